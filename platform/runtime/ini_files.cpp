@@ -1,0 +1,506 @@
+#include "ini_files.h"
+
+#include "codepage.h"
+#include "convert.h"
+#include "exceptions.h"
+#include "files.h"
+#include "streams.h"
+
+namespace rtl {
+
+namespace {
+
+std::vector<String> SplitLines(std::u16string_view text) {
+  std::vector<String> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] != u'\r' && text[j] != u'\n') ++j;
+    lines.emplace_back(text.substr(i, j - i));
+    if (j < text.size() && text[j] == u'\r') ++j;
+    if (j < text.size() && text[j] == u'\n') ++j;
+    i = j;
+  }
+  return lines;
+}
+
+// "[name]" (blanks around allowed) -> name.
+bool SectionHeader(const String& line, String& name) {
+  const String t = Trim(line);
+  if (t.size() < 2 || t.front() != u'[' || t.back() != u']') return false;
+  name = Trim(std::u16string_view(t).substr(1, t.size() - 2));
+  return true;
+}
+
+// Floats read back with either separator, whatever the locale.
+const TFormatSettings& IniReadSettings() {
+  static const TFormatSettings fs = [] {
+    TFormatSettings s = TFormatSettings::Invariant();
+    s.DecimalSeparator = u',';
+    return s;
+  }();
+  return fs;
+}
+
+std::string Encode(std::u16string_view text, TIniEncoding enc) {
+  switch (enc) {
+    case TIniEncoding::UTF8: return EncodeFileText(text, TextEncoding::Utf8Bom);
+    case TIniEncoding::Unicode: return EncodeFileText(text, TextEncoding::Utf16LE);
+    case TIniEncoding::Default: break;
+  }
+  return EncodeFileText(text, TextEncoding::System);
+}
+
+}  // namespace
+
+// --- typed access ---------------------------------------------------------
+
+bool TCustomIniFile::SectionExists(const String& section) {
+  TStringList keys;
+  ReadSection(section, keys);
+  return keys.Count() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
+  TStringList keys;
+  ReadSection(section, keys);
+  return keys.IndexOf(ident) >= 0;
+}
+
+std::int32_t TCustomIniFile::ReadInteger(const String& section, const String& ident, std::int32_t def) {
+  const String s = ReadString(section, ident, String());
+  return s.empty() ? def : StrToIntDef(s, def);
+}
+
+void TCustomIniFile::WriteInteger(const String& section, const String& ident, std::int32_t value) {
+  WriteString(section, ident, IntToStr(value));
+}
+
+bool TCustomIniFile::ReadBool(const String& section, const String& ident, bool def) {
+  return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const String& section, const String& ident, bool value) {
+  WriteString(section, ident, value ? u"1" : u"0");
+}
+
+double TCustomIniFile::ReadFloat(const String& section, const String& ident, double def) {
+  const String s = ReadString(section, ident, String());
+  double v;
+  return (!s.empty() && TryStrToFloat(s, v, IniReadSettings())) ? v : def;
+}
+
+void TCustomIniFile::WriteFloat(const String& section, const String& ident, double value) {
+  WriteString(section, ident, FloatToStr(value, TFormatSettings::Invariant()));
+}
+
+TDateTime TCustomIniFile::ReadDate(const String& section, const String& ident, TDateTime def) {
+  const String s = ReadString(section, ident, String());
+  TDateTime v;
+  return (!s.empty() && TryStrToDate(s, v)) ? v : def;
+}
+
+TDateTime TCustomIniFile::ReadTime(const String& section, const String& ident, TDateTime def) {
+  const String s = ReadString(section, ident, String());
+  TDateTime v;
+  return (!s.empty() && TryStrToTime(s, v)) ? v : def;
+}
+
+TDateTime TCustomIniFile::ReadDateTime(const String& section, const String& ident, TDateTime def) {
+  const String s = ReadString(section, ident, String());
+  TDateTime v;
+  return (!s.empty() && TryStrToDateTime(s, v)) ? v : def;
+}
+
+void TCustomIniFile::WriteDate(const String& section, const String& ident, TDateTime value) {
+  WriteString(section, ident, DateToStr(value));
+}
+
+void TCustomIniFile::WriteTime(const String& section, const String& ident, TDateTime value) {
+  WriteString(section, ident, TimeToStr(value));
+}
+
+void TCustomIniFile::WriteDateTime(const String& section, const String& ident, TDateTime value) {
+  WriteString(section, ident, DateTimeToStr(value));
+}
+
+std::int64_t TCustomIniFile::ReadBinaryStream(const String& section, const String& ident, TStream& value) {
+  const String s = ReadString(section, ident, String());
+  if (s.size() % 2 != 0) return 0;
+  std::string bytes;
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    auto nibble = [](char16_t c) -> int {
+      if (c >= u'0' && c <= u'9') return c - u'0';
+      if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+      if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+      return -1;
+    };
+    const int hi = nibble(s[i]), lo = nibble(s[i + 1]);
+    if (hi < 0 || lo < 0) return 0;
+    bytes.push_back(static_cast<char>(hi << 4 | lo));
+  }
+  if (!bytes.empty()) value.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  return static_cast<std::int64_t>(bytes.size());
+}
+
+void TCustomIniFile::WriteBinaryStream(const String& section, const String& ident, TStream& value) {
+  const std::int64_t n = value.Size() - value.Position();
+  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), '\0');
+  if (n > 0) value.ReadBuffer(bytes.data(), n);
+  String text;
+  for (unsigned char b : bytes) text += IntToHex(b, 2);
+  WriteString(section, ident, text);
+}
+
+// --- profile kind ---------------------------------------------------------
+
+namespace {
+
+struct ProfileFile {
+  std::vector<String> lines;
+  TextEncoding encoding = TextEncoding::System;
+
+  // A missing or unreadable file reads as empty.
+  void Load(const String& fileName) {
+    std::string bytes;
+    if (ReadFileBytes(fileName, bytes)) lines = SplitLines(DecodeFileText(bytes, &encoding));
+  }
+
+  void Save(const String& fileName) const {
+    String text;
+    for (const auto& l : lines) {
+      text += l;
+      text += u"\r\n";
+    }
+    try {
+      AtomicWriteFile(fileName, EncodeFileText(text, encoding));
+    } catch (const Exception&) {
+      throw EIniFileException(Format(u"Unable to write to %s", {fileName}));
+    }
+  }
+
+  // Index of the header line of the section, or -1.
+  int FindSection(const String& section) const {
+    String name;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (SectionHeader(lines[i], name) && SameText(name, section)) return static_cast<int>(i);
+    return -1;
+  }
+
+  // One past the last line of the section that starts at `header`.
+  std::size_t SectionEnd(int header) const {
+    String name;
+    std::size_t i = static_cast<std::size_t>(header) + 1;
+    while (i < lines.size() && !SectionHeader(lines[i], name)) ++i;
+    return i;
+  }
+
+  static bool KeyLine(const String& line, String& key, String& value) {
+    const String t = TrimLeft(line);
+    if (t.empty() || t[0] == u';') return false;
+    const std::size_t eq = t.find(u'=');
+    if (eq == String::npos) return false;
+    key = Trim(std::u16string_view(t).substr(0, eq));
+    value = Trim(std::u16string_view(t).substr(eq + 1));
+    return true;
+  }
+
+  int FindKey(int header, const String& ident, String* value) const {
+    const std::size_t end = SectionEnd(header);
+    String k, v;
+    for (std::size_t i = header + 1; i < end; ++i) {
+      if (KeyLine(lines[i], k, v) && SameText(k, ident)) {
+        if (value) *value = v;
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+};
+
+String Unquote(const String& v) {
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+}  // namespace
+
+String TIniFile::ReadString(const String& section, const String& ident, const String& def) {
+  ProfileFile f;
+  f.Load(fileName_);
+  const int h = f.FindSection(section);
+  String v;
+  if (h < 0 || f.FindKey(h, ident, &v) < 0) return def;
+  return Unquote(v);
+}
+
+void TIniFile::WriteString(const String& section, const String& ident, const String& value) {
+  ProfileFile f;
+  f.Load(fileName_);
+  // A line break inside a value would end the line early and turn the rest
+  // into a line of its own.
+  String clean = value;
+  for (auto& c : clean)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  const int h = f.FindSection(section);
+  if (h < 0) {
+    if (!f.lines.empty() && !Trim(f.lines.back()).empty()) f.lines.emplace_back();
+    f.lines.push_back(u"[" + section + u"]");
+    f.lines.push_back(ident + u"=" + clean);
+  } else {
+    const int k = f.FindKey(h, ident, nullptr);
+    if (k >= 0) {
+      String key, old;
+      ProfileFile::KeyLine(f.lines[k], key, old);
+      f.lines[k] = key + u"=" + clean;
+    } else {
+      std::size_t at = f.SectionEnd(h);
+      while (at > static_cast<std::size_t>(h) + 1 && Trim(f.lines[at - 1]).empty()) --at;
+      f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at), ident + u"=" + clean);
+    }
+  }
+  f.Save(fileName_);
+}
+
+void TIniFile::ReadSection(const String& section, TStringList& strings) {
+  strings.BeginUpdate();
+  strings.Clear();
+  ProfileFile f;
+  f.Load(fileName_);
+  const int h = f.FindSection(section);
+  if (h >= 0) {
+    const std::size_t end = f.SectionEnd(h);
+    String k, v;
+    for (std::size_t i = h + 1; i < end; ++i)
+      if (ProfileFile::KeyLine(f.lines[i], k, v)) strings.Add(k);
+  }
+  strings.EndUpdate();
+}
+
+void TIniFile::ReadSections(TStringList& strings) {
+  strings.BeginUpdate();
+  strings.Clear();
+  ProfileFile f;
+  f.Load(fileName_);
+  String name;
+  for (const auto& l : f.lines)
+    if (SectionHeader(l, name)) strings.Add(name);
+  strings.EndUpdate();
+}
+
+void TIniFile::ReadSectionValues(const String& section, TStringList& strings) {
+  strings.BeginUpdate();
+  strings.Clear();
+  ProfileFile f;
+  f.Load(fileName_);
+  const int h = f.FindSection(section);
+  if (h >= 0) {
+    const std::size_t end = f.SectionEnd(h);
+    String k, v;
+    for (std::size_t i = h + 1; i < end; ++i)
+      if (ProfileFile::KeyLine(f.lines[i], k, v)) strings.Add(k + u"=" + Unquote(v));
+  }
+  strings.EndUpdate();
+}
+
+void TIniFile::EraseSection(const String& section) {
+  ProfileFile f;
+  f.Load(fileName_);
+  const int h = f.FindSection(section);
+  if (h < 0) return;
+  const std::size_t end = f.SectionEnd(h);
+  f.lines.erase(f.lines.begin() + h, f.lines.begin() + static_cast<std::ptrdiff_t>(end));
+  f.Save(fileName_);
+}
+
+void TIniFile::DeleteKey(const String& section, const String& ident) {
+  ProfileFile f;
+  f.Load(fileName_);
+  const int h = f.FindSection(section);
+  if (h < 0) return;
+  const int k = f.FindKey(h, ident, nullptr);
+  if (k < 0) return;
+  f.lines.erase(f.lines.begin() + k);
+  f.Save(fileName_);
+}
+
+// --- in-memory kind -------------------------------------------------------
+
+TMemIniFile::TMemIniFile(String fileName, TIniEncoding encoding)
+    : TCustomIniFile(std::move(fileName)), encoding_(encoding) {
+  Load(fileName_);
+}
+
+void TMemIniFile::Load(const String& fileName) {
+  std::string bytes;
+  if (!ReadFileBytes(fileName, bytes)) {
+    if (GetLastError() == 2 || GetLastError() == 3) {  // no file yet: empty storage
+      Clear();
+      return;
+    }
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, SysErrorMessage(GetLastError())}));
+  }
+  SetText(DecodeFileText(bytes));
+}
+
+void TMemIniFile::Clear() {
+  preamble_.clear();
+  sections_.clear();
+}
+
+void TMemIniFile::SetText(std::u16string_view text) {
+  std::vector<String> preamble;
+  std::vector<Section> sections;
+  Section* cur = nullptr;
+  for (const String& line : SplitLines(text)) {
+    if (Trim(line).empty()) continue;
+    String name;
+    if (SectionHeader(line, name)) {
+      cur = nullptr;
+      for (auto& s : sections)
+        if (SameText(s.name, name)) cur = &s;
+      if (!cur) {
+        sections.push_back(Section{name, {}});
+        cur = &sections.back();
+      }
+      continue;
+    }
+    if (!cur) {
+      preamble.push_back(line);
+      continue;
+    }
+    const std::size_t eq = line.find(u'=');
+    const String t = TrimLeft(line);
+    if (eq == String::npos || (!t.empty() && t[0] == u';')) {
+      cur->entries.push_back(Entry{String(), line, true});
+    } else {
+      cur->entries.push_back(Entry{Trim(std::u16string_view(line).substr(0, eq)), line.substr(eq + 1), false});
+    }
+  }
+  preamble_ = std::move(preamble);
+  sections_ = std::move(sections);
+}
+
+String TMemIniFile::Text() const {
+  String out;
+  for (const auto& l : preamble_) out += l + u"\r\n";
+  if (!preamble_.empty()) out += u"\r\n";
+  for (const auto& s : sections_) {
+    out += u"[" + s.name + u"]\r\n";
+    for (const auto& e : s.entries) {
+      if (e.comment) out += e.value + u"\r\n";
+      else out += e.key + u"=" + e.value + u"\r\n";
+    }
+    out += u"\r\n";
+  }
+  return out;
+}
+
+TMemIniFile::Section* TMemIniFile::FindSection(const String& name) {
+  for (auto& s : sections_)
+    if (SameText(s.name, name)) return &s;
+  return nullptr;
+}
+
+TMemIniFile::Entry* TMemIniFile::FindEntry(Section& s, const String& ident) {
+  for (auto& e : s.entries)
+    if (!e.comment && SameText(e.key, ident)) return &e;
+  return nullptr;
+}
+
+String TMemIniFile::ReadString(const String& section, const String& ident, const String& def) {
+  Section* s = FindSection(section);
+  if (!s) return def;
+  const Entry* e = FindEntry(*s, ident);
+  return e ? e->value : def;
+}
+
+void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
+  String clean = value;
+  for (auto& c : clean)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  Section* s = FindSection(section);
+  if (!s) {
+    sections_.push_back(Section{section, {}});
+    s = &sections_.back();
+  }
+  if (Entry* e = FindEntry(*s, ident)) {
+    e->value = clean;
+  } else {
+    s->entries.push_back(Entry{ident, clean, false});
+  }
+  Changed();
+}
+
+void TMemIniFile::ReadSection(const String& section, TStringList& strings) {
+  strings.BeginUpdate();
+  strings.Clear();
+  if (Section* s = FindSection(section))
+    for (const auto& e : s->entries)
+      if (!e.comment) strings.Add(e.key);
+  strings.EndUpdate();
+}
+
+void TMemIniFile::ReadSections(TStringList& strings) {
+  strings.BeginUpdate();
+  strings.Clear();
+  for (const auto& s : sections_) strings.Add(s.name);
+  strings.EndUpdate();
+}
+
+void TMemIniFile::ReadSectionValues(const String& section, TStringList& strings) {
+  strings.BeginUpdate();
+  strings.Clear();
+  if (Section* s = FindSection(section))
+    for (const auto& e : s->entries)
+      if (!e.comment) strings.Add(e.key + u"=" + e.value);
+  strings.EndUpdate();
+}
+
+void TMemIniFile::EraseSection(const String& section) {
+  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+    if (SameText(it->name, section)) {
+      sections_.erase(it);
+      Changed();
+      return;
+    }
+  }
+}
+
+void TMemIniFile::DeleteKey(const String& section, const String& ident) {
+  Section* s = FindSection(section);
+  if (!s) return;
+  for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
+    if (!it->comment && SameText(it->key, ident)) {
+      s->entries.erase(it);
+      Changed();
+      return;
+    }
+  }
+}
+
+bool TMemIniFile::SectionExists(const String& section) { return FindSection(section) != nullptr; }
+
+bool TMemIniFile::ValueExists(const String& section, const String& ident) {
+  Section* s = FindSection(section);
+  return s && FindEntry(*s, ident) != nullptr;
+}
+
+void TMemIniFile::UpdateFile() { AtomicWriteFile(fileName_, Encode(Text(), encoding_)); }
+
+void TMemIniFile::Changed() {
+  if (autoUpdate_) UpdateFile();
+}
+
+void TMemIniFile::Rename(const String& fileName, bool reload) {
+  if (reload) {
+    // Load into a scratch object first: a failure leaves this one untouched.
+    TMemIniFile fresh(fileName, encoding_);
+    preamble_ = std::move(fresh.preamble_);
+    sections_ = std::move(fresh.sections_);
+  }
+  fileName_ = fileName;
+}
+
+}  // namespace rtl
