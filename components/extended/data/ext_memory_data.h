@@ -1,0 +1,333 @@
+// TExtMemoryData: a dataset whose records live in memory only.
+//
+// Storage keeps every record under a stable 32-bit ID (the bookmark) and in
+// an ordered list (the storage order, which sorting rearranges). Each record
+// knows its own position in that list, so bookmark -> position, RecNo and
+// jumps are constant time. While a filter is active the positions that
+// pass are cached in ascending order; moving to the next or prior visible
+// record is a binary search, and the cache is patched (not rebuilt) when a
+// single record is inserted, edited or deleted.
+//
+// Buffer layout: the data area (a flag byte and the value per field slot),
+// the calculated area, the 4-byte ID, the bookmark flag, and a pointer to
+// the buffer's out-of-line values (blob bytes and variants, which must be
+// copied as values, never as bytes).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "dataset.h"
+#include "ext_expr_parser.h"
+
+namespace ext {
+
+using rtl::AnsiString;
+using rtl::String;
+using rtl::Variant;
+
+class TExtMemoryData;
+
+// Change tracking against a source dataset.
+enum TApplyMode { amNone, amAppend, amMerge };
+enum TLoadMode { lmCopy, lmAppend };
+enum TSaveLoadState { slsNone, slsLoading, slsSaving };
+enum TRecordStatus { rsOriginal = 0, rsUpdated = 1, rsInserted = 2, rsDeleted = 3 };
+using TApplyEvent = std::function<void(db::TDataSet* Dataset, int Rows)>;
+using TApplyRecordEvent = std::function<void(db::TDataSet* Dataset, TRecordStatus RecStatus, bool FoundApply)>;
+
+// Values that cannot live in the flat data area.
+struct TExtMemoryExtras {
+  std::vector<AnsiString> Blobs;     // one per blob field
+  std::vector<Variant> Variants;     // one per variant field
+  std::vector<Variant> CalcVariants; // one per calculated variant field
+};
+
+// A stored record. Records and their data areas live in slots of a pool
+// owned by the dataset, so records made one after another sit side by side.
+class TExtMemoryRecord {
+ public:
+  TExtMemoryRecord(TExtMemoryData* MemoryData, std::int32_t ID, std::uint8_t* Data, int Blobs, int Variants);
+
+  TExtMemoryData* MemoryData() const { return memoryData_; }
+  std::int32_t ID() const { return id_; }
+  // Position in the storage order; -1 when not attached.
+  int Index() const { return index_; }
+  void SetIndex(int Value);
+  std::uint8_t* Data() { return data_; }
+  const std::uint8_t* Data() const { return data_; }
+  TExtMemoryExtras& Extras() { return extras_; }
+  const TExtMemoryExtras& Extras() const { return extras_; }
+
+ private:
+  friend class TExtMemoryData;
+  TExtMemoryData* memoryData_;
+  std::int32_t id_;
+  int index_ = -1;
+  std::uint8_t* data_;
+  TExtMemoryExtras extras_;
+};
+
+class TExtMemoryData : public db::TDataSet {
+ public:
+  explicit TExtMemoryData(ui::TComponent* AOwner = nullptr);
+  ~TExtMemoryData() override;
+
+  // Errors raised inside storage work that cannot be thrown through the
+  // framework (filter tests, blob stream destruction) go here when set.
+  static std::function<void(std::exception_ptr)> ApplicationErrorHandler;
+
+  int Capacity() const { return static_cast<int>(records_.capacity()); }
+  void SetCapacity(int Value);
+
+  int RecordCount() const override;
+  int RecNo() const override;
+  void SetRecNo(int Value) override;
+  bool IsSequenced() const override { return !FilterActive(); }
+  void SetFiltered(bool Value) override;
+  void SetFilter(const String& Value) override;
+  void SetOnFilterRecord(db::TFilterRecordEvent Value) override;
+
+  bool BookmarkValid(const db::TBookmark& Bookmark) const override;
+  int CompareBookmarks(const db::TBookmark& A, const db::TBookmark& B) const override;
+  std::unique_ptr<rtl::TStream> CreateBlobStream(db::TField* Field, db::TBlobStreamMode Mode) override;
+  bool GetFieldData(db::TField* Field, void* Buffer) override;
+  void PutFieldData(db::TField* Field, const void* Buffer) override;
+  bool Locate(const String& KeyFields, const Variant& KeyValues, db::TLocateOptions Options) override;
+  Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
+
+  void EmptyTable();
+  // Names separated by ";"; empty = the key fields. Equal keys keep their
+  // creation order (reversed when descending).
+  void SortOnFields(const String& FieldNames = String(), bool CaseInsensitive = true, bool Descending = false);
+  const String& KeyFieldNames() const { return keyFieldNames_; }
+  void SetKeyFieldNames(const String& v) { keyFieldNames_ = v; }
+  bool CaseInsensitiveSort() const { return caseInsensitiveSort_; }
+  bool DescendingSort() const { return descendingSort_; }
+
+  // Source dataset and change tracking.
+  db::TDataSet* DataSet() const { return source_; }
+  void SetDataSet(db::TDataSet* Value) { source_ = Value; }
+  bool DatasetClosed() const { return datasetClosed_; }
+  void SetDatasetClosed(bool v) { datasetClosed_ = v; }
+  bool LoadStructure() const { return loadStructure_; }
+  void SetLoadStructure(bool v) { loadStructure_ = v; }
+  bool LoadRecords() const { return loadRecords_; }
+  void SetLoadRecords(bool v) { loadRecords_ = v; }
+  TApplyMode ApplyMode() const { return applyMode_; }
+  void SetApplyMode(TApplyMode v) { applyMode_ = v; }
+  bool ExactApply() const { return exactApply_; }
+  void SetExactApply(bool v) { exactApply_ = v; }
+  bool AutoIncAsInteger() const { return autoIncAsInteger_; }
+  void SetAutoIncAsInteger(bool v) { autoIncAsInteger_ = v; }
+  bool OneValueInArray() const { return oneValueInArray_; }
+  void SetOneValueInArray(bool v) { oneValueInArray_ = v; }
+  TApplyEvent BeforeApply, AfterApply;
+  TApplyRecordEvent BeforeApplyRecord, AfterApplyRecord;
+  TSaveLoadState SaveLoadState() const { return saveLoadState_; }
+  int RowsOriginal() const { return rowsOriginal_; }
+  int RowsChanged() const { return rowsChanged_; }
+  int RowsAffected() const { return rowsAffected_; }
+
+  void CopyStructure(db::TDataSet* Source, bool UseAutoIncAsInteger = false);
+  // RecordCount <= 0: all records from the source's first; otherwise that
+  // many from its current one. Returns the records copied.
+  int LoadFromDataSet(db::TDataSet* Source, int RecordCount, TLoadMode Mode, bool DisableAllControls = true);
+  int SaveToDataSet(db::TDataSet* Dest, int RecordCount, bool DisableAllControls = true);
+  // Values of the named fields (default: the key fields) of the current record.
+  Variant GetValues(const String& FldNames = String());
+  int FindDeleted(const Variant& KeyValues) const;
+  bool IsDeleted(int& Index);
+  bool IsInserted() { return CurrentStatus() == rsInserted; }
+  bool IsUpdated() { return CurrentStatus() == rsUpdated; }
+  bool IsOriginal() { return CurrentStatus() == rsOriginal; }
+  bool IsLoading() const { return saveLoadState_ == slsLoading; }
+  bool IsSaving() const { return saveLoadState_ == slsSaving; }
+  bool ApplyChanges();
+  void CancelChanges();
+  static constexpr const char16_t* StatusFieldName = u"C67F70Z90";
+
+  // Number of records that pass the active filter (all when unfiltered).
+  int FilteredRecordCount();
+
+  // The stored record at a storage position, and by ID (nullptr when gone).
+  // Record pointers hold until the next change or sort of the table.
+  TExtMemoryRecord* RecordAtIndex(int Index) const;
+  TExtMemoryRecord* RecordById(std::int32_t ID) const;
+  // Moves a stored record to another storage position.
+  void MoveRecord(TExtMemoryRecord* Record, int NewIndex);
+
+  // Sign of the comparison of two field values in their native layout.
+  virtual int CompareFieldValues(const void* Data1, const void* Data2, db::TFieldType DataType, bool CaseInsensitive);
+  // The buffer the current state reads and writes.
+  virtual bool ActiveRecordBuffer(db::TRecordBuffer& Buffer) const;
+  virtual bool FieldValueByName(const String& Name, Variant& Value);
+
+ protected:
+  virtual void WriteRecordData(db::TRecordBuffer Buffer, int Index);
+  virtual void AssignAutoIncValues(db::TRecordBuffer Buffer);
+  virtual int CompareRecords(const TExtMemoryRecord* Record1, const TExtMemoryRecord* Record2);
+
+  void OpenStorage(bool InfoQuery) override;
+  void PrepareOpen() override;
+  void LoadAfterOpen() override;
+  void CloseStorage() override;
+  bool IsStorageOpen() const override { return active_; }
+  void PrepareFieldDefs() override {}
+  db::TRecordBuffer NewRecordBuffer() override;
+  void DisposeRecordBuffer(db::TRecordBuffer& Buffer) override;
+  void ClearRecordBuffer(db::TRecordBuffer Buffer) override;
+  void StartNewRecord(db::TRecordBuffer Buffer) override;
+  void BlankCalcArea(db::TRecordBuffer Buffer) override;
+  int RecordSize() const override { return recordSize_; }
+  db::TGetResult FetchRecord(db::TRecordBuffer Buffer, db::TGetMode Mode, bool Report) override;
+  void ReadBufferBookmark(db::TRecordBuffer Buffer, void* Data) const override;
+  void WriteBufferBookmark(db::TRecordBuffer Buffer, const void* Data) override;
+  db::TBookmarkFlag ReadBufferBookmarkFlag(db::TRecordBuffer Buffer) const override;
+  void WriteBufferBookmarkFlag(db::TRecordBuffer Buffer, db::TBookmarkFlag Flag) override;
+  void GotoBookmarkRecord(const std::uint8_t* Bookmark) override;
+  void GotoBufferRecord(db::TRecordBuffer Buffer) override;
+  void MoveBeforeFirst() override { recordPos_ = -1; }
+  void MoveAfterLast() override { recordPos_ = static_cast<int>(records_.size()); }
+  void AddRecordFromBuffer(db::TRecordBuffer Buffer, bool Append) override;
+  void PostRecordBuffer() override;
+  void DeleteCurrentRecord() override;
+  void PassStorageError(std::exception_ptr Error) override;
+  void RestoreBlobSlot(db::TField* Field) override;
+  bool InIndexList(db::TField* Field) const override;
+  bool GetCurrentRecord(db::TRecordBuffer Buffer) override;
+
+ private:
+  friend class TExtMemBlobStream;
+
+  // Source dataset and change tracking.
+  bool Tracking() const { return applyMode_ != amNone; }
+  db::TField* StatusField() const;
+  int CurrentStatus();
+  int StoredStatus(const TExtMemoryRecord* Record) const;
+  void SetBufferStatus(db::TRecordBuffer Buffer, TRecordStatus Status);
+  void EnsureStatusFieldDef();
+  void HideStatusFieldColumn();
+  void PruneCopiedFieldDefs(bool UseAutoIncAsInteger);
+  void CreateFieldsForDefs(bool UseAutoIncAsInteger);
+  void ToggleFieldReadOnly(bool Writable);
+  int LoadSourceRecords();
+  void ResetToSource();
+  int ApplyEachRecord();
+  bool CopyFieldsToSource();
+  bool AppendInSource();
+  bool UpdateInSource();
+  bool DeleteInSource();
+  Variant LocateKeys(const Variant& Keys) const;
+  void FireBeforeApply(db::TDataSet* D, int Rows) { if (BeforeApply) BeforeApply(D, Rows); }
+  void FireAfterApply(db::TDataSet* D, int Rows) { if (AfterApply) AfterApply(D, Rows); }
+  void FireBeforeApplyRecord(db::TDataSet* D, TRecordStatus S, bool Found) { if (BeforeApplyRecord) BeforeApplyRecord(D, S, Found); }
+  void FireAfterApplyRecord(db::TDataSet* D, TRecordStatus S, bool Found) { if (AfterApplyRecord) AfterApplyRecord(D, S, Found); }
+
+  TExtMemoryRecord* AppendNewRecord();
+  void DestroyRecord(TExtMemoryRecord* Record);
+  void RelayoutRecords();
+  TExtMemoryRecord* InsertNewRecordAt(int Index);
+  std::int32_t NextID();
+  void BuildFieldOffsets();
+  std::uint8_t* FieldSlotOf(db::TRecordBuffer Buffer, db::TField* Field) const;
+  int FieldDataTotal() const;
+  void ComputeBufferLayout(bool Recompute);
+  void FreeAllRecords();
+  void FillBufferFromRecord(const TExtMemoryRecord* Record, db::TRecordBuffer Buffer, bool Calc = true);
+  void FillRecordFromBuffer(TExtMemoryRecord* Record, db::TRecordBuffer Buffer);
+  bool FilterActive() const;
+  bool PassesFilter(int Pos);
+  bool EvaluateFilter(const TExtMemoryRecord* Record);
+  void InvalidateFilterView() { viewValid_ = false; }
+  const std::vector<int>& FilterView();
+  void ViewInserted(int Pos);
+  void ViewDeleted(int Pos);
+  void ViewUpdated(int Pos);
+  void FilterChanged();
+  TExtMemoryExtras& ExtrasOf(db::TRecordBuffer Buffer) const;
+  const AnsiString& BlobSlotText(db::TField* Field, db::TRecordBuffer Buffer) const;
+  void StoreBlobSlotText(db::TField* Field, db::TRecordBuffer Buffer, const AnsiString& Text);
+  void RebuildFilterParser();
+  bool LookupKeysEqual(const std::vector<db::TField*>& Fields, const Variant& KeyValues) const;
+  void BuildSortFieldList(const String& Names);
+  void DropSortFieldList() { indexList_.clear(); }
+  void SortStoredRecords();
+  void Reindex(int From);
+  // Scans stored records (in view order when Filtered) from the first; the
+  // spare buffer holds each record in the calculated-fields state.
+  int ScanForMatch(const std::vector<db::TField*>& Fields, const Variant& KeyValues, db::TLocateOptions Options,
+                   bool Lookup);
+  Variant ResultValues(const String& ResultFields);
+
+  std::vector<TExtMemoryRecord*> records_;
+  // Records by ID: IDs are handed out in sequence, so the ID less idFirst_
+  // indexes the table; gone records leave nullptr until the front is trimmed.
+  std::vector<TExtMemoryRecord*> idTable_;
+  std::int64_t idFirst_ = std::int64_t(INT32_MIN) + 1;
+  std::size_t deadIds_ = 0;
+  // Record slot pool.
+  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::uint8_t* chunkNext_ = nullptr;
+  std::size_t chunkLeft_ = 0, slotSize_ = 0, nextChunkSlots_ = 64;
+  std::vector<std::uint8_t*> freeSlots_;
+  int recordPos_ = -1;
+  int recordSize_ = 0, bookmarkOfs_ = 0, extrasOfs_ = 0, recBufSize_ = 0;
+  std::vector<std::int32_t> offsets_;   // per definition: data-area offset of its slot, -1 without
+  std::vector<int> blobIndex_;          // per definition: blob ordinal, -1 otherwise
+  std::vector<int> variantIndex_;       // per definition: variant ordinal, -1 otherwise
+  std::vector<db::TFieldType> defTypes_;
+  int blobCount_ = 0, variantCount_ = 0, calcVariantCount_ = 0;
+  std::unordered_map<int, int> calcVariantIndex_;  // calculated-area offset -> ordinal
+  std::int32_t lastID_ = INT32_MIN;
+  std::int32_t autoInc_ = 1;
+  bool active_ = false;
+  std::vector<db::TField*> indexList_;
+  bool caseInsensitiveSort_ = false, descendingSort_ = false;
+  String keyFieldNames_;
+  std::unique_ptr<TExprParser> filterParser_;
+  std::vector<std::pair<String, db::TField*>> filterFields_;  // names the filter asked for
+  std::vector<int> view_;  // storage positions passing the filter, ascending
+  db::TRecordBuffer filterBuffer_ = nullptr;  // the record under test, when read in place
+
+  db::TDataSet* source_ = nullptr;
+  bool datasetClosed_ = false, loadStructure_ = false, loadRecords_ = false, exactApply_ = false;
+  bool autoIncAsInteger_ = false, oneValueInArray_ = true;
+  TApplyMode applyMode_ = amNone;
+  TSaveLoadState saveLoadState_ = slsNone;
+  int rowsOriginal_ = 0, rowsChanged_ = 0, rowsAffected_ = 0;
+  std::vector<Variant> deletedValues_;     // key values of deleted records
+  std::vector<bool> savedReadOnly_;        // fields' read-only flags during a load
+  db::TField* autoIncField_ = nullptr;     // own and source auto-increment fields during a load
+  db::TField* srcAutoIncField_ = nullptr;
+  bool viewValid_ = false;
+};
+
+// A stream over one blob field of the active buffer or the stored record.
+class TExtMemBlobStream : public rtl::TStream {
+ public:
+  TExtMemBlobStream(db::TField* Field, db::TBlobStreamMode Mode);
+  ~TExtMemBlobStream() override;
+  std::int64_t Read(void* Buffer, std::int64_t Count) override;
+  std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+  std::int64_t Seek(std::int64_t Offset, rtl::TSeekOrigin Origin) override;
+  void SetSize(std::int64_t Size) override;
+  std::int64_t Size() override { return BlobTextLength(); }
+  void Truncate();
+
+ private:
+  const AnsiString* StoredBlobText() const;
+  std::int64_t BlobTextLength() const;
+
+  db::TField* field_;
+  TExtMemoryData* dataSet_;
+  db::TRecordBuffer buffer_ = nullptr;
+  db::TBlobStreamMode mode_;
+  bool opened_ = false, modified_ = false, cached_ = false;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace ext
