@@ -3,8 +3,13 @@
 
 #include "tests/sim/sim.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace jqsim::detail {
@@ -26,6 +31,44 @@ class FrameParser {
  private:
   std::vector<uint8_t> buf_;
   int bad_ = 0;
+};
+
+// One accepted connection of a listening front end.
+struct Connection {
+  // Taken (set to -1) by whoever closes it: the acceptor, or the serving code
+  // when it closes the link its own way (a reset).
+  std::atomic<int> fd{-1};
+  int stop_fd = -1;  // readable once the connection is to end; its own, so one can end alone
+  std::thread thread;
+  std::atomic<bool> finished{false};
+};
+
+// The listening half of the TCP and HID socket front ends: accepts on a
+// listening socket in a thread of its own and serves each connection in
+// another with `serve`, which ends when it returns. Destroying it ends and joins
+// every connection and closes the listening socket.
+class Acceptor {
+ public:
+  // Takes over `listen_fd` (non-blocking); accepted sockets get `accept_flags`
+  // (SOCK_CLOEXEC, SOCK_NONBLOCK).
+  Acceptor(int listen_fd, int accept_flags, std::function<void(Connection&)> serve);
+  ~Acceptor();
+  Acceptor(const Acceptor&) = delete;
+  Acceptor& operator=(const Acceptor&) = delete;
+  void DropConnections();   // ends and joins every connection
+  int Connections() const;  // connections being served now
+
+ private:
+  void Reap(bool all);  // mu_ held
+  void AcceptLoop();
+
+  int listen_fd_;
+  int accept_flags_;
+  int stop_fd_;
+  std::function<void(Connection&)> serve_;
+  mutable std::mutex mu_;
+  std::list<Connection> conns_;  // stable addresses
+  std::thread accept_thread_;
 };
 
 // Detaches every HID device served by `c` (called by ~Controller).
