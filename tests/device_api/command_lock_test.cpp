@@ -95,6 +95,8 @@ std::vector<int> Order_Of_Sleepers(int waiters) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(lock.Queue_Length(), static_cast<uint64_t>(i + 1));
   }
+  // Long enough that the waiters most likely sleep; the order must hold
+  // whether they sleep or still wait awake.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   lock.unlock();
   for (auto& t : threads) t.join();
@@ -149,7 +151,7 @@ TEST_F(CommandLock, MultiCommandExportsAreNotInterleaved) {
 
 // One healthy slot beside silent ones: each of its calls waits at most for the
 // exchanges queued before it, one per silent caller.
-TEST_F(CommandLock, HealthySlotIsServedWithinTheFairBound) {
+TEST_F(CommandLock, HealthySlotWaitTimeStaysWithinTheFairBound) {
   constexpr int Silent = 5;
   constexpr int USB_Timeout_ms = 500;
   std::vector<std::unique_ptr<jqsim::Controller>> sims;
@@ -168,7 +170,8 @@ TEST_F(CommandLock, HealthySlotIsServedWithinTheFairBound) {
     silent.emplace_back([&stop, slot] {
       while (!stop) JQ_M_Check(slot);
     });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the silent callers queue up
+  // The silent callers queue up: each has sent a request.
+  for (int slot = 1; slot <= Silent; ++slot) ASSERT_TRUE(sims[slot]->WaitForRequests(1));
 
   int64_t worst_ms = 0;
   int failures = 0;

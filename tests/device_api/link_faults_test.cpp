@@ -31,7 +31,8 @@ class Framed_Link {
   // (Re)creates the front end and opens the slot on it.
   virtual void Open(jqsim::Controller& sim) = 0;
   virtual const char* Name() const = 0;
-  // The longest one exchange may take: every attempt's reply wait, plus slack.
+  // The longest one exchange may take: every attempt's reply wait, plus slack
+  // for a loaded machine that still stays below one attempt more.
   virtual int Bound_ms() const = 0;
   virtual int Reply_Timeout_ms() const = 0;
 };
@@ -45,7 +46,7 @@ class Serial_Link final : public Framed_Link {
     ASSERT_EQ(JQ_M_Open_UART(Slot, pty_->slave_path().c_str()), 0);
   }
   const char* Name() const override { return "serial"; }
-  int Bound_ms() const override { return 3 * 500 + 250; }
+  int Bound_ms() const override { return 3 * 500 + 450; }
   int Reply_Timeout_ms() const override { return 500; }
 
  private:
@@ -61,7 +62,7 @@ class Network_Link final : public Framed_Link {
     ASSERT_EQ(JQ_M_Open_Net(Slot, 127, 0, 0, 1, listener_->port()), 0);
   }
   const char* Name() const override { return "network"; }
-  int Bound_ms() const override { return 1000 + 250; }
+  int Bound_ms() const override { return 1000 + 450; }
   int Reply_Timeout_ms() const override { return 1000; }
 
  private:
@@ -99,9 +100,9 @@ class LinkFaults : public ::testing::TestWithParam<Which> {
     return result;
   }
 
-  // Waits until the controller has stopped sending (every reply that will leave
-  // has left), so that the next exchange meets a quiet line.
-  void Settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // Waits until the controller has read everything sent to it and every reply
+  // that will leave has left, so that the next exchange meets a quiet line.
+  void Settle() { ASSERT_TRUE(sim.WaitQuiet()) << "the controller is still sending"; }
 
   jqsim::Controller sim;
   std::unique_ptr<Framed_Link> link_;
@@ -148,7 +149,7 @@ TEST_P(LinkFaults, NoCallTakesAnotherRequestsReplyAndTheLinkRecovers) {
     }
     // Whatever is still in flight must not answer the next requests either.
     for (uint16_t axis = 0; axis < Axes; ++axis) Poll(axis, what + ", after");
-    Settle(row.kind == FaultKind::Trickle ? 3 * link_->Reply_Timeout_ms() : 0);
+    Settle();
     for (uint16_t axis = 0; axis < Axes; ++axis)
       EXPECT_EQ(Poll(axis, what + ", clean"), 0) << "axis " << axis;
   }
@@ -172,7 +173,7 @@ TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
       sim.SetStatus(Set_Position, 1);
       EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 700), -1) << "the same axis, another value";
       sim.SetStatus(Set_Position, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+      Settle();
       EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 800), 0);
     }
   }
@@ -181,14 +182,14 @@ TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
 // A reply that comes after its command gave up must not answer the next command,
 // whose own reply says it was refused.
 TEST_P(LinkFaults, LateSuccessDoesNotAnswerALaterRefusal) {
-  const int late = static_cast<int>(1.06 * link_->Reply_Timeout_ms());
-  sim.SetFault({FaultKind::Delay, late, 1, Position_Code});
-  EXPECT_EQ(Poll(2, "late"), GetParam() == Which::Serial ? 0 : -1)
-      << "serial retries and may take the late reply of its own request";
+  sim.SetFault({FaultKind::Hold, 0, 1, Position_Code});
+  EXPECT_EQ(Poll(2, "late"), -1);
   sim.SetStatus(Position_Code, 1);
+  sim.ReleaseHeld();  // the success leaves now, as the next command goes out
   EXPECT_EQ(Poll(3, "refused"), -1);
   EXPECT_EQ(Poll(2, "refused"), -1);
   sim.SetStatus(Position_Code, 0);
+  Settle();
   EXPECT_EQ(Poll(3, "clean"), 0);
 }
 

@@ -27,10 +27,10 @@ jqsim::HidDeviceInfo Device(const std::string& path, const std::wstring& maker =
   return info;
 }
 
-// Waits up to two seconds for `done`.
+// Waits up to ten seconds for `done`.
 template <class F>
 bool Eventually(F done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(2);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -212,16 +212,28 @@ TEST_F(UsbLink, SilentDeviceTimesOut) {
 TEST_F(UsbLink, LateReplyDoesNotAnswerTheNextCommand) {
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);
+  sim.ClearLog();
   sim.SetValue(100, 0, 6);
   sim.SetValue(120, 1, 1234);
-  sim.SetFault({jqsim::FaultKind::Delay, 600, 1});
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 2});
   int32_t axes = -1;
   EXPECT_EQ(JQ_Get_Axis_Num(&axes), -1);
   EXPECT_EQ(axes, 0);
-  // The reply to command 100 arrives while this one waits; it must not be taken.
+  // The reply to command 100 arrives while the next command waits, ahead of
+  // that one's own reply; it must not be taken.
+  std::thread device([this] {
+    if (!sim.WaitForRequests(2)) return;
+    sim.ReleaseHeld();
+    sim.WaitForLog([](const auto& log) { return log[0].replied_us != 0; });
+    sim.ReleaseHeld();
+  });
   int32_t pos = 0;
   EXPECT_EQ(JQ_Get_Axis_Software_P_Now(1, &pos), 0);
   EXPECT_EQ(pos, 1234);
+  device.join();
+  const auto log = sim.Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].replied_us, 0u) << "the late reply was never read, so the test proved nothing";
 }
 
 TEST_F(UsbLink, FaultyRepliesFail) {
@@ -276,10 +288,13 @@ TEST_F(UsbLink, NoDeviceLeavesSlotClosed) {
 TEST_F(UsbLink, UnplugDuringATransaction) {
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);
-  sim.SetFault({jqsim::FaultKind::Delay, 100, 1});
-  std::thread unplug([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  sim.ClearLog();
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 1});
+  // Unplugged while the reply is on its way: the reply never comes.
+  std::thread unplug([this] {
+    sim.WaitForRequests(1);
     jqsim::DetachHid("a");
+    sim.ReleaseHeld();
   });
   EXPECT_EQ(JQ_Check(), -1);
   unplug.join();
@@ -320,6 +335,8 @@ TEST_F(UsbLink, InitStartsWithTheDefaultPollPeriod) {
 // open waits for an open rather than polling nothing.
 TEST_F(UsbLink, RepliesDoNotWaitForThePollPeriod) {
   EXPECT_EQ(JQ_Set_Thread_Timeout(0), 0);
+  // Most likely the reader waits for an open by now; the open must wake it
+  // either way, so nothing here depends on how long this takes.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);

@@ -2,8 +2,11 @@
 // a small motion model, faults and the request log.
 #include "tests/sim/sim_internal.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -149,6 +152,15 @@ using Key = std::pair<uint16_t, uint16_t>;
 
 struct Controller::Impl {
   mutable std::mutex mu;
+  // A request was logged, a reply left or held replies were let go.
+  mutable std::condition_variable changed;
+  std::set<uint64_t> held;  // requests whose reply a Hold fault keeps back
+  std::vector<StreamWatch*> links;
+  bool manual_clock = false;
+  uint64_t manual_now = 0;
+
+  uint64_t Now() const { return manual_clock ? manual_now : MonotonicUs(); }
+
   int axis_count = 4;
   int32_t default_speed = 10000;
   int homing_ms = 200;
@@ -425,6 +437,7 @@ struct Controller::Impl {
     e.seq = next_seq++;
     log.push_back(std::move(e));
     while (log.size() > log_limit) log.pop_front();
+    changed.notify_all();
     if (!known) {
       std::fprintf(stderr, "jqsim: unknown command %u (index %u, value %d) from %s\n", code, index,
                    value, device.c_str());
@@ -448,31 +461,33 @@ Controller::~Controller() { detail::ForgetController(this); }
 
 Reply Controller::Handle(uint16_t code, uint16_t index, int32_t value, const std::string& device) {
   std::lock_guard lk(impl_->mu);
-  const uint64_t now = MonotonicUs();
+  const uint64_t now = impl_->Now();
   bool known = true;
   Reply r = impl_->Answer(code, index, value, now, known);
-  impl_->Log(code, index, value, device, now, known, MonotonicUs());
+  impl_->Log(code, index, value, device, now, known, impl_->Now());
   return r;
 }
 
 Controller::Exchange Controller::Process(uint16_t code, uint16_t index, int32_t value,
                                          const std::string& device) {
   std::lock_guard lk(impl_->mu);
-  const uint64_t now = MonotonicUs();
+  const uint64_t now = impl_->Now();
   Exchange ex;
   bool known = true;
   ex.reply = impl_->Answer(code, index, value, now, known);
   ex.seq = impl_->Log(code, index, value, device, now, known, 0);
   ex.fault = impl_->TakeFault(code);
+  if (ex.fault.kind == FaultKind::Hold) impl_->held.insert(ex.seq);
   return ex;
 }
 
 void Controller::MarkReplied(uint64_t seq) {
   std::lock_guard lk(impl_->mu);
-  const uint64_t now = MonotonicUs();
+  const uint64_t now = impl_->Now();
   for (auto it = impl_->log.rbegin(); it != impl_->log.rend(); ++it) {
     if (it->seq == seq) {
       it->replied_us = now;
+      impl_->changed.notify_all();
       return;
     }
     if (it->seq < seq) return;
@@ -500,6 +515,78 @@ void Controller::PushWords(int32_t& w0, int32_t& w1) const {
   std::lock_guard lk(impl_->mu);
   w0 = impl_->push0;
   w1 = impl_->push1;
+}
+
+void Controller::ReleaseHeld() {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->held.clear();
+    impl_->changed.notify_all();
+  }
+  detail::WakeHidReaders();
+}
+
+bool Controller::Held(uint64_t seq) const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->held.count(seq) != 0;
+}
+
+bool Controller::WaitReleased(uint64_t seq, std::chrono::milliseconds slice) const {
+  std::unique_lock lk(impl_->mu);
+  return impl_->changed.wait_for(lk, slice, [&] { return impl_->held.count(seq) == 0; });
+}
+
+bool Controller::WaitForLog(const std::function<bool(const std::vector<LoggedRequest>&)>& done,
+                            std::chrono::milliseconds timeout) const {
+  std::unique_lock lk(impl_->mu);
+  return impl_->changed.wait_for(lk, timeout, [&] {
+    return done(std::vector<LoggedRequest>(impl_->log.begin(), impl_->log.end()));
+  });
+}
+
+bool Controller::WaitForRequests(size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock lk(impl_->mu);
+  return impl_->changed.wait_for(lk, timeout, [&] { return impl_->log.size() >= n; });
+}
+
+void Controller::Watch(StreamWatch* watch) {
+  std::lock_guard lk(impl_->mu);
+  impl_->links.push_back(watch);
+}
+
+void Controller::Unwatch(StreamWatch* watch) {
+  std::lock_guard lk(impl_->mu);
+  impl_->links.erase(std::remove(impl_->links.begin(), impl_->links.end(), watch), impl_->links.end());
+}
+
+bool Controller::WaitQuiet(std::chrono::milliseconds timeout) const {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lk(impl_->mu);
+  while (true) {
+    // Unread bytes first, then the flag: a link that reads them raises its
+    // flag before the read, so bytes are never seen neither unread nor in hand.
+    bool quiet = true;
+    for (const StreamWatch* w : impl_->links) {
+      int unread = 0;
+      if (::ioctl(w->fd, FIONREAD, &unread) == 0 && unread > 0) quiet = false;
+      if (w->busy.load()) quiet = false;
+    }
+    if (quiet) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    // A link going quiet has no event of its own: look again soon.
+    impl_->changed.wait_for(lk, std::chrono::milliseconds(1));
+  }
+}
+
+void Controller::UseManualClock() {
+  std::lock_guard lk(impl_->mu);
+  impl_->manual_now = MonotonicUs();
+  impl_->manual_clock = true;
+}
+
+void Controller::AdvanceClock(std::chrono::microseconds by) {
+  std::lock_guard lk(impl_->mu);
+  impl_->manual_now += static_cast<uint64_t>(by.count());
 }
 
 void Controller::SetAxisCount(int n) {
@@ -572,13 +659,13 @@ void Controller::ClearLog() {
 int32_t Controller::Position(uint16_t axis) const {
   std::lock_guard lk(impl_->mu);
   auto it = impl_->axes.find(axis);
-  return it == impl_->axes.end() ? 0 : ToI32(PosAt(it->second, MonotonicUs()));
+  return it == impl_->axes.end() ? 0 : ToI32(PosAt(it->second, impl_->Now()));
 }
 
 bool Controller::Running(uint16_t axis) const {
   std::lock_guard lk(impl_->mu);
   auto it = impl_->axes.find(axis);
-  return it != impl_->axes.end() && RunningAt(it->second, MonotonicUs());
+  return it != impl_->axes.end() && RunningAt(it->second, impl_->Now());
 }
 
 void Controller::SetDefaultSpeed(int32_t steps_per_s) {

@@ -151,6 +151,14 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
   FrameParser parser;
   std::vector<Request> reqs;
   uint8_t buf[512];
+  Controller::StreamWatch watch;
+  watch.fd = fd;
+  controller.Watch(&watch);
+  struct Unwatch {
+    Controller& c;
+    Controller::StreamWatch* w;
+    ~Unwatch() { c.Unwatch(w); }
+  } unwatch{controller, &watch};
   auto send = [&](const uint8_t* data, size_t n) {
     if (pace_115200) {
       // 10 bits per byte at 115200 baud: 86.8 us per byte.
@@ -159,6 +167,7 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
     return WriteAll(fd, stop_fd, data, n);
   };
   while (true) {
+    watch.busy = false;
     pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     const int r = ::poll(p, 2, 200);
     if (r < 0) {
@@ -168,6 +177,7 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
     if (p[1].revents & POLLIN) return LinkEnd::Stopped;
     if (r == 0) continue;
     if (p[0].revents & POLLNVAL) return LinkEnd::Stopped;
+    watch.busy = true;  // before the read: see Controller::WaitQuiet
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -197,6 +207,12 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
           return LinkEnd::Hang_Up;
         case FaultKind::Delay:
           if (!SleepUnlessStopped(stop_fd, fault.delay_ms)) return LinkEnd::Stopped;
+          break;
+        case FaultKind::Hold:
+          while (!controller.WaitReleased(ex.seq, std::chrono::milliseconds(20))) {
+            pollfd stop{stop_fd, POLLIN, 0};
+            if (::poll(&stop, 1, 0) != 0) return LinkEnd::Stopped;
+          }
           break;
         case FaultKind::Trickle:
           for (size_t i = 0; i < frame.size(); ++i) {

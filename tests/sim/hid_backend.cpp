@@ -29,6 +29,7 @@ struct hid_device_ {
     std::vector<uint8_t> bytes;
     uint64_t ready_us = 0;
     uint64_t seq = 0;  // log entry to stamp when read (0: push report)
+    bool held = false;  // by a Hold fault: ready once the controller lets it go
   };
   std::deque<Pending> queue;
   uint64_t next_push_us = 0;
@@ -66,10 +67,16 @@ int ReadLocked(hid_device* h, unsigned char* data, size_t length) {
   Controller& c = *h->dev->controller;
   if (c.Unplugged()) return -1;
   const uint64_t now = MonotonicUs();
-  // The report that became ready first (a delayed reply does not hold back later ones).
+  for (auto& p : h->queue) {
+    if (p.held && !c.Held(p.seq)) {
+      p.held = false;
+      p.ready_us = now;
+    }
+  }
+  // The report that became ready first (a delayed or held reply does not hold back later ones).
   auto best = h->queue.end();
   for (auto it = h->queue.begin(); it != h->queue.end(); ++it) {
-    if (it->ready_us <= now && (best == h->queue.end() || it->ready_us < best->ready_us)) best = it;
+    if (!it->held && it->ready_us <= now && (best == h->queue.end() || it->ready_us < best->ready_us)) best = it;
   }
   if (best != h->queue.end()) {
     hid_device_::Pending p = std::move(*best);
@@ -160,6 +167,11 @@ void InjectHidInputReport(const std::string& path, const std::vector<uint8_t>& r
 }
 
 namespace detail {
+void WakeHidReaders() {
+  std::lock_guard lk(Reg().mu);
+  Reg().input.notify_all();
+}
+
 void ForgetController(const Controller* c) {
   std::lock_guard lk(Reg().mu);
   auto& v = Reg().devices;
@@ -283,6 +295,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
   p.ready_us = jqsim::MonotonicUs() +
                (f.kind == jqsim::FaultKind::Delay && f.delay_ms > 0 ? static_cast<uint64_t>(f.delay_ms) * 1000 : 0);
   p.seq = ex.seq;
+  p.held = f.kind == jqsim::FaultKind::Hold;
   dev->queue.push_back(std::move(p));
   Reg().input.notify_all();
   return static_cast<int>(length);
@@ -302,7 +315,8 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
     // Sleeps until the first queued report becomes ready, a push report is due, a
     // new report is queued or the time is up, as a device's input would wake a reader.
     uint64_t wake = until;
-    for (const auto& p : dev->queue) wake = std::min(wake, std::max(p.ready_us, now + 1));
+    for (const auto& p : dev->queue)
+      if (!p.held) wake = std::min(wake, std::max(p.ready_us, now + 1));
     if (dev->dev->controller && dev->dev->controller->PushPeriodMs() > 0)
       wake = std::min(wake, std::max(dev->next_push_us, now + 1));
     if (wake == UINT64_MAX) {

@@ -3,6 +3,7 @@
 // TCP listener. Tests use it as the device and its request log as the oracle.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,8 @@ enum class FaultKind {
   Trickle,      // frames: the reply one byte at a time, `delay_ms` between bytes
   CloseMidFrame,  // frames: the first 7 bytes of the reply, then the link closes
   Reset,        // TCP: the connection is reset (RST) instead of answered; pty: as Unplugged
+  Hold,         // the reply waits until the test calls ReleaseHeld (USB holds the report
+                // back; pty/TCP wait, so later requests are answered after it, in order)
 };
 
 struct Fault {
@@ -95,6 +98,37 @@ class Controller {
   bool Unplugged() const;
   int PushPeriodMs() const;
   void PushWords(int32_t& w0, int32_t& w1) const;
+
+  // --- synchronisation with the test ---
+  // Lets every reply held by a FaultKind::Hold fault go (replies held later wait
+  // for the next call).
+  void ReleaseHeld();
+  // True while the reply to request `seq` is held.
+  bool Held(uint64_t seq) const;
+  // Waits up to `slice` for the reply to request `seq` to be let go; true once it is.
+  bool WaitReleased(uint64_t seq, std::chrono::milliseconds slice) const;
+  // Blocks until `done(Log())` holds, checked whenever a request arrives or a
+  // reply leaves; false when `timeout` passed first.
+  bool WaitForLog(const std::function<bool(const std::vector<LoggedRequest>&)>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Blocks until the log holds at least `n` requests.
+  bool WaitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Byte-stream front ends (pty, TCP) register each link they serve, with the
+  // flag they hold while answering what they read, so that WaitQuiet can tell
+  // when every byte sent to the controller has been answered.
+  struct StreamWatch {
+    int fd = -1;
+    std::atomic<bool> busy{false};
+  };
+  void Watch(StreamWatch* watch);
+  void Unwatch(StreamWatch* watch);
+  // Blocks until no served link has unread input or a reply under way (a held
+  // reply keeps its link busy); false when `timeout` passed first.
+  bool WaitQuiet(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // The motion model and the log's times follow a clock the test moves
+  // (AdvanceClock) instead of the monotonic clock, from the moment this is called.
+  void UseManualClock();
+  void AdvanceClock(std::chrono::microseconds by);
 
   // --- state the tests set up ---
   void SetAxisCount(int n);                       // command 100 (default 4)

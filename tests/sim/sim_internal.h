@@ -73,6 +73,8 @@ class Acceptor {
 
 // Detaches every HID device served by `c` (called by ~Controller).
 void ForgetController(const Controller* c);
+// Wakes the HID readers, so that they look again at the reports held back.
+void WakeHidReaders();
 
 // How ServeFrames ended: stopped or the peer went away; or a fault ends the link,
 // which the front end then closes (Hang_Up) or resets (Reset).

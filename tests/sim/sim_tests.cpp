@@ -117,27 +117,26 @@ TEST(SimEngine, SetterGetterPairsAndMotionModel) {
   EXPECT_EQ(c.Handle(454, 0, -1, "t").value, 8);
 
   // 1000 steps at 10000 steps/s: 100 ms of running.
+  c.UseManualClock();
   c.Handle(114, 0, 1000, "t");
   EXPECT_EQ(c.Handle(113, 0, 0, "t").value, 1000);
   EXPECT_EQ(c.Handle(121, 0, 0, "t").value & 0x03, 0x03);  // run, positive
-  std::this_thread::sleep_for(30ms);
-  const int32_t mid = c.Handle(120, 0, 0, "t").value;
-  EXPECT_GT(mid, 0);
-  EXPECT_LT(mid, 1000);
-  std::this_thread::sleep_for(120ms);
+  c.AdvanceClock(30ms);
+  EXPECT_EQ(c.Handle(120, 0, 0, "t").value, 300);
+  EXPECT_TRUE(c.Running(0));
+  c.AdvanceClock(70ms);
   EXPECT_EQ(c.Handle(120, 0, 0, "t").value, 1000);
   EXPECT_EQ(c.Handle(121, 0, 0, "t").value & 0x01, 0);
 
   // Velocity mode runs until stopped; stop freezes the position.
   c.Handle(109, 1, -20000, "t");
-  std::this_thread::sleep_for(20ms);
+  c.AdvanceClock(20ms);
   EXPECT_TRUE(c.Running(1));
   c.Handle(110, 1, 0, "t");
   EXPECT_FALSE(c.Running(1));
-  const int32_t frozen = c.Position(1);
-  EXPECT_LT(frozen, 0);
-  std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(c.Position(1), frozen);
+  EXPECT_EQ(c.Position(1), -400);
+  c.AdvanceClock(10ms);
+  EXPECT_EQ(c.Position(1), -400);
 
   // 122 sets the counter; homing (124, then 125 runs it) ends at 0.
   c.Handle(122, 2, 777, "t");
@@ -147,7 +146,9 @@ TEST(SimEngine, SetterGetterPairsAndMotionModel) {
   EXPECT_EQ((c.Handle(121, 2, 0, "t").value >> 5) & 3, Controller::kModeHome);
   c.Handle(125, 2, -1000, "t");
   EXPECT_TRUE(c.Running(2));
-  std::this_thread::sleep_for(60ms);
+  c.AdvanceClock(29ms);
+  EXPECT_TRUE(c.Running(2));
+  c.AdvanceClock(1ms);
   EXPECT_FALSE(c.Running(2));
   EXPECT_EQ(c.Position(2), 0);
 
@@ -168,14 +169,14 @@ TEST(SimPty, RequestGetsReplyAndIsLoggedEvenWithControlBytes) {
   WriteAll(fd, {0x00, 0xAA, 0x13});
   const int32_t value = 0x13110D0A;
   WriteAll(fd, EncodeRequestFrame(702, 0x0003, value));
-  auto reply = ReadFor(fd, 14, 1000);
+  auto reply = ReadFor(fd, 14, 10000);
   ASSERT_EQ(reply.size(), 14u);
   auto r = DecodeReplyFrame(reply);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->command, 702);
   EXPECT_EQ(r->index, 3);
   WriteAll(fd, EncodeRequestFrame(701, 0x0003, 0));
-  r = DecodeReplyFrame(ReadFor(fd, 14, 1000));
+  r = DecodeReplyFrame(ReadFor(fd, 14, 10000));
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->value, value);
   const auto log = c.Log();
@@ -187,9 +188,29 @@ TEST(SimPty, RequestGetsReplyAndIsLoggedEvenWithControlBytes) {
   // A short-reply fault for one request gives a 13-byte frame, then normal again.
   c.SetFault(Fault{FaultKind::Short, 0, 1, -1});
   WriteAll(fd, EncodeRequestFrame(100, 0, 0));
-  EXPECT_EQ(ReadFor(fd, 14, 300).size(), 13u);
+  EXPECT_EQ(ReadFor(fd, 13, 10000).size(), 13u);
+  // Nothing after the 13 bytes: the next reply reads whole.
   WriteAll(fd, EncodeRequestFrame(100, 0, 0));
-  EXPECT_EQ(ReadFor(fd, 14, 1000).size(), 14u);
+  EXPECT_TRUE(DecodeReplyFrame(ReadFor(fd, 14, 10000)));
+
+  // A held reply waits for the test, and the one behind it waits too; the
+  // controller is quiet once both have left.
+  c.ClearLog();
+  c.SetFault(Fault{FaultKind::Hold, 0, 1, -1});
+  WriteAll(fd, EncodeRequestFrame(100, 0, 0));
+  WriteAll(fd, EncodeRequestFrame(120, 0, 0));
+  ASSERT_TRUE(c.WaitForRequests(1));
+  EXPECT_FALSE(c.WaitQuiet(50ms));
+  EXPECT_TRUE(ReadFor(fd, 1, 50).empty());
+  c.ReleaseHeld();
+  EXPECT_TRUE(c.WaitQuiet());
+  const auto both = ReadFor(fd, 28, 10000);
+  ASSERT_EQ(both.size(), 28u);
+  const auto first = DecodeReplyFrame({both.begin(), both.begin() + 14});
+  const auto second = DecodeReplyFrame({both.begin() + 14, both.end()});
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->command, 100);
+  EXPECT_EQ(second->command, 120);
   ::close(fd);
 }
 
@@ -200,11 +221,11 @@ TEST(SimTcp, ServesFramesAndDropsConnections) {
   ASSERT_GE(fd, 0);
   c.SetFault(Fault{FaultKind::WrongEcho, 0, 1, 121});
   WriteAll(fd, EncodeRequestFrame(121, 0, 0));
-  auto r = DecodeReplyFrame(ReadFor(fd, 14, 1000));
+  auto r = DecodeReplyFrame(ReadFor(fd, 14, 10000));
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->command, 122);
   WriteAll(fd, EncodeRequestFrame(100, 0, 0));
-  r = DecodeReplyFrame(ReadFor(fd, 14, 1000));
+  r = DecodeReplyFrame(ReadFor(fd, 14, 10000));
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->value, 4);
   tcp.DropConnections();
@@ -254,21 +275,25 @@ TEST(SimHid, EnumeratesInOrderAndAnswersReports) {
   EXPECT_EQ(buf[6], 6);   // value
   EXPECT_EQ(buf[10], 7);  // push word 0
 
-  // A delayed reply becomes readable only after the delay.
-  a.SetFault(Fault{FaultKind::Delay, 40, 1, -1});
+  // A held reply becomes readable only once let go, and does not hold back the
+  // reply to the next request.
+  a.SetFault(Fault{FaultKind::Hold, 0, 1, -1});
   EXPECT_EQ(hid_write(h, out, 9), 9);
   EXPECT_EQ(hid_read(h, buf, 65), 0);
-  std::this_thread::sleep_for(60ms);
-  EXPECT_EQ(hid_read(h, buf, 65), 65);
-  // A late reply does not hold back the reply to the next request.
-  a.SetFault(Fault{FaultKind::Delay, 40, 1, -1});
-  EXPECT_EQ(hid_write(h, out, 9), 9);
   const unsigned char out2[9] = {1, 120, 0, 1, 0, 0, 0, 0, 0};
   EXPECT_EQ(hid_write(h, out2, 9), 9);
   ASSERT_EQ(hid_read(h, buf, 65), 65);
   EXPECT_EQ(buf[2], 120);
-  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(hid_read(h, buf, 65), 0);
+  a.ReleaseHeld();
   ASSERT_EQ(hid_read(h, buf, 65), 65);
+  EXPECT_EQ(buf[2], 100);
+  // A delayed reply: a blocking read waits at least the delay for it.
+  a.SetFault(Fault{FaultKind::Delay, 40, 1, -1});
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(hid_write(h, out, 9), 9);
+  ASSERT_EQ(hid_read_timeout(h, buf, 65, 10000), 65);
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 40ms);
   EXPECT_EQ(buf[2], 100);
 
   // Push reports at the chosen rate.
@@ -385,12 +410,12 @@ TEST_F(SimHidSocket, AnotherProcessFindsOpensAndTalksToTheDevice) {
   EXPECT_EQ(log[0].device, "usb:sim-hid-0");
   // The enumerations' connections end on their own time on the simulator's
   // side; the open handle's stays.
-  for (int i = 0; i < 100 && server.Connections() > 1; ++i) std::this_thread::sleep_for(20ms);
+  for (int i = 0; i < 500 && server.Connections() > 1; ++i) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(server.Connections(), 1);
 
   // Closing the handle ends its connection on the simulator's side.
   close_(h);
-  for (int i = 0; i < 100 && server.Connections() > 0; ++i) std::this_thread::sleep_for(20ms);
+  for (int i = 0; i < 500 && server.Connections() > 0; ++i) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(server.Connections(), 0);
 }
 

@@ -24,6 +24,11 @@ void Fake_Serial_Api::Feed(const std::string& name, const std::string& bytes) {
   p.input.insert(p.input.end(), bytes.begin(), bytes.end());
 }
 
+size_t Fake_Serial_Api::Seen_Input(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return ports_.at(name).rx_level;
+}
+
 void Fake_Serial_Api::Feed_After(const std::string& name, int delay_ms, const std::string& bytes) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   ports_.at(name).scheduled.emplace_back(Now_ms() + delay_ms, bytes);

@@ -45,6 +45,9 @@ class Fake_Serial_Api final : public Serial_Api {
   Fake_Port& Add_Port(const std::string& name);
   Fake_Port& Port(const std::string& name);
   void Feed(const std::string& name, const std::string& bytes);
+  // How much of the input the port has seen: its size when an event wait last
+  // reported new bytes or a read took them. Safe while the port's thread runs.
+  size_t Seen_Input(const std::string& name);
   // The bytes become readable `delay_ms` from now.
   void Feed_After(const std::string& name, int delay_ms, const std::string& bytes);
   // Line changes as a device makes them, safe to call while another thread

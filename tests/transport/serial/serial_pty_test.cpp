@@ -46,7 +46,7 @@ class PtyTest : public ::testing::Test {
   void MasterWrite(const std::string& bytes) {
     ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  std::string MasterRead(size_t count, int timeout_ms = 1000) {
+  std::string MasterRead(size_t count, int timeout_ms = 10000) {
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (out.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -137,7 +137,9 @@ TEST_F(PtyTest, BytesPassUnchangedBothWays) {
 
 TEST_F(PtyTest, PurgeDiscardsWhatTheDriverHolds) {
   MasterWrite("stale bytes");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (port.InputQueueCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   EXPECT_GT(port.InputQueueCount(), 0);
   port.PurgePort();
   EXPECT_EQ(port.InputQueueCount(), 0);
@@ -146,19 +148,21 @@ TEST_F(PtyTest, PurgeDiscardsWhatTheDriverHolds) {
   EXPECT_EQ(port.LastErrorCode(), 9997);
 }
 
+// Six pieces 250 ms apart against a one-second time-out: each gap is far
+// inside it, the whole far beyond it.
 TEST_F(PtyTest, TricklingDataAndInterPacketTimeout) {
   for (bool per_wait : {true, false}) {
     port.PurgePort();
     port.InterPacketTimeout = per_wait;
     std::thread writer([&] {
       for (int i = 0; i < 6; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const std::string chunk(3, static_cast<char>('a' + i));
         if (::write(master, chunk.data(), chunk.size()) != 3) return;
       }
     });
     char buf[14];
-    const int32_t n = port.ReceiveExact(buf, 14, 100);
+    const int32_t n = port.ReceiveExact(buf, 14, 1000);
     writer.join();
     if (per_wait) {
       EXPECT_EQ(n, 14);

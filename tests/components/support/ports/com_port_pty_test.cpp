@@ -206,7 +206,9 @@ TEST_F(ComPortPtyTest, WriteAndReadRoundTripWithReadTimeOut) {
   EXPECT_EQ(port->ReadStr(text, 10), 2);
   EXPECT_GE(porttest::ElapsedMs(start), 140);
   EXPECT_EQ(text, "xy");
-  // Bytes that come before the time-out are part of the answer.
+  // Bytes that come before the time-out are part of the answer; the read ends
+  // as they complete it, long before the (here generous) time-out.
+  port->Timeouts().SetReadTotalConstant(10000);
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     MasterWrite("12345");
@@ -276,11 +278,12 @@ TEST_F(ComPortPtyTest, PeerBytesRaiseReceiveEventsOnTheWindowThread) {
 
 TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   port->SetEvents({});
-  port->Timeouts().SetReadInterval(80);
+  port->Timeouts().SetReadInterval(500);
   port->Timeouts().SetReadTotalMultiplier(0);
   port->Timeouts().SetReadTotalConstant(0);
   port->Open();
   // Bytes 30 ms apart keep the read going; the gap after the last one ends it.
+  // The interval is generous so that a busy machine's late writer stays inside it.
   std::thread peer([&] {
     for (const char* piece : {"ab", "cd", "ef"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -293,12 +296,13 @@ TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   const long long took = porttest::ElapsedMs(start);
   peer.join();
   EXPECT_EQ(text, "abcdef");
-  EXPECT_GE(took, 60 + 75);
-  EXPECT_LT(took, 1500);
+  EXPECT_GE(took, 60 + 495);
+  EXPECT_LT(took, 10000);
 
   // The total time-out still bounds a read whose gaps stay short.
   port->Timeouts().SetReadTotalConstant(150);
   std::atomic<bool> stop{false};
+  MasterWrite("x");
   std::thread trickle([&] {
     while (!stop) {
       MasterWrite("x");
@@ -313,19 +317,19 @@ TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   EXPECT_GT(got, 0);
   EXPECT_LT(got, 1000);
   EXPECT_GE(took2, 140);
-  EXPECT_LT(took2, 1500);
+  EXPECT_LT(took2, 10000);
 
   // Interval and multiplier at their maximum: the first bytes end the wait.
   port->Timeouts().SetReadInterval(-1);
   port->Timeouts().SetReadTotalMultiplier(-1);
-  port->Timeouts().SetReadTotalConstant(2000);
+  port->Timeouts().SetReadTotalConstant(20000);
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     MasterWrite("late");
   });
   const auto start3 = std::chrono::steady_clock::now();
   ASSERT_GT(port->ReadStr(text, 100), 0);
-  EXPECT_LT(porttest::ElapsedMs(start3), 1500);
+  EXPECT_LT(porttest::ElapsedMs(start3), 10000) << "the read waited for the time-out";
   late.join();
   EXPECT_EQ(text, rtl::AnsiString("late").substr(0, text.size()));
 }

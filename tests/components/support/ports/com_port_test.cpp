@@ -31,6 +31,16 @@ class ComPortFakeTest : public ::testing::Test {
   }
   ~ComPortFakeTest() override { delete port; }
   ser::Fake_Serial_Api::Fake_Port& dev() { return api.Port(kDevice); }
+  // Waits, without handling window-thread events, until the port's thread has
+  // seen `bytes` bytes of input.
+  bool Seen(size_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (api.Seen_Input(kDevice) < bytes) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
 
   uitest::Harness h;
   ser::Fake_Serial_Api api;
@@ -390,7 +400,7 @@ TEST_F(ComPortFakeTest, CloseWhileADispatchWaitsDropsIt) {
     api.Feed(kDevice, "x");
     // The thread has seen the bytes and waits for the window thread, which
     // is busy here and does not handle events.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Seen(1)) << int(method);
     const auto start = std::chrono::steady_clock::now();
     port->Close();
     EXPECT_LT(porttest::ElapsedMs(start), 1000) << int(method);
@@ -406,7 +416,7 @@ TEST_F(ComPortFakeTest, DestroyingAnOpenPortWithADispatchPending) {
   port->OnRxChar = [&](ui::TObject*, int) { ++calls; };
   port->Open();
   api.Feed(kDevice, "x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Seen(1));
   delete port;
   port = nullptr;
   PumpUntil([] { return false; }, 50);

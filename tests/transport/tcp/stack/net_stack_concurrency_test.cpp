@@ -2,10 +2,15 @@
 // from another thread while a connect on it still waits.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +22,14 @@
 using namespace net;
 
 namespace {
+
+// True while thread `tid` of this process waits in connect(2).
+bool In_Connect(pid_t tid) {
+  if (tid == 0) return false;
+  std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return (f >> number) && number == SYS_connect;
+}
 
 class StackThreads : public ::testing::Test {
  protected:
@@ -69,7 +82,9 @@ TEST_F(StackThreads, ShuttingTheSocketEndsAPendingConnect) {
   pending.SetPeerAddress(u"127.0.0.1", server.Port(), Id_IPv4);
   std::atomic<bool> done{false};
   std::atomic<bool> raised{false};
+  std::atomic<pid_t> connector_tid{0};
   std::thread connector([&] {
+    connector_tid = static_cast<pid_t>(::syscall(SYS_gettid));
     try {
       pending.ConnectPeer();
     } catch (const ENetSocketError&) {
@@ -77,7 +92,10 @@ TEST_F(StackThreads, ShuttingTheSocketEndsAPendingConnect) {
     }
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The shut must come while the connect waits in the system.
+  const auto entered = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done && !In_Connect(connector_tid) && std::chrono::steady_clock::now() < entered)
+    std::this_thread::yield();
   if (done) {
     connector.join();
     GTEST_SKIP() << "this system accepted the connection without waiting";
@@ -85,7 +103,7 @@ TEST_F(StackThreads, ShuttingTheSocketEndsAPendingConnect) {
   const auto start = std::chrono::steady_clock::now();
   pending.ShutSocket();
   while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::yield();
   if (!done) {
     // The connect thread still uses this frame's objects: end the program
     // rather than leave it running or wait for the system's own time-out.
