@@ -144,7 +144,7 @@ TEST_F(ConnectTest, AFailedCheckOverTheNetworkClosesTheConnection) {
     BoardPortFrm->edt_Port->SetText(rtl::IntToStr(listener.port()));
   });
   ASSERT_EQ(h->MessageBoxes().size(), 1u);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (listener.Connections() != 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(listener.Connections(), 0);

@@ -48,6 +48,10 @@ void SleepMs(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -113,5 +117,42 @@ int ConnectPending(int port) {
   addr.sin_port = htons(static_cast<uint16_t>(port));
   connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   return fd;
+}
+
+namespace {
+// Looks at `ready` until it holds or timeoutMs passed.
+template <class F>
+bool WaitUntil(int timeoutMs, F ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    sched_yield();
+  }
+  return true;
+}
+bool Info(int fd, tcp_info& info) {
+  socklen_t len = sizeof info;
+  return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0;
+}
+}  // namespace
+bool WaitAcceptQueueFull(int listener, int timeoutMs) {
+  // For a listening socket the system reports the accept queue's length as
+  // unacked and its limit as sacked; it drops handshakes above the limit.
+  return WaitUntil(timeoutMs, [listener] {
+    tcp_info info{};
+    return Info(listener, info) && info.tcpi_unacked > info.tcpi_sacked;
+  });
+}
+bool WaitUnread(int fd, int count, int timeoutMs) {
+  return WaitUntil(timeoutMs, [fd, count] {
+    int unread = 0;
+    return ioctl(fd, FIONREAD, &unread) == 0 && unread >= count;
+  });
+}
+bool WaitNotEstablished(int fd, int timeoutMs) {
+  return WaitUntil(timeoutMs, [fd] {
+    tcp_info info{};
+    return !Info(fd, info) || info.tcpi_state != TCP_ESTABLISHED;
+  });
 }
 }  // namespace testposix

@@ -32,4 +32,12 @@ void CloseWithReset(int fd);
 int ThreadCount();
 // A non-blocking connect that is left pending (for filling a backlog).
 int ConnectPending(int port);
+// Waits up to timeoutMs until the listener's accept queue is full, so that the
+// system drops further handshakes.
+bool WaitAcceptQueueFull(int listener, int timeoutMs);
+// Waits up to timeoutMs until at least `count` bytes wait unread on fd.
+bool WaitUnread(int fd, int count, int timeoutMs);
+// Waits up to timeoutMs until the connection on fd is no longer established
+// (the peer's end or reset has arrived).
+bool WaitNotEstablished(int fd, int timeoutMs);
 }  // namespace testposix

@@ -115,10 +115,8 @@ TEST_F(WinsockShim, DataOptionsAndGracefulClose) {
 
   EXPECT_EQ(send(s, "hello", 5, 0), 5);
   std::uint32_t avail = 0;
-  for (int i = 0; i < 100 && avail < 5; ++i) {
-    ASSERT_EQ(ioctlsocket(c, WS_FIONREAD, &avail), 0);
-    if (avail < 5) testposix::SleepMs(1);
-  }
+  ASSERT_TRUE(testposix::WaitUnread(static_cast<int>(c), 5, 10000));
+  ASSERT_EQ(ioctlsocket(c, WS_FIONREAD, &avail), 0);
   EXPECT_EQ(avail, 5u);
   char buf[8] = {};
   EXPECT_EQ(recv(c, buf, 8, WS_MSG_PEEK), 5);
@@ -157,7 +155,7 @@ TEST_F(WinsockShim, SelectWithSixtyFourSocketsAboveDescriptor1024) {
   ws::fd_set set{};
   for (SOCKET c : clients) set.fd_array[set.fd_count++] = c;
   ws::timeval tv{2, 0};
-  testposix::SleepMs(20);
+  for (int i = 0; i < 64; i += 3) ASSERT_TRUE(testposix::WaitUnread(static_cast<int>(clients[i]), 1, 10000)) << i;
   const int n = net::winsock::select(0, &set, nullptr, nullptr, &tv);
   EXPECT_EQ(n, 22);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(__WSAFDIsSet(clients[i], &set) != 0, i % 3 == 0) << i;

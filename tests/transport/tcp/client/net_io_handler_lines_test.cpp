@@ -66,8 +66,8 @@ TEST_F(IOHandlerLinesTest, LinesSplitOnLineFeedAndCarriageReturnLineFeed) {
 
 TEST_F(IOHandlerLinesTest, ATerminatorSplitAcrossArrivalsIsFound) {
   PeerSends("one\r");
-  testposix::SleepMs(50);
-  handler_->WaitForData(200);
+  for (int i = 0; i < 100 && handler_->InBuffer().Size() < 4; ++i) handler_->WaitForData(100);
+  ASSERT_EQ(handler_->InBuffer().Size(), 4) << "the first part must arrive on its own";
   PeerSends("\ntwo\r\n");
   EXPECT_EQ(handler_->ReadLine(u"\r\n"), u"one");
   EXPECT_EQ(handler_->ReadLine(u"\r\n"), u"two");

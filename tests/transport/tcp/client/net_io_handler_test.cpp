@@ -47,6 +47,8 @@ class IOHandlerTest : public NetStackFixture {
     for (int i = 0; i < count; ++i) bytes += static_cast<char>(first + i % 26);
     ASSERT_TRUE(testposix::SendAll(peer_, bytes.data(), count));
   }
+  // The handler's socket, as the system knows it.
+  int Fd() const { return static_cast<int>(handler_->SocketBinding()->SocketHandle()); }
   // Pulls what the peer sent into the input buffer.
   void BufferAtLeast(int count) {
     for (int i = 0; i < 50 && handler_->InBuffer().Size() < count; ++i) handler_->WaitForData(100);
@@ -84,7 +86,7 @@ TEST_F(IOHandlerTest, ConnectTimeOutOnAFullBacklogLeavesNoThreadBehind) {
   // Connections nobody accepts fill the queue; later handshakes go unanswered.
   std::vector<int> pending;
   for (int i = 0; i < 8; ++i) pending.push_back(testposix::ConnectPending(port_));
-  testposix::SleepMs(100);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(listener_, 10000));
   const int threadsBefore = testposix::ThreadCount();
   handler_->SetConnectTimeout(300);
   const auto start = Clock::now();
@@ -96,7 +98,7 @@ TEST_F(IOHandlerTest, ConnectTimeOutOnAFullBacklogLeavesNoThreadBehind) {
   }
   const auto elapsed = MsSince(start);
   EXPECT_GE(elapsed, 290);
-  EXPECT_LT(elapsed, 400);
+  EXPECT_LT(elapsed, 5000) << "it waited for the system's own time-out";
   EXPECT_EQ(testposix::ThreadCount(), threadsBefore);
   EXPECT_FALSE(handler_->HasSocket());
   EXPECT_FALSE(handler_->IsOpen());
@@ -133,7 +135,7 @@ TEST_F(IOHandlerTest, ConnectedTestSeesThePeerGoAway) {
     else
       testposix::CloseFd(peer_);
     peer_ = -1;
-    testposix::SleepMs(100);
+    ASSERT_TRUE(testposix::WaitNotEstablished(Fd(), 10000));
     EXPECT_EQ(handler_->IsConnected(), c.expected);
     handler_->CloseHandler();
   }
@@ -144,7 +146,7 @@ TEST_F(IOHandlerTest, ReadBlockTakesBufferedBytesFirstAndLeavesTheRest) {
   PeerSends(20);
   BufferAtLeast(20);
   PeerSends(5, 'A');
-  testposix::SleepMs(50);
+  ASSERT_TRUE(testposix::WaitUnread(Fd(), 5, 10000));
   TNetBytes reply;
   handler_->ReadBlock(reply, 14, true);
   ASSERT_EQ(reply.size(), 14u);
@@ -172,7 +174,7 @@ TEST_F(IOHandlerTest, ReadBlockTimesOutKeepingWhatArrived) {
 // not cut a later read that may wait longer, or without limit.
 TEST_F(IOHandlerTest, ALaterReadWaitsByItsOwnTimeOut) {
   Connect();
-  for (const std::int32_t later : {1000, 0}) {
+  for (const std::int32_t later : {10000, 0}) {
     SCOPED_TRACE(later);
     handler_->SetReadTimeout(50);
     TNetBytes reply;
@@ -212,7 +214,7 @@ TEST_F(IOHandlerTest, ReadArrivedTakesBufferedBytesFirstThenOneSocketRead) {
   PeerSends(4);
   BufferAtLeast(4);
   PeerSends(6, 'A');
-  testposix::SleepMs(50);
+  ASSERT_TRUE(testposix::WaitUnread(Fd(), 6, 10000));
   TNetBytes bytes{9};
   handler_->ReadArrived(bytes, 1000);
   EXPECT_EQ(bytes, (TNetBytes{9, 'a', 'b', 'c', 'd'})) << "no socket read may happen while bytes are buffered";

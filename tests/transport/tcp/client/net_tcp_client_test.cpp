@@ -2,6 +2,9 @@
 // the handler it makes, reuses and drops, and closing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
 #include "tests/transport/tcp/net_stack_fixture.h"
@@ -136,7 +139,7 @@ TEST_F(TCPClientTest, AConnectTimeOutDropsTheHandlerAndTheNextConnectMakesANewOn
   // Connections nobody accepts fill the queue; later handshakes go unanswered.
   std::vector<int> pending;
   for (int i = 0; i < 8; ++i) pending.push_back(testposix::ConnectPending(fullPort));
-  testposix::SleepMs(100);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(full, 10000));
   const int threadsBefore = testposix::ThreadCount();
   Target(static_cast<std::uint16_t>(fullPort));
   client_->SetConnectTimeout(300);
@@ -179,7 +182,9 @@ TEST_F(TCPClientTest, ThePeerGoingAwayEndsTheConnection) {
   ConnectAndAccept();
   testposix::CloseWithReset(peer_);
   peer_ = -1;
-  testposix::SleepMs(100);
+  // The reset takes its time to arrive; a connection that never notices fails here.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (client_->IsConnected() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   EXPECT_FALSE(client_->IsConnected());
   client_->CloseConnection();
 }
