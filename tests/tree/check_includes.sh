@@ -16,24 +16,34 @@ else
     -o -name '*.cpp' -o -name '*.cxx' \) -print | sed 's|^\./||')
 fi
 status=0
-for f in "${files[@]}"; do
-  [ -f "$f" ] || continue
-  while IFS=: read -r line inc; do
-    name="${inc#*\"}"; name="${name%\"*}"
+existing=()
+for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
+# One grep over the whole tree, not one per file: the checks then run in this
+# shell, whose tests start no process.
+if [ "${#existing[@]}" -gt 0 ]; then
+  while IFS= read -r hit; do
+    f="${hit%%:*}"; rest="${hit#*:}"; line="${rest%%:*}"; text="${rest#*:}"
+    name="${text#*\"}"; name="${name%%\"*}"
     if [[ "$name" != */* ]]; then
       echo "$f:$line: bare include \"$name\": write its path from the repository root"; status=1
     elif [ ! -f "$name" ]; then
       echo "$f:$line: \"$name\" is not a file under the repository root"; status=1
     fi
-  done < <(grep -nE '^\s*#\s*include\s+"' "$f" | sed -E 's/^([0-9]+):.*(".*").*/\1:\2/')
+  done < <(printf '%s\0' "${existing[@]}" | xargs -0 grep -nHE '^\s*#\s*include\s+"' -- || true)
+fi
+outside=()
+for f in "${existing[@]}"; do
   case "$f" in
     platform/*|tests/*|bench/*) ;;
-    *)
-      if grep -nE '^\s*#\s*include\s+[<"](Q[A-Za-z]+|qt[a-z]*/|platform/ui/(host|qt_bridge)\.h)' "$f"; then
-        echo "$f: Qt is reached through platform/ only"; status=1
-      fi ;;
+    *) outside+=("$f") ;;
   esac
 done
+if [ "${#outside[@]}" -gt 0 ]; then
+  while IFS= read -r f; do
+    echo "$f: Qt is reached through platform/ only"; status=1
+  done < <(printf '%s\0' "${outside[@]}" \
+    | xargs -0 grep -lE '^\s*#\s*include\s+[<"](Q[A-Za-z]+|qt[a-z]*/|platform/ui/(host|qt_bridge)\.h)' -- || true)
+fi
 if [ "$status" -eq 0 ]; then
   echo "includes: ${#files[@]} files checked"
 fi
