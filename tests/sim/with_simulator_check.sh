@@ -13,11 +13,10 @@ export TMPDIR="$scratch"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 # Process ids of simulators serving a socket in the scratch folder.
+# One look at the process table: a process started per process would take
+# seconds on a busy machine.
 simulators() {
-  for cmdline in /proc/[0-9]*/cmdline; do
-    line="$({ tr '\0' ' ' < "$cmdline"; } 2>/dev/null)"
-    case "$line" in *"--hid-socket $scratch/"*) basename "$(dirname "$cmdline")" ;; esac
-  done
+  pgrep -f -- "--hid-socket $scratch/"
 }
 
 # The program sees the links and the stand-in; its status is the script's.
@@ -36,9 +35,16 @@ if compgen -G "$scratch/jqsim.*" > /dev/null; then fail "the session folder was 
 script=$!
 for _ in $(seq 100); do grep -q "^  UART" "$scratch/out2" && break; sleep 0.1; done
 [ -n "$(simulators)" ] || fail "no simulator started"
-program="$(ps -o pid=,comm= --ppid "$script" | awk '$2 == "sleep" {print $1}')"
+# The program starts after the links are shown; left running it would hold
+# this test's output open for its 30 s.
+program=""
+for _ in $(seq 100); do
+  program="$(ps -o pid=,comm= --ppid "$script" | awk '$2 == "sleep" {print $1}')"
+  [ -n "$program" ] && break
+  sleep 0.1
+done
 kill -KILL "$script"
-for _ in $(seq 30); do [ -z "$(simulators)" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -z "$(simulators)" ] && break; sleep 0.1; done
 [ -z "$(simulators)" ] || fail "the simulator outlived its killed script"
 [ -n "$program" ] && kill "$program" 2>/dev/null  # the program, orphaned
 wait "$script" 2>/dev/null
