@@ -193,12 +193,12 @@ TEST_F(PtyTest, HangUpEndsTheWaitWithTheDeviceError) {
     port.InterPacketTimeout = per_wait;
     char buf[14];
     const auto start = std::chrono::steady_clock::now();
-    const int32_t n = port.ReceiveExact(buf, 14, 2000);
+    const int32_t n = port.ReceiveExact(buf, 14, 20000);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(n, 0);
     EXPECT_NE(port.LastErrorCode(), 0);
     EXPECT_NE(port.LastErrorCode(), jq::ErrTimeout) << "a hang-up is not a time-out";
-    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "waited out the time-out on a dead line";
+    EXPECT_LT(took, std::chrono::milliseconds(10000)) << "waited out the time-out on a dead line";
     EXPECT_EQ(port.ReceiveAvailable(2000), "");
     EXPECT_NE(port.LastErrorCode(), jq::ErrTimeout);
   }

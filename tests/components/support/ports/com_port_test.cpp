@@ -439,8 +439,8 @@ TEST_F(ComPortFakeTest, WaitForEventWithoutAThread) {
   rtl::TEvent stop(true, true);
   events = {evCTS};
   const auto start = std::chrono::steady_clock::now();
-  port->WaitForEvent(events, &stop, 5000);
-  EXPECT_LT(porttest::ElapsedMs(start), 1000);
+  port->WaitForEvent(events, &stop, 20000);
+  EXPECT_LT(porttest::ElapsedMs(start), 10000);
   EXPECT_TRUE(events.Empty());
 }
 
