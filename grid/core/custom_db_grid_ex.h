@@ -7,6 +7,7 @@
 // large dataset costs what its visible rows cost.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -337,6 +338,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void FollowDataSetInGroupTree(int ViewRecNo);
   // What SetDrawRecord answers while a memory table reads the row instantly.
   static constexpr int kInstantReadRecord = -1000;
+  // The tallest row, in pixels, a grid paints: the window system's
+  // coordinate limit. Taller rows from code are cut to it, and stored
+  // layouts asking for more are passed over.
+  static constexpr int kMaxRowExtent = 32767;
   // Row panels, group rows, the indent, tree area and detail sign of a cell;
   // true when the cell is done, else ARect is what is left for the cell.
   bool PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx Area, TGridDrawState State, TRect& ARect,
@@ -1089,6 +1094,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void LayoutSteps();
   void LayoutFixedColumns(int HiddenInFrozen);
   void LayoutRowHeights();
+  // The default row height RowHeight and RowLines give, in 64 bits.
+  std::int64_t DefaultRowExtent(int RowHeight, int RowLines);
   void LayoutScrollBars();
   void LayoutAutoFitWidths();
   void LayoutTitleHeight();

@@ -665,10 +665,28 @@ void TCustomDBGridEx::GroupingRowCountChanged() {
   int count = TopDataOffset() + tree->FlatVisibleCount();
   if (FIntMemTable->RecordViewCount() == 0 || tree->FlatVisibleCount() == 0) ++count;
   ChangeRowCount(count);
+  // A node no longer listed may have been freed: it is only compared.
   if (FCurGroupDataNode && tree->IndexOfVisibleNode(FCurGroupDataNode) < 0) FCurGroupDataNode = nullptr;
   UpdateAllGridDataRowHeights();
   RecalcScrollRanges();
   Invalidate();
+  // The rows moved under the cursor (a level re-sorted, expanded or
+  // collapsed): the current row goes with the current node, or with the
+  // visible group of the dataset's record, so keys and edits stay on the
+  // record the user sees. The dataset itself stays where it is.
+  if (FInternalUpdatingDatasetPos || !FDataLink->Active()) return;
+  if (FCurGroupDataNode) {
+    FInternalUpdatingDatasetPos = true;
+    try {
+      SetCurrentGroupNode(FCurGroupDataNode, true);
+    } catch (...) {
+      FInternalUpdatingDatasetPos = false;
+      throw;
+    }
+    FInternalUpdatingDatasetPos = false;
+  } else if (FIntMemTable->CurrentRecordView() >= 0) {
+    FollowDataSetInGroupTree(FIntMemTable->CurrentRecordView());
+  }
 }
 
 }  // namespace grid

@@ -625,7 +625,7 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   if (ch == u' ' && core_detail::IsCheckOrImageColumn(column) && !FOptions.Contains(dgRowSelect)) {
     char16_t key = ch;
     DoKeyPress(key);
-    if (key == u' ' && column->CanModify(true)) column->StepCellValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    if (key == u' ' && column->CanStepCellValue() && column->CanModify(true)) column->StepCellValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }
   // A character beyond 16 bits comes as two messages, lead half first; the

@@ -210,15 +210,20 @@ void TCustomDBGridEx::LayoutFixedColumns(int HiddenInFrozen) {
   SetFrozenColCount(frozen);
 }
 
+std::int64_t TCustomDBGridEx::DefaultRowExtent(int RowHeight, int RowLines) {
+  const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), Font());
+  if (RowHeight > 0 || RowLines > 0)
+    return RowHeight + std::int64_t{m.ExternalLeading + m.Height} * RowLines;
+  const int c = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  return c + std::max(1, m.Height);
+}
+
 void TCustomDBGridEx::LayoutRowHeights() {
   const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), Font());
   const int c = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
   const int t = std::max(1, m.Height);
-  int height;
-  if (FRowHeight > 0 || FRowLines > 0)
-    height = FRowHeight + (m.ExternalLeading + m.Height) * FRowLines;
-  else
-    height = c + t;
+  int height = static_cast<int>(
+      std::min<std::int64_t>(DefaultRowExtent(FRowHeight, FRowLines), kMaxRowExtent));
   if (FOptionsEx.Contains(dghFitRowHeightToText)) {
     // Whole text lines: up to half a line is dropped, more becomes a line.
     const int q = (height - c) / t, r = (height - c) % t;

@@ -7,6 +7,8 @@
 #include <climits>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "grid/columns/columns/column_ex.h"
 #include "grid/columns/columns/column_title_ex.h"
@@ -70,6 +72,37 @@ bool IsRegistry(const TGridLayoutStorage& Storage) {
   return std::holds_alternative<rtl::TRegIniFile*>(Storage);
 }
 
+void EraseSection(const TGridLayoutStorage& Storage, const String& Section) {
+  if (auto* reg = std::get_if<rtl::TRegIniFile*>(&Storage))
+    (*reg)->EraseSection(Section);
+  else
+    std::get<rtl::TCustomIniFile*>(Storage)->EraseSection(Section);
+}
+
+using LayoutEntries = std::vector<std::pair<String, String>>;
+
+// Writes the entries into Section, erased first when asked. They go to a
+// section aside first, so a storage that refuses one of them (a key it
+// cannot hold) refuses before the stored layout is touched.
+void StoreEntries(const TGridLayoutStorage& Storage, const String& Section, bool Erase,
+                  const LayoutEntries& Entries) {
+  const String aside = u"~" + Section;
+  EraseSection(Storage, aside);
+  try {
+    for (const auto& [key, value] : Entries) WriteValue(Storage, aside, key, value);
+  } catch (...) {
+    try {
+      EraseSection(Storage, aside);
+    } catch (...) {
+      // The refusal is the news; a leftover scratch section is not.
+    }
+    throw;
+  }
+  EraseSection(Storage, aside);
+  if (Erase) EraseSection(Storage, Section);
+  for (const auto& [key, value] : Entries) WriteValue(Storage, Section, key, value);
+}
+
 String GridValueKey(const TGridLayoutStorage& Storage) {
   return IsRegistry(Storage) ? String() : kIniDefaultKey;
 }
@@ -94,10 +127,7 @@ String TCustomDBGridEx::ColumnLayoutKey(TColumnEx* Column) const {
 
 void TCustomDBGridEx::WriteColumnsLayout(const TGridLayoutStorage& Storage, const String& Section,
                                          bool DeleteSection) {
-  if (IsRegistry(Storage))
-    std::get<rtl::TRegIniFile*>(Storage)->EraseSection(Section);
-  else if (DeleteSection)
-    std::get<rtl::TCustomIniFile*>(Storage)->EraseSection(Section);
+  LayoutEntries entries;
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEx* column = FColumns->ColumnAt(i);
     const String value = rtl::Format(
@@ -105,8 +135,9 @@ void TCustomDBGridEx::WriteColumnsLayout(const TGridLayoutStorage& Storage, cons
         {column->Index(), column->Width(), static_cast<int>(column->Title()->SortMarker()),
          column->Visible() ? 1 : 0, column->Title()->SortIndex(), static_cast<int>(column->DropDownRows()),
          column->DropDownWidth(), column->InRowLinePos(), column->InRowLineHeight()});
-    WriteValue(Storage, Section, ColumnLayoutKey(column), value);
+    entries.emplace_back(ColumnLayoutKey(column), value);
   }
+  StoreEntries(Storage, Section, IsRegistry(Storage) || DeleteSection, entries);
 }
 
 void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const String& Section,
@@ -156,8 +187,13 @@ void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const
         if (P.Contains(crpRowPanelColPlacementEx)) {
           const int pos = WordAsInt(value, 8, column->InRowLinePos());
           const int height = WordAsInt(value, 9, column->InRowLineHeight());
-          if (pos >= 0) column->SetInRowLinePos(pos);
-          if (height >= 0) column->SetInRowLineHeight(height);
+          // Lines that end beyond the tallest paintable row are no placement.
+          const std::int64_t line = InRowPanelLineHeight() + GridLineWidth();
+          const std::int64_t pos64 = std::max(pos, 0), height64 = std::max(height, 1);
+          if ((pos64 + height64) * line <= kMaxRowExtent) {
+            if (pos >= 0) column->SetInRowLinePos(pos);
+            if (height >= 0) column->SetInRowLineHeight(height);
+          }
         }
       }
       targets.push_back(t);
@@ -198,10 +234,14 @@ void TCustomDBGridEx::ReadGridLayout(const TGridLayoutStorage& Storage, const St
   ReadColumnsLayout(Storage, Section, ColumnParamsOf(G));
   if (!G.Contains(grpRowHeightEx)) return;
   const String value = ReadValue(Storage, Section, GridValueKey(Storage));
-  const int height = WordAsInt(value, 1, FRowHeight);
-  if (height >= 0) SetRowHeight(height);
-  const int lines = WordAsInt(value, 2, 0);
-  SetRowLines(lines >= 0 ? lines : 0);
+  int height = WordAsInt(value, 1, FRowHeight);
+  if (height < 0) height = FRowHeight;
+  int lines = WordAsInt(value, 2, 0);
+  if (lines < 0) lines = 0;
+  // A pair giving a row taller than a grid paints is passed over whole.
+  if (DefaultRowExtent(height, lines) > kMaxRowExtent) return;
+  SetRowHeight(height);
+  SetRowLines(lines);
 }
 
 // --- the public forms ----------------------------------------------------------------

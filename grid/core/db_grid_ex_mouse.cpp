@@ -109,7 +109,7 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       if (sized >= 0 && sized < FColumns->Count()) OptimizeColumnWidths(FColumns->ColumnAt(sized));
     } else {
       if (dataRow && FDataLink->Active() && core_detail::IsCheckOrImageColumn(column) &&
-          column->DblClickNextVal() && column->CanModify(true))
+          column->DblClickNextVal() && column->CanStepCellValue() && column->CanModify(true))
         column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);
       TControl::DblClick();
     }
@@ -650,7 +650,7 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y);
   if (column && cell == FPressedCell && (!panel || dataCol == FPressedDataCol) && !onDetailSign &&
       core_detail::IsCheckOrImageColumn(column) && FDataLink->Active() && !column->DblClickNextVal() &&
-      !Shift.Contains(ssDouble) && column->CanModify(true))
+      !Shift.Contains(ssDouble) && column->CanStepCellValue() && column->CanModify(true))
     column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);
   FPressedCell = {-1, -1};
 }

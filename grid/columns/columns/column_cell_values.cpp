@@ -281,7 +281,7 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
-  if (!CanModifyChecks() || !grid) return;
+  if (!CanStepCellValue() || !CanModifyChecks() || !grid) return;
   grid->DataLink()->Edit();
   if (!grid->DataLink()->Editing()) return;
   grid->DataLink()->Modified();

@@ -292,6 +292,10 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   bool CanModify(bool TryEdit);
   void UpdateDataValue(String Text, rtl::Variant Value, bool UseText);
   void StepCellValue(double Step);
+  // False for an image column without key items: its images follow the
+  // field's number and there is no list to step through, so keys, clicks
+  // and spin buttons leave the record alone (not even in edit state).
+  bool CanStepCellValue() const { return GetColumnType() != ctKeyImageList || HasKeyItems(); }
   bool CanEditAcceptKey(char16_t Key) const;
   String GetAcceptableEditText(const String& Input) const;
   void FillColCellParams(TColCellParamsEx& Params) const;

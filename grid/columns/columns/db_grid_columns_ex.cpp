@@ -284,10 +284,10 @@ TColumnEx* TDBGridColumnsEx::GetBottomColumn(TColumnEx* ForColumn) const {
 void TDBGridColumnsEx::RelayoutCellsInRowPanel() {
   const int h = FGrid->InRowPanelLineHeight();
   const int lw = FGrid->GridLineWidth();
-  // Line numbers come from stored layouts: a line far down must neither
-  // overflow the arithmetic nor make room for every line above it.
+  // A line far down must neither overflow the arithmetic nor ask for a
+  // panel taller than a grid paints.
   auto clamp = [](std::int64_t V) {
-    return static_cast<int>(std::clamp<std::int64_t>(V, 0, std::numeric_limits<int>::max() / 2));
+    return static_cast<int>(std::clamp<std::int64_t>(V, 0, TCustomDBGridEx::kMaxRowExtent));
   };
   struct Placed {
     std::int64_t first, last;  // lines first .. last - 1

@@ -476,7 +476,7 @@ void TDBGridInplaceEdit::HandleEditButtonMouseUp(TEditButtonControlEx* Control, 
 void TDBGridInplaceEdit::StepValue(bool Down) {
   TCustomDBGridEx* grid = DBGrid();
   TColumnEx* column = Column();
-  if (!grid || !column || !column->CanModify(true)) return;
+  if (!grid || !column || !column->CanStepCellValue() || !column->CanModify(true)) return;
   if (Text() != column->EditText()) {
     column->UpdateDataValue(Text(), rtl::Variant(Text()), true);
     grid->UpdateData();

@@ -92,6 +92,8 @@ bool GridTextMatches(const String& CellText, const String& Text, TLocateTextMatc
 bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const String& Text,
                     TLocateTextTreeFindRangeEx, TLocateTextMatchingEx Matching,
                     TLocateTextDirectionEx Direction, TLocateTextOptionsEx Options) {
+  // Nothing to look for: every cell would match the empty text.
+  if (Text.empty()) return false;
   db::TDataSource* source = AGrid->DataSource();
   db::TDataSet* ds = source ? source->DataSet() : nullptr;
   if (!ds || !ds->Active()) return false;

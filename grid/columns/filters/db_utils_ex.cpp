@@ -365,6 +365,33 @@ TSTFilterOperatorEx STFilterScanner::Negated(bool ListsAllowed) {
   }
 }
 
+String STFilterOperandText(const String& Value) {
+  bool bare = !Value.empty() && rtl::Trim(Value) == Value;
+  if (bare) {
+    STFilterScanner s(Value);
+    rtl::Variant read;
+    try {
+      bare = s.ReadToken(read, true) == foValue && s.AtEnd() && !read.IsArray() && read.AsString() == Value;
+    } catch (const rtl::Exception&) {
+      bare = false;
+    }
+  }
+  return bare ? Value : QuoteSTFilterText(Value);
+}
+
+bool ReadQuotedSTFilterOperand(const String& Text, String& Value) {
+  if (Text.empty() || Text.front() != u'\'') return false;
+  STFilterScanner s(Text);
+  rtl::Variant read;
+  try {
+    if (s.ReadToken(read, false) != foValue || !s.AtEnd()) return false;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+  Value = read.AsString();
+  return true;
+}
+
 bool STFilterScanner::CloseParenthesis() {
   SkipBlanks(text_, pos_);
   if (pos_ >= text_.size() || text_[pos_] != u')') return false;
@@ -430,6 +457,8 @@ bool ReadCondition(STFilterScanner& S, TSTFilterExpressionEx& E, TSTFilterOperat
       S.Fail(u"Unexpected expression before Null: ");
     Result = Variant::Null();
   } else if (next == foValue) {
+    // "=a,b": several values need an in-list.
+    if (value.IsArray() && Operator != foIn && Operator != foNotIn) S.Fail(u"Incorrect expression: ");
     Result = value;
   } else {
     S.Fail(u"Unexpected expression after operator: ");

@@ -24,6 +24,14 @@ inline String QuoteSTFilterText(const String& Text) {
   return out + u"'";
 }
 
+// One operand as filter text: bare when the parser reads the bare text back
+// as this one value, else quoted (relation words, outer blanks, a leading
+// quote, parentheses, commas, keywords).
+String STFilterOperandText(const String& Value);
+// Whether Text is a single quoted operand and nothing else; Value gets what
+// it stands for.
+bool ReadQuotedSTFilterOperand(const String& Text, String& Value);
+
 // Fn on every value the set operators (equal .. not in) of E compare
 // with, the elements of a list one by one.
 template <class Fn>

@@ -216,6 +216,8 @@ void TDBGridExSimpleFilterDialog::FillDialogFromColumnFilter1(TSTFilterOperatorE
     case foLike:
     case foNotLike: {
       // A lone "%" at an end is the pattern of begins/ends/contains; a doubled one is the user's own.
+      // The pattern is read from the value itself: quotes go around what is left.
+      value = Operand.AsString();
       const std::size_t n = value.size();
       const bool leading = n >= 1 && value[0] == u'%' && (n < 2 || value[1] != u'%');
       const bool trailing = n >= 2 && value[n - 1] == u'%' && value[n - 2] != u'%';
@@ -232,6 +234,7 @@ void TDBGridExSimpleFilterDialog::FillDialogFromColumnFilter1(TSTFilterOperatorE
       } else {
         code = 13 + base;
       }
+      value = filters_detail::STFilterOperandText(value);
       break;
     }
     default:
@@ -254,16 +257,28 @@ void TDBGridExSimpleFilterDialog::SetFilterFromDialog1(String& FilterString, TCo
                                         u"~",  u"!~", u"~",   u"!~",    u"~",     u"!~", u"~",
                                         u"!~", u"in", u"!in", u"=Null", u"<>Null"};
   FilterString = ops[code];
-  String value = OperandComboBox->Text();
-  // The pattern's "%" goes inside the quotes, so that a quoted value stays one operand.
-  if (code == 7 || code == 8 || code == 11 || code == 12) value += u'%';
-  if (code == 9 || code == 10 || code == 11 || code == 12) value = u'%' + value;
-  const bool isString = Column && Column->STFilter()->ExpressionRef().ExpressionType == botString;
-  const bool quote = (isString && !value.empty() && value[0] == u' ') || value.find(u'(') != String::npos ||
-                     value.find(u')') != String::npos;
-  if (quote) value = filters_detail::QuoteSTFilterText(value);
-  if (code == 15 || code == 16) value = u"(" + value + u")";
-  if (code != 17 && code != 18 && !OperandComboBox->Text().empty()) FilterString += value;
+  const String text = OperandComboBox->Text();
+  if (code == 17 || code == 18) return;
+  if (code == 15 || code == 16) {
+    // The box holds a list as the filter writes one: its own commas and quotes.
+    if (!text.empty()) FilterString += u"(" + text + u")";
+    return;
+  }
+  // The box shows a value as the filter writes it, quoted when it has to be;
+  // what it stands for is quoted again by the same rule on the way back.
+  String value;
+  if (!filters_detail::ReadQuotedSTFilterOperand(text, value)) value = text;
+  const bool pattern = code >= 7 && code <= 14;
+  if (value.empty() && !pattern) return;
+  // The pattern's "%" goes inside the quotes, so that a quoted value stays one
+  // operand; an empty begins/ends/contains pattern is every text.
+  if (code >= 7 && code <= 12 && value.empty()) {
+    value = u"%";
+  } else {
+    if (code == 7 || code == 8 || code == 11 || code == 12) value += u'%';
+    if (code == 9 || code == 10 || code == 11 || code == 12) value = u'%' + value;
+  }
+  FilterString += filters_detail::STFilterOperandText(value);
 }
 
 void TDBGridExSimpleFilterDialog::SetFilterFromDialog() {

@@ -319,14 +319,8 @@ Variant TSTColumnFilterEx::KeyToListValue(const Variant& Key) const {
 }
 
 String TSTColumnFilterEx::GetOperandAsString(TSTFilterOperatorEx Operator, const Variant& v) const {
-  auto element = [&](const Variant& E) {
-    const String s = KeyToListValue(E).AsString();
-    const String upper = rtl::UpperCase(s);
-    bool quote = (Operator == foIn || Operator == foNotIn) && s.find(u',') != String::npos;
-    quote = quote || (!s.empty() && (s.front() == u' ' || s.front() == u'\'' || s.back() == u' '));
-    quote = quote || upper.ends_with(u" OR") || upper.ends_with(u" AND") || upper == u"OR" || upper == u"AND";
-    return quote ? filters_detail::QuoteSTFilterText(s) : s;
-  };
+  (void)Operator;
+  auto element = [&](const Variant& E) { return filters_detail::STFilterOperandText(KeyToListValue(E).AsString()); };
   if (!v.IsArray()) return element(v);
   String out;
   for (int i = v.LowBound(); i <= v.HighBound(); ++i) {

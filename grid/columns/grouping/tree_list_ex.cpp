@@ -134,7 +134,8 @@ TBaseTreeNodeEx* TBaseTreeNodeEx::VisibleItem(int Index) const {
 }
 
 bool TBaseTreeNodeEx::IsInSubtreeOf(const TBaseTreeNodeEx* Node) const {
-  for (const TBaseTreeNodeEx* n = this; n && n->FParent; n = n->FParent)
+  // A node not yet linked is still its own subtree.
+  for (const TBaseTreeNodeEx* n = this; n; n = n->FParent)
     if (n == Node) return true;
   return false;
 }

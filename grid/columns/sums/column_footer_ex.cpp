@@ -198,6 +198,7 @@ bool TColumnFooterEx::IsColorStored() const {
 void TColumnFooterEx::FreeSum() {
   TDBSum* sum = FDBSum;
   FDBSum = nullptr;
+  if (sum) sum->BindTo(nullptr);
   delete sum;
 }
 
@@ -222,6 +223,7 @@ void TColumnFooterEx::EnsureSumValue() {
   sums->BeginUpdate();
   try {
     FDBSum = sums->Add();
+    FDBSum->BindTo(&FDBSum);
     if (aggregate) {
       FDBSum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
       FDBSum->SetFieldName(AggregateFieldName());

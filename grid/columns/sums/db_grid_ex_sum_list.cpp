@@ -1,5 +1,7 @@
 #include "grid/columns/sums/db_grid_ex_sum_list.h"
 
+#include "grid/columns/columns/column_ex.h"
+#include "grid/columns/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/classes/typinfo.h"
 
@@ -32,6 +34,12 @@ void TDBGridExSumList::SetDataSetEvents() {
     return;
   }
   TDBSumListProducer::SetDataSetEvents();
+}
+
+void TDBGridExSumList::RebindSums() {
+  TCustomDBGridEx* grid = Grid();
+  if (!grid || grid->ComponentState().Contains(csDestroying) || !grid->Columns()) return;
+  for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Columns()->ColumnAt(i)->EnsureSumValues();
 }
 
 void TDBGridExSumList::RestoreDataSetEvents() {

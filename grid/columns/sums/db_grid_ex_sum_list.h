@@ -17,6 +17,9 @@ class TDBGridExSumList : public TDBSumListProducer {
 
   void SetDataSetEvents() override;
   void RestoreDataSetEvents() override;
+
+ protected:
+  void RebindSums() override;
 };
 
 }  // namespace grid

@@ -44,6 +44,13 @@ void TDBSum::Assign(const TPersistent* Source) {
   Changed(false);
 }
 
+TDBSum::~TDBSum() {
+  if (!FBinding) return;
+  *FBinding = nullptr;
+  // Null while the collection itself is being torn down: nobody to rebind then.
+  if (auto* sums = dynamic_cast<TDBSumCollection*>(Collection())) sums->FBindingLost = true;
+}
+
 rtl::Variant TDBSum::SumVariant() const {
   if (!SumValid) return rtl::Variant::Null();
   return rtl::Variant(rtl::Currency{SumValue});
@@ -82,7 +89,23 @@ TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation, co
 }
 
 void TDBSumCollection::Update(TCollectionItem*) {
-  if (FMaking == 0) FOwner->SumItemsChanged();
+  if (FMaking != 0) return;
+  if (FBindingLost && !FRebinding) {
+    FBindingLost = false;
+    FRebinding = true;
+    BeginUpdate();
+    try {
+      FOwner->RebindSums();
+    } catch (...) {
+      FRebinding = false;
+      EndUpdate();
+      throw;
+    }
+    FRebinding = false;
+    EndUpdate();  // one scan for the rebound items and the change that freed them
+    return;
+  }
+  FOwner->SumItemsChanged();
 }
 
 db::TDataSet* TSLBookmarkListEx::DataSet() const { return FSumListProducer->DataSet(); }

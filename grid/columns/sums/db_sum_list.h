@@ -23,6 +23,8 @@ class TDBSum : public ui::TCollectionItem {
   JQ_UI_CLASSINFO
  public:
   explicit TDBSum(ui::TCollection* Collection) : TCollectionItem(Collection) {}
+  // Clears the bound holder, so nothing reads a freed item.
+  ~TDBSum() override;
 
   const String& FieldName() const { return FFieldName; }
   void SetFieldName(const String& Value);
@@ -35,9 +37,12 @@ class TDBSum : public ui::TCollectionItem {
   // False once an addition overflowed 64 bits; the result then means nothing.
   bool SumValid = true;
   rtl::Variant SumVariant() const;
+  // The one pointer that refers to this item (a footer's); nil lets it go.
+  void BindTo(TDBSum** Holder) { FBinding = Holder; }
 
  private:
   friend class TDBSumListProducer;
+  TDBSum** FBinding = nullptr;
   String FFieldName;
   TGroupOperation FGroupOperation = goSum;
   std::int64_t Value = 0;
@@ -58,8 +63,12 @@ class TDBSumCollection : public ui::TCollection {
   void Update(ui::TCollectionItem* Item) override;
 
  private:
+  friend class TDBSum;
   TDBSumListProducer* FOwner;
   int FMaking = 0;
+  // A bound item was freed by the collection (cleared or assigned over).
+  bool FBindingLost = false;
+  bool FRebinding = false;
 };
 
 // Bookmarks of all records in the dataset's order.
@@ -126,6 +135,9 @@ class TDBSumListProducer : public ui::TPersistent {
   virtual void SetDataSetEvents();
 
  protected:
+  friend class TDBSumCollection;
+  // Items that holders pointed at were freed: the holders bind again.
+  virtual void RebindSums() {}
   bool Idle() const;
   bool VirtualRecordsInUse() const;
   void FireChanged();

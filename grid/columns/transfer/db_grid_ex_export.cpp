@@ -127,7 +127,8 @@ void TDBGridExExport::Walk(bool IsExportAll) {
       TColumnEx* current = grid->Columns()->ColumnAt(grid->SelectedIndex());
       if (current) FExpCols.push_back(current);
       WriteStreamPrefix();
-      if (current) WriteRecord(FExpCols);
+      // No record, no cell: an empty cell written here would paste over one.
+      if (current && !ds->IsEmpty()) WriteRecord(FExpCols);
       return;
     }
   }

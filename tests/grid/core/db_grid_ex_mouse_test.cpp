@@ -16,6 +16,8 @@
 #include "grid/columns/filters/st_db_grid_ex_filter.h"
 #include "grid/columns/selection/bookmark_list_ex.h"
 #include "grid/columns/selection/db_grid_ex_selection.h"
+#include "platform/ui/bitmap.h"
+#include "platform/ui/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
@@ -456,6 +458,66 @@ TEST_F(MousedGrid, ClickingACheckBoxCellTogglesItOnce) {
   h.Click(grid, p);
   EXPECT_FALSE(flags.Fields(0)->AsBoolean());
   src.SetDataSet(&ds);
+}
+
+// An image column whose images follow the field's number has no key list to
+// step through: clicks, Space, a double click and the spin step leave the
+// number as it is (they used to reach for the missing list). With key items
+// the same gestures step through the keys.
+TEST_F(MousedGrid, AnImageColumnStepsOnlyThroughItsKeyItems) {
+  struct Case {
+    const char* name;
+    bool makeList;                        // the key list exists
+    std::initializer_list<const char16_t*> keys;
+    int afterClick, afterSpace, afterShiftSpace, afterDouble, afterSpin;
+  };
+  const Case cases[] = {
+      {"no key list", false, {}, 1, 1, 1, 1, 1},
+      {"empty key list", true, {}, 1, 1, 1, 1, 1},
+      {"keys 1 5 9", true, {u"1", u"5", u"9"}, 5, 9, 5, 9, 5},
+  };
+  auto* images = new ui::TImageList(form);
+  Bind();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->ColumnDefValues()->SetDblClickNextVal(false);
+    ds.First();
+    TColumnEx* col = Col(0);
+    col->SetKeyList(nullptr);
+    if (c.makeList)
+      for (const char16_t* k : c.keys) col->KeyList()->Add(k);
+    col->SetImageList(images);
+    ASSERT_EQ(col->GetColumnType(), ctKeyImageList);
+    h.ProcessEvents();
+    const TPoint p = Centre(Cell(0, grid->TopDataOffset()));
+    auto value = [&] {
+      // Without key items nothing even starts an edit.
+      if (!col->HasKeyItems()) EXPECT_EQ(ds.State(), db::dsBrowse);
+      if (ds.State() != db::dsBrowse) ds.Post();
+      return ds.Fields(0)->AsInteger();
+    };
+
+    h.Click(grid, p);
+    EXPECT_EQ(value(), c.afterClick);
+    h.Key(grid, ui::VK_SPACE);
+    EXPECT_EQ(value(), c.afterSpace);
+    h.Key(grid, ui::VK_SPACE, {ui::ssShift});
+    EXPECT_EQ(value(), c.afterShiftSpace);
+    grid->ColumnDefValues()->SetDblClickNextVal(true);
+    h.DblClick(grid, p);
+    EXPECT_EQ(value(), c.afterDouble);
+    // The editor's up button on a non-common column steps by -Increment.
+    col->StepCellValue(-col->Increment());
+    EXPECT_EQ(value(), c.afterSpin);
+    // Still on the first record, the other records untouched.
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Next();
+    EXPECT_EQ(ds.Fields(0)->AsInteger(), 2);
+    ds.First();
+    ds.Edit();
+    ds.Fields(0)->SetAsInteger(1);
+    ds.Post();
+  }
 }
 
 }  // namespace

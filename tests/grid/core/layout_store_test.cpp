@@ -219,4 +219,94 @@ TEST_F(LayoutStoreTest, AStorageFailingPartWayLeavesTheGridAsItWasSet) {
   EXPECT_EQ(grid->UpdateLock(), 0);
 }
 
+// A stored row height, row-line count or row-panel placement beyond what a
+// grid can paint is passed over: the restore ends at once and the grid keeps
+// its own setting (such values made the layout height overflow, or ask for
+// a row millions of pixels tall).
+TEST_F(LayoutStoreTest, RowSizesBeyondWhatAGridCanPaintAreIgnored) {
+  gridtest::AppendNumbered(ds, 5);
+  grid->SetRowHeight(18);
+  grid->SetRowLines(1);
+  const int rowHeight = grid->RowHeights(grid->TitleRowCount());
+  struct Case {
+    const char16_t* grid;    // "(Default)"
+    const char16_t* column;  // the value of column A
+    int rowHeight, rowLines, linePos, lineHeight;
+  };
+  const Case cases[] = {
+      {u"20,2000000000", u"", 18, 1, 0, 1},
+      {u"20,100000", u"", 18, 1, 0, 1},
+      {u"2000000000,0", u"", 18, 1, 0, 1},
+      {u"2147483647,2147483647", u"", 18, 1, 0, 1},
+      {u"18,1", u"0,64,0,1,0,7,0,2000000000,1", 18, 1, 0, 1},
+      {u"18,1", u"0,64,0,1,0,7,0,0,2000000000", 18, 1, 0, 1},
+      {u"18,1", u"0,64,0,1,0,7,0,100000,100000", 18, 1, 0, 1},
+      // Sizes a user could have set still apply.
+      {u"30,2", u"0,64,0,1,0,7,0,3,2", 30, 2, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(String(c.grid) + u" / " + c.column));
+    grid->SetRowHeight(18);
+    grid->SetRowLines(1);
+    Col(u"A")->SetInRowLinePos(0);
+    Col(u"A")->SetInRowLineHeight(1);
+    rtl::TMemIniFile ini(dir.File("huge.ini"));
+    ini.EraseSection(u"S");
+    if (*c.grid) ini.WriteString(u"S", u"(Default)", c.grid);
+    if (*c.column) ini.WriteString(u"S", u"Grid1.A", c.column);
+    grid->RestoreGridLayout(&ini, u"S", kAllGrid);
+    EXPECT_EQ(grid->RowHeight(), c.rowHeight);
+    EXPECT_EQ(grid->RowLines(), c.rowLines);
+    EXPECT_EQ(Col(u"A")->InRowLinePos(), c.linePos);
+    EXPECT_EQ(Col(u"A")->InRowLineHeight(), c.lineHeight);
+    if (c.rowHeight == 18) EXPECT_EQ(grid->RowHeights(grid->TitleRowCount()), rowHeight);
+  }
+}
+
+// Row heights set in code are bounded the same way: the height is worked out
+// without overflow and never beyond what can be painted.
+TEST_F(LayoutStoreTest, RowHeightsSetInCodeStayPaintable) {
+  gridtest::AppendNumbered(ds, 5);
+  grid->SetRowHeight(20);
+  grid->SetRowLines(2000000000);
+  const int height = grid->RowHeights(grid->TitleRowCount());
+  EXPECT_GT(height, 20);
+  EXPECT_LE(height, TCustomDBGridEx::kMaxRowExtent);
+}
+
+// A save that a storage refuses part way (an ini key cannot hold '=') leaves
+// the stored layout as it was, in both the ini and the registry forms.
+TEST_F(LayoutStoreTest, ARefusedSaveLeavesTheStoredLayoutWhole) {
+  Arrange();
+  grid->SetRowHeight(20);
+  const String file = dir.File("keep.ini");
+  grid->SaveGridLayoutIni(file, u"Grid", true);
+  rtl::TRegIniFile reg(u"Software\\GridLayoutKeepTest");
+  grid->SaveGridLayout(&reg);
+
+  auto bad = grid->Columns()->Add();
+  bad->SetFieldName(u"x=y");
+  grid->SetRowHeight(33);
+  EXPECT_THROW(grid->SaveGridLayoutIni(file, u"Grid", true), rtl::Exception);
+  rtl::TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString(u"Grid", u"Grid1.A", u""), u"1,40,1,1,2,12,150,0,1");
+  EXPECT_EQ(ini.ReadString(u"Grid", u"(Default)", u""), u"20,0");
+  ui::TStringList sections;
+  ini.ReadSections(sections);
+  EXPECT_EQ(sections.Count(), 1);
+
+  // The registry takes '=' but not a name that is no text.
+  bad->SetFieldName(String(1, static_cast<char16_t>(0xD800)));
+  EXPECT_THROW(grid->SaveGridLayout(&reg), rtl::Exception);
+  EXPECT_EQ(reg.ReadString(u"TFormGrid1", u"Grid1.A", u""), u"1,40,1,1,2,12,150,0,1");
+  EXPECT_EQ(reg.ReadString(u"TFormGrid1", u"", u""), u"20,0");
+
+  // With the column gone the save goes through.
+  delete bad;
+  grid->SaveGridLayoutIni(file, u"Grid", true);
+  EXPECT_EQ(ini.ReadString(u"Grid", u"(Default)", u""), u"33,0");
+  ini.ReadSections(sections);
+  EXPECT_EQ(sections.Count(), 1);
+}
+
 }  // namespace

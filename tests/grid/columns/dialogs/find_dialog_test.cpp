@@ -171,6 +171,20 @@ TEST_F(FindGrid, FailuresChangeNothing) {
   EXPECT_FALSE(Search(u"", u"x", ltdAllEx));
 }
 
+// An empty text is nothing to look for: it used to match the first cell of
+// every search.
+TEST_F(FindGrid, AnEmptyTextFindsNothing) {
+  for (TLocateTextMatchingEx m : {ltmAnyPartEx, ltmFromBegingEx, ltmWholeEx}) {
+    for (TLocateTextDirectionEx d : {ltdDownEx, ltdUpEx, ltdAllEx}) {
+      GoTo(2, 1);
+      EXPECT_FALSE(Search(u"", u"", d, m, {ltoAllFieldsEx})) << m << "," << d;
+      EXPECT_FALSE(Search(u"A", u"", d, m)) << m << "," << d;
+      EXPECT_EQ(RecNo(), 2);
+      EXPECT_EQ(grid->SelectedIndex(), 1);
+    }
+  }
+}
+
 // --- the dialog ------------------------------------------------------------------
 
 struct FindDialog : FindGrid {

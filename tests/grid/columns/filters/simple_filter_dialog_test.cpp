@@ -148,4 +148,88 @@ TEST_F(SimpleFilterDialog, ATextThatDoesNotParseKeepsTheDialogOpen) {
   EXPECT_EQ(Filter(0)->ExpressionStr(), u"=Smith");
 }
 
+// Opening a filter and pressing OK unchanged keeps its meaning: a value the
+// parser would not read back bare (relation words, outer blanks, a leading
+// quote, parentheses, commas, keywords) is shown and written quoted, with
+// its inner quotes doubled. A second round gives the same text again.
+TEST_F(SimpleFilterDialog, OkWithoutChangesKeepsEveryOperand) {
+  struct Case {
+    const char16_t* filter;
+    const char16_t* shown;    // the value box
+    const char16_t* written;  // after OK
+    std::vector<String> operand;
+  };
+  const Case cases[] = {
+      {u"='Rock and Roll'", u"'Rock and Roll'", u"='Rock and Roll'", {u"Rock and Roll"}},
+      {u"='Rock or'", u"'Rock or'", u"='Rock or'", {u"Rock or"}},
+      {u"=' padded '", u"' padded '", u"=' padded '", {u" padded "}},
+      {u"='''quoted'", u"'''quoted'", u"='''quoted'", {u"'quoted"}},
+      {u"='a(b)'", u"'a(b)'", u"='a(b)'", {u"a(b)"}},
+      {u"='a,b'", u"'a,b'", u"='a,b'", {u"a,b"}},
+      {u"='Null'", u"'Null'", u"='Null'", {u"Null"}},
+      {u"='not like'", u"'not like'", u"='not like'", {u"not like"}},
+      {u"=O'Brien", u"O'Brien", u"=O'Brien", {u"O'Brien"}},
+      {u"=Rock", u"Rock", u"=Rock", {u"Rock"}},
+      {u"~'%Rock and Roll%'", u"'Rock and Roll'", u"~'%Rock and Roll%'", {u"%Rock and Roll%"}},
+      {u"!~'a b %'", u"'a b '", u"!~a b %", {u"a b %"}},
+      {u"in ('a,b',c,'x and y')", u"'a,b',c,'x and y'", u"in('a,b',c,'x and y')", {u"a,b", u"c", u"x and y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.filter));
+    Filter(0)->SetExpressionStr(c.filter);
+    for (int round = 0; round < 2; ++round) {
+      String shown;
+      EXPECT_TRUE(Run(0, [&](TDBGridExSimpleFilterDialog* d) {
+        shown = d->DBComboBoxEx1->Text();
+        d->bOk->Click();
+      }));
+      EXPECT_EQ(shown, c.shown);
+      EXPECT_EQ(Filter(0)->ExpressionStr(), c.written);
+      const TSTFilterExpressionEx e = Filter(0)->Expression();
+      EXPECT_EQ(e.Operator2, foNon);
+      std::vector<String> operand;
+      if (e.Operand1.IsArray())
+        for (int i = e.Operand1.LowBound(); i <= e.Operand1.HighBound(); ++i)
+          operand.push_back(e.Operand1[i].AsString());
+      else
+        operand.push_back(e.Operand1.AsString());
+      EXPECT_EQ(operand, c.operand);
+    }
+  }
+}
+
+// A pattern operator with an empty value stands for every text; several
+// values after a single-value operator are refused with the text named.
+TEST_F(SimpleFilterDialog, EmptyPatternsAndMisplacedLists) {
+  struct Case {
+    const char16_t* op;
+    const char16_t* text;
+  };
+  for (const Case& c : {Case{u"begins with", u"~%"}, Case{u"ends with", u"~%"}, Case{u"contains", u"~%"},
+                        Case{u"does not contain", u"!~%"}, Case{u"like", u"~''"}}) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.op));
+    Filter(0)->Clear();
+    EXPECT_TRUE(Run(0, [&](TDBGridExSimpleFilterDialog* d) {
+      Choose(d->ComboBox1, c.op);
+      d->DBComboBoxEx1->SetText(u"");
+      d->bOk->Click();
+    }));
+    EXPECT_EQ(Filter(0)->ExpressionStr(), c.text);
+  }
+  for (const char16_t* text : {u"=a,b", u"=a AND >b,c"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(text));
+    try {
+      Filter(0)->SetExpressionStr(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const rtl::EVariantError&) {
+      ADD_FAILURE() << "a conversion error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_NE(e.Message().find(text), String::npos) << rtl::StringToUtf8(e.Message());
+    }
+  }
+  // A list in an in-list is still one.
+  Filter(0)->SetExpressionStr(u"in (a,b)");
+  EXPECT_EQ(Filter(0)->Expression().Operator1, foIn);
+}
+
 }  // namespace

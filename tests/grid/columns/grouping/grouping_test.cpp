@@ -241,6 +241,62 @@ TEST_F(Grouping, MoveByClampsAtTheEnds) {
   EXPECT_EQ(grid->Row(), grid->TopDataOffset());
 }
 
+// After a level is re-sorted, collapsed or expanded the current row stays
+// on the dataset's record (or on the group that now hides it), so the
+// arrow keys move from the row the user sees.
+TEST_F(Grouping, TheCurrentRowFollowsItsRecordThroughResortsAndFolding) {
+  Fill({u"B", u"A", u"B", u"C"});  // N = 1..4
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  Tree()->ExpandLevel(1);  // A, A/2, B, B/1, B/3, C, C/4
+  h.ProcessEvents();
+  auto rowNode = [&] { return Tree()->FlatVisibleNodeAt(grid->Row() - grid->TopDataOffset()); };
+  auto n = [&] { return ds.FieldByName(u"N")->AsInteger(); };
+  // The row shows the current node, and the dataset sits on its record.
+  auto expectInStep = [&](int N, const String& Group) {
+    ASSERT_NE(rowNode(), nullptr);
+    EXPECT_EQ(rowNode(), grid->CurGroupDataNode());
+    EXPECT_EQ(n(), N);
+    TGroupDataTreeNodeEx* node = rowNode();
+    if (node->NodeType() == grid::dntDataSetRecordEx) {
+      EXPECT_EQ(node->DataSetRecordViewNo() + 1, ds.RecNo());
+      node = node->Parent();
+    }
+    EXPECT_EQ(rtl::VarToStr(node->KeyValue()), Group);
+  };
+  ds.SetRecNo(2);  // the A record
+  expectInStep(2, u"A");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 1);
+
+  level->SetSortOrder(grid::soDescEx);  // C, C/4, B, B/1, B/3, A, A/2
+  expectInStep(2, u"A");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 6);
+  h.Key(grid, ui::VK_UP);
+  expectInStep(2, u"A");  // the A group row: its first record
+  h.Key(grid, ui::VK_UP);
+  expectInStep(3, u"B");
+
+  level->SetSortOrder(grid::soAscEx);  // A, A/2, B, B/1, B/3, C, C/4
+  expectInStep(3, u"B");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 4);
+
+  Tree()->CollapseLevel(1);  // A, B, C: the record's group takes the row
+  expectInStep(3, u"B");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 1);
+  EXPECT_EQ(rowNode()->NodeType(), grid::dntDataGroupEx);
+  h.Key(grid, ui::VK_DOWN);
+  expectInStep(4, u"C");
+
+  Tree()->ExpandLevel(1);
+  expectInStep(4, u"C");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 5);
+  h.Key(grid, ui::VK_DOWN);
+  expectInStep(4, u"C");
+  EXPECT_EQ(rowNode()->NodeType(), grid::dntDataSetRecordEx);
+  h.Key(grid, ui::VK_UP);
+  h.Key(grid, ui::VK_UP);
+  expectInStep(3, u"B");
+}
+
 TEST_F(Grouping, LeftCollapsesThenScrolls) {
   Fill({u"B", u"A"});
   GroupBy(0);

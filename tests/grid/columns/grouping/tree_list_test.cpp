@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "grid/columns/grouping/tree_list_ex.h"
@@ -83,6 +84,29 @@ TEST_F(TreeList, ExpandNeedsChildrenCollapseDoesNot) {
   EXPECT_FALSE(a->Expanded());
   a->SetExpanded(true);
   EXPECT_TRUE(a->Expanded());
+}
+
+// A node moved onto itself, in any mode, is a loop: refused, nothing moved,
+// also for a node made apart and not yet linked.
+TEST_F(TreeList, MovingANodeOntoItselfIsRefused) {
+  std::unique_ptr<TBaseTreeNodeEx> apart(tree.CreateNodeApart(u"X", nullptr));
+  for (TBaseTreeNodeEx* n : {a, b, d, apart.get()}) {
+    for (grid::TNodeAttachModeEx mode : {grid::naAddEx, grid::naAddFirstEx, grid::naAddChildEx,
+                                         grid::naAddChildFirstEx, grid::naInsertEx}) {
+      SCOPED_TRACE(rtl::StringToUtf8(n->Text()) + " mode " + std::to_string(mode));
+      try {
+        tree.MoveTo(n, n, mode, true);
+        ADD_FAILURE() << "moved";
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), u"Reference-loop found");
+      }
+      EXPECT_EQ(Walk(false, false), (Texts{u"A", u"B", u"C", u"D"}));
+      EXPECT_EQ(b->Parent(), a);
+      EXPECT_EQ(b->Level(), 2);
+      EXPECT_EQ(apart->Parent(), nullptr);
+      EXPECT_EQ(apart->Count(), 0);
+    }
+  }
 }
 
 TEST_F(TreeList, InsertingAndMovingKeepsIndexesAndRefusesLoops) {

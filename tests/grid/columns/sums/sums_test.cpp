@@ -2,6 +2,8 @@
 // the grid's sum list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/columns/columns/db_grid_columns_ex.h"
 #include "grid/columns/sums/column_footer_ex.h"
@@ -208,6 +210,51 @@ TEST_F(FooterTest, ValueTypesBindAndFreeSumItems) {
   EXPECT_EQ(f->SumValue().AsDouble(), 1.875);
   f->SetValueType(fvtFieldValue);
   EXPECT_TRUE(f->SumValue().IsNull());
+}
+
+// Replacing or clearing the sum items frees the ones footers were bound to:
+// the footers let go of them and bind fresh ones, which keep counting (the
+// grid's destruction at the end frees them once).
+TEST_F(FooterTest, FootersBindAgainWhenTheirSumItemsAreReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(TDBGridEx*, TDBGridExSumList*)> replace;
+  };
+  const Case cases[] = {
+      {"SetSumList", [](TDBGridEx* g, TDBGridExSumList* other) { g->SetSumList(other); }},
+      {"producer Assign", [](TDBGridEx* g, TDBGridExSumList* other) { g->SumList()->Assign(other); }},
+      {"collection Clear", [](TDBGridEx* g, TDBGridExSumList*) { g->SumList()->SumCollection()->Clear(); }},
+      {"collection Assign",
+       [](TDBGridEx* g, TDBGridExSumList* other) { g->SumList()->SetSumCollection(other->SumCollection()); }},
+  };
+  TColumnFooterEx* f = col->Footer();
+  f->SetValueType(fvtSum);
+  TColumnFooterEx* counted = col->Footers()->Add();
+  counted->SetValueType(fvtCount);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridExSumList other(nullptr);
+    TDBSum* extra = other.SumCollection()->Add();
+    extra->SetFieldName(u"F");
+    extra->SetGroupOperation(goAvg);
+    c.replace(grid, &other);
+    grid->SumList()->SetDataSet(&d.ds);
+    grid->SumList()->SetActive(true);
+
+    TDBSumCollection* sums = grid->SumList()->SumCollection();
+    ASSERT_NE(f->DBSum(), nullptr);
+    ASSERT_NE(counted->DBSum(), nullptr);
+    EXPECT_EQ(f->DBSum()->Collection(), sums);
+    EXPECT_EQ(counted->DBSum()->Collection(), sums);
+    EXPECT_EQ(f->SumValue().AsDouble(), 3.75);
+    EXPECT_EQ(counted->SumValue().AsDouble(), 3);
+    f->SetValueType(fvtAvg);
+    EXPECT_EQ(f->SumValue().AsDouble(), 1.875);
+    f->SetValueType(fvtStaticText);
+    EXPECT_TRUE(f->SumValue().IsNull());
+    f->SetValueType(fvtSum);
+    EXPECT_EQ(f->SumValue().AsDouble(), 3.75);
+  }
 }
 
 TEST_F(FooterTest, CountWithAFieldNameStillCountsEveryRecord) {

@@ -75,6 +75,26 @@ TEST_F(ClipboardTest, PastePrefersTheTypedFormat) {
   EXPECT_EQ(TableRows(), (std::vector<std::vector<ui::String>>{{u"7", u""}}));
 }
 
+// A copy of the current cell of an empty table holds no record, so its
+// paste into another table changes no cell there.
+TEST_F(ClipboardTest, ACurrentCellCopyOfAnEmptyTablePastesNothing) {
+  Build({{u"S", db::ftString, 10}}, {});
+  ui::Clipboard()->Clear();
+  CopyGridSelection(grid, false);
+  EXPECT_EQ(ui::Clipboard()->AsText(), u"");
+  FiveByFour();
+  ds->Next();
+  grid->SetSelectedIndex(1);
+  PasteGridSelection(grid, false);
+  EXPECT_EQ(ds->RecNo(), 2);
+  EXPECT_EQ(ds->State(), db::dsBrowse);
+  const auto rows = TableRows();
+  ASSERT_EQ(rows.size(), 5u);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(rows[r][c], u"r" + rtl::IntToStr(r + 1) + u"c" + rtl::IntToStr(c + 1));
+}
+
 TEST_F(ClipboardTest, DeleteOfTheWholeGridDeletesEveryRecordWithoutAsking) {
   FiveByFour();
   grid->SetOptions(grid->Options() + dgConfirmDelete);
