@@ -16,6 +16,13 @@ void TDBGridExExportAsText::ExportToStream(rtl::TStream& AStream, bool IsExportA
 
 void TDBGridExExportAsText::PutText(std::u16string_view Text) { transfer_detail::WriteAnsi(*Stream(), Text); }
 
+String TDBGridExExportAsText::CellText(const String& Text) {
+  String out = Text;
+  for (char16_t& c : out)
+    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+  return out;
+}
+
 void TDBGridExExportAsText::StartRow() {
   if (FirstRec)
     FirstRec = false;
@@ -55,9 +62,9 @@ void TDBGridExExportAsText::WriteDataCell(TColumnEx* Column, TColCellParamsEx& C
   db::TField* field = Column->Field();
   TDBGridExCenter* center = DBGridEx()->Center();
   if (field && field->IsNumeric() && center && center->PreferEditFormatForNumberFields())
-    PutText(Column->EditText());
+    PutText(CellText(Column->EditText()));
   else
-    PutText(CellParams.Text());
+    PutText(CellText(CellParams.Text()));
 }
 
 void TDBGridExExportAsText::WriteFooterCell(int, int, const String& Text, ui::TAlignment, ui::TColor,

@@ -28,8 +28,10 @@ class TDBGridExExportAsText : public TDBGridExExport {
   virtual void StartCell();
   // Text as the output's encoding has it.
   virtual void PutText(std::u16string_view Text);
-  // A cell's text as it goes out (the CSV form quotes it).
-  virtual String CellText(const String& Text) { return Text; }
+  // A cell's text as it goes out: CR, LF and tab become blanks, since they
+  // separate records and cells and would not read back (the CSV form quotes
+  // the text instead).
+  virtual String CellText(const String& Text);
   virtual void PutSeparator() { PutText(u"\t"); }
 
   bool FirstRec = true;

@@ -29,8 +29,14 @@ void TDBGridExImport::AppendRecords() {
       ds->Append();
     else
       ds->Insert();
-    ReadRecord(FImpCols);
-    ds->Post();
+    try {
+      ReadRecord(FImpCols);
+      ds->Post();
+    } catch (...) {
+      // The next move would post the record half-made; those read before stay.
+      if (ds->State() == db::dsInsert) ds->Cancel();
+      throw;
+    }
     if (!FAppendMode) ds->Next();
   }
 }

@@ -124,4 +124,73 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameTable) {
   }
 }
 
+TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
+  // Each CR, LF and tab of a cell goes out as one blank: the record count and
+  // every cell's column stay.
+  struct Case {
+    const char* name;
+    const char16_t* cell;
+    const char16_t* back;
+  } cases[] = {
+      {"CR LF", u"x\r\ny", u"x  y"},         {"lone CR", u"x\ry", u"x y"},
+      {"lone LF", u"x\ny", u"x y"},          {"tab", u"x\ty", u"x y"},
+      {"mixed", u"a\tb\r\nc\rd\ne", u"a b  c d e"},
+  };
+  struct Writer {
+    const char* name;
+    TDBGridExExportClass out;
+    TDBGridExImportClass in;
+  } writers[] = {
+      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
+      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>, ImportClassOf<TDBGridExImportAsUnicodeText>},
+  };
+  grid->SetOptions(grid->Options() - dgTitles);
+  for (const Writer& w : writers)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+      Build({{u"A", db::ftString, 20}, {u"B", db::ftString, 20}, {u"C", db::ftWideString, 20}},
+            {{Variant(u"a1"), Variant(c.cell), Variant(c.cell)}, {Variant(u"a2"), Variant(u"b2"), Variant(u"c2")}});
+      const std::string bytes = Export(w.out);
+      while (!ds->IsEmpty()) ds->Delete();
+      EXPECT_NO_THROW(Import(w.in, bytes, true));
+      EXPECT_EQ(TableRows(), (Rows{{u"a1", c.back, c.back}, {u"a2", u"b2", u"c2"}}));
+    }
+}
+
+TEST_F(ImportTest, SourceFailingInAnAppendedRecordDropsThatRecordOnly) {
+  // Two records, the import starting on the second: x1 overwrites it, x2 to
+  // x4 are appended, and the source fails inside x4's record.
+  Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}},
+        {{Variant(u"x1"), Variant(u"y1")}, {Variant(u"x2"), Variant(u"y2")}, {Variant(u"x3"), Variant(u"y3")},
+         {Variant(u"x4"), Variant(u"y4")}});
+  grid->SetOptions(grid->Options() - dgTitles);
+  std::string typed = Export(ExportClassOf<TDBGridExExportAsVCLDBIF>);
+  typed.resize(typed.find("y4") + 1);
+  const std::string text = "x1\ty1\r\nx2\ty2\r\nx3\ty3\r\nx4\ty\rz";
+  struct Case {
+    const char* name;
+    TDBGridExImportClass in;
+    std::string bytes;
+  } cases[] = {
+      {"text, lone CR", ImportClassOf<TDBGridExImportAsText>, text},
+      {"unicode text, lone CR", ImportClassOf<TDBGridExImportAsUnicodeText>, Wide(text)},
+      {"vcldbif, cut", ImportClassOf<TDBGridExImportAsVCLDBIF>, typed},
+  };
+  const Rows kept = {{u"a1", u"b1"}, {u"x1", u"y1"}, {u"x2", u"y2"}, {u"x3", u"y3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}},
+          {{Variant(u"a1"), Variant(u"b1")}, {Variant(u"a2"), Variant(u"b2")}});
+    ds->Last();
+    grid->SetSelectedIndex(0);
+    EXPECT_THROW(Import(c.in, c.bytes), rtl::Exception);
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 4);
+    EXPECT_EQ(ds->Fields(0)->AsString(), u"x3") << "the current record is the last one read whole";
+    ds->Prior();
+    EXPECT_EQ(ds->Fields(0)->AsString(), u"x2");
+    EXPECT_EQ(TableRows(), kept);
+  }
+}
+
 }  // namespace
