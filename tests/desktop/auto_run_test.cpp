@@ -585,6 +585,30 @@ TEST_F(AutoRunTest, PositionTableFollowsTheAxesAndReconnects) {
   EXPECT_EQ(AutoFrm->cbb_Axis->Items()->Count(), 1);
 }
 
+TEST_F(AutoRunTest, ThePositionColumnShowsTheWidestPositionWhole) {
+  SimulatedController sim;
+  Open(sim, 2);
+  grid::TDBGridEx* status = AutoFrm->grid_Status;
+  desktop::TAxisStatus row = AutoFrm->mem_Status.Current();
+  AutoFrm->mem_Status.MoveTo(1);
+  row = AutoFrm->mem_Status.Current();
+  row.Pos = -12345.678901;
+  AutoFrm->mem_Status.Update(row);
+  h->ProcessEvents();
+  const rtl::String shown = Cell(status, 1, 1);
+  EXPECT_EQ(shown, u"-12345.678901");
+  const ui::TRect cell = status->CellBounds(status->DataColToGridCol(1), status->TopDataOffset() + 1);
+  ui::TCanvas* canvas = status->Canvas();
+  canvas->Font()->Assign(status->VisibleColumns().at(1)->Font());
+  EXPECT_GE(cell.Right - cell.Left, canvas->TextWidth(shown) + 4);
+  EXPECT_LE(cell.Right, status->ClientWidth());
+  EXPECT_FALSE(status->ScrollBarVisible(ui::SB_HORZ));
+  // The axis names keep a column of their own, beside it.
+  const ui::TRect axis = status->CellBounds(status->DataColToGridCol(0), status->TopDataOffset() + 1);
+  EXPECT_GE(axis.Right - axis.Left, canvas->TextWidth(u"第1轴"));
+  h->SaveScreenshot(AutoFrm, "desktop_auto_form_widest_position");
+}
+
 TEST_F(AutoRunTest, TheGridsTakeClicksAndDeleteKeysWhereOffered) {
   SimulatedController sim;
   grid::TDBGridEx* code = ThreeStepsFirstClicked(sim);
