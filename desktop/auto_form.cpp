@@ -16,6 +16,8 @@
 #include "desktop/program_messages.h"
 #include "platform/runtime/ticks.h"
 #include "desktop/toolbar_images.h"
+#include "grid/columns/columns/column_ex.h"
+#include "grid/columns/columns/column_title_ex.h"
 
 namespace desktop {
 
@@ -29,6 +31,11 @@ namespace {
 constexpr char16_t kStopNotSent[] = u"停止命令未送达控制器";
 
 enum { kStopped = 0, kRunning = 1, kPaused = 2 };
+
+// The widest position the position table must show whole, and the room a
+// cell's text keeps from its lines on both sides.
+constexpr char16_t kWidestPosition[] = u"-12345.678901";
+constexpr int kCellMargins = 8;
 
 TToolButton* Tool_Button(TAutoFrm* Form, const char16_t* Name, const char16_t* Caption, int Image,
                          TNotifyEvent OnClick) {
@@ -198,7 +205,30 @@ int TAutoFrm::Axis_Limit() const { return std::min<int>(F_Axis_Num, static_cast<
 
 void TAutoFrm::FormShow(TObject*) {
   Load_Axis_List();
+  Fit_Status_Columns();
   Set_Run_State(kStopped);
+}
+
+void TAutoFrm::Fit_Status_Columns() {
+  std::vector<grid::TColumnEx*> columns = grid_Status->VisibleColumns();
+  if (columns.size() != 2) return;
+  grid::TColumnEx* axis = columns[0];
+  grid::TColumnEx* pos = columns[1];
+  TCanvas* canvas = grid_Status->Canvas();
+  TFont kept;
+  kept.Assign(canvas->Font());
+  // The widest position the table shows, whole, and its title; the axis
+  // names get the rest, so the table needs no horizontal scrolling.
+  canvas->Font()->Assign(pos->Font());
+  int wanted = canvas->TextWidth(kWidestPosition);
+  canvas->Font()->Assign(pos->Title()->Font());
+  wanted = std::max(wanted, canvas->TextWidth(pos->Title()->Caption()));
+  canvas->Font()->Assign(&kept);
+  wanted += kCellMargins;
+  const int lines = grid_Status->GridLineWidth() * 3;
+  const int room = grid_Status->ClientWidth() - grid_Status->ColWidths(0) - lines;
+  pos->SetWidth(wanted);
+  axis->SetWidth(std::max(kCellMargins, room - wanted));
 }
 
 void TAutoFrm::Load_Axis_List() {

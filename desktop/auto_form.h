@@ -82,6 +82,8 @@ class TAutoFrm : public ui::TForm {
 
   // Rebuilds the position table and the axis list from the settings.
   void Load_Axis_List();
+  // The position column fits the widest position, the axis column the rest.
+  void Fit_Status_Columns();
   // A connect changed the axes: a run in progress ends, the tables follow.
   void Axes_Changed(std::int32_t Axis_Num);
   // Adds a step as the edit group does (before the current row when

@@ -60,11 +60,16 @@ TBoardPortFrm::TBoardPortFrm(TComponent* AOwner) : TForm(AOwner) {
   cbb_Port = Place<kit::TComComboBox>(this, grp_Port, u"cbb_Port", 130, 60, 180, 24);
   try {
     cbb_Port->SetComProperty(kit::cpPort);
+    // An entry that cannot be read costs only itself.
+    if (const std::vector<rtl::String>& skipped = cbb_Port->SkippedPorts(); !skipped.empty()) {
+      rtl::String names;
+      for (const rtl::String& n : skipped) names += (names.empty() ? u"" : u", ") + n;
+      MessageDlg(u"串口列表中以下项无法读取, 已从列表中略去: " + names, mtWarning, TMsgDlgButtons{mbOK});
+    }
   } catch (const std::exception& e) {
     // A port list that cannot be read costs the list, not the program's start.
     cbb_Port->Items()->Clear();
-    MessageDlg(u"串口列表无法读取, 列表为空 (可直接输入串口名): " + rtl::Utf8ToString(e.what()), mtWarning,
-               TMsgDlgButtons{mbOK});
+    MessageDlg(u"串口列表无法读取, 列表为空: " + rtl::Utf8ToString(e.what()), mtWarning, TMsgDlgButtons{mbOK});
   }
   cbb_Port->SetText(u"COM1");
   cbb_Port->SetItemIndex(0);

@@ -135,14 +135,17 @@ TCalcFrm::~TCalcFrm() {
 }
 
 void TCalcFrm::FormShow(TObject*) {
-  Save_Calc->SetRegIniFile(SaveRegFrm ? SaveRegFrm->KitRegIniFile1 : nullptr);
+  kit::TKitRegIniFile* file = SaveRegFrm ? SaveRegFrm->KitRegIniFile1 : nullptr;
+  Save_Calc->SetRegIniFile(file);
   Save_Calc->Load();
+  Remembered_Loaded = Remembered_Loaded || (file && file->LoadError().empty());
   Update_Inputs();
 }
 
 void TCalcFrm::FormDestroy(TObject*) {
   // At shut-down there is no one left to tell: remembered inputs that cannot
   // be written are lost, as the axis distances are.
+  if (!Remembered_Loaded) return;
   try {
     Save_Calc->SetRegIniFile(SaveRegFrm ? SaveRegFrm->KitRegIniFile1 : nullptr);
     Save_Calc->Save();

@@ -65,6 +65,10 @@ class TCalcFrm : public ui::TForm {
 
  private:
   void Update_Inputs();
+  // The remembered inputs were read in this run: only then do the inputs
+  // hold what was loaded or entered, and not design values that would
+  // overwrite the stored ones.
+  bool Remembered_Loaded = false;
 };
 
 extern TCalcFrm* CalcFrm;

@@ -10,12 +10,12 @@ TStepTableBase::TStepTableBase(const std::vector<TStepFieldDef>& Fields)
     : data_(std::make_unique<ext::TExtMemoryData>()), source_(std::make_unique<db::TDataSource>(nullptr)) {
   for (const TStepFieldDef& f : Fields) data_->FieldDefs().Add(f.Name, f.Type, f.Size);
   data_->Open();
-  for (std::size_t i = 0; i < Fields.size(); ++i) {
-    db::TField* field = Field(static_cast<int>(i));
-    field->SetDisplayLabel(Fields[i].Label);
-    if (Fields[i].Width > 0) field->SetDisplayWidth(Fields[i].Width);
-    field->SetVisible(Fields[i].Visible);
-    field->SetDisplayFormat(Fields[i].Format);
+  for (const TStepFieldDef& f : Fields) {
+    db::TField* field = Field(f.Name);
+    field->SetDisplayLabel(f.Label);
+    if (f.Width > 0) field->SetDisplayWidth(f.Width);
+    field->SetVisible(f.Visible);
+    field->SetDisplayFormat(f.Format);
   }
   source_->SetDataSet(data_.get());
 }
@@ -25,6 +25,8 @@ TStepTableBase::~TStepTableBase() {
   source_.reset();
   data_.reset();
 }
+
+db::TField* TStepTableBase::Field(const char16_t* Name) const { return data_->FieldByName(Name); }
 
 int TStepTableBase::RecordCount() const { return data_->RecordCount(); }
 

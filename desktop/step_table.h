@@ -64,15 +64,18 @@ class TStepTableBase {
   void ForEachRow(const std::function<void()>& Read) const;
   // Replaces every row, the first becoming current; views hear of it once.
   void Replace(int Count, const std::function<void(int)>& Fill);
-  db::TField* Field(int Index) const { return data_->Fields(Index); }
+  // A field by its name: a view may move fields (a grid column dragged to
+  // another place moves its field with it), so their order says nothing.
+  db::TField* Field(const char16_t* Name) const;
 
  private:
   std::unique_ptr<ext::TExtMemoryData> data_;
   std::unique_ptr<db::TDataSource> source_;
 };
 
-// Where a member of the row type is stored: the fields follow this list in
-// order, and its member types pick the field types (integer, float, text).
+// Where a member of the row type is stored: the fields are made in this
+// list's order and found by name, and its member types pick the field types
+// (integer, float, text).
 template <class Row>
 struct TStepField {
   using Member = std::variant<std::int32_t Row::*, double Row::*, rtl::String Row::*>;
@@ -133,8 +136,8 @@ class TStepTable : public TStepTableBase {
     return defs;
   }
   void Read(Row& R) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      db::TField* f = Field(static_cast<int>(i));
+    for (const TStepField<Row>& field : fields_) {
+      db::TField* f = Field(field.Name);
       std::visit(
           [&](auto Member) {
             using T = std::remove_cvref_t<decltype(R.*Member)>;
@@ -142,12 +145,12 @@ class TStepTable : public TStepTableBase {
             else if constexpr (std::is_same_v<T, double>) R.*Member = f->AsFloat();
             else R.*Member = f->AsString();
           },
-          fields_[i].Value);
+          field.Value);
     }
   }
   void Write(const Row& R) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      db::TField* f = Field(static_cast<int>(i));
+    for (const TStepField<Row>& field : fields_) {
+      db::TField* f = Field(field.Name);
       std::visit(
           [&](auto Member) {
             using T = std::remove_cvref_t<decltype(R.*Member)>;
@@ -155,7 +158,7 @@ class TStepTable : public TStepTableBase {
             else if constexpr (std::is_same_v<T, double>) f->SetAsFloat(R.*Member);
             else f->SetAsString(R.*Member);
           },
-          fields_[i].Value);
+          field.Value);
     }
   }
   std::vector<TStepField<Row>> fields_;

@@ -3,6 +3,7 @@
 // 50 ms tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -584,6 +585,30 @@ TEST_F(AutoRunTest, PositionTableFollowsTheAxesAndReconnects) {
   EXPECT_EQ(AutoFrm->cbb_Axis->Items()->Count(), 1);
 }
 
+TEST_F(AutoRunTest, ThePositionColumnShowsTheWidestPositionWhole) {
+  SimulatedController sim;
+  Open(sim, 2);
+  grid::TDBGridEx* status = AutoFrm->grid_Status;
+  desktop::TAxisStatus row = AutoFrm->mem_Status.Current();
+  AutoFrm->mem_Status.MoveTo(1);
+  row = AutoFrm->mem_Status.Current();
+  row.Pos = -12345.678901;
+  AutoFrm->mem_Status.Update(row);
+  h->ProcessEvents();
+  const rtl::String shown = Cell(status, 1, 1);
+  EXPECT_EQ(shown, u"-12345.678901");
+  const ui::TRect cell = status->CellBounds(status->DataColToGridCol(1), status->TopDataOffset() + 1);
+  ui::TCanvas* canvas = status->Canvas();
+  canvas->Font()->Assign(status->VisibleColumns().at(1)->Font());
+  EXPECT_GE(cell.Right - cell.Left, canvas->TextWidth(shown) + 4);
+  EXPECT_LE(cell.Right, status->ClientWidth());
+  EXPECT_FALSE(status->ScrollBarVisible(ui::SB_HORZ));
+  // The axis names keep a column of their own, beside it.
+  const ui::TRect axis = status->CellBounds(status->DataColToGridCol(0), status->TopDataOffset() + 1);
+  EXPECT_GE(axis.Right - axis.Left, canvas->TextWidth(u"第1轴"));
+  h->SaveScreenshot(AutoFrm, "desktop_auto_form_widest_position");
+}
+
 TEST_F(AutoRunTest, TheGridsTakeClicksAndDeleteKeysWhereOffered) {
   SimulatedController sim;
   grid::TDBGridEx* code = ThreeStepsFirstClicked(sim);
@@ -609,6 +634,110 @@ TEST_F(AutoRunTest, TheGridsTakeClicksAndDeleteKeysWhereOffered) {
   h->Key(code, ui::VK_DELETE, ui::TShiftState{ui::ssCtrl});
   EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 2);
   EXPECT_TRUE(h->TakeMessageBoxes().empty());
+}
+
+// Drags the title of the visible column From onto the place of To, as a
+// user moves a column: pressed on the title, passing over the columns
+// between, released over the far part of the target.
+void DragTitle(uitest::Harness& H, grid::TDBGridEx* Grid, int From, int To) {
+  auto over = [&](int Col, int Row, int Part) {
+    const ui::TRect r = Grid->CellBounds(Grid->DataColToGridCol(Col), Row);
+    return ui::TPoint{r.Left + (r.Right - r.Left) * Part / 8, (r.Top + r.Bottom) / 2};
+  };
+  const int step = To > From ? 1 : -1;
+  const ui::TPoint from = over(From, 0, 4);
+  ui::TPoint at = from;
+  // The move follows the cursor on the grid's move timer too.
+  Grid->FCursorPos = [&] { return Grid->ClientToScreen(at); };
+  H.MouseDown(Grid, from);
+  for (int c = From + step;; c += step) {
+    at = over(c, Grid->TopDataOffset(), step > 0 ? 7 : 1);
+    H.MouseMove(Grid, at, {ui::ssLeft});
+    H.MouseMove(Grid, at, {ui::ssLeft});
+    if (c == To) break;
+  }
+  H.Advance(60 * 3);
+  H.MouseUp(Grid, at);
+  Grid->FCursorPos = nullptr;
+}
+
+// The script's fields read by name, not through the table under test.
+std::string Stored(ext::TExtMemoryData* Ds) {
+  std::string out;
+  for (const char16_t* f : {u"ID", u"Axis", u"Action", u"Caption", u"Param", u"Delay", u"Count"})
+    out += rtl::StringToUtf8(Ds->FieldByName(f)->AsString()) + "|";
+  return out;
+}
+
+// A dragged column moves its field; saving, adding, loading and running
+// still find every value under its own name.
+TEST_F(AutoRunTest, AMovedColumnChangesNothingSavedAddedLoadedOrRun) {
+  SimulatedController sim;
+  Open(sim, 2);
+  const std::string line = "0,\xB5\xDA" "1\xD6\xE1,Rel,2,500,2\r\n";  // 第1轴 in GBK
+  WriteFile("in.txt", line);
+  grid::TDBGridEx* code = AutoFrm->grid_Code;
+  const std::vector<rtl::String> titles = Titles(code);
+  ASSERT_EQ(titles.size(), 5u);
+  // Every title whole on this test screen, as on a maximised window.
+  for (grid::TColumnEx* c : code->VisibleColumns()) c->SetWidth(code->ClientWidth() / 7);
+  auto title_of = [&](const char16_t* Title) {
+    const std::vector<rtl::String> now = Titles(code);
+    return static_cast<int>(std::find(now.begin(), now.end(), Title) - now.begin());
+  };
+  for (int from = 0; from < 5; ++from)
+    for (int to = 0; to < 5; ++to) {
+      if (from == to) continue;
+      SCOPED_TRACE(rtl::StringToUtf8(titles[from] + u" onto " + titles[to]));
+      if (!AutoFrm->mem_Code.IsEmpty()) h->AnswerMessageBox(IDOK);
+      h->AnswerFileDialog(rtl::FromSysPath((dir / "in.txt").string()));
+      h->Click(AutoFrm->btn_Open);
+      DragTitle(*h, code, from, to);
+      ASSERT_NE(Titles(code), titles);
+      ASSERT_EQ(Titles(code)[static_cast<std::size_t>(to)], titles[static_cast<std::size_t>(from)]);
+
+      // Loaded: every value under its own title and name.
+      EXPECT_EQ(Cell(code, 0, title_of(u"延时(ms)")), u"500");
+      EXPECT_EQ(Cell(code, 0, title_of(u"循环次数")), u"2");
+      EXPECT_EQ(Cell(code, 0, title_of(u"动作")), u"相对定位");
+      EXPECT_EQ(Stored(AutoFrm->mem_Code.DataSet()), "0|第1轴|Rel|相对定位|2|500|2|");
+
+      // Saved: the bytes that were loaded.
+      h->AnswerFileDialog(rtl::FromSysPath((dir / "out.txt").string()));
+      h->Click(AutoFrm->btn_Save);
+      EXPECT_EQ(ReadFile("out.txt"), line);
+
+      // Run: two relative moves of 2 mm, 500 ms apart.
+      sim.controller.ClearLog();
+      h->Click(AutoFrm->btn_AutoRun);
+      std::vector<int> sent_at;
+      for (int t = 0; t < 100 * 50 && AutoFrm->btn_AutoStop->Enabled(); t += 50) {
+        h->Advance(50);
+        if (Of(sim.Requests(), 115).size() > sent_at.size()) sent_at.push_back(t);
+      }
+      EXPECT_FALSE(AutoFrm->btn_AutoStop->Enabled());
+      EXPECT_EQ(Of(sim.Requests(), 115), (std::vector<Request>{{115, 0, 12800}, {115, 0, 12800}}));
+      ASSERT_EQ(sent_at.size(), 2u);
+      EXPECT_GE(sent_at[1] - sent_at[0], 500);
+      EXPECT_LE(sent_at[1] - sent_at[0], 500 + 4 * 50);
+
+      // Added from the edit group: each value in its own field.
+      AutoFrm->cbb_Axis->SetItemIndex(1);
+      AutoFrm->cbb_Action->SetItemIndex(AutoFrm->cbb_Action->Items()->IndexOf(u"相对定位"));
+      AutoFrm->edt_Param->SetText(u"-1.5");
+      AutoFrm->edt_Delay->SetText(u"700");
+      AutoFrm->edt_Count->SetText(u"3");
+      AutoFrm->chk_Insert->SetChecked(false);
+      h->Click(AutoFrm->btn_AddCode);
+      ASSERT_EQ(AutoFrm->mem_Code.RecordCount(), 2);
+      EXPECT_EQ(Stored(AutoFrm->mem_Code.DataSet()), "1|第2轴|Rel|相对定位|-1.5|700|3|");
+      EXPECT_EQ(Cell(code, 1, title_of(u"延时(ms)")), u"700");
+
+      // The column goes back where it was.
+      DragTitle(*h, code, to, from);
+      ASSERT_EQ(Titles(code), titles);
+    }
+  h->TakeMessageBoxes();
 }
 
 TEST_F(AutoRunTest, CtrlFOpensTheFindDialogWhichFindsAStep) {

@@ -180,6 +180,7 @@ TEST_F(CalcTest, ResultsBeyondThirtyTwoBitsAreRefusedAndNotStored) {
 
 TEST_F(CalcTest, InputsFollowTheKindsAndAreRemembered) {
   StartProgram();
+  h->Show(CalcFrm);
   struct Case {
     int kind, encoder;
     bool pitch, circle, unit, lines, grating;
@@ -210,6 +211,7 @@ TEST_F(CalcTest, InputsFollowTheKindsAndAreRemembered) {
   EXPECT_EQ(ini.ReadString(u"CalcFrm_Properties", u"edt_Line_Pitch.Text", u""), u"2.5");
   EXPECT_EQ(ini.ReadString(u"CalcFrm_Properties", u"rb_Servo.Checked", u""), u"True");
   EXPECT_EQ(ini.ReadString(u"CalcFrm_Properties", u"cbb_Kind.ItemIndex", u""), u"1");
+  CalcFrm->Hide();
   CalcFrm->edt_Line_Pitch->SetText(u"9");
   CalcFrm->cbb_Kind->SetItemIndex(0);
   h->Show(CalcFrm);
@@ -219,6 +221,33 @@ TEST_F(CalcTest, InputsFollowTheKindsAndAreRemembered) {
   EXPECT_FALSE(CalcFrm->edt_Line_Pitch->Enabled());
   h->ProcessEvents();
   h->SaveScreenshot(CalcFrm, "desktop_calc_form");
+}
+
+// A run that never opens the calculator leaves its remembered inputs as
+// they were.
+TEST_F(CalcTest, ARunWithoutTheCalculatorKeepsWhatItRemembers) {
+  StartProgram();
+  h->Show(CalcFrm);
+  CalcFrm->edt_Line_Pitch->SetText(u"2.5");
+  CalcFrm->edt_Div->SetText(u"16");
+  CalcFrm->Hide();
+  Restart();
+  StartProgram();
+  const std::string state = ReadFile("JQHelper_LUNO.ini");
+  ASSERT_NE(state.find("edt_Line_Pitch.Text=2.5"), std::string::npos) << state;
+  ASSERT_NE(state.find("edt_Div.Text=16"), std::string::npos) << state;
+  Restart();
+  StartProgram();
+  EXPECT_EQ(ReadFile("JQHelper_LUNO.ini"), state);
+
+  // Opened in a later run, it starts from them and keeps them.
+  h->Show(CalcFrm);
+  EXPECT_EQ(CalcFrm->edt_Line_Pitch->Text(), u"2.5");
+  CalcFrm->Hide();
+  Restart();
+  StartProgram();
+  EXPECT_EQ(ReadFile("JQHelper_LUNO.ini"), state);
+  h->TakeMessageBoxes();
 }
 
 }  // namespace

@@ -119,6 +119,27 @@ TEST_F(ConnectTest, OverAPtyListedAmongTheSerialPorts) {
   h->SaveScreenshot(MainFrm, "connect_pty");
 }
 
+TEST_F(ConnectTest, ABadPortEntryCostsOnlyItselfAndIsNamedOnce) {
+  rtl::RegistryTestAddSerialPort(u"jqsim0", u"/dev/pts/77");
+  rtl::RegistryTestAddSerialPort(u"broken", u"/dev/" + rtl::String(300, u'x'));
+  h->AnswerMessageBox(IDOK);
+  Start();
+  rtl::RegistryTestClearSerialPorts();
+  ui::TStrings* ports = BoardPortFrm->cbb_Port->Items();
+  EXPECT_GE(ports->IndexOf(u"/dev/pts/77"), 0);
+  for (int i = 0; i < ports->Count(); ++i) EXPECT_EQ((*ports)[i].find(u"xxxx"), rtl::String::npos);
+  auto boxes = h->TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const rtl::String& text = boxes[0].Text;
+  EXPECT_EQ(boxes[0].Flags & MB_ICONMASK, MB_ICONWARNING);
+  const std::size_t at = text.find(u"broken");
+  ASSERT_NE(at, rtl::String::npos) << rtl::StringToUtf8(text);
+  EXPECT_EQ(text.find(u"broken", at + 1), rtl::String::npos) << rtl::StringToUtf8(text);
+  EXPECT_EQ(text.find(u"jqsim0"), rtl::String::npos) << rtl::StringToUtf8(text);
+  // The list is a drop-down list: the message offers no typing.
+  EXPECT_EQ(text.find(u"输入"), rtl::String::npos) << rtl::StringToUtf8(text);
+}
+
 TEST_F(ConnectTest, NoControllerShowsTheMessageAndChangesNothing) {
   Start();
   MainFrm->msg_Main->SetCaption(u"earlier");

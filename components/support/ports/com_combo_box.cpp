@@ -43,7 +43,8 @@ struct KeyCloser {
 
 }  // namespace
 
-void ListComPortNames(ui::TStrings* List) {
+void ListComPortNames(ui::TStrings* List, std::vector<rtl::String>* Skipped) {
+  if (Skipped) Skipped->clear();
   rtl::HKEY key = 0;
   if (rtl::RegOpenKeyEx(rtl::HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, rtl::KEY_READ, &key) !=
       rtl::ERROR_SUCCESS) {
@@ -61,6 +62,14 @@ void ListComPortNames(ui::TStrings* List) {
     std::uint32_t type = 0;
     const rtl::LONG r = rtl::RegEnumValue(key, index, name, &nameChars, &type, data, &dataSize);
     if (r == rtl::ERROR_NO_MORE_ITEMS) break;
+    // One entry too long for the buffers or stored unreadably costs only
+    // itself; the caller hears which.
+    if (r == rtl::ERROR_MORE_DATA || r == rtl::ERROR_INVALID_DATA) {
+      if (Skipped)
+        Skipped->push_back(nameChars > 0 && nameChars < 256 ? rtl::String(name, nameChars)
+                                                            : u"#" + rtl::IntToStr(static_cast<int>(index) + 1));
+      continue;
+    }
     if (r != rtl::ERROR_SUCCESS) throw EComPort(CError_RegError, r, u"registry read");
     rtl::String text(reinterpret_cast<const char16_t*>(data), dataSize / 2);
     while (!text.empty() && text.back() == u'\0') text.pop_back();
@@ -86,7 +95,7 @@ TFlowControl FlowControlFromName(const rtl::String& Name) {
 
 void TComSelect::SelectPort() {
   FItems->Clear();
-  ListComPortNames(FItems);
+  ListComPortNames(FItems, &FSkippedPorts);
 }
 void TComSelect::SelectBaudRate() { Fill(FItems, kBaudRates); }
 void TComSelect::SelectDataBits() { Fill(FItems, kDataBits); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "components/support/ports/com_port_error.h"
 #include "platform/ui/ui.h"
@@ -22,8 +23,10 @@ enum TFlowControl : std::uint8_t { fcHardware, fcSoftware, fcNone, fcCustom };
 class TCustomComPort;
 
 // Fills List with the serial port names of the machine, sorted; an empty list
-// when the port registry cannot be read.
-void ListComPortNames(ui::TStrings* List);
+// when the port registry cannot be opened. An entry that cannot be read (a
+// name or device path of 256 characters or more, a damaged entry) is left
+// out and its name (or "#" and its place, 1-based) added to Skipped.
+void ListComPortNames(ui::TStrings* List, std::vector<rtl::String>* Skipped = nullptr);
 
 rtl::String BaudRateName(TBaudRate Value);
 rtl::String StopBitsName(TStopBits Value);
@@ -65,6 +68,8 @@ class TComSelect {
   TFlowControl FFlowControl = fcHardware;
   ui::TStrings* FItems;
   TComProperty FComProperty = cpNone;
+  // Entries the last port list left out (see ListComPortNames).
+  std::vector<rtl::String> FSkippedPorts;
   TCustomComPort* FComPort = nullptr;
   bool FAutoApply = false;
 };
@@ -82,6 +87,8 @@ class TComComboBox : public ui::TComboBox {
   bool AutoApply() const { return select_->FAutoApply; }
   void SetAutoApply(bool Value) { select_->FAutoApply = Value; }
   const TComSelect& Selection() const { return *select_; }
+  // Port entries the list could not read and left out, by name.
+  const std::vector<rtl::String>& SkippedPorts() const { return select_->FSkippedPorts; }
   TCustomComPort* ComPort() const { return select_->FComPort; }
   // Links the box to a port (not owned) and selects the port's value.
   void SetComPort(TCustomComPort* Value);

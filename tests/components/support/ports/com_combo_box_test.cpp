@@ -89,30 +89,39 @@ TEST(ComNamesTest, NamesAndTheirFallbacks) {
 
 namespace {
 
-TEST_F(ComComboBoxTest, UnreadablePortEntryRaisesAndLeavesNothingOpen) {
+TEST_F(ComComboBoxTest, AnUnreadablePortEntryIsLeftOutAndNamed) {
   rtl::RegistryTestAddSerialPort(u"a", u"COM1");
-  ui::TStringList list;
-  list.Add(u"kept");
-  // A device name too long for the 256-byte value buffer cannot be read.
+  // A device name too long for the 256-byte value buffer, and an entry name
+  // too long to be read at all.
   rtl::RegistryTestAddSerialPort(u"b", u"/dev/" + rtl::String(200, u'x'));
+  rtl::RegistryTestAddSerialPort(rtl::String(300, u'n'), u"COM7");
+  rtl::RegistryTestAddSerialPort(u"c", u"COM3");
+  ui::TStringList list;
+  list.Add(u"old");
+  std::vector<rtl::String> skipped{u"stale"};
   const std::size_t before = rtl::RegistryTestOpenKeyCount();
-  try {
-    ListComPortNames(&list);
-    ADD_FAILURE() << "no error";
-  } catch (const EComPort& e) {
-    EXPECT_EQ(e.Message(), u"COM Port Error: Registry error on registry read");
-    EXPECT_EQ(e.Code(), 23);
-    EXPECT_EQ(e.WinCode(), 234);
-  }
+  ListComPortNames(&list, &skipped);
   EXPECT_EQ(rtl::RegistryTestOpenKeyCount(), before);
-  // The caller's list is untouched by the failed read.
-  ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list[0], u"kept");
+  EXPECT_GE(list.IndexOf(u"COM1"), 0);
+  EXPECT_GE(list.IndexOf(u"COM3"), 0);
+  EXPECT_LT(list.IndexOf(u"old"), 0);
+  EXPECT_LT(list.IndexOf(u"COM7"), 0);
+  for (int i = 0; i < list.Count(); ++i) EXPECT_LT(list[i].size(), 256u);
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], u"b");
+  EXPECT_EQ(skipped[1].substr(0, 1), u"#");
 
+  // The box keeps what the list left out until it lists again.
+  auto* form = h.MakeForm<ui::TForm>();
+  auto* box = new TComComboBox(form);
+  box->SetParent(form);
+  box->SetComProperty(cpPort);
+  EXPECT_EQ(box->SkippedPorts(), skipped);
+  EXPECT_GE(box->Items()->IndexOf(u"COM3"), 0);
   rtl::RegistryTestClearSerialPorts();
   rtl::RegistryTestAddSerialPort(u"a", u"COM1");
-  ListComPortNames(&list);
-  EXPECT_GE(list.IndexOf(u"COM1"), 0);
+  box->SetComProperty(cpPort);
+  EXPECT_TRUE(box->SkippedPorts().empty());
   EXPECT_EQ(rtl::RegistryTestOpenKeyCount(), before);
 }
 
