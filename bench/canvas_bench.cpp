@@ -1,12 +1,15 @@
 // One frame of a 50 x 15-cell grid (cell fills, text, one-pixel grid lines),
 // drawn through TCanvas on a bitmap and through a raw QPainter on an image of
-// the same size, in one run; prints both times and their ratio.
+// the same size, two ways: shaping every text again with drawText, and
+// drawing texts prepared once per cell text (QStaticText, as our canvas keeps
+// its glyph runs); prints the times and our ratio to each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/qt_bridge.h"
 #include "bench/paint_bench_main.h"
+#include "bench/rounds.h"
 
 namespace {
 
@@ -82,6 +86,42 @@ void FrameThroughQPainter(QPainter& p, const QFont& font) {
   for (int row = 1; row <= kRows; ++row) p.drawLine(0, row * kCellH - 1, kWidth - 1, row * kCellH - 1);
 }
 
+// The prepared peer: every cell text laid out once, before any frame.
+const std::vector<QStaticText>& PreparedTexts(const QFont& font) {
+  static const std::vector<QStaticText> prepared = [&font] {
+    std::vector<QStaticText> v;
+    for (const ui::String& t : CellTexts()) {
+      v.emplace_back(ui::qt::Q(t));
+      v.back().setTextFormat(Qt::PlainText);
+      v.back().setPerformanceHint(QStaticText::AggressiveCaching);
+      v.back().prepare(QTransform(), font);
+    }
+    return v;
+  }();
+  return prepared;
+}
+
+void FrameThroughPreparedQPainter(QPainter& p, const QFont& font) {
+  const auto& texts = PreparedTexts(font);
+  p.setFont(font);
+  const QColor window = ui::qt::ToQColor(ui::clWindow), highlight = ui::qt::ToQColor(ui::clHighlight);
+  const QColor text = ui::qt::ToQColor(ui::clWindowText), highlightText = ui::qt::ToQColor(ui::clHighlightText);
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      QRect r(col * kCellW, row * kCellH, kCellW - 1, kCellH - 1);
+      bool sel = Selected(col, row);
+      p.fillRect(r, sel ? highlight : window);
+      p.setClipRect(r);
+      p.setPen(sel ? highlightText : text);
+      p.drawStaticText(r.left() + 2, r.top() + 2, texts[static_cast<std::size_t>(row * kCols + col)]);
+      p.setClipping(false);
+    }
+  }
+  p.setPen(ui::qt::ToQColor(ui::clBtnFace));
+  for (int col = 1; col <= kCols; ++col) p.drawLine(col * kCellW - 1, 0, col * kCellW - 1, kHeight - 1);
+  for (int row = 1; row <= kRows; ++row) p.drawLine(0, row * kCellH - 1, kWidth - 1, row * kCellH - 1);
+}
+
 void BM_GridFrame_TCanvas(benchmark::State& state) {
   ui::TBitmap bmp(kWidth, kHeight);
   ui::TCanvas* c = bmp.Canvas();
@@ -97,32 +137,35 @@ void BM_GridFrame_QPainter(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFrame_QPainter)->Unit(benchmark::kMillisecond);
 
-// Interleaved timing of both paths, so machine noise hits them alike.
-void PrintRatio() {
-  ui::TBitmap bmp(kWidth, kHeight);
-  ui::TCanvas* c = bmp.Canvas();
+void BM_GridFrame_PreparedQPainter(benchmark::State& state) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
   QPainter p(&img);
   QFont font = ui::qt::ToQFont(ui::TFont());
-  using Clock = std::chrono::steady_clock;
-  FrameThroughCanvas(c);
-  FrameThroughQPainter(p, font);
-  constexpr int kRounds = 200;
-  std::vector<double> canvas, raw;
-  for (int i = 0; i < kRounds; ++i) {
-    auto t0 = Clock::now();
-    FrameThroughCanvas(c);
-    auto t1 = Clock::now();
-    FrameThroughQPainter(p, font);
-    auto t2 = Clock::now();
-    canvas.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    raw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-  }
-  std::sort(canvas.begin(), canvas.end());
-  std::sort(raw.begin(), raw.end());
-  double mc = canvas[kRounds / 2], mr = raw[kRounds / 2];
-  std::printf("grid frame %dx%d cells: TCanvas %.3f ms, raw QPainter %.3f ms, ratio %.2f (medians of %d)\n", kCols,
-              kRows, mc, mr, mc / mr, kRounds);
+  for (auto _ : state) FrameThroughPreparedQPainter(p, font);
+}
+BENCHMARK(BM_GridFrame_PreparedQPainter)->Unit(benchmark::kMillisecond);
+
+// Alternating rounds of single frames, so machine noise hits all alike.
+void PrintRatio() {
+  ui::TBitmap bmp(kWidth, kHeight);
+  ui::TCanvas* c = bmp.Canvas();
+  QImage raw(kWidth, kHeight, QImage::Format_RGB32), prepared(kWidth, kHeight, QImage::Format_RGB32);
+  QPainter p(&raw), q(&prepared);
+  QFont font = ui::qt::ToQFont(ui::TFont());
+  const int rounds = bench::RoundsOr(200);
+  std::printf("\n");
+  bench::PrintMethod("the same frame of cells on every side", rounds);
+  auto time = [](auto&& Frame) {
+    auto start = bench::RoundClock::now();
+    Frame();
+    return bench::MsSince(start);
+  };
+  std::vector<bench::Side> sides = {
+      {"TCanvas", [&] { return time([&] { FrameThroughCanvas(c); }); }},
+      {"QPainter drawText", [&] { return time([&] { FrameThroughQPainter(p, font); }); }},
+      {"QPainter prepared", [&] { return time([&] { FrameThroughPreparedQPainter(q, font); }); }}};
+  bench::PrintCase("grid frame " + std::to_string(kCols) + "x" + std::to_string(kRows) + " cells", sides,
+                   bench::Alternate(sides, rounds), "ms", "<= 1.3 x prepared");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 #include "bench/pin_core.h"
+#include "bench/rounds.h"
 
 namespace {
 
@@ -115,6 +117,8 @@ struct RawCells {
     int inset;  // right margin: the indicator keeps its right part for the arrow
   };
   std::vector<Cell> cells;
+  // The prepared peer's texts: each cell's laid out once, up front.
+  std::vector<QStaticText> prepared;
   QFont font;
   std::size_t arrowCell = SIZE_MAX;
   explicit RawCells(TBenchDBGrid* Grid) : font(ui::qt::CachedQFont(*Grid->Font())) {
@@ -142,8 +146,15 @@ struct RawCells {
         }
         cells.push_back(raw);
       }
+    for (const Cell& c : cells) {
+      prepared.emplace_back(c.text);
+      prepared.back().setTextFormat(Qt::PlainText);
+      prepared.back().setPerformanceHint(QStaticText::AggressiveCaching);
+      prepared.back().prepare(QTransform(), font);
+    }
   }
-  void PaintOnto(QImage& Img) {
+  // Prepared: texts drawn from their kept layouts instead of shaped again.
+  void PaintOnto(QImage& Img, bool Prepared = false) {
     QPainter p(&Img);
     p.setFont(font);
     const QColor window(255, 255, 255), face(240, 240, 240), light(255, 255, 255), dark(160, 160, 160),
@@ -158,8 +169,18 @@ struct RawCells {
         p.drawLine(r.left(), r.top(), r.left(), r.bottom());
       }
       p.setPen(text);
-      p.drawText(r.adjusted(2, 2, -c.inset, -2),
-                 (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, c.text);
+      if (Prepared) {
+        const QRect box = r.adjusted(2, 2, -c.inset, -2);
+        const QStaticText& t = prepared[i];
+        const int x = c.right ? box.right() + 1 - static_cast<int>(t.size().width()) : box.left();
+        p.save();
+        p.setClipRect(box);
+        p.drawStaticText(x, box.top(), t);
+        p.restore();
+      } else {
+        p.drawText(r.adjusted(2, 2, -c.inset, -2),
+                   (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, c.text);
+      }
       p.setPen(c.fixed ? dark : line);
       p.drawLine(r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1);
       p.drawLine(r.left(), r.bottom() + 1, r.right() + 1, r.bottom() + 1);
@@ -232,7 +253,7 @@ void PrintTable() {
   RawCells rawSmall(small.grid), rawLarge(large.grid);
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
   constexpr int kRounds = 60;
-  std::vector<double> f1, f2, q1, q2, r1, r2, p1, p2;
+  std::vector<double> f1, f2, q1, q2, s1, s2, r1, r2, p1, p2;
   auto time = [](auto&& fn) {
     auto t0 = Clock::now();
     fn();
@@ -244,8 +265,10 @@ void PrintTable() {
         [&] { q1.push_back(time([&] { rawSmall.PaintOnto(img); })); },
         [&] { f2.push_back(time([&] { large.grid->PaintOnto(img); })); },
         [&] { q2.push_back(time([&] { rawLarge.PaintOnto(img); })); },
+        [&] { s1.push_back(time([&] { rawSmall.PaintOnto(img, true); })); },
+        [&] { s2.push_back(time([&] { rawLarge.PaintOnto(img, true); })); },
     };
-    for (int k = 0; k < 4; ++k) paints[(i + k) % 4]();
+    for (int k = 0; k < 6; ++k) paints[(i + k) % 6]();
     r1.push_back(time([&] { small.Scroll(ui::SB_LINEDOWN); }));
     r2.push_back(time([&] { large.Scroll(ui::SB_LINEDOWN); }));
     p1.push_back(time([&] { small.Scroll(ui::SB_PAGEDOWN); }));
@@ -255,14 +278,20 @@ void PrintTable() {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  const double mf1 = med(f1), mf2 = med(f2), mq1 = med(q1), mq2 = med(q2);
+  const double mf1 = med(f1), mf2 = med(f2), mq1 = med(q1), mq2 = med(q2), ms1 = med(s1), ms2 = med(s2);
   const double mr1 = med(r1), mr2 = med(r2), mp1 = med(p1), mp2 = med(p2);
   std::printf("\ndata grid %dx%d on the in-memory dataset, %d columns, %zu cells shown, medians of %d\n",
               kWidth, kHeight, kFields, rawSmall.cells.size(), kRounds);
+  std::printf(
+      "method: no separate warm-up beyond the benchmark runs above; each round the six full paints (grid, drawText peer, "
+      "prepared peer, at 1k and 1M) rotate which goes first; load average %.2f\n",
+      bench::LoadAverage());
   std::printf("%-22s %12s %12s %10s\n", "", "1,000 recs", "1,000,000", "1M/1k");
   std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "full paint", mf1, mf2, mf2 / mf1);
   std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "  raw QPainter peer", mq1, mq2, mq2 / mq1);
   std::printf("%-22s %12.2f %12.2f\n", "  grid / raw", mf1 / mq1, mf2 / mq2);
+  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "  prepared-text peer", ms1, ms2, ms2 / ms1);
+  std::printf("%-22s %12.2f %12.2f   (goal <= 1.3)\n", "  grid / prepared", mf1 / ms1, mf2 / ms2);
   std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "scroll by a row", mr1, mr2, mr2 / mr1);
   std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "scroll by a page", mp1, mp2, mp2 / mp1);
 }

@@ -67,6 +67,8 @@ struct Tcp_Figures {
   double one_thread_sleeps_per_call = 0;
   double eight_sleeps_per_call = 0;
   double plain_ratio = 0;  // the raw peer's eight clients over its one
+  // The other lock peers' eight clients over one client, in the same rounds.
+  double spin_ratio = 0, mutex_ratio = 0;
 };
 Tcp_Figures g_tcp;
 
@@ -167,6 +169,26 @@ class Bare_Turn_Lock {
   std::atomic<uint64_t> next_{0}, serving_{0};
 };
 
+// A peer lock that spins about 256 pauses between yields: cheaper than a
+// yield at every look where the holder hands over within a microsecond.
+class Spin_Turn_Lock {
+ public:
+  void lock() {
+    const uint64_t ticket = next_.fetch_add(1);
+    for (;;) {
+      for (int i = 0; i < 256; ++i) {
+        if (serving_.load(std::memory_order_acquire) == ticket) return;
+        __builtin_ia32_pause();
+      }
+      ::sched_yield();
+    }
+  }
+  void unlock() { serving_.fetch_add(1, std::memory_order_release); }
+
+ private:
+  std::atomic<uint64_t> next_{0}, serving_{0};
+};
+
 // Each round runs one thread on one slot, one thread turning over all the
 // slots, then `threads` threads on as many slots, so that a busy moment of the
 // machine falls on all alike; the figures are medians of the rounds. The wait
@@ -212,26 +234,45 @@ void BM_TCP_Slots(benchmark::State& state) {
   }
   const jq::TRequest_Frame frame = jq::Build_Request_Frame(jq::TCommand_Request{});
   Bare_Turn_Lock bare_lock;
+  Spin_Turn_Lock spin_lock;
+  std::mutex mutex;
   const auto plain_call = [&](int slot) { return bench::PlainExchange(plain[slot], frame); };
   const auto plain_turn_call = [&](int slot) {
     std::lock_guard turn(bare_lock);
     return bench::PlainExchange(plain[slot], frame);
   };
+  const auto spin_turn_call = [&](int slot) {
+    std::lock_guard turn(spin_lock);
+    return bench::PlainExchange(plain[slot], frame);
+  };
+  const auto mutex_call = [&](int slot) {
+    std::lock_guard turn(mutex);
+    return bench::PlainExchange(plain[slot], frame);
+  };
   std::vector<double> one_rates, rotating_rates, many_rates, ratios, p99_waits, worst_waits, one_sleeps,
-      many_sleeps, plain_ratios;
+      many_sleeps, plain_ratios, spin_ratios, mutex_ratios;
   std::atomic<int> failures{0};
+  int round = 0;
   for (auto _ : state) {
     std::vector<double> one_us, many_us;
+    std::vector<double> unused;
+    // The peers go first in every other round, so neither side always
+    // meets the machine as the other left it.
+    const auto peers = [&] {
+      const double plain_one = Run_Callers(1, plain_call, unused, failures);
+      plain_ratios.push_back(Run_Callers(threads, plain_turn_call, unused, failures) / plain_one);
+      spin_ratios.push_back(Run_Callers(threads, spin_turn_call, unused, failures) / plain_one);
+      mutex_ratios.push_back(Run_Callers(threads, mutex_call, unused, failures) / plain_one);
+    };
+    if (round++ % 2) peers();
     long sleeps = Process_Sleeps();
     const double one = Run_Callers(1, Library_Call, one_us, failures);
     one_sleeps.push_back(static_cast<double>(Process_Sleeps() - sleeps) / Calls_Per_Thread);
-    std::vector<double> unused;
     rotating_rates.push_back(Run_Callers(threads, Library_Call, unused, failures, true));
     sleeps = Process_Sleeps();
     const double many = Run_Callers(threads, Library_Call, many_us, failures);
     many_sleeps.push_back(static_cast<double>(Process_Sleeps() - sleeps) / (threads * Calls_Per_Thread));
-    const double plain_one = Run_Callers(1, plain_call, unused, failures);
-    plain_ratios.push_back(Run_Callers(threads, plain_turn_call, unused, failures) / plain_one);
+    if (round % 2) peers();
     const double exchange_us = Median(one_us);
     one_rates.push_back(one);
     many_rates.push_back(many);
@@ -252,6 +293,8 @@ void BM_TCP_Slots(benchmark::State& state) {
   state.counters["one_thread_sleeps_per_call"] = Median(one_sleeps);
   state.counters["sleeps_per_call"] = Median(many_sleeps);
   state.counters["plain_x_one_client"] = Median(plain_ratios);
+  state.counters["spin_x_one_client"] = Median(spin_ratios);
+  state.counters["mutex_x_one_client"] = Median(mutex_ratios);
   if (threads == 8) {
     g_tcp.one_thread_sleeps_per_call = Median(one_sleeps);
     g_tcp.eight_sleeps_per_call = Median(many_sleeps);
@@ -263,6 +306,8 @@ void BM_TCP_Slots(benchmark::State& state) {
     g_tcp.eight_p99_wait = Median(p99_waits);
     g_tcp.eight_worst_wait = *std::max_element(worst_waits.begin(), worst_waits.end());
     g_tcp.plain_ratio = Median(plain_ratios);
+    g_tcp.spin_ratio = Median(spin_ratios);
+    g_tcp.mutex_ratio = Median(mutex_ratios);
   }
 }
 BENCHMARK(BM_TCP_Slots)
@@ -367,6 +412,10 @@ BENCHMARK(BM_Send_Command_Link_None)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
   const std::string load_before = Load_Average();
+  std::printf(
+      "method: per round of a case, one client alone then the clients together, library and lock peers on the "
+      "same simulated controllers; the peers go first in every other round; figures are medians of the rounds "
+      "(no untimed warm-up: the medians leave the first round's cold start out of the figure)\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -388,6 +437,13 @@ int main(int argc, char** argv) {
         "raw peer, plain sockets to the same peers: eight clients taking turns through a bare lock in arrival "
         "order next to one client, ratio %.3f; the library's ratio over it %.3f\n",
         g_tcp.plain_ratio, g_tcp.plain_ratio > 0 ? ratio / g_tcp.plain_ratio : 0);
+    std::printf("lock peers, eight clients over one client: yield at each look %.3f (library / peer %.3f), spin 256 "
+                "pauses between yields %.3f (%.3f), std::mutex %.3f (%.3f)\n",
+                g_tcp.plain_ratio, g_tcp.plain_ratio > 0 ? ratio / g_tcp.plain_ratio : 0, g_tcp.spin_ratio,
+                g_tcp.spin_ratio > 0 ? ratio / g_tcp.spin_ratio : 0, g_tcp.mutex_ratio,
+                g_tcp.mutex_ratio > 0 ? ratio / g_tcp.mutex_ratio : 0);
+    const double best = std::max({g_tcp.plain_ratio, g_tcp.spin_ratio, g_tcp.mutex_ratio});
+    std::printf("library over the best lock peer: %.3f (goal >= 0.9)\n", best > 0 ? ratio / best : 0);
   }
   std::printf("load average %s before, %s after\n", load_before.c_str(), Load_Average().c_str());
   return 0;

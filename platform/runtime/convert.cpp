@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -34,8 +35,10 @@ Decimal ToDecimal(double v, int precision) {
   }
   // 17 digits hold the double exactly enough; the cut to `precision` digits
   // then rounds halves away from zero, as shown decimals are expected to.
+  // to_chars gives printf's "%.16e" text without the format parsing and
+  // locale work of the printf family, which export spends most time in.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.16e", v);
+  *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 16).ptr = 0;
   // "d.ddde+XX"
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)

@@ -335,31 +335,54 @@ void TExtMemoryData::RelayoutRecords() {
   const std::size_t size = pool_.SlotSize();
   const bool extras = !extras_.empty();
   if (extras) extras_.resize(pool_.Limit());
-  std::unique_ptr<std::uint8_t[]> carry(new std::uint8_t[size]);
-  std::vector<std::uint8_t> done(order.size(), 0);
-  // The record at position k belongs in slots[k]. Each cycle of that
-  // permutation is followed from a hole: the record lifted out of it is
-  // carried until the hole it belongs in opens.
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (done[k]) continue;
-    done[k] = 1;
-    if (order[k] == slots[k]) continue;
-    std::memcpy(carry.get(), SlotOf(order[k]), size);
-    std::unique_ptr<TExtMemoryExtras> carried;
-    if (extras) carried = std::move(extras_[order[k]]);
-    std::uint32_t hole = order[k];
-    for (;;) {
-      // The position whose record belongs in the hole.
-      const std::size_t j = rank[hole];
-      if (j == k) {
-        std::memcpy(SlotOf(hole), carry.get(), size);
-        if (extras) extras_[hole] = std::move(carried);
-        break;
+  // Gathered through a spare copy where one fits: the reads are independent
+  // and overlap, where following the permutation's cycles waits on one
+  // scattered read after another.
+  // Records already in place (the front of a table sorted again) stay.
+  std::size_t from = 0;
+  while (from < order.size() && order[from] == slots[from]) ++from;
+  std::unique_ptr<std::uint8_t[]> spare(from == order.size() ? nullptr : new (std::nothrow) std::uint8_t[size * (order.size() - from)]);
+  if (from == order.size()) {
+  } else if (spare) {
+    // Every allocation comes before the first record moves.
+    std::vector<std::unique_ptr<TExtMemoryExtras>> moved(extras ? order.size() : 0);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = from; k < order.size(); ++k) {
+      if (k + kAhead < order.size()) __builtin_prefetch(SlotOf(order[k + kAhead]));
+      std::memcpy(spare.get() + (k - from) * size, SlotOf(order[k]), size);
+    }
+    for (std::size_t k = from; k < order.size(); ++k) std::memcpy(SlotOf(slots[k]), spare.get() + (k - from) * size, size);
+    if (extras) {
+      for (std::size_t k = from; k < order.size(); ++k) moved[k] = std::move(extras_[order[k]]);
+      for (std::size_t k = from; k < order.size(); ++k) extras_[slots[k]] = std::move(moved[k]);
+    }
+  } else {
+    std::unique_ptr<std::uint8_t[]> carry(new std::uint8_t[size]);
+    std::vector<std::uint8_t> done(order.size(), 0);
+    // The record at position k belongs in slots[k]. Each cycle of that
+    // permutation is followed from a hole: the record lifted out of it is
+    // carried until the hole it belongs in opens.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (done[k]) continue;
+      done[k] = 1;
+      if (order[k] == slots[k]) continue;
+      std::memcpy(carry.get(), SlotOf(order[k]), size);
+      std::unique_ptr<TExtMemoryExtras> carried;
+      if (extras) carried = std::move(extras_[order[k]]);
+      std::uint32_t hole = order[k];
+      for (;;) {
+        // The position whose record belongs in the hole.
+        const std::size_t j = rank[hole];
+        if (j == k) {
+          std::memcpy(SlotOf(hole), carry.get(), size);
+          if (extras) extras_[hole] = std::move(carried);
+          break;
+        }
+        done[j] = 1;
+        std::memcpy(SlotOf(hole), SlotOf(order[j]), size);
+        if (extras) extras_[hole] = std::move(extras_[order[j]]);
+        hole = order[j];
       }
-      done[j] = 1;
-      std::memcpy(SlotOf(hole), SlotOf(order[j]), size);
-      if (extras) extras_[hole] = std::move(extras_[order[j]]);
-      hole = order[j];
     }
   }
   for (std::size_t k = 0; k < order.size(); ++k)
@@ -1504,18 +1527,36 @@ struct SortColumn {
   std::vector<std::int64_t> ints;
   std::vector<double> floats;
   std::vector<TBcd> bcds;
-  std::vector<String> texts, folded;
-  // The first eight folded characters, packed so that integer order is
-  // text order: most comparisons end here without touching the texts.
+  // Every record's folded text one after another (record i's from start[i]
+  // to start[i + 1]), the unfolded ones beside them where the order looks
+  // at case: no allocation per record, and neighbours in memory.
+  std::vector<char16_t> folded, texts;
+  std::vector<std::size_t> start;
+  // The first folded characters, packed so that integer order is text
+  // order: sixteen when every character of the column fits a byte, else
+  // eight. Most comparisons end here without touching the texts.
   std::vector<std::array<std::uint64_t, 2>> prefix;
-};
 
-std::array<std::uint64_t, 2> PrefixOf(const String& s) {
-  std::array<std::uint64_t, 2> p{0, 0};
-  for (std::size_t i = 0; i < 8 && i < s.size(); ++i)
-    p[i / 4] |= std::uint64_t(s[i]) << ((3 - i % 4) * 16);
-  return p;
-}
+  std::u16string_view Folded(std::size_t i) const { return {folded.data() + start[i], start[i + 1] - start[i]}; }
+  std::u16string_view Text(std::size_t i) const { return {texts.data() + start[i], start[i + 1] - start[i]}; }
+  void AddText(std::u16string_view Raw, bool KeepRaw, bool Upper) {
+    if (KeepRaw) texts.insert(texts.end(), Raw.begin(), Raw.end());
+    for (char16_t ch : Raw) folded.push_back(Upper ? rtl::UpCaseChar(ch) : rtl::LowCaseChar(ch));
+    start.push_back(folded.size());
+  }
+  void MakePrefixes() {
+    bool narrow = true;
+    for (char16_t ch : folded) narrow = narrow && ch < 0x100;
+    const std::size_t n = start.size() - 1;
+    prefix.assign(n, {0, 0});
+    const std::size_t chars = narrow ? 16 : 8, per = chars / 2, bits = narrow ? 8 : 16;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::u16string_view f = Folded(i);
+      for (std::size_t k = 0; k < chars && k < f.size(); ++k)
+        prefix[i][k / per] |= std::uint64_t(f[k]) << ((per - 1 - k % per) * bits);
+    }
+  }
+};
 
 SortColumn::Kind KindOf(TFieldType t) {
   switch (t) {
@@ -1564,9 +1605,9 @@ struct SortPlan {
               r = c.prefix[a] < c.prefix[b] ? -1 : 1;
               break;
             }
-            r = c.folded[a].compare(c.folded[b]);
+            r = c.Folded(a).compare(c.Folded(b));
             if (c.kind == SortColumn::kGuid) break;
-            if (r == 0 && !caseInsensitive) r = rtl::AnsiCompareStr(c.texts[a], c.texts[b]);
+            if (r == 0 && !caseInsensitive) r = rtl::AnsiCompareStr(c.Text(a), c.Text(b));
             break;
           case SortColumn::kNone: break;
         }
@@ -1664,6 +1705,72 @@ void SortByOneInteger(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
   for (std::size_t i = 0; i < n; ++i) Order[i] = e[i].pos;
 }
 
+// A stored narrow text read without decoding when it is plain ASCII (the
+// same characters the code page gives), into a reused string.
+bool AsciiSlotText(const std::uint8_t* Value, std::size_t Bytes, String& Out) {
+  const std::size_t len = ::strnlen(reinterpret_cast<const char*>(Value), Bytes);
+  Out.resize(len);
+  for (std::size_t k = 0; k < len; ++k) {
+    if (Value[k] >= 0x80) return false;
+    Out[k] = Value[k];
+  }
+  return true;
+}
+
+// Sorts entries that carry the first field's order in two integers beside
+// the position, so most comparisons read one small entry in place; equal
+// entries fall to the full comparison. The first field must be stored
+// (a calculated one's missing value equals anything, which no key can say)
+// and not a float column holding NaN, which equals anything too.
+bool SortByFirstKey(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
+  const SortColumn& c = Plan.columns[0];
+  if (c.calculated) return false;
+  struct Entry {
+    std::uint64_t hi, lo;
+    std::uint32_t pos;
+  };
+  const std::size_t n = Order.size();
+  std::vector<Entry> e(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Entry& x = e[i];
+    x.pos = static_cast<std::uint32_t>(i);
+    switch (c.kind) {
+      case SortColumn::kText:
+      case SortColumn::kGuid:
+        // No value and an empty text share the zero key; the full
+        // comparison puts them in order.
+        x.hi = c.prefix[i][0];
+        x.lo = c.prefix[i][1];
+        break;
+      case SortColumn::kInt:
+        x.hi = c.has[i];
+        x.lo = c.has[i] ? static_cast<std::uint64_t>(c.ints[i]) ^ (std::uint64_t(1) << 63) : 0;
+        break;
+      case SortColumn::kFloat: {
+        x.hi = c.has[i];
+        x.lo = 0;
+        if (!c.has[i]) break;
+        double f = c.floats[i];
+        if (f != f) return false;
+        if (f == 0) f = 0;  // -0 equals 0
+        std::uint64_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        x.lo = bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+        break;
+      }
+      default: return false;
+    }
+  }
+  const bool down = Plan.descending;
+  std::sort(e.begin(), e.end(), [&Plan, down](const Entry& a, const Entry& b) {
+    if (a.hi != b.hi) return down ? a.hi > b.hi : a.hi < b.hi;
+    if (a.lo != b.lo) return down ? a.lo > b.lo : a.lo < b.lo;
+    return Plan.Compare(a.pos, b.pos) < 0;
+  });
+  for (std::size_t i = 0; i < n; ++i) Order[i] = e[i].pos;
+  return true;
+}
+
 // Set while one sort runs; records keep their pre-sort Index until it ends.
 thread_local const SortPlan* activePlan = nullptr;
 
@@ -1748,6 +1855,7 @@ void TExtMemoryData::SortStoredRecords() {
     }
     RestoreState(old);
   }
+  String ascii;
   for (TField* f : indexList_) {
     SortColumn c;
     TFieldType t = f->DataType();
@@ -1761,36 +1869,40 @@ void TExtMemoryData::SortStoredRecords() {
       case SortColumn::kFloat: c.floats.resize(n); break;
       case SortColumn::kBcd: c.bcds.resize(n); break;
       case SortColumn::kText:
-        // Case-insensitive orders never look at the unfolded texts.
-        if (!caseInsensitiveSort_) c.texts.resize(n);
-        c.folded.resize(n);
-        c.prefix.resize(n);
+      case SortColumn::kGuid:
+        c.start.reserve(n + 1);
+        c.start.push_back(0);
         break;
-      case SortColumn::kGuid: c.folded.resize(n); c.prefix.resize(n); break;
       case SortColumn::kNone: break;
     }
+    // Case-insensitive orders never look at the unfolded texts.
+    const bool keepRaw = c.kind == SortColumn::kText && !caseInsensitiveSort_;
+    const std::size_t textBytes = static_cast<std::size_t>(std::max(bytes, 0));
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t* slot = calculated ? calcAreas[i].data() + ofs : DataOf(nos[i]) + ofs;
       c.has[i] = slot[0] ? 1 : 0;
-      if (!slot[0]) continue;
       const std::uint8_t* v = slot + 1;
       switch (c.kind) {
-        case SortColumn::kInt: c.ints[i] = IntOf(v, t); break;
-        case SortColumn::kFloat: c.floats[i] = Load<double>(v); break;
-        case SortColumn::kBcd: c.bcds[i] = Load<TBcd>(v); break;
+        case SortColumn::kInt: if (slot[0]) c.ints[i] = IntOf(v, t); break;
+        case SortColumn::kFloat: if (slot[0]) c.floats[i] = Load<double>(v); break;
+        case SortColumn::kBcd: if (slot[0]) c.bcds[i] = Load<TBcd>(v); break;
         case SortColumn::kText:
-          c.folded[i] = SlotText(v, t, std::max(bytes, 0));
-          if (!caseInsensitiveSort_) c.texts[i] = c.folded[i];
-          for (char16_t& ch : c.folded[i]) ch = rtl::LowCaseChar(ch);
-          c.prefix[i] = PrefixOf(c.folded[i]);
+          if (!slot[0]) {
+            c.start.push_back(c.folded.size());
+          } else if (t != ftWideString && AsciiSlotText(v, textBytes, ascii)) {
+            c.AddText(ascii, keepRaw, false);
+          } else {
+            c.AddText(SlotText(v, t, static_cast<int>(textBytes)), keepRaw, false);
+          }
           break;
         case SortColumn::kGuid:
-          c.folded[i] = rtl::UpperCase(SlotText(v, t, 39));
-          c.prefix[i] = PrefixOf(c.folded[i]);
+          if (slot[0]) c.AddText(SlotText(v, t, 39), false, true);
+          else c.start.push_back(c.folded.size());
           break;
         case SortColumn::kNone: break;
       }
     }
+    if (c.kind == SortColumn::kText || c.kind == SortColumn::kGuid) c.MakePrefixes();
     c.calculated = calculated;
     plan.columns.push_back(std::move(c));
   }
@@ -1800,7 +1912,7 @@ void TExtMemoryData::SortStoredRecords() {
   try {
     if (plan.columns.size() == 1 && plan.columns[0].kind == SortColumn::kInt && !plan.columns[0].calculated)
       SortByOneInteger(plan, order);
-    else
+    else if (!SortByFirstKey(plan, order))
       std::sort(order.begin(), order.end(), [&plan](std::uint32_t a, std::uint32_t b) { return plan.Compare(a, b) < 0; });
   } catch (...) {
     activePlan = nullptr;

@@ -10,6 +10,7 @@
 
 #include "platform/data/data_source.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/convert.h"
 #include "components/extended/data/ext_db_utils.h"
 #include "components/extended/data/ext_memory_data.h"
 #include "tests/platform/data/recording_link.h"
@@ -367,6 +368,113 @@ TEST_F(Table, TextSortFollowsTheInterfaceOrder) {
   EXPECT_EQ(order(), "||A|a|abcdefgh1|ABCDEFGH1|abcdefgh2|b|B");
   ds.SortOnFields(u"NAME", true, true);
   EXPECT_EQ(order(), "|B|b|abcdefgh2|ABCDEFGH1|abcdefgh1|a|A|");
+}
+
+// Thousands of records whose keys tie often and share long stems (past
+// the characters any packed key holds), with case twins, Chinese texts,
+// empty texts, no values and signed zeros: every sort puts them exactly
+// where the field-by-field rules do (a value after no value, case only
+// between folded equals, ties by creation, descending reversing all).
+TEST(MemoryDataSort, ManyTiedRecordsFollowTheFieldByFieldRules) {
+  TExtMemoryData ds;
+  ds.FieldDefs().Add(u"I", ftInteger);
+  ds.FieldDefs().Add(u"T", ftString, 30);
+  ds.FieldDefs().Add(u"F", ftFloat);
+  ds.FieldDefs().Add(u"W", ftWideString, 30);
+  ds.Open();
+  struct Rec {
+    bool hasI, hasF;
+    int i;
+    double f;
+    String t;
+  };
+  std::vector<Rec> recs;
+  std::mt19937 rng(5);
+  const String stems[] = {u"", u"Stem-stem-stem-stem-", u"stem-STEM-stem-stem-", u"\u4E2D\u6587", u"b"};
+  const double floats[] = {-0.0, 0.0, -1.5, 2.25, 1e300, -1e-300};
+  for (int k = 0; k < 3000; ++k) {
+    Rec r{rng() % 7 != 0, rng() % 9 != 0, static_cast<int>(rng() % 50) - 25, floats[rng() % 6],
+          stems[rng() % 5] + (rng() % 4 ? rtl::IntToStr(static_cast<int>(rng() % 40)) : String())};
+    ds.Append();
+    if (r.hasI) ds.FieldByName(u"I")->SetAsInteger(r.i);
+    if (r.hasF) ds.FieldByName(u"F")->SetAsFloat(r.f);
+    ds.FieldByName(u"T")->SetAsString(r.t);
+    ds.FieldByName(u"W")->SetAsString(r.t);
+    ds.Post();
+    recs.push_back(r);
+  }
+  // Records come back identified by their integer, float and text together.
+  auto seen = [&] {
+    std::vector<std::string> v;
+    for (ds.First(); !ds.Eof(); ds.Next())
+      v.push_back(rtl::StringToUtf8(ds.FieldByName(u"I")->AsString() + u"/" + ds.FieldByName(u"F")->AsString() +
+                                    u"/" + ds.FieldByName(u"T")->AsString()));
+    return v;
+  };
+  auto fold = [](String s) {
+    for (char16_t& c : s) c = rtl::LowCaseChar(c);
+    return s;
+  };
+  auto cmpText = [&](const Rec& a, const Rec& b, bool ci) {
+    if (a.t.empty() || b.t.empty()) return a.t.empty() ? (b.t.empty() ? 0 : -1) : 1;
+    int c = fold(a.t).compare(fold(b.t));
+    if (c == 0 && !ci) c = rtl::AnsiCompareStr(a.t, b.t);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  };
+  auto cmpInt = [](const Rec& a, const Rec& b) {
+    if (!a.hasI || !b.hasI) return a.hasI ? 1 : (b.hasI ? -1 : 0);
+    return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+  };
+  auto cmpFloat = [](const Rec& a, const Rec& b) {
+    if (!a.hasF || !b.hasF) return a.hasF ? 1 : (b.hasF ? -1 : 0);
+    return a.f < b.f ? -1 : (a.f > b.f ? 1 : 0);
+  };
+  const std::pair<const char16_t*, bool> sorts[] = {{u"T", true}, {u"T", false}, {u"W", false}, {u"F", false},
+                                                    {u"T;I", true}, {u"F;T", false}, {u"I;F", false}};
+  for (const auto& [fields, ci] : sorts)
+    for (bool down : {false, true}) {
+      const String f(fields);
+      std::vector<std::size_t> idx(recs.size());
+      for (std::size_t k = 0; k < idx.size(); ++k) idx[k] = k;
+      std::stable_sort(idx.begin(), idx.end(), [&](std::size_t x, std::size_t y) {
+        const Rec &a = recs[x], &b = recs[y];
+        int c = 0;
+        for (char16_t name : f) {
+          if (name == u';') continue;
+          c = name == u'I' ? cmpInt(a, b) : name == u'F' ? cmpFloat(a, b) : cmpText(a, b, ci);
+          if (c != 0) break;
+        }
+        return down ? c > 0 : c < 0;
+      });
+      if (down) {
+        // Descending reverses the creation order of ties too.
+        std::vector<std::size_t> out;
+        for (std::size_t a = 0; a < idx.size();) {
+          std::size_t b = a;
+          auto same = [&](std::size_t x, std::size_t y) {
+            for (char16_t name : f) {
+              if (name == u';') continue;
+              int c = name == u'I' ? cmpInt(recs[x], recs[y]) : name == u'F' ? cmpFloat(recs[x], recs[y])
+                                                                               : cmpText(recs[x], recs[y], ci);
+              if (c) return false;
+            }
+            return true;
+          };
+          while (b < idx.size() && same(idx[a], idx[b])) ++b;
+          for (std::size_t k = b; k > a; --k) out.push_back(idx[k - 1]);
+          a = b;
+        }
+        idx = out;
+      }
+      std::vector<std::string> want;
+      for (std::size_t k : idx) {
+        const Rec& r = recs[k];
+        want.push_back(rtl::StringToUtf8((r.hasI ? rtl::IntToStr(r.i) : String()) + u"/" +
+                                         (r.hasF ? rtl::FloatToStr(r.f) : String()) + u"/" + r.t));
+      }
+      ds.SortOnFields(f, ci, down);
+      EXPECT_EQ(seen(), want) << rtl::StringToUtf8(f) << " ci " << ci << " down " << down;
+    }
 }
 
 TEST_F(Table, SortStaysOnTheCurrentRecord) {
