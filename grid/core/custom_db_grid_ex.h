@@ -128,6 +128,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   std::vector<TColumnEx*>& SortMarkedColumns() { return FSortMarkedColumns; }
   // Rebuilds SortMarkedColumns from the columns' sort indexes.
   void SetSortMarkedColumns();
+  // Leaves only the first sort column marked (multi-column marking switched off).
+  void KeepFirstSortMarker();
   void SetSelectedIndex(int Value);
   // Set while the data link's layout change is handled.
   bool LayoutFromDataset() const { return FLayoutFromDataset; }
