@@ -268,6 +268,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Moves the top row within the allowed range; with CheckOnly only answers it.
   int SafeMoveTop(int ATop, bool CheckOnly = false);
   void ClampTopRow();
+  // The largest top row with ARow still wholly in view.
+  int LargestTopRowShowing(int ARow);
   void ChangeRowCount(int Value);
   // Moves the current record (through the data link).
   int MoveBy(int Distance);
