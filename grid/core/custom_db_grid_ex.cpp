@@ -731,6 +731,8 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
           .Boolean("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, 0)
           .Object("SumList", "TDBGridExSumList", &G::SumList, &G::SetSumList)
           .Boolean("SortLocal", &G::SortLocal, &G::SetSortLocal, 0)
+          .Object("STFilter", "TSTDBGridExFilter", &G::STFilter,
+                  static_cast<void (G::*)(const TSTDBGridExFilter*)>(&G::SetSTFilter))
           .Object("TitleFont", "TFont", &G::TitleFont, &G::SetTitleFont)
           .Integer("TitleHeight", &G::TitleHeight, &G::SetTitleHeight, 0)
           .Object("TitleImages", "TCustomImageList", &G::TitleImages, &G::SetTitleImages)
