@@ -169,9 +169,17 @@ void TCustomDBGridEx::ApplyOptions(TDBGridOptions NewOptions, TDBGridExOptions N
   }
   TDBGridOptions oldOptions = FOptions;
   TDBGridExOptions oldOptionsEx = FOptionsEx;
+  // While dgMultiSelect still holds, so the bookmarks go as well; selected
+  // records left behind would stay painted with nothing able to change them.
+  if (oldOptions.Contains(dgMultiSelect) && !NewOptions.Contains(dgMultiSelect)) {
+    ClearSelection();
+    Invalidate();
+  }
   TCustomGridEx::SetOptions(BaseOptionsFor(NewOptions, NewOptionsEx, FRowSizingAllowed));
   FOptions = NewOptions;
   FOptionsEx = NewOptionsEx;
+  if (oldOptionsEx.Contains(dghMultiSortMarking) && !NewOptionsEx.Contains(dghMultiSortMarking))
+    KeepFirstSortMarker();
   if (oldOptionsEx.Contains(dghAutoFitRowHeight) != NewOptionsEx.Contains(dghAutoFitRowHeight))
     UpdateAllDataRowHeights();
   if ((oldOptions * kLayoutOptions) != (NewOptions * kLayoutOptions) || oldOptionsEx != NewOptionsEx) {
@@ -723,6 +731,8 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
           .Boolean("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, 0)
           .Object("SumList", "TDBGridExSumList", &G::SumList, &G::SetSumList)
           .Boolean("SortLocal", &G::SortLocal, &G::SetSortLocal, 0)
+          .Object("STFilter", "TSTDBGridExFilter", &G::STFilter,
+                  static_cast<void (G::*)(const TSTDBGridExFilter*)>(&G::SetSTFilter))
           .Object("TitleFont", "TFont", &G::TitleFont, &G::SetTitleFont)
           .Integer("TitleHeight", &G::TitleHeight, &G::SetTitleHeight, 0)
           .Object("TitleImages", "TCustomImageList", &G::TitleImages, &G::SetTitleImages)

@@ -129,6 +129,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   std::vector<TColumnEx*>& SortMarkedColumns() { return FSortMarkedColumns; }
   // Rebuilds SortMarkedColumns from the columns' sort indexes.
   void SetSortMarkedColumns();
+  // Leaves only the first sort column marked (multi-column marking switched off).
+  void KeepFirstSortMarker();
   void SetSelectedIndex(int Value);
   // Set while the data link's layout change is handled.
   bool LayoutFromDataset() const { return FLayoutFromDataset; }
@@ -267,6 +269,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Moves the top row within the allowed range; with CheckOnly only answers it.
   int SafeMoveTop(int ATop, bool CheckOnly = false);
   void ClampTopRow();
+  // The largest top row with ARow still wholly in view.
+  int LargestTopRowShowing(int ARow);
   void ChangeRowCount(int Value);
   // Moves the current record (through the data link).
   int MoveBy(int Distance);

@@ -66,6 +66,11 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
 
 void TCustomDBGridEx::HandleDataSetChanged() {
   if (!HandleAllocated() || FSumList->Recalculating()) return;
+  // The panel belongs to the record it was opened on; another record made
+  // current by the change closes it.
+  if (FRowDetailPanel->Visible() && FDataLink->Active())
+    if (db::TDataSet* ds = FDataLink->DataSet())
+      if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0) FRowDetailPanel->SetVisible(false);
   const int width = CalcIndicatorColWidth();
   if (width == FRecNoTextWidth) {
     RecountRows();
@@ -80,6 +85,7 @@ void TCustomDBGridEx::HandleDataSetChanged() {
     DeferLayout();
   SyncCurrentRow();
   RefreshEditorPlacement();
+  if (FRowDetailPanel->Active()) PlaceRowDetailControl();
   Invalidate();
 }
 
@@ -172,6 +178,13 @@ void TCustomDBGridEx::LayoutSteps() {
   if (FRowDetailPanel->Active()) PlaceRowDetailControl();
   SyncCurrentRow();
   Invalidate();
+  // Columns the layout freed must leave the column selection before the
+  // next paint asks it about them.
+  if (FSelection->SelectionType() == gstColumns) {
+    FSelection->Columns()->Refresh();
+    FSelection->Refresh();
+  }
+  PlaceFilterEditor(false);
   LayoutLineColors();
 }
 
@@ -621,6 +634,7 @@ void TCustomDBGridEx::HandleLayoutChange() {
   } else {
     RecountRows();
     SyncVertScrollBar();
+    PlaceFilterEditor(false);
   }
 }
 

@@ -148,7 +148,10 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
                         FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
 
   if (cell.Y >= 0 && cell.Y < top) {
-    if (InColumnSelectZone(X, Y) && column) {
+    // The press keeps the promise of the cursor shown there, no more: the
+    // lowest pixels of an in-title filter button stay the button's.
+    TCursor selectCursor = crDefault;
+    if (column && SelectCursorAt(TPoint{X, Y}, selectCursor) && selectCursor == crDownCurEh) {
       RepaintColumn(cell.X);
       FDBGridExState = dgsColSelecting;
       SetGridTimer(60);
@@ -240,7 +243,9 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (MouseCapture()) {
       const bool cellSelected = FSelection->SelectionType() != gstNon && column &&
                                 FSelection->DataCellSelected(dataCol, ds->GetBookmark());
-      if (DragMode() == dmAutomatic && Button == mbLeft && !shift && cellSelected) {
+      // The window procedure turns automatic dragging off for the press;
+      // the flag it leaves says the grid drags automatically.
+      if (FAutoDrag && Button == mbLeft && !shift && cellSelected) {
         FSelectedCellPressed = true;
       } else {
         if (!inIndicator && (!FOptions.Contains(dgMultiSelect) || !FOptions.Contains(dgRowSelect))) {

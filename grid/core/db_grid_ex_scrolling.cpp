@@ -214,6 +214,8 @@ void TCustomDBGridEx::ScrollData(int Distance) {
     SyncMemTableCurrentRow(Distance);
     return;
   }
+  // Another record is current: its panel would hang under the wrong record.
+  if (FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
   if (!HandleAllocated()) return;
   const int top = TopDataOffset();
   const int clientWidth = ClientWidth();
@@ -374,6 +376,12 @@ void TCustomDBGridEx::ClampTopRow() {
   FillDrawInfo(info);
   const int maxTop = CalcMaxCellCoord(info, {ColCount() - 1, RowCount() - 1}).Y;
   if (TopRow() > maxTop) SetTopRow(std::max(FixedRows(), maxTop));
+}
+
+int TCustomDBGridEx::LargestTopRowShowing(int ARow) {
+  TGridDrawMetricsEx info;
+  FillDrawInfo(info);
+  return std::max(FixedRows(), CalcMaxTopCell(info.RowAxis, ARow));
 }
 
 int TCustomDBGridEx::SafeMoveTop(int ATop, bool CheckOnly) {

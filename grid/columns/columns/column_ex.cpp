@@ -284,7 +284,10 @@ bool TColumnEx::DefaultReadOnly() const {
 int TColumnEx::MeasureDefaultWidth(db::TField* F) const {
   TCustomDBGridEx* grid = Grid();
   TCanvas* canvas = grid->Canvas();
-  FontScope scope(canvas, FFont.get());
+  // Font() first takes the grid's font when the column has none of its own:
+  // measured with the old copy, a font change would reach the widths only in
+  // some later layout.
+  FontScope scope(canvas, Font());
   return canvas->TextWidth(u"0") * F->DisplayWidth() + 4;
 }
 

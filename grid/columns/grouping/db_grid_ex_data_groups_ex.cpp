@@ -21,6 +21,9 @@ const TClassInfo& TDBGridExDataGroupLevelEx::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<T>("TDBGridExDataGroupLevelEx", &TGridDataGroupLevelEx::StaticClassInfo())
           .Str("ColumnName", &T::ColumnName, &T::SetColumnName)
+          .Object("Font", "TFont", &T::PublishedFont, &T::SetFont)
+          .StoredWhen(&T::IsFontStored)
+          .Enum("SortOrder", "TSortOrderEx", {"soAscEx", "soDescEx"}, &T::SortOrder, &T::SetSortOrder, soAscEx)
           .Build();
   return info;
 }

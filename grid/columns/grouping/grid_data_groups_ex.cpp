@@ -23,8 +23,9 @@ const TClassInfo& TGridDataGroupLevelEx::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<T>("TGridDataGroupLevelEx", &ui::TCollectionItem::StaticClassInfo())
           .Integer("Color", &T::Color, &T::SetColor)
-          .Boolean("ParentColor", &T::ParentColor, &T::SetParentColor)
-          .Boolean("ParentFont", &T::ParentFont, &T::SetParentFont)
+          .StoredWhen(&T::IsColorStored)
+          .Boolean("ParentColor", &T::ParentColor, &T::SetParentColor, 1)
+          .Boolean("ParentFont", &T::ParentFont, &T::SetParentFont, 1)
           .Build();
   return info;
 }
@@ -201,12 +202,16 @@ const TClassInfo& TGridDataGroupsEx::StaticClassInfo() {
   using T = TGridDataGroupsEx;
   static const TClassInfo info =
       TClassBuilder<T>("TGridDataGroupsEx", &ui::TPersistent::StaticClassInfo())
-          .Boolean("Active", &T::Active, &T::SetActive)
+          .Boolean("Active", &T::Active, &T::SetActive, 0)
           .Integer("Color", &T::Color, &T::SetColor)
-          .Boolean("GroupPanelVisible", &T::GroupPanelVisible, &T::SetGroupPanelVisible)
-          .Boolean("ParentColor", &T::ParentColor, &T::SetParentColor)
-          .Boolean("ParentFont", &T::ParentFont, &T::SetParentFont)
-          .Boolean("DefaultStateExpanded", &T::DefaultStateExpanded, &T::SetDefaultStateExpanded)
+          .StoredWhen(&T::IsColorStored)
+          .Object("Font", "TFont", &T::PublishedFont, &T::SetFont)
+          .StoredWhen(&T::IsFontStored)
+          .Object("GroupLevels", "TGridDataGroupLevelsEx", &T::GroupLevels, &T::SetGroupLevels)
+          .Boolean("GroupPanelVisible", &T::GroupPanelVisible, &T::SetGroupPanelVisible, 0)
+          .Boolean("ParentColor", &T::ParentColor, &T::SetParentColor, 1)
+          .Boolean("ParentFont", &T::ParentFont, &T::SetParentFont, 1)
+          .Boolean("DefaultStateExpanded", &T::DefaultStateExpanded, &T::SetDefaultStateExpanded, 0)
           .Build();
   return info;
 }

@@ -37,6 +37,11 @@ class TGridDataGroupLevelEx : public ui::TCollectionItem {
   void SetColumn(ui::TPersistent* Value);
   ui::TFont* Font();
   void SetFont(ui::TFont* Value);
+  // The stored look: what the level's own settings say, written only when
+  // they no longer follow the groups' look.
+  ui::TFont* PublishedFont() const { return const_cast<TGridDataGroupLevelEx*>(this)->Font(); }
+  bool IsColorStored() const { return !FParentColor; }
+  bool IsFontStored() const { return !FParentFont; }
   ui::TRect GroupPanelRect() const { return FGroupPanelRect; }
   void SetGroupPanelRect(const ui::TRect& Value) { FGroupPanelRect = Value; }
   bool ParentColor() const { return FParentColor; }
@@ -120,6 +125,9 @@ class TGridDataGroupsEx : public ui::TPersistent {
   void SetColor(ui::TColor Value);
   ui::TFont* Font();
   void SetFont(ui::TFont* Value);
+  ui::TFont* PublishedFont() const { return const_cast<TGridDataGroupsEx*>(this)->Font(); }
+  bool IsColorStored() const { return !FParentColor; }
+  bool IsFontStored() const { return !FParentFont; }
   TGridDataGroupLevelsEx* GroupLevels() const { return FGroupLevels.get(); }
   void SetGroupLevels(TGridDataGroupLevelsEx* Value);
   bool GroupPanelVisible() const { return FGroupPanelVisible; }

@@ -199,14 +199,14 @@ void TRowDetailPanelEx::SetVisible(bool Value) {
   FVisible = Value;
   Replace();
   if (Value) {
-    // The taller current row stays wholly in view.
+    // The current row, now taller by the panel, stays wholly in view; placed
+    // again after the scroll, the panel gets the room the scroll made.
     const int row = FGrid->Row();
     if (row >= FGrid->TopRow() && FGrid->HandleAllocated()) {
-      int top = FGrid->TopRow();
-      while (top < row) {
-        const TRect r = FGrid->CellBounds(FGrid->Col(), row);
-        if (r.Bottom <= FGrid->ClientHeight() || FGrid->SafeMoveTop(top + 1, true) == top) break;
-        FGrid->SafeMoveTop(++top);
+      const int top = FGrid->LargestTopRowShowing(row);
+      if (FGrid->TopRow() < top) {
+        FGrid->SafeMoveTop(top);
+        Replace();
       }
     }
   } else if (!FGrid->IsDestroying()) {

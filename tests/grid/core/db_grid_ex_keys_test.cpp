@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -189,6 +190,27 @@ TEST_F(KeyedGrid, EscapeClearsTheSelection) {
   ASSERT_EQ(grid->Bookmarks()->Count(), 2);
   Press(ui::VK_ESCAPE);
   EXPECT_EQ(grid->Bookmarks()->Count(), 0);
+}
+
+TEST_F(KeyedGrid, SwitchingMultiSelectOffClearsAndRepaintsTheSelection) {
+  Bind({dgRowSelect, dgMultiSelect});
+  for (int i = 0; i < 2; ++i) Press(ui::VK_DOWN, {ui::ssShift});
+  ASSERT_EQ(grid->Bookmarks()->Count(), 3);
+  // Record 1 is selected but not current, record 5 neither: a pixel of each
+  // row, in the same column.
+  auto rowPixel = [&](const QImage& Img, int DataRow) {
+    const TRect r = grid->CellRangeRect(1, grid->TitleOffset() + DataRow, 1, grid->TitleOffset() + DataRow);
+    return Img.pixel(r.Right - 3, r.Top + 3);
+  };
+  QImage img = grid->Widget()->grab().toImage();
+  ASSERT_NE(rowPixel(img, 0), rowPixel(img, 4));
+
+  grid->SetOptions(grid->Options() - dgMultiSelect);
+  EXPECT_EQ(grid->Bookmarks()->Count(), 0);
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+  img = grid->Widget()->grab().toImage();
+  EXPECT_EQ(rowPixel(img, 0), rowPixel(img, 4));
+  EXPECT_EQ(RecNo(), 3);
 }
 
 TEST_F(KeyedGrid, ShiftArrowsExtendARectangle) {

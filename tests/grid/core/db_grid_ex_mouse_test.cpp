@@ -377,6 +377,50 @@ TEST_F(MousedGrid, ColumnsAreSelectedOnlyFromTheLowestSevenPixelsOfATitle) {
   EXPECT_FALSE(grid->InColumnSelectZone((r.Left + r.Right) / 2, r.Bottom - 2));
 }
 
+// The lowest pixels of an in-title filter button lie in the column-select
+// zone, but show no column-select cursor: a press there is the button's.
+TEST_F(MousedGrid, ThePressOnAFilterButtonsLowestPixelsOpensItsList) {
+  Bind({dgMultiSelect});
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEx);
+  h.ProcessEvents();
+  const int c = grid->DataColToGridCol(1);
+  const TRect title = Cell(1, 0);
+  TRect button;
+  ASSERT_NE(grid->TitleFilterButtonHitTest(TGridCoord{c, 0}, TPoint{title.Right - 4, Centre(title).Y}, button, title),
+            0);
+  const TPoint low{(button.Left + button.Right) / 2, button.Bottom - 1};
+  ASSERT_TRUE(grid->InColumnSelectZone(low.X, low.Y));
+  h.Click(grid, low);
+  EXPECT_EQ(Listed(), "");
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+  EXPECT_EQ(grid->InTitleFilterListboxColumn(), Col(1));
+  // Left of the button the same pixels select the column.
+  grid->CloseTitleFilterListbox(false);
+  h.Click(grid, TPoint{title.Left + 4, low.Y});
+  EXPECT_EQ(Listed(), "1");
+}
+
+// Automatic dragging: a press on a selected cell and a move start a drag.
+TEST_F(MousedGrid, AutomaticDragStartsFromASelectedCell) {
+  Bind({dgMultiSelect});
+  h.Click(grid, Centre(Cell(0, grid->TopDataOffset())));
+  h.Click(grid, Centre(Cell(2, grid->TopDataOffset() + 2)), ui::mbLeft, {ui::ssShift});
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+  grid->SetDragMode(ui::dmAutomatic);
+  int started = 0;
+  grid->OnStartDrag = [&](ui::TObject*, ui::TDragObject*&) { ++started; };
+  const TPoint p = Centre(Cell(1, grid->TopDataOffset() + 1));
+  h.MouseDown(grid, p);
+  h.MouseMove(grid, {p.X + 10, p.Y + 10});
+  EXPECT_TRUE(grid->Dragging());
+  EXPECT_EQ(started, 1);
+  h.MouseUp(grid, TPoint{p.X + 10, p.Y + 10});
+  EXPECT_FALSE(grid->Dragging());
+  // The selection the drag carried is still there.
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+}
+
 TEST_F(MousedGrid, ShiftClickingTitlesRightAndBackPastTheAnchor) {
   Bind({dgMultiSelect});
   auto low = [&](int DataCol) {

@@ -7,6 +7,9 @@
 #include <QImage>
 
 #include "components/extended/data/ext_memory_data.h"
+#include "grid/columns/columns/column_ex.h"
+#include "grid/columns/columns/column_title_ex.h"
+#include "grid/columns/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
@@ -98,6 +101,30 @@ TEST_F(OptionsTest, LinesTabsRowSizingAndExtendedLinesMap) {
   grid->SetOptions(TDBGridOptions{dgColLines, dgTabs});
   grid->SetOptionsEx(TDBGridExOptions{dghExtendVertLines});
   EXPECT_EQ(grid->GridOptions(), (TGridOptions{goFixedVertLine, goVertLine, goTabs, goRowSizing, goExtendVertLines}));
+}
+
+TEST_F(OptionsTest, SwitchingMultiSortMarkingOffKeepsOnlyTheFirstMarker) {
+  grid->SetOptionsEx(grid->OptionsEx() + dghMultiSortMarking);
+  TColumnEx* a = grid->Columns()->Add();
+  TColumnEx* b = grid->Columns()->Add();
+  TColumnEx* c = grid->Columns()->Add();
+  c->Title()->SetSortMarker(smUpEx);
+  a->Title()->SetSortMarker(smDownEx);
+  b->Title()->SetSortMarker(smDownEx);
+  ASSERT_EQ(grid->SortMarkedColumns(), (std::vector<TColumnEx*>{c, a, b}));
+
+  grid->SetOptionsEx(grid->OptionsEx() - dghMultiSortMarking);
+  EXPECT_EQ(grid->SortMarkedColumns(), std::vector<TColumnEx*>{c});
+  EXPECT_EQ(c->Title()->SortMarker(), smUpEx);
+  EXPECT_EQ(c->Title()->SortIndex(), 1);
+  for (TColumnEx* x : {a, b}) {
+    EXPECT_EQ(x->Title()->SortMarker(), smNoneEx) << x->Index();
+    EXPECT_EQ(x->Title()->SortIndex(), 0) << x->Index();
+  }
+  // Single marking goes on from there: a new marker replaces the kept one.
+  a->Title()->SetSortMarker(smDownEx);
+  EXPECT_EQ(grid->SortMarkedColumns(), std::vector<TColumnEx*>{a});
+  EXPECT_EQ(c->Title()->SortMarker(), smNoneEx);
 }
 
 TEST_F(OptionsTest, PublishedDefaultsAndStoredColours) {

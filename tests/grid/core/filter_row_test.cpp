@@ -3,6 +3,8 @@
 // clicked and chosen with Enter, and a picture of the row with its list open.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/columns/filters/filter_popup_items.h"
 #include "grid/columns/selection/db_grid_ex_selection.h"
 #include "grid/columns/filters/inplace_filter_edit_ex.h"
@@ -59,6 +61,31 @@ TEST_F(FilterRow, APressOnAFilterCellOpensTheEditorThere) {
   EXPECT_EQ(grid->FilterCol(), 1);
   EXPECT_EQ(Editor()->Left(), mirrored.Left);
   EXPECT_EQ(Editor()->Left() + Editor()->Width(), mirrored.Right - 1);
+}
+
+// A layout that moves the filter cell takes the open editor along: without
+// the indicator it moves left, under taller titles down.
+TEST_F(FilterRow, TheLayoutCarriesTheOpenEditorWithItsCell) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"indicator off", [&] { grid->SetOptions(grid->Options() - dgIndicator); }},
+      {"three title lines", [&] { grid->SetTitleLines(3); }},
+  };
+  for (const Case& c : cases) {
+    grid->StartFilterEditing(1);
+    ASSERT_TRUE(Editor()->Visible()) << c.name;
+    const TRect before = grid->CellBounds(grid->DataColToGridCol(1), grid->TopDataOffset() - 1);
+    c.change();
+    const TRect cell = grid->CellBounds(grid->DataColToGridCol(1), grid->TopDataOffset() - 1);
+    ASSERT_NE(cell, before) << c.name;
+    EXPECT_TRUE(Editor()->Visible()) << c.name;
+    EXPECT_EQ(Editor()->Left(), cell.Left + 1) << c.name;
+    EXPECT_EQ(Editor()->Top(), cell.Top) << c.name;
+    EXPECT_EQ(Editor()->Width(), cell.Width() - 1) << c.name;
+  }
 }
 
 TEST_F(FilterRow, APressOnTheDataEndsFilterEditingAndASelectionSetsItAside) {

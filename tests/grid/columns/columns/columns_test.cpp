@@ -142,6 +142,23 @@ TEST_F(PropertiesTest, FontFollowsTheGridUntilWrittenAndRestoreDefaultsForgets) 
   EXPECT_EQ(c->Font()->Size(), 14);
 }
 
+TEST_F(PropertiesTest, DefaultWidthsFollowAFontChangeInItsOwnLayout) {
+  OpenData();
+  auto expected = [&](db::TField* F) {
+    ui::TCanvas* canvas = grid->Canvas();
+    canvas->SetFont(grid->Font());
+    return canvas->TextWidth(u"0") * F->DisplayWidth() + 4;
+  };
+  const int before = grid->ColWidths(1);
+  ASSERT_EQ(before, expected(ds.FieldByName(u"A")));
+  grid->Font()->SetSize(grid->Font()->Size() * 2);
+  // No column font was read in between: the widths come from the layout the
+  // font change runs.
+  EXPECT_EQ(grid->ColWidths(1), expected(ds.FieldByName(u"A")));
+  EXPECT_EQ(grid->ColWidths(2), expected(ds.FieldByName(u"B")));
+  EXPECT_GT(grid->ColWidths(1), before + before / 2);
+}
+
 TEST_F(PropertiesTest, DefaultColumnWritesThroughToItsFieldWhileTheLinkIsActive) {
   OpenData();
   TColumnEx* a = Cols()->ColumnAt(0);

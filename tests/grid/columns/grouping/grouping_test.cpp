@@ -5,11 +5,13 @@
 
 #include "grid/columns/columns/column_ex.h"
 #include "grid/columns/columns/db_grid_columns_ex.h"
+#include "grid/columns/filters/st_db_grid_ex_filter.h"
 #include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/columns/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -190,6 +192,90 @@ TEST_F(Grouping, LevelsCanBeAssigned) {
   settings.Assign(grid->DataGrouping());
   EXPECT_TRUE(settings.Active());
   EXPECT_EQ(settings.GroupLevels()->Count(), 1);
+}
+
+// A window layout keeps the filter row's settings and the grouping levels
+// with their columns, sort orders and fonts; what still follows its parent
+// is not written. The levels are read before the columns: the grid binds
+// them when it has finished loading.
+TEST_F(Grouping, TheLayoutKeepsTheFilterRowAndTheGroupLevels) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  auto bytes = [&] {
+    rtl::TMemoryStream s;
+    ui::TWriter w(s);
+    w.SetRoot(form);
+    w.WriteSignature();
+    w.WriteComponent(grid);
+    return s.ToBytes();
+  };
+  auto has = [](const std::string& Bytes, const std::string& Name) {
+    return Bytes.find(std::string(1, static_cast<char>(Name.size())) + Name) != std::string::npos;
+  };
+  const std::string plain = bytes();
+  for (const char* name : {"STFilter.Visible", "STFilter.Location", "STFilter.Local", "STFilter.InstantApply",
+                           "DataGrouping.Active", "DataGrouping.Font", "DataGrouping.Color"})
+    EXPECT_FALSE(has(plain, name)) << name;
+
+  Fill({u"B", u"A"});
+  grid->Columns()->Clear();
+  for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+  grid::TSTDBGridExFilter* filter = grid->STFilter();
+  filter->SetVisible(true);
+  filter->SetLocation(grid::stflInTitleFilterEx);
+  filter->SetLocal(true);
+  filter->SetInstantApply(false);
+  grid::TDBGridExDataGroupsEx* groups = grid->DataGrouping();
+  auto* first = static_cast<TDBGridExDataGroupLevelEx*>(groups->GroupLevels()->Add());
+  first->SetColumn(grid->Columns()->ColumnAt(1));
+  first->Font()->SetSize(14);
+  auto* second = static_cast<TDBGridExDataGroupLevelEx*>(groups->GroupLevels()->Add());
+  second->SetColumn(grid->Columns()->ColumnAt(0));
+  second->SetSortOrder(grid::soDescEx);
+  groups->Font()->SetStyle(ui::TFontStyles{ui::fsBold});
+  groups->SetActive(true);
+  const std::string changed = bytes();
+  for (const char* name : {"STFilter.Visible", "STFilter.Location", "STFilter.Local", "STFilter.InstantApply",
+                           "DataGrouping.Active", "DataGrouping.Font.Style", "DataGrouping.GroupLevels"})
+    EXPECT_TRUE(has(changed, name)) << name;
+  EXPECT_FALSE(has(changed, "DataGrouping.Color"));
+
+  auto* other = new grid::TDBGridEx(form);
+  other->SetParent(form);
+  grid->SetName(u"Grid0");
+  other->SetName(u"Grid1");
+  rtl::TMemoryStream s;
+  s.WriteBuffer(changed.data(), static_cast<std::int64_t>(changed.size()));
+  s.SetPosition(0);
+  ui::TReader r(s);
+  r.SetRoot(form);
+  r.ReadSignature();
+  r.ReadComponent(other);
+
+  grid::TSTDBGridExFilter* readFilter = other->STFilter();
+  EXPECT_TRUE(readFilter->Visible());
+  EXPECT_EQ(readFilter->Location(), grid::stflInTitleFilterEx);
+  EXPECT_TRUE(readFilter->Local());
+  EXPECT_FALSE(readFilter->InstantApply());  // its own value, not Local's
+  grid::TDBGridExDataGroupsEx* readGroups = other->DataGrouping();
+  EXPECT_TRUE(readGroups->Active());
+  EXPECT_FALSE(readGroups->ParentFont());
+  EXPECT_TRUE(readGroups->Font()->Style().Contains(ui::fsBold));
+  ASSERT_EQ(readGroups->GroupLevels()->Count(), 2);
+  auto* a = static_cast<TDBGridExDataGroupLevelEx*>(readGroups->GroupLevels()->LevelAt(0));
+  auto* b = static_cast<TDBGridExDataGroupLevelEx*>(readGroups->GroupLevels()->LevelAt(1));
+  ASSERT_EQ(other->Columns()->Count(), 2);
+  EXPECT_EQ(a->Column(), other->Columns()->ColumnAt(1));
+  EXPECT_EQ(b->Column(), other->Columns()->ColumnAt(0));
+  EXPECT_EQ(a->ColumnName(), u"Column_1_N");
+  EXPECT_EQ(a->SortOrder(), grid::soAscEx);
+  EXPECT_EQ(b->SortOrder(), grid::soDescEx);
+  EXPECT_FALSE(a->ParentFont());
+  EXPECT_EQ(a->Font()->Size(), 14);
+  EXPECT_TRUE(b->ParentFont());
+  EXPECT_TRUE(b->Font()->Style().Contains(ui::fsBold));  // follows the groups' font
+  EXPECT_EQ(readGroups->ActiveGroupLevelsCount(), 2);
+  delete other;
 }
 
 TEST_F(Grouping, ARecordChangeWithoutANodeAddsIt) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/columns/columns/column_ex.h"
@@ -331,6 +332,72 @@ TEST_F(DetailPanel, TheEditorLeavesTheSignFreeOnEitherSide) {
     }
     EXPECT_EQ(editor->Height(), grid->StdDefaultRowHeight()) << rtl;
   }
+}
+
+// The panel closes when another record becomes current behind the grid's
+// back, whether the dataset scrolls or changes; a change that keeps the
+// record keeps the panel.
+TEST_F(DetailPanel, AnotherCurrentRecordClosesThePanel) {
+  Bind(10);
+  grid::TRowDetailPanelEx* panel = grid->RowDetailPanel();
+  panel->SetActive(true);
+  panel->SetHeight(60);
+  struct Case {
+    const char* name;
+    std::function<void(ext::TExtMemoryData&)> change;
+    bool stays;
+    int recNo;  // the current record afterwards
+  };
+  const Case cases[] = {
+      {"current record edited",
+       [](ext::TExtMemoryData& D) {
+         D.Edit();
+         D.Fields(0)->SetAsInteger(D.Fields(0)->AsInteger() + 100);
+         D.Post();
+       },
+       true, 103},
+      {"scrolled to the next record", [](ext::TExtMemoryData& D) { D.Next(); }, false, 4},
+      {"current record deleted", [](ext::TExtMemoryData& D) { D.Delete(); }, false, 4},
+  };
+  for (const Case& c : cases) {
+    ds.First();
+    ds.MoveBy(2);
+    h.ProcessEvents();
+    panel->SetVisible(true);
+    ASSERT_TRUE(panel->Visible()) << c.name;
+    c.change(ds);
+    h.ProcessEvents();
+    EXPECT_EQ(panel->Visible(), c.stays) << c.name;
+    EXPECT_EQ(grid->RowDetailPanelControl()->Visible(), c.stays) << c.name;
+    EXPECT_EQ(ds.Fields(0)->AsInteger(), c.recNo) << c.name;
+    const int rowHeight = grid->RowHeights(grid->Row());
+    EXPECT_EQ(rowHeight, grid->StdDefaultRowHeight() + (c.stays ? 60 : 0)) << c.name;
+    EXPECT_LE(grid->CellBounds(1, grid->Row()).Bottom, grid->ClientHeight()) << c.name;
+    panel->SetVisible(false);
+  }
+}
+
+// Opened on the last record in view, the panel gets its whole height: the
+// grid scrolls up so that the record and the panel fit.
+TEST_F(DetailPanel, OpenedOnTheLastRecordInViewTheGridMakesRoom) {
+  Bind(30);
+  grid::TRowDetailPanelEx* panel = grid->RowDetailPanel();
+  panel->SetActive(true);
+  panel->SetHeight(80);
+  grid->MoveBy(grid->VisibleDataRowCount() - 1);
+  h.ProcessEvents();
+  const int recNo = ds.Fields(0)->AsInteger();
+  ASSERT_GT(recNo, 3) << grid->VisibleDataRowCount() << " " << grid->RowCount() << " " << grid->ClientHeight();
+  panel->SetVisible(true);
+  h.ProcessEvents();
+  grid::TRowDetailPanelControlEx* control = grid->RowDetailPanelControl();
+  ASSERT_TRUE(control->Visible());
+  EXPECT_EQ(control->Height(), 80);
+  const ui::TRect cell = grid->CellBounds(1, grid->Row());
+  EXPECT_GE(cell.Top, grid->RowHeights(0));
+  EXPECT_EQ(control->Top(), cell.Top + grid->StdDefaultRowHeight());
+  EXPECT_LE(control->Top() + control->Height(), grid->ClientHeight());
+  EXPECT_EQ(ds.Fields(0)->AsInteger(), recNo);
 }
 
 TEST_F(DetailPanel, RecordWithItsDetailPanelScreenshot) {

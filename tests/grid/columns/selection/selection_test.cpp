@@ -83,6 +83,24 @@ TEST_F(SixColumns, ShiftRangesSkipInvisibleColumns) {
   EXPECT_EQ(Listed(), "0134");
 }
 
+// Hiding a field frees its default column: the column selection lets go of
+// it in the same layout, and a selection left empty is none.
+TEST_F(SixColumns, ColumnsTheLayoutFreesLeaveTheSelection) {
+  Cols()->Select(Col(1), false);
+  Cols()->InvertSelect(Col(3));
+  ASSERT_EQ(Listed(), "13");
+  ds.FieldByName(u"B")->SetVisible(false);
+  ASSERT_EQ(grid->Columns()->Count(), 5);
+  EXPECT_EQ(Listed(), "2");
+  EXPECT_EQ(Cols()->Items(0)->FieldName(), u"D");
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstColumns);
+  grid->Repaint();
+  ds.FieldByName(u"D")->SetVisible(false);
+  EXPECT_EQ(Listed(), "");
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+  grid->Repaint();
+}
+
 TEST_F(SixColumns, ColumnSelectionAnswersCellsAndItsGridRectangle) {
   EXPECT_EQ(Cols()->SelectionToGridRect(),
             (TRect{grid->DataColToGridCol(-1), 0, grid->DataColToGridCol(-1), grid->RowCount()}));
