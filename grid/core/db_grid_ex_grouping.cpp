@@ -30,6 +30,19 @@ constexpr int kLevelIndent = 18;
 
 TGridGroupDataTreeEx* TreeOf(TDBGridExDataGroupsEx* Groups) { return Groups->GroupDataTree(); }
 
+// Sets a flag for a scope and clears it on the way out, also by an exception
+// (the flag that keeps the grid's own row moves from moving the dataset).
+class TFlagHeld {
+ public:
+  explicit TFlagHeld(bool& Flag) : flag_(Flag) { flag_ = true; }
+  ~TFlagHeld() { flag_ = false; }
+  TFlagHeld(const TFlagHeld&) = delete;
+  TFlagHeld& operator=(const TFlagHeld&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 // The first record node at or below Node.
 TGroupDataTreeNodeEx* FirstRecordNode(TGroupDataTreeNodeEx* Node) {
   while (Node && Node->NodeType() != dntDataSetRecordEx) Node = Node->ChildAt(0);
@@ -645,14 +658,8 @@ bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEvent
 
 void TCustomDBGridEx::FollowDataSetInGroupTree(int ViewRecNo) {
   // The dataset is already on the record: selecting its row must not move it.
-  FInternalUpdatingDatasetPos = true;
-  try {
-    SelectGroupNodeOfRecord(ViewRecNo, false);
-  } catch (...) {
-    FInternalUpdatingDatasetPos = false;
-    throw;
-  }
-  FInternalUpdatingDatasetPos = false;
+  TFlagHeld held(FInternalUpdatingDatasetPos);
+  SelectGroupNodeOfRecord(ViewRecNo, false);
 }
 
 void TCustomDBGridEx::ColumnDestroying(TColumnEx* Column) {
@@ -676,14 +683,8 @@ void TCustomDBGridEx::GroupingRowCountChanged() {
   // record the user sees. The dataset itself stays where it is.
   if (FInternalUpdatingDatasetPos || !FDataLink->Active()) return;
   if (FCurGroupDataNode) {
-    FInternalUpdatingDatasetPos = true;
-    try {
-      SetCurrentGroupNode(FCurGroupDataNode, true);
-    } catch (...) {
-      FInternalUpdatingDatasetPos = false;
-      throw;
-    }
-    FInternalUpdatingDatasetPos = false;
+    TFlagHeld held(FInternalUpdatingDatasetPos);
+    SetCurrentGroupNode(FCurGroupDataNode, true);
   } else if (FIntMemTable->CurrentRecordView() >= 0) {
     FollowDataSetInGroupTree(FIntMemTable->CurrentRecordView());
   }
