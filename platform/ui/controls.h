@@ -566,6 +566,9 @@ class TCustomControl : public TWinControl {
 
 // Form that (eventually) holds the control, or nullptr.
 TCustomForm* GetParentForm(const TControl* Control);
+// Whether the character is the accelerator of a caption: the letter after a
+// single "&" ("&&" is a plain ampersand), any case.
+bool IsAccel(char16_t Key, const String& Caption);
 // Control that receives mouse input while a button is held, or nullptr.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
