@@ -3,7 +3,10 @@
 // clicked and chosen with Enter, and a picture of the row with its list open.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "grid/columns/filters/filter_popup_items.h"
+#include "grid/editor_support/button_faces.h"
 #include "grid/columns/selection/db_grid_ex_selection.h"
 #include "grid/columns/filters/inplace_filter_edit_ex.h"
 #include "grid/columns/grouping/grid_row_panel_ex.h"
@@ -18,6 +21,34 @@ namespace {
 
 using namespace grid;
 using filtertest::FilterTable;
+
+// Every line of an open filter list with a text, chosen as the mouse does:
+// the chosen line's text stands readable on the selection colour (the check
+// box or command box before it keeps the list's colour).
+void ExpectChosenLinesReadable(uitest::Harness& h, TPopupListboxEx* List, const char* Which) {
+  const std::uint32_t highlight = ui::ColorToRGB(ui::clHighlight);
+  int checked = 0;
+  for (int i = 0; i < List->Items()->Count(); ++i) {
+    if (List->Items()->Strings(i).empty()) continue;
+    const ui::TRect r = List->ItemRect(i);
+    h.MouseMove(List, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    h.ProcessEvents();
+    ASSERT_EQ(List->ItemIndex(), i) << Which;
+    const QImage shown = h.ShownImage(List);
+    auto rgb = [&](int x, int y) {
+      const QColor c = shown.pixelColor(x, y);
+      return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+    };
+    const int textLeft = r.Left + CheckBoxWidth + 2, textRight = r.Right - 4;
+    EXPECT_EQ(rgb(textRight - 1, r.Top + r.Height() / 2), highlight) << Which << " line " << i;
+    int ink = 0;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = textLeft; x < textRight; ++x) ink += rgb(x, y) != highlight;
+    EXPECT_GT(ink, 10) << Which << " line " << i << ": its text does not show";
+    ++checked;
+  }
+  EXPECT_GE(checked, 5) << Which;
+}
 
 struct FilterRow : FilterTable {
   void SetUp() override {
@@ -327,6 +358,15 @@ TEST_F(FilterRow, TheDefaultListHoldsTheCommandsAndTheEmptiesCommandApplies) {
   EXPECT_EQ(appliedTexts.back(), u"=Null");
 }
 
+TEST_F(FilterRow, TheChosenLineOfTheEditorsListIsReadable) {
+  grid->StartFilterEditing(0);
+  Editor()->DropDown();
+  TPopupListboxEx* list = Editor()->PopupListbox();
+  ASSERT_TRUE(list->Visible());
+  ExpectChosenLinesReadable(h, list, "editor's list");
+  h.SaveScreenshot({form, list}, "filter_row_chosen_line");
+}
+
 TEST_F(FilterRow, ScreenshotOfTheRowWithItsListOpen) {
   OfferNames();
   Filter(1)->SetExpressionStr(u">= 2 AND < 4");
@@ -488,6 +528,13 @@ TEST_F(TitleFilterList, KeysReachTheListAndEscapeClosesIt) {
   EXPECT_FALSE(grid->InTitleFilterListboxVisible());
   EXPECT_FALSE(list->Visible());
   EXPECT_EQ(Filter(0)->ExpressionStr(), u"");
+}
+
+TEST_F(TitleFilterList, TheChosenLineOfTheTitlesListIsReadable) {
+  grid->ShowTitleFilterListbox(Column(0));
+  grid::TPopupListboxEx* list = grid->InTitleFilterListbox();
+  ASSERT_TRUE(grid->InTitleFilterListboxVisible());
+  ExpectChosenLinesReadable(h, list, "title's list");
 }
 
 TEST_F(TitleFilterList, EnterRunsTheChosenCommand) {
