@@ -570,6 +570,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TColumnEx* FieldColumnByName(const String& FieldName);
   bool IsMouseInRect(const TRect& ARect);
   void InvalidateSelection();
+  // The focus state the selection was last painted for.
+  bool SelectionActive() const { return FSelectionActive; }
   // The selected column takes the value of the record before the current one.
   void SetValueFromPrevRecord();
   // Keep and restore which records fill the data window and which is current.

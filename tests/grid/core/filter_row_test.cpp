@@ -577,6 +577,29 @@ TEST_F(TitleFilterList, CtrlTDropsTheSelectedColumnsList) {
   EXPECT_FALSE(grid->InTitleFilterListboxVisible()) << "a column without a filter has no list";
 }
 
+// The focus going straight from the cell editor to another window: the grid
+// repaints its selection for the lost focus and closes the title's list.
+TEST_F(TitleFilterList, TheFocusLeavingTheCellEditorClosesTheListAndRepaintsTheSelection) {
+  ui::TEdit other(form);
+  other.SetParent(form);
+  other.SetBounds(0, 210, 80, 20);
+  grid->SetOptions(grid->Options() + TDBGridOptions{dgEditing});
+  grid->SetFocus();
+  h.ProcessEvents();
+  h.Key(grid, ui::VK_F2);
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Focused());
+  ASSERT_TRUE(grid->SelectionActive());
+  grid->ShowTitleFilterListbox(Column(0));
+  ASSERT_TRUE(grid->InTitleFilterListboxVisible());
+  ASSERT_TRUE(grid->InplaceEditor()->Focused());
+  other.SetFocus();
+  h.ProcessEvents();
+  EXPECT_FALSE(grid->InTitleFilterListboxVisible());
+  EXPECT_FALSE(grid->SelectionActive());
+  other.SetParent(nullptr);
+}
+
 TEST_F(TitleFilterList, CancelModeAndLosingTheFocusCloseTheList) {
   ui::TEdit other(form);
   other.SetParent(form);
