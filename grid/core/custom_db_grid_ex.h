@@ -268,6 +268,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void OptimizeColumnWidths(TColumnEx* Column);
   // Moves the top row within the allowed range; with CheckOnly only answers it.
   int SafeMoveTop(int ATop, bool CheckOnly = false);
+  // Whether a visible column hides values equal to the row's above: the top
+  // row must then be painted again when rows scroll under it.
+  bool ColumnsHideDuplicates() const;
   void ClampTopRow();
   // The largest top row with ARow still wholly in view.
   int LargestTopRowShowing(int ARow);
@@ -576,6 +579,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TColumnEx* FieldColumnByName(const String& FieldName);
   bool IsMouseInRect(const TRect& ARect);
   void InvalidateSelection();
+  // The focus state the selection was last painted for.
+  bool SelectionActive() const { return FSelectionActive; }
   // The selected column takes the value of the record before the current one.
   void SetValueFromPrevRecord();
   // Keep and restore which records fill the data window and which is current.
@@ -732,6 +737,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                       int FooterIndex, int DataCol);
   void DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
                           int DataRow, int DataCol);
+  // A whole title or filter-row cell in one call, for descendants that paint
+  // titles themselves; the grid's own painting goes through DrawMultiTitleCell.
+  void DrawTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
+                     int DataRow, int DataCol);
   void DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdDrawTitleStateEx& TitleState,
                          TGridDrawState State);
   // Whether a title of that text width shows its sort marker and index.
@@ -1048,6 +1057,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int FTimerInterval = -1;
   int FHotTrackEditButton = -1;
   bool FHotTrackMultiTitleOver = false;
+  // The mouse is over the in-title filter button of the hot cell.
+  bool FHotTrackTitleFilterButton = false;
   // --- grouping, tree area, row panels and the detail panel
   std::unique_ptr<TDBGridExDataGroupsEx> FDataGrouping;
   TGroupDataTreeNodeEx* FCurGroupDataNode = nullptr;

@@ -58,11 +58,14 @@ bool AllDigits(const String& Text) {
   return std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A record number or count, centred in the grid font one point smaller.
+// A record number or count, centred in the grid font one point smaller, in
+// the colour the canvas font has (white on a selected cell).
 void WriteIndicatorNumber(TCanvas* Canvas, const TFont* GridFont, const TRect& R, const String& Text) {
   if (Text.empty() || R.Right <= R.Left) return;
   SmallerFont& small = SmallerFontOf(GridFont);
+  const TColor color = Canvas->Font()->Color();
   core_detail::FontScope scope(Canvas, &small.font);
+  Canvas->Font()->SetColor(color);
   const unsigned flags = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
   int h;
   // Digits offer no place to break: when they fit, they make one line, as
@@ -128,6 +131,13 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
       } else if (DataRow >= 0 && DataRow < FIntMemTable->RecordViewCount()) {
         recNo = DataRow + 1;
       }
+      if (FOptions.Contains(dgMultiSelect) && FSelection) {
+        // A group row counts as selected only when everything is.
+        if (FSelection->SelectionType() == gstAll)
+          rowSelected = true;
+        else if (FSelection->SelectionType() == gstRecordBookmarks && (recNo > 0 || !DataGroupingWorks()))
+          rowSelected = IsCellSelected(ACol, ARow, -1);
+      }
     } else if (DataRow >= 0 && DataRow < FDataLink->RecordCount()) {
       const int old = SetDrawRecord(DataRow);
       try {
@@ -142,6 +152,8 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
       RestoreDrawRecord(old);
     }
     if (current && ThemesEnabled()) back = BlendColorsPercent(back, clBlack, 10);
+    if (rowSelected)
+      highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
     DrawThemedCellBackground(rect, back, rowSelected);
     if (FOptions.Contains(dgIndicator) && current) {
       int kind = 0;
@@ -159,6 +171,8 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
       WriteIndicatorNumber(cv, Font(), numberRect, recNo < 1 || inserting ? String() : rtl::IntToStr(recNo));
     }
   } else {
+    if (allSelected)
+      highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
     DrawThemedCellBackground(rect, back, allSelected);
     if (FOptionsEx.Contains(dghShowRecNo) && AreaType.Vert == 4 && DataRow == 0 && ds) {
       const int count = ds->RecordCount();

@@ -770,7 +770,17 @@ bool TCustomDBGridEx::IsHotTrackCell(int ACol, int ARow) {
 
 void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
   const TGridCoord old = FHotTrackCell;
+  // Known before the cells are repainted: the in-title filter button under
+  // the mouse is drawn opaque.
+  const TGridCoord under = MouseCoord(X, Y);
+  TRect button;
+  const bool overFilterButton =
+      !Designing() && under.X >= 0 && under.Y >= 0 && IsHotTrackCell(under.X, under.Y) &&
+      TitleFilterButtonHitTest(under, TPoint{X, Y}, button, CellBounds(under.X, under.Y)) != 0;
+  const bool filterButtonChanged = overFilterButton != FHotTrackTitleFilterButton;
+  FHotTrackTitleFilterButton = overFilterButton;
   TCustomGridEx::UpdateHotTrack(X, Y);
+  if (filterButtonChanged && under == old && old.X >= 0) RepaintCell(old.X, old.Y);
   TrackRowPanelHotColumn(X, Y);
   const TGridCoord cell = MouseCoord(X, Y);
   if (cell == old && cell.X >= FIndicatorOffset && cell.Y >= 0 && cell.X < ColCount() &&

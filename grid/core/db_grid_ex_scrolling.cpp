@@ -251,15 +251,30 @@ void TCustomDBGridEx::ScrollData(int Distance) {
       area.Right = clientWidth;
       ScrollWindowEx(0, -(FStdDefaultRowHeight + line) * Distance, &area, &area, SW_INVALIDATE);
       if (HasIndicatorColumn()) RepaintCell(0, Row());
-      if (FOptionsEx.Contains(dghHotTrack)) FHotTrackCell.Y -= Distance;
+      if (FOptionsEx.Contains(dghHotTrack)) {
+        // The hot row's look moved with the pixels: what lies under the
+        // mouse now is tracked (and painted) instead.
+        FHotTrackCell.Y -= Distance;
+        const TPoint p = ScreenToClient(CursorScreenPos());
+        UpdateHotTrack(p.X, p.Y);
+      }
     } catch (...) {
       if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
       throw;
     }
     if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
+    // The row scrolled to the top showed no value where it repeated the
+    // row above it; at the top it shows it.
+    if (ColumnsHideDuplicates()) RepaintRow(top);
   }
   InvalidateFooter();
   if (FUpdateLock == 0) Update();
+}
+
+bool TCustomDBGridEx::ColumnsHideDuplicates() const {
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (FColumns->ColumnAt(i)->Visible() && FColumns->ColumnAt(i)->HideDuplicates()) return true;
+  return false;
 }
 
 // --- scroll bars ----------------------------------------------------------------------
@@ -391,8 +406,13 @@ int TCustomDBGridEx::SafeMoveTop(int ATop, bool CheckOnly) {
   ATop = std::max(FixedRows(), std::min(ATop, CalcMaxCellCoord(info, {ColCount() - 1, RowCount() - 1}).Y));
   if (CheckOnly) return ATop;
   if (ATop != TopRow()) {
+    const int oldTop = TopRow();
     SetTopRow(ATop);
     SyncRowScrollBar();
+    if (ColumnsHideDuplicates()) {
+      RepaintRow(ATop);
+      RepaintRow(oldTop);
+    }
   }
   return ATop;
 }

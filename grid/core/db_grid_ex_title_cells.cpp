@@ -152,6 +152,11 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   }
 }
 
+void TCustomDBGridEx::DrawTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State,
+                                    TRect ARect, int DataRow, int DataCol) {
+  DrawMultiTitleCell(ACol, ARow, AreaType, State, ARect, DataRow, DataCol);
+}
+
 void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight,
                                        bool Is3D, bool Themed) {
   THeadTreeNode* parent = Child->Host;
@@ -297,7 +302,13 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
   if (TS.DrawFilterButton) {
     cv->FillRect({button.Left, rect.Top, button.Right, rect.Bottom});
     const TRect b{button.Left + offset, button.Top + offset, button.Right + offset, button.Bottom + offset};
-    const int transparency = TS.FilterButtonDown ? 0 : State.Contains(gdHotTrack) ? 30 : 80;
+    // Opaque under the mouse or with its list open, half seen in a hot
+    // title, faint otherwise; a mouse operation under way lights nothing.
+    const bool mouseFree = GridState() == gsNormal && FDBGridExState == dgsNormal;
+    const bool hot = State.Contains(gdHotTrack) && mouseFree;
+    const int transparency = TS.FilterButtonDown || (hot && FHotTrackTitleFilterButton) ? 0
+                             : hot && !FHotTrackMultiTitleOver                            ? 30
+                                                                                          : 80;
     DrawCellEditButton(b, EditButtonFaceStyle(FStyle ? FStyle->InTitleFitlerButtonStyle() : ebsDropDownEx),
                        transparency, TS.FilterButtonDown);
     if (Column->STFilter()->ExpressionRef().Operator1 != foNon)

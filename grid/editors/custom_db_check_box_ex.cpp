@@ -168,6 +168,15 @@ void TCustomDBCheckBoxEx::Dispatch(TMessage& Message) {
       mouseAboveControl_ = false;
       Invalidate();
       break;
+    case CM_DIALOGCHAR:
+      // The caption's accelerator focuses the box and toggles it.
+      if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(Message.WParam), Caption())) {
+        if (CanFocus()) SetFocus();
+        if (Focused()) Click();
+        Message.Result = 1;
+        return;
+      }
+      break;
     case CM_WANTSPECIALKEY:
       if (static_cast<std::uint16_t>(Message.WParam) == VK_ESCAPE && Modified()) {
         Message.Result = 1;
@@ -220,15 +229,24 @@ void TCustomDBCheckBoxEx::PaintCaption(const TRect& Rect, bool AFocused, bool, b
   canvas->Font()->Assign(Font());
   const TBrushStyle oldStyle = canvas->Brush()->Style();
   canvas->Brush()->SetStyle(bsClear);
-  const int w = canvas->TextWidth(caption), h = canvas->TextHeight(caption);
+  // Measured and drawn with the accelerator processed: "&C" shows an
+  // underlined C, "&&" one ampersand.
+  TRect extent{0, 0, 0, 0};
+  canvas->DrawText(caption, extent, DT_SINGLELINE | DT_CALCRECT);
+  const int w = caption.empty() ? 0 : extent.Width(), h = extent.Height();
   const int x = Rect.Left, y = Rect.Top + (Rect.Height() - h) / 2;
+  auto write = [&](int dx, int dy) {
+    TRect r{x + dx, y + dy, Rect.Right + dx, y + dy + h};
+    r.Right = std::min(r.Right, Rect.Right);
+    canvas->DrawText(caption, r, DT_SINGLELINE);
+  };
   if (Enabled() || Designing()) {
-    canvas->TextRect(Rect, x, y, caption);
+    write(0, 0);
   } else {
     canvas->Font()->SetColor(clHighlightText);
-    canvas->TextRect(Rect, x + 1, y + 1, caption);
+    write(1, 1);
     canvas->Font()->SetColor(clGrayText);
-    canvas->TextRect(Rect, x, y, caption);
+    write(0, 0);
   }
   canvas->Brush()->SetStyle(oldStyle);
   if (AFocused && !caption.empty()) {

@@ -35,6 +35,34 @@ QString MimeFor(unsigned format) {
 
 bool IsText(unsigned format) { return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT; }
 
+// Word processors and spreadsheets on Linux look for rich text and CSV under
+// their common MIME names, not under the registered ones.
+QString CommonMimeFor(unsigned format) {
+  String name = ClipboardFormatName(format);
+  if (rtl::SameText(name, u"Rich Text Format")) return QStringLiteral("text/rtf");
+  if (rtl::SameText(name, u"Csv")) return QStringLiteral("text/csv");
+  return QString();
+}
+
+// Readers of the text formats expect CR LF line ends, as the components
+// write them; other Linux programs put text with LF (or even lone CR) ends.
+String WithCrLf(const String& text) {
+  String out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r') {
+      out += u"\r\n";
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else if (c == u'\n') {
+      out += u"\r\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 const QMimeData* SystemData() { return QApplication::clipboard()->mimeData(QClipboard::Clipboard); }
 
 }  // namespace
@@ -115,7 +143,7 @@ std::vector<std::uint8_t> TClipboard::GetBuffer(unsigned Format) const {
   if (!d) return out;
   if (IsText(Format)) {
     if (!d->hasText()) return out;
-    String text = qt::S(d->text());
+    String text = WithCrLf(qt::S(d->text()));
     if (Format == CF_UNICODETEXT) {
       out.resize((text.size() + 1) * 2, 0);
       for (std::size_t i = 0; i < text.size(); ++i) {
@@ -154,7 +182,15 @@ void TClipboard::SetBuffer(unsigned Format, const void* Data, std::size_t Size) 
     }
     pending_->data->setText(qt::Q(text));
   } else {
-    pending_->data->setData(MimeFor(Format), QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(Size)));
+    QByteArray bytes(reinterpret_cast<const char*>(p), static_cast<qsizetype>(Size));
+    pending_->data->setData(MimeFor(Format), bytes);
+    const QString common = CommonMimeFor(Format);
+    if (!common.isEmpty()) {
+      // The components close these with a zero byte, which is no part of the
+      // document for other programs.
+      while (!bytes.isEmpty() && bytes.back() == '\0') bytes.chop(1);
+      pending_->data->setData(common, bytes);
+    }
   }
   Close();
 }

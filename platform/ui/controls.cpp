@@ -24,6 +24,7 @@
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/timers.h"
 #include "platform/classes/scoped_change.h"
+#include "platform/runtime/rtl_string.h"
 
 namespace ui {
 namespace detail {
@@ -146,6 +147,16 @@ class InnerFilter : public QObject {
 }  // namespace
 
 // --- free functions ----------------------------------------------------------
+
+bool IsAccel(char16_t Key, const String& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != u'&') continue;
+    ++i;
+    if (Caption[i] == u'&') continue;
+    return rtl::AnsiSameText(std::u16string_view(&Caption[i], 1), std::u16string_view(&Key, 1));
+  }
+  return false;
+}
 
 TCustomForm* GetParentForm(const TControl* Control) {
   const TControl* c = Control;
@@ -1249,6 +1260,15 @@ void TWinControl::Dispatch(TMessage& Message) {
       DoKeyPress(ch);
       Message.WParam = ch;
       if (ch == 0 || !*alive) return;
+      // Alt with a letter is first offered to the form's controls as the
+      // accelerator of a caption of theirs.
+      if (Message.Msg == WM_SYSCHAR) {
+        if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, ch, 0) != 0) {
+          Message.Result = 1;
+          return;
+        }
+        if (!*alive) return;
+      }
       DefaultHandler(Message);
       return;
     }

@@ -356,7 +356,9 @@ class TWinControl : public TControl {
   bool Showing() const override;
   void SetVisible(bool Value) override;
   void Invalidate() override;
-  void InvalidateRect(const TRect& R);
+  // Virtual, as ScrollWindowEx, so that a test can see what a control asks
+  // to be painted again.
+  virtual void InvalidateRect(const TRect& R);
   // Graphic children draw themselves; windowed children are not painted over.
   void PaintControls(QPainter& Painter, const TRect& Area);
 
@@ -398,7 +400,7 @@ class TWinControl : public TControl {
   bool ScrollBarVisible(int Bar) const;
   // Moves the pixels of Scroll (default: the client) by (DX, DY), kept inside
   // Clip; what is uncovered is painted by the next paint.
-  void ScrollWindowEx(int DX, int DY, const TRect* Scroll, const TRect* Clip, unsigned Flags);
+  virtual void ScrollWindowEx(int DX, int DY, const TRect* Scroll, const TRect* Clip, unsigned Flags);
   // The client area, without the frame and the window scroll bars shown.
   TRect ClientRect() const override;
   struct ScrollBars;
@@ -566,6 +568,9 @@ class TCustomControl : public TWinControl {
 
 // Form that (eventually) holds the control, or nullptr.
 TCustomForm* GetParentForm(const TControl* Control);
+// Whether the character is the accelerator of a caption: the letter after a
+// single "&" ("&&" is a plain ampersand), any case.
+bool IsAccel(char16_t Key, const String& Caption);
 // Control that receives mouse input while a button is held, or nullptr.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);

@@ -430,12 +430,14 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_RELEASE:
       Free(this);
       return;
-    case CM_DIALOGKEY: {
-      // Offered to every control of the form until one takes it (buttons).
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR: {
+      // Offered to every control of the form until one takes it (buttons,
+      // captions with that accelerator).
       std::function<bool(TWinControl*)> offer = [&](TWinControl* parent) {
         for (int i = 0; i < parent->ControlCount(); ++i) {
           TControl* c = parent->Controls(i);
-          TMessage m{CM_DIALOGKEY, Message.WParam, Message.LParam, 0};
+          TMessage m{Message.Msg, Message.WParam, Message.LParam, 0};
           c->CallWindowProc(m);
           if (m.Result != 0) return true;
           if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && offer(w)) return true;

@@ -2,6 +2,8 @@
 // beside the text, the formatting rectangle and painting.
 #include "grid/columns/columns/db_grid_inplace_edit.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "grid/columns/columns/column_ex.h"
@@ -64,6 +66,13 @@ int TDBGridInplaceEdit::DefaultButtonWidth() const {
 bool TDBGridInplaceEdit::RightToLeftColumn() const {
   TColumnEx* column = Column();
   return column && column->UseRightToLeftAlignment();
+}
+
+int TDBGridInplaceEdit::TreeAreaWidth() const {
+  TCustomDBGridEx* grid = DBGrid();
+  TColumnEx* column = Column();
+  if (!grid || !column || grid->VisibleColumns().empty() || grid->VisibleColumns().front() != column) return 0;
+  return grid->GetCellTreeElmentsAreaWidth();
 }
 
 void TDBGridInplaceEdit::Notification(TComponent* AComponent, TOperation Operation) {
@@ -253,7 +262,12 @@ void TDBGridInplaceEdit::ApplyTextMargins() {
   ActivateEditButtons();
   TRect r;
   CalcEditRect(r);
-  Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+  // A one-line edit window has no formatting rectangle: its margins keep
+  // the text off the buttons, the image and the tree area instead.
+  if (MultiLine())
+    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+  else
+    SetMargins(std::max(0, r.Left), std::max(0, Width() - r.Right));
   Perform(EM_SCROLLCARET);
   if (static_cast<int>(std::nearbyint(1.5 * FButtonsWidth)) < Height())
     FButtonHeight = FButtonsWidth;
@@ -279,6 +293,12 @@ void TDBGridInplaceEdit::CalcEditRect(TRect& Rect) {
       Rect.Right -= room;
     else
       Rect.Left += room;
+  }
+  if (const int tree = TreeAreaWidth(); tree > 0) {
+    if (rtl)
+      Rect.Right -= tree + 1;
+    else
+      Rect.Left += tree + 1;
   }
 }
 
@@ -554,11 +574,23 @@ void TDBGridInplaceEdit::PaintWindow(QWidget* Target, const TRect& Area, const s
   TInplaceEdit::PaintWindow(Target, Area, Base);
   if (!FCanvas) return;
   PaintOnWidget(Target, FCanvas.get(), [&] {
+    // The edit's own painting came first here (it fills the whole window);
+    // the tree lines and the image go over the part left free for them.
+    const int tree = TreeAreaWidth();
+    const bool rtl = RightToLeftColumn();
+    if (tree > 0) {
+      TCustomDBGridEx* grid = DBGrid();
+      if (rtl) FCanvas->SetMirroring(true, Width());
+      FCanvas->Brush()->SetColor(Color());
+      grid->DrawCellTreeElements(FCanvas.get(), Rect(0, 0, tree, Height()), false, false);
+      if (rtl) FCanvas->SetMirroring(false, 0);
+    }
     DrawRequiredMarker(FCanvas.get());
     TColumnEx* column = Column();
     if (column && column->ImageList() && column->ShowImageAndText() && FImageIndex >= 0) {
       const int w = column->ImageList()->Width();
-      const int x = RightToLeftColumn() ? Width() - 2 - w : 2;
+      const int lead = tree > 0 ? tree + 2 : 2;
+      const int x = rtl ? Width() - lead - w : lead;
       DrawImageInRect(FCanvas.get(), Rect(x, 0, x + w, Height()), column->ImageList(), FImageIndex, false);
     }
   });
@@ -566,6 +598,18 @@ void TDBGridInplaceEdit::PaintWindow(QWidget* Target, const TRect& Area, const s
 
 void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   auto alive = alive_;
+  // The expand button in the tree area the editor leaves free toggles the
+  // current node, as a press on it in the grid does.
+  if (Button == mbLeft && !Shift.Contains(ssDouble)) {
+    const int tree = TreeAreaWidth();
+    const int x = RightToLeftColumn() ? Width() - 1 - X : X;
+    if (tree > 0 && x >= tree - 18 && x < tree) {
+      TCustomDBGridEx* grid = DBGrid();
+      const TPoint at = grid->ScreenToClient(ClientToScreen(Point(X, Y)));
+      grid->TreeElementMouseDown(at.X, at.Y, false);
+      if (!*alive) return;
+    }
+  }
   TInplaceEdit::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   TColumnEx* column = Column();

@@ -133,6 +133,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   bool FlatGrid() const;
   int DefaultButtonWidth() const;
   bool RightToLeftColumn() const;
+  // The width of the tree lines and expand button the editor leaves free at
+  // the start of the first column of a tree (0 elsewhere).
+  int TreeAreaWidth() const;
   bool ListHasFocus() const;
   // Whether the grid lets the current field be edited now (the link then edits).
   bool GridStartsFieldEdit();

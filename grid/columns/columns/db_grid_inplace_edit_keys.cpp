@@ -515,7 +515,27 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
       } else if (FMRUList && FMRUList->DroppedDown() && to != FMRUListControl) {
         CloseMRUList(false);
       }
-      break;
+      auto alive = alive_;
+      TInplaceEdit::Dispatch(Message);
+      if (!*alive) return;
+      // The focus may go straight from here to another window, and the grid
+      // then hears nothing of it: its selection looks and its title filter
+      // list follow here.
+      if (TCustomDBGridEx* grid = DBGrid()) {
+        if (grid->GridOrEditorFocused() != grid->SelectionActive()) grid->InvalidateSelection();
+        if (to != grid && grid->InTitleFilterListboxVisible()) grid->CloseTitleFilterListbox(false);
+      }
+      return;
+    }
+    case WM_SETFOCUS: {
+      // The form learns of the editor's focus in the base handling, and only
+      // then does the grid count as focused.
+      auto alive = alive_;
+      TInplaceEdit::Dispatch(Message);
+      if (!*alive) return;
+      if (TCustomDBGridEx* grid = DBGrid(); grid && grid->GridOrEditorFocused() != grid->SelectionActive())
+        grid->InvalidateSelection();
+      return;
     }
     case CM_CANCELMODE: {
       auto* sender = reinterpret_cast<const TControl*>(Message.LParam);

@@ -42,6 +42,13 @@ TRect TDBGridFilterPopupListboxItemEx::LeadingBox(TPopupListboxEx* Sender, const
 void TDBGridFilterPopupListboxItemEx::DrawTextAfterBox(TPopupListboxEx* Sender, int ItemIndex,
                                                        const TRect& Rect, TOwnerDrawState State,
                                                        int BoxWidth) {
+  // The box before the text was painted in the list's colour; the text
+  // keeps the colours the list chose for its line, a selected line's too.
+  TCanvas* c = Sender->Canvas();
+  const bool selected = State.Contains(odSelected);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(selected ? clHighlight : Sender->Color());
+  c->Font()->SetColor(selected ? clHighlightText : Sender->Font()->Color());
   TRect rest = Rect;
   if (Sender->UseRightToLeftAlignment())
     rest.Right -= BoxWidth;

@@ -3,9 +3,11 @@
 // clicked and chosen with Enter, and a picture of the row with its list open.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <functional>
 
 #include "grid/columns/filters/filter_popup_items.h"
+#include "grid/editor_support/button_faces.h"
 #include "grid/columns/selection/db_grid_ex_selection.h"
 #include "grid/columns/filters/inplace_filter_edit_ex.h"
 #include "grid/columns/grouping/grid_row_panel_ex.h"
@@ -20,6 +22,34 @@ namespace {
 
 using namespace grid;
 using filtertest::FilterTable;
+
+// Every line of an open filter list with a text, chosen as the mouse does:
+// the chosen line's text stands readable on the selection colour (the check
+// box or command box before it keeps the list's colour).
+void ExpectChosenLinesReadable(uitest::Harness& h, TPopupListboxEx* List, const char* Which) {
+  const std::uint32_t highlight = ui::ColorToRGB(ui::clHighlight);
+  int checked = 0;
+  for (int i = 0; i < List->Items()->Count(); ++i) {
+    if (List->Items()->Strings(i).empty()) continue;
+    const ui::TRect r = List->ItemRect(i);
+    h.MouseMove(List, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    h.ProcessEvents();
+    ASSERT_EQ(List->ItemIndex(), i) << Which;
+    const QImage shown = h.ShownImage(List);
+    auto rgb = [&](int x, int y) {
+      const QColor c = shown.pixelColor(x, y);
+      return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+    };
+    const int textLeft = r.Left + CheckBoxWidth + 2, textRight = r.Right - 4;
+    EXPECT_EQ(rgb(textRight - 1, r.Top + r.Height() / 2), highlight) << Which << " line " << i;
+    int ink = 0;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = textLeft; x < textRight; ++x) ink += rgb(x, y) != highlight;
+    EXPECT_GT(ink, 10) << Which << " line " << i << ": its text does not show";
+    ++checked;
+  }
+  EXPECT_GE(checked, 5) << Which;
+}
 
 struct FilterRow : FilterTable {
   void SetUp() override {
@@ -354,6 +384,15 @@ TEST_F(FilterRow, TheDefaultListHoldsTheCommandsAndTheEmptiesCommandApplies) {
   EXPECT_EQ(appliedTexts.back(), u"=Null");
 }
 
+TEST_F(FilterRow, TheChosenLineOfTheEditorsListIsReadable) {
+  grid->StartFilterEditing(0);
+  Editor()->DropDown();
+  TPopupListboxEx* list = Editor()->PopupListbox();
+  ASSERT_TRUE(list->Visible());
+  ExpectChosenLinesReadable(h, list, "editor's list");
+  h.SaveScreenshot({form, list}, "filter_row_chosen_line");
+}
+
 TEST_F(FilterRow, ScreenshotOfTheRowWithItsListOpen) {
   OfferNames();
   Filter(1)->SetExpressionStr(u">= 2 AND < 4");
@@ -517,6 +556,13 @@ TEST_F(TitleFilterList, KeysReachTheListAndEscapeClosesIt) {
   EXPECT_EQ(Filter(0)->ExpressionStr(), u"");
 }
 
+TEST_F(TitleFilterList, TheChosenLineOfTheTitlesListIsReadable) {
+  grid->ShowTitleFilterListbox(Column(0));
+  grid::TPopupListboxEx* list = grid->InTitleFilterListbox();
+  ASSERT_TRUE(grid->InTitleFilterListboxVisible());
+  ExpectChosenLinesReadable(h, list, "title's list");
+}
+
 TEST_F(TitleFilterList, EnterRunsTheChosenCommand) {
   grid->STFilter()->SetInstantApply(true);
   grid->SetFocus();
@@ -555,6 +601,29 @@ TEST_F(TitleFilterList, CtrlTDropsTheSelectedColumnsList) {
   Filter(1)->SetVisible(false);
   h.Key(grid, 'T', {ui::ssCtrl});
   EXPECT_FALSE(grid->InTitleFilterListboxVisible()) << "a column without a filter has no list";
+}
+
+// The focus going straight from the cell editor to another window: the grid
+// repaints its selection for the lost focus and closes the title's list.
+TEST_F(TitleFilterList, TheFocusLeavingTheCellEditorClosesTheListAndRepaintsTheSelection) {
+  ui::TEdit other(form);
+  other.SetParent(form);
+  other.SetBounds(0, 210, 80, 20);
+  grid->SetOptions(grid->Options() + TDBGridOptions{dgEditing});
+  grid->SetFocus();
+  h.ProcessEvents();
+  h.Key(grid, ui::VK_F2);
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Focused());
+  ASSERT_TRUE(grid->SelectionActive());
+  grid->ShowTitleFilterListbox(Column(0));
+  ASSERT_TRUE(grid->InTitleFilterListboxVisible());
+  ASSERT_TRUE(grid->InplaceEditor()->Focused());
+  other.SetFocus();
+  h.ProcessEvents();
+  EXPECT_FALSE(grid->InTitleFilterListboxVisible());
+  EXPECT_FALSE(grid->SelectionActive());
+  other.SetParent(nullptr);
 }
 
 TEST_F(TitleFilterList, CancelModeAndLosingTheFocusCloseTheList) {

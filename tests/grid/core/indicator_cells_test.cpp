@@ -9,6 +9,9 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/columns/columns/column_ex.h"
 #include "grid/columns/columns/db_grid_columns_ex.h"
+#include "grid/columns/filters/st_db_grid_ex_filter.h"
+#include "grid/columns/selection/bookmark_list_ex.h"
+#include "grid/columns/selection/db_grid_ex_selection.h"
 #include "grid/columns/sums/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
@@ -114,6 +117,59 @@ TEST_F(IndicatorCells, RecordCountAndFooterTexts) {
     EXPECT_TRUE(Ink(img, 1, footer, 0, 200)) << c.records;
     grid->SetDataSource(nullptr);
   }
+}
+
+// Selected records' indicator cells, and under select-all also those of the
+// filter and footer rows, are dark grey with white numbers, in the classic
+// look the fixture paints.
+TEST_F(IndicatorCells, SelectedRowsAndSelectAllDarkenTheIndicator) {
+  IndicatorTable t(4);
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  grid->SetDataSource(&t.src);
+  grid->STFilter()->SetVisible(true);
+  grid->SetFooterRowCount(1);
+  t.ds.First();
+  t.ds.Next();
+  grid->Selection()->Rows()->SetCurrentRowSelected(true);
+  t.ds.First();
+  const int top = grid->TopDataOffset(), footer = grid->RowCount();
+  const QRgb dark = qRgb(64, 64, 64);
+  // The cell's corner (clear of the number and the sign) and whether white
+  // ink is in it.
+  auto look = [&](const QImage& Img, int Row, QRgb& Corner, bool& White) {
+    const TRect r = grid->CellRangeRect(0, Row, 0, Row);
+    Corner = Img.pixel(r.Left + 2, r.Top + 2);
+    White = false;
+    for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+      for (int x = r.Left + 2; x < r.Right - 2; ++x) White = White || qGray(Img.pixel(x, y)) > 200;
+  };
+  struct Case {
+    const char* name;
+    int row;
+    bool dark;
+    bool number = false;  // a record number or the count shows in it
+  };
+  auto check = [&](const QImage& Img, const Case& c) {
+    QRgb corner;
+    bool white;
+    look(Img, c.row, corner, white);
+    EXPECT_EQ(corner == dark, c.dark) << c.name << " " << std::hex << corner;
+    if (c.dark && c.number) {
+      EXPECT_TRUE(white) << c.name << ": its number is not white";
+    }
+  };
+  QImage img = Grab();
+  h.SaveScreenshot(form, "indicator_selected_record");
+  for (const Case& c : {Case{"selected record", top + 1, true, true}, Case{"current record", top, false},
+                        Case{"other record", top + 2, false}, Case{"filter row", top - 1, false},
+                        Case{"footer row", footer, false}})
+    check(img, c);
+  grid->Selection()->SelectAll();
+  img = Grab();
+  h.SaveScreenshot(form, "indicator_select_all");
+  for (const Case& c : {Case{"all: a record", top + 2, true, true}, Case{"all: filter row", top - 1, true},
+                        Case{"all: footer row", footer, true, true}, Case{"all: title", 0, true}})
+    check(img, c);
 }
 
 }  // namespace

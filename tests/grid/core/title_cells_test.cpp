@@ -9,6 +9,7 @@
 #include "grid/columns/columns/column_ex.h"
 #include "grid/columns/columns/column_title_ex.h"
 #include "grid/columns/columns/db_grid_columns_ex.h"
+#include "grid/columns/filters/st_db_grid_ex_filter.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_title_state.h"
@@ -144,6 +145,44 @@ TEST_F(TitleCells, VerticalCaptionRunsUpwards) {
   EXPECT_GT(up.bottom - up.top, up.right - up.left);
   EXPECT_GT(up.bottom - up.top, (across.bottom - across.top) * 2);
   EXPECT_GT(up.bottom, 120 - 20);  // it starts at the bottom
+}
+
+// The in-title filter button is faint in a cold title, half seen in the
+// title under the mouse, and opaque while the mouse is over the button.
+TEST_F(TitleCells, InTitleFilterButtonIsOpaqueUnderTheMouse) {
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEx);
+  h.ProcessEvents();
+  const int col = grid->DataColToGridCol(1);
+  const TRect cell = grid->CellRangeRect(col, 0, col, 0);
+  TRect button;
+  ASSERT_NE(grid->TitleFilterButtonHitTest({col, 0}, {cell.Right - 3, (cell.Top + cell.Bottom) / 2}, button, cell),
+            0);
+  // How far the button's pixels stand from the title's own colour.
+  auto contrast = [&] {
+    grid->Invalidate();
+    h.ProcessEvents();
+    const QImage img = grid->Widget()->grab().toImage();
+    const int ground = qGray(img.pixel(button.Left - 3, cell.Top + 3));
+    long sum = 0;
+    for (int y = button.Top; y < button.Bottom; ++y)
+      for (int x = button.Left; x < button.Right; ++x) sum += std::abs(qGray(img.pixel(x, y)) - ground);
+    return sum;
+  };
+  const TPoint caption{cell.Left + 4, (cell.Top + cell.Bottom) / 2};
+  const TPoint onButton{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2};
+  h.MouseMove(grid, {caption.X, grid->ClientHeight() - 4});
+  const long cold = contrast();
+  h.MouseMove(grid, caption);
+  const long hot = contrast();
+  h.MouseMove(grid, onButton);
+  const long over = contrast();
+  h.SaveScreenshot(form, "title_filter_button_under_mouse");
+  h.MouseMove(grid, caption);
+  const long offAgain = contrast();
+  EXPECT_LT(cold, hot);
+  EXPECT_GT(over, hot);
+  EXPECT_EQ(offAgain, hot);
 }
 
 TEST_F(TitleCells, BoundGridShowsFieldNamesIn3DTitles) {

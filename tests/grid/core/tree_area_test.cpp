@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <array>
+#include <vector>
+#include <QWidget>
+
 #include "grid/columns/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
@@ -129,6 +134,68 @@ TEST_F(TreeArea, EscapeCancelsRecordMovingAndTakesTheMarkerAway) {
   EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
   EXPECT_FALSE(grid::ExistingGridMoveLine()->Visible());
   EXPECT_TRUE(ds.moves.empty());
+}
+
+// In the first column of a tree the cell editor leaves the tree lines and
+// the expand button where the grid draws them, writes its text after them,
+// and a press on the button folds the node.
+TEST_F(TreeArea, TheCellEditorShowsTheTreeAndItsButtonFolds) {
+  grid->SetOptions(grid->Options() + grid::TDBGridOptions{grid::dgEditing});
+  grid->SetFocus();
+  h.ProcessEvents();
+  const ui::TRect cell = Cell(0);  // A: level 1, expanded
+  const QImage plain = grid->Widget()->grab().toImage();
+
+  h.Key(grid, ui::VK_F2);
+  h.ProcessEvents();
+  grid::TInplaceEdit* editor = grid->InplaceEditor();
+  ASSERT_TRUE(editor && editor->Visible());
+  EXPECT_EQ(editor->Text(), u"A");
+  ui::TRect text;
+  editor->Perform(ui::EM_GETRECT, 0, reinterpret_cast<ui::LPARAM>(&text));
+  EXPECT_GE(text.Left, 18 + 1);
+  h.SaveScreenshot(form, "tree_cell_editor");
+  const QImage shown = h.ShownImage(editor);
+  ASSERT_FALSE(shown.isNull());
+  // The band shows the grey lines and button box where the grid draws them
+  // without the editor (the backgrounds differ: the grid's current cell is
+  // highlighted).
+  auto grey = [](QRgb p) {
+    return std::abs(qRed(p) - qGreen(p)) < 12 && std::abs(qGreen(p) - qBlue(p)) < 12 && qGray(p) >= 100 &&
+           qGray(p) <= 200;
+  };
+  // The box's top and bottom edges: grey runs of 7 pixels or more, as
+  // (row, first, last) inside the band.
+  auto edges = [&](const QImage& Img, int Left, int Top, int Height) {
+    std::vector<std::array<int, 3>> runs;
+    for (int y = 0; y < Height; ++y) {
+      int x = 0;
+      while (x < 18) {
+        int end = x;
+        while (end < 18 && grey(Img.pixel(Left + end, Top + y))) ++end;
+        if (end - x >= 7) runs.push_back({y, x, end - 1});
+        x = end + 1;
+      }
+    }
+    return runs;
+  };
+  // The editor centres the button in its own height, a line less than the
+  // row's: the box may stand one pixel higher.
+  const auto inEditor = edges(shown, 0, 0, shown.height());
+  const auto inGrid = edges(plain, editor->Left(), editor->Top(), editor->Height() + 1);
+  ASSERT_EQ(inEditor.size(), 2u) << "no button box in the editor";
+  ASSERT_EQ(inGrid.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(inEditor[i][1], inGrid[i][1]);
+    EXPECT_EQ(inEditor[i][2], inGrid[i][2]);
+    EXPECT_LE(std::abs(inEditor[i][0] - inGrid[i][0]), 1);
+  }
+  // A press in the text keeps the node; on the button it folds it.
+  h.Click(editor, ui::TPoint{text.Left + 4, editor->Height() / 2});
+  EXPECT_TRUE(ds.expanded[0]);
+  h.Click(editor, ui::TPoint{9, editor->Height() / 2});
+  EXPECT_FALSE(ds.expanded[0]);
+  EXPECT_EQ(ds.Fields(0)->AsString(), u"A");
 }
 
 }  // namespace

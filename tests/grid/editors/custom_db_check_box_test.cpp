@@ -4,6 +4,7 @@
 
 #include "grid/editors/custom_db_check_box_ex.h"
 #include "platform/data/data_source.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/edits.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -183,6 +184,41 @@ TEST_F(CheckBoxControl, PaintsTheBoxAndCaption) {
   for (int x = box->Width() - 14; x < box->Width() && !rightFrame; ++x)
     rightFrame = h.PixelAt(box, x, box->Height() / 2) != h.PixelAt(box, box->Width() / 2, 1);
   EXPECT_TRUE(rightFrame);
+}
+
+// The caption's rectangle as painted.
+struct CaptionOf : TDBCheckBoxEx {
+  static ui::TRect Of(TDBCheckBoxEx* Box) { return (Box->*(&CaptionOf::CaptionRect))(); }
+};
+
+TEST_F(CheckBoxControl, CaptionShowsItsAcceleratorUnderlinedWithoutTheAmpersand) {
+  box->SetCaption(u"Match &Case");
+  other->SetFocus();
+  h.ProcessEvents();
+  EXPECT_FALSE(h.SaveScreenshot(form, "db_check_box_accelerator").empty());
+  ui::TCanvas measure;
+  measure.SetFont(box->Font());
+  const int x0 = CaptionOf::Of(box).Left;
+  const int match = measure.TextWidth(u"Match"), before = measure.TextWidth(u"Match "),
+            letter = measure.TextWidth(u"C"), plain = measure.TextWidth(u"Match Case"),
+            amp = measure.TextWidth(u"&");
+  ASSERT_GT(amp, 2);
+  const ui::TColor background = h.PixelAt(box, box->Width() - 1, 0);
+  auto ink = [&](int x, int y) { return h.PixelAt(box, x, y) != background; };
+  int right = -1;
+  for (int x = x0; x < box->Width(); ++x)
+    for (int y = 0; y < box->Height(); ++y)
+      if (ink(x, y)) right = x;
+  EXPECT_LE(right, x0 + plain) << "the ampersand is drawn";
+  // One row under the text is ink all along the C and empty under "Match".
+  bool underline = false;
+  for (int y = 0; y < box->Height() && !underline; ++y) {
+    int underC = 0, underMatch = 0;
+    for (int x = x0 + before; x < x0 + before + letter; ++x) underC += ink(x, y);
+    for (int x = x0; x < x0 + match; ++x) underMatch += ink(x, y);
+    underline = underC >= letter - 2 && underMatch == 0;
+  }
+  EXPECT_TRUE(underline);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The clipboard: text and a registered binary format round trip, nested opens.
+// The clipboard: text and a registered binary format round trip, nested opens,
+// text of other programs read with CR LF ends, rich text and CSV under their
+// MIME names.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <cstring>
 
+#include "platform/runtime/codepage.h"
 #include "platform/ui/clipboard.h"
 #include "tests/platform/ui/harness.h"
 
@@ -96,6 +100,66 @@ TEST(ClipboardTest, MovableBlocksCarryAFormatBothWays) {
   EXPECT_THROW(cb->SetAsHandle(fmt, &notABlock), rtl::Exception);
   EXPECT_EQ(cb->AsText(), u"x");
   EXPECT_TRUE(cb->HasFormat(fmt));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ui;
+
+// Text another Linux program put on the clipboard, read by the components'
+// text readers, which split lines at CR LF.
+TEST(ClipboardTest, TextFromOtherProgramsReadsWithCrLfEnds) {
+  uitest::Harness h;
+  struct Case {
+    QString put;
+    String want;
+  } cases[] = {
+      {QStringLiteral("p\tq\nr\ts\n"), u"p\tq\r\nr\ts\r\n"},
+      {QStringLiteral("a\rb"), u"a\r\nb"},
+      {QStringLiteral("a\r\nb\r\n"), u"a\r\nb\r\n"},  // kept, not doubled
+      {QStringLiteral("a\n\r\nb\r"), u"a\r\n\r\nb\r\n"},
+      {QStringLiteral("中\n"), u"中\r\n"},
+  };
+  TClipboard* cb = Clipboard();
+  for (const Case& c : cases) {
+    QApplication::clipboard()->setText(c.put);
+    std::vector<std::uint8_t> wide = cb->GetBuffer(CF_UNICODETEXT);
+    String got;
+    for (std::size_t i = 0; i + 1 < wide.size(); i += 2) got.push_back(static_cast<char16_t>(wide[i] | wide[i + 1] << 8));
+    EXPECT_EQ(got, c.want + u'\0') << c.put.toStdString();
+    std::vector<std::uint8_t> ansi = cb->GetBuffer(CF_TEXT);
+    EXPECT_EQ(rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(ansi.data()), ansi.size() - 1), rtl::CP_ACP),
+              c.want)
+        << c.put.toStdString();
+  }
+}
+
+// Word processors and spreadsheets find rich text and CSV under their MIME
+// names; the registered names keep the bytes as written, the common names
+// leave the closing zero out.
+TEST(ClipboardTest, RichTextAndCsvAreAlsoPublishedUnderTheirMimeNames) {
+  uitest::Harness h;
+  const unsigned rtf = RegisterClipboardFormat(u"Rich Text Format");
+  const unsigned csv = RegisterClipboardFormat(u"Csv");
+  const unsigned other = RegisterClipboardFormat(u"VCLDBIF");
+  const char rtfBytes[] = "{\\rtf1 x}";
+  const char csvBytes[] = "\"a\";\"b\"";
+  TClipboard* cb = Clipboard();
+  cb->Open();
+  cb->SetBuffer(rtf, rtfBytes, sizeof rtfBytes);
+  cb->SetBuffer(csv, csvBytes, sizeof csvBytes);
+  cb->SetBuffer(other, "VCLDBIF\0", 8);
+  cb->Close();
+  const QMimeData* d = QApplication::clipboard()->mimeData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->data(QStringLiteral("text/rtf")), QByteArray("{\\rtf1 x}"));
+  EXPECT_EQ(d->data(QStringLiteral("text/csv")), QByteArray("\"a\";\"b\""));
+  EXPECT_EQ(cb->GetBuffer(rtf).size(), sizeof rtfBytes);
+  EXPECT_EQ(cb->GetBuffer(csv).size(), sizeof csvBytes);
+  const QStringList formats = d->formats();
+  EXPECT_EQ(formats.filter(QStringLiteral("text/")).size(), 2) << formats.join(u' ').toStdString();
 }
 
 }  // namespace

@@ -308,6 +308,28 @@ TEST_F(FindDialog, ShownWithoutModalEscapeClosesIt) {
   EXPECT_FALSE(dlg->Visible());
 }
 
+// Alt with a caption's underlined letter focuses that check box and toggles
+// it; a letter no caption has changes nothing.
+TEST_F(FindDialog, CaptionAcceleratorsFocusAndToggleTheBoxes) {
+  ShowGridFindDialog(grid, u"x", String(), {}, false);
+  dlg = GridFindDialog();
+  ASSERT_TRUE(dlg->Visible());
+  dlg->cbText->SetFocus();
+  h.ProcessEvents();
+  h.Key(dlg->cbText, 'C', {ui::ssAlt});
+  EXPECT_TRUE(dlg->cbCharCase->Focused());
+  EXPECT_TRUE(dlg->cbCharCase->Checked());
+  h.Key(dlg->cbCharCase, 'O', {ui::ssAlt});
+  EXPECT_TRUE(dlg->cbUseFormat->Focused());
+  EXPECT_FALSE(dlg->cbUseFormat->Checked());
+  EXPECT_TRUE(dlg->cbCharCase->Checked());
+  h.Key(dlg->cbUseFormat, 'Q', {ui::ssAlt});
+  EXPECT_TRUE(dlg->cbUseFormat->Focused());
+  EXPECT_FALSE(dlg->cbUseFormat->Checked());
+  EXPECT_TRUE(dlg->cbCharCase->Checked());
+  h.Key(dlg->cbUseFormat, ui::VK_ESCAPE);
+}
+
 TEST_F(FindDialog, OutlivesItsGrid) {
   ShowGridFindDialog(grid, u"apple", String(), {}, false);
   dlg = GridFindDialog();

@@ -3,6 +3,8 @@
 // from another program at the current cell, and deleting every record.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <functional>
 
 #include "grid/columns/selection/db_grid_ex_selection.h"
@@ -49,17 +51,21 @@ TEST_F(ClipboardTest, CopyOffersFiveFormatsWithTheirEndings) {
   EXPECT_EQ(cb->AsText().substr(0, 6), u"A\tB\tC\t");
 }
 
+// Each line is one record, whatever ends it: other Linux programs put text
+// with LF (or lone CR) line ends on the clipboard.
 TEST_F(ClipboardTest, PasteOfTextFillsFromTheCurrentCell) {
-  FiveByFour();
-  ui::Clipboard()->SetAsText(u"p\tq\tr\r\ns\tt\tu\r\n");
-  ds->Next();
-  grid->SetSelectedIndex(1);
-  PasteGridSelection(grid, false);
-  const auto rows = TableRows();
-  EXPECT_EQ(rows[1], (std::vector<ui::String>{u"r2c1", u"p", u"q", u"r"}));
-  EXPECT_EQ(rows[2], (std::vector<ui::String>{u"r3c1", u"s", u"t", u"u"}));
-  EXPECT_EQ(rows[3][1], u"r4c2");
-  EXPECT_EQ(rows.size(), 5u);
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    FiveByFour();
+    QApplication::clipboard()->setText(QStringLiteral("p\tq\tr%1s\tt\tu%1").arg(QLatin1String(end)));
+    ds->Next();
+    grid->SetSelectedIndex(1);
+    PasteGridSelection(grid, false);
+    const auto rows = TableRows();
+    EXPECT_EQ(rows[1], (std::vector<ui::String>{u"r2c1", u"p", u"q", u"r"})) << end[1];
+    EXPECT_EQ(rows[2], (std::vector<ui::String>{u"r3c1", u"s", u"t", u"u"})) << end[1];
+    EXPECT_EQ(rows[3][1], u"r4c2") << end[1];
+    EXPECT_EQ(rows.size(), 5u) << end[1];
+  }
 }
 
 TEST_F(ClipboardTest, PastePrefersTheTypedFormat) {

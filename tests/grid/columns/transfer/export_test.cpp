@@ -1,9 +1,10 @@
 // The export framework and its writers: byte goldens of the text, UTF-16,
 // CSV and rich-text writers, the current-cell export, footer sums, and the
-// CSV and rich text read back by other programs (Python's csv module,
-// unrtf).
+// CSV and rich text read back (Python's csv module, a rich-text decoder of
+// the test's own, unrtf).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -176,11 +177,78 @@ TEST_F(ExportTest, PythonCsvReadsTheCellsBack) {
   EXPECT_EQ(rows, "[[\"Name\", \"Note\"], [\"a;1\", \"say \\\"hi\\\"\"], [\"\", \"x, y\"]]\n");
 }
 
-TEST_F(RtfExportTest, UnrtfReadsTheCellsBack) {
+// The plain text of a rich-text document's cells as a reader sees it: control
+// words skip, "\\uN" gives a UTF-16 unit (negative N for units above 32767)
+// followed by \\ucN (1 unless set) fallback characters that are skipped, and
+// each "\\cell" ends a cell. Surrogate pairs join as any UTF-16 reader does.
+std::vector<std::u16string> RtfCells(const std::string& Rtf) {
+  std::vector<std::u16string> cells;
+  std::u16string text;
+  int skipAfterUnicode = 1;
+  int toSkip = 0;
+  std::size_t i = 0;
+  while (i < Rtf.size()) {
+    const char c = Rtf[i];
+    if (c == '{' || c == '}' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c != '\\') {
+      if (toSkip > 0) {
+        --toSkip;
+      } else {
+        text.push_back(static_cast<unsigned char>(c));
+      }
+      ++i;
+      continue;
+    }
+    ++i;  // a control word, symbol or escaped character
+    if (i < Rtf.size() && !std::isalpha(static_cast<unsigned char>(Rtf[i]))) {
+      text.push_back(static_cast<unsigned char>(Rtf[i++]));
+      continue;
+    }
+    std::string word;
+    while (i < Rtf.size() && std::isalpha(static_cast<unsigned char>(Rtf[i]))) word += Rtf[i++];
+    std::string number;
+    if (i < Rtf.size() && Rtf[i] == '-') number += Rtf[i++];
+    while (i < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[i]))) number += Rtf[i++];
+    if (i < Rtf.size() && Rtf[i] == ' ') ++i;  // the delimiter belongs to the word
+    if (word == "u") {
+      text.push_back(static_cast<char16_t>(static_cast<std::int16_t>(std::stoi(number))));
+      toSkip = skipAfterUnicode;
+    } else if (word == "uc") {
+      skipAfterUnicode = std::stoi(number);
+    } else if (word == "cell") {
+      cells.push_back(text);
+      text.clear();
+    } else if (word == "fonttbl" || word == "colortbl") {
+      // their names and entries are no cell text
+      int depth = 1;
+      while (i < Rtf.size() && depth > 0) {
+        if (Rtf[i] == '{') ++depth;
+        if (Rtf[i] == '}') --depth;
+        ++i;
+      }
+    } else {
+      toSkip = 0;
+    }
+  }
+  return cells;
+}
+
+// unrtf drops the character after a Unicode escape, so it cannot show text
+// that goes on in ASCII after Chinese: the cells are read back by the decoder
+// above, and by unrtf only where its output is sound.
+TEST_F(RtfExportTest, ReadersGetTheCellsBack) {
+  const std::u16string chineseThenAscii = rtl::U("中文abc");
+  const std::u16string beyondSixteenBits = rtl::U("\U0001F600x\U00020BB7y");
+  Prepare({Variant(u"C:\\temp\\new"), Variant(u"a}b{c"), Variant(chineseThenAscii), Variant(beyondSixteenBits)});
+  const std::string rtf = Export(ExportClassOf<TDBGridExExportAsRTF>);
+  EXPECT_EQ(RtfCells(rtf), (std::vector<std::u16string>{u"C:\\temp\\new", u"a}b{c", chineseThenAscii, beyondSixteenBits}));
+
   if (!HasTool("unrtf")) GTEST_SKIP() << "unrtf is not installed (scripts/setup installs it)";
-  Prepare({Variant(u"C:\\temp\\new"), Variant(u"a}b{c"), Variant(rtl::U("中文"))});
   TempDir dir;
-  const std::string file = dir.Write("out.rtf", Export(ExportClassOf<TDBGridExExportAsRTF>));
+  const std::string file = dir.Write("out.rtf", rtf);
   // Its HTML output keeps characters beyond ASCII as numeric references.
   const std::string html = RunCommand("unrtf --html --nopict '" + file + "' 2>/dev/null");
   for (const char* cell : {"C:\\temp\\new", "a}b{c", "&#20013;&#25991;"})
