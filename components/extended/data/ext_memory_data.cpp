@@ -425,8 +425,24 @@ int TExtMemoryData::RecordCount() const { return order_.Size(); }
 
 int TExtMemoryData::RecNo() const {
   CheckActive();
-  const_cast<TExtMemoryData*>(this)->UpdateCursorPos();
-  return recordPos_ < 0 && order_.Size() > 0 ? 1 : recordPos_ + 1;
+  // A grid asks every row it draws for its number: the answer is read from
+  // the active buffer, and the storage cursor stays where an insert or a
+  // post relies on it.
+  int pos = recordPos_;
+  if (WindowRecordCount() > 0) {
+    TRecordBuffer b = ActiveBuffer();
+    switch (ReadBufferBookmarkFlag(b)) {
+      case bfCurrent: {
+        const int at = BufferPosition(b);
+        if (at >= 0) pos = at;
+        break;
+      }
+      case bfBOF: pos = -1; break;
+      case bfEOF: pos = order_.Size(); break;
+      case bfInserted: break;
+    }
+  }
+  return pos < 0 && order_.Size() > 0 ? 1 : pos + 1;
 }
 
 void TExtMemoryData::SetRecNo(int Value) {
@@ -869,21 +885,24 @@ void TExtMemoryData::GotoBookmarkRecord(const std::uint8_t* Bookmark) {
   if (PassesFilter(pos)) recordPos_ = pos;
 }
 
-void TExtMemoryData::GotoBufferRecord(TRecordBuffer Buffer) {
-  // The framework goes to the records of its window, next to the cursor and
-  // just read: the slot number the buffer was filled from finds the record
-  // there without the ID table. The slot may have been freed or reused
-  // since; its ID and its place in the order tell.
+int TExtMemoryData::BufferPosition(TRecordBuffer Buffer) const {
+  // The framework asks for the records of its window, next to the cursor
+  // and just read: the slot number the buffer was filled from finds the
+  // record there without the ID table. The slot may have been freed or
+  // reused since; its ID and its place in the order tell.
   std::uint32_t no;
   std::memcpy(&no, Buffer + numberOfs_, 4);
   if (no < pool_.Limit() && IdOf(no) == ReadID(Buffer + bookmarkOfs_)) {
     const int pos = order_.PositionOf(no, recordPos_);
-    if (pos >= 0) {
-      if (PassesFilter(pos)) recordPos_ = pos;
-      return;
-    }
+    if (pos >= 0) return pos;
   }
-  GotoBookmarkRecord(Buffer + bookmarkOfs_);
+  TExtMemoryRecord r = RecordById(ReadID(Buffer + bookmarkOfs_));
+  return r ? order_.PositionOf(r.Number(), recordPos_) : -1;
+}
+
+void TExtMemoryData::GotoBufferRecord(TRecordBuffer Buffer) {
+  const int pos = BufferPosition(Buffer);
+  if (pos >= 0 && PassesFilter(pos)) recordPos_ = pos;
 }
 
 // ---------------------------------------------------------------- posting and deleting

@@ -260,6 +260,8 @@ class TExtMemoryData : public db::TDataSet {
   void FreeAllRecords();
   void FillBufferFromRecord(std::uint32_t No, db::TRecordBuffer Buffer, bool Calc = true);
   void FillRecordFromBuffer(std::uint32_t No, db::TRecordBuffer Buffer);
+  // Where the record a buffer was filled from stands now; -1 when gone.
+  int BufferPosition(db::TRecordBuffer Buffer) const;
   bool FilterActive() const;
   // A handler, or a filter text over calculated or lookup fields, may
   // answer differently without any record changing.
