@@ -573,16 +573,20 @@ void TExtMemoryData::MoveBeforeFirst() {
   ForgetOutsideFilterAnswers();
 }
 
+void TExtMemoryData::MoveAfterLast() {
+  recordPos_ = order_.Size();
+  ForgetOutsideFilterAnswers();
+}
+
 void TExtMemoryData::RefreshStorage() { ForgetOutsideFilterAnswers(); }
 
 TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool Report) {
   const int n = order_.Size();
   const bool filtered = FilterActive();
-  if (filtered) EnsureFilterView();
   TGetResult result = grOK;
   switch (Mode) {
     case gmCurrent:
-      if (recordPos_ < 0 || recordPos_ >= n || (filtered && !order_.Flag(recordPos_))) result = grError;
+      if (recordPos_ < 0 || recordPos_ >= n || (filtered && !PassesFilter(recordPos_))) result = grError;
       break;
     case gmNext:
       if (recordPos_ >= n - 1) {
@@ -590,7 +594,7 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
       } else if (!filtered) {
         ++recordPos_;
       } else {
-        const int next = order_.NextFlagged(recordPos_);
+        const int next = NextPassing(recordPos_);
         if (next < 0) {
           recordPos_ = n - 1;
           result = grEOF;
@@ -607,7 +611,7 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
         recordPos_ = std::min(recordPos_, n) - 1;
         if (recordPos_ < 0) result = grBOF;
       } else {
-        recordPos_ = order_.PriorFlagged(recordPos_);
+        recordPos_ = PriorPassing(recordPos_);
         if (recordPos_ < 0) result = grBOF;
       }
       break;
@@ -620,8 +624,35 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
 bool TExtMemoryData::PassesFilter(int Pos) {
   if (!FilterActive()) return true;
   if (Pos < 0 || Pos >= order_.Size()) return false;
-  EnsureFilterView();
-  return order_.Flag(Pos);
+  if (!FilterReadsOutside()) {
+    EnsureFilterView();
+    return order_.Flag(Pos);
+  }
+  // A kept answer may be out of date: ask again, and keep the new one for
+  // the filtered count.
+  const bool pass = EvaluateFilter(order_.At(Pos));
+  order_.SetFlag(Pos, pass);
+  return pass;
+}
+
+int TExtMemoryData::NextPassing(int Pos) {
+  if (!FilterReadsOutside()) {
+    EnsureFilterView();
+    return order_.NextFlagged(Pos);
+  }
+  for (int p = std::max(Pos + 1, 0); p < order_.Size(); ++p)
+    if (PassesFilter(p)) return p;
+  return -1;
+}
+
+int TExtMemoryData::PriorPassing(int Pos) {
+  if (!FilterReadsOutside()) {
+    EnsureFilterView();
+    return order_.PriorFlagged(Pos);
+  }
+  for (int p = std::min(Pos, order_.Size()) - 1; p >= 0; --p)
+    if (PassesFilter(p)) return p;
+  return -1;
 }
 
 void TExtMemoryData::BindFilterComparison() {
@@ -1001,7 +1032,7 @@ void TExtMemoryData::DeleteCurrentRecord() {
   DestroyRecord(r.Number());
   const int n = order_.Size();
   if (recordPos_ >= n) recordPos_ = n - 1;
-  if (recordPos_ >= 0 && !PassesFilter(recordPos_)) recordPos_ = order_.PriorFlagged(recordPos_);
+  if (recordPos_ >= 0 && !PassesFilter(recordPos_)) recordPos_ = PriorPassing(recordPos_);
   if (n == 0) lastID_ = kNoID;
   if (status == rsInserted) {
     --rowsChanged_;
@@ -1174,19 +1205,24 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
   };
   try {
     const bool filtered = !ForLookup && FilterActive();
-    if (filtered) EnsureFilterView();
+    // A filter that may have changed its mind is asked only about the
+    // records that match the keys.
+    const bool askAgain = filtered && FilterReadsOutside();
+    const bool kept = filtered && !askAgain;
+    if (kept) EnsureFilterView();
     if (!narrowed) {
       from = 0;
       to = order_.Size();
     }
-    if (filtered && !narrowed) {
+    if (kept && !narrowed) {
       for (int pos = order_.NextFlagged(-1); pos >= 0; pos = order_.NextFlagged(pos))
         if (test(order_.At(pos))) { found = pos; break; }
     } else {
       order_.Walk(from, [&](int pos, std::uint32_t no) {
         if (pos >= to) return false;
-        if (filtered && !order_.Flag(pos)) return true;
+        if (kept && !order_.Flag(pos)) return true;
         if (!test(no)) return true;
+        if (askAgain && !PassesFilter(pos)) return true;
         found = pos;
         return false;
       });
@@ -1217,7 +1253,10 @@ bool TExtMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, T
   if (IsEmpty()) return false;
   std::vector<TField*> fields;
   GetFieldList(fields, KeyFields);
-  if (!CurrentRecordMatches(fields, KeyValues, Options)) {
+  // The current record is found only while the filter still lets it through.
+  const bool here = CurrentRecordMatches(fields, KeyValues, Options) &&
+                    (!FilterActive() || PassesFilter(BufferPosition(ActiveBuffer())));
+  if (!here) {
     int pos = ScanForMatch(fields, KeyValues, Options, false);
     if (pos < 0) return false;
     DoBeforeScroll();

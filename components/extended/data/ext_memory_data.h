@@ -202,7 +202,7 @@ class TExtMemoryData : public db::TDataSet {
   void GotoBufferRecord(db::TRecordBuffer Buffer) override;
   void MoveBeforeFirst() override;
   void RefreshStorage() override;
-  void MoveAfterLast() override { recordPos_ = order_.Size(); }
+  void MoveAfterLast() override;
   void AddRecordFromBuffer(db::TRecordBuffer Buffer, bool Append) override;
   void PostRecordBuffer() override;
   void DeleteCurrentRecord() override;
@@ -267,7 +267,12 @@ class TExtMemoryData : public db::TDataSet {
   // answer differently without any record changing.
   bool FilterReadsOutside() const;
   void ForgetOutsideFilterAnswers();
+  // Such a filter is asked afresh whenever a record is tested; one over
+  // stored values keeps its answers (the pass flags) until a record changes.
   bool PassesFilter(int Pos);
+  // The first passing position after Pos, the last before it; -1 if none.
+  int NextPassing(int Pos);
+  int PriorPassing(int Pos);
   bool EvaluateFilter(std::uint32_t No);
   void InvalidateFilterView() { order_.DropFlags(); }
   // Makes the pass flags current.
