@@ -335,8 +335,16 @@ void TDataSet::SetCurrentRecord(int Index) {
   if (currentRecord_ == Index) return;
   TRecordBuffer b = buffers_.at(static_cast<std::size_t>(Index));
   switch (ReadBufferBookmarkFlag(b)) {
-    case bfCurrent:
-    case bfInserted: GotoBufferRecord(b); break;
+    case bfCurrent: GotoBufferRecord(b); break;
+    case bfInserted:
+      // A record being inserted is not stored yet: its place is before the
+      // record that was current when the insert began.
+      if (state_ == dsInsert && Index == activeRecord_ && !insertOrigin_.empty()) {
+        if (BookmarkValid(insertOrigin_)) GotoBookmarkRecord(insertOrigin_.data());
+      } else {
+        GotoBufferRecord(b);
+      }
+      break;
     case bfBOF: MoveBeforeFirst(); break;
     case bfEOF: MoveAfterLast(); break;
   }
@@ -345,6 +353,11 @@ void TDataSet::SetCurrentRecord(int Index) {
 
 void TDataSet::UpdateCursorPos() {
   if (recordCount_ > 0) SetCurrentRecord(activeRecord_);
+}
+
+void TDataSet::ReturnCursorToActive() {
+  CursorPosChanged();
+  UpdateCursorPos();
 }
 
 void TDataSet::SetActiveRecord(int Value) {
@@ -599,6 +612,7 @@ void TDataSet::Insert() {
   if (recordCount_ < bufferCount_) ++recordCount_;
   // The storage cursor stays on the record the new one goes before.
   if (hadRecord) GotoBookmarkRecord(old.data());
+  insertOrigin_ = std::move(old);
   currentRecord_ = -1;
   EndInsertAppend();
 }
@@ -607,6 +621,7 @@ void TDataSet::Append() {
   CheckActive();
   BeginInsertAppend();
   ClearBuffers();
+  insertOrigin_.clear();
   TRecordBuffer b = buffers_[0];
   InitRecord(b);
   WriteBufferBookmarkFlag(b, bfEOF);
@@ -633,7 +648,10 @@ void TDataSet::Post() {
   if (state_ == dsEdit || state_ == dsInsert) {
     DataEvent(deCheckBrowseMode, 0);
     if (BeforePost) BeforePost(this);
-    CheckOperation([&] { PostRecordBuffer(); }, OnPostError);
+    CheckOperation([&] {
+      ReturnCursorToActive();
+      PostRecordBuffer();
+    }, OnPostError);
     SetState(dsBrowse);
     Resync(0);
     if (AfterPost) AfterPost(this);
@@ -647,14 +665,12 @@ void TDataSet::Cancel() {
     DataEvent(deCheckBrowseMode, 0);
     if (BeforeCancel) BeforeCancel(this);
     bool inserting = state_ == dsInsert;
-    if (!inserting) UpdateCursorPos();
+    // For an insert this is the record that was current before it began:
+    // the window is fetched again around it, without the new record.
+    ReturnCursorToActive();
     CancelRecordBuffer();
     SetState(dsBrowse);
-    if (inserting) {
-      // The new record never reached the storage: take its buffer out of the
-      // window and fetch around the record that was current before.
-      CursorPosChanged();
-    }
+    if (inserting) CursorPosChanged();
     Resync(0);
     if (AfterCancel) AfterCancel(this);
   } else if (state_ == dsSetKey) {
@@ -699,6 +715,7 @@ void TDataSet::FinishAddRecord(bool AppendIt) {
   if (BeforePost) BeforePost(this);
   CheckOperation([&] {
     CheckRequiredFields();
+    ReturnCursorToActive();
     AddRecordFromBuffer(ActiveBuffer(), AppendIt);
   }, OnPostError);
   SetState(dsBrowse);

@@ -223,6 +223,9 @@ class TDataSet : public ui::TComponent {
   void SetBufferCount(int Value);
   void SetActiveRecord(int Value);  // data links draw row by row
   void SetCurrentRecord(int Index);
+  // Readers (a grid drawing its rows) may have left the storage cursor on
+  // another record of the window: puts it back under the active record.
+  void ReturnCursorToActive();
   void MoveBuffer(int CurIndex, int NewIndex);
   void ActivateBuffers();
   bool GetNextRecord();
@@ -255,6 +258,9 @@ class TDataSet : public ui::TComponent {
   int bookmarkSize_ = 0, calcFieldsSize_ = 0;
   bool hasCalcFields_ = false;
   TRecordBuffer calcBuffer_ = nullptr;
+  // The record that was current when the running insert began (empty for
+  // an append or an insert into no record).
+  TBookmark insertOrigin_;
 };
 
 }  // namespace db

@@ -448,8 +448,24 @@ int TExtMemoryData::RecordCount() const { return order_.Size(); }
 
 int TExtMemoryData::RecNo() const {
   CheckActive();
-  const_cast<TExtMemoryData*>(this)->UpdateCursorPos();
-  return recordPos_ < 0 && order_.Size() > 0 ? 1 : recordPos_ + 1;
+  // A grid asks every row it draws for its number: the answer is read from
+  // the active buffer, and the storage cursor stays where an insert or a
+  // post relies on it.
+  int pos = recordPos_;
+  if (WindowRecordCount() > 0) {
+    TRecordBuffer b = ActiveBuffer();
+    switch (ReadBufferBookmarkFlag(b)) {
+      case bfCurrent: {
+        const int at = BufferPosition(b);
+        if (at >= 0) pos = at;
+        break;
+      }
+      case bfBOF: pos = -1; break;
+      case bfEOF: pos = order_.Size(); break;
+      case bfInserted: break;
+    }
+  }
+  return pos < 0 && order_.Size() > 0 ? 1 : pos + 1;
 }
 
 void TExtMemoryData::SetRecNo(int Value) {
@@ -580,16 +596,20 @@ void TExtMemoryData::MoveBeforeFirst() {
   ForgetOutsideFilterAnswers();
 }
 
+void TExtMemoryData::MoveAfterLast() {
+  recordPos_ = order_.Size();
+  ForgetOutsideFilterAnswers();
+}
+
 void TExtMemoryData::RefreshStorage() { ForgetOutsideFilterAnswers(); }
 
 TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool Report) {
   const int n = order_.Size();
   const bool filtered = FilterActive();
-  if (filtered) EnsureFilterView();
   TGetResult result = grOK;
   switch (Mode) {
     case gmCurrent:
-      if (recordPos_ < 0 || recordPos_ >= n || (filtered && !order_.Flag(recordPos_))) result = grError;
+      if (recordPos_ < 0 || recordPos_ >= n || (filtered && !PassesFilter(recordPos_))) result = grError;
       break;
     case gmNext:
       if (recordPos_ >= n - 1) {
@@ -597,7 +617,7 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
       } else if (!filtered) {
         ++recordPos_;
       } else {
-        const int next = order_.NextFlagged(recordPos_);
+        const int next = NextPassing(recordPos_);
         if (next < 0) {
           recordPos_ = n - 1;
           result = grEOF;
@@ -614,7 +634,7 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
         recordPos_ = std::min(recordPos_, n) - 1;
         if (recordPos_ < 0) result = grBOF;
       } else {
-        recordPos_ = order_.PriorFlagged(recordPos_);
+        recordPos_ = PriorPassing(recordPos_);
         if (recordPos_ < 0) result = grBOF;
       }
       break;
@@ -627,8 +647,35 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
 bool TExtMemoryData::PassesFilter(int Pos) {
   if (!FilterActive()) return true;
   if (Pos < 0 || Pos >= order_.Size()) return false;
-  EnsureFilterView();
-  return order_.Flag(Pos);
+  if (!FilterReadsOutside()) {
+    EnsureFilterView();
+    return order_.Flag(Pos);
+  }
+  // A kept answer may be out of date: ask again, and keep the new one for
+  // the filtered count.
+  const bool pass = EvaluateFilter(order_.At(Pos));
+  order_.SetFlag(Pos, pass);
+  return pass;
+}
+
+int TExtMemoryData::NextPassing(int Pos) {
+  if (!FilterReadsOutside()) {
+    EnsureFilterView();
+    return order_.NextFlagged(Pos);
+  }
+  for (int p = std::max(Pos + 1, 0); p < order_.Size(); ++p)
+    if (PassesFilter(p)) return p;
+  return -1;
+}
+
+int TExtMemoryData::PriorPassing(int Pos) {
+  if (!FilterReadsOutside()) {
+    EnsureFilterView();
+    return order_.PriorFlagged(Pos);
+  }
+  for (int p = std::min(Pos, order_.Size()) - 1; p >= 0; --p)
+    if (PassesFilter(p)) return p;
+  return -1;
 }
 
 void TExtMemoryData::BindFilterComparison() {
@@ -892,21 +939,24 @@ void TExtMemoryData::GotoBookmarkRecord(const std::uint8_t* Bookmark) {
   if (PassesFilter(pos)) recordPos_ = pos;
 }
 
-void TExtMemoryData::GotoBufferRecord(TRecordBuffer Buffer) {
-  // The framework goes to the records of its window, next to the cursor and
-  // just read: the slot number the buffer was filled from finds the record
-  // there without the ID table. The slot may have been freed or reused
-  // since; its ID and its place in the order tell.
+int TExtMemoryData::BufferPosition(TRecordBuffer Buffer) const {
+  // The framework asks for the records of its window, next to the cursor
+  // and just read: the slot number the buffer was filled from finds the
+  // record there without the ID table. The slot may have been freed or
+  // reused since; its ID and its place in the order tell.
   std::uint32_t no;
   std::memcpy(&no, Buffer + numberOfs_, 4);
   if (no < pool_.Limit() && IdOf(no) == ReadID(Buffer + bookmarkOfs_)) {
     const int pos = order_.PositionOf(no, recordPos_);
-    if (pos >= 0) {
-      if (PassesFilter(pos)) recordPos_ = pos;
-      return;
-    }
+    if (pos >= 0) return pos;
   }
-  GotoBookmarkRecord(Buffer + bookmarkOfs_);
+  TExtMemoryRecord r = RecordById(ReadID(Buffer + bookmarkOfs_));
+  return r ? order_.PositionOf(r.Number(), recordPos_) : -1;
+}
+
+void TExtMemoryData::GotoBufferRecord(TRecordBuffer Buffer) {
+  const int pos = BufferPosition(Buffer);
+  if (pos >= 0 && PassesFilter(pos)) recordPos_ = pos;
 }
 
 // ---------------------------------------------------------------- posting and deleting
@@ -1005,7 +1055,7 @@ void TExtMemoryData::DeleteCurrentRecord() {
   DestroyRecord(r.Number());
   const int n = order_.Size();
   if (recordPos_ >= n) recordPos_ = n - 1;
-  if (recordPos_ >= 0 && !PassesFilter(recordPos_)) recordPos_ = order_.PriorFlagged(recordPos_);
+  if (recordPos_ >= 0 && !PassesFilter(recordPos_)) recordPos_ = PriorPassing(recordPos_);
   if (n == 0) lastID_ = kNoID;
   if (status == rsInserted) {
     --rowsChanged_;
@@ -1178,19 +1228,24 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
   };
   try {
     const bool filtered = !ForLookup && FilterActive();
-    if (filtered) EnsureFilterView();
+    // A filter that may have changed its mind is asked only about the
+    // records that match the keys.
+    const bool askAgain = filtered && FilterReadsOutside();
+    const bool kept = filtered && !askAgain;
+    if (kept) EnsureFilterView();
     if (!narrowed) {
       from = 0;
       to = order_.Size();
     }
-    if (filtered && !narrowed) {
+    if (kept && !narrowed) {
       for (int pos = order_.NextFlagged(-1); pos >= 0; pos = order_.NextFlagged(pos))
         if (test(order_.At(pos))) { found = pos; break; }
     } else {
       order_.Walk(from, [&](int pos, std::uint32_t no) {
         if (pos >= to) return false;
-        if (filtered && !order_.Flag(pos)) return true;
+        if (kept && !order_.Flag(pos)) return true;
         if (!test(no)) return true;
+        if (askAgain && !PassesFilter(pos)) return true;
         found = pos;
         return false;
       });
@@ -1221,7 +1276,10 @@ bool TExtMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, T
   if (IsEmpty()) return false;
   std::vector<TField*> fields;
   GetFieldList(fields, KeyFields);
-  if (!CurrentRecordMatches(fields, KeyValues, Options)) {
+  // The current record is found only while the filter still lets it through.
+  const bool here = CurrentRecordMatches(fields, KeyValues, Options) &&
+                    (!FilterActive() || PassesFilter(BufferPosition(ActiveBuffer())));
+  if (!here) {
     int pos = ScanForMatch(fields, KeyValues, Options, false);
     if (pos < 0) return false;
     DoBeforeScroll();

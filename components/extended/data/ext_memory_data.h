@@ -202,7 +202,7 @@ class TExtMemoryData : public db::TDataSet {
   void GotoBufferRecord(db::TRecordBuffer Buffer) override;
   void MoveBeforeFirst() override;
   void RefreshStorage() override;
-  void MoveAfterLast() override { recordPos_ = order_.Size(); }
+  void MoveAfterLast() override;
   void AddRecordFromBuffer(db::TRecordBuffer Buffer, bool Append) override;
   void PostRecordBuffer() override;
   void DeleteCurrentRecord() override;
@@ -260,12 +260,19 @@ class TExtMemoryData : public db::TDataSet {
   void FreeAllRecords();
   void FillBufferFromRecord(std::uint32_t No, db::TRecordBuffer Buffer, bool Calc = true);
   void FillRecordFromBuffer(std::uint32_t No, db::TRecordBuffer Buffer);
+  // Where the record a buffer was filled from stands now; -1 when gone.
+  int BufferPosition(db::TRecordBuffer Buffer) const;
   bool FilterActive() const;
   // A handler, or a filter text over calculated or lookup fields, may
   // answer differently without any record changing.
   bool FilterReadsOutside() const;
   void ForgetOutsideFilterAnswers();
+  // Such a filter is asked afresh whenever a record is tested; one over
+  // stored values keeps its answers (the pass flags) until a record changes.
   bool PassesFilter(int Pos);
+  // The first passing position after Pos, the last before it; -1 if none.
+  int NextPassing(int Pos);
+  int PriorPassing(int Pos);
   bool EvaluateFilter(std::uint32_t No);
   void InvalidateFilterView() { order_.DropFlags(); }
   // Makes the pass flags current.

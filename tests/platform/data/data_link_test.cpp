@@ -115,6 +115,56 @@ TEST_F(Linked, TwoLinksOfDifferentSizesKeepTheirOwnWindows) {
   small.SetDataSource(nullptr);
 }
 
+// Drawing a row makes it active for a moment and may read its record
+// number, which moves the storage cursor of a dataset that synchronises it
+// there. An insert still posts before, and cancels back to, the record that
+// was current when it began, wherever that sits in the window.
+TEST_F(Linked, AnInsertStaysWhereItBeganWhileRowsAreDrawn) {
+  for (int i = 11; i <= 30; ++i) ds.AppendRecord({Variant(i)});
+  link.SetBufferCount(10);
+  link.SetDataSource(&src);
+  auto draw = [&] {
+    const int keep = link.ActiveRecord();
+    for (int r = 0; r < link.RecordCount(); ++r) {
+      link.SetActiveRecord(r);
+      ds.RecNo();
+    }
+    link.SetActiveRecord(keep);
+  };
+  auto n = [&] { return ds.FieldByName(u"N")->AsInteger(); };
+  auto values = [&] {
+    std::string s;
+    for (ds.First(); !ds.Eof(); ds.Next()) s += std::to_string(n()) + " ";
+    return s;
+  };
+  const std::string all = values();
+  for (int start : {1, 3, 13, 30}) {
+    SCOPED_TRACE(start);
+    ds.First();
+    ds.MoveBy(start - 1);
+    ds.Insert();
+    draw();
+    ds.Cancel();
+    EXPECT_EQ(n(), start);
+    EXPECT_EQ(ds.RecNo(), start);
+    EXPECT_EQ(ds.RecordCount(), 30);
+
+    ds.Insert();
+    draw();
+    ds.FieldByName(u"N")->SetAsInteger(100);
+    draw();
+    ds.Post();
+    EXPECT_EQ(n(), 100);
+    EXPECT_EQ(ds.RecNo(), start);
+    ds.Next();
+    EXPECT_EQ(n(), start);
+    ds.Prior();
+    ds.Delete();
+    EXPECT_EQ(values(), all);
+  }
+  link.SetDataSource(nullptr);
+}
+
 // Random walks against a plain model: the link's window always shows
 // consecutive records with the current one at ActiveRecord.
 TEST_F(Linked, WindowStaysConsistentUnderRandomWork) {

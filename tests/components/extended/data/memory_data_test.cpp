@@ -237,6 +237,54 @@ TEST(MemoryDataFilter, FiltersFollowTheirHandlerAndCalculatedInputs) {
   EXPECT_EQ(visible(), "2345/4");
 }
 
+// Between two visits to the first record a handler's answer may change:
+// going to the last record, stepping back and locating ask it again, and a
+// locate reports found only on the record it moved to.
+TEST(MemoryDataFilter, LastPriorAndLocateAskAChangedHandlerAgain) {
+  TExtMemoryData ds;
+  ds.FieldDefs().Add(u"N", ftInteger);
+  ds.Open();
+  for (int i = 1; i <= 5; ++i) ds.AppendRecord({Variant(i)});
+  int limit = 2;
+  ds.SetOnFilterRecord([&limit](TDataSet* d, bool& accept) { accept = d->FieldByName(u"N")->AsInteger() > limit; });
+  ds.SetFiltered(true);
+  auto n = [&ds] { return ds.FieldByName(u"N")->AsInteger(); };
+  auto backwards = [&] {
+    std::string s;
+    ds.Last();
+    while (!ds.Bof()) {
+      s += std::to_string(n());
+      ds.Prior();
+    }
+    return s;
+  };
+  ASSERT_EQ(backwards(), "543");
+
+  limit = 0;
+  EXPECT_EQ(backwards(), "54321");
+
+  limit = 2;
+  ds.First();
+  limit = 0;
+  EXPECT_TRUE(ds.Locate(u"N", Variant(1), 0));
+  EXPECT_EQ(n(), 1);
+
+  limit = 2;
+  ds.First();
+  ASSERT_EQ(n(), 3);
+  limit = 4;
+  EXPECT_FALSE(ds.Locate(u"N", Variant(4), 0));
+  EXPECT_EQ(n(), 3);
+  EXPECT_FALSE(ds.Locate(u"N", Variant(3), 0));  // shown, but no longer in the set
+  EXPECT_EQ(n(), 3);
+  EXPECT_TRUE(ds.Locate(u"N", Variant(5), 0));
+  EXPECT_EQ(n(), 5);
+  // Stepping back from the last record passes 4 and 3, which left the set.
+  ds.Prior();
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_EQ(n(), 5);
+}
+
 TEST_F(Table, FilterOnAMemoTestsTheRecordUnderTest) {
   for (int i = 1; i <= 3; ++i) {
     ds.Append();
