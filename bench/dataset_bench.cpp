@@ -44,13 +44,17 @@ std::uint64_t Scramble(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-int KeyOf(int i, int n) { return static_cast<int>(Scramble(static_cast<std::uint64_t>(i)) % (10u * static_cast<unsigned>(n))); }
+int KeyOf(int i, int n) {
+  return static_cast<int>(Scramble(static_cast<std::uint64_t>(i)) % (10u * static_cast<unsigned>(n)));
+}
 // Names share their stem and often their first eight characters.
 std::string NameOf(int i, int n) {
   const std::uint64_t r = Scramble(static_cast<std::uint64_t>(i) + 0x51ED27ull);
   return (r & 1 ? "Name" : "name") + std::to_string((r >> 1) % (10u * static_cast<unsigned>(n)));
 }
-double ValOf(int i) { return static_cast<double>(Scramble(static_cast<std::uint64_t>(i) + 0xF10A7ull) % 100000000u) / 64.0; }
+double ValOf(int i) {
+  return static_cast<double>(Scramble(static_cast<std::uint64_t>(i) + 0xF10A7ull) % 100000000u) / 64.0;
+}
 
 const std::vector<std::string>& Utf8Names(int n) {
   static std::map<int, std::vector<std::string>> cache;
@@ -165,7 +169,8 @@ volatile std::int64_t g_sink = 0;
 const char* g_only = nullptr;
 int g_rounds = 5;
 
-void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides, const char* Goal = "<= 1.0") {
+void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides,
+          const char* Goal = "<= 1.0") {
   const std::string label = Name + " @" + std::to_string(n);
   if (g_only && label.find(g_only) == std::string::npos) return;
   bench::PrintCase(label, Sides, bench::Alternate(Sides, g_rounds), "ms", Goal);
@@ -181,7 +186,8 @@ void Append(int n) {
            Fill(*ds, n);
            return MsSince(start);
          }},
-        {"SQLite", [n] {
+        {"SQLite",
+         [n] {
            auto d = std::make_unique<Lite>();
            auto start = RoundClock::now();
            d->Fill(n);
@@ -247,7 +253,8 @@ struct FilterCase {
 
 // How many records pass varies from round to round, alike on both sides.
 int KeyLimit(int n, int round) { return n * (2 + round % 6); }
-int ValueLimit(int n, int round) { return n * (10 + round % 40); }
+// Floats lie below 1,562,500: from seven eighths down to a quarter pass.
+int ValueLimit(int, int round) { return 1562500 / 8 * (1 + round % 6); }
 
 const FilterCase kFilters[] = {
     {"KEY > n", [](int limit) { return "KEY > " + std::to_string(limit); },
@@ -400,7 +407,9 @@ void SortedKey(int n) {
          [&] {
            auto start = RoundClock::now();
            std::int64_t sum = 0;
-           for (int k : keys) sum += static_cast<std::int64_t>(rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
+           for (int k : keys)
+             sum +=
+                 static_cast<std::int64_t>(rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
            g_sink = g_sink + sum;
            return MsSince(start);
          }},
@@ -474,11 +483,31 @@ void Front(int n) {
     return MsSince(start);
   };
   Case("insert 2,000 at the front", n,
-       {{"memory", [&] { double ms = insert(); drop(); return ms; }},
-        {"SQLite", [&] { double ms = liteInsert(); liteDrop(); return ms; }}}, "");
+       {{"memory",
+         [&] {
+           double ms = insert();
+           drop();
+           return ms;
+         }},
+        {"SQLite",
+         [&] {
+           double ms = liteInsert();
+           liteDrop();
+           return ms;
+         }}},
+       "");
   Case("delete 2,000 at the front", n,
-       {{"memory", [&] { insert(); return drop(); }},
-        {"SQLite", [&] { liteInsert(); return liteDrop(); }}}, "");
+       {{"memory",
+         [&] {
+           insert();
+           return drop();
+         }},
+        {"SQLite",
+         [&] {
+           liteInsert();
+           return liteDrop();
+         }}},
+       "");
   sqlite3_finalize(put);
   sqlite3_finalize(del);
 }
@@ -533,14 +562,20 @@ int main(int argc, char** argv) {
   g_rounds = bench::RoundsOr(5);
   std::printf("memory dataset next to SQLite :memory:, ms per run\n");
   bench::PrintMethod(
-      "the same records on both sides in the same insertion order, keys, names and floats from three unrelated "
-      "scrambles of the record number; every sort starts from that order on both sides (ours put back untimed)",
+      "the same records on both sides in the same insertion order, keys, names and floats from three "
+      "unrelated "
+      "scrambles of the record number; every sort starts from that order on both sides (ours put back "
+      "untimed)",
       g_rounds);
   for (int n : {10000, 1000000}) {
+    // A filter naming the other size skips this one's tables.
+    if (g_only && std::strchr(g_only, '@') && !std::strstr(g_only, ("@" + std::to_string(n)).c_str()))
+      continue;
     Append(n);
     Bytes(n);
     Sort(n, "sort by an integer", u"KEY", false, "SELECT rowid FROM t ORDER BY key");
-    Sort(n, "sort by a text, case-insensitive", u"NAME", true, "SELECT rowid FROM t ORDER BY name COLLATE NOCASE");
+    Sort(n, "sort by a text, case-insensitive", u"NAME", true,
+         "SELECT rowid FROM t ORDER BY name COLLATE NOCASE");
     Sort(n, "sort by a text", u"NAME", false, "SELECT rowid FROM t ORDER BY name");
     Sort(n, "sort by a float", u"VAL", false, "SELECT rowid FROM t ORDER BY val");
     Sort(n, "sort by two fields (text, integer)", u"NAME;KEY", true,
