@@ -278,22 +278,35 @@ void Filters(int n) {
     sqlite3_stmt* count = d.Prepare(f.countSql);
     sqlite3_stmt* read = d.Prepare(f.readSql);
     int ours = 0, theirs = 0;
+    // Sets the round's filter on our side; the time starts before it.
+    auto Apply = [&](int round) {
+      const int limit = f.limit(n, round);
+      auto start = RoundClock::now();
+      ds.SetFilter(rtl::Utf8ToString(f.text(limit)));
+      ds.SetFiltered(true);
+      return start;
+    };
+    auto Done = [&](RoundClock::time_point start) {
+      const double ms = MsSince(start);
+      ds.SetFiltered(false);
+      return ms;
+    };
+    // SQLite's statement bound for the round; the time starts before it.
+    auto Bind = [&](sqlite3_stmt* s, int round) {
+      const int limit = f.limit(n, round);
+      auto start = RoundClock::now();
+      f.bind(s, limit);
+      return start;
+    };
     Case(std::string("filter and count: ") + f.name, n,
          {{"memory",
            [&] {
-             const int limit = f.limit(n, ours++);
-             auto start = RoundClock::now();
-             ds.SetFilter(rtl::Utf8ToString(f.text(limit)));
-             ds.SetFiltered(true);
+             auto start = Apply(ours++);
              g_sink = g_sink + ds.FilteredRecordCount();
-             const double ms = MsSince(start);
-             ds.SetFiltered(false);
-             return ms;
+             return Done(start);
            }},
           {"SQLite", [&] {
-             const int limit = f.limit(n, theirs++);
-             auto start = RoundClock::now();
-             f.bind(count, limit);
+             auto start = Bind(count, theirs++);
              g_sink = g_sink + StepAll(count);
              return MsSince(start);
            }}});
@@ -301,10 +314,7 @@ void Filters(int n) {
     Case(std::string("filter and read all: ") + f.name, n,
          {{"memory",
            [&] {
-             const int limit = f.limit(n, ours++);
-             auto start = RoundClock::now();
-             ds.SetFilter(rtl::Utf8ToString(f.text(limit)));
-             ds.SetFiltered(true);
+             auto start = Apply(ours++);
              std::int64_t sum = 0;
              double vals = 0;
              for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -312,14 +322,10 @@ void Filters(int n) {
                vals += val->AsFloat();
              }
              g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
-             const double ms = MsSince(start);
-             ds.SetFiltered(false);
-             return ms;
+             return Done(start);
            }},
           {"SQLite", [&] {
-             const int limit = f.limit(n, theirs++);
-             auto start = RoundClock::now();
-             f.bind(read, limit);
+             auto start = Bind(read, theirs++);
              std::int64_t sum = 0;
              double vals = 0;
              while (sqlite3_step(read) == SQLITE_ROW) {
@@ -382,51 +388,39 @@ void SortedKey(int n) {
   const std::vector<int> keys = SomeKeys(n);
   sqlite3_stmt* rowid = d.Prepare("SELECT rowid FROM t WHERE key = ? LIMIT 1");
   sqlite3_stmt* name = d.Prepare("SELECT name FROM t WHERE key = ? LIMIT 1");
+  // Times one query per key, adding up what each returns.
+  auto overKeys = [&keys](auto Query) {
+    auto start = RoundClock::now();
+    std::int64_t sum = 0;
+    for (int k : keys) sum += Query(k);
+    g_sink = g_sink + sum;
+    return MsSince(start);
+  };
+  auto step = [](sqlite3_stmt* s, int k, bool text) -> std::int64_t {
+    sqlite3_bind_int(s, 1, k);
+    std::int64_t v = 0;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      if (text) sqlite3_column_text(s, 0);
+      v = text ? sqlite3_column_bytes(s, 0) : sqlite3_column_int64(s, 0);
+    }
+    sqlite3_reset(s);
+    return v;
+  };
   Case("1,000 locates on the sorted key", n,
        {{"memory",
          [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) sum += ds.Locate(u"KEY", rtl::Variant(k), 0);
-           g_sink = g_sink + sum;
-           return MsSince(start);
+           return overKeys([&](int k) -> std::int64_t { return ds.Locate(u"KEY", rtl::Variant(k), 0); });
          }},
-        {"SQLite", [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) {
-             sqlite3_bind_int(rowid, 1, k);
-             if (sqlite3_step(rowid) == SQLITE_ROW) sum += sqlite3_column_int64(rowid, 0);
-             sqlite3_reset(rowid);
-           }
-           g_sink = g_sink + sum;
-           return MsSince(start);
-         }}});
+        {"SQLite", [&] { return overKeys([&](int k) { return step(rowid, k, false); }); }}});
   Case("1,000 lookups on the sorted key", n,
        {{"memory",
          [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys)
-             sum +=
-                 static_cast<std::int64_t>(rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
-           g_sink = g_sink + sum;
-           return MsSince(start);
+           return overKeys([&](int k) {
+             return static_cast<std::int64_t>(
+                 rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
+           });
          }},
-        {"SQLite", [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) {
-             sqlite3_bind_int(name, 1, k);
-             if (sqlite3_step(name) == SQLITE_ROW) {
-               sqlite3_column_text(name, 0);
-               sum += sqlite3_column_bytes(name, 0);
-             }
-             sqlite3_reset(name);
-           }
-           g_sink = g_sink + sum;
-           return MsSince(start);
-         }}});
+        {"SQLite", [&] { return overKeys([&](int k) { return step(name, k, true); }); }}});
   sqlite3_finalize(rowid);
   sqlite3_finalize(name);
 }
