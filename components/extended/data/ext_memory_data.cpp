@@ -1924,6 +1924,13 @@ void TExtMemoryData::SortStoredRecords() {
     // Case-insensitive orders never look at the unfolded texts.
     const bool keepRaw = c.kind == SortColumn::kText && !caseInsensitiveSort_;
     const std::size_t textBytes = static_cast<std::size_t>(std::max(bytes, 0));
+    if (c.kind == SortColumn::kText) {
+      // Room for the texts up front: growing by copies would write every
+      // character several times, and pages never written cost nothing.
+      const std::size_t room = n * std::min<std::size_t>(textBytes, 32);
+      c.folded.reserve(room);
+      if (keepRaw) c.texts.reserve(room);
+    }
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t* slot = calculated ? calcAreas[i].data() + ofs : DataOf(nos[i]) + ofs;
       c.has[i] = slot[0] ? 1 : 0;
