@@ -64,28 +64,6 @@ void FrameThroughCanvas(ui::TCanvas* c) {
   }
 }
 
-void FrameThroughQPainter(QPainter& p, const QFont& font) {
-  const auto& texts = CellTexts();
-  QFontMetrics fm(font);
-  p.setFont(font);
-  const QColor window = ui::qt::ToQColor(ui::clWindow), highlight = ui::qt::ToQColor(ui::clHighlight);
-  const QColor text = ui::qt::ToQColor(ui::clWindowText), highlightText = ui::qt::ToQColor(ui::clHighlightText);
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
-      QRect r(col * kCellW, row * kCellH, kCellW - 1, kCellH - 1);
-      bool sel = Selected(col, row);
-      p.fillRect(r, sel ? highlight : window);
-      p.setClipRect(r);
-      p.setPen(sel ? highlightText : text);
-      p.drawText(r.left() + 2, r.top() + 2 + fm.ascent(), ui::qt::Q(texts[row * kCols + col]));
-      p.setClipping(false);
-    }
-  }
-  p.setPen(ui::qt::ToQColor(ui::clBtnFace));
-  for (int col = 1; col <= kCols; ++col) p.drawLine(col * kCellW - 1, 0, col * kCellW - 1, kHeight - 1);
-  for (int row = 1; row <= kRows; ++row) p.drawLine(0, row * kCellH - 1, kWidth - 1, row * kCellH - 1);
-}
-
 // The prepared peer: every cell text laid out once, before any frame.
 const std::vector<QStaticText>& PreparedTexts(const QFont& font) {
   static const std::vector<QStaticText> prepared = [&font] {
@@ -101,8 +79,12 @@ const std::vector<QStaticText>& PreparedTexts(const QFont& font) {
   return prepared;
 }
 
-void FrameThroughPreparedQPainter(QPainter& p, const QFont& font) {
-  const auto& texts = PreparedTexts(font);
+// Prepared: each text drawn from its layout kept since the first frame,
+// instead of shaped again.
+void FrameThroughQPainter(QPainter& p, const QFont& font, bool Prepared = false) {
+  const auto& texts = CellTexts();
+  const auto& kept = PreparedTexts(font);
+  QFontMetrics fm(font);
   p.setFont(font);
   const QColor window = ui::qt::ToQColor(ui::clWindow), highlight = ui::qt::ToQColor(ui::clHighlight);
   const QColor text = ui::qt::ToQColor(ui::clWindowText), highlightText = ui::qt::ToQColor(ui::clHighlightText);
@@ -113,7 +95,11 @@ void FrameThroughPreparedQPainter(QPainter& p, const QFont& font) {
       p.fillRect(r, sel ? highlight : window);
       p.setClipRect(r);
       p.setPen(sel ? highlightText : text);
-      p.drawStaticText(r.left() + 2, r.top() + 2, texts[static_cast<std::size_t>(row * kCols + col)]);
+      const std::size_t at = static_cast<std::size_t>(row * kCols + col);
+      if (Prepared)
+        p.drawStaticText(r.left() + 2, r.top() + 2, kept[at]);
+      else
+        p.drawText(r.left() + 2, r.top() + 2 + fm.ascent(), ui::qt::Q(texts[at]));
       p.setClipping(false);
     }
   }
@@ -141,7 +127,7 @@ void BM_GridFrame_PreparedQPainter(benchmark::State& state) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
   QPainter p(&img);
   QFont font = ui::qt::ToQFont(ui::TFont());
-  for (auto _ : state) FrameThroughPreparedQPainter(p, font);
+  for (auto _ : state) FrameThroughQPainter(p, font, true);
 }
 BENCHMARK(BM_GridFrame_PreparedQPainter)->Unit(benchmark::kMillisecond);
 
@@ -163,7 +149,7 @@ void PrintRatio() {
   std::vector<bench::Side> sides = {
       {"TCanvas", [&] { return time([&] { FrameThroughCanvas(c); }); }},
       {"QPainter drawText", [&] { return time([&] { FrameThroughQPainter(p, font); }); }},
-      {"QPainter prepared", [&] { return time([&] { FrameThroughPreparedQPainter(q, font); }); }}};
+      {"QPainter prepared", [&] { return time([&] { FrameThroughQPainter(q, font, true); }); }}};
   bench::PrintCase("grid frame " + std::to_string(kCols) + "x" + std::to_string(kRows) + " cells", sides,
                    bench::Alternate(sides, rounds), "ms", "<= 1.3 x prepared");
 }

@@ -44,13 +44,17 @@ std::uint64_t Scramble(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-int KeyOf(int i, int n) { return static_cast<int>(Scramble(static_cast<std::uint64_t>(i)) % (10u * static_cast<unsigned>(n))); }
+int KeyOf(int i, int n) {
+  return static_cast<int>(Scramble(static_cast<std::uint64_t>(i)) % (10u * static_cast<unsigned>(n)));
+}
 // Names share their stem and often their first eight characters.
 std::string NameOf(int i, int n) {
   const std::uint64_t r = Scramble(static_cast<std::uint64_t>(i) + 0x51ED27ull);
   return (r & 1 ? "Name" : "name") + std::to_string((r >> 1) % (10u * static_cast<unsigned>(n)));
 }
-double ValOf(int i) { return static_cast<double>(Scramble(static_cast<std::uint64_t>(i) + 0xF10A7ull) % 100000000u) / 64.0; }
+double ValOf(int i) {
+  return static_cast<double>(Scramble(static_cast<std::uint64_t>(i) + 0xF10A7ull) % 100000000u) / 64.0;
+}
 
 const std::vector<std::string>& Utf8Names(int n) {
   static std::map<int, std::vector<std::string>> cache;
@@ -165,7 +169,8 @@ volatile std::int64_t g_sink = 0;
 const char* g_only = nullptr;
 int g_rounds = 5;
 
-void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides, const char* Goal = "<= 1.0") {
+void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides,
+          const char* Goal = "<= 1.0") {
   const std::string label = Name + " @" + std::to_string(n);
   if (g_only && label.find(g_only) == std::string::npos) return;
   bench::PrintCase(label, Sides, bench::Alternate(Sides, g_rounds), "ms", Goal);
@@ -181,7 +186,8 @@ void Append(int n) {
            Fill(*ds, n);
            return MsSince(start);
          }},
-        {"SQLite", [n] {
+        {"SQLite",
+         [n] {
            auto d = std::make_unique<Lite>();
            auto start = RoundClock::now();
            d->Fill(n);
@@ -247,7 +253,8 @@ struct FilterCase {
 
 // How many records pass varies from round to round, alike on both sides.
 int KeyLimit(int n, int round) { return n * (2 + round % 6); }
-int ValueLimit(int n, int round) { return n * (10 + round % 40); }
+// Floats lie below 1,562,500: from seven eighths down to a quarter pass.
+int ValueLimit(int, int round) { return 1562500 / 8 * (1 + round % 6); }
 
 const FilterCase kFilters[] = {
     {"KEY > n", [](int limit) { return "KEY > " + std::to_string(limit); },
@@ -271,22 +278,35 @@ void Filters(int n) {
     sqlite3_stmt* count = d.Prepare(f.countSql);
     sqlite3_stmt* read = d.Prepare(f.readSql);
     int ours = 0, theirs = 0;
+    // Sets the round's filter on our side; the time starts before it.
+    auto Apply = [&](int round) {
+      const int limit = f.limit(n, round);
+      auto start = RoundClock::now();
+      ds.SetFilter(rtl::Utf8ToString(f.text(limit)));
+      ds.SetFiltered(true);
+      return start;
+    };
+    auto Done = [&](RoundClock::time_point start) {
+      const double ms = MsSince(start);
+      ds.SetFiltered(false);
+      return ms;
+    };
+    // SQLite's statement bound for the round; the time starts before it.
+    auto Bind = [&](sqlite3_stmt* s, int round) {
+      const int limit = f.limit(n, round);
+      auto start = RoundClock::now();
+      f.bind(s, limit);
+      return start;
+    };
     Case(std::string("filter and count: ") + f.name, n,
          {{"memory",
            [&] {
-             const int limit = f.limit(n, ours++);
-             auto start = RoundClock::now();
-             ds.SetFilter(rtl::Utf8ToString(f.text(limit)));
-             ds.SetFiltered(true);
+             auto start = Apply(ours++);
              g_sink = g_sink + ds.FilteredRecordCount();
-             const double ms = MsSince(start);
-             ds.SetFiltered(false);
-             return ms;
+             return Done(start);
            }},
           {"SQLite", [&] {
-             const int limit = f.limit(n, theirs++);
-             auto start = RoundClock::now();
-             f.bind(count, limit);
+             auto start = Bind(count, theirs++);
              g_sink = g_sink + StepAll(count);
              return MsSince(start);
            }}});
@@ -294,10 +314,7 @@ void Filters(int n) {
     Case(std::string("filter and read all: ") + f.name, n,
          {{"memory",
            [&] {
-             const int limit = f.limit(n, ours++);
-             auto start = RoundClock::now();
-             ds.SetFilter(rtl::Utf8ToString(f.text(limit)));
-             ds.SetFiltered(true);
+             auto start = Apply(ours++);
              std::int64_t sum = 0;
              double vals = 0;
              for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -305,14 +322,10 @@ void Filters(int n) {
                vals += val->AsFloat();
              }
              g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
-             const double ms = MsSince(start);
-             ds.SetFiltered(false);
-             return ms;
+             return Done(start);
            }},
           {"SQLite", [&] {
-             const int limit = f.limit(n, theirs++);
-             auto start = RoundClock::now();
-             f.bind(read, limit);
+             auto start = Bind(read, theirs++);
              std::int64_t sum = 0;
              double vals = 0;
              while (sqlite3_step(read) == SQLITE_ROW) {
@@ -375,49 +388,39 @@ void SortedKey(int n) {
   const std::vector<int> keys = SomeKeys(n);
   sqlite3_stmt* rowid = d.Prepare("SELECT rowid FROM t WHERE key = ? LIMIT 1");
   sqlite3_stmt* name = d.Prepare("SELECT name FROM t WHERE key = ? LIMIT 1");
+  // Times one query per key, adding up what each returns.
+  auto overKeys = [&keys](auto Query) {
+    auto start = RoundClock::now();
+    std::int64_t sum = 0;
+    for (int k : keys) sum += Query(k);
+    g_sink = g_sink + sum;
+    return MsSince(start);
+  };
+  auto step = [](sqlite3_stmt* s, int k, bool text) -> std::int64_t {
+    sqlite3_bind_int(s, 1, k);
+    std::int64_t v = 0;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      if (text) sqlite3_column_text(s, 0);
+      v = text ? sqlite3_column_bytes(s, 0) : sqlite3_column_int64(s, 0);
+    }
+    sqlite3_reset(s);
+    return v;
+  };
   Case("1,000 locates on the sorted key", n,
        {{"memory",
          [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) sum += ds.Locate(u"KEY", rtl::Variant(k), 0);
-           g_sink = g_sink + sum;
-           return MsSince(start);
+           return overKeys([&](int k) -> std::int64_t { return ds.Locate(u"KEY", rtl::Variant(k), 0); });
          }},
-        {"SQLite", [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) {
-             sqlite3_bind_int(rowid, 1, k);
-             if (sqlite3_step(rowid) == SQLITE_ROW) sum += sqlite3_column_int64(rowid, 0);
-             sqlite3_reset(rowid);
-           }
-           g_sink = g_sink + sum;
-           return MsSince(start);
-         }}});
+        {"SQLite", [&] { return overKeys([&](int k) { return step(rowid, k, false); }); }}});
   Case("1,000 lookups on the sorted key", n,
        {{"memory",
          [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) sum += static_cast<std::int64_t>(rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
-           g_sink = g_sink + sum;
-           return MsSince(start);
+           return overKeys([&](int k) {
+             return static_cast<std::int64_t>(
+                 rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
+           });
          }},
-        {"SQLite", [&] {
-           auto start = RoundClock::now();
-           std::int64_t sum = 0;
-           for (int k : keys) {
-             sqlite3_bind_int(name, 1, k);
-             if (sqlite3_step(name) == SQLITE_ROW) {
-               sqlite3_column_text(name, 0);
-               sum += sqlite3_column_bytes(name, 0);
-             }
-             sqlite3_reset(name);
-           }
-           g_sink = g_sink + sum;
-           return MsSince(start);
-         }}});
+        {"SQLite", [&] { return overKeys([&](int k) { return step(name, k, true); }); }}});
   sqlite3_finalize(rowid);
   sqlite3_finalize(name);
 }
@@ -474,11 +477,31 @@ void Front(int n) {
     return MsSince(start);
   };
   Case("insert 2,000 at the front", n,
-       {{"memory", [&] { double ms = insert(); drop(); return ms; }},
-        {"SQLite", [&] { double ms = liteInsert(); liteDrop(); return ms; }}}, "");
+       {{"memory",
+         [&] {
+           double ms = insert();
+           drop();
+           return ms;
+         }},
+        {"SQLite",
+         [&] {
+           double ms = liteInsert();
+           liteDrop();
+           return ms;
+         }}},
+       "");
   Case("delete 2,000 at the front", n,
-       {{"memory", [&] { insert(); return drop(); }},
-        {"SQLite", [&] { liteInsert(); return liteDrop(); }}}, "");
+       {{"memory",
+         [&] {
+           insert();
+           return drop();
+         }},
+        {"SQLite",
+         [&] {
+           liteInsert();
+           return liteDrop();
+         }}},
+       "");
   sqlite3_finalize(put);
   sqlite3_finalize(del);
 }
@@ -533,14 +556,20 @@ int main(int argc, char** argv) {
   g_rounds = bench::RoundsOr(5);
   std::printf("memory dataset next to SQLite :memory:, ms per run\n");
   bench::PrintMethod(
-      "the same records on both sides in the same insertion order, keys, names and floats from three unrelated "
-      "scrambles of the record number; every sort starts from that order on both sides (ours put back untimed)",
+      "the same records on both sides in the same insertion order, keys, names and floats from three "
+      "unrelated "
+      "scrambles of the record number; every sort starts from that order on both sides (ours put back "
+      "untimed)",
       g_rounds);
   for (int n : {10000, 1000000}) {
+    // A filter naming the other size skips this one's tables.
+    if (g_only && std::strchr(g_only, '@') && !std::strstr(g_only, ("@" + std::to_string(n)).c_str()))
+      continue;
     Append(n);
     Bytes(n);
     Sort(n, "sort by an integer", u"KEY", false, "SELECT rowid FROM t ORDER BY key");
-    Sort(n, "sort by a text, case-insensitive", u"NAME", true, "SELECT rowid FROM t ORDER BY name COLLATE NOCASE");
+    Sort(n, "sort by a text, case-insensitive", u"NAME", true,
+         "SELECT rowid FROM t ORDER BY name COLLATE NOCASE");
     Sort(n, "sort by a text", u"NAME", false, "SELECT rowid FROM t ORDER BY name");
     Sort(n, "sort by a float", u"VAL", false, "SELECT rowid FROM t ORDER BY val");
     Sort(n, "sort by two fields (text, integer)", u"NAME;KEY", true,

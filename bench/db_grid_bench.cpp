@@ -283,7 +283,8 @@ void PrintTable() {
   std::printf("\ndata grid %dx%d on the in-memory dataset, %d columns, %zu cells shown, medians of %d\n",
               kWidth, kHeight, kFields, rawSmall.cells.size(), kRounds);
   std::printf(
-      "method: no separate warm-up beyond the benchmark runs above; each round the six full paints (grid, drawText peer, "
+      "method: no separate warm-up beyond the benchmark runs above; each round the six full paints (grid, "
+      "drawText peer, "
       "prepared peer, at 1k and 1M) rotate which goes first; load average %.2f\n",
       bench::LoadAverage());
   std::printf("%-22s %12s %12s %10s\n", "", "1,000 recs", "1,000,000", "1M/1k");

@@ -335,54 +335,31 @@ void TExtMemoryData::RelayoutRecords() {
   const std::size_t size = pool_.SlotSize();
   const bool extras = !extras_.empty();
   if (extras) extras_.resize(pool_.Limit());
-  // Gathered through a spare copy where one fits: the reads are independent
-  // and overlap, where following the permutation's cycles waits on one
-  // scattered read after another.
-  // Records already in place (the front of a table sorted again) stay.
-  std::size_t from = 0;
-  while (from < order.size() && order[from] == slots[from]) ++from;
-  std::unique_ptr<std::uint8_t[]> spare(from == order.size() ? nullptr : new (std::nothrow) std::uint8_t[size * (order.size() - from)]);
-  if (from == order.size()) {
-  } else if (spare) {
-    // Every allocation comes before the first record moves.
-    std::vector<std::unique_ptr<TExtMemoryExtras>> moved(extras ? order.size() : 0);
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t k = from; k < order.size(); ++k) {
-      if (k + kAhead < order.size()) __builtin_prefetch(SlotOf(order[k + kAhead]));
-      std::memcpy(spare.get() + (k - from) * size, SlotOf(order[k]), size);
-    }
-    for (std::size_t k = from; k < order.size(); ++k) std::memcpy(SlotOf(slots[k]), spare.get() + (k - from) * size, size);
-    if (extras) {
-      for (std::size_t k = from; k < order.size(); ++k) moved[k] = std::move(extras_[order[k]]);
-      for (std::size_t k = from; k < order.size(); ++k) extras_[slots[k]] = std::move(moved[k]);
-    }
-  } else {
-    std::unique_ptr<std::uint8_t[]> carry(new std::uint8_t[size]);
-    std::vector<std::uint8_t> done(order.size(), 0);
-    // The record at position k belongs in slots[k]. Each cycle of that
-    // permutation is followed from a hole: the record lifted out of it is
-    // carried until the hole it belongs in opens.
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      if (done[k]) continue;
-      done[k] = 1;
-      if (order[k] == slots[k]) continue;
-      std::memcpy(carry.get(), SlotOf(order[k]), size);
-      std::unique_ptr<TExtMemoryExtras> carried;
-      if (extras) carried = std::move(extras_[order[k]]);
-      std::uint32_t hole = order[k];
-      for (;;) {
-        // The position whose record belongs in the hole.
-        const std::size_t j = rank[hole];
-        if (j == k) {
-          std::memcpy(SlotOf(hole), carry.get(), size);
-          if (extras) extras_[hole] = std::move(carried);
-          break;
-        }
-        done[j] = 1;
-        std::memcpy(SlotOf(hole), SlotOf(order[j]), size);
-        if (extras) extras_[hole] = std::move(extras_[order[j]]);
-        hole = order[j];
+  std::unique_ptr<std::uint8_t[]> carry(new std::uint8_t[size]);
+  std::vector<std::uint8_t> done(order.size(), 0);
+  // The record at position k belongs in slots[k]. Each cycle of that
+  // permutation is followed from a hole: the record lifted out of it is
+  // carried until the hole it belongs in opens.
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (done[k]) continue;
+    done[k] = 1;
+    if (order[k] == slots[k]) continue;
+    std::memcpy(carry.get(), SlotOf(order[k]), size);
+    std::unique_ptr<TExtMemoryExtras> carried;
+    if (extras) carried = std::move(extras_[order[k]]);
+    std::uint32_t hole = order[k];
+    for (;;) {
+      // The position whose record belongs in the hole.
+      const std::size_t j = rank[hole];
+      if (j == k) {
+        std::memcpy(SlotOf(hole), carry.get(), size);
+        if (extras) extras_[hole] = std::move(carried);
+        break;
       }
+      done[j] = 1;
+      std::memcpy(SlotOf(hole), SlotOf(order[j]), size);
+      if (extras) extras_[hole] = std::move(extras_[order[j]]);
+      hole = order[j];
     }
   }
   for (std::size_t k = 0; k < order.size(); ++k)
@@ -1595,7 +1572,9 @@ struct SortColumn {
   // eight. Most comparisons end here without touching the texts.
   std::vector<std::array<std::uint64_t, 2>> prefix;
 
-  std::u16string_view Folded(std::size_t i) const { return {folded.data() + start[i], start[i + 1] - start[i]}; }
+  std::u16string_view Folded(std::size_t i) const {
+    return {folded.data() + start[i], start[i + 1] - start[i]};
+  }
   std::u16string_view Text(std::size_t i) const { return {texts.data() + start[i], start[i + 1] - start[i]}; }
   void AddText(std::u16string_view Raw, bool KeepRaw, bool Upper) {
     if (KeepRaw) texts.insert(texts.end(), Raw.begin(), Raw.end());
@@ -1707,6 +1686,71 @@ void RadixSort(std::vector<KeyedPos>& Items) {
   }
 }
 
+// Sorts 64-bit keys in passes of 11 bits, least significant first.
+void RadixSort11(std::vector<std::uint64_t>& Keys, int Bits) {
+  std::vector<std::uint64_t> spare(Keys.size());
+  std::vector<std::uint32_t> count(2048);
+  for (int shift = 0; shift < Bits; shift += 11) {
+    std::fill(count.begin(), count.end(), 0);
+    for (std::uint64_t k : Keys) ++count[(k >> shift) & 2047];
+    if (count[(Keys[0] >> shift) & 2047] == Keys.size()) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::uint64_t k : Keys) spare[count[(k >> shift) & 2047]++] = k;
+    Keys.swap(spare);
+  }
+}
+
+// The same order from keys of 8 bytes instead of 16, where value and ID
+// offset fit 64 bits together: the position comes back through the ID,
+// which no two records share. Fewer, smaller passes than the general keys.
+bool RadixSortPacked(const SortPlan& Plan, std::vector<std::uint32_t>& Order, std::int64_t Lo,
+                     std::int64_t Hi) {
+  const SortColumn& c = Plan.columns[0];
+  const std::size_t n = Order.size();
+  std::int32_t idLo = INT32_MAX, idHi = INT32_MIN;
+  for (std::int32_t id : Plan.ids) {
+    idLo = std::min(idLo, id);
+    idHi = std::max(idHi, id);
+  }
+  const std::uint64_t idSpan = static_cast<std::uint64_t>(std::int64_t(idHi) - idLo) + 1;
+  // A few times the records at most, or the table back from IDs costs more
+  // than the passes save.
+  if (idSpan > 4 * n + 1024) return false;
+  const int idBits = 64 - __builtin_clzll(idSpan);
+  // One more value than the span: no value sorts below every value.
+  const std::uint64_t valueSpan =
+      Lo <= Hi ? static_cast<std::uint64_t>(Hi) - static_cast<std::uint64_t>(Lo) + 2 : 1;
+  const int valueBits = 64 - __builtin_clzll(valueSpan);
+  if (idBits + valueBits > 64) return false;
+  std::vector<std::uint32_t> posOfId(idSpan);
+  std::vector<std::uint64_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t id = static_cast<std::uint64_t>(std::int64_t(Plan.ids[i]) - idLo);
+    posOfId[id] = static_cast<std::uint32_t>(i);
+    const std::uint64_t value =
+        c.has[i] ? static_cast<std::uint64_t>(c.ints[i]) - static_cast<std::uint64_t>(Lo) + 1 : 0;
+    std::uint64_t key = (value << idBits) | id;
+    // Descending reverses values and ties alike.
+    if (Plan.descending)
+      key = ~key &
+            (idBits + valueBits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (idBits + valueBits)) - 1);
+    keys[i] = key;
+  }
+  RadixSort11(keys, idBits + valueBits);
+  const std::uint64_t idMask = (std::uint64_t(1) << idBits) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t key = keys[i];
+    if (Plan.descending) key = ~key;
+    Order[i] = posOfId[key & idMask];
+  }
+  return true;
+}
+
 // One stored integer field whose values span less than 2^32: value and ID
 // packed into one key, so the order (ties by creation, no value first,
 // descending reversing all) comes from a radix sort.
@@ -1720,6 +1764,7 @@ bool RadixSortByOneInteger(const SortPlan& Plan, std::vector<std::uint32_t>& Ord
       hi = std::max(hi, c.ints[i]);
     }
   if (lo <= hi && static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) > UINT32_MAX) return false;
+  if (RadixSortPacked(Plan, Order, lo, hi)) return true;
   std::vector<KeyedPos> with, without;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t id = static_cast<std::uint32_t>(Plan.ids[i]) ^ 0x80000000u;
@@ -1816,7 +1861,8 @@ bool SortByFirstKey(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
         x.lo = bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   const bool down = Plan.descending;
@@ -1936,14 +1982,27 @@ void TExtMemoryData::SortStoredRecords() {
     // Case-insensitive orders never look at the unfolded texts.
     const bool keepRaw = c.kind == SortColumn::kText && !caseInsensitiveSort_;
     const std::size_t textBytes = static_cast<std::size_t>(std::max(bytes, 0));
+    if (c.kind == SortColumn::kText) {
+      // Room for the texts up front: growing by copies would write every
+      // character several times, and pages never written cost nothing.
+      const std::size_t room = n * std::min<std::size_t>(textBytes, 32);
+      c.folded.reserve(room);
+      if (keepRaw) c.texts.reserve(room);
+    }
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t* slot = calculated ? calcAreas[i].data() + ofs : DataOf(nos[i]) + ofs;
       c.has[i] = slot[0] ? 1 : 0;
       const std::uint8_t* v = slot + 1;
       switch (c.kind) {
-        case SortColumn::kInt: if (slot[0]) c.ints[i] = IntOf(v, t); break;
-        case SortColumn::kFloat: if (slot[0]) c.floats[i] = Load<double>(v); break;
-        case SortColumn::kBcd: if (slot[0]) c.bcds[i] = Load<TBcd>(v); break;
+        case SortColumn::kInt:
+          if (slot[0]) c.ints[i] = IntOf(v, t);
+          break;
+        case SortColumn::kFloat:
+          if (slot[0]) c.floats[i] = Load<double>(v);
+          break;
+        case SortColumn::kBcd:
+          if (slot[0]) c.bcds[i] = Load<TBcd>(v);
+          break;
         case SortColumn::kText:
           if (!slot[0]) {
             c.start.push_back(c.folded.size());
@@ -1954,8 +2013,10 @@ void TExtMemoryData::SortStoredRecords() {
           }
           break;
         case SortColumn::kGuid:
-          if (slot[0]) c.AddText(SlotText(v, t, 39), false, true);
-          else c.start.push_back(c.folded.size());
+          if (slot[0])
+            c.AddText(SlotText(v, t, 39), false, true);
+          else
+            c.start.push_back(c.folded.size());
           break;
         case SortColumn::kNone: break;
       }

@@ -455,8 +455,9 @@ TEST(MemoryDataSort, ManyTiedRecordsFollowTheFieldByFieldRules) {
   auto seen = [&] {
     std::vector<std::string> v;
     for (ds.First(); !ds.Eof(); ds.Next())
-      v.push_back(rtl::StringToUtf8(ds.FieldByName(u"I")->AsString() + u"/" + ds.FieldByName(u"F")->AsString() +
-                                    u"/" + ds.FieldByName(u"T")->AsString()));
+      v.push_back(rtl::StringToUtf8(ds.FieldByName(u"I")->AsString() + u"/" +
+                                    ds.FieldByName(u"F")->AsString() + u"/" +
+                                    ds.FieldByName(u"T")->AsString()));
     return v;
   };
   auto fold = [](String s) {
@@ -477,8 +478,9 @@ TEST(MemoryDataSort, ManyTiedRecordsFollowTheFieldByFieldRules) {
     if (!a.hasF || !b.hasF) return a.hasF ? 1 : (b.hasF ? -1 : 0);
     return a.f < b.f ? -1 : (a.f > b.f ? 1 : 0);
   };
-  const std::pair<const char16_t*, bool> sorts[] = {{u"T", true}, {u"T", false}, {u"W", false}, {u"F", false},
-                                                    {u"T;I", true}, {u"F;T", false}, {u"I;F", false}};
+  const std::pair<const char16_t*, bool> sorts[] = {{u"T", true},    {u"T", false},  {u"W", false},
+                                                    {u"F", false},   {u"I", false},  {u"T;I", true},
+                                                    {u"F;T", false}, {u"I;F", false}};
   for (const auto& [fields, ci] : sorts)
     for (bool down : {false, true}) {
       const String f(fields);
@@ -502,8 +504,9 @@ TEST(MemoryDataSort, ManyTiedRecordsFollowTheFieldByFieldRules) {
           auto same = [&](std::size_t x, std::size_t y) {
             for (char16_t name : f) {
               if (name == u';') continue;
-              int c = name == u'I' ? cmpInt(recs[x], recs[y]) : name == u'F' ? cmpFloat(recs[x], recs[y])
-                                                                               : cmpText(recs[x], recs[y], ci);
+              int c = name == u'I'   ? cmpInt(recs[x], recs[y])
+                      : name == u'F' ? cmpFloat(recs[x], recs[y])
+                                     : cmpText(recs[x], recs[y], ci);
               if (c) return false;
             }
             return true;
