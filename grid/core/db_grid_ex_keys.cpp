@@ -127,8 +127,19 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
     if (rows) {
       if (Select && !CanSelectType(gstRecordBookmarks)) Select = false;
       const int step = Distance < 0 ? -1 : 1;
-      int left = ToEnd ? 1 : std::abs(Distance);
-      while (left > 0 || (ToEnd && !(step > 0 ? ds->Eof() : ds->Bof()))) {
+      // With no records to select on the way, the end is one jump away: a
+      // walk would read every record of a large table.
+      const bool jump = ToEnd && !(Select && FOptions.Contains(dgMultiSelect)) && !DataGroupingWorks() &&
+                        !FRowDetailPanel->Visible();
+      if (jump) {
+        if (FOptions.Contains(dgMultiSelect)) ClearSelectionIfAsked();
+        if (step > 0)
+          ds->Last();
+        else
+          ds->First();
+      }
+      int left = ToEnd && !jump ? 1 : std::abs(Distance);
+      while (!jump && (left > 0 || (ToEnd && !(step > 0 ? ds->Eof() : ds->Bof())))) {
         if (FOptions.Contains(dgMultiSelect)) {
           if (!Select) {
             ClearSelectionIfAsked();

@@ -750,6 +750,8 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
         for (std::size_t i = 0; i < Columns.size(); ++i) {
           TColumnEx* column = Columns[i];
           int b = column->AlwaysShowEditButton() ? FInplaceEditorButtonWidth + 4 : 4;
+          // The first column of a tree also holds the record's tree lines.
+          if (!FVisibleColumns.empty() && column == FVisibleColumns.front()) b += GetCellTreeElmentsAreaWidth();
           if (column->ShowImageAndText() && column->ImageList()) b += column->ImageList()->Width() + 4;
           int w;
           if (column->ImageList() && !column->ShowImageAndText() && column->HasKeyItems()) {

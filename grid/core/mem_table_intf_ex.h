@@ -6,7 +6,9 @@
 // closes before it goes, so that its grids let go of it first.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/runtime/rtl_string.h"
 
@@ -70,6 +72,9 @@ class IMemTableEx {
   // that becomes current, 0 or less when the current record stays.
   virtual int SetTreeNodeExpanded(int, bool) { return 0; }
   virtual void SetCurrentRecordView(int) {}
+  // The record view holding the record of a bookmark; -1 when no view
+  // holds it (or the table cannot tell).
+  virtual int RecordViewOfBookmark(const std::vector<std::uint8_t>&) { return -1; }
   // Moves the bookmarked records before record number ToRecNo (1-based), at
   // TreeLevel in a tree (-1 outside one); CheckOnly only answers whether it
   // could. A table that cannot move records refuses.

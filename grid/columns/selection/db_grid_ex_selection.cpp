@@ -400,7 +400,12 @@ TRect TDBGridExSelectionRect::SelectionToGridRect() {
   const TBytes top = TopRow(), bottom = BottomRow();
   TGridDataLinkEx* link = FGrid->DataLink();
   int first = -1, last = -1;
-  for (int row = 0; row < link->RecordCount(); ++row) {
+  if (FGrid->UsesMemTableView()) {
+    // One grid row per record view: the rows are the views themselves.
+    first = FGrid->MemTable()->RecordViewOfBookmark(top);
+    last = FGrid->MemTable()->RecordViewOfBookmark(bottom);
+  }
+  for (int row = 0; !FGrid->UsesMemTableView() && row < link->RecordCount(); ++row) {
     const TBytes bm = selection_detail::BufferedBookmark(FGrid, row);
     if (first < 0 && Compare(bm, top) >= 0) first = row;
     if (Compare(bm, bottom) <= 0) last = row;
@@ -417,6 +422,16 @@ TRect TDBGridExSelectionRect::CellsClientRect(int Col1, int Col2, const TBytes& 
   const bool ordered = Compare(Row1, Row2) <= 0;
   const TBytes& upper = ordered ? Row1 : Row2;
   const TBytes& lower = ordered ? Row2 : Row1;
+  const int top = FGrid->TopDataOffset();
+  if (FGrid->UsesMemTableView()) {
+    // Rows stand for every record, not a window of buffers: a bookmark's
+    // row is its record view, also out of sight.
+    const int upperRow = FGrid->MemTable()->RecordViewOfBookmark(upper);
+    const int lowerRow = FGrid->MemTable()->RecordViewOfBookmark(lower);
+    if (upperRow < 0 || lowerRow < 0) return {};
+    return FGrid->CellRangeRect(FGrid->DataColToGridCol(left), upperRow + top, FGrid->DataColToGridCol(right),
+                                lowerRow + top);
+  }
   TGridDataLinkEx* link = FGrid->DataLink();
   const int count = link->RecordCount();
   if (count == 0) return {};
@@ -431,7 +446,6 @@ TRect TDBGridExSelectionRect::CellsClientRect(int Col1, int Col2, const TBytes& 
     const int at = BufferRowOf(lower);
     if (at >= 0) lowerRow = at;
   }
-  const int top = FGrid->TopDataOffset();
   return FGrid->CellRangeRect(FGrid->DataColToGridCol(left), upperRow + top, FGrid->DataColToGridCol(right),
                               lowerRow + top);
 }

@@ -91,6 +91,36 @@ TEST_F(KeyedGrid, RowSelectGoesToTheEndsAndTabWrapsToTheNextRecord) {
   EXPECT_EQ(RecNo(), 1);
 }
 
+// Nothing to select on the way: End and Home jump, reading no record between.
+TEST_F(KeyedGrid, RowSelectEndsJumpWithoutWalkingTheRecords) {
+  Bind({dgRowSelect, dgMultiSelect});
+  int scrolls = 0;
+  ds.AfterScroll = [&](db::TDataSet*) { ++scrolls; };
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    TShiftState shift;
+    int recNo;
+  };
+  for (const Case& c : {Case{"End", ui::VK_END, {}, 30}, Case{"Home", ui::VK_HOME, {}, 1},
+                        Case{"Ctrl+End", ui::VK_END, {ui::ssCtrl}, 30}, Case{"Ctrl+Home", ui::VK_HOME, {ui::ssCtrl}, 1}}) {
+    scrolls = 0;
+    Press(c.key, c.shift);
+    EXPECT_EQ(RecNo(), c.recNo) << c.name;
+    EXPECT_LE(scrolls, 1) << c.name;
+  }
+  // Shift+End still selects every record on the way.
+  ds.MoveBy(25);
+  Press(ui::VK_END, {ui::ssShift});
+  EXPECT_EQ(RecNo(), 30);
+  EXPECT_EQ(grid->Bookmarks()->Count(), 5);
+  // A plain Home clears that selection.
+  Press(ui::VK_HOME);
+  EXPECT_EQ(grid->Bookmarks()->Count(), 0);
+  EXPECT_EQ(RecNo(), 1);
+  ds.AfterScroll = nullptr;
+}
+
 TEST_F(KeyedGrid, ShiftDownThreeTimesThenShiftUpLeavesThree) {
   Bind({dgRowSelect, dgMultiSelect});
   for (int i = 0; i < 3; ++i) Press(ui::VK_DOWN, {ui::ssShift});

@@ -120,6 +120,14 @@ class TMemTableDataSet : public dbtest::TVectorDataSet, public grid::IMemTableEx
     return 0;
   }
   void SetCurrentRecordView(int RecordView) override { SetRecNo(RecordView + 1); }
+  int RecordViewOfBookmark(const std::vector<std::uint8_t>& Bookmark) override {
+    if (Bookmark.size() < 4) return -1;
+    std::int32_t id;
+    std::memcpy(&id, Bookmark.data(), 4);
+    for (std::size_t i = 0; i < recs.size(); ++i)
+      if (recs[i].id == id) return static_cast<int>(i);
+    return -1;
+  }
   bool MoveRecords(grid::TBMListEx*, int ToRecNo, int TreeLevel, bool CheckOnly) override {
     if (!CheckOnly) moves.emplace_back(ToRecNo, TreeLevel);
     return acceptMoves;

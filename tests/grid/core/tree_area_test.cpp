@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
+#include <algorithm>
 #include <array>
 #include <vector>
-#include <QWidget>
 
+#include "grid/columns/columns/column_ex.h"
+#include "grid/columns/columns/column_title_ex.h"
 #include "grid/columns/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
@@ -43,6 +46,21 @@ TEST_F(TreeArea, BandsFollowTheRecordLevels) {
   EXPECT_EQ(Level(1), 2);
   EXPECT_EQ(Level(3), 1);
   EXPECT_TRUE(grid->NeedsFullRowRepaint());
+}
+
+// Fitted to its data, the first column leaves each record's text the room
+// its tree lines take: the deepest record of the widest need decides.
+TEST_F(TreeArea, FittingTheFirstColumnCountsTheTreeLines) {
+  grid::TColumnEx* column = grid->Columns()->ColumnAt(0);
+  ui::TCanvas* canvas = grid->Canvas();
+  canvas->SetFont(column->Font());
+  int expected = 0;
+  const char16_t* names[] = {u"A", u"B", u"C", u"D"};
+  for (int i = 0; i < 4; ++i) expected = std::max(expected, 18 * ds.levels[i] + canvas->TextWidth(names[i]) + 4);
+  column->Title()->SetCaption(u"N");
+  column->OptimizeWidth();
+  EXPECT_EQ(column->Width(), expected);
+  EXPECT_EQ(ds.RecNo(), 1);
 }
 
 TEST_F(TreeArea, APressOnTheOwnButtonTogglesOnlyThatNode) {

@@ -14,6 +14,7 @@
 #include "platform/classes/component_stream.h"
 #include "platform/ui/bitmap.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/layout_bytes.h"
 #include "tests/platform/runtime/runtime_test_util.h"
 
 namespace {
@@ -223,14 +224,7 @@ TEST_F(ColumnsStreamTest, FilesAreReplacedWholeAndReadBack) {
 }
 
 TEST_F(ColumnsStreamTest, TheGridStoresItsColumnsOnlyWhenCustomized) {
-  auto gridBytes = [&] {
-    rtl::TMemoryStream s;
-    ui::TWriter w(s);
-    w.SetRoot(form);
-    w.WriteSignature();
-    w.WriteComponent(grid);
-    return s.ToBytes();
-  };
+  auto gridBytes = [&] { return gridtest::LayoutBytes(form, grid); };
   grid->SetName(u"Grid1");
   ASSERT_EQ(Cols()->State(), csDefault);
   EXPECT_EQ(gridBytes().find(Short("Columns")), std::string::npos);
@@ -244,16 +238,10 @@ TEST_F(ColumnsStreamTest, TheGridStoresItsColumnsOnlyWhenCustomized) {
   other->Columns()->Add()->SetFieldName(u"B");
   other->Columns()->Add();
   other->Columns()->Add();
-  rtl::TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-  ui::TReader r(s);
-  r.SetRoot(form);
-  r.ReadSignature();
   // The stored name is the first grid's, which the copy takes over.
   grid->SetName(u"Grid0");
   other->SetName(u"Grid1");
-  r.ReadComponent(other);
+  gridtest::ReadLayout(form, other, bytes);
   ASSERT_EQ(other->Columns()->Count(), 2);
   EXPECT_EQ(other->Columns()->ColumnAt(0)->Title()->Caption(), u"第一列");
   EXPECT_EQ(other->Columns()->ColumnAt(0)->ImageList(), images);

@@ -11,7 +11,6 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/themes.h"
 #include "platform/ui/tree_view.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/layout_bytes.h"
 #include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
 
@@ -201,21 +201,11 @@ TEST_F(Grouping, LevelsCanBeAssigned) {
 TEST_F(Grouping, TheLayoutKeepsTheFilterRowAndTheGroupLevels) {
   form->SetName(u"Form1");
   grid->SetName(u"Grid1");
-  auto bytes = [&] {
-    rtl::TMemoryStream s;
-    ui::TWriter w(s);
-    w.SetRoot(form);
-    w.WriteSignature();
-    w.WriteComponent(grid);
-    return s.ToBytes();
-  };
-  auto has = [](const std::string& Bytes, const std::string& Name) {
-    return Bytes.find(std::string(1, static_cast<char>(Name.size())) + Name) != std::string::npos;
-  };
-  const std::string plain = bytes();
+  using gridtest::LayoutHas;
+  const std::string plain = gridtest::LayoutBytes(form, grid);
   for (const char* name : {"STFilter.Visible", "STFilter.Location", "STFilter.Local", "STFilter.InstantApply",
                            "DataGrouping.Active", "DataGrouping.Font", "DataGrouping.Color"})
-    EXPECT_FALSE(has(plain, name)) << name;
+    EXPECT_FALSE(LayoutHas(plain, name)) << name;
 
   Fill({u"B", u"A"});
   grid->Columns()->Clear();
@@ -234,23 +224,13 @@ TEST_F(Grouping, TheLayoutKeepsTheFilterRowAndTheGroupLevels) {
   second->SetSortOrder(grid::soDescEx);
   groups->Font()->SetStyle(ui::TFontStyles{ui::fsBold});
   groups->SetActive(true);
-  const std::string changed = bytes();
+  const std::string changed = gridtest::LayoutBytes(form, grid);
   for (const char* name : {"STFilter.Visible", "STFilter.Location", "STFilter.Local", "STFilter.InstantApply",
                            "DataGrouping.Active", "DataGrouping.Font.Style", "DataGrouping.GroupLevels"})
-    EXPECT_TRUE(has(changed, name)) << name;
-  EXPECT_FALSE(has(changed, "DataGrouping.Color"));
+    EXPECT_TRUE(LayoutHas(changed, name)) << name;
+  EXPECT_FALSE(LayoutHas(changed, "DataGrouping.Color"));
 
-  auto* other = new grid::TDBGridEx(form);
-  other->SetParent(form);
-  grid->SetName(u"Grid0");
-  other->SetName(u"Grid1");
-  rtl::TMemoryStream s;
-  s.WriteBuffer(changed.data(), static_cast<std::int64_t>(changed.size()));
-  s.SetPosition(0);
-  ui::TReader r(s);
-  r.SetRoot(form);
-  r.ReadSignature();
-  r.ReadComponent(other);
+  grid::TDBGridEx* other = gridtest::ReadIntoSecondGrid(form, grid, changed);
 
   grid::TSTDBGridExFilter* readFilter = other->STFilter();
   EXPECT_TRUE(readFilter->Visible());

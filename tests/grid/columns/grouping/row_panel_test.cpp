@@ -15,6 +15,7 @@
 #include "platform/data/data_source.h"
 #include "platform/ui/buttons.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/layout_bytes.h"
 
 namespace {
 
@@ -129,17 +130,8 @@ TEST_F(RowPanel, TheLayoutKeepsChangedPanelSettings) {
   grid->SetName(u"Grid1");
   auto* target = new ui::TButton(form);
   target->SetName(u"Target");
-  auto bytes = [&] {
-    rtl::TMemoryStream s;
-    ui::TWriter w(s);
-    w.SetRoot(form);
-    w.WriteSignature();
-    w.WriteComponent(grid);
-    return s.ToBytes();
-  };
-  auto has = [](const std::string& Bytes, const std::string& Name) {
-    return Bytes.find(std::string(1, static_cast<char>(Name.size())) + Name) != std::string::npos;
-  };
+  auto bytes = [&] { return gridtest::LayoutBytes(form, grid); };
+  auto has = gridtest::LayoutHas;
   const std::string plain = bytes();
   for (const char* name :
        {"RowDetailPanel.BevelEdges", "RowDetailPanel.BevelKind", "RowDetailPanel.BorderStyle",
@@ -161,17 +153,7 @@ TEST_F(RowPanel, TheLayoutKeepsChangedPanelSettings) {
                            "RowDetailPanel.ActiveControl", "RowPanel.TabNavigationType"})
     EXPECT_TRUE(has(changed, name)) << name;
 
-  auto* other = new grid::TDBGridEx(form);
-  other->SetParent(form);
-  grid->SetName(u"Grid0");
-  other->SetName(u"Grid1");
-  rtl::TMemoryStream s;
-  s.WriteBuffer(changed.data(), static_cast<std::int64_t>(changed.size()));
-  s.SetPosition(0);
-  ui::TReader r(s);
-  r.SetRoot(form);
-  r.ReadSignature();
-  r.ReadComponent(other);
+  grid::TDBGridEx* other = gridtest::ReadIntoSecondGrid(form, grid, changed);
   grid::TRowDetailPanelEx* read = other->RowDetailPanel();
   EXPECT_EQ(read->BevelEdges(), grid::TBevelEdges{grid::beTop});
   EXPECT_EQ(read->BevelKind(), grid::bkFlat);
@@ -190,12 +172,7 @@ TEST_F(RowPanel, TheLayoutKeepsChangedPanelSettings) {
   grid::TRowDetailPanelControlEx* control = grid->RowDetailPanelControl();
   control->SetName(u"Detail");
   control->SetBounds(5, 6, 70, 80);
-  rtl::TMemoryStream cs;
-  ui::TWriter cw(cs);
-  cw.SetRoot(form);
-  cw.WriteSignature();
-  cw.WriteComponent(control);
-  const std::string controlBytes = cs.ToBytes();
+  const std::string controlBytes = gridtest::LayoutBytes(form, control);
   for (const char* name : {"Left", "Top", "Width", "Height"}) EXPECT_FALSE(has(controlBytes, name)) << name;
 }
 

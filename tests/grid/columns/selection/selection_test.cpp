@@ -12,6 +12,7 @@
 #include "grid/columns/selection/bookmark_list_ex.h"
 #include "grid/columns/selection/db_grid_ex_selection.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/mem_table_data_set.h"
 
 namespace {
 
@@ -99,6 +100,49 @@ TEST_F(SixColumns, ColumnsTheLayoutFreesLeaveTheSelection) {
   EXPECT_EQ(Listed(), "");
   EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
   grid->Repaint();
+}
+
+// Over a memory table the grid has one row per record: a rectangle's rows
+// are its records' places, also after the grid has scrolled.
+struct MemTableRows : gridtest::ShownGrid {
+  gridtest::TMemTableDataSet ds;
+  db::TDataSource src{nullptr};
+  void Prepare() override {
+    ds.FieldDefs().Add(u"A", db::ftInteger);
+    ds.FieldDefs().Add(u"B", db::ftInteger);
+    ds.Open();
+    for (int i = 1; i <= 40; ++i) {
+      ds.Append();
+      ds.Fields(0)->SetAsInteger(i);
+      ds.Post();
+    }
+    ds.First();
+    src.SetDataSet(&ds);
+    grid->SetOptions(grid->Options() + dgMultiSelect);
+    grid->SetDataSource(&src);
+  }
+  db::TBookmark At(int RecNo) {
+    ds.SetRecNo(RecNo);
+    h.ProcessEvents();
+    return ds.GetBookmark();
+  }
+};
+
+TEST_F(MemTableRows, ARectanglesRowsAreItsRecordsRows) {
+  ASSERT_TRUE(grid->UsesMemTableView());
+  const db::TBookmark upper = At(28), lower = At(30);
+  ASSERT_GT(grid->TopRow(), grid->FixedRows());
+  TDBGridExSelectionRect* rect = grid->Selection()->Rect();
+  rect->Select(1, lower, false);
+  rect->Select(0, upper, true);
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+  const int top = grid->TopDataOffset();
+  const int left = grid->DataColToGridCol(0), right = grid->DataColToGridCol(1);
+  EXPECT_EQ(grid->Selection()->SelectionToGridRect(), (TRect{left, top + 27, right, top + 29}));
+  const TRect cells = grid->CellRangeRect(left, top + 27, right, top + 29);
+  ASSERT_FALSE(cells.IsEmpty());
+  EXPECT_EQ(rect->CellsClientRect(1, 0, lower, upper), cells);
+  EXPECT_EQ(rect->CellsClientRect(0, 1, upper, lower), cells);
 }
 
 TEST_F(SixColumns, ColumnSelectionAnswersCellsAndItsGridRectangle) {
