@@ -1,6 +1,7 @@
 #include "platform/ui/forms.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -239,6 +240,7 @@ void TCustomForm::VisibleChanged() {
     PlaceOnFirstShow();
     DoShow();
     if (!Visible() || !widget_) return;  // hidden or freed again by OnShow
+    KeepAboveMainForm();
     switch (windowState_) {
       case wsMaximized: widget_->showMaximized(); break;
       case wsMinimized: widget_->showMinimized(); break;
@@ -262,6 +264,18 @@ void TCustomForm::VisibleChanged() {
     if (widget_->isVisible()) DoHide();
     if (widget_ && !Visible()) widget_->hide();
   }
+}
+
+void TCustomForm::KeepAboveMainForm() {
+  // The main form owns the program's other windows, so they stay above it
+  // (also when it is maximised and clicked); a modal window keeps the owner
+  // it was given when it opened.
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || main == this || !main->HandleAllocated() || modal_) return;
+  widget_->winId();
+  main->Widget()->winId();
+  QWindow* window = widget_->windowHandle();
+  if (window && !window->transientParent()) window->setTransientParent(main->Widget()->windowHandle());
 }
 
 void TCustomForm::TextChanged() {
@@ -341,8 +355,10 @@ TModalResult TCustomForm::ShowModal() {
   // Handlers run inside the loop may free this form (Release, an owner
   // going away); from then on only the loop on this stack may be touched.
   auto alive = alive_;
+  QPointer<QWidget> owner = qt::DialogOwner();
   auto finish = [&] {
     if (Application) Application->LeaveModal(&loop);
+    qt::DialogClosed(owner);
     if (!*alive) return;
     modalLoop_ = nullptr;
     modal_ = false;
@@ -352,7 +368,6 @@ TModalResult TCustomForm::ShowModal() {
     }
   };
   // Kept above the window that opened it, as a modal window must be.
-  QWidget* owner = qt::DialogOwner();
   if (owner && owner != widget_) {
     widget_->winId();
     owner->winId();

@@ -101,6 +101,7 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void ApplyWindowFlags();
   void PlaceOnFirstShow();
+  void KeepAboveMainForm();
   void CloseModal();
 
   TModalResult modalResult_ = mrNone;
