@@ -119,7 +119,10 @@ void TCustomForm::ApplyWindowFlags() {
     case bsSizeToolWin: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
     case bsSingle:
     case bsSizeable:
-      f = Qt::Window | Qt::WindowTitleHint | menu;
+      // A window the main form owns is a dialog-type window to the window
+      // system: only those carry their owner (WM_TRANSIENT_FOR) under X, and
+      // the window manager then keeps them above it.
+      f = (OwnedByMainForm() ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | menu;
       if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
       if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
       break;
@@ -266,12 +269,18 @@ void TCustomForm::VisibleChanged() {
   }
 }
 
+bool TCustomForm::OwnedByMainForm() const {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main && main != this;
+}
+
 void TCustomForm::KeepAboveMainForm() {
   // The main form owns the program's other windows, so they stay above it
   // (also when it is maximised and clicked); a modal window keeps the owner
   // it was given when it opened.
-  TCustomForm* main = Application ? Application->MainForm() : nullptr;
-  if (!main || main == this || !main->HandleAllocated() || modal_) return;
+  if (!OwnedByMainForm() || modal_) return;
+  TCustomForm* main = Application->MainForm();
+  if (!main->HandleAllocated()) return;
   widget_->winId();
   main->Widget()->winId();
   QWindow* window = widget_->windowHandle();

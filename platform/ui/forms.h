@@ -102,6 +102,7 @@ class TCustomForm : public TScrollingWinControl {
   void ApplyWindowFlags();
   void PlaceOnFirstShow();
   void KeepAboveMainForm();
+  bool OwnedByMainForm() const;
   void CloseModal();
 
   TModalResult modalResult_ = mrNone;
