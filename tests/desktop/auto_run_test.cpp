@@ -415,20 +415,20 @@ TEST_F(AutoRunTest, AFolderChosenAsTheScriptFileIsNamedAsOne) {
   auto says_folder = [](const rtl::Exception& e) {
     return e.Message().find(u"文件夹") != rtl::String::npos && e.Message().find(u"folder.txt") != rtl::String::npos;
   };
-  h->AnswerFileDialog(folder);
-  try {
-    AutoFrm->btn_SaveClick(nullptr);
-    ADD_FAILURE() << "saved into a folder";
-  } catch (const rtl::EFCreateError& e) {
-    EXPECT_TRUE(says_folder(e)) << rtl::StringToUtf8(e.Message());
-  }
-  h->AnswerMessageBox(IDOK);
-  h->AnswerFileDialog(folder);
-  try {
-    AutoFrm->btn_OpenClick(nullptr);
-    ADD_FAILURE() << "read a folder";
-  } catch (const rtl::EFOpenError& e) {
-    EXPECT_TRUE(says_folder(e)) << rtl::StringToUtf8(e.Message());
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "save");
+    if (open) h->AnswerMessageBox(IDOK);
+    h->AnswerFileDialog(folder);
+    try {
+      if (open)
+        AutoFrm->btn_OpenClick(nullptr);
+      else
+        AutoFrm->btn_SaveClick(nullptr);
+      ADD_FAILURE() << "a folder taken for a script file";
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(says_folder(e)) << rtl::StringToUtf8(e.Message());
+      EXPECT_EQ(dynamic_cast<const rtl::EFOpenError*>(&e) != nullptr, open);
+    }
   }
   EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.txt"));
