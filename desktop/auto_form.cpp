@@ -57,6 +57,13 @@ TTimer* Idle_Timer(TAutoFrm* Form, const char16_t* Name, unsigned Interval, TNot
   return t;
 }
 
+// A folder chosen as the script file is named as what it is; the system's
+// own error would only say that access is denied.
+template <class Error>
+void Refuse_Folder(const rtl::String& File) {
+  if (rtl::DirectoryExists(File)) throw Error(u"方案文件 " + File + u" 是一个文件夹, 不是文件");
+}
+
 // Both tables: the dataset's visible fields as columns, titles, record
 // numbers in the indicator, lines, sizable and movable columns, whole rows
 // selected and kept visible, the find dialog, no editing in cells; Ctrl+Delete
@@ -290,6 +297,7 @@ void TAutoFrm::btn_DelCodeClick(TObject*) {
 
 void TAutoFrm::btn_SaveClick(TObject*) {
   if (mem_Code.IsEmpty() || !dlgSave_Auto->Execute()) return;
+  Refuse_Folder<rtl::EFCreateError>(dlgSave_Auto->FileName);
   rtl::AtomicWriteFile(dlgSave_Auto->FileName, rtl::EncodeFileText(Script_Text(mem_Code.Rows()), Script_Encoding));
   mem_Code.Last();
   bSaved = true;
@@ -299,6 +307,7 @@ void TAutoFrm::btn_OpenClick(TObject*) {
   if (!mem_Code.IsEmpty() && !AskOkCancel(LoadResString(rsNewProject), LoadResString(rsTip))) return;
   if (!dlgOpen_Auto->Execute()) return;
   const rtl::String file = dlgOpen_Auto->FileName;
+  Refuse_Folder<rtl::EFOpenError>(file);
   std::string bytes;
   // The script in memory stays until the file has been read.
   if (!rtl::ReadFileBytes(file, bytes)) throw rtl::EFOpenError(u"无法打开方案文件 " + file);

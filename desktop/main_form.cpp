@@ -1,6 +1,7 @@
 #include "desktop/main_form.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "include/JQ_API.h"
@@ -452,12 +453,29 @@ void TMainFrm::btn_AutoClick(TObject*) {
   AutoFrm->Show();
 }
 
+namespace {
+
+// The input and output windows are both centred: the one opened over the
+// other steps aside, as windows cascade, so that neither hides the other.
+void Step_Aside(TCustomForm* Form, TCustomForm* Other) {
+  constexpr int kStep = 40;
+  if (!Form->Showing() || !Other->Showing()) return;
+  if (std::abs(Form->Left() - Other->Left()) < kStep && std::abs(Form->Top() - Other->Top()) < kStep)
+    Form->SetBounds(Other->Left() + kStep, Other->Top() + kStep, Form->Width(), Form->Height());
+}
+
+}  // namespace
+
 void TMainFrm::btn_InputClick(TObject*) {
   InputFrm->F_Optic_In_Max = F_Optic_In_Num;
   InputFrm->Show();
+  Step_Aside(InputFrm, OutputFrm);
 }
 
-void TMainFrm::btn_OutputClick(TObject*) { OutputFrm->Show(); }
+void TMainFrm::btn_OutputClick(TObject*) {
+  OutputFrm->Show();
+  Step_Aside(OutputFrm, InputFrm);
+}
 
 void TMainFrm::Load_Axis_Config() {
   if (F_Axis_Num < 1) return;

@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt_bridge.h"
@@ -52,7 +54,8 @@ std::vector<ButtonDef> ButtonsFor(const TMessageBoxRequest& r) {
 }
 
 int RealMessageBox(const TMessageBoxRequest& r) {
-  QMessageBox box(qt::DialogOwner());
+  QPointer<QWidget> owner = qt::DialogOwner();
+  QMessageBox box(owner);
   box.setWindowTitle(qt::Q(r.Caption));
   box.setText(qt::Q(r.Text));
   box.setIcon(IconFor(r.Flags));
@@ -64,12 +67,27 @@ int RealMessageBox(const TMessageBoxRequest& r) {
   }
   std::size_t def = (r.Flags & MB_DEFMASK) >> 8;
   if (def < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[def].first));
+  // Escape answers Cancel where the box offers it, and closes a box of one
+  // button; otherwise it does nothing, as on the system's own boxes.
+  for (auto& [b, id] : buttons)
+    if (id == IDCANCEL) box.setEscapeButton(b);
+  if (buttons.size() == 1) box.setEscapeButton(buttons[0].first);
   QEventLoop loop;
   QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
   box.open();
+  // The box takes the keyboard whatever the window manager made of its
+  // showing (a key press that opened it, a window still being activated).
+  box.raise();
+  box.activateWindow();
+  QTimer::singleShot(0, &box, [&box] {
+    if (!box.isVisible()) return;
+    box.activateWindow();
+    if (QPushButton* d = box.defaultButton()) d->setFocus(Qt::ActiveWindowFocusReason);
+  });
   if (Application) Application->EnterModal(&loop);
   loop.exec();
   if (Application) Application->LeaveModal(&loop);
+  qt::DialogClosed(owner);
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [b, id] : buttons)
     if (b == clicked) return id;
@@ -148,9 +166,10 @@ bool TOpenDialog::Execute() {
     QString dir = qt::Q(InitialDir.empty() ? FileName : InitialDir + u"/" + FileName);
     QFileDialog::Options opts;
     if (!Options.Contains(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
-    QWidget* owner = qt::DialogOwner();
+    QPointer<QWidget> owner = qt::DialogOwner();
     QString name = IsSave() ? QFileDialog::getSaveFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts)
                             : QFileDialog::getOpenFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts);
+    qt::DialogClosed(owner);
     if (!name.isEmpty()) chosen = qt::S(name);
   }
   if (!chosen || chosen->empty()) return false;

@@ -1,6 +1,7 @@
 #include "platform/ui/forms.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -118,7 +119,10 @@ void TCustomForm::ApplyWindowFlags() {
     case bsSizeToolWin: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
     case bsSingle:
     case bsSizeable:
-      f = Qt::Window | Qt::WindowTitleHint | menu;
+      // A window the main form owns is a dialog-type window to the window
+      // system: only those carry their owner (WM_TRANSIENT_FOR) under X, and
+      // the window manager then keeps them above it.
+      f = (OwnedByMainForm() ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | menu;
       if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
       if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
       break;
@@ -239,6 +243,7 @@ void TCustomForm::VisibleChanged() {
     PlaceOnFirstShow();
     DoShow();
     if (!Visible() || !widget_) return;  // hidden or freed again by OnShow
+    KeepAboveMainForm();
     switch (windowState_) {
       case wsMaximized: widget_->showMaximized(); break;
       case wsMinimized: widget_->showMinimized(); break;
@@ -262,6 +267,24 @@ void TCustomForm::VisibleChanged() {
     if (widget_->isVisible()) DoHide();
     if (widget_ && !Visible()) widget_->hide();
   }
+}
+
+bool TCustomForm::OwnedByMainForm() const {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main && main != this;
+}
+
+void TCustomForm::KeepAboveMainForm() {
+  // The main form owns the program's other windows, so they stay above it
+  // (also when it is maximised and clicked); a modal window keeps the owner
+  // it was given when it opened.
+  if (!OwnedByMainForm() || modal_) return;
+  TCustomForm* main = Application->MainForm();
+  if (!main->HandleAllocated()) return;
+  widget_->winId();
+  main->Widget()->winId();
+  QWindow* window = widget_->windowHandle();
+  if (window && !window->transientParent()) window->setTransientParent(main->Widget()->windowHandle());
 }
 
 void TCustomForm::TextChanged() {
@@ -341,8 +364,10 @@ TModalResult TCustomForm::ShowModal() {
   // Handlers run inside the loop may free this form (Release, an owner
   // going away); from then on only the loop on this stack may be touched.
   auto alive = alive_;
+  QPointer<QWidget> owner = qt::DialogOwner();
   auto finish = [&] {
     if (Application) Application->LeaveModal(&loop);
+    qt::DialogClosed(owner);
     if (!*alive) return;
     modalLoop_ = nullptr;
     modal_ = false;
@@ -352,7 +377,6 @@ TModalResult TCustomForm::ShowModal() {
     }
   };
   // Kept above the window that opened it, as a modal window must be.
-  QWidget* owner = qt::DialogOwner();
   if (owner && owner != widget_) {
     widget_->winId();
     owner->winId();

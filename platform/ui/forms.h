@@ -101,6 +101,8 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void ApplyWindowFlags();
   void PlaceOnFirstShow();
+  void KeepAboveMainForm();
+  bool OwnedByMainForm() const;
   void CloseModal();
 
   TModalResult modalResult_ = mrNone;

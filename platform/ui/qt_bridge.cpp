@@ -1,6 +1,8 @@
 #include "platform/ui/qt_bridge.h"
 
 #include <QPaintDevice>
+#include <QPointer>
+#include <QWindow>
 #include <QTextLayout>
 
 #include "platform/ui/application.h"
@@ -163,9 +165,36 @@ FontFace& CachedFontFace(const TFont& f) {
 
 const QFont& CachedQFont(const TFont& f) { return CachedFontFace(f).font; }
 
+namespace {
+
+QPointer<QWidget> g_commandWindow;
+
+// A window that is no dialog of its own may be a command's window.
+bool CommandWindow(QWidget* W) { return W && W->isWindow() && W->windowModality() == Qt::NonModal; }
+
+// Follows the activated windows from the first dialog on.
+void TrackCommandWindow() {
+  static bool tracking = false;
+  if (tracking || !qApp) return;
+  tracking = true;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* Window) {
+    if (!Window) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == Window && CommandWindow(w)) g_commandWindow = w;
+  });
+}
+
+}  // namespace
+
+void DialogClosed(QWidget* Owner) {
+  if (CommandWindow(Owner)) g_commandWindow = Owner;
+}
+
 QWidget* DialogOwner() {
+  TrackCommandWindow();
   if (QWidget* w = QApplication::activeModalWidget()) return w;
   if (QWidget* w = QApplication::activeWindow()) return w;
+  if (g_commandWindow && g_commandWindow->isVisible()) return g_commandWindow;
   if (Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
     return Application->MainForm()->Widget();
   return nullptr;

@@ -118,10 +118,15 @@ FontFace& CachedFontFace(const TFont& f);
 const QFont& CachedQFont(const TFont& f);
 
 // The window a dialog belongs to: the modal window in front, else the
-// active one, else the main form's. A dialog made transient for it stays
-// above it (window managers keep a transient window over its owner), even
-// over a maximised one.
+// active one, else the window of the command that is running (the window
+// last activated, or the one a dialog that just closed belonged to: while a
+// dialog closes, no window is active), else the main form's. A dialog made
+// transient for it stays above it (window managers keep a transient window
+// over its owner), even over a maximised one.
 QWidget* DialogOwner();
+// A dialog that belonged to Owner has closed: the command that opened it
+// goes on in Owner's name.
+void DialogClosed(QWidget* Owner);
 
 // The screen point of the latest mouse event, where a drag starts
 // (drag_drop.cpp); the cursor position before any.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -402,6 +403,35 @@ TEST_F(AutoRunTest, LoadingStopsAtTheFirstBadLineAndSaysWhere) {
   h->AnswerFileDialog(std::nullopt);
   h->Click(AutoFrm->btn_Open);
   EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 1);
+  h->TakeMessageBoxes();
+}
+
+TEST_F(AutoRunTest, AFolderChosenAsTheScriptFileIsNamedAsOne) {
+  SimulatedController sim;
+  Open(sim, 1);
+  AutoFrm->Add_Code(Step(0, u"Rel", 1, 0, 1));
+  std::filesystem::create_directory(dir / "folder.txt");
+  const rtl::String folder = rtl::FromSysPath((dir / "folder.txt").string());
+  auto says_folder = [](const rtl::Exception& e) {
+    return e.Message().find(u"文件夹") != rtl::String::npos && e.Message().find(u"folder.txt") != rtl::String::npos;
+  };
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "save");
+    if (open) h->AnswerMessageBox(IDOK);
+    h->AnswerFileDialog(folder);
+    try {
+      if (open)
+        AutoFrm->btn_OpenClick(nullptr);
+      else
+        AutoFrm->btn_SaveClick(nullptr);
+      ADD_FAILURE() << "a folder taken for a script file";
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(says_folder(e)) << rtl::StringToUtf8(e.Message());
+      EXPECT_EQ(dynamic_cast<const rtl::EFOpenError*>(&e) != nullptr, open);
+    }
+  }
+  EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.txt"));
   h->TakeMessageBoxes();
 }
 

@@ -10,6 +10,9 @@
 //       calculator, loads a script in the auto-run window, runs, pauses,
 //       resumes and stops it, and closes the program; what it entered goes
 //       into the state file.
+//   desktop_end_to_end_check <tcp|pty|usb> plain <picture folder> <state file>
+//       started and closed without opening anything: the remembered inputs
+//       of the calculator stay as the first run left them, byte for byte.
 //   desktop_end_to_end_check <tcp|pty|usb> again <picture folder> <state file>
 //       the program started once more: the connection dialog, the
 //       parameters and the calculator show what the first run left, and the
@@ -20,6 +23,10 @@
 // script file) and JQ_E2E_SETTINGS (the folder of the settings files, which
 // both runs share).
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -29,6 +36,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +50,8 @@
 
 #include "desktop/auto_form.h"
 #include "desktop/axis_form.h"
+#include "grid/columns/columns/column_ex.h"
+#include "grid/columns/columns/column_title_ex.h"
 #include "desktop/board_port_form.h"
 #include "desktop/calc_form.h"
 #include "desktop/config_form.h"
@@ -52,6 +62,7 @@
 #include "desktop/settings_file.h"
 #include "components/extended/ext_ip_address.h"
 #include "include/JQ_API.h"
+#include "platform/runtime/registry.h"
 #include "platform/runtime/thread.h"
 #include "platform/ui/ui.h"
 
@@ -152,6 +163,91 @@ void Picture(ui::TControl* Form, const std::string& Name) {
   const std::string path = pictures + "/" + Name + ".png";
   Check(!shot.isNull() && shot.save(QString::fromStdString(path)), "picture " + path);
 }
+
+// --- the window manager's view: stacking and owners (xprop)
+
+std::string Run(const std::string& Command) {
+  std::string out;
+  if (FILE* p = popen(Command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+unsigned long WindowId(QWidget* W) { return static_cast<unsigned long>(W->window()->winId()); }
+unsigned long WindowId(ui::TControl* C) { return WindowId(HostOf(C)); }
+
+// The client windows from bottom to top, as the window manager stacks them.
+std::vector<unsigned long> Stacking() {
+  std::vector<unsigned long> out;
+  const std::string text = Run("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+  for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+    out.push_back(std::stoul(text.substr(at), nullptr, 16));
+  return out;
+}
+
+// Whether Upper is stacked above Lower.
+bool Above(unsigned long Upper, unsigned long Lower) {
+  const std::vector<unsigned long> s = Stacking();
+  const auto u = std::find(s.begin(), s.end(), Upper), l = std::find(s.begin(), s.end(), Lower);
+  return u != s.end() && l != s.end() && u > l;
+}
+
+// The window a window is transient for (0: none).
+unsigned long TransientFor(unsigned long Id) {
+  char command[96];
+  std::snprintf(command, sizeof command, "xprop -id 0x%lx WM_TRANSIENT_FOR 2>/dev/null", Id);
+  const std::string text = Run(command);
+  const std::size_t at = text.find("0x");
+  return at == std::string::npos ? 0 : std::stoul(text.substr(at), nullptr, 16);
+}
+
+// Answers the message boxes that open, one after another, while a command
+// runs: each is seen by Inspect once it is mapped and has the keyboard (or a
+// generous while has passed), then its button Answer is pressed (Escape
+// without one).
+class BoxAnswerer {
+ public:
+  BoxAnswerer(std::function<void(QMessageBox*)> Inspect, QString Answer = QStringLiteral("确定"))
+      : inspect_(std::move(Inspect)), answer_(std::move(Answer)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
+    poll_.start(50);
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  void Look() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible() || box == last_) continue;
+      const bool ready = box->isActiveWindow() && TransientFor(WindowId(box)) != 0;
+      if (!ready && ++waits_ < 100) return;
+      waits_ = 0;
+      last_ = box;
+      ++seen_;
+      inspect_(box);
+      if (answer_.isEmpty()) {  // Escape, as a user cancels
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == answer_) {
+          b->click();
+          return;
+        }
+      box->buttons().value(0)->click();
+      return;
+    }
+  }
+  std::function<void(QMessageBox*)> inspect_;
+  QString answer_;
+  QTimer poll_;
+  QPointer<QMessageBox> last_;
+  int seen_ = 0;
+  int waits_ = 0;
+};
 
 // --- the simulator's request log: "<link>:<device> code C index I value V"
 
@@ -265,6 +361,109 @@ void Connected(RequestLog& Log, const std::string& Link) {
   Check(FirstAxisPanel() != nullptr, Link + ": axis panels are shown");
 }
 
+std::string FileBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<Request>& Since(RequestLog& Log, std::vector<Request>& Seen) {
+  for (const Request& r : Log.Since()) Seen.push_back(r);
+  return Seen;
+}
+
+int Count(const std::vector<Request>& Log, int Code) {
+  return static_cast<int>(std::count_if(Log.begin(), Log.end(), [&](const Request& r) { return r.code == Code; }));
+}
+
+// Moves the visible column From to the place of To as a drop of its title
+// does: the column, and with it its field.
+void MoveColumn(grid::TDBGridEx* Grid, int From, int To) {
+  const std::vector<grid::TColumnEx*> shown = Grid->VisibleColumns();
+  shown.at(static_cast<std::size_t>(From))->SetIndex(shown.at(static_cast<std::size_t>(To))->Index());
+  Wait(100);
+}
+
+// Every box a command of the auto-run window opens belongs to that window,
+// also the one after another box; the window stays above the main window.
+void AutoRunBoxes(const std::string& Link, const std::string& Script) {
+  const unsigned long autoId = WindowId(AutoFrm), mainId = WindowId(MainFrm);
+  std::vector<std::string> wrong;
+  auto owned = [&](QMessageBox* Box) {
+    const unsigned long owner = TransientFor(WindowId(Box));
+    if (owner != autoId) wrong.push_back(Utf8(rtl::String(reinterpret_cast<const char16_t*>(Box->text().utf16()))));
+  };
+  auto stays_above = [&](const std::string& What) {
+    Check(WaitFor([&] { return Above(autoId, mainId); }, 5000), What + ": the auto-run window stays above the main window");
+  };
+  // A folder with a file name's extension, which the save dialog keeps.
+  const std::string folder = std::filesystem::path(Script).parent_path() / "folder.txt";
+  std::filesystem::create_directories(folder);
+  const std::string bad = folder + "/line2.txt";
+  std::ofstream(bad, std::ios::binary) << "0,X,Rel,1,0,1\r\n0,X,rel,1,0,1\r\n";
+  // A command that takes the file Path from its dialog and shows Boxes boxes.
+  auto with_file = [&](bool Save, const std::string& Path, ui::TControl* Button, int Boxes, const std::string& What) {
+    ui::SetFileDialogHook([&](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
+      return R.Save == Save ? std::optional<rtl::String>(rtl::FromSysPath(Path)) : std::nullopt;
+    });
+    BoxAnswerer boxes(owned);
+    Click(Button);
+    WaitFor([&] { return boxes.Seen() >= Boxes; }, 10000);
+    ui::SetFileDialogHook(nullptr);
+    Check(boxes.Seen() == Boxes, What + ": shown");
+    stays_above(What);
+  };
+  with_file(false, bad, AutoFrm->btn_Open, 2, "boxes: the question before loading (OK), then the warning about line 2");
+  with_file(true, folder, AutoFrm->btn_Save, 1, "boxes: a failed save (a folder chosen)");
+  {  // Escape cancels the delete question, and the grid's own confirmation,
+     // which gets the keyboard.
+    const int rows = AutoFrm->mem_Code.RecordCount();
+    bool focused = true;
+    BoxAnswerer boxes(
+        [&](QMessageBox* Box) {
+          owned(Box);
+          focused = focused && QApplication::focusWidget() && Box->isAncestorOf(QApplication::focusWidget());
+        },
+        QString());
+    Click(AutoFrm->btn_DelCode);
+    WaitFor([&] { return boxes.Seen() >= 1; }, 10000);
+    Click(AutoFrm->grid_Code);
+    Key(AutoFrm->grid_Code, Qt::Key_Delete, Qt::ControlModifier);
+    WaitFor([&] { return boxes.Seen() >= 2; }, 10000);
+    Check(boxes.Seen() == 2, "boxes: both delete questions were shown");
+    Check(focused, "boxes: the delete questions had the keyboard");
+    Check(AutoFrm->mem_Code.RecordCount() == rows, "boxes: Escape deleted nothing");
+    stays_above("after the delete questions");
+  }
+  std::string list;
+  for (const std::string& w : wrong) list += " [" + w + "]";
+  Check(wrong.empty(), "boxes: every box belonged to the auto-run window" + list);
+  Picture(AutoFrm, "auto_run_after_boxes_" + Link);
+}
+
+// The position column shows the widest position whole, without a
+// horizontal scroll bar.
+void WidestPosition(const std::string& Link) {
+  TAxisStatus row = AutoFrm->mem_Status.Current();
+  AutoFrm->mem_Status.MoveTo(0);
+  row = AutoFrm->mem_Status.Current();
+  row.Pos = -12345.678901;
+  AutoFrm->mem_Status.Update(row);
+  grid::TDBGridEx* g = AutoFrm->grid_Status;
+  Wait(200);
+  const ui::TRect cell = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset());
+  const QFontMetrics metrics(g->Widget()->font());
+  ui::TCanvas* canvas = g->Canvas();
+  canvas->Font()->Assign(g->VisibleColumns().at(1)->Font());
+  const int text = canvas->TextWidth(u"-12345.678901");
+  Check(cell.Right - cell.Left >= text + 4 && cell.Right <= g->ClientWidth(),
+        "auto-run: -12345.678901 fits its cell (" + std::to_string(text) + " in " +
+            std::to_string(cell.Right - cell.Left) + ")");
+  Check(!g->ScrollBarVisible(ui::SB_HORZ), "auto-run: the position table has no horizontal scroll bar");
+  Picture(AutoFrm, "auto_run_widest_position_" + Link);
+}
+
 void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, std::string>& State) {
   Picture(MainFrm, "main_" + Link);
   Log.Mark();
@@ -322,6 +521,24 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
       Expect(Log, seen, "outputs: channel 0 read back", 453, 0);
     }
     Picture(OutputFrm, "output_" + Link);
+    // With both windows open, the main window clicked and raised (the
+    // synthesised click does not reach the window manager, the raise does):
+    // both stay above it, owned by it, and neither covers the other.
+    Click(MainFrm->btn_Input);
+    Click(MainFrm->status_Main);
+    MainFrm->Widget()->raise();
+    MainFrm->Widget()->activateWindow();
+    const unsigned long main = WindowId(MainFrm), in = WindowId(InputFrm), out = WindowId(OutputFrm);
+    Check(WaitFor([&] { return Above(in, main) && Above(out, main); }, 5000),
+          "i/o windows: both stay above the main window when it is clicked");
+    Check(TransientFor(in) == main && TransientFor(out) == main, "i/o windows: both belong to the main window");
+    // The window manager places a window in its own time.
+    Check(WaitFor([] { return HostOf(InputFrm)->window()->frameGeometry().topLeft() !=
+                              HostOf(OutputFrm)->window()->frameGeometry().topLeft(); },
+                  5000),
+          "i/o windows: the two windows do not open on top of each other");
+    Picture(MainFrm, "main_with_io_windows_" + Link);
+    InputFrm->Close();
     OutputFrm->Close();
   }
   {  // Parameters of axis 1, the step factors from the calculator.
@@ -359,6 +576,21 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     Click(AutoFrm->btn_Open);
     ui::SetFileDialogHook(nullptr);
     Check(AutoFrm->mem_Code.RecordCount() == 3, "auto-run: the script's three steps were loaded");
+    {  // Columns dragged to other places change nothing saved or run.
+      MoveColumn(AutoFrm->grid_Code, 4, 3);
+      MoveColumn(AutoFrm->grid_Code, 2, 1);
+      std::string titles;
+      for (grid::TColumnEx* c : AutoFrm->grid_Code->VisibleColumns()) titles += Utf8(c->Title()->Caption()) + " ";
+      Check(titles == "轴名称 参数 动作 循环次数 延时(ms) ", "auto-run: two columns moved (" + titles + ")");
+      Picture(AutoFrm, "auto_run_columns_moved_" + Link);
+      const std::string saved = std::filesystem::path(script).parent_path() / ("saved_" + Link + ".txt");
+      ui::SetFileDialogHook([&](const ui::TFileDialogRequest& Request) -> std::optional<rtl::String> {
+        return Request.Save ? std::optional<rtl::String>(rtl::FromSysPath(saved)) : std::nullopt;
+      });
+      Click(AutoFrm->btn_Save);
+      ui::SetFileDialogHook(nullptr);
+      Check(FileBytes(saved) == FileBytes(script), "auto-run: the script saved with moved columns is the file loaded");
+    }
     auto logged = [](const char* Text) {
       ui::TStrings* lines = AutoFrm->mmo_Log->Lines();
       for (int i = 0; i < lines->Count(); ++i)
@@ -378,7 +610,10 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     Wait(300);
     Click(AutoFrm->btn_AutoStop);
     Check(logged("停止") && !AutoFrm->btn_AutoStop->Enabled(), "auto-run: stopped");
+    Check(Has(Since(Log, seen), 115, 0) && Count(seen, 115) >= 1, "auto-run: the moved columns ran the first step");
     Picture(AutoFrm, "auto_run_" + Link);
+    AutoRunBoxes(Link, script);
+    WidestPosition(Link);
     AutoFrm->Close();
   }
   State["link"] = Link;
@@ -431,7 +666,7 @@ int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(
         stderr,
-        "usage: desktop_end_to_end_check <tcp|pty|usb> <first|again> <picture folder> <state file>\n");
+        "usage: desktop_end_to_end_check <tcp|pty|usb> <first|plain|again> <picture folder> <state file>\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -441,10 +676,37 @@ int main(int argc, char** argv) {
   RequestLog log(Env("JQSIM_LOG"), link);
 
   Set_Settings_Folder(rtl::FromSysPath(Env("JQ_E2E_SETTINGS")));
+  const std::string remembered = rtl::StringToUtf8(Remembered_State_File_Name());
+  const std::string remembered_before = FileBytes(remembered);
   rtl::SetMainThread();
   ui::InitApplication(argc, argv);
   Start_Modules();
+  // One unreadable serial-port entry: one warning naming it once, and the
+  // other ports still listed.
+  const bool bad_port = phase == "first" && link == "tcp";
+  std::vector<std::string> port_warnings;
+  std::optional<BoxAnswerer> port_boxes;
+  if (bad_port) {
+    rtl::RegistryTestAddSerialPort(u"broken", u"/dev/" + rtl::String(300, u'x'));
+    port_boxes.emplace([&](QMessageBox* Box) { port_warnings.push_back(Box->text().toStdString()); });
+  }
   Create_Forms();
+  if (bad_port) {
+    port_boxes.reset();
+    rtl::RegistryTestClearSerialPorts();
+    Check(port_warnings.size() == 1, "bad port entry: one warning at start");
+    const std::string text = port_warnings.empty() ? std::string() : port_warnings[0];
+    const std::size_t at = text.find("broken");
+    Check(at != std::string::npos && text.find("broken", at + 1) == std::string::npos,
+          "bad port entry: the warning names it once: " + text);
+    ui::TStrings* ports = BoardPortFrm->cbb_Port->Items();
+    std::string listed;
+    for (int i = 0; i < ports->Count(); ++i) listed += Utf8((*ports)[i]) + " ";
+    const std::string pty = Env("JQSIM_SERIAL_PORT");
+    Check(ports->Count() > 0 && (pty.empty() || ports->IndexOf(rtl::FromSysPath(pty)) >= 0) &&
+              listed.find("xxxx") == std::string::npos,
+          "bad port entry: the other ports are listed: " + listed);
+  }
   // A run that hangs (a message box nobody expected, a link that does not
   // answer) leaves a picture of the screen and the windows it showed.
   QTimer* watchdog = new QTimer;
@@ -462,6 +724,9 @@ int main(int argc, char** argv) {
     if (phase == "first") {
       FirstRun(link, log, state);
       WriteState(state_file, state);
+    } else if (phase == "plain") {
+      // Started and closed without opening the calculator (or the connection dialog).
+      Picture(MainFrm, "main_plain_" + link);
     } else {
       AgainRun(link, log, state);
     }
@@ -471,6 +736,9 @@ int main(int argc, char** argv) {
   ui::Application->DestroyForms();
   Stop_Modules();
   ui::DoneApplication();
+  if (phase == "plain")
+    Check(!remembered_before.empty() && FileBytes(remembered) == remembered_before,
+          "plain: a run without the calculator keeps the remembered inputs byte for byte");
   std::printf("%s %s: %d failed\n", link.c_str(), phase.c_str(), failures);
   return failures == 0 ? 0 : 1;
 }

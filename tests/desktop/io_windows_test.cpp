@@ -1,6 +1,9 @@
 // The input and output windows: lamps, polling and switching outputs.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
+
 #include "include/JQ_API.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "desktop/input_form.h"
@@ -49,6 +52,29 @@ TEST_F(IoWindowsTest, LampsStandInRowsOfEight) {
   EXPECT_EQ(in->ControlCount(), 3);
   EXPECT_TRUE(sim.Requests().empty());
   MainFrm->Close();
+}
+
+// Both windows belong to the main window, which keeps them above itself,
+// and the second opened does not cover the first.
+TEST_F(IoWindowsTest, TheWindowsStayAboveTheMainWindowAndApart) {
+  SimulatedController sim;
+  Connect(sim, 0, 0, 8, 8);
+  h->Click(MainFrm->btn_Input);
+  h->Click(MainFrm->btn_Output);
+  ASSERT_TRUE(InputFrm->Showing());
+  ASSERT_TRUE(OutputFrm->Showing());
+  for (TCustomForm* f : {static_cast<TCustomForm*>(InputFrm), static_cast<TCustomForm*>(OutputFrm)}) {
+    SCOPED_TRACE(rtl::StringToUtf8(f->Caption()));
+    ASSERT_NE(f->Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(f->Widget()->windowHandle()->transientParent(), MainFrm->Widget()->windowHandle());
+  }
+  EXPECT_NE(InputFrm->BoundsRect().TopLeft(), OutputFrm->BoundsRect().TopLeft());
+  // Opened again the other way round, still apart.
+  InputFrm->Close();
+  h->Click(MainFrm->btn_Input);
+  EXPECT_NE(InputFrm->BoundsRect().TopLeft(), OutputFrm->BoundsRect().TopLeft());
+  InputFrm->Close();
+  OutputFrm->Close();
 }
 
 TEST_F(IoWindowsTest, InputLampsFollowTheInputsWhileTheWindowIsShown) {

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -192,6 +194,73 @@ TEST_F(RealDialogs, AMessageBoxStaysAboveTheMaximisedWindowThatOpenedIt) {
   EXPECT_EQ(ui::MessageDlg(u"方案文件第 3 行无法读取", ui::mtWarning, {ui::mbOK, ui::mbCancel}), ui::mrCancel);
   EXPECT_EQ(owner, form->Widget()->windowHandle());
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
+}
+
+TEST_F(RealDialogs, EscapeCancelsABoxThatOffersCancelAndClosesABoxOfOneButton) {
+  uitest::Harness h;
+  SetUp();
+  auto* form = h.MakeForm<ui::TForm>();
+  h.Show(form);
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int answer;
+  };
+  const Case cases[] = {{"OK and Cancel, Cancel the default", ui::MB_OKCANCEL | ui::MB_DEFBUTTON2, ui::IDCANCEL},
+                        {"OK and Cancel, OK the default", ui::MB_OKCANCEL, ui::IDCANCEL},
+                        {"Yes, No and Cancel", ui::MB_YESNOCANCEL, ui::IDCANCEL},
+                        {"OK alone", ui::MB_OK, ui::IDOK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool focused = false;
+    int polls = 0;
+    QPointer<QMessageBox> escaped;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          ++polls;
+          if (box == escaped) {
+            // Escape did nothing: the first button ends the box (a wrong answer).
+            if (polls > 200) box->buttons().value(0)->click();
+            return;
+          }
+          // The keyboard goes to the box (given a generous while to get there).
+          QWidget* target = QApplication::focusWidget();
+          focused = target && box->isAncestorOf(target);
+          if (!focused && polls < 500) return;
+          escaped = box;
+          polls = 0;
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(focused ? target : box, &press);
+          return;
+        }
+    });
+    poll.start(10);
+    EXPECT_EQ(ui::Application->MessageBox(u"确定删除选择的动作？", u"提示", c.flags | ui::MB_ICONQUESTION), c.answer);
+    poll.stop();
+    EXPECT_TRUE(focused);
+  }
+}
+
+// The second box of a command belongs to the same window as the first,
+// though no window is active between them.
+TEST_F(RealDialogs, ABoxAfterABoxBelongsToTheSameWindow) {
+  uitest::Harness h;
+  SetUp();
+  auto* main = h.MakeForm<ui::TForm>();
+  main->SetWindowState(ui::wsMaximized);
+  h.Show(main);
+  auto* other = h.MakeForm<ui::TForm>();
+  h.Show(other);
+  other->Widget()->activateWindow();
+  std::vector<QWindow*> owners;
+  auto take = [&](QMessageBox* box) { owners.push_back(box->windowHandle() ? box->windowHandle()->transientParent() : nullptr); };
+  OnDialog<QMessageBox>(take);
+  ui::MessageDlg(u"打开新方案将关闭当前方案", ui::mtConfirmation, {ui::mbOK, ui::mbCancel});
+  OnDialog<QMessageBox>(take);
+  ui::MessageDlg(u"方案文件第 2 行无法读取", ui::mtWarning, {ui::mbOK});
+  EXPECT_EQ(owners, (std::vector<QWindow*>{other->Widget()->windowHandle(), other->Widget()->windowHandle()}));
 }
 
 TEST_F(RealDialogs, TheFileDialogSpeaksChinese) {
