@@ -16,6 +16,7 @@
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
@@ -29,19 +30,6 @@ namespace {
 constexpr int kLevelIndent = 18;
 
 TGridGroupDataTreeEx* TreeOf(TDBGridExDataGroupsEx* Groups) { return Groups->GroupDataTree(); }
-
-// Sets a flag for a scope and clears it on the way out, also by an exception
-// (the flag that keeps the grid's own row moves from moving the dataset).
-class TFlagHeld {
- public:
-  explicit TFlagHeld(bool& Flag) : flag_(Flag) { flag_ = true; }
-  ~TFlagHeld() { flag_ = false; }
-  TFlagHeld(const TFlagHeld&) = delete;
-  TFlagHeld& operator=(const TFlagHeld&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // The first record node at or below Node.
 TGroupDataTreeNodeEx* FirstRecordNode(TGroupDataTreeNodeEx* Node) {
@@ -658,7 +646,7 @@ bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEvent
 
 void TCustomDBGridEx::FollowDataSetInGroupTree(int ViewRecNo) {
   // The dataset is already on the record: selecting its row must not move it.
-  TFlagHeld held(FInternalUpdatingDatasetPos);
+  TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
   SelectGroupNodeOfRecord(ViewRecNo, false);
 }
 
@@ -683,7 +671,7 @@ void TCustomDBGridEx::GroupingRowCountChanged() {
   // record the user sees. The dataset itself stays where it is.
   if (FInternalUpdatingDatasetPos || !FDataLink->Active()) return;
   if (FCurGroupDataNode) {
-    TFlagHeld held(FInternalUpdatingDatasetPos);
+    TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
     SetCurrentGroupNode(FCurGroupDataNode, true);
   } else if (FIntMemTable->CurrentRecordView() >= 0) {
     FollowDataSetInGroupTree(FIntMemTable->CurrentRecordView());
