@@ -104,6 +104,10 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   void Rebuild(const std::function<void()>& Work);
   // Adds the record nodes of every view; the caller rebuilds the lists.
   void AddAllRecords(IMemTableEx* AIntMemTable);
+  struct TGroupLookup;
+  // Lookup, when given, remembers the group found or made for a text or an
+  // integer key under its parent, for a run of additions that only add.
+  TGroupDataTreeNodeEx* AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup);
   TGroupDataTreeNodeEx* First() { return static_cast<TGroupDataTreeNodeEx*>(GetFirst()); }
   TGroupDataTreeNodeEx* Next(TGroupDataTreeNodeEx* Node) {
     return static_cast<TGroupDataTreeNodeEx*>(GetNext(Node));
