@@ -36,6 +36,32 @@ class TInstantRead {
 
 TGroupDataTreeNodeEx* AsGroupNode(TBaseTreeNodeEx* Node) { return static_cast<TGroupDataTreeNodeEx*>(Node); }
 
+// The record node of a view, halving each group's list of records, which
+// adding keeps in rising view order. Nil also where that order does not
+// hold: the caller then walks the whole tree.
+TGroupDataTreeNodeEx* SearchRecordNode(TGroupDataTreeNodeEx* Parent, int View) {
+  const int c = Parent->Count();
+  if (c == 0) return nullptr;
+  if (Parent->ChildAt(0)->NodeType() == dntDataSetRecordEx) {
+    int lo = 0, hi = c - 1;
+    while (lo <= hi) {
+      const int m = lo + (hi - lo) / 2;
+      TGroupDataTreeNodeEx* n = Parent->ChildAt(m);
+      if (n->NodeType() != dntDataSetRecordEx) return nullptr;
+      const int v = n->DataSetRecordViewNo();
+      if (v == View) return n;
+      if (v < View)
+        lo = m + 1;
+      else
+        hi = m - 1;
+    }
+    return nullptr;
+  }
+  for (int i = 0; i < c; ++i)
+    if (TGroupDataTreeNodeEx* found = SearchRecordNode(Parent->ChildAt(i), View)) return found;
+  return nullptr;
+}
+
 }  // namespace
 
 // --- nodes -------------------------------------------------------------------------------
@@ -491,6 +517,7 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNextNodeAtLevel(TGroupDataTreeNod
 }
 
 TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeByRecordViewNo(int RecordViewNo) {
+  if (TGroupDataTreeNodeEx* found = SearchRecordNode(Root(), RecordViewNo)) return found;
   for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
     if (n->NodeType() == dntDataSetRecordEx && n->DataSetRecordViewNo() == RecordViewNo) return n;
   return nullptr;
