@@ -428,15 +428,16 @@ void TGridGroupDataTreeEx::DeleteRecordNodes() {
 
 void TGridGroupDataTreeEx::DeleteEmptyNodes() {
   FlatVisibleList.clear();
-  TGroupDataTreeNodeEx* n = First();
-  while (n && n != Root()) {
-    if (n->NodeType() == dntDataGroupEx && n->Count() == 0) {
-      TGroupDataTreeNodeEx* prev = AsGroupNode(GetPrevious(n));
-      DeleteNode(n, true);
-      n = prev ? prev : AsGroupNode(GetFirst());
-      continue;
-    }
-    n = Next(n);
+  DeleteEmptyGroupsUnder(Root());
+}
+
+void TGridGroupDataTreeEx::DeleteEmptyGroupsUnder(TGroupDataTreeNodeEx* Parent) {
+  // Children first: a group left with only empty groups goes as well.
+  for (int i = Parent->Count() - 1; i >= 0; --i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    DeleteEmptyGroupsUnder(child);
+    if (child->Count() == 0) DeleteNode(child, true);
   }
 }
 

@@ -112,6 +112,7 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   TGroupDataTreeNodeEx* Next(TGroupDataTreeNodeEx* Node) {
     return static_cast<TGroupDataTreeNodeEx*>(GetNext(Node));
   }
+  void DeleteEmptyGroupsUnder(TGroupDataTreeNodeEx* Parent);
   // Shifts the view numbers of record nodes at or above From by Delta.
   void RenumberRecords(int From, int Delta);
 

@@ -208,8 +208,16 @@ TEST_F(Grouping, AShuffledTableGroupsAsAPlainSortDoes) {
   TGroupDataTreeNodeEx* kept = Tree()->Root()->ChildAt(3);
   std::shuffle(ds.recs.begin(), ds.recs.end(), random);
   ds.recs.resize(2500);
+  // One city goes entirely: its group goes with all the groups under it.
+  for (int view = static_cast<int>(ds.recs.size()) - 1; view >= 0; --view) {
+    ds.InstantReadEnter(view);
+    const bool gone = ds.FieldByName(u"City")->AsString() == u"C20";
+    ds.InstantReadLeave();
+    if (gone) ds.recs.erase(ds.recs.begin() + view);
+  }
   ds.AllChanged();
   EXPECT_EQ(grouped(), reference());
+  EXPECT_EQ(Groups().size(), 37u);
   EXPECT_EQ(Tree()->Root()->ChildAt(3), kept);
   EXPECT_TRUE(kept->Expanded());
 }
