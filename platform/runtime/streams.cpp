@@ -60,7 +60,7 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
   if (count <= 0 || position_ >= size_) return 0;
   const std::int64_t n = std::min(count, size_ - position_);
-  std::memcpy(buffer, data_.data() + position_, static_cast<std::size_t>(n));
+  std::memcpy(buffer, data_.get() + position_, static_cast<std::size_t>(n));
   position_ += n;
   return n;
 }
@@ -69,10 +69,12 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
   const std::int64_t end = position_ + count;
   if (end > Capacity()) {
-    // Grow by a quarter at least, so many small writes stay linear.
-    Realloc(std::max(end, Capacity() + Capacity() / 4 + 64));
+    // Doubling keeps a long run of small writes linear and touches few pages twice.
+    Realloc(std::max(end, Capacity() * 2 + 64));
   }
-  std::memcpy(data_.data() + position_, buffer, static_cast<std::size_t>(count));
+  // A write past the end leaves zeros, never earlier bytes, in the gap.
+  if (position_ > size_) std::memset(data_.get() + size_, 0, static_cast<std::size_t>(position_ - size_));
+  std::memcpy(data_.get() + position_, buffer, static_cast<std::size_t>(count));
   position_ = end;
   if (end > size_) size_ = end;
   return count;
@@ -90,24 +92,31 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 void TMemoryStream::SetSize(std::int64_t size) {
   if (size < 0) size = 0;
   if (size > Capacity()) Realloc(size);
-  if (size > size_) std::memset(data_.data() + size_, 0, static_cast<std::size_t>(size - size_));
+  if (size > size_) std::memset(data_.get() + size_, 0, static_cast<std::size_t>(size - size_));
   size_ = size;
   if (position_ > size_) position_ = size_;
 }
 
 void TMemoryStream::Realloc(std::int64_t capacity) {
-  try {
-    data_.resize(static_cast<std::size_t>(capacity));
-  } catch (const std::bad_alloc&) {
-    throw EStreamError(u"Out of memory while expanding memory stream");
-  } catch (const std::length_error&) {
-    throw EStreamError(u"Out of memory while expanding memory stream");
+  if (capacity < 0) capacity = 0;
+  if (capacity == capacity_) return;
+  if (capacity == 0) {
+    data_.reset();
+  } else {
+    if (static_cast<std::uint64_t>(capacity) > PTRDIFF_MAX)
+      throw EStreamError(u"Out of memory while expanding memory stream");
+    auto* grown = static_cast<unsigned char*>(std::realloc(data_.get(), static_cast<std::size_t>(capacity)));
+    if (!grown) throw EStreamError(u"Out of memory while expanding memory stream");
+    (void)data_.release();
+    data_.reset(grown);
   }
+  capacity_ = capacity;
+  if (size_ > capacity_) size_ = capacity_;
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
+  data_.reset();
+  capacity_ = 0;
   size_ = position_ = 0;
 }
 
@@ -115,23 +124,23 @@ void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   const std::int64_t n = source.Size();
   SetSize(n);
-  if (n > 0) source.ReadBuffer(data_.data(), n);
+  if (n > 0) source.ReadBuffer(data_.get(), n);
   position_ = 0;
 }
 
 void TMemoryStream::SaveToStream(TStream& dest) {
-  if (size_ > 0) dest.WriteBuffer(data_.data(), size_);
+  if (size_ > 0) dest.WriteBuffer(data_.get(), size_);
 }
 
 void TMemoryStream::LoadFromFile(const String& fileName) {
   const std::string bytes = LoadFileBytes(fileName);
   SetSize(static_cast<std::int64_t>(bytes.size()));
-  std::memcpy(data_.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
   position_ = 0;
 }
 
 void TMemoryStream::SaveToFile(const String& fileName) {
-  AtomicWriteFile(fileName, std::string_view(reinterpret_cast<const char*>(data_.data()), static_cast<std::size_t>(size_)));
+  AtomicWriteFile(fileName, std::string_view(reinterpret_cast<const char*>(data_.get()), static_cast<std::size_t>(size_)));
 }
 
 // --- file stream ----------------------------------------------------------

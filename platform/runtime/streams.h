@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,23 +43,32 @@ class TMemoryStream : public TStream {
   void SetSize(std::int64_t size) override;
   std::int64_t Size() override { return size_; }
 
-  void* Memory() { return data_.data(); }
-  const void* Memory() const { return data_.data(); }
+  void* Memory() { return data_.get(); }
+  const void* Memory() const { return data_.get(); }
   void Clear();
   void LoadFromStream(TStream& source);
   void SaveToStream(TStream& dest);
   void LoadFromFile(const String& fileName);
   void SaveToFile(const String& fileName);
-  std::string ToBytes() const { return std::string(data_.begin(), data_.begin() + size_); }
+  std::string ToBytes() const {
+    return size_ > 0 ? std::string(reinterpret_cast<const char*>(data_.get()), static_cast<std::size_t>(size_))
+                     : std::string();
+  }
 
  protected:
   // Grows or shrinks the storage to at least `capacity` bytes. Raises
   // EStreamError "Out of memory while expanding memory stream" on failure.
   virtual void Realloc(std::int64_t capacity);
-  std::int64_t Capacity() const { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t Capacity() const { return capacity_; }
 
  private:
-  std::vector<unsigned char> data_;
+  struct FreeBytes {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  // Held through malloc so that growing can move pages rather than copy
+  // them, and the new part is not cleared only to be overwritten.
+  std::unique_ptr<unsigned char, FreeBytes> data_;
+  std::int64_t capacity_ = 0;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
 };

@@ -1,6 +1,9 @@
 #include "grid/columns/grouping/grid_group_data_tree_ex.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 #include "grid/columns/columns/column_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -32,6 +35,32 @@ class TInstantRead {
 };
 
 TGroupDataTreeNodeEx* AsGroupNode(TBaseTreeNodeEx* Node) { return static_cast<TGroupDataTreeNodeEx*>(Node); }
+
+// The record node of a view, halving each group's list of records, which
+// adding keeps in rising view order. Nil also where that order does not
+// hold: the caller then walks the whole tree.
+TGroupDataTreeNodeEx* SearchRecordNode(TGroupDataTreeNodeEx* Parent, int View) {
+  const int c = Parent->Count();
+  if (c == 0) return nullptr;
+  if (Parent->ChildAt(0)->NodeType() == dntDataSetRecordEx) {
+    int lo = 0, hi = c - 1;
+    while (lo <= hi) {
+      const int m = lo + (hi - lo) / 2;
+      TGroupDataTreeNodeEx* n = Parent->ChildAt(m);
+      if (n->NodeType() != dntDataSetRecordEx) return nullptr;
+      const int v = n->DataSetRecordViewNo();
+      if (v == View) return n;
+      if (v < View)
+        lo = m + 1;
+      else
+        hi = m - 1;
+    }
+    return nullptr;
+  }
+  for (int i = 0; i < c; ++i)
+    if (TGroupDataTreeNodeEx* found = SearchRecordNode(Parent->ChildAt(i), View)) return found;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -126,7 +155,47 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeToInsertForKey1(TGroupDataTre
   }
 }
 
+// Identical texts or integers always land in the same group, so a group
+// once found for one under its parent is found again without a search. Keys
+// of other kinds, and equal keys of different kinds, take the search.
+struct TGridGroupDataTreeEx::TGroupLookup {
+  struct PairHash {
+    template <class T>
+    std::size_t operator()(const std::pair<const void*, T>& Key) const {
+      return std::hash<T>()(Key.second) ^ (std::hash<const void*>()(Key.first) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<std::pair<const void*, String>, TGroupDataTreeNodeEx*, PairHash> Texts;
+  std::unordered_map<std::pair<const void*, std::int64_t>, TGroupDataTreeNodeEx*, PairHash> Integers;
+
+  static bool IsInteger(const rtl::Variant& K) {
+    const rtl::TVarType t = K.VarType();
+    return t == rtl::varSmallint || t == rtl::varInteger || t == rtl::varInt64;
+  }
+  TGroupDataTreeNodeEx* Find(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K) const {
+    if (K.VarType() == rtl::varUString) {
+      auto it = Texts.find({Parent, K.AsString()});
+      return it == Texts.end() ? nullptr : it->second;
+    }
+    if (IsInteger(K)) {
+      auto it = Integers.find({Parent, K.AsInt64()});
+      return it == Integers.end() ? nullptr : it->second;
+    }
+    return nullptr;
+  }
+  void Remember(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K, TGroupDataTreeNodeEx* Group) {
+    if (K.VarType() == rtl::varUString)
+      Texts.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsString()), Group);
+    else if (IsInteger(K))
+      Integers.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsInt64()), Group);
+  }
+};
+
 TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Variant& AKey) {
+  return AddRecordNode(AKey, nullptr);
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
   TGroupDataTreeNodeEx* parent = Root();
   TGroupDataTreeNodeEx* node = Root();
@@ -135,9 +204,15 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Varia
   for (int i = 0; i < n; ++i) {
     TGridDataGroupLevelEx* level = FGridDataGroups->ActiveGroupLevelAt(i);
     const rtl::Variant& k = AKey[i];
+    if (!making && Lookup)
+      if (TGroupDataTreeNodeEx* known = Lookup->Find(parent, k)) {
+        parent = known;
+        continue;
+      }
     if (!making && mode == naAddChildEx && node)
       node = GetNodeToInsertForKey1(parent, k, level->SortOrder(), mode);
     if (!making && mode == naAddChildEx && node) {
+      if (Lookup) Lookup->Remember(parent, k, node);
       parent = node;
       continue;
     }
@@ -159,9 +234,18 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Varia
     group->SetKeyValue(k);
     group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
     group->RowDataChanged();
+    if (Lookup) Lookup->Remember(parent, k, group);
     parent = group;
   }
   const rtl::Variant& k = AKey[n];
+  // Views come in rising order while all are added: after the last record
+  // node is where the search would place the next one.
+  if (Lookup && parent->Count() > 0) {
+    TGroupDataTreeNodeEx* last = parent->ChildAt(parent->Count() - 1);
+    if (last->NodeType() == dntDataSetRecordEx && k.VarType() == rtl::varInteger &&
+        last->DataSetRecordViewNo() < k.AsInteger())
+      return AsGroupNode(AddChild(String(), parent, nullptr));
+  }
   TNodeAttachModeEx recordMode = naAddChildEx;
   TGroupDataTreeNodeEx* sibling = GetNodeToInsertForKey1(parent, k, soAscEx, recordMode);
   if (!sibling) return AsGroupNode(AddChild(String(), parent, nullptr));
@@ -179,15 +263,14 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Varia
 void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
   const int count = AIntMemTable->RecordViewCount();
-  rtl::Variant key = rtl::VarArrayCreate(0, n);
+  TGroupLookup lookup;
   for (int r = 0; r < count; ++r) {
     TInstantRead read(AIntMemTable, r);
-    for (int i = 0; i < n; ++i) key[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
-    key[n] = rtl::Variant(r);
     // A fresh array per record: the nodes keep their keys.
     rtl::Variant full = rtl::VarArrayCreate(0, n);
-    for (int i = 0; i <= n; ++i) full[i] = key[i];
-    AddRecordNodeForKey(full)->MarkAsRecord(r, full);
+    for (int i = 0; i < n; ++i) full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+    full[n] = rtl::Variant(r);
+    AddRecordNode(full, &lookup)->MarkAsRecord(r, full);
   }
 }
 
@@ -345,15 +428,16 @@ void TGridGroupDataTreeEx::DeleteRecordNodes() {
 
 void TGridGroupDataTreeEx::DeleteEmptyNodes() {
   FlatVisibleList.clear();
-  TGroupDataTreeNodeEx* n = First();
-  while (n && n != Root()) {
-    if (n->NodeType() == dntDataGroupEx && n->Count() == 0) {
-      TGroupDataTreeNodeEx* prev = AsGroupNode(GetPrevious(n));
-      DeleteNode(n, true);
-      n = prev ? prev : AsGroupNode(GetFirst());
-      continue;
-    }
-    n = Next(n);
+  DeleteEmptyGroupsUnder(Root());
+}
+
+void TGridGroupDataTreeEx::DeleteEmptyGroupsUnder(TGroupDataTreeNodeEx* Parent) {
+  // Children first: a group left with only empty groups goes as well.
+  for (int i = Parent->Count() - 1; i >= 0; --i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    DeleteEmptyGroupsUnder(child);
+    if (child->Count() == 0) DeleteNode(child, true);
   }
 }
 
@@ -434,6 +518,7 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNextNodeAtLevel(TGroupDataTreeNod
 }
 
 TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeByRecordViewNo(int RecordViewNo) {
+  if (TGroupDataTreeNodeEx* found = SearchRecordNode(Root(), RecordViewNo)) return found;
   for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
     if (n->NodeType() == dntDataSetRecordEx && n->DataSetRecordViewNo() == RecordViewNo) return n;
   return nullptr;

@@ -104,10 +104,15 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   void Rebuild(const std::function<void()>& Work);
   // Adds the record nodes of every view; the caller rebuilds the lists.
   void AddAllRecords(IMemTableEx* AIntMemTable);
+  struct TGroupLookup;
+  // Lookup, when given, remembers the group found or made for a text or an
+  // integer key under its parent, for a run of additions that only add.
+  TGroupDataTreeNodeEx* AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup);
   TGroupDataTreeNodeEx* First() { return static_cast<TGroupDataTreeNodeEx*>(GetFirst()); }
   TGroupDataTreeNodeEx* Next(TGroupDataTreeNodeEx* Node) {
     return static_cast<TGroupDataTreeNodeEx*>(GetNext(Node));
   }
+  void DeleteEmptyGroupsUnder(TGroupDataTreeNodeEx* Parent);
   // Shifts the view numbers of record nodes at or above From by Delta.
   void RenumberRecords(int From, int Delta);
 

@@ -141,7 +141,13 @@ void TDBGridExExport::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
   TCustomDBGridEx* grid = FDBGridEx;
   TColCellParamsEx& params = *FColCellParamsEx;
   ui::TFont* font = grid->SpareFont();
+  const bool textOnly = !UsesCellLook() && !grid->OnGetCellParams;
   for (TColumnEx* column : ColumnsList) {
+    if (textOnly && !column->OnGetCellParams) {
+      params.SetText(column->DisplayText());
+      WriteDataCell(column, params);
+      continue;
+    }
     font->Assign(column->Font());
     column->FillColCellParams(params);
     params.SetFont(font);

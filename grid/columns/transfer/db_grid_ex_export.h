@@ -38,6 +38,9 @@ class TDBGridExExport {
   virtual void WriteTitle(const std::vector<TColumnEx*>& ColumnsList);
   virtual void WriteRecord(const std::vector<TColumnEx*>& ColumnsList);
   virtual void WriteDataCell(TColumnEx* Column, TColCellParamsEx& CellParams);
+  // Whether a cell's font, colours or alignment reach the output. When they
+  // do not and no handler can touch a cell, the cell is read for its text only.
+  virtual bool UsesCellLook() const { return true; }
   virtual void WriteFooter(const std::vector<TColumnEx*>& ColumnsList, int FooterNo);
   virtual void WriteFooterCell(int DataCol, int Row, const String& Text, ui::TAlignment Alignment,
                                ui::TColor Background, ui::TFont* AFont, TColumnEx* Column);

@@ -20,6 +20,7 @@ class TDBGridExExportAsText : public TDBGridExExport {
   void WriteTitle(const std::vector<TColumnEx*>& ColumnsList) override;
   void WriteRecord(const std::vector<TColumnEx*>& ColumnsList) override;
   void WriteDataCell(TColumnEx* Column, TColCellParamsEx& CellParams) override;
+  bool UsesCellLook() const override { return false; }
   void WriteFooter(const std::vector<TColumnEx*>& ColumnsList, int FooterNo) override;
   void WriteFooterCell(int DataCol, int Row, const String& Text, ui::TAlignment Alignment,
                        ui::TColor Background, ui::TFont* AFont, TColumnEx* Column) override;

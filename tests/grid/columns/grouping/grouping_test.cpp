@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
 
 #include "grid/columns/columns/column_ex.h"
 #include "grid/columns/columns/db_grid_columns_ex.h"
@@ -11,6 +14,8 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/editor_support/tool_routines.h"
+#include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -132,6 +137,90 @@ TEST_F(Grouping, RebuildingKeepsExpansionAndDropsEmptyGroups) {
   EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(2)"}));
   EXPECT_TRUE(Tree()->Root()->ChildAt(0)->Expanded());
   EXPECT_FALSE(Tree()->Root()->ChildAt(1)->Expanded());
+}
+
+// Thousands of records in random order, grouped by a text and then an
+// integer in descending order, against a plain sort of the same keys: the
+// group order, each group's records and their order. Then the records are
+// reshuffled behind the grid's back and the kept groups must agree again.
+TEST_F(Grouping, AShuffledTableGroupsAsAPlainSortDoes) {
+  std::mt19937 random(11);
+  ds.DisableControls();
+  for (int i = 0; i < 3000; ++i) {
+    const int city = static_cast<int>(random() % 37);
+    Add(i % 97 == 0 ? String() : u"C" + rtl::IntToStr(10 + city), static_cast<int>(random() % 7));
+  }
+  ds.First();
+  ds.EnableControls();
+  grid::TGridDataGroupLevelsEx* levels = grid->DataGrouping()->GroupLevels();
+  levels->Add()->SetColumn(grid->Columns()->ColumnAt(0));
+  grid::TGridDataGroupLevelEx* byN = levels->Add();
+  byN->SetSortOrder(grid::soDescEx);
+  byN->SetColumn(grid->Columns()->ColumnAt(1));
+  grid->DataGrouping()->SetActive(true);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+
+  // "city/n: views" per innermost group, from the records as they stand.
+  auto reference = [&] {
+    std::map<String, std::map<int, Texts, std::greater<int>>> groups;
+    for (int view = 0; view < static_cast<int>(ds.recs.size()); ++view) {
+      ds.InstantReadEnter(view);
+      groups[ds.FieldByName(u"City")->AsString()][ds.FieldByName(u"N")->AsInteger()].push_back(
+          rtl::IntToStr(view));
+      ds.InstantReadLeave();
+    }
+    Texts out;
+    for (const auto& [city, ns] : groups)
+      for (const auto& [n, views] : ns) {
+        String line = city + u"/" + rtl::IntToStr(n) + u":";
+        for (const String& v : views) line += u" " + v;
+        out.push_back(line);
+      }
+    return out;
+  };
+  auto grouped = [&] {
+    Texts out;
+    TGroupDataTreeNodeEx* root = Tree()->Root();
+    for (int i = 0; i < root->Count(); ++i) {
+      TGroupDataTreeNodeEx* city = root->ChildAt(i);
+      for (int j = 0; j < city->Count(); ++j) {
+        TGroupDataTreeNodeEx* n = city->ChildAt(j);
+        String line = rtl::VarToStr(city->KeyValue()) + u"/" + rtl::VarToStr(n->KeyValue()) + u":";
+        for (int k = 0; k < n->Count(); ++k) {
+          TGroupDataTreeNodeEx* record = n->ChildAt(k);
+          EXPECT_EQ(record->NodeType(), grid::dntDataSetRecordEx);
+          // The key kept with the record is the one it was grouped under.
+          const rtl::Variant& full = record->FullKey();
+          EXPECT_TRUE(full[0] == city->KeyValue() || (full[0].IsNull() && city->KeyValue().IsNull()));
+          EXPECT_TRUE(full[1] == n->KeyValue());
+          EXPECT_TRUE(full[2] == rtl::Variant(record->DataSetRecordViewNo()));
+          line += u" " + rtl::IntToStr(record->DataSetRecordViewNo());
+        }
+        out.push_back(line);
+      }
+    }
+    return out;
+  };
+  const Texts expected = reference();
+  ASSERT_GT(expected.size(), 200u);
+  EXPECT_EQ(grouped(), expected);
+
+  Tree()->Root()->ChildAt(3)->SetExpanded(true);
+  TGroupDataTreeNodeEx* kept = Tree()->Root()->ChildAt(3);
+  std::shuffle(ds.recs.begin(), ds.recs.end(), random);
+  ds.recs.resize(2500);
+  // One city goes entirely: its group goes with all the groups under it.
+  for (int view = static_cast<int>(ds.recs.size()) - 1; view >= 0; --view) {
+    ds.InstantReadEnter(view);
+    const bool gone = ds.FieldByName(u"City")->AsString() == u"C20";
+    ds.InstantReadLeave();
+    if (gone) ds.recs.erase(ds.recs.begin() + view);
+  }
+  ds.AllChanged();
+  EXPECT_EQ(grouped(), reference());
+  EXPECT_EQ(Groups().size(), 37u);
+  EXPECT_EQ(Tree()->Root()->ChildAt(3), kept);
+  EXPECT_TRUE(kept->Expanded());
 }
 
 TEST_F(Grouping, InsertPositionAmongSiblings) {

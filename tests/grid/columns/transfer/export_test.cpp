@@ -84,6 +84,41 @@ TEST_F(ExportTest, CsvQuotesEveryCellAndDoublesInnerQuotes) {
   EXPECT_EQ(comma, "\"say \"\"hi\"\"\",\"\"");
 }
 
+// The text writers read a cell for its text alone unless a handler may
+// touch it: a mixed table must give the same bytes either way, and a
+// column's handler must still reach the output.
+TEST_F(ExportTest, TextWritersGiveTheSameBytesWithAndWithoutCellHandlers) {
+  Build({{u"S", db::ftString, 20},
+         {u"I", db::ftInteger},
+         {u"F", db::ftFloat},
+         {u"B", db::ftBoolean},
+         {u"W", db::ftWideString, 20}},
+        {{Variant(u"say \"hi\""), Variant(-7), Variant(2.5), Variant(true), Variant(u"\u4e2d\u6587")},
+         {Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null()},
+         {Variant(u"a\tb\r\nc"), Variant(2147483647), Variant(-0.125), Variant(false), Variant(u"x;y")},
+         {Variant(u""), Variant(0), Variant(1e21), Variant(true), Variant(u"")}});
+  const TDBGridExExportClass writers[] = {ExportClassOf<TDBGridExExportAsText>,
+                                          ExportClassOf<TDBGridExExportAsUnicodeText>,
+                                          ExportClassOf<TDBGridExExportAsCSV>};
+  for (TDBGridExExportClass writer : writers) {
+    const std::string plain = Export(writer);
+    int calls = 0;
+    grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) { ++calls; };
+    const std::string looked = Export(writer);
+    grid->OnGetCellParams = nullptr;
+    EXPECT_EQ(calls, 4 * 5);
+    EXPECT_EQ(plain, looked);
+  }
+  const std::string head = "\"S\";\"I\";\"F\";\"B\";\"W\"\r\n\"say \"\"hi\"\"\";\"-7\";\"2.5\";";
+  EXPECT_EQ(Export(ExportClassOf<TDBGridExExportAsCSV>).substr(0, head.size()), head);
+  Column(1)->OnGetCellParams = [](ui::TObject*, bool, TColCellParamsEx& Params) {
+    Params.SetText(u"<" + Params.Text() + u">");
+  };
+  const std::string handled = Export(ExportClassOf<TDBGridExExportAsCSV>);
+  EXPECT_NE(handled.find("\"<-7>\""), std::string::npos) << handled;
+  EXPECT_NE(handled.find("\"<>\""), std::string::npos) << handled;
+}
+
 TEST_F(ExportTest, NoSelectionExportsTheCurrentCellOnly) {
   Build({{u"X", db::ftString, 20}, {u"Y", db::ftString, 20}},
         {{Variant(u"a"), Variant(u"b")}, {Variant(u"c"), Variant(u"d")}});
