@@ -884,6 +884,17 @@ void TWinControl::DestroyHandle() {
       innerFilter_.reset();
   }
   w->blockSignals(true);
+  // Hiding a window that holds the focus hands it to a sibling. When the
+  // parent is being freed too, that sibling's handlers would run inside a
+  // form already half torn down, so the focus goes to nobody instead.
+  if (QWidget* focus = QApplication::focusWidget(); focus && (focus == w || w->isAncestorOf(focus))) {
+    for (TWinControl* p = Parent(); p; p = p->Parent()) {
+      if (p->IsDestroying()) {
+        focus->clearFocus();
+        break;
+      }
+    }
+  }
   w->hide();
   w->setParent(nullptr);
   // A widget whose event is being handled (a button freeing its own frame)
