@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/core/db_grid_ex_types.h"
+#include "platform/runtime/rtl_string.h"
 #include "platform/ui/menus.h"
 
 namespace grid {
@@ -83,7 +84,7 @@ bool TextExceedsRect(ui::TCanvas* Canvas, const TRect& Rect, const String& Text,
                      bool WordWrap, int& TextWidth, int& TextHeight);
 int CalcTextWidth(ui::TCanvas* Canvas, const String& Text);
 // Memo text with its line breaks as CR LF, as the single-line editor keeps them.
-String CrLfLineBreaks(const String& Text);
+using rtl::CrLfLineBreaks;
 // Turns the canvas's right-to-left mapping over Width pixels on or off and
 // answers whether it was on, so that the caller can put it back with the
 // same width.

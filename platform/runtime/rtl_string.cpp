@@ -240,6 +240,23 @@ std::size_t Pos(std::u16string_view needle, std::u16string_view haystack) {
   return haystack.find(needle);
 }
 
+String CrLfLineBreaks(std::u16string_view s) {
+  String out;
+  out.reserve(s.size() + s.size() / 16);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c == u'\r') {
+      out += u"\r\n";
+      if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+    } else if (c == u'\n') {
+      out += u"\r\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 String StringReplaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to,
                         bool ignoreCase) {
   if (from.empty()) return String(s);

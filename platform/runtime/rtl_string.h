@@ -58,6 +58,8 @@ bool EndsText(std::u16string_view suffix, std::u16string_view s);
 std::size_t Pos(std::u16string_view needle, std::u16string_view haystack);
 String StringReplaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to,
                         bool ignoreCase = false);
+// The text with every line break (LF, CR LF or a lone CR) written as CR LF.
+String CrLfLineBreaks(std::u16string_view s);
 
 String IntToStr(std::int64_t value);
 String UIntToStr(std::uint64_t value);

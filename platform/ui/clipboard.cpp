@@ -9,6 +9,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/rtl_string.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/runtime/rtl_string.h"
 
@@ -42,25 +43,6 @@ QString CommonMimeFor(unsigned format) {
   if (rtl::SameText(name, u"Rich Text Format")) return QStringLiteral("text/rtf");
   if (rtl::SameText(name, u"Csv")) return QStringLiteral("text/csv");
   return QString();
-}
-
-// Readers of the text formats expect CR LF line ends, as the components
-// write them; other Linux programs put text with LF (or even lone CR) ends.
-String WithCrLf(const String& text) {
-  String out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r') {
-      out += u"\r\n";
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else if (c == u'\n') {
-      out += u"\r\n";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
 }
 
 const QMimeData* SystemData() { return QApplication::clipboard()->mimeData(QClipboard::Clipboard); }
@@ -143,7 +125,9 @@ std::vector<std::uint8_t> TClipboard::GetBuffer(unsigned Format) const {
   if (!d) return out;
   if (IsText(Format)) {
     if (!d->hasText()) return out;
-    String text = WithCrLf(qt::S(d->text()));
+    // Readers of the text formats expect CR LF line ends, as the components
+    // write them; other Linux programs put text with LF (or lone CR) ends.
+    String text = rtl::CrLfLineBreaks(qt::S(d->text()));
     if (Format == CF_UNICODETEXT) {
       out.resize((text.size() + 1) * 2, 0);
       for (std::size_t i = 0; i < text.size(); ++i) {

@@ -111,3 +111,18 @@ TEST(Strings, CaseAndCompare) {
   EXPECT_EQ(StringReplaceAll(u"aXbxc", u"x", u"-", true), u"a-b-c");
   EXPECT_EQ(IntToHex(255, 4), u"00FF");
 }
+
+TEST(Text, EveryLineBreakBecomesCrLf) {
+  const struct {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"", u""},
+      {u"p\tq\nr\ts\n", u"p\tq\r\nr\ts\r\n"},
+      {u"a\r\nb", u"a\r\nb"},
+      {u"a\rb\r", u"a\r\nb\r\n"},
+      {u"\n\r\n\r", u"\r\n\r\n\r\n"},
+      {u"\r\r\n", u"\r\n\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CrLfLineBreaks(c.in), c.out) << String(c.in).size();
+}
