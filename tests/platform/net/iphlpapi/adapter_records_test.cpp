@@ -14,8 +14,8 @@ using platform::net::InterfaceAddress;
 
 namespace {
 
-InterfaceAddress V4(const std::string& adapter, std::uint32_t index, std::uint32_t hostOrder, std::uint8_t prefix,
-                    bool loopback = false) {
+InterfaceAddress V4(const std::string& adapter, std::uint32_t index, std::uint32_t hostOrder,
+                    std::uint8_t prefix, bool loopback = false) {
   InterfaceAddress a{};
   a.adapter = adapter;
   a.index = index;
@@ -28,8 +28,8 @@ InterfaceAddress V4(const std::string& adapter, std::uint32_t index, std::uint32
 }
 
 // An IPv6 address whose first and last bytes are given, zeros between.
-InterfaceAddress V6(const std::string& adapter, std::uint32_t index, std::uint8_t first, std::uint8_t last, int dad,
-                    bool loopback = false) {
+InterfaceAddress V6(const std::string& adapter, std::uint32_t index, std::uint8_t first, std::uint8_t last,
+                    int dad, bool loopback = false) {
   InterfaceAddress a{};
   a.adapter = adapter;
   a.index = index;
@@ -54,7 +54,8 @@ std::vector<InterfaceAddress> Mixed() {
 
 std::string Dotted(const void* networkOrder) {
   const auto* b = static_cast<const std::uint8_t*>(networkOrder);
-  return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
+  return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+         std::to_string(b[3]);
 }
 
 constexpr unsigned char kGuard = 0xA5;
@@ -113,8 +114,8 @@ FillFn Table(std::vector<InterfaceAddress> list) {
 }
 FillFn UniDirectional() {
   return [](Buffer* b, std::uint32_t* size) {
-    return platform::net::FillUniDirectionalAdapterInfo(b ? b->As<ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS>() : nullptr,
-                                                        size);
+    return platform::net::FillUniDirectionalAdapterInfo(
+        b ? b->As<ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS>() : nullptr, size);
   };
 }
 
@@ -204,15 +205,16 @@ TEST(AdapterRecords, AdapterAddressChain) {
       ASSERT_TRUE(b.Holds(sa, static_cast<std::size_t>(u->Address.iSockaddrLength)));
       if (sa->sa_family == ws::WS_AF_INET) {
         EXPECT_EQ(u->Address.iSockaddrLength, static_cast<int>(sizeof(ws::sockaddr_in)));
-        got.unicast.push_back({ws::WS_AF_INET, Dotted(&reinterpret_cast<const ws::sockaddr_in*>(sa)->sin_addr),
+        got.unicast.push_back({ws::WS_AF_INET,
+                               Dotted(&reinterpret_cast<const ws::sockaddr_in*>(sa)->sin_addr),
                                u->OnLinkPrefixLength, u->DadState});
       } else {
         EXPECT_EQ(u->Address.iSockaddrLength, static_cast<int>(sizeof(ws::sockaddr_in6)));
         const auto* s6 = reinterpret_cast<const ws::sockaddr_in6*>(sa);
-        got.unicast.push_back({sa->sa_family,
-                               std::to_string(s6->sin6_addr.s6_addr[0]) + ".." +
-                                   std::to_string(s6->sin6_addr.s6_addr[15]),
-                               u->OnLinkPrefixLength, u->DadState});
+        got.unicast.push_back(
+            {sa->sa_family,
+             std::to_string(s6->sin6_addr.s6_addr[0]) + ".." + std::to_string(s6->sin6_addr.s6_addr[15]),
+             u->OnLinkPrefixLength, u->DadState});
       }
     }
     seen.push_back(got);
@@ -220,22 +222,23 @@ TEST(AdapterRecords, AdapterAddressChain) {
   // Adapters in the order their first address came, each with all of its
   // addresses in their order.
   const int preferred = ws::WS_IpDadStatePreferred, tentative = ws::WS_IpDadStateTentative;
-  EXPECT_EQ(seen, (std::vector<Adapter>{
-                      {"eth0",
-                       4,
-                       4,
-                       6,
-                       1,
-                       {{ws::WS_AF_INET, "192.0.2.2", 24, preferred},
-                        {ws::WS_AF_INET6, "253..2", 64, tentative},
-                        {ws::WS_AF_INET, "198.51.100.1", 32, preferred}}},
-                      {"lo",
-                       1,
-                       1,
-                       ws::WS_IF_TYPE_SOFTWARE_LOOPBACK,
-                       1,
-                       {{ws::WS_AF_INET, "127.0.0.1", 8, preferred}, {ws::WS_AF_INET6, "0..1", 64, preferred}}},
-                      {"eth1", 7, 7, 6, 1, {{ws::WS_AF_INET, "10.0.0.1", 16, preferred}}}}));
+  EXPECT_EQ(seen,
+            (std::vector<Adapter>{
+                {"eth0",
+                 4,
+                 4,
+                 6,
+                 1,
+                 {{ws::WS_AF_INET, "192.0.2.2", 24, preferred},
+                  {ws::WS_AF_INET6, "253..2", 64, tentative},
+                  {ws::WS_AF_INET, "198.51.100.1", 32, preferred}}},
+                {"lo",
+                 1,
+                 1,
+                 ws::WS_IF_TYPE_SOFTWARE_LOOPBACK,
+                 1,
+                 {{ws::WS_AF_INET, "127.0.0.1", 8, preferred}, {ws::WS_AF_INET6, "0..1", 64, preferred}}},
+                {"eth1", 7, 7, 6, 1, {{ws::WS_AF_INET, "10.0.0.1", 16, preferred}}}}));
 }
 
 TEST(AdapterRecords, AdapterInformationChain) {
@@ -272,15 +275,14 @@ TEST(AdapterRecords, AdapterInformationChain) {
     seen.push_back(got);
   }
   // IPv4 only, loopback left out.
-  EXPECT_EQ(seen,
-            (std::vector<Adapter>{
-                {"eth0",
-                 "eth0",
-                 4,
-                 4,
-                 6,
-                 {"192.0.2.2/255.255.255.0", "198.51.100.1/255.255.255.255", "172.16.0.1/255.240.0.0"}},
-                {longName.substr(0, 259), longName.substr(0, 131), 9, 9, 6, {"10.1.2.3/0.0.0.0"}}}));
+  EXPECT_EQ(seen, (std::vector<Adapter>{
+                      {"eth0",
+                       "eth0",
+                       4,
+                       4,
+                       6,
+                       {"192.0.2.2/255.255.255.0", "198.51.100.1/255.255.255.255", "172.16.0.1/255.240.0.0"}},
+                      {longName.substr(0, 259), longName.substr(0, 131), 9, 9, 6, {"10.1.2.3/0.0.0.0"}}}));
 }
 
 TEST(AdapterRecords, AddressTable) {
@@ -289,7 +291,8 @@ TEST(AdapterRecords, AddressTable) {
   std::vector<std::string> rows;
   for (std::uint32_t i = 0; i < t->dwNumEntries && i < 10; ++i) {
     const ws::MIB_IPADDRROW& r = t->table[i];
-    ASSERT_TRUE(b.Holds(t, reinterpret_cast<const unsigned char*>(&r + 1) - reinterpret_cast<const unsigned char*>(t)));
+    ASSERT_TRUE(b.Holds(
+        t, reinterpret_cast<const unsigned char*>(&r + 1) - reinterpret_cast<const unsigned char*>(t)));
     EXPECT_EQ(r.dwBCastAddr, 1u);
     rows.push_back(Dotted(&r.dwAddr) + "=" + Dotted(&r.dwMask) + " #" + std::to_string(r.dwIndex));
   }

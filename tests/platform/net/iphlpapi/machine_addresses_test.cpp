@@ -32,9 +32,10 @@ std::string Text(int family, const void* bytes) {
 
 int PrefixOf(const ::sockaddr* mask) {
   if (!mask) return 0;
-  const auto* b = mask->sa_family == AF_INET
-                      ? reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const ::sockaddr_in*>(mask)->sin_addr)
-                      : reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const ::sockaddr_in6*>(mask)->sin6_addr);
+  const auto* b =
+      mask->sa_family == AF_INET
+          ? reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const ::sockaddr_in*>(mask)->sin_addr)
+          : reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const ::sockaddr_in6*>(mask)->sin6_addr);
   const int bytes = mask->sa_family == AF_INET ? 4 : 16;
   int n = 0;
   for (int i = 0; i < bytes; ++i)
@@ -50,7 +51,8 @@ std::set<Entry> SystemAddresses(int family) {
   for (const ifaddrs* i = list; i; i = i->ifa_next) {
     if (!i->ifa_addr || !(i->ifa_flags & IFF_UP)) continue;
     if (family == ws::WS_AF_INET && i->ifa_addr->sa_family == AF_INET)
-      out.insert({i->ifa_name, family, Text(family, &reinterpret_cast<const ::sockaddr_in*>(i->ifa_addr)->sin_addr),
+      out.insert({i->ifa_name, family,
+                  Text(family, &reinterpret_cast<const ::sockaddr_in*>(i->ifa_addr)->sin_addr),
                   PrefixOf(i->ifa_netmask)});
     if (family == ws::WS_AF_INET6 && i->ifa_addr->sa_family == AF_INET6)
       out.insert({i->ifa_name, family,
@@ -121,7 +123,8 @@ class IphlpapiModule : public ::testing::Test {
 };
 
 TEST_F(IphlpapiModule, ExportsDescribeThisMachine) {
-  using AddressesFn = std::uint32_t(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*, std::uint32_t*);
+  using AddressesFn =
+      std::uint32_t(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*, std::uint32_t*);
   using InfoFn = std::uint32_t(ws::IP_ADAPTER_INFO*, std::uint32_t*);
   using TableFn = std::uint32_t(ws::MIB_IPADDRTABLE*, std::uint32_t*, int);
   using UniFn = std::uint32_t(ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*, std::uint32_t*);
@@ -140,8 +143,8 @@ TEST_F(IphlpapiModule, ExportsDescribeThisMachine) {
   // The adapter addresses: every address, each adapter typed.
   ASSERT_EQ(Grow(words, ws::WS_ERROR_BUFFER_OVERFLOW,
                  [&](void* b, std::uint32_t* size) {
-                   return getAddresses(ws::WS_AF_UNSPEC, 0x2E, nullptr, static_cast<ws::IP_ADAPTER_ADDRESSES*>(b),
-                                       size);
+                   return getAddresses(ws::WS_AF_UNSPEC, 0x2E, nullptr,
+                                       static_cast<ws::IP_ADAPTER_ADDRESSES*>(b), size);
                  }),
             ws::WS_ERROR_SUCCESS);
   std::set<Entry> listed4, listed6;
@@ -173,7 +176,8 @@ TEST_F(IphlpapiModule, ExportsDescribeThisMachine) {
   std::set<std::string> rows, expectedRows;
   const auto* table = reinterpret_cast<const ws::MIB_IPADDRTABLE*>(words.data());
   for (std::uint32_t i = 0; i < table->dwNumEntries; ++i)
-    rows.insert(Text(ws::WS_AF_INET, &table->table[i].dwAddr) + "=" + Text(ws::WS_AF_INET, &table->table[i].dwMask));
+    rows.insert(Text(ws::WS_AF_INET, &table->table[i].dwAddr) + "=" +
+                Text(ws::WS_AF_INET, &table->table[i].dwMask));
   for (const auto& [name, family, address, prefix] : v4) {
     std::uint32_t mask = 0;
     EXPECT_EQ(toMask(static_cast<std::uint32_t>(prefix), &mask), ws::WS_ERROR_SUCCESS);
@@ -187,9 +191,9 @@ TEST_F(IphlpapiModule, ExportsDescribeThisMachine) {
   std::set<std::string> infoAddresses, expectedInfo;
   for (const auto& [name, family, address, prefix] : v4)
     if (name != "lo") expectedInfo.insert(name + " " + address);
-  const std::uint32_t infoResult = Grow(words, ws::WS_ERROR_BUFFER_OVERFLOW, [&](void* b, std::uint32_t* size) {
-    return getInfo(static_cast<ws::IP_ADAPTER_INFO*>(b), size);
-  });
+  const std::uint32_t infoResult =
+      Grow(words, ws::WS_ERROR_BUFFER_OVERFLOW,
+           [&](void* b, std::uint32_t* size) { return getInfo(static_cast<ws::IP_ADAPTER_INFO*>(b), size); });
   if (expectedInfo.empty()) {
     EXPECT_EQ(infoResult, ws::WS_ERROR_NO_DATA);
   } else {

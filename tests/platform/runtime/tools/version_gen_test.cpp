@@ -74,9 +74,9 @@ std::string BlockOf(const std::string& source, bool& sizeMatches) {
 TEST(VersionGen, WritesTheBlockForItsArguments) {
   TempDir dir;
   const std::string out = dir.path() + "/block.c";
-  const Outcome o = RunGenerator({"--output", out, "--version", "1.2.30000.65535", "--type", "dll", "--debug", "--set",
-                         "CompanyName=JQ", "--set", "FileDescription=运动控制", "--set", "Comments=a=b", "--set",
-                         "LegalTrademarks="});
+  const Outcome o = RunGenerator({"--output", out, "--version", "1.2.30000.65535", "--type", "dll", "--debug",
+                                  "--set", "CompanyName=JQ", "--set", "FileDescription=运动控制", "--set",
+                                  "Comments=a=b", "--set", "LegalTrademarks="});
   ASSERT_EQ(o.exitCode, 0) << o.errors;
   EXPECT_EQ(o.errors, "");
   const std::string source = rtl_test::Bytes(dir.File("block.c"));
@@ -225,7 +225,8 @@ TEST(VersionGen, AFailedWriteSaysSoAndKeepsWhatWasThere) {
   }
   // Nothing left behind in the folder but what the test put there.
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"folder.c", "read_only.c"}));
 }
