@@ -9,46 +9,21 @@
 #include <vector>
 
 #include "platform/net/iphlpapi/interface_addresses.h"
+#include "tests/platform/net/iphlpapi/made_up_addresses.h"
 
+using iphlptest::V4;
+using iphlptest::V6;
 using platform::net::InterfaceAddress;
 
 namespace {
-
-InterfaceAddress V4(const std::string& adapter, std::uint32_t index, std::uint32_t hostOrder,
-                    std::uint8_t prefix, bool loopback = false) {
-  InterfaceAddress a{};
-  a.adapter = adapter;
-  a.index = index;
-  a.loopback = loopback;
-  a.family = ws::WS_AF_INET;
-  for (int i = 0; i < 4; ++i) a.address[i] = static_cast<std::uint8_t>(hostOrder >> (24 - 8 * i));
-  a.prefixLength = prefix;
-  a.dadState = ws::WS_IpDadStatePreferred;
-  return a;
-}
-
-// An IPv6 address whose first and last bytes are given, zeros between.
-InterfaceAddress V6(const std::string& adapter, std::uint32_t index, std::uint8_t first, std::uint8_t last,
-                    int dad, bool loopback = false) {
-  InterfaceAddress a{};
-  a.adapter = adapter;
-  a.index = index;
-  a.loopback = loopback;
-  a.family = ws::WS_AF_INET6;
-  a.address[0] = first;
-  a.address[15] = last;
-  a.prefixLength = 64;
-  a.dadState = dad;
-  return a;
-}
 
 // Adapters interleaved, both families, loopback and a tentative address.
 std::vector<InterfaceAddress> Mixed() {
   return {V4("eth0", 4, 0xC0000202, 24),
           V4("lo", 1, 0x7F000001, 8, true),
-          V6("eth0", 4, 0xFD, 0x02, ws::WS_IpDadStateTentative),
+          V6("eth0", 4, {0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02}, ws::WS_IpDadStateTentative),
           V4("eth1", 7, 0x0A000001, 16),
-          V6("lo", 1, 0x00, 0x01, ws::WS_IpDadStatePreferred, true),
+          V6("lo", 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ws::WS_IpDadStatePreferred, true),
           V4("eth0", 4, 0xC6336401, 32)};
 }
 
@@ -157,8 +132,8 @@ TEST(AdapterRecords, SizeProtocol) {
 }
 
 TEST(AdapterRecords, NothingToListIsNoData) {
-  const std::vector<InterfaceAddress> loopbackAndV6 = {V4("lo", 1, 0x7F000001, 8, true),
-                                                       V6("eth0", 2, 0xFE, 0x01, ws::WS_IpDadStatePreferred)};
+  const std::vector<InterfaceAddress> loopbackAndV6 = {
+      V4("lo", 1, 0x7F000001, 8, true), V6("eth0", 2, {0xFE, 0x80}, ws::WS_IpDadStatePreferred)};
   struct Case {
     const char* name;
     FillFn fill;
@@ -244,12 +219,13 @@ TEST(AdapterRecords, AdapterAddressChain) {
 TEST(AdapterRecords, AdapterInformationChain) {
   // A name longer than the record's field is cut, never written past it.
   const std::string longName(300, 'n');
-  const std::vector<InterfaceAddress> list = {V4("lo", 1, 0x7F000001, 8, true),
-                                              V4("eth0", 4, 0xC0000202, 24),
-                                              V6("eth0", 4, 0xFD, 0x02, ws::WS_IpDadStatePreferred),
-                                              V4(longName, 9, 0x0A010203, 0),
-                                              V4("eth0", 4, 0xC6336401, 32),
-                                              V4("eth0", 4, 0xAC100001, 12)};
+  const std::vector<InterfaceAddress> list = {
+      V4("lo", 1, 0x7F000001, 8, true),
+      V4("eth0", 4, 0xC0000202, 24),
+      V6("eth0", 4, {0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02}, ws::WS_IpDadStatePreferred),
+      V4(longName, 9, 0x0A010203, 0),
+      V4("eth0", 4, 0xC6336401, 32),
+      V4("eth0", 4, 0xAC100001, 12)};
   Buffer b = Filled(Info(list), ws::WS_ERROR_BUFFER_OVERFLOW);
 
   struct Adapter {

@@ -6,41 +6,18 @@
 #include <vector>
 
 #include "platform/net/iphlpapi/interface_addresses.h"
+#include "tests/platform/net/iphlpapi/made_up_addresses.h"
 #include "transport/tcp/stack/net_local_addresses.h"
 #include "tests/transport/tcp/net_stack_fixture.h"
 
 using namespace net;
+using iphlptest::V4;
+using iphlptest::V6;
 using platform::net::InterfaceAddress;
 
 namespace {
 
 std::vector<InterfaceAddress> g_interfaces;
-
-InterfaceAddress V4(const char* adapter, std::uint32_t index, std::uint32_t hostOrder, std::uint8_t prefix,
-                    bool loopback = false) {
-  InterfaceAddress a{};
-  a.adapter = adapter;
-  a.index = index;
-  a.loopback = loopback;
-  a.family = ws::WS_AF_INET;
-  for (int i = 0; i < 4; ++i) a.address[i] = static_cast<std::uint8_t>(hostOrder >> (24 - 8 * i));
-  a.prefixLength = prefix;
-  a.dadState = ws::WS_IpDadStatePreferred;
-  return a;
-}
-
-InterfaceAddress V6(const char* adapter, std::uint32_t index, std::initializer_list<std::uint8_t> bytes, int dad,
-                    bool loopback = false) {
-  InterfaceAddress a{};
-  a.adapter = adapter;
-  a.index = index;
-  a.loopback = loopback;
-  a.family = ws::WS_AF_INET6;
-  std::memcpy(a.address, bytes.begin(), bytes.size());
-  a.prefixLength = 64;
-  a.dadState = dad;
-  return a;
-}
 
 std::uint32_t FakeAdapters(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES* buffer, std::uint32_t* size) {
   return platform::net::FillAdaptersAddresses(g_interfaces, buffer, size);
