@@ -142,8 +142,14 @@ function(jq_speed_up_targets)
     if(with_gtest)
       # Test programs are mostly expanded test macros: optimising them
       # harder or carrying full debug information buys nothing but build
-      # time (the code under test keeps the build type's flags).
-      target_compile_options(${t} PRIVATE -O1 -g1)
+      # time (the code under test keeps the build type's flags). Under a
+      # sanitizer, optimising them at all nearly doubles their compile time
+      # and speeds up nothing that matters.
+      if(JQ_SANITIZE)
+        target_compile_options(${t} PRIVATE -O0 -g1)
+      else()
+        target_compile_options(${t} PRIVATE -O1 -g1)
+      endif()
     endif()
 
     _jq_keep_pch_opt_outs_alone(${t})
@@ -156,7 +162,7 @@ function(jq_speed_up_targets)
       # A batch includes its sources, so g++ takes a class of one of them whose
       # members use that file's anonymous namespace for a header's class and
       # warns of a linkage problem that a single unit cannot have.
-      target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+      target_compile_options(${t} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
       math(EXPR units "${n} - ${batchable} + (${batchable} + ${JQ_UNITY_BATCH_SIZE} - 1) / ${JQ_UNITY_BATCH_SIZE}")
     endif()
 
