@@ -3,9 +3,9 @@
 // button and menu.
 #include <gtest/gtest.h>
 
-#include "grid/columns/grouping/db_grid_ex_indicator_title.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
-#include "grid/columns/transfer/db_grid_ex_imp_exp.h"
+#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/db_grid_ex_selection.h"
+#include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/clipboard.h"
@@ -30,6 +30,7 @@ struct EditActions : ::testing::Test {
   db::TDataSource src{nullptr};
   void SetUp() override {
     InitDBGridEx();
+    InitDBGridExImpExp();  // copy, paste and delete are the transfer module's
     form = h.MakeForm<ui::TForm>();
     grid = new FocusedGrid(form);
     grid->SetParent(form);
