@@ -76,6 +76,32 @@ TEST_F(EditActions, ChecksFollowStateAndPermissions) {
   EXPECT_FALSE(grid->CheckSelectAllAction()) << "an empty dataset";
 }
 
+// The clipboard routines are the transfer module's: a program that does not
+// start it gets a grid that offers none of them, rather than actions that
+// silently do nothing.
+TEST_F(EditActions, WithoutTheTransferModuleNoClipboardActionIsOffered) {
+  grid->SetEditActions({geaCopyEx, geaPasteEx, geaCutEx, geaDeleteEx});
+  grid->Selection()->SelectAll();
+  ui::Clipboard()->SetAsText(u"5");
+  SetGridClipboardProcs({});
+  EXPECT_FALSE(GridClipboardInstalled());
+  EXPECT_FALSE(grid->CheckCopyAction());
+  EXPECT_FALSE(grid->CheckCutAction());
+  EXPECT_FALSE(grid->CheckPasteAction());
+  EXPECT_FALSE(grid->CheckDeleteAction());
+  ui::TEditCopy copy(form);
+  EXPECT_FALSE(grid->ExecuteAction(&copy));
+  CopyGridSelection(grid, true);
+  DeleteGridSelection(grid, true);
+  EXPECT_EQ(ui::Clipboard()->AsText(), u"5");
+  EXPECT_EQ(ds.RecordCount(), 3);
+  InitDBGridExImpExp();
+  EXPECT_TRUE(grid->CheckCopyAction());
+  EXPECT_TRUE(grid->CheckCutAction());
+  EXPECT_TRUE(grid->CheckPasteAction());
+  EXPECT_TRUE(grid->CheckDeleteAction());
+}
+
 // An action on a data source: the next record, enabled until the end.
 struct NextRecordAction : ui::TCustomAction {
   using ui::TCustomAction::TCustomAction;
