@@ -17,7 +17,7 @@ else
 fi
 # One grep over the tree; python3 builds the graph and finds the cycles.
 list | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | tr '\n' '\0' \
-  | xargs -0 -r grep -nHE '^\s*#\s*include\s+"[^"]+"' -- 2>/dev/null \
+  | { xargs -0 -r grep -nHE '^\s*#\s*include\s+"[^"]+"' -- || true; } \
   | python3 -c '
 import os, re, sys
 
