@@ -17,8 +17,8 @@
 #include "bench/rounds.h"
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/columns/transfer/db_grid_ex_export_as_text.h"
-#include "grid/columns/transfer/db_grid_ex_import_as_text.h"
+#include "grid/transfer/db_grid_ex_export_as_text.h"
+#include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/ui/application.h"

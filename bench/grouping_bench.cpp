@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/rounds.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/data/data_source.h"

@@ -112,7 +112,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
   void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
 
-  // --- columns, their defaults and the sum list (grid/columns)
+  // --- columns, their defaults and the sum list
   TDBGridColumnsEx* Columns() const { return FColumns.get(); }
   void SetColumns(TDBGridColumnsEx* Value);
   // Columns pinned at the right edge: the count asked for, which the layout

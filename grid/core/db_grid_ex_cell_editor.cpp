@@ -1,10 +1,10 @@
 // The data grid's side of its cell editor.
 #include <vector>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/columns/db_grid_inplace_edit.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_inplace_edit.h"
+#include "grid/core/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/inplace_edit.h"
 

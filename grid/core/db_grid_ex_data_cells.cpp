@@ -5,13 +5,13 @@
 // repeated values.
 #include <cmath>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_core_internal.h"

@@ -1,8 +1,8 @@
 // What the grid does for a form designer and for layout streams: its row
 // detail control travels with it, the designer's hit test, and the news of
 // a changed data source for the controls inside the grid.
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/classes/component_stream.h"

@@ -1,6 +1,6 @@
-#include "grid/columns/grouping/db_grid_ex_indicator_title.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
-#include "grid/columns/transfer/db_grid_ex_imp_exp.h"
+#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/db_grid_ex_clipboard.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -36,12 +36,14 @@ TEditCommand CommandOf(ui::TBasicAction* Action) {
 
 }  // namespace
 
-bool TCustomDBGridEx::CheckCopyAction() { return FDataLink->Active(); }
+// Copy, paste and delete are the transfer module's: without it the grid
+// offers them nowhere (keys, actions, the indicator menu).
+bool TCustomDBGridEx::CheckCopyAction() { return FDataLink->Active() && GridClipboardInstalled(); }
 
 bool TCustomDBGridEx::CheckCutAction() { return CheckCopyAction() && CheckDeleteAction(); }
 
 bool TCustomDBGridEx::CheckPasteAction() {
-  if (!FDataLink->Active() || ReadOnly()) return false;
+  if (!FDataLink->Active() || ReadOnly() || !GridClipboardInstalled()) return false;
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds || !ds->CanModify()) return false;
   ui::TClipboard* clipboard = ui::Clipboard();
@@ -54,7 +56,8 @@ bool TCustomDBGridEx::CheckSelectAllAction() {
 }
 
 bool TCustomDBGridEx::CheckDeleteAction() {
-  if (!FDataLink->Active() || ReadOnly() || !BufferHoldsRecords(FDataLink.get())) return false;
+  if (!FDataLink->Active() || ReadOnly() || !BufferHoldsRecords(FDataLink.get()) || !GridClipboardInstalled())
+    return false;
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds || !ds->CanModify()) return false;
   switch (SelectionKindOf(this)) {

@@ -4,13 +4,13 @@
 // cells, and applying or clearing the filter.
 #include <algorithm>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/filters/filter_popup_items.h"
-#include "grid/columns/filters/inplace_filter_edit_ex.h"
-#include "grid/columns/filters/st_column_filter_ex.h"
-#include "grid/columns/filters/st_db_grid_ex_filter.h"
-#include "grid/columns/sums/db_grid_ex_sum_list.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/filter_popup_items.h"
+#include "grid/core/inplace_filter_edit_ex.h"
+#include "grid/core/st_column_filter_ex.h"
+#include "grid/core/st_db_grid_ex_filter.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"

@@ -2,12 +2,12 @@
 // of the group tree while grouping works.
 #include <algorithm>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/filters/st_db_grid_ex_filter.h"
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/st_db_grid_ex_filter.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_title_state.h"

@@ -1,11 +1,11 @@
 // Tool tips of the data grid: a title's hint text, and the whole text of a
 // title, data or footer cell laid exactly over the cell when it does not fit.
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/grouping/grid_group_data_tree_ex.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
-#include "grid/columns/sums/column_footer_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"

@@ -2,9 +2,9 @@
 // characters extend a search text, the dataset goes to the first record whose
 // selected column begins with it, and a typing pause (window timer 2) ends
 // the search.
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/dialogs/search_grid_text.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/search_grid_text.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/sums/column_footer_ex.h"
-#include "grid/columns/sums/db_grid_ex_sum_list.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/column_footer_ex.h"
+#include "grid/core/db_grid_ex_sum_list.h"
+#include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/grid_group_data_tree_ex.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/row_detail_panel_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"

@@ -2,12 +2,12 @@
 // handling: size changes, cursors, focus, dialog codes, inherited fonts and
 // colours, commands of child windows, cancel mode, and the top-left and
 // editor hooks of the base grid.
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/filters/inplace_filter_edit_ex.h"
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/inplace_filter_edit_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"

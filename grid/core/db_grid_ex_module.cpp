@@ -1,7 +1,7 @@
 #include "grid/core/db_grid_ex_module.h"
 
-#include "grid/columns/columns/column_property_interceptors.h"
-#include "grid/columns/filters/dataset_features_ex.h"
+#include "grid/core/column_property_interceptors.h"
+#include "grid/core/dataset_features_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_core_internal.h"

@@ -2,10 +2,10 @@
 // reactions to removed components and changed records, geometry and
 // selection queries, committing the editor's text, the previous record's
 // value, keeping the data window's position, and leaving the grid.
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
-#include "grid/columns/sums/db_grid_ex_sum_list.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"

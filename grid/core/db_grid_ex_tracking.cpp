@@ -4,11 +4,11 @@
 // adds to the base grid's (frozen title columns, rows only in the indicator).
 #include <algorithm>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/db_grid_ex_indicator_title.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/grid_drag_windows.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/selection/bookmark_list_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/bookmark_list_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_style.h"

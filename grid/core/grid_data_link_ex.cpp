@@ -1,6 +1,6 @@
 #include "grid/core/grid_data_link_ex.h"
 
-#include "grid/columns/columns/db_grid_columns_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/actions.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/canvas.h"

@@ -50,8 +50,8 @@
 
 #include "desktop/auto_form.h"
 #include "desktop/axis_form.h"
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
 #include "desktop/board_port_form.h"
 #include "desktop/calc_form.h"
 #include "desktop/config_form.h"

@@ -9,23 +9,24 @@
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/columns/columns/column_drop_down_box_ex.h"
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/filters/inplace_filter_edit_ex.h"
-#include "grid/columns/filters/st_column_filter_ex.h"
-#include "grid/columns/filters/st_db_grid_ex_filter.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
-#include "grid/columns/selection/bookmark_list_ex.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
-#include "grid/columns/sums/db_grid_ex_sum_list.h"
+#include "grid/core/column_drop_down_box_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/inplace_filter_edit_ex.h"
+#include "grid/core/st_column_filter_ex.h"
+#include "grid/core/st_db_grid_ex_filter.h"
+#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/bookmark_list_ex.h"
+#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editors/tool_tips_window.h"
+#include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/hint_window.h"
 #include "platform/ui/keys.h"
@@ -64,6 +65,7 @@ struct Behaviour : ::testing::Test {
 
   void SetUp() override {
     InitDBGridEx();
+    InitDBGridExImpExp();  // the menu's edit entries are the transfer module's
     form = h.MakeForm<ui::TForm>();
     form->SetBounds(0, 0, 500, 400);
     grid = new BehaviourGrid(form);

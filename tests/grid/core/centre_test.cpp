@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/filters/dataset_features_ex.h"
-#include "grid/columns/filters/db_utils_ex.h"
-#include "grid/columns/filters/filter_popup_items.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/dataset_features_ex.h"
+#include "grid/core/db_utils_ex.h"
+#include "grid/core/filter_popup_items.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/editor_support/data_link_ex.h"
 #include "tests/grid/core/filter_table.h"

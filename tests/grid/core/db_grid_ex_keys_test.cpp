@@ -6,20 +6,22 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/columns/grouping/grid_group_data_tree_ex.h"
-#include "grid/columns/grouping/grid_row_panel_ex.h"
-#include "grid/columns/grouping/row_detail_panel_ex.h"
-#include "grid/columns/selection/bookmark_list_ex.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/grid_row_panel_ex.h"
+#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/bookmark_list_ex.h"
+#include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
+#include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/keys.h"
@@ -33,7 +35,10 @@ using ui::TShiftState;
 
 // Thirty records of three numbered columns.
 struct KeyedGrid : gridtest::ShownNumberedGrid {
-  void Prepare() override { gridtest::OpenNumbered(ds, src, {u"N", u"B", u"C"}, 30); }
+  void Prepare() override {
+    InitDBGridExImpExp();  // the clipboard keys run the transfer module's routines
+    gridtest::OpenNumbered(ds, src, {u"N", u"B", u"C"}, 30);
+  }
   void Bind(TDBGridOptions Add = {}, TDBGridOptions Remove = {}) {
     grid->SetOptions(grid->Options() + Add - Remove);
     grid->SetDataSource(&src);

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
-#include "grid/columns/sums/column_footer_ex.h"
-#include "grid/columns/sums/db_grid_ex_sum_list.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/column_footer_ex.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"

@@ -3,9 +3,9 @@
 // button and menu.
 #include <gtest/gtest.h>
 
-#include "grid/columns/grouping/db_grid_ex_indicator_title.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
-#include "grid/columns/transfer/db_grid_ex_imp_exp.h"
+#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/db_grid_ex_selection.h"
+#include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/clipboard.h"
@@ -30,6 +30,7 @@ struct EditActions : ::testing::Test {
   db::TDataSource src{nullptr};
   void SetUp() override {
     InitDBGridEx();
+    InitDBGridExImpExp();  // copy, paste and delete are the transfer module's
     form = h.MakeForm<ui::TForm>();
     grid = new FocusedGrid(form);
     grid->SetParent(form);
@@ -73,6 +74,32 @@ TEST_F(EditActions, ChecksFollowStateAndPermissions) {
   grid->SetReadOnly(false);
   while (!ds.IsEmpty()) ds.Delete();
   EXPECT_FALSE(grid->CheckSelectAllAction()) << "an empty dataset";
+}
+
+// The clipboard routines are the transfer module's: a program that does not
+// start it gets a grid that offers none of them, rather than actions that
+// silently do nothing.
+TEST_F(EditActions, WithoutTheTransferModuleNoClipboardActionIsOffered) {
+  grid->SetEditActions({geaCopyEx, geaPasteEx, geaCutEx, geaDeleteEx});
+  grid->Selection()->SelectAll();
+  ui::Clipboard()->SetAsText(u"5");
+  SetGridClipboardProcs({});
+  EXPECT_FALSE(GridClipboardInstalled());
+  EXPECT_FALSE(grid->CheckCopyAction());
+  EXPECT_FALSE(grid->CheckCutAction());
+  EXPECT_FALSE(grid->CheckPasteAction());
+  EXPECT_FALSE(grid->CheckDeleteAction());
+  ui::TEditCopy copy(form);
+  EXPECT_FALSE(grid->ExecuteAction(&copy));
+  CopyGridSelection(grid, true);
+  DeleteGridSelection(grid, true);
+  EXPECT_EQ(ui::Clipboard()->AsText(), u"5");
+  EXPECT_EQ(ds.RecordCount(), 3);
+  InitDBGridExImpExp();
+  EXPECT_TRUE(grid->CheckCopyAction());
+  EXPECT_TRUE(grid->CheckCutAction());
+  EXPECT_TRUE(grid->CheckPasteAction());
+  EXPECT_TRUE(grid->CheckDeleteAction());
 }
 
 // An action on a data source: the next record, enabled until the end.

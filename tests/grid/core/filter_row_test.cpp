@@ -6,11 +6,11 @@
 #include <QImage>
 #include <functional>
 
-#include "grid/columns/filters/filter_popup_items.h"
+#include "grid/core/filter_popup_items.h"
 #include "grid/editor_support/button_faces.h"
-#include "grid/columns/selection/db_grid_ex_selection.h"
-#include "grid/columns/filters/inplace_filter_edit_ex.h"
-#include "grid/columns/grouping/grid_row_panel_ex.h"
+#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/inplace_filter_edit_ex.h"
+#include "grid/core/grid_row_panel_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/inplace_edit.h"

@@ -6,9 +6,9 @@
 #include <array>
 #include <vector>
 
-#include "grid/columns/columns/column_ex.h"
-#include "grid/columns/columns/column_title_ex.h"
-#include "grid/columns/columns/db_grid_columns_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/column_title_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"

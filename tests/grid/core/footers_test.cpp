@@ -1,0 +1,138 @@
+// Column footers bound to the grid's sum list.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "grid/core/column_footer_ex.h"
+#include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_module.h"
+#include "grid/core/db_grid_ex_sum_list.h"
+#include "platform/ui/forms.h"
+#include "tests/grid/sums/sum_data.h"
+#include "tests/platform/ui/harness.h"
+
+namespace {
+
+using namespace grid;
+using SumData = grid::testdata::SumData;
+
+// --- footers --------------------------------------------------------------------------
+
+struct FooterTest : ::testing::Test {
+  uitest::Harness h;
+  ui::TForm* form = nullptr;
+  TDBGridEx* grid = nullptr;
+  SumData d;
+  db::TDataSource src{nullptr};
+  TColumnEx* col = nullptr;
+
+  void SetUp() override {
+    InitDBGridEx();
+    form = h.MakeForm<ui::TForm>();
+    grid = new TDBGridEx(form);
+    grid->SetParent(form);
+    src.SetDataSet(&d.ds);
+    grid->SetDataSource(&src);
+    grid->SumList()->SetActive(true);
+    col = grid->Columns()->Add();
+    col->SetFieldName(u"F");
+  }
+  void TearDown() override {
+    delete grid;
+    DoneDBGridEx();
+  }
+};
+
+TEST_F(FooterTest, ValueTypesBindAndFreeSumItems) {
+  TColumnFooterEx* f = col->Footer();
+  f->SetValueType(fvtSum);
+  ASSERT_NE(f->DBSum(), nullptr);
+  EXPECT_EQ(f->DBSum()->FieldName(), u"F");
+  EXPECT_EQ(f->SumValue().AsDouble(), 3.75);
+  f->SetValueType(fvtStaticText);
+  EXPECT_EQ(f->DBSum(), nullptr);
+  EXPECT_EQ(grid->SumList()->SumCollection()->Count(), 0);
+  EXPECT_TRUE(f->SumValue().IsNull());
+  f->SetValueType(fvtAvg);
+  EXPECT_EQ(f->SumValue().AsDouble(), 1.875);
+  f->SetValueType(fvtFieldValue);
+  EXPECT_TRUE(f->SumValue().IsNull());
+}
+
+// Replacing or clearing the sum items frees the ones footers were bound to:
+// the footers let go of them and bind fresh ones, which keep counting (the
+// grid's destruction at the end frees them once).
+TEST_F(FooterTest, FootersBindAgainWhenTheirSumItemsAreReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(TDBGridEx*, TDBGridExSumList*)> replace;
+  };
+  const Case cases[] = {
+      {"SetSumList", [](TDBGridEx* g, TDBGridExSumList* other) { g->SetSumList(other); }},
+      {"producer Assign", [](TDBGridEx* g, TDBGridExSumList* other) { g->SumList()->Assign(other); }},
+      {"collection Clear", [](TDBGridEx* g, TDBGridExSumList*) { g->SumList()->SumCollection()->Clear(); }},
+      {"collection Assign",
+       [](TDBGridEx* g, TDBGridExSumList* other) { g->SumList()->SetSumCollection(other->SumCollection()); }},
+  };
+  TColumnFooterEx* f = col->Footer();
+  f->SetValueType(fvtSum);
+  TColumnFooterEx* counted = col->Footers()->Add();
+  counted->SetValueType(fvtCount);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridExSumList other(nullptr);
+    TDBSum* extra = other.SumCollection()->Add();
+    extra->SetFieldName(u"F");
+    extra->SetGroupOperation(goAvg);
+    c.replace(grid, &other);
+    grid->SumList()->SetDataSet(&d.ds);
+    grid->SumList()->SetActive(true);
+
+    TDBSumCollection* sums = grid->SumList()->SumCollection();
+    ASSERT_NE(f->DBSum(), nullptr);
+    ASSERT_NE(counted->DBSum(), nullptr);
+    EXPECT_EQ(f->DBSum()->Collection(), sums);
+    EXPECT_EQ(counted->DBSum()->Collection(), sums);
+    EXPECT_EQ(f->SumValue().AsDouble(), 3.75);
+    EXPECT_EQ(counted->SumValue().AsDouble(), 3);
+    f->SetValueType(fvtAvg);
+    EXPECT_EQ(f->SumValue().AsDouble(), 1.875);
+    f->SetValueType(fvtStaticText);
+    EXPECT_TRUE(f->SumValue().IsNull());
+    f->SetValueType(fvtSum);
+    EXPECT_EQ(f->SumValue().AsDouble(), 3.75);
+  }
+}
+
+TEST_F(FooterTest, CountWithAFieldNameStillCountsEveryRecord) {
+  TColumnFooterEx* f = col->Footer();
+  f->SetFieldName(u"F");
+  f->SetValueType(fvtCount);
+  EXPECT_EQ(f->DBSum()->FieldName(), u"");
+  EXPECT_EQ(f->SumValue().AsDouble(), 3);
+  EXPECT_TRUE(grid->Columns()->ExistFooterValueType(fvtCount));
+}
+
+TEST_F(FooterTest, UsedFooterFallsBackToTheSingleFooter) {
+  col->Footers()->Add();
+  col->Footers()->Add();
+  EXPECT_EQ(col->UsedFooter(1), col->Footers()->FooterAt(1));
+  EXPECT_EQ(col->UsedFooter(2), col->Footer());
+}
+
+TEST_F(FooterTest, DefaultsFollowTheGridAndStoreOnlyOwnValues) {
+  TColumnFooterEx* f = col->Footer();
+  EXPECT_EQ(f->Color(), grid->FooterColor());
+  f->SetColor(grid->FooterColor());
+  EXPECT_TRUE(f->AssignedValues().Contains(cvFooterColor));
+  EXPECT_FALSE(f->IsColorStored());
+  f->SetToolTips(false);
+  EXPECT_FALSE(f->IsToolTipsStored());
+  f->Font()->SetSize(20);
+  EXPECT_TRUE(f->IsFontStored());
+  f->RestoreDefaults();
+  EXPECT_TRUE(f->AssignedValues().Empty());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The sum-list producer over a live dataset.
+#include <gtest/gtest.h>
+
+#include "grid/sums/db_sum_list.h"
+#include "tests/grid/sums/sum_data.h"
+
+namespace {
+
+using namespace grid;
+using SumData = grid::testdata::SumData;
+
+struct ProducerTest : ::testing::Test {
+  SumData d;
+  TDBSumListProducer producer{nullptr};
+  TDBSum *sum = nullptr, *avg = nullptr, *countF = nullptr, *count = nullptr;
+  int changes = 0;
+
+  void SetUp() override {
+    auto* c = producer.SumCollection();
+    c->BeginUpdate();
+    sum = c->Add();
+    sum->SetFieldName(u"F");
+    avg = c->Add();
+    avg->SetFieldName(u"f");
+    avg->SetGroupOperation(goAvg);
+    countF = c->Add();
+    countF->SetFieldName(u"F");
+    countF->SetGroupOperation(goCount);
+    count = c->Add();
+    count->SetGroupOperation(goCount);
+    c->EndUpdate();
+    producer.SumListChanged = [this](ui::TObject*) { ++changes; };
+    producer.SetDataSet(&d.ds);
+  }
+  void Expect(std::int64_t Sum, std::int64_t Avg, std::int64_t CountF, std::int64_t Count) {
+    EXPECT_EQ(sum->SumValue, Sum);
+    EXPECT_EQ(avg->SumValue, Avg);
+    EXPECT_EQ(countF->SumValue, CountF * 10000);
+    EXPECT_EQ(count->SumValue, Count * 10000);
+  }
+  void GoTo(int RecNo) {
+    d.ds.First();
+    d.ds.MoveBy(RecNo - 1);
+  }
+};
+
+TEST_F(ProducerTest, SumsAveragesAndCountsFollowEditsInsertsAndDeletes) {
+  Expect(37500, 18750, 2, 3);
+  EXPECT_EQ(avg->SumVariant().AsDouble(), 1.875);
+
+  GoTo(2);
+  d.ds.Edit();
+  d.ds.Fields(0)->SetAsFloat(4);
+  d.ds.Post();
+  Expect(77500, 25833, 3, 3);
+
+  d.ds.Edit();
+  d.ds.Fields(0)->Clear();
+  d.ds.Post();
+  Expect(37500, 18750, 2, 3);
+
+  d.ds.Append();
+  d.ds.Cancel();
+  Expect(37500, 18750, 2, 3);
+
+  d.ds.Append();
+  d.ds.Fields(0)->SetAsFloat(1);
+  d.ds.Post();
+  Expect(47500, 15833, 3, 4);
+
+  d.ds.Last();
+  d.ds.Delete();
+  Expect(37500, 18750, 2, 3);
+}
+
+TEST_F(ProducerTest, ValueGivenOnInsertIsCounted) {
+  d.ds.OnNewRecord = [](db::TDataSet* D) { D->Fields(0)->SetAsFloat(2); };
+  d.ds.Append();
+  d.ds.Post();
+  Expect(57500, 19167, 3, 4);
+}
+
+TEST_F(ProducerTest, CloseZeroesAndDeactivatingRestoresHandlers) {
+  int before = changes, scans = 0;
+  d.ds.Close();
+  Expect(0, 0, 0, 0);
+  EXPECT_GT(changes, before);
+  producer.OnRecalcAll = [&](ui::TObject*) { ++scans; };
+  d.ds.Open();
+  EXPECT_EQ(scans, 1);
+
+  producer.SetActive(false);
+  int theirs = 0;
+  EXPECT_FALSE(d.ds.AfterPost);
+  d.ds.AfterPost = [&](db::TDataSet*) { ++theirs; };
+  producer.SetActive(true);
+  d.ds.Edit();
+  d.ds.Post();
+  EXPECT_EQ(theirs, 1);
+  producer.SetActive(false);
+  ASSERT_TRUE(d.ds.AfterPost);
+  d.ds.Edit();
+  d.ds.Post();
+  EXPECT_EQ(theirs, 2);
+}
+
+TEST_F(ProducerTest, FilterChangeSeenOnScrollRecalculates) {
+  int scans = 0;
+  producer.OnRecalcAll = [&](ui::TObject*) { ++scans; };
+  d.ds.Next();
+  EXPECT_EQ(scans, 0);
+  d.ds.SetFilter(u"F > 2");
+  d.ds.SetFiltered(true);
+  d.ds.First();
+  EXPECT_GE(scans, 1);
+  Expect(22500, 22500, 1, 1);
+}
+
+TEST_F(ProducerTest, ValueThatDoesNotConvertLeavesTheDatasetUsable) {
+  TDBSum* bad = producer.SumCollection()->Add();
+  GoTo(2);
+  d.ds.Edit();
+  d.ds.Fields(1)->SetAsString(u"abc");
+  d.ds.Post();
+  EXPECT_THROW(bad->SetFieldName(u"S"), rtl::Exception);
+  EXPECT_FALSE(d.ds.ControlsDisabled());
+  EXPECT_EQ(d.ds.RecNo(), 2);
+}
+
+TEST_F(ProducerTest, OverflowingSumIsInvalidNotWrapped) {
+  GoTo(1);
+  d.ds.Edit();
+  d.ds.Fields(0)->SetAsFloat(9.0e14);
+  d.ds.Post();
+  EXPECT_TRUE(sum->SumValid);
+  GoTo(2);
+  d.ds.Edit();
+  d.ds.Fields(0)->SetAsFloat(9.0e14);
+  d.ds.Post();
+  EXPECT_FALSE(sum->SumValid);
+  EXPECT_TRUE(sum->SumVariant().IsNull());
+  // A full scan starts valid and meets the overflow again.
+  producer.RecalcAll();
+  EXPECT_FALSE(sum->SumValid);
+}
+
+}  // namespace

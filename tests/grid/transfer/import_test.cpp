@@ -1,0 +1,196 @@
+// The import framework and the text readers: where the cells go, the end
+// of the source, empty cells, errors, and export then import giving the
+// same table.
+#include <gtest/gtest.h>
+
+#include "grid/transfer/db_grid_ex_export_as_text.h"
+#include "grid/transfer/db_grid_ex_import_as_text.h"
+#include "grid/transfer/db_grid_ex_vcldbif.h"
+#include "platform/runtime/exceptions.h"
+#include "tests/grid/transfer/transfer_fixture.h"
+
+namespace {
+
+using namespace grid;
+using rtl::Variant;
+using transfertest::TransferGrid;
+using transfertest::Wide;
+using Rows = std::vector<std::vector<ui::String>>;
+
+struct ImportTest : TransferGrid {};
+
+TEST_F(ImportTest, CellsGoByPositionFromTheCurrentCell) {
+  FiveByFour();
+  ds->Next();
+  grid->SetSelectedIndex(1);
+  Import(ImportClassOf<TDBGridExImportAsText>, std::string("p\tq\tr\tdropped\r\ns\tt\tu\r\n") + '\0');
+  const Rows rows = TableRows();
+  EXPECT_EQ(rows[0], (std::vector<ui::String>{u"r1c1", u"r1c2", u"r1c3", u"r1c4"}));
+  EXPECT_EQ(rows[1], (std::vector<ui::String>{u"r2c1", u"p", u"q", u"r"}));
+  EXPECT_EQ(rows[2], (std::vector<ui::String>{u"r3c1", u"s", u"t", u"u"}));
+  EXPECT_EQ(rows[3], (std::vector<ui::String>{u"r4c1", u"r4c2", u"r4c3", u"r4c4"}));
+  EXPECT_EQ(rows.size(), 5u) << "a final CR LF before the end adds no record";
+}
+
+TEST_F(ImportTest, LinesBeyondTheLastRecordAreAppendedOnlyWhenAllowed) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    FiveByFour();
+    if (!allowed) grid->SetAllowedOperations(grid->AllowedOperations() - alopAppendEx);
+    ds->Last();
+    grid->SetSelectedIndex(0);
+    Import(ImportClassOf<TDBGridExImportAsText>, "x\r\ny\r\nz");
+    const Rows rows = TableRows();
+    ASSERT_EQ(rows.size(), allowed ? 7u : 5u);
+    EXPECT_EQ(rows[4][0], u"x");
+    if (allowed) {
+      EXPECT_EQ(rows[5][0], u"y");
+      EXPECT_EQ(rows[6][0], u"z") << "the last byte of a source without a 0 end is read";
+    }
+  }
+}
+
+TEST_F(ImportTest, SourceEndsAndEmptyCells) {
+  // N is an integer: an empty cell must clear it, not fail as a text of code 0.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool wide;
+    std::vector<ui::String> first;
+  } cases[] = {
+      {"last byte", "ab\t5", false, {u"ab", u"5", u"r1c3"}},
+      {"single byte", "z", false, {u"z", u"1", u"r1c3"}},
+      {"empty first cell", "\t7\tq", false, {u"", u"7", u"q"}},
+      {"empty middle cell", "a\t\tq", false, {u"a", u"", u"q"}},
+      {"utf-16", Wide("a\t\t9\r\n") + std::string(2, '\0'), true, {u"a", u"", u"9"}},
+      {"utf-16 odd byte", Wide("a\t4") + "x", true, {u"a", u"4", u"r1c3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{u"A", db::ftString, 10}, {u"N", db::ftInteger}, {u"C", db::ftString, 10}},
+          {{Variant(u"r1c1"), Variant(1), Variant(u"r1c3")}});
+    grid->SetSelectedIndex(0);
+    const std::vector<ui::String>& expected = c.first;
+    if (c.wide)
+      Import(ImportClassOf<TDBGridExImportAsUnicodeText>, c.bytes);
+    else
+      Import(ImportClassOf<TDBGridExImportAsText>, c.bytes);
+    EXPECT_EQ(TableRows().at(0), expected);
+    EXPECT_EQ(ds->RecordCount(), 1);
+  }
+}
+
+TEST_F(ImportTest, LoneCarriageReturnIsAFormatError) {
+  FiveByFour();
+  grid->SetSelectedIndex(0);
+  try {
+    Import(ImportClassOf<TDBGridExImportAsText>, "x\ty\rz");
+    FAIL() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), u"TDBGridExImportAsText.CheckState: Invalid text format");
+  }
+  try {
+    Import(ImportClassOf<TDBGridExImportAsUnicodeText>, Wide("x\ty\rz"));
+    FAIL() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), u"TDBGridExImportAsUnicodeText.CheckState: Invalid text format");
+  }
+  EXPECT_EQ(ds->Fields(0)->AsString(), u"x") << "what was assigned before the error stays";
+}
+
+TEST_F(ImportTest, ExportThenImportGivesTheSameTable) {
+  Build({{u"I", db::ftInteger}, {u"F", db::ftFloat}, {u"S", db::ftString, 20}, {u"W", db::ftWideString, 20}},
+        {{Variant(1), Variant(2.5), Variant(u"a b"), Variant(rtl::U("中文"))},
+         {Variant::Null(), Variant(-0.125), Variant::Null(), Variant(u"x")},
+         {Variant(-7), Variant::Null(), Variant(u"q\"uote"), Variant::Null()}});
+  const Rows before = TableRows();
+  struct Case {
+    const char* name;
+    TDBGridExExportClass out;
+    TDBGridExImportClass in;
+  } cases[] = {
+      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>,
+       ImportClassOf<TDBGridExImportAsUnicodeText>},
+      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
+      {"vcldbif", ExportClassOf<TDBGridExExportAsVCLDBIF>, ImportClassOf<TDBGridExImportAsVCLDBIF>},
+  };
+  grid->SetOptions(grid->Options() - dgTitles);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = Export(c.out);
+    while (!ds->IsEmpty()) ds->Delete();
+    Import(c.in, bytes, true);
+    EXPECT_EQ(TableRows(), before);
+  }
+}
+
+TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
+  // Each CR, LF and tab of a cell goes out as one blank: the record count and
+  // every cell's column stay.
+  struct Case {
+    const char* name;
+    const char16_t* cell;
+    const char16_t* back;
+  } cases[] = {
+      {"CR LF", u"x\r\ny", u"x  y"},         {"lone CR", u"x\ry", u"x y"},
+      {"lone LF", u"x\ny", u"x y"},          {"tab", u"x\ty", u"x y"},
+      {"mixed", u"a\tb\r\nc\rd\ne", u"a b  c d e"},
+  };
+  struct Writer {
+    const char* name;
+    TDBGridExExportClass out;
+    TDBGridExImportClass in;
+  } writers[] = {
+      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
+      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>, ImportClassOf<TDBGridExImportAsUnicodeText>},
+  };
+  grid->SetOptions(grid->Options() - dgTitles);
+  for (const Writer& w : writers)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+      Build({{u"A", db::ftString, 20}, {u"B", db::ftString, 20}, {u"C", db::ftWideString, 20}},
+            {{Variant(u"a1"), Variant(c.cell), Variant(c.cell)}, {Variant(u"a2"), Variant(u"b2"), Variant(u"c2")}});
+      const std::string bytes = Export(w.out);
+      while (!ds->IsEmpty()) ds->Delete();
+      EXPECT_NO_THROW(Import(w.in, bytes, true));
+      EXPECT_EQ(TableRows(), (Rows{{u"a1", c.back, c.back}, {u"a2", u"b2", u"c2"}}));
+    }
+}
+
+TEST_F(ImportTest, SourceFailingInAnAppendedRecordDropsThatRecordOnly) {
+  // Two records, the import starting on the second: x1 overwrites it, x2 to
+  // x4 are appended, and the source fails inside x4's record.
+  Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}},
+        {{Variant(u"x1"), Variant(u"y1")}, {Variant(u"x2"), Variant(u"y2")}, {Variant(u"x3"), Variant(u"y3")},
+         {Variant(u"x4"), Variant(u"y4")}});
+  grid->SetOptions(grid->Options() - dgTitles);
+  std::string typed = Export(ExportClassOf<TDBGridExExportAsVCLDBIF>);
+  typed.resize(typed.find("y4") + 1);
+  const std::string text = "x1\ty1\r\nx2\ty2\r\nx3\ty3\r\nx4\ty\rz";
+  struct Case {
+    const char* name;
+    TDBGridExImportClass in;
+    std::string bytes;
+  } cases[] = {
+      {"text, lone CR", ImportClassOf<TDBGridExImportAsText>, text},
+      {"unicode text, lone CR", ImportClassOf<TDBGridExImportAsUnicodeText>, Wide(text)},
+      {"vcldbif, cut", ImportClassOf<TDBGridExImportAsVCLDBIF>, typed},
+  };
+  const Rows kept = {{u"a1", u"b1"}, {u"x1", u"y1"}, {u"x2", u"y2"}, {u"x3", u"y3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}},
+          {{Variant(u"a1"), Variant(u"b1")}, {Variant(u"a2"), Variant(u"b2")}});
+    ds->Last();
+    grid->SetSelectedIndex(0);
+    EXPECT_THROW(Import(c.in, c.bytes), rtl::Exception);
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 4);
+    EXPECT_EQ(ds->Fields(0)->AsString(), u"x3") << "the current record is the last one read whole";
+    ds->Prior();
+    EXPECT_EQ(ds->Fields(0)->AsString(), u"x2");
+    EXPECT_EQ(TableRows(), kept);
+  }
+}
+
+}  // namespace
