@@ -1,5 +1,6 @@
 #include "grid/columns/filters/filter_list_values.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/columns/columns/column_ex.h"
 #include "grid/columns/columns/column_title_ex.h"
 #include "grid/columns/filters/db_utils_ex.h"
@@ -62,13 +63,10 @@ void StandardFillSTFilterListDataValues(TCustomDBGridEx* Grid, TColumnEx* Column
     without.Relation = foNon;
     String text;
     filter->SetExpressionQuietly(without);
-    try {
+    {
+      ui::TScopeExit restore([&] { filter->SetExpressionQuietly(saved); });
       BuildGridFilterText(Grid, StandardSTFilterConditionText, nullptr, false, true, text);
-    } catch (...) {
-      filter->SetExpressionQuietly(saved);
-      throw;
     }
-    filter->SetExpressionQuietly(saved);
     list->SetFilter(text);
     TStrings* values = list->GetValues();
     for (int i = 0; i < values->Count(); ++i) AddItem(Items, values->Strings(i), PopupListboxItemData());
