@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/classes/scoped_change.h"
 #include "include/JQ_API.h"
 #include "desktop/axis_config.h"
 #include "platform/runtime/codepage.h"
@@ -559,26 +560,20 @@ void TAutoFrm::tmr_AutoStatusTimer(TObject*) {
   const int n = std::min(Axis_Limit(), mem_Status.RecordCount());
   const int current = mem_Status.RecNo();
   // The table is redrawn once, after every row has its position.
-  mem_Status.DataSet()->DisableControls();
-  try {
-    for (int i = 0; i < n; ++i) {
-      std::int32_t steps = 0;
-      const bool answered = JQ_Get_Axis_Software_P_Now(static_cast<std::uint16_t>(i), &steps) == 0;
-      Link_Watch().Answered(answered);
-      if (!answered) continue;
-      if (auto units = Steps_To_Units(g_Axis_Config[static_cast<std::size_t>(i)], steps)) {
-        mem_Status.MoveTo(i);
-        TAxisStatus row = mem_Status.Current();
-        row.Pos = *units;
-        mem_Status.Update(row);
-      }
+  ui::TControlsDisabled off(mem_Status.DataSet());
+  for (int i = 0; i < n; ++i) {
+    std::int32_t steps = 0;
+    const bool answered = JQ_Get_Axis_Software_P_Now(static_cast<std::uint16_t>(i), &steps) == 0;
+    Link_Watch().Answered(answered);
+    if (!answered) continue;
+    if (auto units = Steps_To_Units(g_Axis_Config[static_cast<std::size_t>(i)], steps)) {
+      mem_Status.MoveTo(i);
+      TAxisStatus row = mem_Status.Current();
+      row.Pos = *units;
+      mem_Status.Update(row);
     }
-    mem_Status.MoveTo(current);
-  } catch (...) {
-    mem_Status.DataSet()->EnableControls();
-    throw;
   }
-  mem_Status.DataSet()->EnableControls();
+  mem_Status.MoveTo(current);
 }
 
 }  // namespace desktop

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/data/fields.h"
 
 namespace desktop {
@@ -80,29 +81,16 @@ void TStepTableBase::EditRow(const std::function<void()>& Fill) {
 void TStepTableBase::ForEachRow(const std::function<void()>& Read) const {
   if (IsEmpty()) return;
   const int current = RecNo();
-  data_->DisableControls();
-  try {
-    for (data_->First(); !data_->Eof(); data_->Next()) Read();
-  } catch (...) {
-    data_->SetRecNo(current + 1);
-    data_->EnableControls();
-    throw;
-  }
-  data_->SetRecNo(current + 1);
-  data_->EnableControls();
+  ui::TControlsDisabled off(*data_);
+  ui::TScopeExit restore([this, current] { data_->SetRecNo(current + 1); });
+  for (data_->First(); !data_->Eof(); data_->Next()) Read();
 }
 
 void TStepTableBase::Replace(int Count, const std::function<void(int)>& Fill) {
-  data_->DisableControls();
-  try {
-    data_->EmptyTable();
-    for (int i = 0; i < Count; ++i) AddRow(false, [&] { Fill(i); });
-    data_->First();
-  } catch (...) {
-    data_->EnableControls();
-    throw;
-  }
-  data_->EnableControls();
+  ui::TControlsDisabled off(*data_);
+  data_->EmptyTable();
+  for (int i = 0; i < Count; ++i) AddRow(false, [&] { Fill(i); });
+  data_->First();
 }
 
 }  // namespace desktop

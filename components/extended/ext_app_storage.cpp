@@ -1,5 +1,6 @@
 #include "components/extended/ext_app_storage.h"
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
 #include "components/extended/core/core_errors.h"
@@ -586,17 +587,11 @@ void TExtCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Vers
                                                     bool WriteNewVersion, bool DeleteIfDifferent) {
   JQ_RESOLVE(Path);
   if (store->ReadOnly() || VersionValueName.empty()) return;
-  store->BeginUpdate();
-  try {
-    const String valuePath = At({at, VersionValueName});
-    const int stored = store->ReadIntegerAt(valuePath, 0);
-    if ((DeleteIfDifferent && stored != Version) || stored < Version) store->DeleteSubTreeAt(at);
-    if (stored != Version && WriteNewVersion) store->WriteIntegerAt(valuePath, Version);
-  } catch (...) {
-    store->EndUpdate();
-    throw;
-  }
-  store->EndUpdate();
+  ui::TUpdateLock lock(store);
+  const String valuePath = At({at, VersionValueName});
+  const int stored = store->ReadIntegerAt(valuePath, 0);
+  if ((DeleteIfDifferent && stored != Version) || stored < Version) store->DeleteSubTreeAt(at);
+  if (stored != Version && WriteNewVersion) store->WriteIntegerAt(valuePath, Version);
 }
 
 #undef JQ_RESOLVE
@@ -652,24 +647,18 @@ void TExtCustomAppStorage::CollectStoredValues(const String& Prefix, const Strin
 
 void TExtCustomAppStorage::GetStoredValues(const String& Path, ui::TStringList& List,
                                            TExtAppStorageEnumOptions Options) {
-  List.BeginUpdate();
-  try {
-    List.Clear();
-    TExtCustomAppStorage* store = nullptr;
-    String at;
-    ResolvePath(Path, store, at);
-    const bool relative = Options.Contains(aeoReportRelative);
-    const String prefix = relative ? String() : ConcatPaths({curPath_, Path}) + u"\\";
-    store->CollectStoredValues(prefix, at, List, Options);
-    if (!relative) {
-      const int own = List.IndexOf(ConcatPaths({curPath_, Path}));
-      if (own >= 0) List.Delete(own);
-    }
-  } catch (...) {
-    List.EndUpdate();
-    throw;
+  ui::TUpdateLock lock(List);
+  List.Clear();
+  TExtCustomAppStorage* store = nullptr;
+  String at;
+  ResolvePath(Path, store, at);
+  const bool relative = Options.Contains(aeoReportRelative);
+  const String prefix = relative ? String() : ConcatPaths({curPath_, Path}) + u"\\";
+  store->CollectStoredValues(prefix, at, List, Options);
+  if (!relative) {
+    const int own = List.IndexOf(ConcatPaths({curPath_, Path}));
+    if (own >= 0) List.Delete(own);
   }
-  List.EndUpdate();
 }
 
 }  // namespace ext

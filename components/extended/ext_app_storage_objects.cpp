@@ -352,14 +352,8 @@ String ItemPath(TExtCustomAppStorage* s, const String& Path, const String& ItemN
 // Runs Fn inside a BeginUpdate/EndUpdate pair of Target.
 template <class T, class Fn>
 void Updating(T* Target, Fn fn) {
-  Target->BeginUpdate();
-  try {
-    fn();
-  } catch (...) {
-    Target->EndUpdate();
-    throw;
-  }
-  Target->EndUpdate();
+  ui::TUpdateLock lock(Target);
+  fn();
 }
 
 }  // namespace

@@ -376,14 +376,9 @@ void TExtUpDown::Dispatch(TMessage& M) {
   if (M.Msg == ui::CN_VSCROLL && ui::LoWord(M.WParam) == ui::SB_THUMBPOSITION && !changing_) {
     ui::TScopedValue busy(changing_, true);
     auto pos = static_cast<std::int16_t>(ui::HiWord(M.WParam));
-    try {
-      if (pos > 0) Click(ui::btNext);
-      else if (pos < 0) Click(ui::btPrev);
-    } catch (...) {
-      SetPosition(0);
-      throw;
-    }
-    SetPosition(0);
+    ui::TScopeExit reset([this] { SetPosition(0); });
+    if (pos > 0) Click(ui::btNext);
+    else if (pos < 0) Click(ui::btPrev);
     return;
   }
   ui::TCustomUpDown::Dispatch(M);

@@ -10,15 +10,9 @@
 namespace grid {
 
 TBytes selection_detail::BufferedBookmark(TCustomDBGridEx* Grid, int Row) {
-  const int old = Grid->SetDrawRecord(Row);
+  TDrawRecordScope record(Grid, Row);
   TBytes bm;
-  try {
-    bm = Grid->DataLink()->DataSet()->GetBookmark();
-  } catch (...) {
-    Grid->RestoreDrawRecord(old);
-    throw;
-  }
-  Grid->RestoreDrawRecord(old);
+  bm = Grid->DataLink()->DataSet()->GetBookmark();
   return bm;
 }
 

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_def_values_ex.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/columns_internal.h"
@@ -28,27 +29,21 @@ const TClassInfo& TColumnEx::StaticClassInfo() {
 
 TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
   TCustomDBGridEx* grid = Grid();
-  if (grid) grid->LockLayout();
-  try {
-    FFont = std::make_unique<TFont>();
-    RefreshFont(FFont.get(), DefaultFont());
-    FFont->OnChange = [this](TObject*) { FontChanged(); };
-    FTitle.reset(CreateTitle());
-    FFooter.reset(CreateFooter());
-    FFooters.reset(CreateFooters());
-    FInitWidth = Width();
-    FEditButtons.reset(CreateEditButtons());
-    FEditButtons->OnChanged = [this](TObject*) { Changed(false); };
-    FDropDownSpecRow = std::make_unique<TSpecRowEx>(this);
-    FDropDownSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
-    FMRUList = std::make_unique<TMRUListEx>(this);
-    FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
-    FSTFilter.reset(CreateSTFilter());
-  } catch (...) {
-    if (grid) grid->CancelLayout();
-    throw;
-  }
-  if (grid) grid->CancelLayout();
+  TGridLayoutHold hold(grid);
+  FFont = std::make_unique<TFont>();
+  RefreshFont(FFont.get(), DefaultFont());
+  FFont->OnChange = [this](TObject*) { FontChanged(); };
+  FTitle.reset(CreateTitle());
+  FFooter.reset(CreateFooter());
+  FFooters.reset(CreateFooters());
+  FInitWidth = Width();
+  FEditButtons.reset(CreateEditButtons());
+  FEditButtons->OnChanged = [this](TObject*) { Changed(false); };
+  FDropDownSpecRow = std::make_unique<TSpecRowEx>(this);
+  FDropDownSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
+  FMRUList = std::make_unique<TMRUListEx>(this);
+  FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
+  FSTFilter.reset(CreateSTFilter());
 }
 
 TColumnEx::~TColumnEx() {
@@ -618,69 +613,63 @@ void TColumnEx::Assign(const TPersistent* Source) {
     return;
   }
   TCollection* collection = Collection();
-  if (collection) collection->BeginUpdate();
-  try {
-    RestoreDefaults();
-    SetFieldName(src->FieldName());
-    TColumnExValues v = src->FAssignedValues;
-    if (v.Contains(cvColor)) SetColor(src->Color());
-    if (v.Contains(cvWidth)) SetWidth(src->Width());
-    if (v.Contains(cvFont)) SetFont(src->Font());
-    if (v.Contains(cvImeMode)) SetImeMode(src->ImeMode());
-    if (v.Contains(cvImeName)) SetImeName(src->ImeName());
-    if (v.Contains(cvAlignment)) SetAlignment(src->Alignment());
-    if (v.Contains(cvReadOnly)) SetReadOnly(src->ReadOnly());
-    if (v.Contains(cvWordWrap)) SetWordWrap(src->WordWrap());
-    if (v.Contains(cvLookupDisplayFields)) SetLookupDisplayFields(src->LookupDisplayFields());
-    if (v.Contains(cvCheckboxes)) SetCheckboxes(src->Checkboxes());
-    SetTitle(src->Title());
-    SetSTFilter(src->STFilter());
-    SetDropDownRows(src->DropDownRows());
-    SetButtonStyle(src->ButtonStyle());
-    SetPickList(src->FPickList.get());
-    SetPopupMenu(src->PopupMenu());
-    FInitWidth = src->FInitWidth;
-    SetAutoFitColWidth(src->AutoFitColWidth());
-    SetEndEllipsis(src->EndEllipsis());
-    SetDropDownWidth(src->DropDownWidth());
-    SetAutoDropDown(src->AutoDropDown());
-    SetAlwaysShowEditButton(src->AlwaysShowEditButton());
-    SetFooter(src->Footer());
-    SetKeyList(src->FKeyList.get());
-    SetIncrement(src->Increment());
-    SetToolTips(src->ToolTips());
-    SetFooters(src->Footers());
-    SetTag(src->Tag());
-    SetVisible(src->Visible());
-    SetImageList(src->ImageList());
-    SetNotInKeyListIndex(src->NotInKeyListIndex());
-    SetMinWidth(src->MinWidth());
-    SetMaxWidth(src->MaxWidth());
-    SetDblClickNextVal(src->DblClickNextVal());
-    SetDropDownSizing(src->DropDownSizing());
-    SetDropDownShowTitles(src->DropDownShowTitles());
-    OnGetCellParams = src->OnGetCellParams;
-    OnNotInList = src->OnNotInList;
-    OnUpdateData = src->OnUpdateData;
-    OnEditButtonClick = src->OnEditButtonClick;
-    OnEditButtonDown = src->OnEditButtonDown;
-    SetEditButtons(src->EditButtons());
-    SetDropDownBox(src->DropDownBox());
-    SetMRUList(src->MRUList());
-    // The special row is a published setting like the rest: a copy (and a
-    // column read back from a saved layout) keeps it.
-    SetDropDownSpecRow(src->DropDownSpecRow());
-    if (!src->DropDownSpecRow()->ColorAssigned()) FDropDownSpecRow->RestoreDefaultColor();
-    SetDisplayFormat(src->DisplayFormat());
-    SetEditMask(src->EditMask());
-    SetShowImageAndText(src->ShowImageAndText());
-    SetHideDuplicates(src->HideDuplicates());
-    SetLayout(src->Layout());
-  } catch (...) {
-    if (collection) collection->EndUpdate();
-    throw;
-  }
-  if (collection) collection->EndUpdate();
+  ui::TUpdateLock lock(collection);
+  RestoreDefaults();
+  SetFieldName(src->FieldName());
+  TColumnExValues v = src->FAssignedValues;
+  if (v.Contains(cvColor)) SetColor(src->Color());
+  if (v.Contains(cvWidth)) SetWidth(src->Width());
+  if (v.Contains(cvFont)) SetFont(src->Font());
+  if (v.Contains(cvImeMode)) SetImeMode(src->ImeMode());
+  if (v.Contains(cvImeName)) SetImeName(src->ImeName());
+  if (v.Contains(cvAlignment)) SetAlignment(src->Alignment());
+  if (v.Contains(cvReadOnly)) SetReadOnly(src->ReadOnly());
+  if (v.Contains(cvWordWrap)) SetWordWrap(src->WordWrap());
+  if (v.Contains(cvLookupDisplayFields)) SetLookupDisplayFields(src->LookupDisplayFields());
+  if (v.Contains(cvCheckboxes)) SetCheckboxes(src->Checkboxes());
+  SetTitle(src->Title());
+  SetSTFilter(src->STFilter());
+  SetDropDownRows(src->DropDownRows());
+  SetButtonStyle(src->ButtonStyle());
+  SetPickList(src->FPickList.get());
+  SetPopupMenu(src->PopupMenu());
+  FInitWidth = src->FInitWidth;
+  SetAutoFitColWidth(src->AutoFitColWidth());
+  SetEndEllipsis(src->EndEllipsis());
+  SetDropDownWidth(src->DropDownWidth());
+  SetAutoDropDown(src->AutoDropDown());
+  SetAlwaysShowEditButton(src->AlwaysShowEditButton());
+  SetFooter(src->Footer());
+  SetKeyList(src->FKeyList.get());
+  SetIncrement(src->Increment());
+  SetToolTips(src->ToolTips());
+  SetFooters(src->Footers());
+  SetTag(src->Tag());
+  SetVisible(src->Visible());
+  SetImageList(src->ImageList());
+  SetNotInKeyListIndex(src->NotInKeyListIndex());
+  SetMinWidth(src->MinWidth());
+  SetMaxWidth(src->MaxWidth());
+  SetDblClickNextVal(src->DblClickNextVal());
+  SetDropDownSizing(src->DropDownSizing());
+  SetDropDownShowTitles(src->DropDownShowTitles());
+  OnGetCellParams = src->OnGetCellParams;
+  OnNotInList = src->OnNotInList;
+  OnUpdateData = src->OnUpdateData;
+  OnEditButtonClick = src->OnEditButtonClick;
+  OnEditButtonDown = src->OnEditButtonDown;
+  SetEditButtons(src->EditButtons());
+  SetDropDownBox(src->DropDownBox());
+  SetMRUList(src->MRUList());
+  // The special row is a published setting like the rest: a copy (and a
+  // column read back from a saved layout) keeps it.
+  SetDropDownSpecRow(src->DropDownSpecRow());
+  if (!src->DropDownSpecRow()->ColorAssigned()) FDropDownSpecRow->RestoreDefaultColor();
+  SetDisplayFormat(src->DisplayFormat());
+  SetEditMask(src->EditMask());
+  SetShowImageAndText(src->ShowImageAndText());
+  SetHideDuplicates(src->HideDuplicates());
+  SetLayout(src->Layout());
 }
 
 // --- stored tests -------------------------------------------------------------------

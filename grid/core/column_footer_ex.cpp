@@ -1,5 +1,6 @@
 #include "grid/core/column_footer_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_def_values_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -220,21 +221,15 @@ void TColumnFooterEx::EnsureSumValue() {
   }
   if (!aggregate && FValueType != fvtCount) return;
   TDBSumCollection* sums = grid->SumList()->SumCollection();
-  sums->BeginUpdate();
-  try {
-    FDBSum = sums->Add();
-    FDBSum->BindTo(&FDBSum);
-    if (aggregate) {
-      FDBSum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
-      FDBSum->SetFieldName(AggregateFieldName());
-    } else {
-      FDBSum->SetGroupOperation(goCount);
-    }
-  } catch (...) {
-    sums->EndUpdate();
-    throw;
+  ui::TUpdateLock lock(sums);
+  FDBSum = sums->Add();
+  FDBSum->BindTo(&FDBSum);
+  if (aggregate) {
+    FDBSum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
+    FDBSum->SetFieldName(AggregateFieldName());
+  } else {
+    FDBSum->SetGroupOperation(goCount);
   }
-  sums->EndUpdate();
 }
 
 // --- copying ---------------------------------------------------------------------------------

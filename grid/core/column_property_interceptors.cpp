@@ -1,5 +1,6 @@
 #include "grid/core/column_property_interceptors.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -59,22 +60,16 @@ void TColumnsExPropertyInterceptor::SetColumnsIndex(const String& Value) {
   if (!columns) return;
   TStringList names;
   names.SetCommaText(Value);
-  columns->BeginUpdate();
-  try {
-    for (int i = 0; i < names.Count() && i < columns->Count(); ++i) {
-      for (int j = 0; j < columns->Count(); ++j) {
-        TColumnEx* column = columns->ColumnAt(j);
-        if (rtl::AnsiCompareStr(column->FieldName(), names.Get(i)) == 0) {
-          column->SetIndex(i);
-          break;
-        }
+  ui::TUpdateLock lock(columns);
+  for (int i = 0; i < names.Count() && i < columns->Count(); ++i) {
+    for (int j = 0; j < columns->Count(); ++j) {
+      TColumnEx* column = columns->ColumnAt(j);
+      if (rtl::AnsiCompareStr(column->FieldName(), names.Get(i)) == 0) {
+        column->SetIndex(i);
+        break;
       }
     }
-  } catch (...) {
-    columns->EndUpdate();
-    throw;
   }
-  columns->EndUpdate();
 }
 
 void RegisterColumnPropertyInterceptors() {

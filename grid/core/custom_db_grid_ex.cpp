@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_def_values_ex.h"
 #include "grid/core/column_drop_down_box_ex.h"
 #include "grid/core/column_title_ex.h"
@@ -337,19 +338,17 @@ void TCustomDBGridEx::LockLayout() {
 
 void TCustomDBGridEx::UnlockLayout() {
   if (FLayoutLock == 0) return;
+  // The lock ends also when the layout raises.
+  ui::TScopeExit unlock([this] {
+    --FLayoutLock;
+    UnlockUpdate();
+  });
   if (FLayoutLock == 1) {
-    try {
-      InternalLayout();
-    } catch (...) {
+    ui::TScopeExit columns([this] {
       if (FColumns) FColumns->EndUpdate();
-      --FLayoutLock;
-      UnlockUpdate();
-      throw;
-    }
-    if (FColumns) FColumns->EndUpdate();
+    });
+    InternalLayout();
   }
-  --FLayoutLock;
-  UnlockUpdate();
 }
 
 void TCustomDBGridEx::CancelLayout() {
@@ -621,13 +620,8 @@ bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, 
   {
     const int old = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(old - d);
-    try {
-      middle = ds->RecNo();
-    } catch (...) {
-      FDataLink->SetActiveRecord(old);
-      throw;
-    }
-    FDataLink->SetActiveRecord(old);
+    ui::TScopeExit back([this, old] { FDataLink->SetActiveRecord(old); });
+    middle = ds->RecNo();
   }
   const bool moved = FCenter && FCenter->MoveDataRows(this, BookmarkList, ToRecNo, CheckOnly);
   if (middle > 0 && ds->IsSequenced()) {
@@ -643,14 +637,10 @@ bool TCustomDBGridEx::IsUseMultiTitle() { return FUseMultiTitle && !RowPanelActi
 
 void TCustomDBGridEx::DefaultApplyFilter() {
   if (!FCenter) return;
-  LockPaint();
-  try {
+  {
+    TGridPaintLock paint(this);
     FCenter->ApplyFilter(this);
-  } catch (...) {
-    UnlockPaint();
-    throw;
   }
-  UnlockPaint();
   Invalidate();
 }
 

@@ -1134,6 +1134,27 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TDrawButtonControlStyleEx CellDefaultButtonStyle(TColumnEx* Column);
 };
 
+// The grid's locks for the length of a scope. The layout lock lays out at
+// its end; the layout hold ends without laying out (CancelLayout). A null
+// grid locks nothing.
+using TGridUpdateLock = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockUpdate, &TCustomDBGridEx::UnlockUpdate>;
+using TGridLayoutLock = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::UnlockLayout>;
+using TGridLayoutHold = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::CancelLayout>;
+
+// Makes a data row's record current for reading (SetDrawRecord) and gives
+// the one it replaced back when the scope ends, however it ends.
+class TDrawRecordScope : ui::TCleanupScope {
+ public:
+  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow) : grid_(Grid), old_(Grid->SetDrawRecord(DataRow)) {}
+  ~TDrawRecordScope() noexcept(false) {
+    Leave([this] { grid_->RestoreDrawRecord(old_); });
+  }
+
+ private:
+  TCustomDBGridEx* grid_;
+  int old_;
+};
+
 class TDBGridEx : public TCustomDBGridEx {
   JQ_UI_CLASSINFO
  public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -28,14 +29,8 @@ TDBGridColumnsEx::TDBGridColumnsEx(TCustomDBGridEx* Grid, TColumnFactory ColumnC
             // A column announces itself while it is still being made: its
             // collection stays quiet until it is whole.
             ++FMaking;
-            try {
-              TColumnEx* column = ColumnClass(C);
-              --FMaking;
-              return column;
-            } catch (...) {
-              --FMaking;
-              throw;
-            }
+            ui::TScopeExit made([this] { --FMaking; });
+            return ColumnClass(C);
           },
           Grid),
       FGrid(Grid),
@@ -81,28 +76,16 @@ void TDBGridColumnsEx::AddAllColumns(bool DeleteExisting) {
     if (DeleteExisting) Clear();
     return;
   }
-  FGrid->LockLayout();
-  try {
-    if (DeleteExisting) Clear();
-    std::vector<db::TField*> fields;
-    FGrid->CollectDataSetFields(fields);
-    for (db::TField* f : fields) Add()->SetFieldName(f->FieldName());
-  } catch (...) {
-    FGrid->UnlockLayout();
-    throw;
-  }
-  FGrid->UnlockLayout();
+  TGridLayoutLock lock(FGrid);
+  if (DeleteExisting) Clear();
+  std::vector<db::TField*> fields;
+  FGrid->CollectDataSetFields(fields);
+  for (db::TField* f : fields) Add()->SetFieldName(f->FieldName());
 }
 
 void TDBGridColumnsEx::RestoreDefaults() {
-  BeginUpdate();
-  try {
-    for (int i = 0; i < Count(); ++i) ColumnAt(i)->RestoreDefaults();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  ui::TUpdateLock lock(*this);
+  for (int i = 0; i < Count(); ++i) ColumnAt(i)->RestoreDefaults();
 }
 
 void TDBGridColumnsEx::ActiveChanged() {
@@ -110,14 +93,8 @@ void TDBGridColumnsEx::ActiveChanged() {
 }
 
 void TDBGridColumnsEx::Assign(const TPersistent* Source) {
-  if (FGrid) FGrid->LockLayout();
-  try {
-    TCollection::Assign(Source);
-  } catch (...) {
-    if (FGrid) FGrid->UnlockLayout();
-    throw;
-  }
-  if (FGrid) FGrid->UnlockLayout();
+  TGridLayoutLock lock(FGrid);
+  TCollection::Assign(Source);
 }
 
 // --- streaming ------------------------------------------------------------------

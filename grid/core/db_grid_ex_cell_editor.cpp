@@ -1,6 +1,7 @@
 // The data grid's side of its cell editor.
 #include <vector>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_grid_inplace_edit.h"
@@ -35,13 +36,12 @@ void TCustomDBGridEx::RefreshEditorPlacement() {
   auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
   const bool keepList = editor && editor->ListVisible();
   if (keepList) editor->SetLockCloseList(true);
-  try {
+  {
+    ui::TScopeExit unlock([editor, keepList] {
+      if (keepList) editor->SetLockCloseList(false);
+    });
     TCustomGridEx::RefreshEditorPlacement();
-  } catch (...) {
-    if (keepList) editor->SetLockCloseList(false);
-    throw;
   }
-  if (keepList) editor->SetLockCloseList(false);
   // Moved only: reloading would drop what the user is typing there.
   if (FFilterEditMode) PlaceFilterEditor(false);
 }

@@ -133,50 +133,44 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
     cv->FillRect(ARect);
     return;
   }
-  const int oldActive = SetDrawRecord(DataRow);
-  try {
-    db::TDataSet* ds = FDataLink->DataSet();
-    if (column->Color() == Color() && FOddRowColor != FEvenRowColor && ds->IsSequenced())
-      cv->Brush()->SetColor(ds->RecNo() % 2 == 1 ? FOddRowColor : FEvenRowColor);
-    TColCellParamsEx& p = *FColCellParamsEx;
-    p.SetState(State);
-    p.SetFont(cv->Font());
-    p.SetAlignment(column->Alignment());
-    p.SetBackground(cv->Brush()->Color());
-    p.SetSuppressActiveCellColor(false);
-    p.SetText(column->DisplayText());
-    p.SetImageIndex(column->GetImageIndex());
-    p.SetCheckboxState(column->CheckboxState());
-    p.SetBlankCell(false);
-    p.SetReadOnly(!column->CanModify(false));
-    p.SetCol(ACol);
-    p.SetRow(ARow);
-    p.FCellRect = ARect;
-    p.SetTextEditing(column->TextEditing());
-    TColor background = p.Background();
-    GetCellParams(column, cv->Font(), background, State);
-    p.SetBackground(background);
-    column->GetColCellParams(false, p);
-    bool processed = false;
-    const TGridCoord cell{ACol, ARow}, areaCell{DataCol, DataRow};
-    if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
-    if (!processed && column->OnAdvDrawDataCell)
-      column->OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
-    if (!processed) DefaultDrawColumnDataCell(cell, areaCell, p, ARect, column);
-    // Only the focused cell looks for its form.
-    auto activeControl = [this] {
-      TCustomForm* form = GetParentForm(this);
-      return !form || form->ActiveControl() == this;
-    };
-    if (FDefaultDrawing && State.Contains(gdFocused) && GridOrEditorFocused() && !Designing() &&
-        !FOptions.Contains(dgRowSelect) && FUpdateLock == 0 && activeControl() && FStyle &&
-        FStyle->IsDrawFocusRect())
-      cv->DrawFocusRect(ARect);
-  } catch (...) {
-    RestoreDrawRecord(oldActive);
-    throw;
-  }
-  RestoreDrawRecord(oldActive);
+  TDrawRecordScope record(this, DataRow);
+  db::TDataSet* ds = FDataLink->DataSet();
+  if (column->Color() == Color() && FOddRowColor != FEvenRowColor && ds->IsSequenced())
+    cv->Brush()->SetColor(ds->RecNo() % 2 == 1 ? FOddRowColor : FEvenRowColor);
+  TColCellParamsEx& p = *FColCellParamsEx;
+  p.SetState(State);
+  p.SetFont(cv->Font());
+  p.SetAlignment(column->Alignment());
+  p.SetBackground(cv->Brush()->Color());
+  p.SetSuppressActiveCellColor(false);
+  p.SetText(column->DisplayText());
+  p.SetImageIndex(column->GetImageIndex());
+  p.SetCheckboxState(column->CheckboxState());
+  p.SetBlankCell(false);
+  p.SetReadOnly(!column->CanModify(false));
+  p.SetCol(ACol);
+  p.SetRow(ARow);
+  p.FCellRect = ARect;
+  p.SetTextEditing(column->TextEditing());
+  TColor background = p.Background();
+  GetCellParams(column, cv->Font(), background, State);
+  p.SetBackground(background);
+  column->GetColCellParams(false, p);
+  bool processed = false;
+  const TGridCoord cell{ACol, ARow}, areaCell{DataCol, DataRow};
+  if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
+  if (!processed && column->OnAdvDrawDataCell)
+    column->OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
+  if (!processed) DefaultDrawColumnDataCell(cell, areaCell, p, ARect, column);
+  // Only the focused cell looks for its form.
+  auto activeControl = [this] {
+    TCustomForm* form = GetParentForm(this);
+    return !form || form->ActiveControl() == this;
+  };
+  if (FDefaultDrawing && State.Contains(gdFocused) && GridOrEditorFocused() && !Designing() &&
+      !FOptions.Contains(dgRowSelect) && FUpdateLock == 0 && activeControl() && FStyle &&
+      FStyle->IsDrawFocusRect())
+    cv->DrawFocusRect(ARect);
 }
 
 using core_detail::Adjust3DRect;
@@ -374,18 +368,14 @@ int TCustomDBGridEx::HideDuplicateValue(TColumnEx* Column, int DataRow, TColCell
   auto neighbourText = [&](int Row, String& Text) {
     if (Row < 0 || Row >= FDataLink->RecordCount()) return false;
     static TColCellParamsEx neighbour;
-    const int old = SetDrawRecord(Row);
-    try {
+    {
+      TDrawRecordScope record(this, Row);
       neighbour.SetFont(SpareFont());
       neighbour.SetText(Column->DisplayText());
       neighbour.SetImageIndex(Column->GetImageIndex());
       neighbour.SetBlankCell(false);
       Column->GetColCellParams(false, neighbour);
-    } catch (...) {
-      RestoreDrawRecord(old);
-      throw;
     }
-    RestoreDrawRecord(old);
     Text = neighbour.Text();
     return true;
   };
@@ -459,15 +449,9 @@ bool TCustomDBGridEx::IsCellSelected(int ACol, int ARow, int DataCol) const {
   if (!FDataLink->Active() || ARow - top >= FDataLink->RecordCount()) return false;
   if (ACol < FIndicatorOffset && sel->SelectionType() != gstRecordBookmarks) return false;
   auto* self = const_cast<TCustomDBGridEx*>(this);
-  const int old = self->SetDrawRecord(ARow - top);
+  TDrawRecordScope record(self, ARow - top);
   bool selected = false;
-  try {
-    selected = sel->DataCellSelected(ACol < FIndicatorOffset ? -1 : DataCol, FDataLink->DataSet()->GetBookmark());
-  } catch (...) {
-    self->RestoreDrawRecord(old);
-    throw;
-  }
-  self->RestoreDrawRecord(old);
+  selected = sel->DataCellSelected(ACol < FIndicatorOffset ? -1 : DataCol, FDataLink->DataSet()->GetBookmark());
   return selected;
 }
 

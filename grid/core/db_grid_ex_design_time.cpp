@@ -1,6 +1,7 @@
 // What the grid does for a form designer and for layout streams: its row
 // detail control travels with it, the designer's hit test, and the news of
 // a changed data source for the controls inside the grid.
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -34,13 +35,8 @@ void TCustomDBGridEx::LoadFromReader(TReader& Reader) {
     Reader.OnCreateComponent = oldCreate;
     Reader.OnAncestorNotFound = oldAncestor;
   };
-  try {
-    TCustomGridEx::LoadFromReader(Reader);
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  ui::TScopeExit done(restore);
+  TCustomGridEx::LoadFromReader(Reader);
 }
 
 TComponent* TCustomDBGridEx::ReaderCreateComponent(const TClassInfo& ComponentClass) {

@@ -4,6 +4,7 @@
 // cells, and applying or clearing the filter.
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/filter_popup_items.h"
@@ -79,9 +80,9 @@ void TCustomDBGridEx::StartFilterEditing(int DataCol) {
   FFilterCol = DataCol;
   FFilterEditMode = true;
   SetEditorMode(false);
-  LockUpdate();
-  LockPaint();
-  try {
+  {
+    TGridUpdateLock update(this);
+    TGridPaintLock paint(this);
     const int gridCol = DataColToGridCol(DataCol);
     if (FOptions.Contains(dgRowSelect)) {
       if (gridCol >= LeftCol() + VisibleColCount()) {
@@ -100,13 +101,7 @@ void TCustomDBGridEx::StartFilterEditing(int DataCol) {
     } else if (gridCol < ColCount()) {
       SetCol(gridCol);
     }
-  } catch (...) {
-    UnlockPaint();
-    UnlockUpdate();
-    throw;
   }
-  UnlockPaint();
-  UnlockUpdate();
   if (STFilterRowCount() > 0) RepaintRow(TopDataOffset() - 1);
   PlaceFilterEditor(true);
 }
@@ -188,13 +183,8 @@ void TCustomDBGridEx::HideFilterEditor() {
   // and come back here: that inner call leaves the hiding to this one.
   if (FFilterCol >= 0 && !ComponentState().Contains(csDestroying)) {
     FHidingFilterEditor = true;
-    try {
-      ApplyFilterEditText(FFilterCol);
-    } catch (...) {
-      FHidingFilterEditor = false;
-      throw;
-    }
-    FHidingFilterEditor = false;
+    ui::TScopeExit shown([this] { FHidingFilterEditor = false; });
+    ApplyFilterEditText(FFilterCol);
   }
   if (Visible() && CanFocus() && FFilterEdit->Focused()) SetFocus();
   FFilterEdit->Hide();
@@ -225,16 +215,11 @@ void TCustomDBGridEx::ExecuteApplyFilter() {
     if (FSumList && FSumList->Active()) FSumList->RecalcAll();
     Invalidate();
   };
-  try {
-    if (OnApplyFilter)
-      OnApplyFilter(this);
-    else
-      DefaultApplyFilter();
-  } catch (...) {
-    after();
-    throw;
-  }
-  after();
+  ui::TScopeExit done(after);
+  if (OnApplyFilter)
+    OnApplyFilter(this);
+  else
+    DefaultApplyFilter();
 }
 
 void TCustomDBGridEx::ClearFilter() {

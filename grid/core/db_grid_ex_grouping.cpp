@@ -132,18 +132,13 @@ void TCustomDBGridEx::SyncDataSetToGroupNode() {
   if (!record) return;
   db::TDataSet* ds = FDataLink->DataSet();
   FInternalUpdatingDatasetPos = true;
-  try {
-    // Record views count from 0, record numbers from 1.
-    const int recNo = record->DataSetRecordViewNo() + 1;
-    if (ds->RecNo() <= 0)
-      ds->SetRecNo(recNo);
-    else if (ds->RecNo() != recNo)
-      ds->MoveBy(recNo - ds->RecNo());
-  } catch (...) {
-    FInternalUpdatingDatasetPos = false;
-    throw;
-  }
-  FInternalUpdatingDatasetPos = false;
+  ui::TScopeExit done([this] { FInternalUpdatingDatasetPos = false; });
+  // Record views count from 0, record numbers from 1.
+  const int recNo = record->DataSetRecordViewNo() + 1;
+  if (ds->RecNo() <= 0)
+    ds->SetRecNo(recNo);
+  else if (ds->RecNo() != recNo)
+    ds->MoveBy(recNo - ds->RecNo());
 }
 
 int TCustomDBGridEx::MoveByInGroupTree(int Distance) {

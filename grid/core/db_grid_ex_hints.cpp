@@ -208,18 +208,14 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     params.CursorRect = r;
     FHintFont->Assign(Screen ? Screen->HintFont() : Font());
     params.HintFont = FHintFont.get();
-    const int old = SetDrawRecord(cell.Y - top);
-    try {
+    {
+      TDrawRecordScope record(this, cell.Y - top);
       bool processed = false;
       if (OnDataHintShow) OnDataHintShow(this, FHitTest, cell, inCell, column, params, processed);
       if (!processed && column->OnDataHintShow)
         column->OnDataHintShow(this, FHitTest, cell, inCell, column, params, processed);
       if (!processed && column->ToolTips()) DefaultFillDataHintShowInfo(FHitTest, cell, params, column);
-    } catch (...) {
-      RestoreDrawRecord(old);
-      throw;
     }
-    RestoreDrawRecord(old);
     info->HintPos = ClientToScreen(params.HintPos);
     info->HintMaxWidth = params.HintMaxWidth;
     info->HintColor = params.HintColor;

@@ -2,6 +2,7 @@
 // characters extend a search text, the dataset goes to the first record whose
 // selected column begins with it, and a typing pause (window timer 2) ends
 // the search.
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/search_grid_text.h"
@@ -22,14 +23,9 @@ bool TCustomDBGridEx::LocateText(TCustomDBGridEx* AGrid, const String& FieldName
                                  TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange) {
   BeginWaitCursor();
   bool found = false;
-  try {
-    found = FCenter ? FCenter->LocateText(AGrid, FieldName, Text, AOptions, Direction, Matching, TreeFindRange)
-                    : SearchGridText(AGrid, FieldName, Text, TreeFindRange, Matching, Direction, AOptions);
-  } catch (...) {
-    EndWaitCursor();
-    throw;
-  }
-  EndWaitCursor();
+  ui::TScopeExit wait([] { EndWaitCursor(); });
+  found = FCenter ? FCenter->LocateText(AGrid, FieldName, Text, AOptions, Direction, Matching, TreeFindRange)
+                  : SearchGridText(AGrid, FieldName, Text, TreeFindRange, Matching, Direction, AOptions);
   return found;
 }
 
@@ -39,33 +35,26 @@ void TCustomDBGridEx::StartInplaceSearch(const String& Text, int TimeOut, TLocat
   const String old = FInplaceSearchText;
   bool found = false;
   if (!candidate.empty()) {
-    LockPaint();
+    TGridPaintLock paint(this);
     // The search moves the dataset; the row sync must not take that move
     // for one made by other means and end the search.
     FInplaceSearchingInProcess = true;
-    try {
-      TLocateTextOptionsEx options{ltoCaseInsensitiveEx, ltoStopOnEscape};
-      db::TField* field = SelectedField();
-      const bool editFormat =
-          field && field->IsNumeric() && FCenter && FCenter->PreferEditFormatForNumberFields();
-      if (!editFormat) options.Include(ltoMatchFormatEx);
-      found = LocateText(this, String(), candidate, options, Direction, ltmFromBegingEx, lttInAllNodesEx);
-      if (found) {
-        // The kept text takes the letter case of the record found.
-        // The selected index counts hidden columns too.
-        const int index = SelectedIndex();
-        TColumnEx* column = index >= 0 && index < FColumns->Count() ? FColumns->ColumnAt(index) : nullptr;
-        const String cellText = column ? (editFormat ? column->EditText() : column->DisplayText()) : String();
-        if (cellText.size() >= candidate.size()) candidate = cellText.substr(0, candidate.size());
-        if (UsesMemTableView()) SafeMoveTop(Row() - VisibleRowCount() / 2);
-      }
-    } catch (...) {
-      FInplaceSearchingInProcess = false;
-      UnlockPaint();
-      throw;
+    ui::TScopeExit searched([this] { FInplaceSearchingInProcess = false; });
+    TLocateTextOptionsEx options{ltoCaseInsensitiveEx, ltoStopOnEscape};
+    db::TField* field = SelectedField();
+    const bool editFormat =
+        field && field->IsNumeric() && FCenter && FCenter->PreferEditFormatForNumberFields();
+    if (!editFormat) options.Include(ltoMatchFormatEx);
+    found = LocateText(this, String(), candidate, options, Direction, ltmFromBegingEx, lttInAllNodesEx);
+    if (found) {
+      // The kept text takes the letter case of the record found.
+      // The selected index counts hidden columns too.
+      const int index = SelectedIndex();
+      TColumnEx* column = index >= 0 && index < FColumns->Count() ? FColumns->ColumnAt(index) : nullptr;
+      const String cellText = column ? (editFormat ? column->EditText() : column->DisplayText()) : String();
+      if (cellText.size() >= candidate.size()) candidate = cellText.substr(0, candidate.size());
+      if (UsesMemTableView()) SafeMoveTop(Row() - VisibleRowCount() / 2);
     }
-    FInplaceSearchingInProcess = false;
-    UnlockPaint();
   }
   LeaveEditorMode();
   FInplaceSearching = true;

@@ -139,17 +139,11 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
           rowSelected = IsCellSelected(ACol, ARow, -1);
       }
     } else if (DataRow >= 0 && DataRow < FDataLink->RecordCount()) {
-      const int old = SetDrawRecord(DataRow);
-      try {
-        recNo = ds->RecNo();
-        if (FOptions.Contains(dgMultiSelect) && FSelection &&
-            (FSelection->SelectionType() == gstRecordBookmarks || FSelection->SelectionType() == gstAll))
-          rowSelected = FSelection->DataCellSelected(-1, ds->GetBookmark());
-      } catch (...) {
-        RestoreDrawRecord(old);
-        throw;
-      }
-      RestoreDrawRecord(old);
+      TDrawRecordScope record(this, DataRow);
+      recNo = ds->RecNo();
+      if (FOptions.Contains(dgMultiSelect) && FSelection &&
+          (FSelection->SelectionType() == gstRecordBookmarks || FSelection->SelectionType() == gstAll))
+        rowSelected = FSelection->DataCellSelected(-1, ds->GetBookmark());
     }
     if (current && ThemesEnabled()) back = BlendColorsPercent(back, clBlack, 10);
     if (rowSelected)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/column_footer_ex.h"
@@ -112,14 +113,10 @@ void TCustomDBGridEx::InternalLayout() {
   ++FLayoutRuns;
   FColWidthsChanged = false;
   RemovePendingMessage(this, WM_GRIDDEFERREDLAYOUT);
-  LockPaint();
-  try {
+  {
+    TGridPaintLock paint(this);
     LayoutSteps();
-  } catch (...) {
-    UnlockPaint();
-    throw;
   }
-  UnlockPaint();
   // Scroll ranges wait while painting is locked.
   RecalcScrollRanges();
 }
@@ -363,14 +360,10 @@ void TCustomDBGridEx::LayoutLineColors() {
 // --- window creation, loading, scaling ---------------------------------------------
 
 void TCustomDBGridEx::InitWidget() {
-  LockUpdate();
-  try {
+  {
+    TGridUpdateLock lock(this);
     TCustomGridEx::InitWidget();
-  } catch (...) {
-    UnlockUpdate();
-    throw;
   }
-  UnlockUpdate();
   FInplaceEditorButtonWidth = Flat() ? FlatButtonWidth : EditorSystemMetrics().VScrollWidth;
   if (static_cast<int>(std::lround(1.5 * FInplaceEditorButtonWidth)) >= FStdDefaultRowHeight)
     FInplaceEditorButtonHeight = FStdDefaultRowHeight;
@@ -421,30 +414,24 @@ void TCustomDBGridEx::ApplyScaling(int M, int D, bool Loading) {
     FTitleFont->SetSize(rtl::MulDiv(FTitleFont->Size(), M, D));
     FFooterFont->SetSize(rtl::MulDiv(FFooterFont->Size(), M, D));
   }
-  FColumns->BeginUpdate();
-  try {
-    int before = 0, sum = 0;
-    for (int i = 0; i < FColumns->Count(); ++i) {
-      TColumnEx* column = FColumns->ColumnAt(i);
-      const auto assigned = column->AssignedValues();
-      auto scale = [&](TFont* F) { F->SetSize(rtl::MulDiv(F->Size(), M, D)); };
-      if (assigned.Contains(cvFont)) scale(column->Font());
-      if (assigned.Contains(cvTitleFont)) scale(column->Title()->Font());
-      if (column->Footer()->AssignedValues().Contains(cvFooterFont)) scale(column->Footer()->Font());
-      for (int k = 0; k < column->Footers()->Count(); ++k)
-        if (column->Footers()->FooterAt(k)->AssignedValues().Contains(cvFooterFont))
-          scale(column->Footers()->FooterAt(k)->Font());
-      // Scaled running sums keep the total exact where each width alone would round.
-      sum += column->Width();
-      const int scaled = rtl::MulDiv(sum, M, D);
-      column->SetWidth(scaled - before);
-      before = scaled;
-    }
-  } catch (...) {
-    FColumns->EndUpdate();
-    throw;
+  ui::TUpdateLock lock(*FColumns);
+  int before = 0, sum = 0;
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TColumnEx* column = FColumns->ColumnAt(i);
+    const auto assigned = column->AssignedValues();
+    auto scale = [&](TFont* F) { F->SetSize(rtl::MulDiv(F->Size(), M, D)); };
+    if (assigned.Contains(cvFont)) scale(column->Font());
+    if (assigned.Contains(cvTitleFont)) scale(column->Title()->Font());
+    if (column->Footer()->AssignedValues().Contains(cvFooterFont)) scale(column->Footer()->Font());
+    for (int k = 0; k < column->Footers()->Count(); ++k)
+      if (column->Footers()->FooterAt(k)->AssignedValues().Contains(cvFooterFont))
+        scale(column->Footers()->FooterAt(k)->Font());
+    // Scaled running sums keep the total exact where each width alone would round.
+    sum += column->Width();
+    const int scaled = rtl::MulDiv(sum, M, D);
+    column->SetWidth(scaled - before);
+    before = scaled;
   }
-  FColumns->EndUpdate();
 }
 
 void TCustomDBGridEx::DefaultHandler(TMessage& Message) {
@@ -545,14 +532,10 @@ void TCustomDBGridEx::SetAutoFitColWidths(bool Value) {
       for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
     SetScrollBars(ssNone);
   } else {
-    FColumns->BeginUpdate();
-    try {
+    {
+      ui::TUpdateLock lock(*FColumns);
       for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->SetWidth(FColumns->ColumnAt(i)->InitWidth());
-    } catch (...) {
-      FColumns->EndUpdate();
-      throw;
     }
-    FColumns->EndUpdate();
     SetScrollBars(ssHorizontal);
   }
   if (Value && FixedCols() < ColCount()) SetLeftCol(FixedCols());
@@ -655,15 +638,9 @@ void TCustomDBGridEx::RowHeightsUpdated() {
 int TCustomDBGridEx::DataRowHeight(int DataRow) {
   if (!FDataLink->Active()) return FStdDefaultRowHeight;
   if (TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(DataRow)) return node->RowHeight();
-  const int old = SetDrawRecord(DataRow);
+  TDrawRecordScope record(this, DataRow);
   int height = 0;
-  try {
-    height = CalcDefaultRowHeight();
-  } catch (...) {
-    RestoreDrawRecord(old);
-    throw;
-  }
-  RestoreDrawRecord(old);
+  height = CalcDefaultRowHeight();
   return height;
 }
 
@@ -680,14 +657,8 @@ void TCustomDBGridEx::UpdateAllGridDataRowHeights() {
   const int top = TopDataOffset();
   if (FDataLink->Active() && FIntMemTable && !FIntMemTable->RecordViewsAreTree() &&
       (!RowPanelActive() || DataGroupingWorks())) {
-    LockPaint();
-    try {
-      for (int i = 0; i + top < RowCount(); ++i) UpdateDataRowHeight(i);
-    } catch (...) {
-      UnlockPaint();
-      throw;
-    }
-    UnlockPaint();
+    TGridPaintLock paint(this);
+    for (int i = 0; i + top < RowCount(); ++i) UpdateDataRowHeight(i);
   } else if (top < RowCount()) {
     SetRowHeights(top, FStdDefaultRowHeight);
   }
@@ -740,43 +711,38 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
   }
   db::TDataSet* ds = FDataLink->DataSet();
   if (FDataLink->Active() && ds) {
-    ds->DisableControls();
+    ui::TControlsDisabled off(ds);
     const db::TBookmark saved = ds->GetBookmark();
-    try {
-      ds->First();
-      const bool numbered = ds->IsSequenced();
-      const int records = ds->RecordCount();
-      for (int n = 0; !ds->Eof() && (!numbered || n < records); ++n) {
-        for (std::size_t i = 0; i < Columns.size(); ++i) {
-          TColumnEx* column = Columns[i];
-          int b = column->AlwaysShowEditButton() ? FInplaceEditorButtonWidth + 4 : 4;
-          // The first column of a tree also holds the record's tree lines.
-          if (!FVisibleColumns.empty() && column == FVisibleColumns.front()) b += GetCellTreeElmentsAreaWidth();
-          if (column->ShowImageAndText() && column->ImageList()) b += column->ImageList()->Width() + 4;
-          int w;
-          if (column->ImageList() && !column->ShowImageAndText() && column->HasKeyItems()) {
-            w = b + column->ImageList()->Width();
-          } else if (column->Checkboxes()) {
-            w = b + CheckBoxWidth;
-          } else {
-            TFont font;
-            font.Assign(column->Font());
-            TColor background = column->Color();
-            GetCellParams(column, &font, background, TGridDrawState{});
-            FontScope scope(canvas, &font);
-            w = canvas->TextWidth(column->DisplayText()) + b;
-          }
-          need[i] = std::max(need[i], w);
-        }
-        ds->Next();
-      }
-    } catch (...) {
+    ui::TScopeExit back([ds, &saved] {
       if (ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
-      ds->EnableControls();
-      throw;
+    });
+    ds->First();
+    const bool numbered = ds->IsSequenced();
+    const int records = ds->RecordCount();
+    for (int n = 0; !ds->Eof() && (!numbered || n < records); ++n) {
+      for (std::size_t i = 0; i < Columns.size(); ++i) {
+        TColumnEx* column = Columns[i];
+        int b = column->AlwaysShowEditButton() ? FInplaceEditorButtonWidth + 4 : 4;
+        // The first column of a tree also holds the record's tree lines.
+        if (!FVisibleColumns.empty() && column == FVisibleColumns.front()) b += GetCellTreeElmentsAreaWidth();
+        if (column->ShowImageAndText() && column->ImageList()) b += column->ImageList()->Width() + 4;
+        int w;
+        if (column->ImageList() && !column->ShowImageAndText() && column->HasKeyItems()) {
+          w = b + column->ImageList()->Width();
+        } else if (column->Checkboxes()) {
+          w = b + CheckBoxWidth;
+        } else {
+          TFont font;
+          font.Assign(column->Font());
+          TColor background = column->Color();
+          GetCellParams(column, &font, background, TGridDrawState{});
+          FontScope scope(canvas, &font);
+          w = canvas->TextWidth(column->DisplayText()) + b;
+        }
+        need[i] = std::max(need[i], w);
+      }
+      ds->Next();
     }
-    if (ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
-    ds->EnableControls();
   }
   for (std::size_t i = 0; i < Columns.size(); ++i) {
     TColumnEx* column = Columns[i];
@@ -797,14 +763,8 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
     }
   }
   if (!FDataLink->Active() || FAutoFitColWidths) return;
-  LockLayout();
-  try {
-    for (std::size_t i = 0; i < Columns.size(); ++i) Columns[i]->SetWidth(need[i]);
-  } catch (...) {
-    UnlockLayout();
-    throw;
-  }
-  UnlockLayout();
+  TGridLayoutLock lock(this);
+  for (std::size_t i = 0; i < Columns.size(); ++i) Columns[i]->SetWidth(need[i]);
 }
 
 }  // namespace grid

@@ -2,6 +2,7 @@
 // handling: size changes, cursors, focus, dialog codes, inherited fonts and
 // colours, commands of child windows, cancel mode, and the top-left and
 // editor hooks of the base grid.
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
@@ -82,13 +83,8 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
         // Flagged, so that the fonts' change handlers keep ParentFont on.
         auto follow = [this](TFont* Target, bool& Flag) {
           Flag = true;
-          try {
-            Target->Assign(Font());
-          } catch (...) {
-            Flag = false;
-            throw;
-          }
-          Flag = false;
+          ui::TScopeExit done([&Flag] { Flag = false; });
+          Target->Assign(Font());
         };
         follow(FTitleFont.get(), FSelfChangingTitleFont);
         follow(FFooterFont.get(), FSelfChangingFooterFont);
@@ -104,15 +100,11 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       return true;
     case CM_FONTCHANGED:
       TCustomGridEx::Dispatch(M);
-      LockLayout();
-      try {
+      {
+        TGridLayoutLock lock(this);
         for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->Title()->RefreshDefaultFont();
         if (FDataGrouping) FDataGrouping->RefreshParentFont();
-      } catch (...) {
-        UnlockLayout();
-        throw;
       }
-      UnlockLayout();
       return true;
     case CM_SYSCOLORCHANGE:
       TCustomGridEx::Dispatch(M);
@@ -170,15 +162,11 @@ void TCustomDBGridEx::WndProc(TMessage& M) {
   if (DragMode() == dmAutomatic && !Designing() && (M.Msg == WM_LBUTTONDOWN || M.Msg == WM_LBUTTONDBLCLK)) {
     SetDragMode(dmManual);
     FAutoDrag = true;
-    try {
-      TCustomGridEx::WndProc(M);
-    } catch (...) {
+    ui::TScopeExit done([this] {
       FAutoDrag = false;
       SetDragMode(dmAutomatic);
-      throw;
-    }
-    FAutoDrag = false;
-    SetDragMode(dmAutomatic);
+    });
+    TCustomGridEx::WndProc(M);
     return;
   }
   TCustomGridEx::WndProc(M);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/custom_db_grid_ex.h"
 
 #include "grid/core/column_ex.h"
@@ -105,13 +106,8 @@ void TCustomDBGridEx::PaintCellButton(TCanvas* ACanvas, TRect ARect, TColor Pare
   DrawAreaSize(width, height);
   ARect = ACanvas->MirrorRect(ARect);
   ACanvas->SetMirroring(false, 0);
-  try {
-    DrawEditButtonFace(ACanvas, ARect, ParentColor, Style, DownButton, AFlat, Active, Enabled, CheckState);
-  } catch (...) {
-    ACanvas->SetMirroring(true, width);
-    throw;
-  }
-  ACanvas->SetMirroring(true, width);
+  ui::TScopeExit mirror([ACanvas, width] { ACanvas->SetMirroring(true, width); });
+  DrawEditButtonFace(ACanvas, ARect, ParentColor, Style, DownButton, AFlat, Active, Enabled, CheckState);
 }
 
 // The window layer's controls always have the 3D look, so only Flat and the
@@ -195,13 +191,10 @@ void TCustomDBGridEx::Paint() {
   cv->Detach();
   cv->Attach(bc->AttachedPainter());
   cv->IntersectClipRect(area);
-  try {
+  {
+    ui::TScopeExit done(restore);
     TCustomGridEx::Paint();
-  } catch (...) {
-    restore();
-    throw;
   }
-  restore();
   const std::uint32_t mode = cv->CopyMode();
   cv->SetCopyMode(cmSrcCopy);
   cv->CopyRect(area, bc, area);

@@ -245,18 +245,14 @@ void TCustomDBGridEx::SetValueFromPrevRecord() {
   if (!field) return;
   rtl::Variant value;
   String text;
-  const int old = SetDrawRecord(p - 1);
-  try {
+  {
+    TDrawRecordScope record(this, p - 1);
     if (field->FieldKind() == db::fkLookup && !field->KeyFields().empty())
       value = field->DataSet()->FieldValues(field->KeyFields());
     else
       value = field->Value();
     text = field->Value().IsNull() ? String() : field->AsString();
-  } catch (...) {
-    RestoreDrawRecord(old);
-    throw;
   }
-  RestoreDrawRecord(old);
   ClearSelection();
   column->UpdateDataValue(text, value, false);
   EnterEditorMode();

@@ -2,6 +2,7 @@
 // grid's small hit tests (cell buttons, in-title filter buttons).
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/column_def_values_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
@@ -57,14 +58,8 @@ void TCustomDBGridEx::SortColumnsByRowPanelPlacement() {
     if (a.Top != b.Top) return a.Top < b.Top;
     return !A->Visible() && B->Visible();
   });
-  FColumns->BeginUpdate();
-  try {
-    for (std::size_t i = 0; i < order.size(); ++i) order[i]->SetIndex(static_cast<int>(i));
-  } catch (...) {
-    FColumns->EndUpdate();
-    throw;
-  }
-  FColumns->EndUpdate();
+  ui::TUpdateLock lock(*FColumns);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i]->SetIndex(static_cast<int>(i));
 }
 
 // Mirrored, client pixel P of the master cell shows its pixel W - 1 - P, as
@@ -280,15 +275,11 @@ void TCustomDBGridEx::DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDra
     cell.Right = cell.Left + p.DataCellWidth;
     PanelCellLines(cv, cell, ARect, GridLineWidth(), GridLineColors()->GetCellColor(ACol, ARow));
     if (i == signCol && cell.Width() > 18) {
-      const int old = SetDrawRecord(dataRow);
       bool has = false;
-      try {
+      {
+        TDrawRecordScope record(this, dataRow);
         has = RowHasDetailPanel();
-      } catch (...) {
-        RestoreDrawRecord(old);
-        throw;
       }
-      RestoreDrawRecord(old);
       if (has) {
         DrawRowDetailSign(cell, dataRow);
       } else {
@@ -357,16 +348,10 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
     }
   }
   if (first && FIntMemTable && FIntMemTable->RecordViewsAreTree()) {
-    const int old = SetDrawRecord(DataRow);
-    try {
-      const int w = GetCellTreeElmentsAreaWidth();
-      DrawCellTreeArea(DataCol, DataRow, TRect{ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom}, State);
-      ARect.Left += w;
-    } catch (...) {
-      RestoreDrawRecord(old);
-      throw;
-    }
-    RestoreDrawRecord(old);
+    TDrawRecordScope record(this, DataRow);
+    const int w = GetCellTreeElmentsAreaWidth();
+    DrawCellTreeArea(DataCol, DataRow, TRect{ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom}, State);
+    ARect.Left += w;
   }
   if (first && FRowDetailPanel->Active()) {
     if (RowHasDetailPanel()) {

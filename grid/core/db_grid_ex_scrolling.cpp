@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -146,21 +147,15 @@ void TCustomDBGridEx::RecountMemTableRows() {
 
 void TCustomDBGridEx::FetchRowsToFillWindow() {
   if (!HandleAllocated() || !FIntMemTable || FFetchingRecords) return;
-  FFetchingRecords = true;
-  try {
-    TGridDrawMetricsEx info;
-    FillDrawInfo(info);
-    if (info.RowAxis.CellsEnd < info.RowAxis.ClientLength)
-      FIntMemTable->FetchRecords((info.RowAxis.ClientLength - info.RowAxis.CellsEnd) /
-                                     std::max(1, FStdDefaultRowHeight) +
-                                 1);
-    else if (info.RowAxis.LastWholeCell == RowCount() - 1)
-      FIntMemTable->FetchRecords(1);
-  } catch (...) {
-    FFetchingRecords = false;
-    throw;
-  }
-  FFetchingRecords = false;
+  ui::TScopedValue fetching(FFetchingRecords, true);
+  TGridDrawMetricsEx info;
+  FillDrawInfo(info);
+  if (info.RowAxis.CellsEnd < info.RowAxis.ClientLength)
+    FIntMemTable->FetchRecords((info.RowAxis.ClientLength - info.RowAxis.CellsEnd) /
+                                   std::max(1, FStdDefaultRowHeight) +
+                               1);
+  else if (info.RowAxis.LastWholeCell == RowCount() - 1)
+    FIntMemTable->FetchRecords(1);
 }
 
 void TCustomDBGridEx::SyncCurrentRow() {
@@ -244,7 +239,10 @@ void TCustomDBGridEx::ScrollData(int Distance) {
       if (FUpdateLock == 0) Update();
       return;
     }
-    try {
+    {
+      ui::TScopeExit editor([this] {
+        if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
+      });
       if (HasIndicatorColumn() && oldRow >= top && oldRow < RowCount()) RepaintCell(0, oldRow);
       const int line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
       TRect area = CellRangeRect(0, top, ColCount() - 1, RowCount() - 1);
@@ -258,11 +256,7 @@ void TCustomDBGridEx::ScrollData(int Distance) {
         const TPoint p = ScreenToClient(CursorScreenPos());
         UpdateHotTrack(p.X, p.Y);
       }
-    } catch (...) {
-      if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
-      throw;
     }
-    if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
     // The row scrolled to the top showed no value where it repeated the
     // row above it; at the top it shows it.
     if (ColumnsHideDuplicates()) RepaintRow(top);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/bookmark_list_ex.h"
@@ -69,28 +70,23 @@ void TDBGridExSelection::Clear() {
     if (FGrid->Options().Contains(dgAlwaysShowEditor) && !FGrid->FilterEditorActive())
       FGrid->ShowEditorAgain();
   };
-  try {
-    switch (FSelectionType) {
-      case gstRecordBookmarks:
-        if (Rows()) Rows()->Clear();
-        break;
-      case gstRectangle:
-        FRect->Clear();
-        break;
-      case gstColumns:
-        FColumns->Clear();
-        break;
-      case gstAll:
-        FGrid->Invalidate();
-        break;
-      case gstNon:
-        break;
-    }
-  } catch (...) {
-    finish();
-    throw;
+  ui::TScopeExit done(finish);
+  switch (FSelectionType) {
+    case gstRecordBookmarks:
+      if (Rows()) Rows()->Clear();
+      break;
+    case gstRectangle:
+      FRect->Clear();
+      break;
+    case gstColumns:
+      FColumns->Clear();
+      break;
+    case gstAll:
+      FGrid->Invalidate();
+      break;
+    case gstNon:
+      break;
   }
-  finish();
 }
 
 void TDBGridExSelection::SelectAll() {

@@ -4,6 +4,7 @@
 // adds to the base grid's (frozen title columns, rows only in the indicator).
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_data_groups_ex.h"
@@ -186,8 +187,8 @@ void TCustomDBGridEx::HandleTrackingTimer() {
   }
   const int step = std::min(distance / 6, 8);
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-  LockUpdate();
-  try {
+  {
+    TGridUpdateLock lock(this);
     if (vdir != 0 && FDBGridExState != dgsRectSelecting && step > 0)
       MoveRecordSelecting(FMouseShift.Contains(ssLeft), vdir * step, true, false);
     if (hdir != 0 && FDataTracking) {
@@ -203,11 +204,7 @@ void TCustomDBGridEx::HandleTrackingTimer() {
                           : SelectedIndex();
       FSelection->Rect()->Select(col, ds->GetBookmark(), true);
     }
-  } catch (...) {
-    UnlockUpdate();
-    throw;
   }
-  UnlockUpdate();
   if (FUpdateLock == 0) Update();
   SetGridTimer(200 - 15 * distance);
 }
@@ -283,17 +280,13 @@ void TCustomDBGridEx::EndRowPanelColumnMove(bool Apply) {
   TColumnEx* selectedColumn = selected >= 0 && selected < FColumns->Count() ? FColumns->ColumnAt(selected) : nullptr;
   // The moved column takes the target's place on its line; the target and
   // the cells after it move right.
-  FColumns->BeginUpdate();
-  try {
+  {
+    ui::TUpdateLock lock(*FColumns);
     moved->SetInRowLinePos(target->InRowLinePos());
     moved->SetIndex(to);
     // Dropped into the panel, a grouped column is shown again and no longer groups.
     if (level) moved->SetVisible(true);
-  } catch (...) {
-    FColumns->EndUpdate();
-    throw;
   }
-  FColumns->EndUpdate();
   delete level;
   RelayoutGrid();
   if (selectedColumn) FInRowPanelCol = selectedColumn->Index();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/bookmark_list_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -121,8 +122,8 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
   if (x < r.Left || x >= r.Left + width) return false;
   if (TestOnly) return true;
   db::TDataSet* ds = FDataLink->DataSet();
-  ds->DisableControls();
-  try {
+  {
+    ui::TControlsDisabled off(ds);
     if (x >= r.Left + width - kBand) {
       bool expanded = false;
       {
@@ -130,20 +131,10 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
         expanded = FIntMemTable->TreeNodeExpanded();
       }
       const int n = FIntMemTable->SetTreeNodeExpanded(view + offset, !expanded);
-      LockPaint();
-      try {
-        ReturnAfterTreeToggle(view, n);
-      } catch (...) {
-        UnlockPaint();
-        throw;
-      }
-      UnlockPaint();
+      TGridPaintLock paint(this);
+      ReturnAfterTreeToggle(view, n);
     }
-  } catch (...) {
-    ds->EnableControls();
-    throw;
   }
-  ds->EnableControls();
   SafeMoveTop(oldTop);
   Invalidate();
   SyncVertScrollBar();
@@ -153,16 +144,11 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
 void TCustomDBGridEx::ReturnAfterTreeToggle(int View, int NewRecNo) {
   db::TDataSet* ds = FDataLink->DataSet();
   FLockAutoShowCurCell = true;
-  try {
-    if (NewRecNo <= 0 || NewRecNo == ds->RecNo())
-      FIntMemTable->SetCurrentRecordView(View);
-    else
-      ds->SetRecNo(NewRecNo);
-  } catch (...) {
-    FLockAutoShowCurCell = false;
-    throw;
-  }
-  FLockAutoShowCurCell = false;
+  ui::TScopeExit done([this] { FLockAutoShowCurCell = false; });
+  if (NewRecNo <= 0 || NewRecNo == ds->RecNo())
+    FIntMemTable->SetCurrentRecordView(View);
+  else
+    ds->SetRecNo(NewRecNo);
 }
 
 // --- record moving -------------------------------------------------------------------------
@@ -177,15 +163,9 @@ bool TCustomDBGridEx::CheckStartRowMoving(int X, int Y, bool TestOnly) {
   const int dataRow = cell.Y - TopDataOffset();
   db::TBookmark bookmark;
   {
-    const int old = SetDrawRecord(dataRow);
-    try {
-      bookmark = ds->GetBookmark();
-      FMoveRowSourLevel = FIntMemTable ? FIntMemTable->TreeNodeLevel() : -1;
-    } catch (...) {
-      RestoreDrawRecord(old);
-      throw;
-    }
-    RestoreDrawRecord(old);
+    TDrawRecordScope record(this, dataRow);
+    bookmark = ds->GetBookmark();
+    FMoveRowSourLevel = FIntMemTable ? FIntMemTable->TreeNodeLevel() : -1;
   }
   // The keys held at the press, not at some later call.
   const ui::TShiftState shift = FStartShiftState;
@@ -343,13 +323,8 @@ int TCustomDBGridEx::DataRowToRecNo(int DataRow) {
   const int old = FDataLink->ActiveRecord();
   FDataLink->SetActiveRecord(DataRow);
   int recNo = 0;
-  try {
-    recNo = FDataLink->DataSet()->RecNo();
-  } catch (...) {
-    FDataLink->SetActiveRecord(old);
-    throw;
-  }
-  FDataLink->SetActiveRecord(old);
+  ui::TScopeExit back([this, old] { FDataLink->SetActiveRecord(old); });
+  recNo = FDataLink->DataSet()->RecNo();
   return recNo;
 }
 

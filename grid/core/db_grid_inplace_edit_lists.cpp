@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_inplace_edit.h"
 #include "grid/core/popup_data_grid_ex.h"
@@ -344,13 +345,10 @@ void TDBGridInplaceEdit::ShowMRUList() {
     if (userFilter) userFilter(column, Accept);
   };
   bool complete = true;
-  try {
+  {
+    ui::TScopeExit restore([&] { FMRUList->OnFilterItem = userFilter; });
     complete = FMRUList->FilterItemsTo(&filtered, Text());
-  } catch (...) {
-    FMRUList->OnFilterItem = userFilter;
-    throw;
   }
-  FMRUList->OnFilterItem = userFilter;
   if (!complete) return;
   list->Items()->Assign(&filtered);
   const int rows = std::min(list->Items()->Count(), std::max(1, FMRUList->Rows()));

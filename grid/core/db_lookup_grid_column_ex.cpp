@@ -1,5 +1,6 @@
 #include "grid/core/db_lookup_grid_column_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_lookup_grid_ex.h"
@@ -169,34 +170,25 @@ void TDBLookupGridColumnEx::SetIndex(int Value) {
     TColumnEx::SetIndex(Value);
     return;
   }
-  g->LockUpdate();
-  try {
-    int listIndex = g->ListFieldIndex();
-    if (listIndex == from)
-      listIndex = Value;
-    else if (from < listIndex && Value >= listIndex)
-      --listIndex;
-    else if (from > listIndex && Value <= listIndex)
-      ++listIndex;
-    g->SetListFieldIndex(listIndex);
-    MoveSpecRowCell(from, Value);
-    // Stored for the move, so that the dataset's own field order stays.
-    MarkStoredFlag(true);
-    try {
-      TColumnEx::SetIndex(Value);
-    } catch (...) {
-      MarkStoredFlag(false);
-      throw;
-    }
-    MarkStoredFlag(false);
-    std::vector<String> names;
-    for (int i = 0; i < columns->Count(); ++i) names.push_back(columns->ColumnAt(i)->FieldName());
-    g->SetListField(lookup_detail::JoinWithSemicolons(names));
-  } catch (...) {
-    g->UnlockUpdate();
-    throw;
+  TGridUpdateLock lock(g);
+  int listIndex = g->ListFieldIndex();
+  if (listIndex == from)
+    listIndex = Value;
+  else if (from < listIndex && Value >= listIndex)
+    --listIndex;
+  else if (from > listIndex && Value <= listIndex)
+    ++listIndex;
+  g->SetListFieldIndex(listIndex);
+  MoveSpecRowCell(from, Value);
+  // Stored for the move, so that the dataset's own field order stays.
+  MarkStoredFlag(true);
+  {
+    ui::TScopeExit unmark([this] { MarkStoredFlag(false); });
+    TColumnEx::SetIndex(Value);
   }
-  g->UnlockUpdate();
+  std::vector<String> names;
+  for (int i = 0; i < columns->Count(); ++i) names.push_back(columns->ColumnAt(i)->FieldName());
+  g->SetListField(lookup_detail::JoinWithSemicolons(names));
 }
 
 void TDBLookupGridColumnEx::WriteWidth(int Value) {
@@ -206,13 +198,8 @@ void TDBLookupGridColumnEx::WriteWidth(int Value) {
   }
   // A default column's width is the lookup list's own, not the field's display width.
   MarkStoredFlag(true);
-  try {
-    TColumnEx::WriteWidth(Value);
-  } catch (...) {
-    MarkStoredFlag(false);
-    throw;
-  }
-  MarkStoredFlag(false);
+  ui::TScopeExit unmark([this] { MarkStoredFlag(false); });
+  TColumnEx::WriteWidth(Value);
 }
 
 // --- column defaults ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // list stands for it, and choosing a record.
 #include "grid/core/db_lookup_grid_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_lookup_grid_column_ex.h"
 #include "grid/core/lookup_internal.h"
@@ -242,28 +243,22 @@ void TDBLookupGridEx::UpdateListFields() {
                                : nullptr;
     }
   };
-  try {
-    FListActive = false;
-    FListField = nullptr;
-    FListFields.clear();
-    if (ListLink()->Active() && !FKeyFieldName.empty()) {
-      CheckNotCircular();
-      resolve();
-      FListActive = true;
-    }
-    if (FLookupMode) FKeyFieldName = FDataFields.front()->LookupKeyFields();
-    if (ListLink()->Active() && !FKeyFieldName.empty()) resolve();
-  } catch (...) {
+  ui::TScopeExit changed([this] {
     if (FListActive)
       KeyValueChanged();
     else
       ListLinkDataChanged();
-    throw;
+  });
+  FListActive = false;
+  FListField = nullptr;
+  FListFields.clear();
+  if (ListLink()->Active() && !FKeyFieldName.empty()) {
+    CheckNotCircular();
+    resolve();
+    FListActive = true;
   }
-  if (FListActive)
-    KeyValueChanged();
-  else
-    ListLinkDataChanged();
+  if (FLookupMode) FKeyFieldName = FDataFields.front()->LookupKeyFields();
+  if (ListLink()->Active() && !FKeyFieldName.empty()) resolve();
 }
 
 // --- the key ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // that move the choice (or only the list) instead of editing.
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_lookup_grid_column_ex.h"
@@ -142,17 +143,13 @@ void TDBLookupGridEx::SizeChanged(int OldWidth, int OldHeight) {
   }
   FInternalWidthSetting = true;
   FAutoFitColWidths = FLGAutoFitColWidths;
-  try {
-    TCustomDBGridEx::SizeChanged(OldWidth, OldHeight);
-    // The rows that fit and, with fitting on, the column widths follow the size.
-    if (FSpecRow) HandleLayoutChange();
-  } catch (...) {
+  ui::TScopeExit done([this] {
     FAutoFitColWidths = false;
     FInternalWidthSetting = false;
-    throw;
-  }
-  FAutoFitColWidths = false;
-  FInternalWidthSetting = false;
+  });
+  TCustomDBGridEx::SizeChanged(OldWidth, OldHeight);
+  // The rows that fit and, with fitting on, the column widths follow the size.
+  if (FSpecRow) HandleLayoutChange();
 }
 
 void TDBLookupGridEx::ColumnWidthsUpdated() {
@@ -225,25 +222,18 @@ void TDBLookupGridEx::CollectDataSetFields(std::vector<db::TField*>& List) { Lis
 
 void TDBLookupGridEx::DataLinkActiveChanged(bool Value) {
   if (IsDestroying()) return;
-  try {
+  {
+    ui::TScopeExit changed([this, Value] { TCustomDBGridEx::DataLinkActiveChanged(Value); });
     UpdateListFields();
-  } catch (...) {
-    TCustomDBGridEx::DataLinkActiveChanged(Value);
-    throw;
   }
-  TCustomDBGridEx::DataLinkActiveChanged(Value);
   UpdateColumnWidths();
 }
 
 void TDBLookupGridEx::ScrollData(int Distance) {
-  LockUpdate();
-  try {
+  {
+    TGridUpdateLock lock(this);
     TCustomDBGridEx::ScrollData(Distance);
-  } catch (...) {
-    UnlockUpdate();
-    throw;
   }
-  UnlockUpdate();
   ListLinkDataChanged();
 }
 
@@ -258,18 +248,12 @@ void TDBLookupGridEx::RecountRows() {
 
 int TDBLookupGridEx::KeyRowInWindow() {
   if (FKeyValue.IsNull() || !ListLink()->Active()) return -1;
-  const int old = SetDrawRecord(0);
+  TDrawRecordScope record(this, 0);
   int found = -1;
-  try {
-    for (int i = 0; i < ListLink()->RecordCount() && found < 0; ++i) {
-      ListLink()->SetActiveRecord(i);
-      if (VariantsEqual(CurrentRecordKey(), FKeyValue)) found = i;
-    }
-  } catch (...) {
-    RestoreDrawRecord(old);
-    throw;
+  for (int i = 0; i < ListLink()->RecordCount() && found < 0; ++i) {
+    ListLink()->SetActiveRecord(i);
+    if (VariantsEqual(CurrentRecordKey(), FKeyValue)) found = i;
   }
-  RestoreDrawRecord(old);
   return found;
 }
 

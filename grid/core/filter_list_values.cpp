@@ -1,5 +1,6 @@
 #include "grid/core/filter_list_values.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/db_utils_ex.h"
@@ -62,13 +63,10 @@ void StandardFillSTFilterListDataValues(TCustomDBGridEx* Grid, TColumnEx* Column
     without.Relation = foNon;
     String text;
     filter->SetExpressionQuietly(without);
-    try {
+    {
+      ui::TScopeExit restore([&] { filter->SetExpressionQuietly(saved); });
       BuildGridFilterText(Grid, StandardSTFilterConditionText, nullptr, false, true, text);
-    } catch (...) {
-      filter->SetExpressionQuietly(saved);
-      throw;
     }
-    filter->SetExpressionQuietly(saved);
     list->SetFilter(text);
     TStrings* values = list->GetValues();
     for (int i = 0; i < values->Count(); ++i) AddItem(Items, values->Strings(i), PopupListboxItemData());

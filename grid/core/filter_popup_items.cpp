@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/column_title_ex.h"
 #include "grid/core/inplace_filter_edit_ex.h"
@@ -221,19 +222,14 @@ void TPopupListboxItemExData::Execute(TPopupListboxEx* Sender, int ItemIndex, TP
   auto& states = filter->ListValuesCheckingState();
   states.resize(static_cast<std::size_t>(items->Count()), 0);
   filter->SetInFilterListBox(true);
-  try {
-    if (!filter->EnterNotClearData()) std::fill(states.begin(), states.end(), 0);
-    if (ItemIndex >= 0 && ItemIndex < static_cast<int>(states.size())) {
-      std::uint8_t& s = states[static_cast<std::size_t>(ItemIndex)];
-      s = s == 1 ? 0 : 1;
-    }
-    filter->ApplyListValuesChecking(items);
-    Sender->Invalidate();
-  } catch (...) {
-    filter->SetInFilterListBox(false);
-    throw;
+  ui::TScopeExit leave([filter] { filter->SetInFilterListBox(false); });
+  if (!filter->EnterNotClearData()) std::fill(states.begin(), states.end(), 0);
+  if (ItemIndex >= 0 && ItemIndex < static_cast<int>(states.size())) {
+    std::uint8_t& s = states[static_cast<std::size_t>(ItemIndex)];
+    s = s == 1 ? 0 : 1;
   }
-  filter->SetInFilterListBox(false);
+  filter->ApplyListValuesChecking(items);
+  Sender->Invalidate();
 }
 
 // --- the shared objects -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/core/grouping_internal.h"
@@ -318,13 +319,12 @@ rtl::Variant TGridDataGroupsEx::GetKeyValueForViewRecNo(int ViewRecNo) {
   rtl::Variant key = rtl::VarArrayCreate(0, n);
   const bool reposition = table && table->InstantReadView() != ViewRecNo;
   if (reposition) table->InstantReadEnter(ViewRecNo);
-  try {
+  {
+    ui::TScopeExit leave([table, reposition] {
+      if (reposition) table->InstantReadLeave();
+    });
     for (int i = 0; i < n; ++i) key[i] = ActiveGroupLevelAt(i)->GetKeyValue();
-  } catch (...) {
-    if (reposition) table->InstantReadLeave();
-    throw;
   }
-  if (reposition) table->InstantReadLeave();
   key[n] = rtl::Variant(ViewRecNo);
   return key;
 }

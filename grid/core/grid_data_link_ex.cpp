@@ -1,5 +1,6 @@
 #include "grid/core/grid_data_link_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/data/dataset.h"
@@ -105,15 +106,10 @@ void TGridDataLinkEx::FocusControl(db::TField** Field) {
 }
 
 void TGridDataLinkEx::LayoutChanged() {
-  bool saved = FGrid->FLayoutFromDataset;
-  FGrid->FLayoutFromDataset = true;
-  try {
+  {
+    ui::TScopedValue fromDataset(FGrid->FLayoutFromDataset, true);
     FGrid->RelayoutGrid();
-  } catch (...) {
-    FGrid->FLayoutFromDataset = saved;
-    throw;
   }
-  FGrid->FLayoutFromDataset = saved;
   db::TDataLink::LayoutChanged();
 }
 
@@ -124,15 +120,9 @@ void TGridDataLinkEx::RecordChanged(db::TField* Field) {
 
 void TGridDataLinkEx::UpdateData() {
   if (FInUpdateData) return;
-  FInUpdateData = true;
-  try {
-    if (FModified) FGrid->UpdateData();
-    FModified = false;
-  } catch (...) {
-    FInUpdateData = false;
-    throw;
-  }
-  FInUpdateData = false;
+  ui::TScopedValue updating(FInUpdateData, true);
+  if (FModified) FGrid->UpdateData();
+  FModified = false;
 }
 
 bool TGridDataLinkEx::ExecuteAction(ui::TBasicAction* Action) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -291,17 +292,12 @@ void TGridGroupDataTreeEx::RebuildDataTreeEx(IMemTableEx* AIntMemTable) {
 }
 
 void TGridGroupDataTreeEx::Rebuild(const std::function<void()>& Work) {
-  BeginUpdate();
-  try {
-    Work();
-  } catch (...) {
-    EndUpdate();
+  {
     // Nodes went and came: the rows must not name any of the old ones.
-    RebuildFlatVisibleList();
-    throw;
+    ui::TScopeExit rebuild([this] { RebuildFlatVisibleList(); });
+    ui::TUpdateLock lock(*this);
+    Work();
   }
-  EndUpdate();
-  RebuildFlatVisibleList();
   UpdateAllDataRowHeights();
 }
 

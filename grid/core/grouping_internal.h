@@ -2,21 +2,15 @@
 // its public headers never include this one.
 #pragma once
 
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/graphics.h"
 
 namespace grid::grouping_detail {
 
 // Copies From into Own without Own's change handler hearing of it.
 inline void AssignFontQuietly(ui::TFont* Own, const ui::TFont* From) {
-  auto handler = std::move(Own->OnChange);
-  Own->OnChange = nullptr;
-  try {
-    Own->Assign(From);
-  } catch (...) {
-    Own->OnChange = std::move(handler);
-    throw;
-  }
-  Own->OnChange = std::move(handler);
+  ui::TScopedValue quiet(Own->OnChange, nullptr);
+  Own->Assign(From);
 }
 
 }  // namespace grid::grouping_detail

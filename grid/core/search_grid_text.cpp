@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -127,8 +128,8 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
 
   SearchPosition at{ds, start, count, allFields, Direction == ltdUpEx};
   bool found = false;
-  ds->DisableControls();
-  try {
+  {
+    ui::TControlsDisabled off(ds);
     const db::TBookmark saved = ds->GetBookmark();
     if (Direction == ltdAllEx) {
       ds->First();
@@ -149,11 +150,7 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
       at.Step();
     }
     if (!found) ds->GotoBookmark(saved);
-  } catch (...) {
-    ds->EnableControls();
-    throw;
   }
-  ds->EnableControls();
   if (found) {
     const int column =
         allFields ? at.Column

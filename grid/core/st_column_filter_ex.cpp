@@ -1,5 +1,6 @@
 #include "grid/core/st_column_filter_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/filter_popup_items.h"
 #include "grid/core/filters_internal.h"
@@ -281,20 +282,14 @@ void TSTColumnFilterEx::ListLinkActiveChange(TObject*) {
     FKeys->Clear();
     db::TField* listField = ds->FieldByName(FListField);
     db::TField* keyField = ds->FieldByName(FKeyField);
-    ds->DisableControls();
-    try {
-      ds->First();
-      while (!ds->Eof()) {
-        FList->Add(listField->AsString());
-        FKeys->Add(keyField->AsString());
-        ds->Next();
-      }
-      ds->First();
-    } catch (...) {
-      ds->EnableControls();
-      throw;
+    ui::TControlsDisabled off(ds);
+    ds->First();
+    while (!ds->Eof()) {
+      FList->Add(listField->AsString());
+      FKeys->Add(keyField->AsString());
+      ds->Next();
     }
-    ds->EnableControls();
+    ds->First();
   }
   if (FColumn) FColumn->SetFieldValueList(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "grid/editor_support/bm_list.h"
 
+#include "platform/classes/scoped_change.h"
+
 #include <string>
 
 namespace grid {
@@ -113,20 +115,13 @@ void TBMListEx::ChangeLinkActive(bool Value) {
 void TBMListEx::Delete() {
   db::TDataSet* ds = DataSet();
   if (!ds) return;
-  ds->DisableControls();
-  try {
-    for (int i = Count() - 1; i >= 0; --i) {
-      ds->GotoBookmark(list_[static_cast<std::size_t>(i)]);
-      ds->Delete();
-      DeleteItem(i);
-    }
-  } catch (...) {
-    ds->EnableControls();
-    NotifyChanged();
-    throw;
+  ui::TScopeExit notify([this] { NotifyChanged(); });
+  ui::TControlsDisabled off(ds);
+  for (int i = Count() - 1; i >= 0; --i) {
+    ds->GotoBookmark(list_[static_cast<std::size_t>(i)]);
+    ds->Delete();
+    DeleteItem(i);
   }
-  ds->EnableControls();
-  NotifyChanged();
 }
 
 bool TBMListEx::Refresh() {
@@ -138,39 +133,28 @@ bool TBMListEx::Refresh() {
     ds->UpdateCursorPos();
     if (removed) InvalidateOwner();
   };
-  try {
-    ds->CheckBrowseMode();
-    for (int i = Count() - 1; i >= 0; --i)
-      if (!ds->BookmarkValid(list_[static_cast<std::size_t>(i)])) {
-        DeleteItem(i);
-        removed = true;
-      }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  ui::TScopeExit done(finish);
+  ds->CheckBrowseMode();
+  for (int i = Count() - 1; i >= 0; --i)
+    if (!ds->BookmarkValid(list_[static_cast<std::size_t>(i)])) {
+      DeleteItem(i);
+      removed = true;
+    }
   return removed;
 }
 
 void TBMListEx::SelectAll() {
   db::TDataSet* ds = DataSet();
   if (!linkActive_ || !ds) return;
-  ds->DisableControls();
-  try {
-    TBytes keep = ds->GetBookmark();
-    ds->First();
-    while (!ds->Eof()) {
-      SetCurrentRowSelected(true);
-      ds->Next();
-    }
-    // An empty dataset has no record to return to.
-    if (!keep.empty()) ds->GotoBookmark(keep);
-  } catch (...) {
-    ds->EnableControls();
-    throw;
+  ui::TControlsDisabled off(ds);
+  TBytes keep = ds->GetBookmark();
+  ds->First();
+  while (!ds->Eof()) {
+    SetCurrentRowSelected(true);
+    ds->Next();
   }
-  ds->EnableControls();
+  // An empty dataset has no record to return to.
+  if (!keep.empty()) ds->GotoBookmark(keep);
 }
 
 void TBMListEx::CustomSort(db::TDataSet* DataSet, const TCompare& Compare) {

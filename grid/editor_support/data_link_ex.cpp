@@ -1,5 +1,6 @@
 #include "grid/editor_support/data_link_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "platform/data/fields.h"
 
 namespace grid {
@@ -61,18 +62,14 @@ void TDatasetFieldValueListEx::RefreshValues() {
   if (!link_->Active() || !ds) return;
   db::TField* field = ds->FindField(fieldName_);
   if (!field) return;
-  ds->DisableControls();
-  try {
+  {
+    ui::TControlsDisabled off(ds);
     ds->First();
     while (!ds->Eof()) {
       values_->Add(field->AsString());
       ds->Next();
     }
-  } catch (...) {
-    ds->EnableControls();
-    throw;
   }
-  ds->EnableControls();
   // Only now: re-enabling the controls reports the walk as a data-set change.
   obsolete_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/themes.h"
 
 namespace grid {
@@ -146,15 +147,9 @@ const TClassInfo& TVisibleEditButtonEx::StaticClassInfo() {
 TEditButtonEx::TEditButtonEx(TWinControl* EditControl) : TCollectionItem(nullptr), editControl_(EditControl) { Init(); }
 
 TEditButtonEx::TEditButtonEx(TCollection* Collection) : TCollectionItem(nullptr) {
-  if (Collection) Collection->BeginUpdate();
-  try {
-    SetCollection(Collection);
-    Init();
-  } catch (...) {
-    if (Collection) Collection->EndUpdate();
-    throw;
-  }
-  if (Collection) Collection->EndUpdate();
+  ui::TUpdateLock lock(Collection);
+  SetCollection(Collection);
+  Init();
 }
 
 void TEditButtonEx::Init() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/runtime/rtl_string.h"
 
@@ -75,26 +76,20 @@ void TMRUListEx::Add(const String& S) {
 }
 
 bool TMRUListEx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) {
-  FilteredItems->BeginUpdate();
+  ui::TUpdateLock lock(FilteredItems);
   bool completed = true;
-  try {
-    FilteredItems->Clear();
-    const std::size_t n = MaskText.size();
-    for (int i = 0; i < items_->Count(); ++i) {
-      if (i % 100 == 0 && cancelIfKeyInQueue_ && KeyProbe() && KeyProbe()()) {
-        completed = false;
-        break;
-      }
-      const String item = items_->Get(i);
-      bool accept = SameItemText(item.substr(0, n), MaskText, caseSensitive_);
-      if (OnFilterItem) OnFilterItem(this, accept);
-      if (accept) FilteredItems->Add(item);
+  FilteredItems->Clear();
+  const std::size_t n = MaskText.size();
+  for (int i = 0; i < items_->Count(); ++i) {
+    if (i % 100 == 0 && cancelIfKeyInQueue_ && KeyProbe() && KeyProbe()()) {
+      completed = false;
+      break;
     }
-  } catch (...) {
-    FilteredItems->EndUpdate();
-    throw;
+    const String item = items_->Get(i);
+    bool accept = SameItemText(item.substr(0, n), MaskText, caseSensitive_);
+    if (OnFilterItem) OnFilterItem(this, accept);
+    if (accept) FilteredItems->Add(item);
   }
-  FilteredItems->EndUpdate();
   return completed;
 }
 

@@ -1,5 +1,6 @@
 #include "grid/editor_support/spec_row.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/editor_support/tool_routines.h"
 
 namespace grid {
@@ -130,20 +131,14 @@ void TSpecRowEx::Assign(const TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    SetCellsText(src->CellsText());
-    SetColor(src->Color());
-    if (src->FontAssigned()) SetFont(src->font_.get());
-    SetShortCut(src->ShortCut());
-    SetShowIfNotInKeyList(src->ShowIfNotInKeyList());
-    SetValue(src->Value());
-    SetVisible(src->Visible());
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  ui::TUpdateLock lock(*this);
+  SetCellsText(src->CellsText());
+  SetColor(src->Color());
+  if (src->FontAssigned()) SetFont(src->font_.get());
+  SetShortCut(src->ShortCut());
+  SetShowIfNotInKeyList(src->ShowIfNotInKeyList());
+  SetValue(src->Value());
+  SetVisible(src->Visible());
 }
 
 void TSpecRowEx::SplitCellsText() {

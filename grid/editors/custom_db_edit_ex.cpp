@@ -1,5 +1,6 @@
 #include "grid/editors/custom_db_edit_ex.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/editor_support/button_faces.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
@@ -275,13 +276,8 @@ void TCustomDBEditEx::UpdateData() {
   bool handled = false;
   if (OnUpdateData) {
     dataPosting_ = true;
-    try {
-      OnUpdateData(this, handled);
-    } catch (...) {
-      dataPosting_ = false;
-      throw;
-    }
-    dataPosting_ = false;
+    ui::TScopeExit posted([this] { dataPosting_ = false; });
+    OnUpdateData(this, handled);
   }
   if (!handled) WriteFieldText();
   SetModified(false);
@@ -433,14 +429,14 @@ void TCustomDBEditEx::Dispatch(TMessage& Message) {
     // once the edit window has taken them.
     auto alive = alive_;
     ++userMessageDepth_;
-    try {
+    {
+      // A handler may free the edit: its depth then goes with it.
+      ui::TScopeExit leave([this, alive] {
+        if (*alive) --userMessageDepth_;
+      });
       DispatchEditMessage(Message);
-    } catch (...) {
-      if (*alive) --userMessageDepth_;
-      throw;
     }
     if (!*alive) return;
-    --userMessageDepth_;
     const char16_t ch = Message.Msg == WM_CHAR ? static_cast<char16_t>(Message.WParam) : 0;
     if (userMessageDepth_ == 0 && userTextChanged_) {
       AfterUserTextChange(ch);

@@ -1,5 +1,6 @@
 // TCustomDBEditEx shown by a holder over a rectangle of its own, and its
 // drop-down of recently entered texts.
+#include "platform/classes/scoped_change.h"
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -199,15 +200,13 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   bool complete = true;
   userFilter_ = &userFilter;
   mruList_->OnFilterItem = [&](TObject*, bool& Accept) { FilterMRUItem(mruList_->Items()->Get(index++), Accept); };
-  try {
+  {
+    ui::TScopeExit restore([&] {
+      mruList_->OnFilterItem = userFilter;
+      userFilter_ = nullptr;
+    });
     complete = mruList_->FilterItemsTo(&filtered, Text());
-  } catch (...) {
-    mruList_->OnFilterItem = userFilter;
-    userFilter_ = nullptr;
-    throw;
   }
-  mruList_->OnFilterItem = userFilter;
-  userFilter_ = nullptr;
   if (!complete) {
     mruList_->CloseUp(false);
     return;

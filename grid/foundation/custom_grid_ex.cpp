@@ -632,16 +632,10 @@ void TCustomGridEx::RemoveColumn(int Index) {
 }
 
 void TCustomGridEx::RemoveRow(int Index) {
-  LockPaint();
-  try {
-    if (Index == FCurrent.Y && Index > 0) SetRow(Index - 1);
-    ShiftRow(Index, FullRowCount() - 1);
-    SetRowCount(FRowCount - 1);
-  } catch (...) {
-    UnlockPaint();
-    throw;
-  }
-  UnlockPaint();
+  TGridPaintLock paint(this);
+  if (Index == FCurrent.Y && Index > 0) SetRow(Index - 1);
+  ShiftRow(Index, FullRowCount() - 1);
+  SetRowCount(FRowCount - 1);
 }
 
 void TCustomGridEx::SetRow(int Value) {

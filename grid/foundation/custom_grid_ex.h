@@ -10,6 +10,7 @@
 
 #include "grid/foundation/extent_sums.h"
 #include "grid/foundation/grid_line_colors_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/ui.h"
 
 namespace grid {
@@ -512,5 +513,8 @@ class TCustomGridEx : public ui::TCustomControl {
   void UpdateSizingCursor(TPoint P);
   bool FSizingCursor = false;
 };
+
+// Painting locked for the length of a scope.
+using TGridPaintLock = ui::TCallPair<TCustomGridEx, &TCustomGridEx::LockPaint, &TCustomGridEx::UnlockPaint>;
 
 }  // namespace grid

@@ -1,5 +1,6 @@
 // The grid's side of the in-place editor: when it shows, where it goes, when
 // its text is read back.
+#include "platform/classes/scoped_change.h"
 #include "grid/foundation/custom_grid_ex.h"
 #include "grid/foundation/inplace_edit.h"
 
@@ -57,15 +58,11 @@ void TCustomGridEx::SyncInplaceEditor() {
 
 void TCustomGridEx::HideInplaceEditor() {
   if (!FInplaceEdit) return;
-  try {
-    CommitEditorText();
-  } catch (...) {
+  ui::TScopeExit hide([this] {
     FInplaceCol = FInplaceRow = -1;
     FInplaceEdit->Hide();
-    throw;
-  }
-  FInplaceCol = FInplaceRow = -1;
-  FInplaceEdit->Hide();
+  });
+  CommitEditorText();
 }
 
 void TCustomGridEx::CommitEditorText() {

@@ -3,6 +3,7 @@
 // the data extends the selection by one cell per direction.
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/foundation/custom_grid_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
@@ -366,7 +367,8 @@ void TCustomGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  try {
+  {
+    ui::TScopeExit normal([this] { FGridState = gsNormal; });
     if (FGridState == gsSelecting) {
       MouseMove(Shift, X, Y);
       StopSelectTimer();
@@ -377,11 +379,7 @@ void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     } else {
       SyncInplaceEditor();
     }
-  } catch (...) {
-    FGridState = gsNormal;
-    throw;
   }
-  FGridState = gsNormal;
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 

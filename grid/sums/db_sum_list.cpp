@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/sums/sums_internal.h"
 #include "platform/classes/typinfo.h"
 
@@ -61,14 +62,9 @@ TDBSumCollection::TDBSumCollection(TDBSumListProducer* Owner)
           [this](TCollection* C) -> TCollectionItem* {
             // An item announces itself before it is whole: no scan until it is.
             ++FMaking;
+            ui::TScopeExit made([this] { --FMaking; });
             TDBSum* sum = nullptr;
-            try {
-              sum = new TDBSum(C);
-            } catch (...) {
-              --FMaking;
-              throw;
-            }
-            --FMaking;
+            sum = new TDBSum(C);
             return sum;
           },
           Owner),
@@ -93,16 +89,9 @@ void TDBSumCollection::Update(TCollectionItem*) {
   if (FBindingLost && !FRebinding) {
     FBindingLost = false;
     FRebinding = true;
-    BeginUpdate();
-    try {
-      FOwner->RebindSums();
-    } catch (...) {
-      FRebinding = false;
-      EndUpdate();
-      throw;
-    }
-    FRebinding = false;
-    EndUpdate();  // one scan for the rebound items and the change that freed them
+    ui::TUpdateLock lock(*this);  // one scan for the rebound items and the change that freed them
+    ui::TScopeExit rebound([this] { FRebinding = false; });
+    FOwner->RebindSums();
     return;
   }
   FOwner->SumItemsChanged();
@@ -506,71 +495,66 @@ void TDBSumListProducer::RecalcAll() {
   bool virtualList = !FDataSet->IsSequenced() && FVirtualRecords;
   bool scan = virtualList;
   for (int i = 0; i < FSumCollection->Count() && !scan; ++i) scan = Works(FSumCollection->SumAt(i));
-  try {
-    if (scan) {
-      std::vector<db::TField*> fields(static_cast<std::size_t>(FSumCollection->Count()), nullptr);
-      for (int i = 0; i < FSumCollection->Count(); ++i) {
-        TDBSum* sum = FSumCollection->SumAt(i);
-        if (!sum->FieldName().empty()) fields[static_cast<std::size_t>(i)] = FDataSet->FieldByName(sum->FieldName());
+  ui::TScopeExit done(finish);
+  if (scan) {
+    std::vector<db::TField*> fields(static_cast<std::size_t>(FSumCollection->Count()), nullptr);
+    for (int i = 0; i < FSumCollection->Count(); ++i) {
+      TDBSum* sum = FSumCollection->SumAt(i);
+      if (!sum->FieldName().empty()) fields[static_cast<std::size_t>(i)] = FDataSet->FieldByName(sum->FieldName());
+    }
+    db::TBookmark saved = FDataSet->GetBookmark();
+    FDataSet->DisableControls();
+    // The controls come back and the cursor returns also when a value
+    // does not convert.
+    try {
+      FVirtualRecList->Clear();
+      Changing = true;
+      FDataSet->First();
+      while (!FDataSet->Eof()) {
+        for (int i = 0; i < FSumCollection->Count(); ++i) {
+          TDBSum* sum = FSumCollection->SumAt(i);
+          db::TField* f = fields[static_cast<std::size_t>(i)];
+          if (!Works(sum)) continue;
+          switch (sum->GroupOperation()) {
+            case goSum:
+              if (!f->IsNull()) AddUnits(sum->SumValue, FieldUnits(f, sum->SumValid), sum->SumValid);
+              break;
+            case goAvg:
+              if (!f->IsNull()) {
+                AddUnits(sum->FSumValueAsSum, FieldUnits(f, sum->SumValid), sum->SumValid);
+                ++sum->FNotNullRecordCount;
+              }
+              break;
+            case goCount:
+              if (!(f && f->IsNull())) sum->SumValue += kUnit;
+              break;
+          }
+        }
+        if (virtualList) FVirtualRecList->AppendItem(FDataSet->GetBookmark());
+        FDataSet->Next();
       }
-      db::TBookmark saved = FDataSet->GetBookmark();
-      FDataSet->DisableControls();
-      // The controls come back and the cursor returns also when a value
-      // does not convert.
-      try {
-        FVirtualRecList->Clear();
-        Changing = true;
+      if (!saved.empty())
+        FDataSet->GotoBookmark(saved);
+      else
         FDataSet->First();
-        while (!FDataSet->Eof()) {
-          for (int i = 0; i < FSumCollection->Count(); ++i) {
-            TDBSum* sum = FSumCollection->SumAt(i);
-            db::TField* f = fields[static_cast<std::size_t>(i)];
-            if (!Works(sum)) continue;
-            switch (sum->GroupOperation()) {
-              case goSum:
-                if (!f->IsNull()) AddUnits(sum->SumValue, FieldUnits(f, sum->SumValid), sum->SumValid);
-                break;
-              case goAvg:
-                if (!f->IsNull()) {
-                  AddUnits(sum->FSumValueAsSum, FieldUnits(f, sum->SumValid), sum->SumValid);
-                  ++sum->FNotNullRecordCount;
-                }
-                break;
-              case goCount:
-                if (!(f && f->IsNull())) sum->SumValue += kUnit;
-                break;
-            }
-          }
-          if (virtualList) FVirtualRecList->AppendItem(FDataSet->GetBookmark());
-          FDataSet->Next();
-        }
-        if (!saved.empty())
+    } catch (...) {
+      if (!saved.empty()) {
+        try {
           FDataSet->GotoBookmark(saved);
-        else
-          FDataSet->First();
-      } catch (...) {
-        if (!saved.empty()) {
-          try {
-            FDataSet->GotoBookmark(saved);
-          } catch (...) {
-          }
+        } catch (...) {
         }
-        FDataSet->EnableControls();
-        throw;
-      }
-      for (int i = 0; i < FSumCollection->Count(); ++i) {
-        TDBSum* sum = FSumCollection->SumAt(i);
-        if (sum->GroupOperation() == goAvg)
-          sum->SumValue = AverageUnits(sum->FSumValueAsSum, sum->FNotNullRecordCount);
       }
       FDataSet->EnableControls();
+      throw;
     }
-    if (OnAfterRecalcAll) OnAfterRecalcAll(this);
-  } catch (...) {
-    finish();
-    throw;
+    for (int i = 0; i < FSumCollection->Count(); ++i) {
+      TDBSum* sum = FSumCollection->SumAt(i);
+      if (sum->GroupOperation() == goAvg)
+        sum->SumValue = AverageUnits(sum->FSumValueAsSum, sum->FNotNullRecordCount);
+    }
+    FDataSet->EnableControls();
   }
-  finish();
+  if (OnAfterRecalcAll) OnAfterRecalcAll(this);
 }
 
 }  // namespace grid

@@ -1,5 +1,6 @@
 #include "grid/transfer/db_grid_ex_export.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/column_footer_ex.h"
 #include "grid/transfer/transfer_internal.h"
@@ -60,15 +61,10 @@ void TDBGridExExport::ExportToStream(rtl::TStream& AStream, bool IsExportAll) {
   if (!ds || !ds->Active()) return;
   TSavedPosition saved;
   {
-    TControlsDisabled quiet(ds);
+    ui::TControlsDisabled quiet(ds);
     saved = SavePosition(FDBGridEx);
-    try {
-      Walk(IsExportAll);
-    } catch (...) {
-      RestorePosition(FDBGridEx, saved);
-      throw;
-    }
-    RestorePosition(FDBGridEx, saved);
+    ui::TScopeExit restore([this, &saved] { RestorePosition(FDBGridEx, saved); });
+    Walk(IsExportAll);
   }
   WriteSuffix();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/classes/scoped_change.h"
 #include "grid/transfer/db_grid_ex_export_as_rtf.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "grid/transfer/db_grid_ex_import_as_text.h"
@@ -114,13 +115,8 @@ void ReadClipboardToStream(unsigned Format, rtl::TStream& Stream) {
   if (!block) return;
   const void* bytes = ui::GlobalLock(block);
   if (!bytes) return;
-  try {
-    Stream.WriteBuffer(bytes, static_cast<std::int64_t>(ui::GlobalSize(block)));
-  } catch (...) {
-    ui::GlobalUnlock(block);
-    throw;
-  }
-  ui::GlobalUnlock(block);
+  ui::TScopeExit unlock([block] { ui::GlobalUnlock(block); });
+  Stream.WriteBuffer(bytes, static_cast<std::int64_t>(ui::GlobalSize(block)));
 }
 
 namespace {
@@ -139,7 +135,7 @@ void CopySelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
       {ExportClassOf<TDBGridExExportAsVCLDBIF>, 0, ClipboardFormatVCLDBIF()},
   };
   TClipboardOpen open;
-  TControlsDisabled quiet(GridDataSet(Grid));
+  ui::TControlsDisabled quiet(GridDataSet(Grid));
   TMemoryStreamEx stream(65536);
   for (const TFormat& f : formats) {
     ExportGridToStream(f.Exporter, Grid, stream, ForWholeGrid);
@@ -184,7 +180,7 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
   if (kind == gstNon || !ds) return;
   if (!ConfirmGridDelete(Grid, kind)) return;
   const TSavedPosition saved = SavePosition(Grid);
-  TControlsDisabled quiet(ds);
+  ui::TControlsDisabled quiet(ds);
   switch (kind) {
     case gstRecordBookmarks:
       for (const db::TBookmark& b : SelectedRows(Grid)) {

@@ -1,5 +1,6 @@
 #include "grid/transfer/db_grid_ex_import.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -67,14 +68,11 @@ void TDBGridExImport::ImportFromStream(rtl::TStream& AStream, bool IsImportAll) 
   TSavedPosition saved;
   if (!inserting) saved = SavePosition(grid);
   {
-    TControlsDisabled quiet(ds);
-    try {
-      Fill(appendMode, inserting, [&] { RestorePosition(grid, saved); });
-    } catch (...) {
+    ui::TControlsDisabled quiet(ds);
+    ui::TScopeExit restore([&] {
       if (!inserting) RestorePosition(grid, saved);
-      throw;
-    }
-    if (!inserting) RestorePosition(grid, saved);
+    });
+    Fill(appendMode, inserting, [&] { RestorePosition(grid, saved); });
   }
   ReadSuffix();
 }

@@ -52,20 +52,4 @@ std::string ToAnsi(std::u16string_view Text);
 void WriteAnsi(rtl::TStream& Stream, std::u16string_view Text);
 void WriteWide(rtl::TStream& Stream, std::u16string_view Text);
 
-// Enables the dataset's controls again when it goes.
-class TControlsDisabled {
- public:
-  explicit TControlsDisabled(db::TDataSet* DataSet) : FDataSet(DataSet) {
-    if (FDataSet) FDataSet->DisableControls();
-  }
-  ~TControlsDisabled() {
-    if (FDataSet) FDataSet->EnableControls();
-  }
-  TControlsDisabled(const TControlsDisabled&) = delete;
-  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
- private:
-  db::TDataSet* FDataSet;
-};
-
 }  // namespace grid::transfer_detail

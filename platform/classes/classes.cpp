@@ -1,5 +1,7 @@
 #include "platform/classes/classes.h"
 
+#include "platform/classes/scoped_change.h"
+
 #include <algorithm>
 
 #include "platform/runtime/codepage.h"
@@ -300,14 +302,8 @@ void TCollection::Delete(int Index) { delete Items(Index); }
 
 void TCollection::Clear() {
   if (items_.empty()) return;
-  BeginUpdate();
-  try {
-    while (!items_.empty()) delete items_.back();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  while (!items_.empty()) delete items_.back();
 }
 
 TCollectionItem* TCollection::Items(int Index) const {
@@ -334,15 +330,9 @@ void TCollection::Assign(const TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* i : src->items_) Add()->Assign(i);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  Clear();
+  for (TCollectionItem* i : src->items_) Add()->Assign(i);
 }
 
 void TCollection::Update(TCollectionItem*) {}
@@ -389,15 +379,9 @@ const TClassInfo& TStrings::StaticClassInfo() {
 
 void TStrings::Put(int Index, const String& S) {
   void* object = GetObject(Index);
-  BeginUpdate();
-  try {
-    Delete(Index);
-    InsertObject(Index, S, object);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  Delete(Index);
+  InsertObject(Index, S, object);
 }
 
 void* TStrings::GetObject(int) const { return nullptr; }
@@ -421,37 +405,25 @@ int TStrings::AddObject(const String& S, void* AObject) {
 }
 
 void TStrings::Exchange(int Index1, int Index2) {
-  BeginUpdate();
-  try {
-    const String s1 = Get(Index1);
-    void* o1 = GetObject(Index1);
-    const String s2 = Get(Index2);
-    void* o2 = GetObject(Index2);
-    Put(Index1, s2);
-    PutObject(Index1, o2);
-    Put(Index2, s1);
-    PutObject(Index2, o1);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  const String s1 = Get(Index1);
+  void* o1 = GetObject(Index1);
+  const String s2 = Get(Index2);
+  void* o2 = GetObject(Index2);
+  Put(Index1, s2);
+  PutObject(Index1, o2);
+  Put(Index2, s1);
+  PutObject(Index2, o1);
 }
 
 void TStrings::Move(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  BeginUpdate();
-  try {
-    const String s = Get(CurIndex);
-    void* o = GetObject(CurIndex);
-    if (NewIndex < 0 || NewIndex >= Count()) IndexError(NewIndex);
-    Delete(CurIndex);
-    InsertObject(NewIndex, s, o);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  const String s = Get(CurIndex);
+  void* o = GetObject(CurIndex);
+  if (NewIndex < 0 || NewIndex >= Count()) IndexError(NewIndex);
+  Delete(CurIndex);
+  InsertObject(NewIndex, s, o);
 }
 
 int TStrings::IndexOf(const String& S) const {
@@ -518,27 +490,21 @@ String TStrings::Text() const {
 }
 
 void TStrings::SetText(std::u16string_view Value) {
-  BeginUpdate();
-  try {
-    Clear();
-    std::size_t i = 0;
-    while (i < Value.size()) {
-      std::size_t j = i;
-      while (j < Value.size() && Value[j] != u'\r' && Value[j] != u'\n') ++j;
-      Add(String(Value.substr(i, j - i)));
-      if (j < Value.size() && Value[j] == u'\r') {
-        ++j;
-        if (j < Value.size() && Value[j] == u'\n') ++j;
-      } else if (j < Value.size()) {
-        ++j;  // LF
-      }
-      i = j;
+  TUpdateLock lock(*this);
+  Clear();
+  std::size_t i = 0;
+  while (i < Value.size()) {
+    std::size_t j = i;
+    while (j < Value.size() && Value[j] != u'\r' && Value[j] != u'\n') ++j;
+    Add(String(Value.substr(i, j - i)));
+    if (j < Value.size() && Value[j] == u'\r') {
+      ++j;
+      if (j < Value.size() && Value[j] == u'\n') ++j;
+    } else if (j < Value.size()) {
+      ++j;  // LF
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    i = j;
   }
-  EndUpdate();
 }
 
 namespace {
@@ -572,47 +538,41 @@ String QuotedList(const TStrings& list, char16_t delimiter, char16_t quote, bool
 }
 
 void ReadQuotedList(TStrings& list, std::u16string_view text, char16_t delimiter, char16_t quote, bool strict) {
-  list.BeginUpdate();
-  try {
-    list.Clear();
-    std::size_t i = 0;
-    auto skipBlanks = [&] {
-      if (strict) return;
-      while (i < text.size() && text[i] <= u' ') ++i;
-    };
-    skipBlanks();
-    while (i < text.size()) {
-      String item;
-      if (text[i] == quote) {
-        ++i;
-        while (i < text.size()) {
-          if (text[i] == quote) {
-            if (i + 1 < text.size() && text[i + 1] == quote) {
-              item += quote;
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
+  TUpdateLock lock(list);
+  list.Clear();
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    if (strict) return;
+    while (i < text.size() && text[i] <= u' ') ++i;
+  };
+  skipBlanks();
+  while (i < text.size()) {
+    String item;
+    if (text[i] == quote) {
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == quote) {
+          if (i + 1 < text.size() && text[i + 1] == quote) {
+            item += quote;
+            i += 2;
+            continue;
           }
-          item += text[i++];
+          ++i;
+          break;
         }
-      } else {
-        while (i < text.size() && text[i] != delimiter && (strict || text[i] > u' ')) item += text[i++];
+        item += text[i++];
       }
-      list.Add(item);
-      skipBlanks();
-      if (i < text.size() && text[i] == delimiter) {
-        ++i;
-        skipBlanks();
-        if (i >= text.size()) list.Add(String());  // trailing delimiter: one empty item
-      }
+    } else {
+      while (i < text.size() && text[i] != delimiter && (strict || text[i] > u' ')) item += text[i++];
     }
-  } catch (...) {
-    list.EndUpdate();
-    throw;
+    list.Add(item);
+    skipBlanks();
+    if (i < text.size() && text[i] == delimiter) {
+      ++i;
+      skipBlanks();
+      if (i >= text.size()) list.Add(String());  // trailing delimiter: one empty item
+    }
   }
-  list.EndUpdate();
 }
 
 }  // namespace
@@ -643,14 +603,8 @@ void TStrings::SaveToFile(const String& FileName) const {
 
 void TStrings::AddStrings(const TStrings* Strings) {
   if (!Strings) return;
-  BeginUpdate();
-  try {
-    for (int i = 0, n = Strings->Count(); i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  for (int i = 0, n = Strings->Count(); i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
 }
 
 void TStrings::Assign(const TPersistent* Source) {
@@ -660,20 +614,14 @@ void TStrings::Assign(const TPersistent* Source) {
     return;
   }
   if (src == this) return;
-  BeginUpdate();
-  try {
-    NameValueSeparator = src->NameValueSeparator;
-    LineBreak = src->LineBreak;
-    Delimiter = src->Delimiter;
-    QuoteChar = src->QuoteChar;
-    StrictDelimiter = src->StrictDelimiter;
-    Clear();
-    AddStrings(src);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateLock lock(*this);
+  NameValueSeparator = src->NameValueSeparator;
+  LineBreak = src->LineBreak;
+  Delimiter = src->Delimiter;
+  QuoteChar = src->QuoteChar;
+  StrictDelimiter = src->StrictDelimiter;
+  Clear();
+  AddStrings(src);
 }
 
 std::vector<String> TStrings::ToVector() const {

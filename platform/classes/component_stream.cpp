@@ -1,5 +1,7 @@
 #include "platform/classes/component_stream.h"
 
+#include "platform/classes/scoped_change.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -151,13 +153,10 @@ void TWriter::WriteComponent(TComponent* Component) {
     --depth_;
     throw rtl::EWriteError(u"Objects nest too deeply to be stored");
   }
-  try {
+  {
+    TScopeExit leave([this] { --depth_; });
     Component->GetChildren([this](TComponent* Child) { WriteComponent(Child); }, Root());
-  } catch (...) {
-    --depth_;
-    throw;
   }
-  --depth_;
   WriteListEnd();
   if (outermost) FlushBuffer();
 }
@@ -290,14 +289,9 @@ void TWriter::WriteProperties(const TPersistent* Instance) {
     --depth_;
     throw rtl::EWriteError(u"Objects nest too deeply to be stored");
   }
-  try {
-    for (const TPropInfo* p : Instance->ClassInfo().Properties()) WriteProperty(Instance, *p);
-    const_cast<TPersistent*>(Instance)->DefineProperties(this);
-  } catch (...) {
-    --depth_;
-    throw;
-  }
-  --depth_;
+  TScopeExit leave([this] { --depth_; });
+  for (const TPropInfo* p : Instance->ClassInfo().Properties()) WriteProperty(Instance, *p);
+  const_cast<TPersistent*>(Instance)->DefineProperties(this);
 }
 
 std::string TWriter::ComponentPath(const TComponent* Component) const {
@@ -388,27 +382,13 @@ void TWriter::WriteProperty(const TPersistent* Instance, const TPropInfo& Prop) 
       if (auto* collection = dynamic_cast<TCollection*>(obj)) {
         if (!ownTest && collection->Count() == 0) return;
         WritePropName(Prop.Name);
-        std::string saved = prefix_;
-        prefix_.clear();
-        try {
-          WriteCollection(collection);
-        } catch (...) {
-          prefix_ = saved;
-          throw;
-        }
-        prefix_ = saved;
+        TScopedValue keep(prefix_, std::string());
+        WriteCollection(collection);
         return;
       }
       if (auto* nested = dynamic_cast<TPersistent*>(obj)) {
-        std::string saved = prefix_;
-        prefix_ += Prop.Name + ".";
-        try {
-          WriteProperties(nested);
-        } catch (...) {
-          prefix_ = saved;
-          throw;
-        }
-        prefix_ = saved;
+        TScopedValue keep(prefix_, prefix_ + Prop.Name + ".");
+        WriteProperties(nested);
       }
       return;
     }
@@ -419,15 +399,8 @@ void TWriter::WriteProperty(const TPersistent* Instance, const TPropInfo& Prop) 
 void TWriter::DefineProperty(std::string_view Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
   if (!HasData || !WriteData) return;
   WritePropName(Name);
-  std::string saved = prefix_;
-  prefix_.clear();
-  try {
-    WriteData(*this);
-  } catch (...) {
-    prefix_ = saved;
-    throw;
-  }
-  prefix_ = saved;
+  TScopedValue keep(prefix_, std::string());
+  WriteData(*this);
 }
 
 void TWriter::DefineBinaryProperty(std::string_view Name, const TStreamProc&, const TStreamProc& WriteData,
@@ -691,14 +664,9 @@ void TReader::ReadChildren(TComponent* Parent) {
     --depth_;
     ReadError(u"Invalid stream format: objects nest too deeply");
   }
-  try {
-    while (!EndOfList()) ReadChild(Parent);
-    ReadListEnd();
-  } catch (...) {
-    --depth_;
-    throw;
-  }
-  --depth_;
+  TScopeExit leave([this] { --depth_; });
+  while (!EndOfList()) ReadChild(Parent);
+  ReadListEnd();
 }
 
 void TReader::ReadChild(TComponent* Parent) {
@@ -754,14 +722,9 @@ void TReader::ReadProperties(TPersistent* Instance) {
     --depth_;
     ReadError(u"Invalid stream format: objects nest too deeply");
   }
-  try {
-    while (!EndOfList()) ReadProperty(Instance);
-    ReadListEnd();
-  } catch (...) {
-    --depth_;
-    throw;
-  }
-  --depth_;
+  TScopeExit leave([this] { --depth_; });
+  while (!EndOfList()) ReadProperty(Instance);
+  ReadListEnd();
 }
 
 void TReader::ReadCollection(TCollection* Value) {
@@ -769,26 +732,19 @@ void TReader::ReadCollection(TCollection* Value) {
     --depth_;
     ReadError(u"Invalid stream format: objects nest too deeply");
   }
-  Value->BeginUpdate();
-  try {
-    Value->Clear();
-    while (!EndOfList()) {
-      // An item may carry its order; items are read in stream order anyway.
-      TValueType next = NextValue();
-      if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();
-      TCollectionItem* item = Value->Add();
-      ReadListBegin();
-      while (!EndOfList()) ReadProperty(item);
-      ReadListEnd();
-    }
+  TScopeExit leave([this] { --depth_; });
+  TUpdateLock lock(Value);
+  Value->Clear();
+  while (!EndOfList()) {
+    // An item may carry its order; items are read in stream order anyway.
+    TValueType next = NextValue();
+    if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();
+    TCollectionItem* item = Value->Add();
+    ReadListBegin();
+    while (!EndOfList()) ReadProperty(item);
     ReadListEnd();
-  } catch (...) {
-    Value->EndUpdate();
-    --depth_;
-    throw;
   }
-  Value->EndUpdate();
-  --depth_;
+  ReadListEnd();
 }
 
 void TReader::ReadProperty(TPersistent* Instance) {
@@ -988,17 +944,11 @@ void TStrings::DefineProperties(TFiler* Filer) {
   Filer->DefineProperty(
       "Strings",
       [this](TReader& Reader) {
-        BeginUpdate();
-        try {
-          Clear();
-          Reader.ReadListBegin();
-          while (!Reader.EndOfList()) Add(Reader.ReadString());
-          Reader.ReadListEnd();
-        } catch (...) {
-          EndUpdate();
-          throw;
-        }
-        EndUpdate();
+        TUpdateLock lock(*this);
+        Clear();
+        Reader.ReadListBegin();
+        while (!Reader.EndOfList()) Add(Reader.ReadString());
+        Reader.ReadListEnd();
       },
       [this](TWriter& Writer) {
         Writer.WriteListBegin();

@@ -3,10 +3,103 @@
 // a call and put the old one back however the call ends.
 #pragma once
 
+#include <exception>
 #include <type_traits>
 #include <utility>
 
 namespace ui {
+
+// What every guard below does on the way out. A clean-up may raise itself
+// (ending an update repaints and fires handlers): on the normal path that
+// exception reaches the caller, as it did when the clean-up was a plain
+// statement after the block. While another exception unwinds the scope, the
+// clean-up still runs but what it raises is dropped: the first exception says
+// what went wrong, the second is most often its consequence, and a second
+// exception leaving a destructor would end the program.
+class TCleanupScope {
+ protected:
+  TCleanupScope() : uncaught_(std::uncaught_exceptions()) {}
+  TCleanupScope(const TCleanupScope&) = delete;
+  TCleanupScope& operator=(const TCleanupScope&) = delete;
+  template <class F>
+  void Leave(F&& Cleanup) {
+    if (std::uncaught_exceptions() <= uncaught_) {
+      std::forward<F>(Cleanup)();
+      return;
+    }
+    try {
+      std::forward<F>(Cleanup)();
+    } catch (...) {
+      // Keeps the exception already in flight; see above.
+    }
+  }
+
+ private:
+  int uncaught_;
+};
+
+// Runs Cleanup when the scope ends, however it ends.
+template <class F>
+class TScopeExit : TCleanupScope {
+ public:
+  explicit TScopeExit(F Cleanup) : cleanup_(std::move(Cleanup)) {}
+  ~TScopeExit() noexcept(false) { Leave(cleanup_); }
+
+ private:
+  F cleanup_;
+};
+
+// Calls Begin on the target now and End when the scope ends: a lock pair of
+// one class, named once in that class's header. A null target locks nothing.
+template <class T, void (T::*Begin)(), void (T::*End)()>
+class TCallPair : TCleanupScope {
+ public:
+  explicit TCallPair(T& Target) : TCallPair(&Target) {}
+  explicit TCallPair(T* Target) : target_(Target) {
+    if (target_) (target_->*Begin)();
+  }
+  ~TCallPair() noexcept(false) {
+    if (target_) Leave([this] { (target_->*End)(); });
+  }
+
+ private:
+  T* target_;
+};
+
+// BeginUpdate now, EndUpdate when the scope ends, on any object with the pair
+// (string lists, collections, stores). A null target locks nothing.
+template <class T>
+class TUpdateLock : TCleanupScope {
+ public:
+  explicit TUpdateLock(T& Target) : TUpdateLock(&Target) {}
+  explicit TUpdateLock(T* Target) : target_(Target) {
+    if (target_) target_->BeginUpdate();
+  }
+  ~TUpdateLock() noexcept(false) {
+    if (target_) Leave([this] { target_->EndUpdate(); });
+  }
+
+ private:
+  T* target_;
+};
+
+// DisableControls now, EnableControls when the scope ends: a dataset walked
+// or moved without its controls following every step. A null dataset is
+// left alone.
+template <class T>
+class TControlsDisabled : TCleanupScope {
+ public:
+  explicit TControlsDisabled(T& DataSet) : TControlsDisabled(&DataSet) {}
+  explicit TControlsDisabled(T* DataSet) : dataSet_(DataSet) {
+    if (dataSet_) dataSet_->DisableControls();
+  }
+  ~TControlsDisabled() noexcept(false) {
+    if (dataSet_) Leave([this] { dataSet_->EnableControls(); });
+  }
+
+ private:
+  T* dataSet_;
+};
 
 // Stores Value in Field and calls Changed() when the two differed; setting a
 // property to what it holds repaints, resizes or notifies nothing. Answers

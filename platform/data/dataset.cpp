@@ -466,7 +466,8 @@ int TDataSet::MoveBy(int Distance) {
   DoBeforeScroll();
   bof_ = eof_ = false;
   int scroll = 0;  // how far the buffers moved: negative when they moved up
-  try {
+  {
+    ui::TScopeExit scrolled([this, &scroll] { DataEvent(deDataSetScroll, scroll); });
     if (Distance > 0) {
       while (Distance > 0) {
         if (activeRecord_ < recordCount_ - 1) {
@@ -503,11 +504,7 @@ int TDataSet::MoveBy(int Distance) {
         --result;
       }
     }
-  } catch (...) {
-    DataEvent(deDataSetScroll, scroll);
-    throw;
   }
-  DataEvent(deDataSetScroll, scroll);
   DoAfterScroll();
   return result;
 }
@@ -526,15 +523,10 @@ void TDataSet::Resync(unsigned Mode) {
   int count = (Mode & rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
   MoveBuffer(bufferCount_, 0);
   ActivateBuffers();
-  try {
-    while (count > 0 && GetPriorRecord()) --count;
-    GetNextRecords();
-    GetPriorRecords();
-  } catch (...) {
-    DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  DataEvent(deDataSetChange, 0);
+  ui::TScopeExit changed([this] { DataEvent(deDataSetChange, 0); });
+  while (count > 0 && GetPriorRecord()) --count;
+  GetNextRecords();
+  GetPriorRecords();
 }
 
 void TDataSet::Refresh() {
@@ -798,18 +790,10 @@ void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
     // Lookups still need filling when calculation is not automatic.
   }
   TDataSetState old = SetTempState(dsCalcFields);
-  TRecordBuffer oldCalc = calcBuffer_;
-  calcBuffer_ = Buffer;
-  try {
-    BlankCalcArea(Buffer);
-    CalculateFields(Buffer);
-  } catch (...) {
-    calcBuffer_ = oldCalc;
-    RestoreState(old);
-    throw;
-  }
-  calcBuffer_ = oldCalc;
-  RestoreState(old);
+  ui::TScopeExit restore([this, old] { RestoreState(old); });
+  ui::TScopedValue calc(calcBuffer_, Buffer);
+  BlankCalcArea(Buffer);
+  CalculateFields(Buffer);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/rtl_string.h"
@@ -200,13 +201,10 @@ void TClipboard::SetAsHandle(unsigned Format, HGLOBAL Value) {
   const std::size_t size = GlobalSize(Value);
   void* data = GlobalLock(Value);
   if (!data) throw rtl::Exception(u"Cannot set clipboard data: invalid memory handle");
-  try {
+  {
+    TScopeExit unlock([Value] { GlobalUnlock(Value); });
     SetBuffer(Format, data, size);
-  } catch (...) {
-    GlobalUnlock(Value);
-    throw;
   }
-  GlobalUnlock(Value);
   GlobalFree(Value);
 }
 

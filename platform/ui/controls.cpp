@@ -1881,13 +1881,10 @@ void TCustomControl::PaintWindow(QWidget* Target, const TRect& Area, const std::
   qt::ClipToPaint(p);
   if (!controlStyle_.Contains(csOpaque)) p.fillRect(Q(Area), qt::ToQColor(Color()));
   canvas_->Attach(&p);
-  try {
+  {
+    TScopeExit detach([this] { canvas_->Detach(); });
     Paint();
-  } catch (...) {
-    canvas_->Detach();
-    throw;
   }
-  canvas_->Detach();
   PaintControls(p, Area);
   PaintOverlay(p);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/host.h"
@@ -383,35 +384,27 @@ TModalResult TCustomForm::ShowModal() {
     widget_->windowHandle()->setTransientParent(owner->windowHandle());
   }
   if (Application) Application->EnterModal(&loop);
-  try {
-    Show();
-    while (*alive) {
-      if (Application && Application->Terminated()) {
-        if (modalResult_ == mrNone) modalResult_ = mrCancel;
-        break;
-      }
-      if (modalResult_ == mrNone) loop.exec();
-      if (!*alive) break;
-      if (Application && Application->Terminated()) {
-        if (modalResult_ == mrNone) modalResult_ = mrCancel;
-        break;
-      }
-      if (modalResult_ != mrNone) {
-        CloseModal();
-        if (!*alive || modalResult_ != mrNone) break;
-      }
+  // The form may be gone when the loop ends; finish looks before touching it.
+  TScopeExit done([&] { finish(); });
+  Show();
+  while (*alive) {
+    if (Application && Application->Terminated()) {
+      if (modalResult_ == mrNone) modalResult_ = mrCancel;
+      break;
     }
-  } catch (...) {
-    finish();
-    throw;
+    if (modalResult_ == mrNone) loop.exec();
+    if (!*alive) break;
+    if (Application && Application->Terminated()) {
+      if (modalResult_ == mrNone) modalResult_ = mrCancel;
+      break;
+    }
+    if (modalResult_ != mrNone) {
+      CloseModal();
+      if (!*alive || modalResult_ != mrNone) break;
+    }
   }
-  if (!*alive) {
-    finish();
-    return mrCancel;
-  }
-  TModalResult result = modalResult_;
-  finish();
-  return result;
+  if (!*alive) return mrCancel;
+  return modalResult_;
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {

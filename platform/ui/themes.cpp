@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -327,13 +328,8 @@ void PaintOnWidget(QWidget* Target, TCanvas* Canvas, const std::function<void()>
   QPainter p(Target);
   qt::ClipToPaint(p);
   Canvas->Attach(&p);
-  try {
-    Fn();
-  } catch (...) {
-    Canvas->Detach();
-    throw;
-  }
-  Canvas->Detach();
+  TScopeExit detach([Canvas] { Canvas->Detach(); });
+  Fn();
 }
 
 bool PaintParentBackground(TControl* Control, TCanvas* Canvas) {

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/classes/scoped_change.h"
 #include "transport/serial/sync_serial.h"
 
 namespace jq {
@@ -233,32 +234,25 @@ void TSyncSerial::ReceiveStreamPrefixedBE(std::ostream& stream, int32_t timeout)
 std::string TSyncSerial::Modem_Dialogue(const std::string& command, int32_t line_timeout, bool connect) {
   std::string result;
   ATReplyOK_ = false;
-  const bool saved = ConvertLineEnd;
-  ConvertLineEnd = true;
-  try {
-    SendText(command + CR);
-    do {
-      const std::string s = ReceiveLine(line_timeout);
-      if (s != command) result += s + CRLF;  // the modem's echo of the command is left out
-      if (connect) {
-        if (s == "NO CARRIER" || s == "ERROR" || s == "BUSY" || s == "NO DIALTONE") break;
-        if (s.rfind("CONNECT", 0) == 0) {
-          ATReplyOK_ = true;
-          break;
-        }
-      } else {
-        if (s == "OK") {
-          ATReplyOK_ = true;
-          break;
-        }
-        if (s == "ERROR") break;
+  ui::TScopedValue lineEnd(ConvertLineEnd, true);
+  SendText(command + CR);
+  do {
+    const std::string s = ReceiveLine(line_timeout);
+    if (s != command) result += s + CRLF;  // the modem's echo of the command is left out
+    if (connect) {
+      if (s == "NO CARRIER" || s == "ERROR" || s == "BUSY" || s == "NO DIALTONE") break;
+      if (s.rfind("CONNECT", 0) == 0) {
+        ATReplyOK_ = true;
+        break;
       }
-    } while (LastErrorCode_ == 0);
-  } catch (...) {
-    ConvertLineEnd = saved;
-    throw;
-  }
-  ConvertLineEnd = saved;
+    } else {
+      if (s == "OK") {
+        ATReplyOK_ = true;
+        break;
+      }
+      if (s == "ERROR") break;
+    }
+  } while (LastErrorCode_ == 0);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "components/extended/core/core_errors.h"
 #include "components/extended/core/core_strings.h"
@@ -250,23 +251,17 @@ class TCoreSetTypeInfo : public TCoreOrdinalTypeInfo, public virtual ICoreSetTyp
       }
       for (std::int64_t i = a; i <= b; ++i) List.Add(member(i));
     };
-    List.BeginUpdate();
-    try {
-      std::int64_t open = -1;
-      for (std::int64_t i = start; i <= end; ++i) {
-        const bool on = (bytes[i / 8] >> (i % 8)) & 1;
-        if (on && open < 0) open = i;
-        if (!on && open >= 0) {
-          close(open, i - 1);
-          open = -1;
-        }
+    ui::TUpdateLock lock(List);
+    std::int64_t open = -1;
+    for (std::int64_t i = start; i <= end; ++i) {
+      const bool on = (bytes[i / 8] >> (i % 8)) & 1;
+      if (on && open < 0) open = i;
+      if (!on && open >= 0) {
+        close(open, i - 1);
+        open = -1;
       }
-      if (open >= 0) close(open, end);
-    } catch (...) {
-      List.EndUpdate();
-      throw;
     }
-    List.EndUpdate();
+    if (open >= 0) close(open, end);
   }
 
   void ApplySetMembers(void* SetValue, const TStrings& List) const override {
@@ -590,17 +585,12 @@ class TCoreInterfaceTypeInfo : public TCoreTypeInfo, public virtual ICoreInterfa
   void DeclareTo(IInfoWriter& W) const override {
     const bool disp = (Flags() >> ifDispInterface) & 1;
     W.PutText(TypeName() + u" = " + (disp ? u"dispinterface" : u"interface"));
-    try {
-      if (info_->IntfParent && !disp && !rtl::AnsiSameText(U(info_->IntfParent->Name), u"IUnknown"))
-        W.PutText(u"(" + U(info_->IntfParent->Name) + u")");
-      W.PutLine(u" // unit " + UnitName());
-      Deeper d(W);
-      if (HasGuid()) W.PutLine(u"['" + GuidToText(GUID()) + u"']");
-    } catch (...) {
-      W.PutLine(u"end;");
-      throw;
-    }
-    W.PutLine(u"end;");
+    ui::TScopeExit end([&W] { W.PutLine(u"end;"); });
+    if (info_->IntfParent && !disp && !rtl::AnsiSameText(U(info_->IntfParent->Name), u"IUnknown"))
+      W.PutText(u"(" + U(info_->IntfParent->Name) + u")");
+    W.PutLine(u" // unit " + UnitName());
+    Deeper d(W);
+    if (HasGuid()) W.PutLine(u"['" + GuidToText(GUID()) + u"']");
   }
 
  private:

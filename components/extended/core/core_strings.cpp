@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/char_types.h"
 #include "platform/runtime/codepage.h"
 #include "components/extended/core/core_errors.h"
@@ -201,23 +202,17 @@ String EnsureTrailingText(const String& Suffix, const String& S) {
 
 void SplitText(const String& S, const String& Separator, ui::TStringList* List, bool AllowEmpty) {
   if (!List) throw rtl::EAssertionFailed("Assertion failure (CoreStrings)");
-  List->BeginUpdate();
-  try {
-    List->Clear();
-    String rest = S;
-    if (!Separator.empty()) {
-      for (std::size_t p; (p = rest.find(Separator)) != String::npos;) {
-        String piece = rest.substr(0, p);
-        if (AllowEmpty || !piece.empty()) List->Add(piece);
-        rest.erase(0, p + Separator.size());
-      }
+  ui::TUpdateLock lock(List);
+  List->Clear();
+  String rest = S;
+  if (!Separator.empty()) {
+    for (std::size_t p; (p = rest.find(Separator)) != String::npos;) {
+      String piece = rest.substr(0, p);
+      if (AllowEmpty || !piece.empty()) List->Add(piece);
+      rest.erase(0, p + Separator.size());
     }
-    if (!rest.empty()) List->Add(rest);
-  } catch (...) {
-    List->EndUpdate();
-    throw;
   }
-  List->EndUpdate();
+  if (!rest.empty()) List->Add(rest);
 }
 
 String TakeToken(String& S, char16_t Separator) {

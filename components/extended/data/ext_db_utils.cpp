@@ -1,5 +1,7 @@
 #include "components/extended/data/ext_db_utils.h"
 
+#include "platform/classes/scoped_change.h"
+
 namespace ext {
 
 using namespace db;
@@ -33,23 +35,17 @@ bool LocateByScan(TDataSet* DataSet, const String& KeyFields, const Variant& Key
   DataSet->GetFieldList(fields, KeyFields);
   if (CurrentRecordMatches(fields, KeyValues, Options)) return true;
   bool found = false;
-  DataSet->DisableControls();
-  try {
-    TBookmark here = DataSet->GetBookmark();
-    DataSet->First();
-    while (!DataSet->Eof()) {
-      if (CurrentRecordMatches(fields, KeyValues, Options)) {
-        found = true;
-        break;
-      }
-      DataSet->Next();
+  ui::TControlsDisabled off(DataSet);
+  TBookmark here = DataSet->GetBookmark();
+  DataSet->First();
+  while (!DataSet->Eof()) {
+    if (CurrentRecordMatches(fields, KeyValues, Options)) {
+      found = true;
+      break;
     }
-    if (!found && DataSet->BookmarkValid(here)) DataSet->GotoBookmark(here);
-  } catch (...) {
-    DataSet->EnableControls();
-    throw;
+    DataSet->Next();
   }
-  DataSet->EnableControls();
+  if (!found && DataSet->BookmarkValid(here)) DataSet->GotoBookmark(here);
   return found;
 }
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
 #include "components/extended/data/ext_db_utils.h"
@@ -1304,15 +1305,11 @@ Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues
   // The spare still holds the match: read the results there.
   TDataSetState old = SetTempState(dsCalcFields);
   Variant out;
-  try {
-    out = ResultValues(ResultFields);
-  } catch (...) {
+  ui::TScopeExit restore([this, oldCalc, old] {
     SetCalcBuffer(oldCalc);
     RestoreState(old);
-    throw;
-  }
-  SetCalcBuffer(oldCalc);
-  RestoreState(old);
+  });
+  out = ResultValues(ResultFields);
   return out;
 }
 
@@ -1948,16 +1945,11 @@ void TExtMemoryData::SortStoredRecords() {
     TRecordBuffer spare = SpareBuffer();
     calcAreas.resize(n);
     TDataSetState old = SetTempState(dsCalcFields);
-    try {
-      for (std::size_t i = 0; i < n; ++i) {
-        FillBufferFromRecord(nos[i], spare);
-        calcAreas[i].assign(spare + recordSize_, spare + recordSize_ + CalcFieldsSize());
-      }
-    } catch (...) {
-      RestoreState(old);
-      throw;
+    ui::TScopeExit restore([this, old] { RestoreState(old); });
+    for (std::size_t i = 0; i < n; ++i) {
+      FillBufferFromRecord(nos[i], spare);
+      calcAreas[i].assign(spare + recordSize_, spare + recordSize_ + CalcFieldsSize());
     }
-    RestoreState(old);
   }
   String ascii;
   for (TField* f : indexList_) {
@@ -2028,16 +2020,13 @@ void TExtMemoryData::SortStoredRecords() {
   std::vector<std::uint32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   activePlan = &plan;
-  try {
+  {
+    ui::TScopeExit done([] { activePlan = nullptr; });
     if (plan.columns.size() == 1 && plan.columns[0].kind == SortColumn::kInt && !plan.columns[0].calculated)
       SortByOneInteger(plan, order);
     else if (!SortByFirstKey(plan, order))
       std::sort(order.begin(), order.end(), [&plan](std::uint32_t a, std::uint32_t b) { return plan.Compare(a, b) < 0; });
-  } catch (...) {
-    activePlan = nullptr;
-    throw;
   }
-  activePlan = nullptr;
   std::vector<std::uint32_t> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = nos[order[i]];
   order_.Assign(sorted);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classes/scoped_change.h"
 #include "components/extended/data/ext_db_utils.h"
 #include "components/extended/data/ext_memory_data.h"
 
@@ -131,10 +132,11 @@ int TExtMemoryData::LoadSourceRecords() {
     return 0;
   }
   int count = 0;
-  source_->DisableControls();
-  DisableControls();
-  saveLoadState_ = slsLoading;
-  try {
+  {
+    ui::TControlsDisabled sourceOff(source_);
+    ui::TControlsDisabled off(*this);
+    ui::TScopeExit loaded([this] { saveLoadState_ = slsNone; });
+    saveLoadState_ = slsLoading;
     source_->First();
     while (!source_->Eof()) {
       Append();
@@ -152,15 +154,7 @@ int TExtMemoryData::LoadSourceRecords() {
       source_->Next();
     }
     rowsChanged_ = rowsAffected_ = 0;
-  } catch (...) {
-    saveLoadState_ = slsNone;
-    EnableControls();
-    source_->EnableControls();
-    throw;
   }
-  saveLoadState_ = slsNone;
-  EnableControls();
-  source_->EnableControls();
   if (datasetClosed_) source_->Close();
   return count;
 }
@@ -467,7 +461,8 @@ bool TExtMemoryData::ApplyChanges() {
   FireBeforeApply(source_, rowsChanged_);
   bool result;
   saveLoadState_ = slsSaving;
-  try {
+  {
+    ui::TScopeExit saved([this] { saveLoadState_ = slsNone; });
     if (rowsChanged_ <= 0 || (IsEmpty() && deletedValues_.empty())) {
       rowsAffected_ = 0;
       result = rowsChanged_ == 0;
@@ -475,11 +470,7 @@ bool TExtMemoryData::ApplyChanges() {
       rowsAffected_ = ApplyEachRecord();
       result = rowsAffected_ == rowsChanged_ || (rowsAffected_ > 0 && rowsAffected_ < rowsChanged_ && !exactApply_);
     }
-  } catch (...) {
-    saveLoadState_ = slsNone;
-    throw;
   }
-  saveLoadState_ = slsNone;
   FireAfterApply(source_, rowsAffected_);
   if (result) ResetToSource();
   rowsChanged_ = rowsAffected_ = 0;

@@ -179,29 +179,23 @@ void TKitFrameController::Assign(const ui::TPersistent* Source) {
     ui::TComponent::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    SetColor(src->FColor);
-    SetParentColor(src->FParentColor);
-    SetFlatButtonColor(src->FFlatButtonColor);
-    SetFlatButtons(src->FFlatButtons);
-    SetDisabledColor(src->FDisabledColor);
-    SetReadOnlyColor(src->FReadOnlyColor);
-    SetReadOnlyColorOnFocus(src->FReadOnlyColorOnFocus);
-    SetFocusColor(src->FFocusColor);
-    SetFrameColor(src->FFrameColor);
-    SetFrameHotColor(src->FFrameHotColor);
-    SetFrameHotTrack(src->FFrameHotTrack);
-    SetFrameHotStyle(src->FFrameHotStyle);
-    SetFrameSides(src->FFrameSides);
-    SetFrameStyle(src->FFrameStyle);
-    SetFrameVisible(src->FFrameVisible);
-    SetFramingPreference(src->FFramingPreference);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  ui::TUpdateLock lock(*this);
+  SetColor(src->FColor);
+  SetParentColor(src->FParentColor);
+  SetFlatButtonColor(src->FFlatButtonColor);
+  SetFlatButtons(src->FFlatButtons);
+  SetDisabledColor(src->FDisabledColor);
+  SetReadOnlyColor(src->FReadOnlyColor);
+  SetReadOnlyColorOnFocus(src->FReadOnlyColorOnFocus);
+  SetFocusColor(src->FFocusColor);
+  SetFrameColor(src->FFrameColor);
+  SetFrameHotColor(src->FFrameHotColor);
+  SetFrameHotTrack(src->FFrameHotTrack);
+  SetFrameHotStyle(src->FFrameHotStyle);
+  SetFrameSides(src->FFrameSides);
+  SetFrameStyle(src->FFrameStyle);
+  SetFrameVisible(src->FFrameVisible);
+  SetFramingPreference(src->FFramingPreference);
 }
 
 void TKitFrameController::SetFlatButtonColor(TColor Value) {
@@ -307,32 +301,26 @@ void TKitFrameController::Load(const String& Section) {
   auto style = [](std::int32_t v, TFrameStyle def) {
     return v >= fsNone && v <= fsFlatRounded ? static_cast<TFrameStyle>(v) : def;
   };
-  BeginUpdate();
-  try {
-    SetColor(s->ReadInteger(Section, u"Color", ui::clWindow));
-    SetFlatButtonColor(s->ReadInteger(Section, u"FlatButtonColor", ui::clBtnFace));
-    SetFlatButtons(s->ReadBool(Section, u"FlatButtons", true));
-    SetDisabledColor(s->ReadInteger(Section, u"DisabledColor", ui::clWindow));
-    SetReadOnlyColor(s->ReadInteger(Section, u"ReadOnlyColor", ui::clInfoBk));
-    SetReadOnlyColorOnFocus(s->ReadBool(Section, u"ReadOnlyColorOnFocus", false));
-    SetFocusColor(s->ReadInteger(Section, u"FocusColor", ui::clWindow));
-    SetFrameColor(s->ReadInteger(Section, u"FrameColor", ui::clBtnShadow));
-    SetFrameHotColor(s->ReadInteger(Section, u"FrameHotColor", ui::clBtnShadow));
-    SetFrameHotStyle(style(s->ReadInteger(Section, u"FrameHotStyle", fsFlatBold), fsFlatBold));
-    SetFrameHotTrack(s->ReadBool(Section, u"FrameHotTrack", false));
-    TSides sides;
-    for (int i = 0; i < 4; ++i)
-      if (s->ReadBool(Section, kSideKeys[i], true)) sides.Include(static_cast<TSide>(i));
-    SetFrameSides(sides);
-    SetFrameStyle(style(s->ReadInteger(Section, u"FrameStyle", fsFlat), fsFlat));
-    SetFrameVisible(s->ReadBool(Section, u"FrameVisible", false));
-    std::int32_t pref = s->ReadInteger(Section, u"FramingPreference", fpXPThemes);
-    SetFramingPreference(pref == fpCustomFraming ? fpCustomFraming : fpXPThemes);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  ui::TUpdateLock lock(*this);
+  SetColor(s->ReadInteger(Section, u"Color", ui::clWindow));
+  SetFlatButtonColor(s->ReadInteger(Section, u"FlatButtonColor", ui::clBtnFace));
+  SetFlatButtons(s->ReadBool(Section, u"FlatButtons", true));
+  SetDisabledColor(s->ReadInteger(Section, u"DisabledColor", ui::clWindow));
+  SetReadOnlyColor(s->ReadInteger(Section, u"ReadOnlyColor", ui::clInfoBk));
+  SetReadOnlyColorOnFocus(s->ReadBool(Section, u"ReadOnlyColorOnFocus", false));
+  SetFocusColor(s->ReadInteger(Section, u"FocusColor", ui::clWindow));
+  SetFrameColor(s->ReadInteger(Section, u"FrameColor", ui::clBtnShadow));
+  SetFrameHotColor(s->ReadInteger(Section, u"FrameHotColor", ui::clBtnShadow));
+  SetFrameHotStyle(style(s->ReadInteger(Section, u"FrameHotStyle", fsFlatBold), fsFlatBold));
+  SetFrameHotTrack(s->ReadBool(Section, u"FrameHotTrack", false));
+  TSides sides;
+  for (int i = 0; i < 4; ++i)
+    if (s->ReadBool(Section, kSideKeys[i], true)) sides.Include(static_cast<TSide>(i));
+  SetFrameSides(sides);
+  SetFrameStyle(style(s->ReadInteger(Section, u"FrameStyle", fsFlat), fsFlat));
+  SetFrameVisible(s->ReadBool(Section, u"FrameVisible", false));
+  std::int32_t pref = s->ReadInteger(Section, u"FramingPreference", fpXPThemes);
+  SetFramingPreference(pref == fpCustomFraming ? fpCustomFraming : fpXPThemes);
 }
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/classes/scoped_change.h"
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
 #include "platform/ui/themes.h"
@@ -190,17 +191,12 @@ void TKitStatusBar::Resize() {
       const int n = ControlCount();
       if (FAutoScalePanes && n > 0 && FDelta != 0) {
         DisableAlign();
-        try {
-          for (int i = 0; i < n; ++i) {
-            ui::TControl* child = Controls(i);
-            double grow = FLastWidth > 0 ? double(FDelta) * child->Width() / FLastWidth : double(FDelta) / n;
-            child->SetWidth(child->Width() + static_cast<int>(std::nearbyint(grow)));
-          }
-        } catch (...) {
-          EnableAlign();
-          throw;
+        ui::TScopeExit align([this] { EnableAlign(); });
+        for (int i = 0; i < n; ++i) {
+          ui::TControl* child = Controls(i);
+          double grow = FLastWidth > 0 ? double(FDelta) * child->Width() / FLastWidth : double(FDelta) / n;
+          child->SetWidth(child->Width() + static_cast<int>(std::nearbyint(grow)));
         }
-        EnableAlign();
       }
     }
     FLastWidth = Width();

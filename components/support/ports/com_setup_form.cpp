@@ -1,5 +1,6 @@
 #include "components/support/ports/com_setup_form.h"
 
+#include "platform/classes/scoped_change.h"
 #include "components/support/ports/com_port.h"
 #include "platform/ui/form_layout.h"
 
@@ -70,14 +71,8 @@ void TCustomComPort::ShowSetupDialog() {
     box->UpdateSettings();
   }
   if (dialog->ShowModal() != mrOk) return;
-  BeginUpdate();
-  try {
-    for (TComComboBox* box : boxes) box->ApplySettings();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  ui::TUpdateLock lock(*this);
+  for (TComComboBox* box : boxes) box->ApplySettings();
 }
 
 }  // namespace kit

@@ -31,10 +31,8 @@ struct TreeArea : gridtest::ShownGrid {
     grid->SetOptionsEx(grid->OptionsEx() + grid::TDBGridExOptions{grid::dghRecordMoving});
   }
   int Level(int DataRow) {
-    const int old = grid->SetDrawRecord(DataRow);
-    const int width = grid->GetCellTreeElmentsAreaWidth();
-    grid->RestoreDrawRecord(old);
-    return width / 18;
+    grid::TDrawRecordScope record(grid, DataRow);
+    return grid->GetCellTreeElmentsAreaWidth() / 18;
   }
   ui::TRect Cell(int DataRow) {
     return grid->CellBounds(grid->IndicatorOffset(), grid->TopDataOffset() + DataRow);

@@ -1,11 +1,12 @@
-// The setter helper and the scoped value: what a property setter and a
-// re-entrancy flag rely on.
+// The setter helper, the scoped value and the clean-up guards: what a
+// property setter, a re-entrancy flag and every lock pair rely on.
 #include "platform/classes/scoped_change.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,171 @@ TEST(ScopedValue, RestoresOnNormalExitAndOnException) {
     EXPECT_EQ(mode, mReading);
   }
   EXPECT_EQ(mode, mIdle);
+}
+
+// An object with both lock pairs; it records every call and can be told to
+// raise from EndUpdate, as a list whose change handler fails would.
+struct TLockable {
+  std::vector<std::string>* log;
+  std::string name;
+  bool endRaises = false;
+  int updates = 0;
+  void BeginUpdate() {
+    ++updates;
+    log->push_back("begin " + name);
+  }
+  void EndUpdate() {
+    --updates;
+    log->push_back("end " + name);
+    if (endRaises) throw std::logic_error("end " + name + " failed");
+  }
+  void DisableControls() { log->push_back("disable " + name); }
+  void EnableControls() { log->push_back("enable " + name); }
+  void Lock() { log->push_back("lock " + name); }
+  void Unlock() { log->push_back("unlock " + name); }
+};
+using TLockPair = ui::TCallPair<TLockable, &TLockable::Lock, &TLockable::Unlock>;
+
+using Log = std::vector<std::string>;
+
+TEST(CleanupGuards, EachGuardCleansUpOnNormalExitAndOnException) {
+  struct Case {
+    const char* guard;
+    Log expected;
+  } cases[] = {
+      {"update", {"begin a", "body", "end a"}},
+      {"controls", {"disable a", "body", "enable a"}},
+      {"pair", {"lock a", "body", "unlock a"}},
+      {"exit", {"body", "exit"}},
+  };
+  for (const Case& c : cases) {
+    for (bool raise : {false, true}) {
+      Log log;
+      TLockable a{&log, "a"};
+      auto run = [&] {
+        const std::string g = c.guard;
+        auto body = [&] {
+          log.push_back("body");
+          if (raise) throw std::runtime_error("body failed");
+        };
+        if (g == "update") {
+          ui::TUpdateLock lock(a);
+          body();
+        } else if (g == "controls") {
+          ui::TControlsDisabled off(&a);
+          body();
+        } else if (g == "pair") {
+          TLockPair lock(a);
+          body();
+        } else {
+          ui::TScopeExit leave([&] { log.push_back("exit"); });
+          body();
+        }
+      };
+      if (raise)
+        EXPECT_THROW(run(), std::runtime_error) << c.guard;
+      else
+        run();
+      EXPECT_EQ(log, c.expected) << c.guard << (raise ? " raising" : " normal");
+    }
+  }
+}
+
+TEST(CleanupGuards, NullTargetLocksNothing) {
+  Log log;
+  {
+    ui::TUpdateLock lock(static_cast<TLockable*>(nullptr));
+    TLockPair pair(static_cast<TLockable*>(nullptr));
+    log.push_back("body");
+  }
+  EXPECT_EQ(log, Log{"body"});
+}
+
+TEST(CleanupGuards, CleanupRaisingOnNormalPathReachesCaller) {
+  Log log;
+  TLockable a{&log, "a", true};
+  try {
+    ui::TUpdateLock lock(a);
+    log.push_back("body");
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "end a failed");
+    log.push_back("caught");
+  }
+  EXPECT_EQ(log, (Log{"begin a", "body", "end a", "caught"}));
+  EXPECT_EQ(a.updates, 0);
+}
+
+TEST(CleanupGuards, CleanupRaisingWhileUnwindingKeepsTheFirstException) {
+  Log log;
+  TLockable a{&log, "a", true};
+  try {
+    ui::TUpdateLock lock(a);
+    throw std::runtime_error("body failed");
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "body failed");
+    log.push_back("caught");
+  } catch (const std::logic_error&) {
+    ADD_FAILURE() << "the clean-up's exception replaced the body's";
+  }
+  // The clean-up ran all the same: the update count is back to zero.
+  EXPECT_EQ(log, (Log{"begin a", "end a", "caught"}));
+  EXPECT_EQ(a.updates, 0);
+}
+
+TEST(CleanupGuards, NestedGuardsUnwindInnermostFirst) {
+  for (bool raise : {false, true}) {
+    Log log;
+    TLockable outer{&log, "outer"}, inner{&log, "inner"};
+    try {
+      ui::TControlsDisabled off(outer);
+      ui::TUpdateLock lock(inner);
+      ui::TScopeExit leave([&] { log.push_back("exit"); });
+      if (raise) throw std::runtime_error("body failed");
+    } catch (const std::runtime_error&) {
+      log.push_back("caught");
+    }
+    Log expected{"disable outer", "begin inner", "exit", "end inner", "enable outer"};
+    if (raise) expected.push_back("caught");
+    EXPECT_EQ(log, expected) << (raise ? "raising" : "normal");
+  }
+
+  // An inner clean-up raising on the normal path still lets the outer ones
+  // run; the outer one's own failure does not replace the inner one's.
+  Log log;
+  TLockable outer{&log, "outer", true}, inner{&log, "inner", true};
+  try {
+    ui::TUpdateLock first(outer);
+    ui::TUpdateLock second(inner);
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "end inner failed");
+  }
+  EXPECT_EQ(log, (Log{"begin outer", "begin inner", "end inner", "end outer"}));
+  EXPECT_EQ(outer.updates, 0);
+}
+
+// A guard made inside a handler that runs while another exception unwinds
+// (a destructor's clean-up) still lets its own clean-up's exception through.
+TEST(CleanupGuards, GuardMadeDuringUnwindingReportsItsOwnFailure) {
+  Log log;
+  TLockable a{&log, "a", true};
+  struct TRunsOnUnwind {
+    TLockable* target;
+    bool* reported;
+    ~TRunsOnUnwind() {
+      try {
+        ui::TUpdateLock lock(*target);
+      } catch (const std::logic_error&) {
+        *reported = true;
+      }
+    }
+  };
+  bool reported = false;
+  try {
+    TRunsOnUnwind r{&a, &reported};
+    throw std::runtime_error("body failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace

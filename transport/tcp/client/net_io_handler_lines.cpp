@@ -6,6 +6,7 @@
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler.h"
 #include "transport/tcp/stack/net_stack.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/classes/string_list.h"
 
 namespace net {
@@ -256,36 +257,21 @@ std::int32_t TNetIOHandler::CaptureLines(ui::TStrings& destination, const rtl::S
                                          bool dotTransparency, TNetTextEncodingRef byteEncoding) {
   const TNetTextEncodingRef encoding = ByteEncodingOf(*this, byteEncoding);
   StartWork(wmRead);
-  destination.BeginUpdate();
-  try {
-    const std::int32_t count = CaptureInto(*this, delimiter, dotTransparency, encoding,
-                                           [&](const rtl::String& line) { destination.Add(line); });
-    destination.EndUpdate();
-    FinishWork(wmRead);
-    return count;
-  } catch (...) {
-    destination.EndUpdate();
-    FinishWork(wmRead);
-    throw;
-  }
+  ui::TScopeExit finish([this] { FinishWork(wmRead); });
+  ui::TUpdateLock lock(destination);
+  return CaptureInto(*this, delimiter, dotTransparency, encoding,
+                     [&](const rtl::String& line) { destination.Add(line); });
 }
 
 std::int32_t TNetIOHandler::CaptureLines(rtl::TStream& destination, const rtl::String& delimiter,
                                          bool dotTransparency, TNetTextEncodingRef byteEncoding) {
   const TNetTextEncodingRef encoding = ByteEncodingOf(*this, byteEncoding);
   StartWork(wmRead);
-  try {
-    const std::int32_t count =
-        CaptureInto(*this, delimiter, dotTransparency, encoding, [&](const rtl::String& line) {
-          const TNetBytes bytes = encoding->EncodeChars(line + u"\r\n");
-          destination.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        });
-    FinishWork(wmRead);
-    return count;
-  } catch (...) {
-    FinishWork(wmRead);
-    throw;
-  }
+  ui::TScopeExit finish([this] { FinishWork(wmRead); });
+  return CaptureInto(*this, delimiter, dotTransparency, encoding, [&](const rtl::String& line) {
+    const TNetBytes bytes = encoding->EncodeChars(line + u"\r\n");
+    destination.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  });
 }
 
 }  // namespace net

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/files.h"
 #include "transport/tcp/stack/net_anti_freeze.h"
 #include "transport/tcp/core/net_exception.h"
@@ -36,21 +37,16 @@ void TNetIOHandler::WriteStream(rtl::TStream& stream, std::int64_t size, bool wr
     }
   }
   StartWork(wmWrite, size);
-  try {
-    TNetBytes chunk;
-    std::int64_t left = size;
-    const std::int64_t chunkSize = std::max<std::int32_t>(sendBufferSize_, 1);
-    while (left > 0) {
-      const std::int64_t got = ReadBytesFromStream(stream, chunk, std::min(left, chunkSize));
-      if (got < 1) RaiseNet<ENetNoDataToRead>("rsidnodatatoread");
-      WriteBlock(chunk, static_cast<std::int32_t>(got));
-      left -= got;
-    }
-  } catch (...) {
-    FinishWork(wmWrite);
-    throw;
+  ui::TScopeExit finish([this] { FinishWork(wmWrite); });
+  TNetBytes chunk;
+  std::int64_t left = size;
+  const std::int64_t chunkSize = std::max<std::int32_t>(sendBufferSize_, 1);
+  while (left > 0) {
+    const std::int64_t got = ReadBytesFromStream(stream, chunk, std::min(left, chunkSize));
+    if (got < 1) RaiseNet<ENetNoDataToRead>("rsidnodatatoread");
+    WriteBlock(chunk, static_cast<std::int32_t>(got));
+    left -= got;
   }
-  FinishWork(wmWrite);
 }
 
 std::int64_t TNetIOHandler::SendFile(const rtl::String& fileName, bool allowSystemTransfer) {
@@ -94,32 +90,25 @@ void TNetIOHandler::ReadIntoStream(rtl::TStream* stream, std::int64_t count, boo
   };
 
   StartWork(wmRead, untilDisconnect ? 0 : count);
-  try {
-    moveArrived();
-    for (;;) {
-      if (!untilDisconnect && left <= 0) break;
-      bool last = false;
-      try {
-        if (FillInBuffer(!untilDisconnect, NetTimeoutDefault, true) > 0) {
-          TNetAntiFreezeBase::PumpIfDue();
-        } else {
-          CheckDisconnected(false, false);
-          last = true;
-        }
-      } catch (...) {
-        moveArrived();
-        throw;
-      }
-      moveArrived();
-      if (last) break;
-    }
-  } catch (...) {
+  ui::TScopeExit finish([&] {
     FinishWork(wmRead);
     if (stream && plannedEnd >= 0 && stream->Position() < plannedEnd) stream->SetSize(stream->Position());
-    throw;
+  });
+  moveArrived();
+  for (;;) {
+    if (!untilDisconnect && left <= 0) break;
+    bool last = false;
+    {
+      ui::TScopeExit arrived([&] { moveArrived(); });
+      if (FillInBuffer(!untilDisconnect, NetTimeoutDefault, true) > 0) {
+        TNetAntiFreezeBase::PumpIfDue();
+      } else {
+        CheckDisconnected(false, false);
+        last = true;
+      }
+    }
+    if (last) break;
   }
-  FinishWork(wmRead);
-  if (stream && plannedEnd >= 0 && stream->Position() < plannedEnd) stream->SetSize(stream->Position());
 }
 
 }  // namespace net

@@ -1,5 +1,6 @@
 #include "transport/tcp/client/net_tcp_client.h"
 
+#include "platform/classes/scoped_change.h"
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
 
@@ -95,13 +96,8 @@ void TNetTCPClientCustom::ConnectToHost() {
 rtl::String TNetTCPClientCustom::ConnectAndReadAll() {
   ConnectToHost();
   rtl::String text;
-  try {
-    text = IOHandler()->ReadAllText();
-  } catch (...) {
-    CloseConnection();
-    throw;
-  }
-  CloseConnection();
+  ui::TScopeExit close([this] { CloseConnection(); });
+  text = IOHandler()->ReadAllText();
   return text;
 }
 

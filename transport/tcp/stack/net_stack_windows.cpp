@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "platform/net/dynamic_library.h"
 #include "platform/net/file_handles.h"
@@ -56,16 +57,11 @@ std::int64_t TransmitWholeFile(TNetStackSocketHandle socket, const rtl::String& 
   const ws::HANDLE file = platform::net::OpenFileForSending(rtl::ToSysPath(fileName));
   if (file == platform::net::INVALID_FILE_HANDLE) return 0;
   std::int64_t result = 0;
-  try {
-    if (wsk::TransmitFile(socket, file, 0, 0, nullptr, nullptr, 0)) {
-      std::uint64_t size = 0;
-      if (platform::net::FileHandleSize(file, size)) result = static_cast<std::int64_t>(size);
-    }
-  } catch (...) {
-    platform::net::CloseFileHandle(file);
-    throw;
+  ui::TScopeExit close([file] { platform::net::CloseFileHandle(file); });
+  if (wsk::TransmitFile(socket, file, 0, 0, nullptr, nullptr, 0)) {
+    std::uint64_t size = 0;
+    if (platform::net::FileHandleSize(file, size)) result = static_cast<std::int64_t>(size);
   }
-  platform::net::CloseFileHandle(file);
   return result;
 }
 
@@ -616,15 +612,9 @@ std::uint16_t TNetStackWindows::ServicePort(const rtl::String& serviceName) {
 void TNetStackWindows::AddServiceNames(std::uint16_t port, ui::TStrings& list) {
   const ws::servent* entry = wsk::getservbyport(HostToNet16(port), nullptr);
   if (!entry) RaiseLastFailure();
-  list.BeginUpdate();
-  try {
-    list.Add(rtl::Utf8ToString(entry->s_name));
-    for (char** alias = entry->s_aliases; alias && *alias; ++alias) list.Add(rtl::Utf8ToString(*alias));
-  } catch (...) {
-    list.EndUpdate();
-    throw;
-  }
-  list.EndUpdate();
+  ui::TUpdateLock lock(list);
+  list.Add(rtl::Utf8ToString(entry->s_name));
+  for (char** alias = entry->s_aliases; alias && *alias; ++alias) list.Add(rtl::Utf8ToString(*alias));
 }
 
 std::int32_t TNetStackWindows::RecvFromCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length,
