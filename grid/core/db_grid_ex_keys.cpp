@@ -318,7 +318,7 @@ void TCustomDBGridEx::RunKeyTable(std::uint16_t Key, TShiftState Shift) {
       {'A', KeyMods::Ctrl, &TCustomDBGridEx::KeySelectAll},
       {'V', KeyMods::Ctrl, &TCustomDBGridEx::KeyPaste},
       {'X', KeyMods::Ctrl, &TCustomDBGridEx::KeyCut},
-      // Ctrl+Tab tabs too: the form only sees the keys the grid does not want.
+      // Ctrl does not change Tab; Alt does (that Tab belongs to the window manager).
       {VK_TAB, KeyMods::Any, &TCustomDBGridEx::KeyTab},
       {VK_RETURN, KeyMods::NoCtrl, &TCustomDBGridEx::KeyEnter},
       {VK_ESCAPE, KeyMods::NoCtrl, &TCustomDBGridEx::KeyEscape},
