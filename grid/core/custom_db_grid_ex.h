@@ -1132,6 +1132,88 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   static constexpr TDrawButtonControlStyleEx kNoCellButton = static_cast<TDrawButtonControlStyleEx>(255);
   // The face of a column's own button in its cells (kNoCellButton: none).
   TDrawButtonControlStyleEx CellDefaultButtonStyle(TColumnEx* Column);
+
+  // The steps of a key before and after the key table; true: the key was taken.
+  bool KeyEntersFilterRow(std::uint16_t& Key, ui::TShiftState Shift);
+  bool KeyRunsShortCut(std::uint16_t Key, ui::TShiftState Shift);
+  bool KeyStaysInInplaceSearch(std::uint16_t Key, ui::TShiftState Shift);
+  void RunKeyTable(std::uint16_t Key, ui::TShiftState Shift);
+  void DeleteEmptiesCheckCell(ui::TShiftState Shift);
+  // The key table's actions, one per row.
+  void KeyFirstRecord(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyLastRecord(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyHome(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyEnd(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyFirstRowOnScreen(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyLastRowOnScreen(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyPageUp(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyPageDown(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyPreviousRecord(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyNextRecord(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyDetailPanelOrLastRow(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyFirstColumn(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyLastColumn(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyStepColumn(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyCopy(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyCut(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyPaste(std::uint16_t Key, ui::TShiftState Shift);
+  void KeySelectAll(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyInsertRecord(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyDeleteRecords(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyTab(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyEnter(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyEscape(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyShowEditor(std::uint16_t Key, ui::TShiftState Shift);
+  void KeyFoldNode(std::uint16_t Key, ui::TShiftState Shift);
+  // What the actions share.
+  bool KeyExtends(ui::TShiftState Shift) const;
+  int FirstVisibleDataColumn() const;
+  int LastVisibleDataColumn() const;
+  void MoveToDataColumn(int Index, int Direction, bool Extend);
+  bool UntouchedInsert();
+  void TabToColumn(bool Forward);
+  bool PanelWalksCells();
+  void PanelStepAcross(bool Forward, ui::TShiftState Shift);
+  bool PanelStepVertically(bool Forward, ui::TShiftState Shift);
+  void FocusDetailPanel();
+  void FoldCurrentTreeNode(int How);
+
+  // What the steps of a press share: where it landed, what lies there, the
+  // sizing line under it, and where the grid stood before it moved.
+  struct TPress {
+    ui::TMouseButton Button = ui::mbLeft;
+    ui::TShiftState Shift;
+    int X = 0, Y = 0;
+    TGridCoord Cell{-1, -1};
+    int Top = 0;
+    int DataCol = -1;
+    TColumnEx* Column = nullptr;
+    bool DataRow = false;
+    bool FrozenSizing = false;
+    TGridState Sizing = gsNormal;
+    int SizingIndex = -1, SizingPos = 0, SizingOfs = 0;
+    bool RowTarget = false;  // whole records: dgRowSelect or the indicator
+    int OldCol = 0, OldRow = 0, OldDataCol = -1;
+    db::TBookmark OldBookmark;
+  };
+  // The steps of a press, in order; true: the press ends there.
+  void BeginPress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  TPress HitTestPress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  bool RowPanelTitleOrGroupRowPress(const TPress& P);
+  bool GroupPanelPress(const TPress& P);
+  void DetectPressSizing(TPress& P);
+  bool DoubleClickPress(const TPress& P);
+  bool SizingLinePress(const TPress& P);
+  void TitleRowPress(const TPress& P);
+  bool ColumnSelectPress(const TPress& P);
+  bool DataTitlePress(const TPress& P);
+  bool PressOnTitleLeaf(const TPress& P);
+  void DataCellPress(TPress& P);
+  bool PressMovesToRecord(const TPress& P);
+  void PressSelectsAndEdits(const TPress& P);
+  void PressStartsDataTracking(const TPress& P, bool CellSelected);
+  void PressSelectsRecords(const TPress& P);
+  void PressOpensEditor(const TPress& P);
 };
 
 // The grid's locks for the length of a scope. The layout lock lays out at

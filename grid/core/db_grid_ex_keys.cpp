@@ -237,31 +237,35 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
 
 // --- keys -----------------------------------------------------------------------------------
 
+namespace {
+
+// The modifiers a row of the key table answers to.
+enum class KeyMods { Any, Ctrl, NoCtrl, ShiftNoCtrl, Plain };
+
+bool ModsMatch(KeyMods Mods, TShiftState Shift) {
+  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+  switch (Mods) {
+    case KeyMods::Any:
+      return true;
+    case KeyMods::Ctrl:
+      return ctrl;
+    case KeyMods::NoCtrl:
+      return !ctrl;
+    case KeyMods::ShiftNoCtrl:
+      return shift && !ctrl;
+    case KeyMods::Plain:
+      return !ctrl && !shift;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEx.Contains(dghClearSelection);
   TWinControl::DoKeyDown(Key, Shift);
   if (Key == 0) return;
-  // Up from the first record (or Ctrl+Up) goes on into the filter row.
-  if (Key == VK_UP && STFilterRowCount() > 0 && FDataLink->Active() &&
-      (Shift.Contains(ssCtrl) || FDataLink->DataSet()->Bof() || FDataLink->DataSet()->RecNo() == 1)) {
-    int column = SelectedIndex();
-    if (FOptions.Contains(dgRowSelect)) {
-      auto firstFilterFrom = [this](int From) {
-        for (int c = std::max(0, From); c < FColumns->Count(); ++c)
-          if (ColumnHasFilterCell(c)) return c;
-        return -1;
-      };
-      column = firstFilterFrom(FFilterCol);
-      const int gridCol = DataColToGridCol(column);
-      if (column < 0 || (gridCol >= FixedCols() && (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount())))
-        column = firstFilterFrom(GridColToDataCol(LeftCol()));
-    }
-    StartFilterEditing(column);
-    if (FFilterEditMode) {
-      Key = 0;
-      return;
-    }
-  }
+  if (KeyEntersFilterRow(Key, Shift)) return;
   if (RightToLeft()) {
     if (Key == VK_LEFT)
       Key = VK_RIGHT;
@@ -273,19 +277,102 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
     GroupKeyDown(Key, Shift);
     return;
   }
-  db::TDataSet* ds = FDataLink->DataSet();
+  if (KeyRunsShortCut(Key, Shift)) return;
+  if (FInplaceSearching && KeyStaysInInplaceSearch(Key, Shift)) return;
+  RunKeyTable(Key, Shift);
+  if (Key == VK_DELETE) DeleteEmptiesCheckCell(Shift);
+}
+
+void TCustomDBGridEx::RunKeyTable(std::uint16_t Key, TShiftState Shift) {
+  using Action = void (TCustomDBGridEx::*)(std::uint16_t, TShiftState);
+  struct Row {
+    std::uint16_t Key;
+    KeyMods Mods;
+    Action Run;
+  };
+  // The rows of one key exclude each other, so their order within the key
+  // does not matter; a key without a matching row does nothing.
+  static const Row kTable[] = {
+      {VK_HOME, KeyMods::Ctrl, &TCustomDBGridEx::KeyFirstRecord},
+      {VK_HOME, KeyMods::NoCtrl, &TCustomDBGridEx::KeyHome},
+      {VK_END, KeyMods::Ctrl, &TCustomDBGridEx::KeyLastRecord},
+      {VK_END, KeyMods::NoCtrl, &TCustomDBGridEx::KeyEnd},
+      {VK_PRIOR, KeyMods::Ctrl, &TCustomDBGridEx::KeyFirstRowOnScreen},
+      {VK_PRIOR, KeyMods::NoCtrl, &TCustomDBGridEx::KeyPageUp},
+      {VK_NEXT, KeyMods::Ctrl, &TCustomDBGridEx::KeyLastRowOnScreen},
+      {VK_NEXT, KeyMods::NoCtrl, &TCustomDBGridEx::KeyPageDown},
+      {VK_UP, KeyMods::Ctrl, &TCustomDBGridEx::KeyFirstRowOnScreen},
+      {VK_UP, KeyMods::NoCtrl, &TCustomDBGridEx::KeyPreviousRecord},
+      {VK_DOWN, KeyMods::Ctrl, &TCustomDBGridEx::KeyDetailPanelOrLastRow},
+      {VK_DOWN, KeyMods::NoCtrl, &TCustomDBGridEx::KeyNextRecord},
+      {VK_LEFT, KeyMods::Ctrl, &TCustomDBGridEx::KeyFirstColumn},
+      {VK_LEFT, KeyMods::NoCtrl, &TCustomDBGridEx::KeyStepColumn},
+      {VK_RIGHT, KeyMods::Ctrl, &TCustomDBGridEx::KeyLastColumn},
+      {VK_RIGHT, KeyMods::NoCtrl, &TCustomDBGridEx::KeyStepColumn},
+      {VK_INSERT, KeyMods::Ctrl, &TCustomDBGridEx::KeyCopy},
+      {VK_INSERT, KeyMods::ShiftNoCtrl, &TCustomDBGridEx::KeyPaste},
+      {VK_INSERT, KeyMods::Plain, &TCustomDBGridEx::KeyInsertRecord},
+      {VK_DELETE, KeyMods::Ctrl, &TCustomDBGridEx::KeyDeleteRecords},
+      {VK_DELETE, KeyMods::ShiftNoCtrl, &TCustomDBGridEx::KeyCut},
+      {'C', KeyMods::Ctrl, &TCustomDBGridEx::KeyCopy},
+      {'A', KeyMods::Ctrl, &TCustomDBGridEx::KeySelectAll},
+      {'V', KeyMods::Ctrl, &TCustomDBGridEx::KeyPaste},
+      {'X', KeyMods::Ctrl, &TCustomDBGridEx::KeyCut},
+      // Ctrl does not change Tab; Alt does (that Tab belongs to the window manager).
+      {VK_TAB, KeyMods::Any, &TCustomDBGridEx::KeyTab},
+      {VK_RETURN, KeyMods::NoCtrl, &TCustomDBGridEx::KeyEnter},
+      {VK_ESCAPE, KeyMods::NoCtrl, &TCustomDBGridEx::KeyEscape},
+      {VK_MULTIPLY, KeyMods::NoCtrl, &TCustomDBGridEx::KeyFoldNode},
+      {VK_ADD, KeyMods::NoCtrl, &TCustomDBGridEx::KeyFoldNode},
+      {VK_SUBTRACT, KeyMods::NoCtrl, &TCustomDBGridEx::KeyFoldNode},
+      {VK_F2, KeyMods::NoCtrl, &TCustomDBGridEx::KeyShowEditor},
+  };
+  for (const Row& row : kTable) {
+    if (row.Key == Key && ModsMatch(row.Mods, Shift)) {
+      (this->*row.Run)(Key, Shift);
+      return;
+    }
+  }
+}
+
+// --- keys: before the table
+
+bool TCustomDBGridEx::KeyEntersFilterRow(std::uint16_t& Key, TShiftState Shift) {
+  // Up from the first record (or Ctrl+Up) goes on into the filter row.
+  if (!(Key == VK_UP && STFilterRowCount() > 0 && FDataLink->Active() &&
+        (Shift.Contains(ssCtrl) || FDataLink->DataSet()->Bof() || FDataLink->DataSet()->RecNo() == 1)))
+    return false;
+  int column = SelectedIndex();
+  if (FOptions.Contains(dgRowSelect)) {
+    auto firstFilterFrom = [this](int From) {
+      for (int c = std::max(0, From); c < FColumns->Count(); ++c)
+        if (ColumnHasFilterCell(c)) return c;
+      return -1;
+    };
+    column = firstFilterFrom(FFilterCol);
+    const int gridCol = DataColToGridCol(column);
+    if (column < 0 ||
+        (gridCol >= FixedCols() && (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount())))
+      column = firstFilterFrom(GridColToDataCol(LeftCol()));
+  }
+  StartFilterEditing(column);
+  if (!FFilterEditMode) return false;
+  Key = 0;
+  return true;
+}
+
+bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
   const TShortCut shortCut = ShortCut(Key, Shift);
-  const bool plain = Shift.Empty();
   TColumnEx* selected = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count()
                             ? FColumns->ColumnAt(SelectedIndex())
                             : nullptr;
-  // The list drops down and the key goes on through the table below.
+  // The list drops down and the key goes on through the table.
   if (shortCut == FilterListShortCut && FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEx &&
       selected && selected->Visible() && selected->STFilter()->Visible())
     ShowTitleFilterListbox(selected);
   if (shortCut == PrevRecordValueShortCut) {
     SetValueFromPrevRecord();
-    return;
+    return true;
   }
   if (shortCut == InplaceSearchShortCut && FOptionsEx.Contains(dghIncSearch)) {
     if (FInplaceSearching && FOptionsEx.Contains(dghDialogFind) &&
@@ -296,295 +383,335 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
     } else {
       StartInplaceSearch(String(), -1, ltdAllEx);
     }
-    return;
+    return true;
   }
   if (shortCut == FindDialogShortCut && FOptionsEx.Contains(dghDialogFind)) {
     ShowFindDialog(String(), String(), IsFindDialogShowAsModal());
+    return true;
+  }
+  return false;
+}
+
+bool TCustomDBGridEx::KeyStaysInInplaceSearch(std::uint16_t Key, TShiftState Shift) {
+  const TShortCut shortCut = ShortCut(Key, Shift);
+  const bool plain = Shift.Empty();
+  if (plain && (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2)) {
+    StopInplaceSearch();
+    return true;
+  }
+  if (plain && Key == VK_BACK) {
+    // A trail surrogate goes with its lead.
+    std::size_t drop = FInplaceSearchText.empty() ? 0 : 1;
+    if (FInplaceSearchText.size() >= 2 && FInplaceSearchText.back() >= 0xDC00 &&
+        FInplaceSearchText.back() <= 0xDFFF)
+      drop = 2;
+    FInplaceSearchText.resize(FInplaceSearchText.size() - drop);
+    RepaintGridRow(this, Row());
+    StartInplaceSearchTimer();
+    return true;
+  }
+  if (shortCut == InplaceSearchNextShortCut || shortCut == InplaceSearchPriorShortCut) {
+    StartInplaceSearch(String(), FInplaceSearchTimeOut,
+                       shortCut == InplaceSearchNextShortCut ? ltdDownEx : ltdUpEx);
+    return true;
+  }
+  return false;
+}
+
+// --- keys: after the table
+
+void TCustomDBGridEx::DeleteEmptiesCheckCell(TShiftState Shift) {
+  if (Shift.Contains(ssCtrl) || FOptions.Contains(dgRowSelect) || SelectedIndex() < 0 ||
+      SelectedIndex() >= FColumns->Count())
+    return;
+  TColumnEx* column = FColumns->ColumnAt(SelectedIndex());
+  db::TField* field = column->Field();
+  if (core_detail::IsCheckOrImageColumn(column) && field && !field->Required() && column->CanModify(true))
+    column->UpdateDataValue(String(), rtl::Variant::Null(), false);
+}
+
+// --- keys: the table's actions
+
+bool TCustomDBGridEx::KeyExtends(TShiftState Shift) const {
+  return Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
+}
+
+void TCustomDBGridEx::KeyFirstRecord(std::uint16_t, TShiftState Shift) {
+  MoveRecordSelecting(KeyExtends(Shift), -1, false, true);
+}
+
+void TCustomDBGridEx::KeyLastRecord(std::uint16_t, TShiftState Shift) {
+  MoveRecordSelecting(KeyExtends(Shift), 1, false, true);
+}
+
+// With one column, or whole rows, there is no column to go to: the ends are records.
+void TCustomDBGridEx::KeyHome(std::uint16_t Key, TShiftState Shift) {
+  if (FVisibleColumns.size() == 1 || FOptions.Contains(dgRowSelect))
+    KeyFirstRecord(Key, Shift);
+  else
+    MoveToDataColumn(FirstVisibleDataColumn(), 1, Shift.Contains(ssShift));
+}
+
+void TCustomDBGridEx::KeyEnd(std::uint16_t Key, TShiftState Shift) {
+  if (FVisibleColumns.size() == 1 || FOptions.Contains(dgRowSelect))
+    KeyLastRecord(Key, Shift);
+  else
+    MoveToDataColumn(LastVisibleDataColumn(), -1, Shift.Contains(ssShift));
+}
+
+void TCustomDBGridEx::KeyFirstRowOnScreen(std::uint16_t, TShiftState Shift) {
+  MoveRecordSelecting(KeyExtends(Shift), TopRow() - Row(), !CanSelectType(gstRectangle), false);
+}
+
+void TCustomDBGridEx::KeyLastRowOnScreen(std::uint16_t, TShiftState Shift) {
+  MoveRecordSelecting(KeyExtends(Shift),
+                      std::min(TopRow() + VisibleDataRowCount() - 1, RowCount() - 1) - Row(),
+                      !CanSelectType(gstRectangle), false);
+}
+
+void TCustomDBGridEx::KeyPageUp(std::uint16_t, TShiftState Shift) {
+  MoveRecordSelecting(KeyExtends(Shift), -VisibleDataRowCount(), !CanSelectType(gstRectangle), false);
+}
+
+void TCustomDBGridEx::KeyPageDown(std::uint16_t, TShiftState Shift) {
+  if (UsesMemTableView() && TopRow() + 2 * VisibleDataRowCount() > RowCount())
+    FIntMemTable->FetchRecords(TopRow() + 2 * VisibleDataRowCount() - RowCount());
+  MoveRecordSelecting(KeyExtends(Shift), VisibleDataRowCount(), !CanSelectType(gstRectangle), false);
+}
+
+void TCustomDBGridEx::KeyPreviousRecord(std::uint16_t, TShiftState Shift) {
+  if (PanelWalksCells() && PanelStepVertically(false, Shift)) return;
+  db::TDataSet* ds = FDataLink->DataSet();
+  if (UntouchedInsert() && (ds->Eof() || FDataLink->ActiveRecord() == FDataLink->RecordCount() - 1))
+    ds->Cancel();
+  else
+    MoveRecordSelecting(KeyExtends(Shift), -1, !CanSelectType(gstRectangle), false);
+}
+
+void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
+  if (PanelWalksCells() && PanelStepVertically(true, Shift)) return;
+  db::TDataSet* ds = FDataLink->DataSet();
+  if (FRowDetailPanel->Active() && FRowDetailPanel->Visible()) {
+    FocusDetailPanel();
+  } else if (UntouchedInsert()) {
+    if (!ds->Eof()) ds->Cancel();
+  } else {
+    MoveRecordSelecting(KeyExtends(Shift), 1, !CanSelectType(gstRectangle), false);
+    if (ds->Eof() && ds->CanModify() && !FReadOnly && FOptions.Contains(dgEditing) &&
+        FAllowedOperations.Contains(alopAppendEx))
+      DataAppend();
+  }
+}
+
+void TCustomDBGridEx::KeyDetailPanelOrLastRow(std::uint16_t Key, TShiftState Shift) {
+  if (FRowDetailPanel->Active() && RowHasDetailPanel()) {
+    FRowDetailPanel->SetVisible(true);
+    if (FRowDetailPanel->Visible()) FocusDetailPanel();
+  } else {
+    KeyLastRowOnScreen(Key, Shift);
+  }
+}
+
+void TCustomDBGridEx::KeyFirstColumn(std::uint16_t, TShiftState) {
+  MoveToDataColumn(FirstVisibleDataColumn(), 1, false);
+}
+
+void TCustomDBGridEx::KeyLastColumn(std::uint16_t, TShiftState) {
+  MoveToDataColumn(LastVisibleDataColumn(), -1, false);
+}
+
+// Whole rows have no column to step to: the arrows scroll instead.
+void TCustomDBGridEx::KeyStepColumn(std::uint16_t Key, TShiftState Shift) {
+  const int sign = Key == VK_LEFT ? -1 : 1;
+  if (FOptions.Contains(dgRowSelect))
+    ScrollDataClamped(sign * HorzScrollStep(), 0);
+  else if (PanelWalksCells())
+    PanelStepAcross(sign > 0, Shift);
+  else
+    MoveToDataColumn(SelectedIndex() + sign, sign, Shift.Contains(ssShift));
+}
+
+void TCustomDBGridEx::KeyCopy(std::uint16_t, TShiftState) {
+  if (FEditActions.Contains(geaCopyEx) && CheckCopyAction()) CopyGridSelection(this, false);
+}
+
+void TCustomDBGridEx::KeyCut(std::uint16_t, TShiftState) {
+  if (FEditActions.Contains(geaCutEx) && CheckCutAction()) CutGridSelection(this, false);
+}
+
+// During an in-place search the clipboard's text is more to search for, not data.
+void TCustomDBGridEx::KeyPaste(std::uint16_t, TShiftState) {
+  if (FInplaceSearching) {
+    if (Clipboard()->HasFormat(CF_TEXT))
+      StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEx);
+  } else if (FEditActions.Contains(geaPasteEx) && CheckPasteAction()) {
+    PasteGridSelection(this, false);
+  }
+}
+
+void TCustomDBGridEx::KeySelectAll(std::uint16_t, TShiftState) {
+  if (FEditActions.Contains(geaSelectAllEx) && CheckSelectAllAction()) FSelection->SelectAll();
+}
+
+void TCustomDBGridEx::KeyInsertRecord(std::uint16_t, TShiftState) {
+  if (!FDataLink->DataSet()->CanModify() || FReadOnly || !FOptions.Contains(dgEditing)) return;
+  if (FAllowedOperations.Contains(alopInsertEx)) {
+    ClearSelectionIfAsked();
+    DataInsert();
+  } else if (FAllowedOperations.Contains(alopAppendEx)) {
+    ClearSelectionIfAsked();
+    DataAppend();
+  }
+}
+
+// A selection the user may delete goes first; else the bookmarked records,
+// or the current one when none is bookmarked.
+void TCustomDBGridEx::KeyDeleteRecords(std::uint16_t, TShiftState) {
+  if (FEditActions.Contains(geaDeleteEx) && FSelection->SelectionType() != gstNon) {
+    if (CheckDeleteAction()) DeleteGridSelection(this, false);
     return;
   }
-  if (FInplaceSearching) {
-    if (plain && (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2)) {
-      StopInplaceSearch();
-      return;
-    }
-    if (plain && Key == VK_BACK) {
-      // A trail surrogate goes with its lead.
-      std::size_t drop = FInplaceSearchText.empty() ? 0 : 1;
-      if (FInplaceSearchText.size() >= 2 && FInplaceSearchText.back() >= 0xDC00 &&
-          FInplaceSearchText.back() <= 0xDFFF)
-        drop = 2;
-      FInplaceSearchText.resize(FInplaceSearchText.size() - drop);
-      RepaintGridRow(this, Row());
-      StartInplaceSearchTimer();
-      return;
-    }
-    if (shortCut == InplaceSearchNextShortCut || shortCut == InplaceSearchPriorShortCut) {
-      StartInplaceSearch(String(), FInplaceSearchTimeOut,
-                         shortCut == InplaceSearchNextShortCut ? ltdDownEx : ltdUpEx);
-      return;
-    }
-  }
-  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
-  const bool extend = shift && FOptions.Contains(dgMultiSelect);
-  const bool rowSelect = FOptions.Contains(dgRowSelect);
-  const bool rectsAllowed = CanSelectType(gstRectangle);
-  const int visibleCols = static_cast<int>(FVisibleColumns.size());
-  auto firstVisible = [&] { return FVisibleColumns.empty() ? 0 : FVisibleColumns.front()->Index(); };
-  auto lastVisible = [&] { return FVisibleColumns.empty() ? 0 : FVisibleColumns.back()->Index(); };
-  auto toColumn = [&](int Index, int Direction, bool Extend) {
-    if (!Extend) ClearSelectionIfAsked();
-    SelectDataColumn(Index, Direction, Extend);
-  };
-  auto firstRowOnScreen = [&] { return TopRow() - Row(); };
-  auto lastRowOnScreen = [&] {
-    return std::min(TopRow() + VisibleDataRowCount() - 1, RowCount() - 1) - Row();
-  };
-  auto canAppendHere = [&] {
-    return ds->CanModify() && !FReadOnly && FOptions.Contains(dgEditing) &&
-           FAllowedOperations.Contains(alopAppendEx);
-  };
-  auto untouchedInsert = [&] {
-    return ds->State() == db::dsInsert && !ds->Modified() && !FDataLink->IsModified();
-  };
-  auto tab = [&](bool Forward) {
-    ClearSelectionIfAsked();
-    TColumnEx* current = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count()
-                             ? FColumns->ColumnAt(SelectedIndex())
-                             : nullptr;
-    if (!current) return;
-    LockUpdate();
-    TColumnEx* next = nullptr;
-    try {
-      next = FColumns->GetNextTabColumn(current, Forward);
-    } catch (...) {
-      UnlockUpdate();
-      throw;
-    }
+  db::TDataSet* ds = FDataLink->DataSet();
+  if (FReadOnly || ds->IsEmpty() || !ds->CanModify() || !FAllowedOperations.Contains(alopDeleteEx) ||
+      !ConfirmDelete())
+    return;
+  if (FBookmarks->Count() > 0)
+    FBookmarks->Delete();
+  else
+    ds->Delete();
+}
+
+void TCustomDBGridEx::KeyTab(std::uint16_t, TShiftState Shift) {
+  if (!Shift.Contains(ssAlt) && FOptions.Contains(dgTabs) && !FOptions.Contains(dgRowSelect))
+    TabToColumn(!Shift.Contains(ssShift));
+}
+
+void TCustomDBGridEx::KeyEnter(std::uint16_t, TShiftState Shift) {
+  if (FOptionsEx.Contains(dghEnterAsTab)) TabToColumn(!Shift.Contains(ssShift));
+}
+
+void TCustomDBGridEx::KeyEscape(std::uint16_t, TShiftState) {
+  FDataLink->Reset();
+  ClearSelection();
+  if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
+  const TGridState gs = GridState();
+  if (gs == gsRowSizing || gs == gsColSizing || gs == gsColMoving || FDBGridExState == dgsColSizing ||
+      FDBGridExState == dgsRowMoving || FDBGridExState == dgsGroupPanelTitleMoving)
+    Perform(WM_CANCELMODE);
+}
+
+void TCustomDBGridEx::KeyShowEditor(std::uint16_t, TShiftState) { SetEditorMode(true); }
+
+// The keypad's *, + and - fold a tree's node, else the record's detail panel.
+void TCustomDBGridEx::KeyFoldNode(std::uint16_t Key, TShiftState) {
+  const int how = Key == VK_MULTIPLY ? -1 : Key == VK_ADD ? 1 : 0;
+  if (FIntMemTable && FIntMemTable->RecordViewsAreTree())
+    FoldCurrentTreeNode(how);
+  else if (FRowDetailPanel->Active() && RowHasDetailPanel())
+    FRowDetailPanel->SetVisible(how < 0 ? !FRowDetailPanel->Visible() : how > 0);
+}
+
+// --- keys: what the actions share
+
+int TCustomDBGridEx::FirstVisibleDataColumn() const {
+  return FVisibleColumns.empty() ? 0 : FVisibleColumns.front()->Index();
+}
+
+int TCustomDBGridEx::LastVisibleDataColumn() const {
+  return FVisibleColumns.empty() ? 0 : FVisibleColumns.back()->Index();
+}
+
+void TCustomDBGridEx::MoveToDataColumn(int Index, int Direction, bool Extend) {
+  if (!Extend) ClearSelectionIfAsked();
+  SelectDataColumn(Index, Direction, Extend);
+}
+
+bool TCustomDBGridEx::UntouchedInsert() {
+  db::TDataSet* ds = FDataLink->DataSet();
+  return ds->State() == db::dsInsert && !ds->Modified() && !FDataLink->IsModified();
+}
+
+void TCustomDBGridEx::TabToColumn(bool Forward) {
+  ClearSelectionIfAsked();
+  TColumnEx* current = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count()
+                           ? FColumns->ColumnAt(SelectedIndex())
+                           : nullptr;
+  if (!current) return;
+  LockUpdate();
+  TColumnEx* next = nullptr;
+  try {
+    next = FColumns->GetNextTabColumn(current, Forward);
+  } catch (...) {
     UnlockUpdate();
-    if (next == current) {
-      if (MoveBy(Forward ? 1 : -1) == 0) return;
-      TColumnEx* edge = Forward ? FColumns->GetFirstTabColumn() : FColumns->GetLastTabColumn();
-      if (edge) SelectDataColumn(edge->Index(), 0, false);
-    } else {
-      SelectDataColumn(next->Index(), 0, false);
-    }
-  };
-
-  // A row panel navigated cell by cell: the arrows walk the panel's own
-  // lines; Up and Down keep to the column the run started from.
-  auto panelCells = [&] {
-    return RowPanelActive() && FGridRowPanel->NavKeysNavigationType() == rpntCellToCellEx &&
-           SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count();
-  };
-  auto panelHorizontal = [&](bool Forward) {
-    TColumnEx* current = FColumns->ColumnAt(SelectedIndex());
-    TColumnEx* next = FColumns->GetNextHorzColumn(current, Forward, false, false);
-    if (next == current) return;
-    if (!shift) ClearSelectionIfAsked();
-    SelectDataColumn(next->Index(), 0, shift);
-  };
-  // True when the key was used inside the panel; at the panel's top or
-  // bottom the key moves to another record as usual.
-  auto panelVertical = [&](bool Forward) {
-    TColumnEx* current = FColumns->ColumnAt(SelectedIndex());
-    if (!FColumns->UpDownBaseColumn()) FColumns->SetUpDownBaseColumn(current);
-    TColumnEx* next = FColumns->GetNextVertColumn(current, Forward);
-    if (next == current) return false;
-    TColumnEx* base = FColumns->UpDownBaseColumn();
-    if (!shift) ClearSelectionIfAsked();
+    throw;
+  }
+  UnlockUpdate();
+  if (next == current) {
+    if (MoveBy(Forward ? 1 : -1) == 0) return;
+    TColumnEx* edge = Forward ? FColumns->GetFirstTabColumn() : FColumns->GetLastTabColumn();
+    if (edge) SelectDataColumn(edge->Index(), 0, false);
+  } else {
     SelectDataColumn(next->Index(), 0, false);
-    FColumns->SetUpDownBaseColumn(base);
-    return true;
-  };
-  auto focusDetailPanel = [&] {
-    if (!FRowDetailControl || !FRowDetailControl->Visible()) return;
-    TWinControl* target = FRowDetailPanel->ActiveControl();
-    if (!target || !target->CanFocus()) target = FirstFocusableIn(FRowDetailControl);
-    if (!target && FRowDetailControl->CanFocus()) target = FRowDetailControl;
-    if (target) target->SetFocus();
-  };
-  // How: -1 toggles, 1 expands, 0 collapses the current record's node.
-  auto expandTreeNode = [&](int How) {
-    const int view = FIntMemTable->CurrentRecordView();
-    if (view < 0) return;
-    const bool expanded = FIntMemTable->TreeNodeExpanded();
-    const bool want = How < 0 ? !expanded : How > 0;
-    if (want == expanded || !FIntMemTable->TreeNodeHasChildren()) return;
-    const int oldTop = TopRow();
-    ds->DisableControls();
-    try {
-      ReturnAfterTreeToggle(view, FIntMemTable->SetTreeNodeExpanded(view, want));
-    } catch (...) {
-      ds->EnableControls();
-      throw;
-    }
+  }
+}
+
+// A row panel navigated cell by cell: the arrows walk the panel's own
+// lines; Up and Down keep to the column the run started from.
+bool TCustomDBGridEx::PanelWalksCells() {
+  return RowPanelActive() && FGridRowPanel->NavKeysNavigationType() == rpntCellToCellEx &&
+         SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count();
+}
+
+void TCustomDBGridEx::PanelStepAcross(bool Forward, TShiftState Shift) {
+  TColumnEx* current = FColumns->ColumnAt(SelectedIndex());
+  TColumnEx* next = FColumns->GetNextHorzColumn(current, Forward, false, false);
+  if (next == current) return;
+  const bool shift = Shift.Contains(ssShift);
+  if (!shift) ClearSelectionIfAsked();
+  SelectDataColumn(next->Index(), 0, shift);
+}
+
+// At the panel's top or bottom the key moves to another record as usual.
+bool TCustomDBGridEx::PanelStepVertically(bool Forward, TShiftState Shift) {
+  TColumnEx* current = FColumns->ColumnAt(SelectedIndex());
+  if (!FColumns->UpDownBaseColumn()) FColumns->SetUpDownBaseColumn(current);
+  TColumnEx* next = FColumns->GetNextVertColumn(current, Forward);
+  if (next == current) return false;
+  TColumnEx* base = FColumns->UpDownBaseColumn();
+  if (!Shift.Contains(ssShift)) ClearSelectionIfAsked();
+  SelectDataColumn(next->Index(), 0, false);
+  FColumns->SetUpDownBaseColumn(base);
+  return true;
+}
+
+void TCustomDBGridEx::FocusDetailPanel() {
+  if (!FRowDetailControl || !FRowDetailControl->Visible()) return;
+  TWinControl* target = FRowDetailPanel->ActiveControl();
+  if (!target || !target->CanFocus()) target = FirstFocusableIn(FRowDetailControl);
+  if (!target && FRowDetailControl->CanFocus()) target = FRowDetailControl;
+  if (target) target->SetFocus();
+}
+
+// How: -1 toggles, 1 expands, 0 collapses.
+void TCustomDBGridEx::FoldCurrentTreeNode(int How) {
+  const int view = FIntMemTable->CurrentRecordView();
+  if (view < 0) return;
+  const bool expanded = FIntMemTable->TreeNodeExpanded();
+  const bool want = How < 0 ? !expanded : How > 0;
+  if (want == expanded || !FIntMemTable->TreeNodeHasChildren()) return;
+  const int oldTop = TopRow();
+  db::TDataSet* ds = FDataLink->DataSet();
+  ds->DisableControls();
+  try {
+    ReturnAfterTreeToggle(view, FIntMemTable->SetTreeNodeExpanded(view, want));
+  } catch (...) {
     ds->EnableControls();
-    SafeMoveTop(oldTop);
-    Invalidate();
-    SyncVertScrollBar();
-  };
-
-  auto pasteOrSearch = [&] {
-    if (FInplaceSearching) {
-      if (Clipboard()->HasFormat(CF_TEXT))
-        StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEx);
-    } else if (FEditActions.Contains(geaPasteEx) && CheckPasteAction()) {
-      PasteGridSelection(this, false);
-    }
-  };
-
-  switch (Key) {
-    case VK_HOME:
-      if (ctrl || visibleCols == 1 || rowSelect)
-        MoveRecordSelecting(extend, -1, false, true);
-      else
-        toColumn(firstVisible(), 1, shift);
-      break;
-    case VK_END:
-      if (ctrl || visibleCols == 1 || rowSelect)
-        MoveRecordSelecting(extend, 1, false, true);
-      else
-        toColumn(lastVisible(), -1, shift);
-      break;
-    case VK_PRIOR:
-      if (ctrl)
-        MoveRecordSelecting(extend, firstRowOnScreen(), !rectsAllowed, false);
-      else
-        MoveRecordSelecting(extend, -VisibleDataRowCount(), !rectsAllowed, false);
-      break;
-    case VK_NEXT:
-      if (ctrl) {
-        MoveRecordSelecting(extend, lastRowOnScreen(), !rectsAllowed, false);
-      } else {
-        if (UsesMemTableView() && TopRow() + 2 * VisibleDataRowCount() > RowCount())
-          FIntMemTable->FetchRecords(TopRow() + 2 * VisibleDataRowCount() - RowCount());
-        MoveRecordSelecting(extend, VisibleDataRowCount(), !rectsAllowed, false);
-      }
-      break;
-    case VK_UP:
-      if (!ctrl && panelCells() && panelVertical(false)) break;
-      if (ctrl) {
-        MoveRecordSelecting(extend, firstRowOnScreen(), !rectsAllowed, false);
-      } else if (untouchedInsert() &&
-                 (ds->Eof() || FDataLink->ActiveRecord() == FDataLink->RecordCount() - 1)) {
-        ds->Cancel();
-      } else {
-        MoveRecordSelecting(extend, -1, !rectsAllowed, false);
-      }
-      break;
-    case VK_DOWN:
-      if (ctrl) {
-        if (FRowDetailPanel->Active() && RowHasDetailPanel()) {
-          FRowDetailPanel->SetVisible(true);
-          if (FRowDetailPanel->Visible()) focusDetailPanel();
-        } else {
-          MoveRecordSelecting(extend, lastRowOnScreen(), !rectsAllowed, false);
-        }
-      } else if (panelCells() && panelVertical(true)) {
-      } else if (FRowDetailPanel->Active() && FRowDetailPanel->Visible()) {
-        focusDetailPanel();
-      } else if (untouchedInsert()) {
-        if (!ds->Eof()) ds->Cancel();
-      } else {
-        MoveRecordSelecting(extend, 1, !rectsAllowed, false);
-        if (ds->Eof() && canAppendHere()) DataAppend();
-      }
-      break;
-    case VK_LEFT:
-    case VK_RIGHT: {
-      const int sign = Key == VK_LEFT ? -1 : 1;
-      if (ctrl)
-        toColumn(sign < 0 ? firstVisible() : lastVisible(), -sign, false);
-      else if (rowSelect)
-        ScrollDataClamped(sign * HorzScrollStep(), 0);
-      else if (panelCells())
-        panelHorizontal(sign > 0);
-      else
-        toColumn(SelectedIndex() + sign, sign, shift);
-      break;
-    }
-    case VK_INSERT:
-      if (ctrl && FEditActions.Contains(geaCopyEx) && CheckCopyAction()) {
-        CopyGridSelection(this, false);
-      } else if (shift && !ctrl) {
-        pasteOrSearch();
-      } else if (!ctrl && !shift && ds->CanModify() && !FReadOnly && FOptions.Contains(dgEditing)) {
-        if (FAllowedOperations.Contains(alopInsertEx)) {
-          ClearSelectionIfAsked();
-          DataInsert();
-        } else if (FAllowedOperations.Contains(alopAppendEx)) {
-          ClearSelectionIfAsked();
-          DataAppend();
-        }
-      }
-      break;
-    case VK_DELETE:
-      if (ctrl && FEditActions.Contains(geaDeleteEx) && FSelection->SelectionType() != gstNon) {
-        if (CheckDeleteAction()) DeleteGridSelection(this, false);
-      } else if (shift && !ctrl) {
-        if (FEditActions.Contains(geaCutEx) && CheckCutAction()) CutGridSelection(this, false);
-      } else if (ctrl && !FReadOnly && !ds->IsEmpty() && ds->CanModify() &&
-                 FAllowedOperations.Contains(alopDeleteEx) && ConfirmDelete()) {
-        if (FBookmarks->Count() > 0)
-          FBookmarks->Delete();
-        else
-          ds->Delete();
-      }
-      break;
-    case VK_TAB:
-      if (!Shift.Contains(ssAlt) && FOptions.Contains(dgTabs) && !rowSelect) tab(!shift);
-      break;
-    case VK_RETURN:
-      if (!ctrl && FOptionsEx.Contains(dghEnterAsTab)) tab(!shift);
-      break;
-    case VK_ESCAPE:
-      if (!ctrl) {
-        FDataLink->Reset();
-        ClearSelection();
-        if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
-        const TGridState gs = GridState();
-        if (gs == gsRowSizing || gs == gsColSizing || gs == gsColMoving || FDBGridExState == dgsColSizing ||
-            FDBGridExState == dgsRowMoving || FDBGridExState == dgsGroupPanelTitleMoving)
-          Perform(WM_CANCELMODE);
-      }
-      break;
-    case VK_F2:
-      if (!ctrl) SetEditorMode(true);
-      break;
-    case VK_MULTIPLY:
-    case VK_ADD:
-    case VK_SUBTRACT:
-      if (!ctrl) {
-        const int how = Key == VK_MULTIPLY ? -1 : Key == VK_ADD ? 1 : 0;
-        if (FIntMemTable && FIntMemTable->RecordViewsAreTree())
-          expandTreeNode(how);
-        else if (FRowDetailPanel->Active() && RowHasDetailPanel())
-          FRowDetailPanel->SetVisible(how < 0 ? !FRowDetailPanel->Visible() : how > 0);
-      }
-      break;
-    case 'C':
-      if (ctrl && FEditActions.Contains(geaCopyEx) && CheckCopyAction()) CopyGridSelection(this, false);
-      break;
-    case 'A':
-      if (ctrl && FEditActions.Contains(geaSelectAllEx) && CheckSelectAllAction()) FSelection->SelectAll();
-      break;
-    case 'V':
-      if (ctrl) pasteOrSearch();
-      break;
-    case 'X':
-      if (ctrl && FEditActions.Contains(geaCutEx) && CheckCutAction()) CutGridSelection(this, false);
-      break;
-    default:
-      break;
+    throw;
   }
-
-  if (Key == VK_DELETE && !ctrl && !rowSelect && SelectedIndex() >= 0 &&
-      SelectedIndex() < FColumns->Count()) {
-    TColumnEx* column = FColumns->ColumnAt(SelectedIndex());
-    db::TField* field = column->Field();
-    if (core_detail::IsCheckOrImageColumn(column) && field && !field->Required() && column->CanModify(true))
-      column->UpdateDataValue(String(), rtl::Variant::Null(), false);
-  }
+  ds->EnableControls();
+  SafeMoveTop(oldTop);
+  Invalidate();
+  SyncVertScrollBar();
 }
 
 bool TCustomDBGridEx::TypingSearches() {

@@ -57,6 +57,42 @@ bool TCustomDBGridEx::InColumnSelectZone(int X, int Y) {
 // --- press -------------------------------------------------------------------------------
 
 void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  BeginPress(Button, Shift, X, Y);
+  if (!TakeFocus()) {
+    SetMouseCapture(false);
+    return;
+  }
+  TPress press = HitTestPress(Button, Shift, X, Y);
+  if (RowPanelTitleOrGroupRowPress(press)) return;
+  if (GroupPanelPress(press)) return;
+  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) SetFilterEditMode(false);
+  DetectPressSizing(press);
+  if (DoubleClickPress(press)) return;
+  if (SizingLinePress(press)) return;
+  if (press.Cell.Y >= 0 && press.Cell.Y < press.Top) {
+    TitleRowPress(press);
+    return;
+  }
+  if (!press.DataRow || press.Cell.X < 0) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  // Records are dragged with the left button; the right one keeps its menus.
+  if (!FDataLink->Active() || (Button == mbLeft && CheckStartRowMoving(X, Y, false)) ||
+      TreeElementMouseDown(X, Y, false)) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (RowPanelActive())
+    RowPanelDataMouseDown(press.Cell, X, Y);
+  else
+    DataCellPress(press);
+  TControl::MouseDown(Button, Shift, X, Y);
+}
+
+// --- press: the steps
+
+void TCustomDBGridEx::BeginPress(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
     SetMouseCapture(true);
     if (Designing()) FDSMouseCapture = true;
@@ -68,250 +104,275 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   FDownMousePos = {X, Y};
   FMoveMousePos = {X, Y};
   FDownMouseMessageTime = static_cast<std::uint32_t>(rtl::GetTickCount());
-  if (!TakeFocus()) {
-    SetMouseCapture(false);
-    return;
-  }
-  const TGridCoord cell = MouseCoord(X, Y);
-  const int top = TopDataOffset();
-  const int dataCol = GridColToDataCol(cell.X);
-  TColumnEx* column = dataCol >= 0 && dataCol < FColumns->Count() && cell.X < ColCount()
-                          ? FColumns->ColumnAt(dataCol)
-                          : nullptr;
-  const bool dataRow = cell.Y >= top && cell.Y < RowCount();
+}
 
-  if (RowPanelActive() && cell.Y >= 0 && cell.Y < TitleRowCount() && cell.X >= FIndicatorOffset &&
-      !Shift.Contains(ssDouble) && RowPanelTitleMouseDown(Button, Shift, X, Y))
-    return;
-  if (dataRow && cell.X >= 0 && DataGroupingWorks() && GroupRowMouseDown(X, Y)) return;
-  if (Y >= 0 && Y < OutBoundaryData()->TopIndent()) {
-    GroupPanelMouseDown(Button, Shift, X, Y);
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
-  }
-  if (dataRow && cell.X >= 0 && FilterEditorActive()) SetFilterEditMode(false);
+TCustomDBGridEx::TPress TCustomDBGridEx::HitTestPress(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TPress p;
+  p.Button = Button;
+  p.Shift = Shift;
+  p.X = X;
+  p.Y = Y;
+  p.Cell = MouseCoord(X, Y);
+  p.Top = TopDataOffset();
+  p.DataCol = GridColToDataCol(p.Cell.X);
+  p.Column = p.DataCol >= 0 && p.DataCol < FColumns->Count() && p.Cell.X < ColCount()
+                 ? FColumns->ColumnAt(p.DataCol)
+                 : nullptr;
+  p.DataRow = p.Cell.Y >= p.Top && p.Cell.Y < RowCount();
+  return p;
+}
 
+bool TCustomDBGridEx::RowPanelTitleOrGroupRowPress(const TPress& P) {
+  if (RowPanelActive() && P.Cell.Y >= 0 && P.Cell.Y < TitleRowCount() && P.Cell.X >= FIndicatorOffset &&
+      !P.Shift.Contains(ssDouble) && RowPanelTitleMouseDown(P.Button, P.Shift, P.X, P.Y))
+    return true;
+  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() && GroupRowMouseDown(P.X, P.Y);
+}
+
+bool TCustomDBGridEx::GroupPanelPress(const TPress& P) {
+  if (P.Y < 0 || P.Y >= OutBoundaryData()->TopIndent()) return false;
+  GroupPanelMouseDown(P.Button, P.Shift, P.X, P.Y);
+  TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
+  return true;
+}
+
+void TCustomDBGridEx::DetectPressSizing(TPress& P) {
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
-  TGridState sizing = gsNormal;
-  int index = -1, pos = 0, ofs = 0;
-  const bool frozenSizing = DetectFrozenColSizing(X, Y, index, pos, ofs);
-  if (!frozenSizing) DetectSizingState(X, Y, info, sizing, index, pos, ofs);
+  P.FrozenSizing = DetectFrozenColSizing(P.X, P.Y, P.SizingIndex, P.SizingPos, P.SizingOfs);
+  if (!P.FrozenSizing) DetectSizingState(P.X, P.Y, info, P.Sizing, P.SizingIndex, P.SizingPos, P.SizingOfs);
+}
 
-  if (Button == mbLeft && Shift.Contains(ssDouble)) {
-    if (RowPanelActive() && sizing == gsColSizing && cell.Y >= 0 && cell.Y < TitleRowCount()) {
-      WidenRowPanelColumnToNeighbour(index);
-      TControl::MouseDown(Button, Shift, X, Y);
-      return;
-    }
-    if ((frozenSizing || sizing == gsColSizing) && FOptionsEx.Contains(dghDblClickOptimizeColWidth)) {
-      const int sized = GridColToDataCol(index);
-      if (sized >= 0 && sized < FColumns->Count()) OptimizeColumnWidths(FColumns->ColumnAt(sized));
-    } else {
-      if (dataRow && FDataLink->Active() && core_detail::IsCheckOrImageColumn(column) &&
-          column->DblClickNextVal() && column->CanStepCellValue() && column->CanModify(true))
-        column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);
-      TControl::DblClick();
-    }
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
+bool TCustomDBGridEx::DoubleClickPress(const TPress& P) {
+  if (P.Button != mbLeft || !P.Shift.Contains(ssDouble)) return false;
+  if (RowPanelActive() && P.Sizing == gsColSizing && P.Cell.Y >= 0 && P.Cell.Y < TitleRowCount()) {
+    WidenRowPanelColumnToNeighbour(P.SizingIndex);
+  } else if ((P.FrozenSizing || P.Sizing == gsColSizing) &&
+             FOptionsEx.Contains(dghDblClickOptimizeColWidth)) {
+    // Fitting the column is the double click's whole meaning: no OnDblClick.
+    const int sized = GridColToDataCol(P.SizingIndex);
+    if (sized >= 0 && sized < FColumns->Count()) OptimizeColumnWidths(FColumns->ColumnAt(sized));
+  } else {
+    if (P.DataRow && FDataLink->Active() && core_detail::IsCheckOrImageColumn(P.Column) &&
+        P.Column->DblClickNextVal() && P.Column->CanStepCellValue() && P.Column->CanModify(true))
+      P.Column->StepCellValue(P.Shift.Contains(ssShift) ? -1 : 1);
+    TControl::DblClick();
   }
+  TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
+  return true;
+}
 
-  if (frozenSizing || sizing != gsNormal) {
-    FDataLink->UpdateRecord();
-    if (frozenSizing && Button == mbLeft) {
-      FDBGridExState = dgsColSizing;
-      FSizingIndex = index;
-      FSizingPos = pos;
-      FSizingOfs = ofs;
-      if (!FOptionsEx.Contains(dghTraceColSizing)) DrawFrozenSizingLine(ClientWidth(), ClientHeight());
-      TControl::MouseDown(Button, Shift, X, Y);
-      return;
-    }
-    if (sizing == gsColSizing && FOptionsEx.Contains(dghTraceColSizing) && Button == mbLeft && !RowPanelActive()) {
-      FGridState = gsColSizing;
-      FSizingIndex = index;
-      FSizingPos = pos;
-      FSizingOfs = ofs;
-      TControl::MouseDown(Button, Shift, X, Y);
-      return;
-    }
-    TCustomGridEx::MouseDown(Button, Shift, X, Y);
-    return;
+bool TCustomDBGridEx::SizingLinePress(const TPress& P) {
+  if (!P.FrozenSizing && P.Sizing == gsNormal) return false;
+  FDataLink->UpdateRecord();
+  if (P.FrozenSizing && P.Button == mbLeft) {
+    FDBGridExState = dgsColSizing;
+    FSizingIndex = P.SizingIndex;
+    FSizingPos = P.SizingPos;
+    FSizingOfs = P.SizingOfs;
+    if (!FOptionsEx.Contains(dghTraceColSizing)) DrawFrozenSizingLine(ClientWidth(), ClientHeight());
+    TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
+    return true;
   }
+  // Live sizing is the grid's own: the base grid would draw its sizing line.
+  if (P.Sizing == gsColSizing && FOptionsEx.Contains(dghTraceColSizing) && P.Button == mbLeft &&
+      !RowPanelActive()) {
+    FGridState = gsColSizing;
+    FSizingIndex = P.SizingIndex;
+    FSizingPos = P.SizingPos;
+    FSizingOfs = P.SizingOfs;
+    TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
+    return true;
+  }
+  TCustomGridEx::MouseDown(P.Button, P.Shift, P.X, P.Y);
+  return true;
+}
 
-  // On a multi-title, a press on the shared header above the leaf is no title press.
-  bool leafPart = true;
-  if (cell.Y == 0 && IsUseMultiTitle() && dataCol >= 0 && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
-      FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
-    leafPart = Y >= CellBounds(cell.X, cell.Y).Bottom -
-                        FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
+void TCustomDBGridEx::TitleRowPress(const TPress& P) {
+  if (ColumnSelectPress(P) || DataTitlePress(P)) return;
+  if (P.Cell.X == 0 && P.Cell.Y == 0 && FIndicatorOffset > 0) {
+    const TRect r = CellBounds(0, 0);
+    IndicatorTitlePressed(P.Cell, P.Button, P.Shift, P.X - r.Left, P.Y - r.Top);
+    RefreshEditorPlacement();
+  }
+  // The base grid starts moving and sizing columns from here.
+  FDataLink->UpdateRecord();
+  Canvas()->Pen()->SetColor(kSizingPenColor);
+  TCustomGridEx::MouseDown(FSwapButtons ? mbLeft : P.Button, P.Shift, P.X, P.Y);
+}
 
-  if (cell.Y >= 0 && cell.Y < top) {
-    // The press keeps the promise of the cursor shown there, no more: the
-    // lowest pixels of an in-title filter button stay the button's.
-    TCursor selectCursor = crDefault;
-    if (column && SelectCursorAt(TPoint{X, Y}, selectCursor) && selectCursor == crDownCurEh) {
-      RepaintColumn(cell.X);
-      FDBGridExState = dgsColSelecting;
-      SetGridTimer(60);
-      if (Shift.Contains(ssShift)) {
-        FSelection->Columns()->SelectShift(column);
-      } else if (Shift.Contains(ssCtrl)) {
-        FSelection->Columns()->InvertSelect(column);
-        RepaintColumn(cell.X);
-      } else {
-        Invalidate();
-        FSelection->Columns()->Select(column, false);
-      }
-      return;
-    }
-    if (cell.Y == 0 && column && leafPart && !Designing()) {
-      if (TitleFilterButtonMouseDown(cell, column, X, Y)) return;
-      TMouseButton button = Button;
-      if (FOptionsEx.Contains(dghColumnMove) && Button == mbRight) {
-        FSwapButtons = true;
-        button = mbLeft;
-      }
-      if (button == mbLeft && column->Title()->TitleButton() && CheckTitleButton(dataCol, column) &&
-          MouseCapture()) {
-        FTracking = true;
-        FPressedCol = cell.X;
-        FPressedDataCol = dataCol;
-        TrackTitlePress(X, Y);
-        return;
-      }
-    }
-    if (cell.X == 0 && cell.Y == 0 && FIndicatorOffset > 0) {
-      const TRect r = CellBounds(0, 0);
-      IndicatorTitlePressed(cell, Button, Shift, X - r.Left, Y - r.Top);
-      RefreshEditorPlacement();
-    }
-    FDataLink->UpdateRecord();
-    Canvas()->Pen()->SetColor(kSizingPenColor);
-    TCustomGridEx::MouseDown(FSwapButtons ? mbLeft : Button, Shift, X, Y);
-    return;
+// The press keeps the promise of the cursor shown there, no more: the
+// lowest pixels of an in-title filter button stay the button's.
+bool TCustomDBGridEx::ColumnSelectPress(const TPress& P) {
+  TCursor selectCursor = crDefault;
+  if (!P.Column || !SelectCursorAt(TPoint{P.X, P.Y}, selectCursor) || selectCursor != crDownCurEh)
+    return false;
+  RepaintColumn(P.Cell.X);
+  FDBGridExState = dgsColSelecting;
+  SetGridTimer(60);
+  if (P.Shift.Contains(ssShift)) {
+    FSelection->Columns()->SelectShift(P.Column);
+  } else if (P.Shift.Contains(ssCtrl)) {
+    FSelection->Columns()->InvertSelect(P.Column);
+    RepaintColumn(P.Cell.X);
+  } else {
+    Invalidate();
+    FSelection->Columns()->Select(P.Column, false);
   }
+  return true;
+}
 
-  if (!dataRow || cell.X < 0) {
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
+bool TCustomDBGridEx::DataTitlePress(const TPress& P) {
+  if (P.Cell.Y != 0 || !P.Column || !PressOnTitleLeaf(P) || Designing()) return false;
+  if (TitleFilterButtonMouseDown(P.Cell, P.Column, P.X, P.Y)) return true;
+  TMouseButton button = P.Button;
+  if (FOptionsEx.Contains(dghColumnMove) && P.Button == mbRight) {
+    FSwapButtons = true;
+    button = mbLeft;
   }
-  // Records are dragged with the left button; the right one keeps its menus.
-  if (!FDataLink->Active() || (Button == mbLeft && CheckStartRowMoving(X, Y, false)) ||
-      TreeElementMouseDown(X, Y, false)) {
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
-  }
-  if (RowPanelActive()) {
-    RowPanelDataMouseDown(cell, X, Y);
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
-  }
+  if (button != mbLeft || !P.Column->Title()->TitleButton() || !CheckTitleButton(P.DataCol, P.Column) ||
+      !MouseCapture())
+    return false;
+  FTracking = true;
+  FPressedCol = P.Cell.X;
+  FPressedDataCol = P.DataCol;
+  TrackTitlePress(P.X, P.Y);
+  return true;
+}
 
-  db::TDataSet* ds = FDataLink->DataSet();
-  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
-  const bool inIndicator = cell.X < FIndicatorOffset;
-  const bool rowTarget = FOptions.Contains(dgRowSelect) || inIndicator;
+// On a multi-title, a press on the shared header above the leaf is no title press.
+bool TCustomDBGridEx::PressOnTitleLeaf(const TPress& P) {
+  if (P.Cell.Y != 0 || !IsUseMultiTitle() || P.DataCol < 0 ||
+      P.DataCol >= static_cast<int>(FLeafFieldArr.size()) ||
+      !FLeafFieldArr[static_cast<std::size_t>(P.DataCol)].FLeaf)
+    return true;
+  return P.Y >= CellBounds(P.Cell.X, P.Cell.Y).Bottom -
+                    FLeafFieldArr[static_cast<std::size_t>(P.DataCol)].FLeaf->Height;
+}
+
+void TCustomDBGridEx::DataCellPress(TPress& P) {
+  P.RowTarget = FOptions.Contains(dgRowSelect) || P.Cell.X < FIndicatorOffset;
   LockUpdate();
   try {
     FDataLink->UpdateRecord();
     LeaveEditorMode();
-    const int oldCol = Col(), oldRow = Row();
-    const int oldDataCol = SelectedIndex();
-    const TBytes oldBookmark = ds->GetBookmark();
-    // A press on the detail sign opens the panel under a row that stays where it is.
-    const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y);
-    // Moving closes an open panel; the sign of another record opens its own.
-    const bool openDetail = cell.Y != Row() || !FRowDetailPanel->Visible();
-    const bool lockedShow = FLockAutoShowCurCell;
-    if (onDetailSign) FLockAutoShowCurCell = true;
-    try {
-      if (!(shift && FOptions.Contains(dgMultiSelect) && rowTarget)) MoveBy(cell.Y - Row());
-    } catch (...) {
-      FLockAutoShowCurCell = lockedShow;
-      throw;
-    }
-    FLockAutoShowCurCell = lockedShow;
-    if (onDetailSign) {
-      FRowDetailPanel->SetVisible(openDetail);
-      UnlockUpdate();
-      TControl::MouseDown(Button, Shift, X, Y);
-      return;
-    }
-    if (!inIndicator && column) SelectDataColumn(dataCol, 0, false);
-    if (MouseCapture()) {
-      const bool cellSelected = FSelection->SelectionType() != gstNon && column &&
-                                FSelection->DataCellSelected(dataCol, ds->GetBookmark());
-      // The window procedure turns automatic dragging off for the press;
-      // the flag it leaves says the grid drags automatically.
-      if (FAutoDrag && Button == mbLeft && !shift && cellSelected) {
-        FSelectedCellPressed = true;
-      } else {
-        if (!inIndicator && (!FOptions.Contains(dgMultiSelect) || !FOptions.Contains(dgRowSelect))) {
-          FTracking = true;
-          FDataTracking = true;
-          if (!ctrl && !shift && FOptionsEx.Contains(dghClearSelection) &&
-              (Button != mbRight || !cellSelected))
-            ClearSelection();
-          if (CanSelectType(gstRectangle) && Button == mbLeft && !ds->IsEmpty()) {
-            if (shift) {
-              if (FSelection->SelectionType() != gstRectangle)
-                FSelection->Rect()->Select(oldDataCol, oldBookmark, false);
-              FSelection->Rect()->Select(dataCol, ds->GetBookmark(), true);
-            } else {
-              FSelection->Rect()->Select(dataCol, ds->GetBookmark(), false);
-            }
-            FDBGridExState = dgsRectSelecting;
-          }
-        }
-        if (CanSelectType(gstRecordBookmarks) && (rowTarget || !CanSelectType(gstRectangle))) {
-          FAntiSelection = ctrl || !FOptionsEx.Contains(dghClearSelection);
-          if (shift && cell.Y != oldRow) {
-            MoveRecordSelecting(true, cell.Y - Row(), true, false);
-          } else if ((ctrl || !FOptionsEx.Contains(dghClearSelection)) && Button == mbLeft) {
-            FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
-          } else if (Button == mbLeft) {
-            ClearSelectionIfAsked();
-            FBookmarks->SetCurrentRowSelected(true);
-          }
-          if (rowTarget || !CanSelectType(gstRectangle)) {
-            FIndicatorPressed = true;
-            FTracking = true;
-            FSelecting = true;
-            FSelectionAnchor = ds->GetBookmark();
-            FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
-            FDBGridExState = dgsRowSelecting;
-          }
-        }
-        if (Button == mbLeft) {
-          const TRect cellRect = CellBounds(cell.X, cell.Y);
-          const int buttonsWidth = column ? CellEditButtonsWidth(column) : 0;
-          const bool onButtons =
-              column && buttonsWidth > 0 &&
-              (RightToLeft() ? X < cellRect.Left + buttonsWidth : X >= cellRect.Right - buttonsWidth);
-          if (AlwaysShowsEditor() || FOptions.Contains(dgAlwaysShowEditor) || onButtons ||
-              (cell.X == oldCol && cell.Y == oldRow)) {
-            if (!inIndicator) EnterEditorMode();
-          }
-          TInplaceEdit* editor = InplaceEditor();
-          if (onButtons && editor && editor->Visible()) {
-            EndMouseTracking();
-            const TPoint at{X - editor->Left(), Y - editor->Top()};
-            editor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
-          }
-          if (core_detail::IsCheckOrImageColumn(column)) FPressedCell = cell;
-        } else {
-          RefreshEditorPlacement();
-        }
-      }
+    P.OldCol = Col();
+    P.OldRow = Row();
+    P.OldDataCol = SelectedIndex();
+    P.OldBookmark = FDataLink->DataSet()->GetBookmark();
+    if (!PressMovesToRecord(P)) {
+      if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
+      if (MouseCapture()) PressSelectsAndEdits(P);
     }
   } catch (...) {
     UnlockUpdate();
     throw;
   }
   UnlockUpdate();
-  TControl::MouseDown(Button, Shift, X, Y);
+}
+
+// True when the row detail sign took the press.
+bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
+  // A press on the detail sign opens the panel under a row that stays where it is.
+  const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
+  // Moving closes an open panel; the sign of another record opens its own.
+  const bool openDetail = P.Cell.Y != Row() || !FRowDetailPanel->Visible();
+  const bool lockedShow = FLockAutoShowCurCell;
+  if (onDetailSign) FLockAutoShowCurCell = true;
+  try {
+    if (!(P.Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) && P.RowTarget))
+      MoveBy(P.Cell.Y - Row());
+  } catch (...) {
+    FLockAutoShowCurCell = lockedShow;
+    throw;
+  }
+  FLockAutoShowCurCell = lockedShow;
+  if (onDetailSign) FRowDetailPanel->SetVisible(openDetail);
+  return onDetailSign;
+}
+
+void TCustomDBGridEx::PressSelectsAndEdits(const TPress& P) {
+  db::TDataSet* ds = FDataLink->DataSet();
+  const bool cellSelected = FSelection->SelectionType() != gstNon && P.Column &&
+                            FSelection->DataCellSelected(P.DataCol, ds->GetBookmark());
+  // The window procedure turns automatic dragging off for the press;
+  // the flag it leaves says the grid drags automatically.
+  if (FAutoDrag && P.Button == mbLeft && !P.Shift.Contains(ssShift) && cellSelected) {
+    FSelectedCellPressed = true;
+    return;
+  }
+  PressStartsDataTracking(P, cellSelected);
+  PressSelectsRecords(P);
+  if (P.Button == mbLeft)
+    PressOpensEditor(P);
+  else
+    RefreshEditorPlacement();
+}
+
+void TCustomDBGridEx::PressStartsDataTracking(const TPress& P, bool CellSelected) {
+  if (P.Cell.X < FIndicatorOffset || (FOptions.Contains(dgMultiSelect) && FOptions.Contains(dgRowSelect)))
+    return;
+  db::TDataSet* ds = FDataLink->DataSet();
+  const bool ctrl = P.Shift.Contains(ssCtrl), shift = P.Shift.Contains(ssShift);
+  FTracking = true;
+  FDataTracking = true;
+  // A right press keeps the selection it lands in: its menu is for that selection.
+  if (!ctrl && !shift && FOptionsEx.Contains(dghClearSelection) && (P.Button != mbRight || !CellSelected))
+    ClearSelection();
+  if (!CanSelectType(gstRectangle) || P.Button != mbLeft || ds->IsEmpty()) return;
+  if (shift) {
+    if (FSelection->SelectionType() != gstRectangle)
+      FSelection->Rect()->Select(P.OldDataCol, P.OldBookmark, false);
+    FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), true);
+  } else {
+    FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), false);
+  }
+  FDBGridExState = dgsRectSelecting;
+}
+
+void TCustomDBGridEx::PressSelectsRecords(const TPress& P) {
+  if (!CanSelectType(gstRecordBookmarks) || !(P.RowTarget || !CanSelectType(gstRectangle))) return;
+  const bool ctrl = P.Shift.Contains(ssCtrl), shift = P.Shift.Contains(ssShift);
+  FAntiSelection = ctrl || !FOptionsEx.Contains(dghClearSelection);
+  if (shift && P.Cell.Y != P.OldRow) {
+    MoveRecordSelecting(true, P.Cell.Y - Row(), true, false);
+  } else if ((ctrl || !FOptionsEx.Contains(dghClearSelection)) && P.Button == mbLeft) {
+    FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+  } else if (P.Button == mbLeft) {
+    ClearSelectionIfAsked();
+    FBookmarks->SetCurrentRowSelected(true);
+  }
+  if (P.RowTarget || !CanSelectType(gstRectangle)) {
+    FIndicatorPressed = true;
+    FTracking = true;
+    FSelecting = true;
+    FSelectionAnchor = FDataLink->DataSet()->GetBookmark();
+    FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
+    FDBGridExState = dgsRowSelecting;
+  }
+}
+
+// A press on the cell's buttons lands in the opened editor's button, so one
+// press both opens the editor and presses its button.
+void TCustomDBGridEx::PressOpensEditor(const TPress& P) {
+  const bool inIndicator = P.Cell.X < FIndicatorOffset;
+  const TRect cellRect = CellBounds(P.Cell.X, P.Cell.Y);
+  const int buttonsWidth = P.Column ? CellEditButtonsWidth(P.Column) : 0;
+  const bool onButtons =
+      P.Column && buttonsWidth > 0 &&
+      (RightToLeft() ? P.X < cellRect.Left + buttonsWidth : P.X >= cellRect.Right - buttonsWidth);
+  if (AlwaysShowsEditor() || FOptions.Contains(dgAlwaysShowEditor) || onButtons ||
+      (P.Cell.X == P.OldCol && P.Cell.Y == P.OldRow)) {
+    if (!inIndicator) EnterEditorMode();
+  }
+  TInplaceEdit* editor = InplaceEditor();
+  if (onButtons && editor && editor->Visible()) {
+    EndMouseTracking();
+    const TPoint at{P.X - editor->Left(), P.Y - editor->Top()};
+    editor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  }
+  // The release on the same cell steps the value.
+  if (core_detail::IsCheckOrImageColumn(P.Column)) FPressedCell = P.Cell;
 }
 
 // --- presses the cell press hands on -------------------------------------------------------

@@ -412,6 +412,174 @@ TEST_F(KeyedGrid, PrevRecordValueShortCutCopiesTheRecordAbove) {
   ds.Cancel();
 }
 
+// The rows of the key table the first table leaves out: Ctrl with the
+// vertical keys stays on the screen's rows, Tab and Shift+Tab wrap to the
+// neighbouring record, Enter is Tab only when asked, Alt+Tab is the
+// window's, and right to left the arrows swap.
+TEST_F(KeyedGrid, KeyTableScreenRowsTabsEnterAndMirroredArrows) {
+  Bind();
+  const int page = grid->VisibleDataRowCount();
+  ASSERT_GT(page, 6);
+  // Records 5 to page + 4 on the screen, the current one in their middle.
+  const int top = 5, bottom = page + 4, at = page + 1;
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    TShiftState shift;
+    int fromColumn;
+    bool enterAsTab, rightToLeft;
+    int recNo, column;  // after the key
+  };
+  const Case cases[] = {
+      {"Ctrl+PgUp", ui::VK_PRIOR, {ui::ssCtrl}, 1, false, false, top, 1},
+      {"Ctrl+PgDn", ui::VK_NEXT, {ui::ssCtrl}, 1, false, false, bottom, 1},
+      {"Ctrl+Up", ui::VK_UP, {ui::ssCtrl}, 1, false, false, top, 1},
+      {"Ctrl+Down", ui::VK_DOWN, {ui::ssCtrl}, 1, false, false, bottom, 1},
+      {"Tab past the last column", ui::VK_TAB, {}, 2, false, false, at + 1, 0},
+      {"Shift+Tab past the first column", ui::VK_TAB, {ui::ssShift}, 0, false, false, at - 1, 2},
+      {"Alt+Tab", ui::VK_TAB, {ui::ssAlt}, 1, false, false, at, 1},
+      {"Enter as Tab", ui::VK_RETURN, {}, 1, true, false, at, 2},
+      {"Shift+Enter as Shift+Tab", ui::VK_RETURN, {ui::ssShift}, 1, true, false, at, 0},
+      {"Enter without the option", ui::VK_RETURN, {}, 1, false, false, at, 1},
+      {"Left right to left", ui::VK_LEFT, {}, 1, false, true, at, 2},
+      {"Right right to left", ui::VK_RIGHT, {}, 1, false, true, at, 0},
+  };
+  for (const Case& c : cases) {
+    grid->SetOptionsEx(c.enterAsTab ? grid->OptionsEx() + dghEnterAsTab : grid->OptionsEx() - dghEnterAsTab);
+    grid->SetBiDiMode(c.rightToLeft ? ui::bdRightToLeft : ui::bdLeftToRight);
+    ds.First();
+    ds.MoveBy(bottom - 1);
+    ds.MoveBy(at - bottom);
+    grid->SetSelectedIndex(c.fromColumn);
+    grid->SetFocus();
+    h.ProcessEvents();
+    ASSERT_EQ(grid->Row() - grid->TopRow(), at - top) << c.name;
+    Press(c.key, c.shift);
+    EXPECT_EQ(RecNo(), c.recNo) << c.name;
+    EXPECT_EQ(grid->SelectedIndex(), c.column) << c.name;
+    EXPECT_EQ(ds.State(), db::dsBrowse) << c.name;
+  }
+  grid->SetBiDiMode(ui::bdLeftToRight);
+}
+
+// The keys that change data: cutting and pasting need their edit action,
+// Delete empties a check-box cell that may be empty, Insert appends when
+// only appending is allowed.
+TEST_F(KeyedGrid, EditKeysCutPasteEmptyAndAppend) {
+  Bind({dgEditing, dgMultiSelect});
+  auto valueOf = [&](int Rec) {
+    ds.First();
+    ds.MoveBy(Rec - 1);
+    return ds.Fields(0)->AsString();
+  };
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    TShiftState shift;
+    TDBGridExEditActions actions;
+    const char16_t* value;  // of record 5's first cell after the key, from 5 with "7" on the clipboard
+  };
+  const Case cases[] = {
+      {"Shift+Delete cuts", ui::VK_DELETE, {ui::ssShift}, {geaCutEx}, u""},
+      {"Ctrl+X cuts", 'X', {ui::ssCtrl}, {geaCutEx}, u""},
+      {"Shift+Delete without the action", ui::VK_DELETE, {ui::ssShift}, {}, u"5"},
+      {"Ctrl+V pastes", 'V', {ui::ssCtrl}, {geaPasteEx}, u"7"},
+      {"Shift+Insert pastes", ui::VK_INSERT, {ui::ssShift}, {geaPasteEx}, u"7"},
+      {"Ctrl+V without the action", 'V', {ui::ssCtrl}, {}, u"5"},
+  };
+  for (const Case& c : cases) {
+    valueOf(5);
+    // The first cell of record 5 selected as a rectangle of its own.
+    grid->SetSelectedIndex(1);
+    Press(ui::VK_LEFT, {ui::ssShift});
+    Press(ui::VK_RIGHT, {ui::ssShift});
+    Press(ui::VK_LEFT, {ui::ssShift});
+    grid->SetEditActions(c.actions);
+    ui::Clipboard()->SetAsText(u"7");
+    // A cut copies the cell (under its title), then asks before it empties it.
+    const bool cut = c.value[0] == 0;
+    if (cut) h.AnswerMessageBox(ui::mrOk);
+    Press(c.key, c.shift);
+    if (ds.State() != db::dsBrowse) ds.Post();
+    EXPECT_EQ(valueOf(5), c.value) << c.name;
+    EXPECT_EQ(valueOf(6), u"6") << c.name;
+    EXPECT_EQ(ui::Clipboard()->AsText().find(u"5") != ui::String::npos, cut) << c.name;
+    valueOf(5);
+    ds.Edit();
+    ds.Fields(0)->SetAsInteger(5);
+    ds.Post();
+    grid->ClearSelection();
+  }
+  const auto boxes = h.TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].Text, u"Clear selected cells?");
+  grid->SetEditActions({});
+
+  // Only appending allowed: Insert on record 5 adds the record at the end.
+  grid->SetAllowedOperations(grid->AllowedOperations() - alopInsertEx);
+  valueOf(5);
+  Press(ui::VK_INSERT);
+  ASSERT_EQ(ds.State(), db::dsInsert);
+  ds.Fields(0)->SetAsInteger(31);
+  ds.Post();
+  EXPECT_EQ(valueOf(31), u"31");
+  EXPECT_EQ(valueOf(5), u"5");
+  EXPECT_EQ(ds.RecordCount(), 31);
+}
+
+// Delete on a check-box cell empties it unless the field must hold a value.
+TEST_F(KeyedGrid, DeleteEmptiesACheckBoxCell) {
+  ext::TExtMemoryData flags{nullptr};
+  gridtest::OpenOneFlag(flags);
+  src.SetDataSet(&flags);
+  Bind();
+  // A failed check must not leave the grid on the local table.
+  struct Rebind {
+    db::TDataSource& Src;
+    db::TDataSet* Back;
+    ~Rebind() { Src.SetDataSet(Back); }
+  } rebind{src, &ds};
+  grid->Columns()->ColumnAt(0)->SetCheckboxes(true);
+  h.Type(grid, u" ");
+  EXPECT_TRUE(flags.Fields(0)->AsBoolean());
+  flags.Fields(0)->SetRequired(true);
+  Press(ui::VK_DELETE);
+  EXPECT_TRUE(flags.Fields(0)->AsBoolean());
+  flags.Fields(0)->SetRequired(false);
+  Press(ui::VK_DELETE);
+  EXPECT_TRUE(flags.Fields(0)->IsNull());
+  // With whole rows selected Delete is no cell's.
+  h.Type(grid, u" ");
+  EXPECT_TRUE(flags.Fields(0)->AsBoolean());
+  grid->SetOptions(grid->Options() + dgRowSelect);
+  Press(ui::VK_DELETE);
+  EXPECT_TRUE(flags.Fields(0)->AsBoolean());
+  EXPECT_TRUE(h.TakeMessageBoxes().empty());
+}
+
+// While an in-place search runs its keys come first: Ctrl+Enter and
+// Ctrl+Shift+Enter find the next and previous match, Enter ends the search
+// where it stands.
+TEST_F(KeyedGrid, InplaceSearchKeysFindNextPreviousAndStop) {
+  Bind();
+  grid->SetOptionsEx(grid->OptionsEx() + dghIncSearch);
+  grid->SetSelectedIndex(0);
+  Press('F', {ui::ssCtrl});
+  h.Type(grid, u"2");
+  ASSERT_EQ(RecNo(), 2);
+  Press(ui::VK_RETURN, {ui::ssCtrl});
+  EXPECT_EQ(RecNo(), 20);
+  Press(ui::VK_RETURN, {ui::ssCtrl});
+  EXPECT_EQ(RecNo(), 21);
+  Press(ui::VK_RETURN, {ui::ssCtrl, ui::ssShift});
+  EXPECT_EQ(RecNo(), 20);
+  EXPECT_TRUE(grid->InplaceSearching());
+  Press(ui::VK_RETURN);
+  EXPECT_FALSE(grid->InplaceSearching());
+  EXPECT_EQ(RecNo(), 20);
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+}
+
 // A detail panel under the current record with one edit in it.
 struct DetailPanelKeys : KeyedGrid {
   ui::TEdit* edit = nullptr;

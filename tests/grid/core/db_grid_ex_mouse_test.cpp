@@ -564,4 +564,80 @@ TEST_F(MousedGrid, AnImageColumnStepsOnlyThroughItsKeyItems) {
   }
 }
 
+// A press on a data cell in its steps: the record and column move to the
+// pressed cell, the editor opens only on the current cell or on the cell's
+// edit button, the indicator leaves the column alone, a right press opens
+// nothing; OnMouseDown fires for each. A press under the last record moves
+// nothing.
+TEST_F(MousedGrid, APressOnADataCellMovesOpensTheEditorOnlyWhereAsked) {
+  int mouseDowns = 0;
+  grid->OnMouseDown = [&](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { ++mouseDowns; };
+  Bind({dgEditing});
+  Col(2)->SetButtonStyle(cbsEllipsis);
+  Col(2)->SetAlwaysShowEditButton(true);
+  h.ProcessEvents();
+  ASSERT_GT(grid->CellEditButtonsWidth(Col(2)), 0);
+  const int top = grid->TopDataOffset();
+  struct Case {
+    const char* name;
+    TPoint at;
+    ui::TMouseButton button;
+    int recNo, column;
+    bool editor;
+  };
+  const TRect button = Cell(2, top + 3);
+  const Case cases[] = {
+      {"left on another cell", Centre(Cell(1, top + 3)), ui::mbLeft, 4, 1, false},
+      {"left on the current cell", Centre(Cell(0, top)), ui::mbLeft, 1, 0, true},
+      {"right on another cell", Centre(Cell(1, top + 3)), ui::mbRight, 4, 1, false},
+      {"left on another cell's edit button", {button.Right - 3, button.Top + 3}, ui::mbLeft, 4, 2, true},
+      {"left on the indicator", Centre(grid->CellRangeRect(0, top + 3, 0, top + 3)), ui::mbLeft, 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    grid->SetEditorMode(false);
+    ds.First();
+    grid->SetSelectedIndex(0);
+    grid->SetFocus();
+    h.ProcessEvents();
+    mouseDowns = 0;
+    h.MouseDown(grid, c.at, c.button);
+    h.ProcessEvents();
+    EXPECT_EQ(RecNo(), c.recNo) << c.name;
+    EXPECT_EQ(grid->SelectedIndex(), c.column) << c.name;
+    EXPECT_EQ(grid->InplaceEditor() != nullptr && grid->InplaceEditor()->Visible(), c.editor) << c.name;
+    EXPECT_EQ(mouseDowns, 1) << c.name;
+    h.MouseUp(grid, c.at, c.button);
+    h.ProcessEvents();
+    if (ds.State() != db::dsBrowse) ds.Cancel();
+  }
+
+  ext::TExtMemoryData flags{nullptr};
+  gridtest::OpenOneFlag(flags);
+  src.SetDataSet(&flags);
+  h.ProcessEvents();
+  mouseDowns = 0;
+  h.Click(grid, Centre(Cell(0, top + 4)));
+  EXPECT_EQ(mouseDowns, 1);
+  EXPECT_EQ(grid->Row(), top);
+  EXPECT_EQ(flags.State(), db::dsBrowse);
+  src.SetDataSet(&ds);
+}
+
+// A right press keeps a selection it lands in (its menu is for that
+// selection) and clears one it misses.
+TEST_F(MousedGrid, ARightPressKeepsTheSelectionItLandsIn) {
+  Bind({dgMultiSelect});
+  const int top = grid->TopDataOffset();
+  h.Click(grid, Centre(Cell(0, top)));
+  h.Click(grid, Centre(Cell(1, top + 2)), ui::mbLeft, {ui::ssShift});
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+  h.Click(grid, Centre(Cell(0, top + 1)), ui::mbRight);
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+  EXPECT_EQ(grid->Selection()->Rect()->RightCol(), 1);
+  EXPECT_EQ(RecNo(), 2);
+  h.Click(grid, Centre(Cell(3, top + 5)), ui::mbRight);
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+  EXPECT_EQ(RecNo(), 6);
+}
+
 }  // namespace
