@@ -21,6 +21,7 @@
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -122,8 +123,8 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   if (!ds) return;
   const bool rows = RowSelection || FOptions.Contains(dgRowSelect);
-  LockUpdate();
-  try {
+  {
+    TGridUpdateLock lock(this);
     if (rows) {
       if (Select && !CanSelectType(gstRecordBookmarks)) Select = false;
       const int step = Distance < 0 ? -1 : 1;
@@ -182,11 +183,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
         ds->Last();
       if (rect) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
     }
-  } catch (...) {
-    UnlockUpdate();
-    throw;
   }
-  UnlockUpdate();
   if (FUpdateLock == 0) Update();
 }
 
@@ -209,14 +206,10 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
     if (!FInColExit) {
       // A handler that moves to another column itself has the last word.
       const int before = SelectedIndex();
-      FInColExit = true;
-      try {
+      {
+        ui::TScopedValue<bool> exiting(FInColExit, true);
         ColExit();
-      } catch (...) {
-        FInColExit = false;
-        throw;
       }
-      FInColExit = false;
       if (SelectedIndex() != before) return;
     }
     if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
@@ -637,15 +630,11 @@ void TCustomDBGridEx::TabToColumn(bool Forward) {
                            ? FColumns->ColumnAt(SelectedIndex())
                            : nullptr;
   if (!current) return;
-  LockUpdate();
   TColumnEx* next = nullptr;
-  try {
+  {
+    TGridUpdateLock lock(this);
     next = FColumns->GetNextTabColumn(current, Forward);
-  } catch (...) {
-    UnlockUpdate();
-    throw;
   }
-  UnlockUpdate();
   if (next == current) {
     if (MoveBy(Forward ? 1 : -1) == 0) return;
     TColumnEx* edge = Forward ? FColumns->GetFirstTabColumn() : FColumns->GetLastTabColumn();
@@ -700,15 +689,10 @@ void TCustomDBGridEx::FoldCurrentTreeNode(int How) {
   const bool want = How < 0 ? !expanded : How > 0;
   if (want == expanded || !FIntMemTable->TreeNodeHasChildren()) return;
   const int oldTop = TopRow();
-  db::TDataSet* ds = FDataLink->DataSet();
-  ds->DisableControls();
-  try {
+  {
+    ui::TControlsDisabled off(FDataLink->DataSet());
     ReturnAfterTreeToggle(view, FIntMemTable->SetTreeNodeExpanded(view, want));
-  } catch (...) {
-    ds->EnableControls();
-    throw;
   }
-  ds->EnableControls();
   SafeMoveTop(oldTop);
   Invalidate();
   SyncVertScrollBar();

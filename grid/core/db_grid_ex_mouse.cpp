@@ -19,6 +19,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/edit_buttons.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/data/dataset.h"
 #include "platform/runtime/ticks.h"
 
@@ -252,23 +253,17 @@ bool TCustomDBGridEx::PressOnTitleLeaf(const TPress& P) {
 
 void TCustomDBGridEx::DataCellPress(TPress& P) {
   P.RowTarget = FOptions.Contains(dgRowSelect) || P.Cell.X < FIndicatorOffset;
-  LockUpdate();
-  try {
-    FDataLink->UpdateRecord();
-    LeaveEditorMode();
-    P.OldCol = Col();
-    P.OldRow = Row();
-    P.OldDataCol = SelectedIndex();
-    P.OldBookmark = FDataLink->DataSet()->GetBookmark();
-    if (!PressMovesToRecord(P)) {
-      if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
-      if (MouseCapture()) PressSelectsAndEdits(P);
-    }
-  } catch (...) {
-    UnlockUpdate();
-    throw;
+  TGridUpdateLock lock(this);
+  FDataLink->UpdateRecord();
+  LeaveEditorMode();
+  P.OldCol = Col();
+  P.OldRow = Row();
+  P.OldDataCol = SelectedIndex();
+  P.OldBookmark = FDataLink->DataSet()->GetBookmark();
+  if (!PressMovesToRecord(P)) {
+    if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
+    if (MouseCapture()) PressSelectsAndEdits(P);
   }
-  UnlockUpdate();
 }
 
 // True when the row detail sign took the press.
@@ -277,16 +272,11 @@ bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
   const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
   // Moving closes an open panel; the sign of another record opens its own.
   const bool openDetail = P.Cell.Y != Row() || !FRowDetailPanel->Visible();
-  const bool lockedShow = FLockAutoShowCurCell;
-  if (onDetailSign) FLockAutoShowCurCell = true;
-  try {
+  {
+    ui::TScopedValue<bool> lockedShow(FLockAutoShowCurCell, onDetailSign || FLockAutoShowCurCell);
     if (!(P.Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) && P.RowTarget))
       MoveBy(P.Cell.Y - Row());
-  } catch (...) {
-    FLockAutoShowCurCell = lockedShow;
-    throw;
   }
-  FLockAutoShowCurCell = lockedShow;
   if (onDetailSign) FRowDetailPanel->SetVisible(openDetail);
   return onDetailSign;
 }
@@ -427,33 +417,26 @@ bool TCustomDBGridEx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState, i
 }
 
 void TCustomDBGridEx::RowPanelDataMouseDown(TGridCoord Cell, int X, int Y) {
-  LockUpdate();
-  try {
-    FDataLink->UpdateRecord();
-    LeaveEditorMode();
-    // The detail sign opens the pressed record's panel or closes the open one.
-    if (FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y)) {
-      const bool open = Cell.Y != Row() || !FRowDetailPanel->Visible();
-      MoveBy(Cell.Y - Row());
-      FRowDetailPanel->SetVisible(open);
-      UnlockUpdate();
-      return;
-    }
+  TGridUpdateLock lock(this);
+  FDataLink->UpdateRecord();
+  LeaveEditorMode();
+  // The detail sign opens the pressed record's panel or closes the open one.
+  if (FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y)) {
+    const bool open = Cell.Y != Row() || !FRowDetailPanel->Visible();
     MoveBy(Cell.Y - Row());
-    const int dataCol = RowPanelColumnAt(X, Y, false);
-    if (dataCol >= 0) {
-      SelectDataColumn(dataCol, 0, false);
-      // The release on the same panel cell toggles a check box.
-      if (core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(dataCol))) {
-        FPressedCell = Cell;
-        FPressedDataCol = dataCol;
-      }
-    }
-  } catch (...) {
-    UnlockUpdate();
-    throw;
+    FRowDetailPanel->SetVisible(open);
+    return;
   }
-  UnlockUpdate();
+  MoveBy(Cell.Y - Row());
+  const int dataCol = RowPanelColumnAt(X, Y, false);
+  if (dataCol >= 0) {
+    SelectDataColumn(dataCol, 0, false);
+    // The release on the same panel cell toggles a check box.
+    if (core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(dataCol))) {
+      FPressedCell = Cell;
+      FPressedDataCol = dataCol;
+    }
+  }
 }
 
 void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
@@ -727,16 +710,12 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
   const int from = GridColToDataCol(FromIndex), to = GridColToDataCol(ToIndex);
   if (from < 0 || to < 0 || from >= FColumns->Count() || to >= FColumns->Count()) return;
   // The filter editor is placed once, after the move.
-  FSTFilter->BeginUpdate();
-  try {
+  {
+    ui::TUpdateLock filterUpdate(FSTFilter.get());
     FColumns->ColumnAt(from)->SetIndex(to);
     if (OnColumnMoved) OnColumnMoved(this, from, to);
     FFilterCol = SelectedIndex();
-  } catch (...) {
-    FSTFilter->EndUpdate();
-    throw;
   }
-  FSTFilter->EndUpdate();
   // Moved only: reloading would drop what the user is typing there.
   if (FFilterEditMode) PlaceFilterEditor(false);
 }
@@ -805,13 +784,8 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
   }
   RefreshEditorPlacement();
   if (UsesMemTableView() && TryLockLayout()) {
-    try {
-      UpdateAllDataRowHeights();
-    } catch (...) {
-      CancelLayout();
-      throw;
-    }
-    CancelLayout();
+    ui::TScopeExit cancel([this] { CancelLayout(); });
+    UpdateAllDataRowHeights();
   } else {
     FColWidthsChanged = true;
   }
