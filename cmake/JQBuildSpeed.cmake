@@ -142,14 +142,10 @@ function(jq_speed_up_targets)
     if(with_gtest)
       # Test programs are mostly expanded test macros: optimising them
       # harder or carrying full debug information buys nothing but build
-      # time (the code under test keeps the build type's flags). Under a
-      # sanitizer, optimising them at all nearly doubles their compile time
-      # and speeds up nothing that matters.
-      if(JQ_SANITIZE)
-        target_compile_options(${t} PRIVATE -O0 -g1)
-      else()
-        target_compile_options(${t} PRIVATE -O1 -g1)
-      endif()
+      # time (the code under test keeps the build type's flags). Not -O0:
+      # the tests that check a dataset against a model of their own spend
+      # minutes in unoptimised containers under a sanitizer.
+      target_compile_options(${t} PRIVATE -O1 -g1)
     endif()
 
     _jq_keep_pch_opt_outs_alone(${t})
