@@ -1227,14 +1227,14 @@ using TGridLayoutHold = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLay
 // the one it replaced back when the scope ends, however it ends.
 class TDrawRecordScope : ui::TCleanupScope {
  public:
-  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow) : grid_(Grid), old_(Grid->SetDrawRecord(DataRow)) {}
+  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow) : FGrid(Grid), FOld(Grid->SetDrawRecord(DataRow)) {}
   ~TDrawRecordScope() noexcept(false) {
-    Leave([this] { grid_->RestoreDrawRecord(old_); });
+    Leave([this] { FGrid->RestoreDrawRecord(FOld); });
   }
 
  private:
-  TCustomDBGridEx* grid_;
-  int old_;
+  TCustomDBGridEx* FGrid;
+  int FOld;
 };
 
 class TDBGridEx : public TCustomDBGridEx {

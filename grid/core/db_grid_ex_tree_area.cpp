@@ -29,17 +29,17 @@ bool TreeTable(IMemTableEx* Table) { return Table && Table->RecordViewsAreTree()
 // Reads the record of another view row for as long as it lives.
 class TViewRowRead {
  public:
-  TViewRowRead(IMemTableEx* Table, int View) : table_(Table) {
-    if (table_) table_->InstantReadEnter(View);
+  TViewRowRead(IMemTableEx* Table, int View) : FTable(Table) {
+    if (FTable) FTable->InstantReadEnter(View);
   }
   ~TViewRowRead() {
-    if (table_) table_->InstantReadLeave();
+    if (FTable) FTable->InstantReadLeave();
   }
   TViewRowRead(const TViewRowRead&) = delete;
   TViewRowRead& operator=(const TViewRowRead&) = delete;
 
  private:
-  IMemTableEx* table_;
+  IMemTableEx* FTable;
 };
 
 }  // namespace

@@ -184,20 +184,20 @@ void SkipBlanks(const String& Text, std::size_t& Pos) {
   while (Pos < Text.size() && Text[Pos] == u' ') ++Pos;
 }
 
-STFilterScanner::STFilterScanner(const String& Text) : text_(Text) {}
+STFilterScanner::STFilterScanner(const String& Text) : FText(Text) {}
 
 [[noreturn]] void STFilterScanner::Fail(const char16_t* Message) const {
-  throw rtl::Exception(String(Message) + text_);
+  throw rtl::Exception(String(Message) + FText);
 }
 
 // Peeks whether an operator token (equal .. or) starts at Pos, without
 // reading operands and without raising: it decides only where an unquoted
 // operand ends, so "John in the house" stays one operand.
 bool STFilterScanner::OperatorFollows(std::size_t Pos) const {
-  SkipBlanks(text_, Pos);
-  if (Pos >= text_.size()) return false;
-  const char16_t c = text_[Pos];
-  const char16_t next = Pos + 1 < text_.size() ? text_[Pos + 1] : 0;
+  SkipBlanks(FText, Pos);
+  if (Pos >= FText.size()) return false;
+  const char16_t c = FText[Pos];
+  const char16_t next = Pos + 1 < FText.size() ? FText[Pos + 1] : 0;
   switch (c) {
     case u'=':
     case u'<':
@@ -211,7 +211,7 @@ bool STFilterScanner::OperatorFollows(std::size_t Pos) const {
     default:
       break;
   }
-  const String word = ReadSTFilterWord(text_, Pos);
+  const String word = ReadSTFilterWord(FText, Pos);
   switch (KeywordOf(word)) {
     case foAND:
     case foOR:
@@ -220,8 +220,8 @@ bool STFilterScanner::OperatorFollows(std::size_t Pos) const {
       return true;
     case foIn: {
       std::size_t p = Pos + word.size();
-      SkipBlanks(text_, p);
-      return p < text_.size() && text_[p] == u'(';
+      SkipBlanks(FText, p);
+      return p < FText.size() && FText[p] == u'(';
     }
     case foNon:  // NOT
       return NegatableFollows(Pos + word.size());
@@ -231,27 +231,27 @@ bool STFilterScanner::OperatorFollows(std::size_t Pos) const {
 }
 
 bool STFilterScanner::NegatableFollows(std::size_t Pos) const {
-  SkipBlanks(text_, Pos);
-  if (Pos >= text_.size()) return false;
-  if (text_[Pos] == u'~') return true;
-  const String word = ReadSTFilterWord(text_, Pos);
+  SkipBlanks(FText, Pos);
+  if (Pos >= FText.size()) return false;
+  if (FText[Pos] == u'~') return true;
+  const String word = ReadSTFilterWord(FText, Pos);
   const TSTFilterOperatorEx op = KeywordOf(word);
   if (op == foLike || op == foNull) return true;
   if (op != foIn) return false;
   std::size_t p = Pos + word.size();
-  SkipBlanks(text_, p);
-  return p < text_.size() && text_[p] == u'(';
+  SkipBlanks(FText, p);
+  return p < FText.size() && FText[p] == u'(';
 }
 
 Variant STFilterScanner::ReadValue(bool ListsAllowed) {
-  if (pos_ >= text_.size()) return Variant::Null();
-  if (text_[pos_] == u'\'') {
+  if (FPos >= FText.size()) return Variant::Null();
+  if (FText[FPos] == u'\'') {
     String value;
-    std::size_t p = pos_ + 1;
+    std::size_t p = FPos + 1;
     for (;;) {
-      if (p >= text_.size()) Fail(u"Quote is absent: ");
-      if (text_[p] == u'\'') {
-        if (p + 1 < text_.size() && text_[p + 1] == u'\'') {
+      if (p >= FText.size()) Fail(u"Quote is absent: ");
+      if (FText[p] == u'\'') {
+        if (p + 1 < FText.size() && FText[p + 1] == u'\'') {
           value += u'\'';
           p += 2;
           continue;
@@ -259,30 +259,30 @@ Variant STFilterScanner::ReadValue(bool ListsAllowed) {
         ++p;
         break;
       }
-      value += text_[p++];
+      value += FText[p++];
     }
-    pos_ = p;
+    FPos = p;
     return Variant(value);
   }
-  const std::size_t start = pos_;
-  std::size_t p = pos_;
-  while (p < text_.size()) {
-    const char16_t c = text_[p];
+  const std::size_t start = FPos;
+  std::size_t p = FPos;
+  while (p < FText.size()) {
+    const char16_t c = FText[p];
     if (c == u'(' || c == u')' || (ListsAllowed && c == u',')) break;
     if (c == u' ' && OperatorFollows(p)) break;
     ++p;
   }
-  pos_ = p;
+  FPos = p;
   if (p == start) return Variant::Null();
-  return Variant(text_.substr(start, p - start));
+  return Variant(FText.substr(start, p - start));
 }
 
 Variant STFilterScanner::ReadValueList(bool ListsAllowed) {
   Variant first = ReadValue(ListsAllowed);
-  if (!ListsAllowed || pos_ >= text_.size() || text_[pos_] != u',') return first;
+  if (!ListsAllowed || FPos >= FText.size() || FText[FPos] != u',') return first;
   std::vector<Variant> values{first};
-  while (pos_ < text_.size() && text_[pos_] == u',') {
-    ++pos_;
+  while (FPos < FText.size() && FText[FPos] == u',') {
+    ++FPos;
     values.push_back(ReadValue(ListsAllowed));
   }
   Variant list = rtl::VarArrayCreate(0, static_cast<int>(values.size()) - 1);
@@ -292,13 +292,13 @@ Variant STFilterScanner::ReadValueList(bool ListsAllowed) {
 
 TSTFilterOperatorEx STFilterScanner::ReadToken(Variant& Operand, bool ListsAllowed) {
   Operand = Variant::Null();
-  SkipBlanks(text_, pos_);
-  if (pos_ >= text_.size()) return foNon;
-  const char16_t c = text_[pos_];
-  const char16_t next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : 0;
+  SkipBlanks(FText, FPos);
+  if (FPos >= FText.size()) return foNon;
+  const char16_t c = FText[FPos];
+  const char16_t next = FPos + 1 < FText.size() ? FText[FPos + 1] : 0;
   auto symbol = [&](std::size_t Length, TSTFilterOperatorEx Op) {
-    pos_ += Length;
-    SkipBlanks(text_, pos_);
+    FPos += Length;
+    SkipBlanks(FText, FPos);
     return Op;
   };
   switch (c) {
@@ -326,7 +326,7 @@ TSTFilterOperatorEx STFilterScanner::ReadToken(Variant& Operand, bool ListsAllow
     default:
       break;
   }
-  const String word = ReadSTFilterWord(text_, pos_);
+  const String word = ReadSTFilterWord(FText, FPos);
   switch (KeywordOf(word)) {
     case foNon:
       symbol(word.size(), foNon);
@@ -340,9 +340,9 @@ TSTFilterOperatorEx STFilterScanner::ReadToken(Variant& Operand, bool ListsAllow
     case foNull:
       return symbol(word.size(), foNull);
     case foIn:
-      pos_ += word.size();
-      SkipBlanks(text_, pos_);
-      if (pos_ >= text_.size() || text_[pos_] != u'(') Fail(u"'(' expected: ");
+      FPos += word.size();
+      SkipBlanks(FText, FPos);
+      if (FPos >= FText.size() || FText[FPos] != u'(') Fail(u"'(' expected: ");
       return symbol(1, foIn);
     default:
       break;
@@ -393,9 +393,9 @@ bool ReadQuotedSTFilterOperand(const String& Text, String& Value) {
 }
 
 bool STFilterScanner::CloseParenthesis() {
-  SkipBlanks(text_, pos_);
-  if (pos_ >= text_.size() || text_[pos_] != u')') return false;
-  ++pos_;
+  SkipBlanks(FText, FPos);
+  if (FPos >= FText.size() || FText[FPos] != u')') return false;
+  ++FPos;
   return true;
 }
 

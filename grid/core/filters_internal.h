@@ -56,7 +56,7 @@ class STFilterScanner {
   TSTFilterOperatorEx ReadToken(rtl::Variant& Operand, bool ListsAllowed);
   // Consumes a ")" after blanks; false when there is none.
   bool CloseParenthesis();
-  bool AtEnd() const { return pos_ >= text_.size(); }
+  bool AtEnd() const { return FPos >= FText.size(); }
   [[noreturn]] void Fail(const char16_t* Message) const;
 
  private:
@@ -66,8 +66,8 @@ class STFilterScanner {
   bool OperatorFollows(std::size_t Pos) const;
   bool NegatableFollows(std::size_t Pos) const;
 
-  const String& text_;
-  std::size_t pos_ = 0;
+  const String& FText;
+  std::size_t FPos = 0;
 };
 
 }  // namespace grid::filters_detail

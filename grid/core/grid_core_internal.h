@@ -57,17 +57,17 @@ inline void UnlistGrid(std::vector<TCustomDBGridEx*>& List, const TCustomDBGridE
 // Measures with a font on a canvas and gives the canvas its font back.
 class FontScope {
  public:
-  FontScope(ui::TCanvas* Canvas, const ui::TFont* Font) : canvas_(Canvas) {
-    saved_.Assign(Canvas->Font());
+  FontScope(ui::TCanvas* Canvas, const ui::TFont* Font) : FCanvas(Canvas) {
+    FSaved.Assign(Canvas->Font());
     Canvas->SetFont(Font);
   }
-  ~FontScope() { canvas_->SetFont(&saved_); }
+  ~FontScope() { FCanvas->SetFont(&FSaved); }
   FontScope(const FontScope&) = delete;
   FontScope& operator=(const FontScope&) = delete;
 
  private:
-  ui::TCanvas* canvas_;
-  ui::TFont saved_;
+  ui::TCanvas* FCanvas;
+  ui::TFont FSaved;
 };
 
 // Line metrics of a font. The toolkit gives no leadings, so the height of

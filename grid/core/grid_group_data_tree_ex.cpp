@@ -22,17 +22,17 @@ namespace {
 // Reads a record view for as long as it lives, also when reading fails.
 class TInstantRead {
  public:
-  TInstantRead(IMemTableEx* Table, int View) : table_(Table) {
-    if (table_) table_->InstantReadEnter(View);
+  TInstantRead(IMemTableEx* Table, int View) : FTable(Table) {
+    if (FTable) FTable->InstantReadEnter(View);
   }
   ~TInstantRead() {
-    if (table_) table_->InstantReadLeave();
+    if (FTable) FTable->InstantReadLeave();
   }
   TInstantRead(const TInstantRead&) = delete;
   TInstantRead& operator=(const TInstantRead&) = delete;
 
  private:
-  IMemTableEx* table_;
+  IMemTableEx* FTable;
 };
 
 TGroupDataTreeNodeEx* AsGroupNode(TBaseTreeNodeEx* Node) { return static_cast<TGroupDataTreeNodeEx*>(Node); }

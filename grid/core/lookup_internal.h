@@ -18,13 +18,13 @@ std::uint32_t& LastSearchTick();
 // Sets a flag for the length of a scope and clears it again, also when the scope is left by an exception.
 class FlagScope {
  public:
-  explicit FlagScope(bool& Flag) : flag_(Flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
+  explicit FlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~FlagScope() { FFlag = false; }
   FlagScope(const FlagScope&) = delete;
   FlagScope& operator=(const FlagScope&) = delete;
 
  private:
-  bool& flag_;
+  bool& FFlag;
 };
 
 }  // namespace grid::lookup_detail

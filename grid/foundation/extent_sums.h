@@ -11,7 +11,7 @@ namespace grid {
 class TExtentSums {
  public:
   // The array changed in a way the sums cannot follow; rebuilt on next use.
-  void Invalidate() { valid_ = false; }
+  void Invalidate() { FValid = false; }
   // Sum over lines [0, N) of (extent - Default); Array as the grid keeps it
   // (element 0 the count, empty when every line has the default).
   std::int64_t Excess(const std::vector<std::int32_t>& Array, int Default, int N);
@@ -20,10 +20,10 @@ class TExtentSums {
 
  private:
   void Build(const std::vector<std::int32_t>& Array, int Default);
-  std::vector<std::int64_t> tree_;  // Fenwick tree, 1-based
-  int count_ = 0;
-  int default_ = 0;
-  bool valid_ = false;
+  std::vector<std::int64_t> FTree;  // Fenwick tree, 1-based
+  int FCount = 0;
+  int FDefault = 0;
+  bool FValid = false;
 };
 
 }  // namespace grid

@@ -67,13 +67,13 @@ TKitFrameController::~TKitFrameController() {
 }
 
 void TKitFrameController::AddControl(ui::TControl* Control) {
-  if (!Control || std::find(frameList_.begin(), frameList_.end(), Control) != frameList_.end()) return;
-  frameList_.push_back(Control);
+  if (!Control || std::find(FFrameList.begin(), FFrameList.end(), Control) != FFrameList.end()) return;
+  FFrameList.push_back(Control);
   NotifyControl(Control, 16);
 }
 
 void TKitFrameController::RemoveControl(ui::TControl* Control) {
-  frameList_.erase(std::remove(frameList_.begin(), frameList_.end(), Control), frameList_.end());
+  FFrameList.erase(std::remove(FFrameList.begin(), FFrameList.end(), Control), FFrameList.end());
 }
 
 void TKitFrameController::Rebind(ui::TControl* Control, TKitFrameController*& Field,
@@ -113,7 +113,7 @@ void TKitFrameController::Notification(ui::TComponent* AComponent, ui::TOperatio
 
 void TKitFrameController::NotifyEveryControl(int Index) {
   if (FUpdateCount > 0) return;
-  for (ui::TControl* c : std::vector<ui::TControl*>(frameList_)) NotifyControl(c, Index);
+  for (ui::TControl* c : std::vector<ui::TControl*>(FFrameList)) NotifyControl(c, Index);
 }
 
 void TKitFrameController::NotifyControl(ui::TControl* Control, int Index) {

@@ -56,7 +56,7 @@ class TKitFrameController : public ui::TComponent {
   // Moves `Control` from the controller held in `Field` to `Value`. The free
   // notification lets the control clear `Field` when that controller goes away.
   static void Rebind(ui::TControl* Control, TKitFrameController*& Field, TKitFrameController* Value);
-  int ControlCount() const { return static_cast<int>(frameList_.size()); }
+  int ControlCount() const { return static_cast<int>(FFrameList.size()); }
   void BeginUpdate();
   void EndUpdate();
   void UpdateControls();
@@ -132,7 +132,7 @@ class TKitFrameController : public ui::TComponent {
   TFramingPreference FFramingPreference = fpXPThemes;
   ui::TComponent* FRegIniFile = nullptr;
   int FUpdateCount = 0;
-  std::vector<ui::TControl*> frameList_;
+  std::vector<ui::TControl*> FFrameList;
 };
 
 }  // namespace kit

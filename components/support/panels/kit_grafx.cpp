@@ -22,41 +22,41 @@ int MergeCount(std::uint8_t steps) {
 // at least the merge count of further pixels shared it.
 class ColorWalk {
  public:
-  ColorWalk(TColor a, TColor b, int count, std::uint8_t steps) : merge_(MergeCount(steps)) {
+  ColorWalk(TColor a, TColor b, int count, std::uint8_t steps) : FMerge(MergeCount(steps)) {
     std::uint32_t ca = ui::ColorToRGB(a), cb = ui::ColorToRGB(b);
     const int from[3] = {ui::GetRValue(ca), ui::GetGValue(ca), ui::GetBValue(ca)};
     const int to[3] = {ui::GetRValue(cb), ui::GetGValue(cb), ui::GetBValue(cb)};
     for (int i = 0; i < 3; ++i) {
-      cur_[i] = static_cast<std::int64_t>(from[i]) * 65536;
-      inc_[i] = (static_cast<std::int64_t>(to[i]) * 65536 - cur_[i]) / (count + 1);
+      FCur[i] = static_cast<std::int64_t>(from[i]) * 65536;
+      FInc[i] = (static_cast<std::int64_t>(to[i]) * 65536 - FCur[i]) / (count + 1);
     }
-    band_ = Now();
+    FBand = Now();
   }
   // Colour of the next pixel's band.
   TColor Next() {
     TColor now = Now();
-    if (now != band_ && merged_ >= merge_) {
-      band_ = now;
-      merged_ = 0;
-    } else if (started_) {
-      ++merged_;
+    if (now != FBand && FMerged >= FMerge) {
+      FBand = now;
+      FMerged = 0;
+    } else if (FStarted) {
+      ++FMerged;
     }
-    started_ = true;
-    for (int i = 0; i < 3; ++i) cur_[i] += inc_[i];
-    return band_;
+    FStarted = true;
+    for (int i = 0; i < 3; ++i) FCur[i] += FInc[i];
+    return FBand;
   }
 
  private:
   TColor Now() const {
-    return ui::RGBColor(static_cast<int>(cur_[0] >> 16), static_cast<int>(cur_[1] >> 16),
-                        static_cast<int>(cur_[2] >> 16));
+    return ui::RGBColor(static_cast<int>(FCur[0] >> 16), static_cast<int>(FCur[1] >> 16),
+                        static_cast<int>(FCur[2] >> 16));
   }
-  std::int64_t cur_[3];
-  std::int64_t inc_[3];
-  int merge_;
-  int merged_ = 0;
-  bool started_ = false;
-  TColor band_;
+  std::int64_t FCur[3];
+  std::int64_t FInc[3];
+  int FMerge;
+  int FMerged = 0;
+  bool FStarted = false;
+  TColor FBand;
 };
 
 void Solid(TCanvas* c, const TRect& r, TColor color) {

@@ -179,28 +179,28 @@ const ui::TClassInfo& TComComboBox::StaticClassInfo() {
 }
 
 TComComboBox::TComComboBox(ui::TComponent* AOwner) : ui::TComboBox(AOwner) {
-  select_ = std::make_unique<TComSelect>(Items());
+  FSelect = std::make_unique<TComSelect>(Items());
   SetStyle(ui::csDropDownList);
 }
 
 TComComboBox::~TComComboBox() = default;
 
 void TComComboBox::SetComProperty(TComProperty Value) {
-  select_->SetComProperty(Value);
+  FSelect->SetComProperty(Value);
   if (Items()->Count() == 0) return;
-  if (!select_->FComPort) {
+  if (!FSelect->FComPort) {
     SetItemIndex(0);
     return;
   }
   int index = -1;
-  select_->UpdateSettings(index);
+  FSelect->UpdateSettings(index);
   SetItemIndex(index);
 }
 
 void TComComboBox::SetComPort(TCustomComPort* Value) {
-  if (Value == select_->FComPort) return;
-  if (select_->FComPort) select_->FComPort->RemoveFreeNotification(this);
-  select_->FComPort = Value;
+  if (Value == FSelect->FComPort) return;
+  if (FSelect->FComPort) FSelect->FComPort->RemoveFreeNotification(this);
+  FSelect->FComPort = Value;
   if (Value) {
     Value->FreeNotification(this);
     UpdateSettings();
@@ -208,22 +208,22 @@ void TComComboBox::SetComPort(TCustomComPort* Value) {
 }
 
 void TComComboBox::UpdateSettings() {
-  if (!select_->FComPort) return;
+  if (!FSelect->FComPort) return;
   int index = -1;
-  select_->UpdateSettings(index);
+  FSelect->UpdateSettings(index);
   SetItemIndex(index);
 }
 
 void TComComboBox::Notification(ui::TComponent* AComponent, ui::TOperation Operation) {
   ui::TComboBox::Notification(AComponent, Operation);
-  if (Operation == ui::opRemove && AComponent == select_->FComPort) {
-    select_->FComPort = nullptr;
+  if (Operation == ui::opRemove && AComponent == FSelect->FComPort) {
+    FSelect->FComPort = nullptr;
     if (Items()->Count() > 0) SetItemIndex(0);
   }
 }
 
 void TComComboBox::Change() {
-  select_->Change(GetText());
+  FSelect->Change(GetText());
   ui::TComboBox::Change();
 }
 

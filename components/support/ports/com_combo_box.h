@@ -80,19 +80,19 @@ class TComComboBox : public ui::TComboBox {
   explicit TComComboBox(ui::TComponent* AOwner);
   ~TComComboBox() override;
 
-  TComProperty ComProperty() const { return select_->ComProperty(); }
+  TComProperty ComProperty() const { return FSelect->ComProperty(); }
   // Refills the list (cpPort reads the machine's ports now) and selects the
   // first item.
   void SetComProperty(TComProperty Value);
-  bool AutoApply() const { return select_->FAutoApply; }
-  void SetAutoApply(bool Value) { select_->FAutoApply = Value; }
-  const TComSelect& Selection() const { return *select_; }
+  bool AutoApply() const { return FSelect->FAutoApply; }
+  void SetAutoApply(bool Value) { FSelect->FAutoApply = Value; }
+  const TComSelect& Selection() const { return *FSelect; }
   // Port entries the list could not read and left out, by name.
-  const std::vector<rtl::String>& SkippedPorts() const { return select_->FSkippedPorts; }
-  TCustomComPort* ComPort() const { return select_->FComPort; }
+  const std::vector<rtl::String>& SkippedPorts() const { return FSelect->FSkippedPorts; }
+  TCustomComPort* ComPort() const { return FSelect->FComPort; }
   // Links the box to a port (not owned) and selects the port's value.
   void SetComPort(TCustomComPort* Value);
-  void ApplySettings() { select_->ApplySettings(); }
+  void ApplySettings() { FSelect->ApplySettings(); }
   void UpdateSettings();
 
  protected:
@@ -104,7 +104,7 @@ class TComComboBox : public ui::TComboBox {
   void SetTextInternal(const rtl::String& Value) override;
 
  private:
-  std::unique_ptr<TComSelect> select_;
+  std::unique_ptr<TComSelect> FSelect;
 };
 
 }  // namespace kit

@@ -42,9 +42,9 @@ rtl::String ComErrorText(int Code) {
 }
 
 EComPort::EComPort(int Code, int WinCode, const rtl::String& Port)
-    : rtl::Exception(u"COM Port Error: " + ComErrorText(Code) + u" on " + Port), code_(Code), winCode_(WinCode) {}
+    : rtl::Exception(u"COM Port Error: " + ComErrorText(Code) + u" on " + Port), FCode(Code), FWinCode(WinCode) {}
 
-EComPort::EComPort(int Code, const rtl::String& Message) : rtl::Exception(Message), code_(Code) {}
+EComPort::EComPort(int Code, const rtl::String& Message) : rtl::Exception(Message), FCode(Code) {}
 
 EComPort EComPort::CreateNoWinCode(int Code) { return EComPort(Code, u"COM Port Error: " + ComErrorText(Code)); }
 

@@ -23,13 +23,13 @@ class EComPort : public rtl::Exception {
   EComPort(int Code, int WinCode, const rtl::String& Port);
   // "COM Port Error: <text>"; WinCode() is -1.
   static EComPort CreateNoWinCode(int Code);
-  int Code() const { return code_; }
-  int WinCode() const { return winCode_; }
+  int Code() const { return FCode; }
+  int WinCode() const { return FWinCode; }
 
  private:
   EComPort(int Code, const rtl::String& Message);
-  int code_;
-  int winCode_ = -1;
+  int FCode;
+  int FWinCode = -1;
 };
 
 }  // namespace kit

@@ -38,9 +38,9 @@ rtl::String SpecialFolderPath(TKitSpecialFolder Folder) {
 class TRegistryIniFile : public rtl::TCustomIniFile {
  public:
   TRegistryIniFile(rtl::HKEY Root, const rtl::String& Path, std::uint32_t Access)
-      : rtl::TCustomIniFile(Path), root_(Root), access_(Access) {
+      : rtl::TCustomIniFile(Path), FRoot(Root), FAccess(Access) {
     rtl::HKEY key = 0;
-    const rtl::LONG r = rtl::RegCreateKeyEx(root_, Path, access_, &key, nullptr);
+    const rtl::LONG r = rtl::RegCreateKeyEx(FRoot, Path, FAccess, &key, nullptr);
     if (r != rtl::ERROR_SUCCESS)
       throw rtl::Exception(rtl::Format(u"Failed to create key %s (error %d)", {Path, r}));
     rtl::RegCloseKey(key);
@@ -128,8 +128,8 @@ class TRegistryIniFile : public rtl::TCustomIniFile {
       rtl::String path = Owner.FileName();
       if (!Section.empty()) path = (path.empty() || path.back() == u'\\' ? path : path + u"\\") + Section;
       if (Create)
-        rtl::RegCreateKeyEx(Owner.root_, path, Owner.access_, &key, nullptr);
-      else if (rtl::RegOpenKeyEx(Owner.root_, path, 0, rtl::KEY_READ, &key) != rtl::ERROR_SUCCESS)
+        rtl::RegCreateKeyEx(Owner.FRoot, path, Owner.FAccess, &key, nullptr);
+      else if (rtl::RegOpenKeyEx(Owner.FRoot, path, 0, rtl::KEY_READ, &key) != rtl::ERROR_SUCCESS)
         key = 0;
     }
     ~Key() {
@@ -146,8 +146,8 @@ class TRegistryIniFile : public rtl::TCustomIniFile {
     while (!s.empty() && s.back() == u'\0') s.pop_back();
     return s;
   }
-  rtl::HKEY root_;
-  std::uint32_t access_;
+  rtl::HKEY FRoot;
+  std::uint32_t FAccess;
 };
 
 }  // namespace
