@@ -16,7 +16,8 @@ struct TActionEntry {
 };
 
 constexpr TActionEntry kActions[] = {
-    {u"Zero", u"归零"}, {u"Rel", u"相对定位"}, {u"Abs", u"绝对定位"}, {u"Pause", u"暂停"}, {u"Adjust", u"坐标调整"},
+    {u"Zero", u"归零"},  {u"Rel", u"相对定位"},    {u"Abs", u"绝对定位"},
+    {u"Pause", u"暂停"}, {u"Adjust", u"坐标调整"},
 };
 
 template <class Pick>
@@ -26,7 +27,8 @@ std::vector<rtl::String> Column(Pick P) {
   return out;
 }
 
-rtl::String Lookup(const std::vector<rtl::String>& From, const std::vector<rtl::String>& To, const rtl::String& Key) {
+rtl::String Lookup(const std::vector<rtl::String>& From, const std::vector<rtl::String>& To,
+                   const rtl::String& Key) {
   auto it = std::find(From.begin(), From.end(), Key);
   return it == From.end() ? rtl::String() : To[static_cast<std::size_t>(it - From.begin())];
 }
@@ -43,7 +45,9 @@ const std::vector<rtl::String>& Action_Captions() {
   return captions;
 }
 
-rtl::String Action_To_Caption(const rtl::String& Code) { return Lookup(Action_Codes(), Action_Captions(), Code); }
+rtl::String Action_To_Caption(const rtl::String& Code) {
+  return Lookup(Action_Codes(), Action_Captions(), Code);
+}
 
 rtl::String Caption_To_Action(const rtl::String& Caption) {
   return Lookup(Action_Captions(), Action_Codes(), Caption);
@@ -89,8 +93,8 @@ std::vector<rtl::String> Split_Script_Line(const rtl::String& Line) {
 
 rtl::String Format_Script_Line(const TAutoCode& Code) {
   return rtl::IntToStr(Code.ID) + u"," + Code.Axis + u"," + Code.Action + u"," +
-         rtl::FloatToStr(Code.Param, rtl::TFormatSettings::Invariant()) + u"," + rtl::IntToStr(Code.Delay) + u"," +
-         rtl::IntToStr(Code.Count);
+         rtl::FloatToStr(Code.Param, rtl::TFormatSettings::Invariant()) + u"," + rtl::IntToStr(Code.Delay) +
+         u"," + rtl::IntToStr(Code.Count);
 }
 
 std::optional<TAutoCode> Parse_Script_Line(const rtl::String& Line) {

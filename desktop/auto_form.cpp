@@ -78,7 +78,8 @@ void Setup_Grid(grid::TDBGridEx* Grid, db::TDataSource* Source, bool CanDelete) 
     options.Include(o);
   Grid->SetOptions(options);
   TDBGridExOptions optionsEx = Grid->OptionsEx();
-  for (TDBGridExOption o : {dghShowRecNo, dghDialogFind, dghColumnResize, dghColumnMove}) optionsEx.Include(o);
+  for (TDBGridExOption o : {dghShowRecNo, dghDialogFind, dghColumnResize, dghColumnMove})
+    optionsEx.Include(o);
   Grid->SetOptionsEx(optionsEx);
   TDBGridExAllowedOperations allowed{alopInsertEx, alopUpdateEx, alopAppendEx};
   if (CanDelete) allowed.Include(alopDeleteEx);
@@ -115,8 +116,7 @@ const TClassInfo& TAutoFrm::StaticClassInfo() {
   return info;
 }
 
-TAutoFrm::TAutoFrm(TComponent* AOwner)
-    : TForm(AOwner), mem_Code(Code_Fields()), mem_Status(Status_Fields()) {
+TAutoFrm::TAutoFrm(TComponent* AOwner) : TForm(AOwner), mem_Code(Code_Fields()), mem_Status(Status_Fields()) {
   SetName(u"AutoFrm");
   SetCaption(u"自动运行");
   SetClientWidth(935);
@@ -138,7 +138,8 @@ TAutoFrm::TAutoFrm(TComponent* AOwner)
   btn_Open = Tool_Button(this, u"btn_Open", u"打开方案", 1, [this](TObject* s) { btn_OpenClick(s); });
   btn_Save = Tool_Button(this, u"btn_Save", u"保存方案", 0, [this](TObject* s) { btn_SaveClick(s); });
   btn_AutoRun = Tool_Button(this, u"btn_AutoRun", u"启动", 5, [this](TObject* s) { btn_AutoRunClick(s); });
-  btn_AutoPause = Tool_Button(this, u"btn_AutoPause", u"暂停", 9, [this](TObject* s) { btn_AutoPauseClick(s); });
+  btn_AutoPause =
+      Tool_Button(this, u"btn_AutoPause", u"暂停", 9, [this](TObject* s) { btn_AutoPauseClick(s); });
   btn_AutoStop = Tool_Button(this, u"btn_AutoStop", u"停止", 4, [this](TObject* s) { btn_AutoStopClick(s); });
   btn_AutoHalt = Tool_Button(this, u"btn_AutoHalt", u"急停", 6, [this](TObject* s) { btn_AutoHaltClick(s); });
 
@@ -270,8 +271,7 @@ void TAutoFrm::btn_AddCodeClick(TObject*) {
   code.Action = Caption_To_Action(code.Caption);
   // A name edited by hand in the settings file could still split the line
   // it is saved in.
-  if (Caption_Breaks_Script(code.Axis))
-    throw rtl::EConvertError(u"轴名称不能包含逗号或引号: " + code.Axis);
+  if (Caption_Breaks_Script(code.Axis)) throw rtl::EConvertError(u"轴名称不能包含逗号或引号: " + code.Axis);
   code.Param = rtl::StrToFloat(edt_Param->Text());
   code.Delay = rtl::StrToInt(edt_Delay->Text());
   code.Count = rtl::StrToInt(edt_Count->Text());
@@ -299,7 +299,8 @@ void TAutoFrm::btn_DelCodeClick(TObject*) {
 void TAutoFrm::btn_SaveClick(TObject*) {
   if (mem_Code.IsEmpty() || !dlgSave_Auto->Execute()) return;
   Refuse_Folder<rtl::EFCreateError>(dlgSave_Auto->FileName);
-  rtl::AtomicWriteFile(dlgSave_Auto->FileName, rtl::EncodeFileText(Script_Text(mem_Code.Rows()), Script_Encoding));
+  rtl::AtomicWriteFile(dlgSave_Auto->FileName,
+                       rtl::EncodeFileText(Script_Text(mem_Code.Rows()), Script_Encoding));
   mem_Code.Last();
   bSaved = true;
 }
@@ -327,7 +328,8 @@ void TAutoFrm::btn_OpenClick(TObject*) {
 
 void TAutoFrm::Set_Run_State(int State) {
   const bool stopped = State == kStopped;
-  for (TControl* c : std::initializer_list<TControl*>{btn_Open, btn_Save, btn_AddCode, btn_DelCode, btn_ScanXY})
+  for (TControl* c :
+       std::initializer_list<TControl*>{btn_Open, btn_Save, btn_AddCode, btn_DelCode, btn_ScanXY})
     c->SetEnabled(stopped);
   btn_AutoRun->SetEnabled(State != kRunning);
   btn_AutoPause->SetEnabled(State == kRunning);
@@ -499,7 +501,8 @@ bool TAutoFrm::Step_Move(bool Absolute) {
       return false;
     }
     default: {
-      if (g_Code.Delay >= 0 && rtl::GetTickCount() - g_Status_Delay < static_cast<std::uint32_t>(g_Code.Delay))
+      if (g_Code.Delay >= 0 &&
+          rtl::GetTickCount() - g_Status_Delay < static_cast<std::uint32_t>(g_Code.Delay))
         return false;
       Add_Log(g_Code.Axis + LoadResString(rsDelayDone));
       ++g_Status_Count;
@@ -539,7 +542,8 @@ bool TAutoFrm::Step_Zero() {
       return false;
     }
     default:
-      return g_Code.Delay < 0 || rtl::GetTickCount() - g_Status_Delay >= static_cast<std::uint32_t>(g_Code.Delay);
+      return g_Code.Delay < 0 ||
+             rtl::GetTickCount() - g_Status_Delay >= static_cast<std::uint32_t>(g_Code.Delay);
   }
 }
 

@@ -19,7 +19,8 @@ constexpr std::int32_t kCloseSteps = 4000;
 
 // A factor of zero is replaced by its default, and the user is told.
 std::int32_t ReadFactor(rtl::TCustomIniFile& Ini, const rtl::String& Section, const char16_t* Key,
-                        std::int32_t Default, const TAxis_Config& Record, std::vector<rtl::String>& Warnings) {
+                        std::int32_t Default, const TAxis_Config& Record,
+                        std::vector<rtl::String>& Warnings) {
   std::int32_t value = Ini.ReadInteger(Section, Key, Default);
   if (value != 0) return value;
   Warnings.push_back(rtl::Format(u"%s: %s 为 0, 已改用默认值 %d", {Record.Axis_Caption, Key, Default}));

@@ -49,7 +49,8 @@ TPanel* NewLamp(TAxisFrm* Frame, TWinControl* Parent, const char16_t* Name, cons
   return p;
 }
 
-TEdit* NewPositionEdit(TAxisFrm* Frame, TWinControl* Parent, const char16_t* Name, int Left, const String& Text) {
+TEdit* NewPositionEdit(TAxisFrm* Frame, TWinControl* Parent, const char16_t* Name, int Left,
+                       const String& Text) {
   auto* e = new TEdit(Frame);
   e->SetName(Name);
   e->SetParent(Parent);

@@ -20,7 +20,8 @@ const rtl::String kDefaultAddress = u"192.168.1.100";
 }  // namespace
 
 const TClassInfo& TBoardPortFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TBoardPortFrm>("TBoardPortFrm", &TForm::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TBoardPortFrm>("TBoardPortFrm", &TForm::StaticClassInfo()).Build();
   return info;
 }
 
@@ -69,7 +70,8 @@ TBoardPortFrm::TBoardPortFrm(TComponent* AOwner) : TForm(AOwner) {
   } catch (const std::exception& e) {
     // A port list that cannot be read costs the list, not the program's start.
     cbb_Port->Items()->Clear();
-    MessageDlg(u"串口列表无法读取, 列表为空: " + rtl::Utf8ToString(e.what()), mtWarning, TMsgDlgButtons{mbOK});
+    MessageDlg(u"串口列表无法读取, 列表为空: " + rtl::Utf8ToString(e.what()), mtWarning,
+               TMsgDlgButtons{mbOK});
   }
   cbb_Port->SetText(u"COM1");
   cbb_Port->SetItemIndex(0);
@@ -99,8 +101,12 @@ TBoardPortFrm::TBoardPortFrm(TComponent* AOwner) : TForm(AOwner) {
 
   KitPropertyStore1 = new kit::TKitPropertyStore(this);
   KitPropertyStore1->SetName(u"KitPropertyStore1");
-  for (auto [c, name] : {std::pair<TComponent*, const char16_t*>{cbb_Port, u"Text"}, {IP_Address, u"Text"},
-                         {edt_Port, u"Value"}, {rb_Net, u"Checked"}, {rb_UART, u"Checked"}, {rb_USB, u"Checked"}})
+  for (auto [c, name] : {std::pair<TComponent*, const char16_t*>{cbb_Port, u"Text"},
+                         {IP_Address, u"Text"},
+                         {edt_Port, u"Value"},
+                         {rb_Net, u"Checked"},
+                         {rb_UART, u"Checked"},
+                         {rb_USB, u"Checked"}})
     KitPropertyStore1->AddProperty(c, name);
 
   OnCreate = [this](TObject* s) { FormCreate(s); };

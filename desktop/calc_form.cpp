@@ -25,19 +25,22 @@ constexpr std::int64_t kMaxScale = 1000000000;
 
 std::int32_t Checked32(std::int64_t Value, const char16_t* What) {
   if (Value < std::numeric_limits<std::int32_t>::min() || Value > std::numeric_limits<std::int32_t>::max())
-    throw rtl::ERangeError(rtl::String(What) + u" = " + rtl::IntToStr(Value) + u" 超出 32 位整数范围, 结果未采用");
+    throw rtl::ERangeError(rtl::String(What) + u" = " + rtl::IntToStr(Value) +
+                           u" 超出 32 位整数范围, 结果未采用");
   return static_cast<std::int32_t>(Value);
 }
 
 std::int64_t Product(std::int64_t A, std::int64_t B, const char16_t* What) {
   std::int64_t r = 0;
-  if (__builtin_mul_overflow(A, B, &r)) throw rtl::ERangeError(rtl::String(What) + u" 超出 64 位整数范围, 结果未采用");
+  if (__builtin_mul_overflow(A, B, &r))
+    throw rtl::ERangeError(rtl::String(What) + u" 超出 64 位整数范围, 结果未采用");
   return r;
 }
 
 std::int64_t Rounded(double Value, const char16_t* What) {
   double r = std::nearbyint(Value);
-  if (!std::isfinite(r) || std::fabs(r) > 9.0e18) throw rtl::ERangeError(rtl::String(What) + u" 无法计算, 结果未采用");
+  if (!std::isfinite(r) || std::fabs(r) > 9.0e18)
+    throw rtl::ERangeError(rtl::String(What) + u" 无法计算, 结果未采用");
   return static_cast<std::int64_t>(r);
 }
 
@@ -169,18 +172,19 @@ void TCalcFrm::Update_Inputs() {
 }
 
 void TCalcFrm::btn_OKClick(TObject*) {
-  const std::int64_t pulses =
-      rb_Step->Checked() ? Product(rtl::StrToInt(edt_Div->Text()), 200, u"细分 × 200") : rtl::StrToInt(edt_Ratio->Text());
+  const std::int64_t pulses = rb_Step->Checked() ? Product(rtl::StrToInt(edt_Div->Text()), 200, u"细分 × 200")
+                                                 : rtl::StrToInt(edt_Ratio->Text());
   const bool encoder = cbb_Encoder->ItemIndex() == kEncoder;
   std::int32_t physic = 0, open_steps = 0, close_steps = 0;
   if (cbb_Kind->ItemIndex() == kRotary) {
     const std::int64_t a = rtl::StrToInt(edt_Circle_Ratio->Text());
     physic = 360;
     open_steps = Checked32(Product(pulses, a, u"开环步数"), u"开环步数");
-    close_steps = encoder ? Checked32(Product(Product(rtl::StrToInt(edt_LineCount->Text()), 4, u"闭环步数"), a,
-                                              u"闭环步数"),
-                                      u"闭环步数")
-                          : Checked32(Product(rtl::StrToInt(edt_GratingCount->Text()), 4, u"闭环步数"), u"闭环步数");
+    close_steps =
+        encoder ? Checked32(
+                      Product(Product(rtl::StrToInt(edt_LineCount->Text()), 4, u"闭环步数"), a, u"闭环步数"),
+                      u"闭环步数")
+                : Checked32(Product(rtl::StrToInt(edt_GratingCount->Text()), 4, u"闭环步数"), u"闭环步数");
   } else {
     const double p = rtl::StrToFloat(edt_Line_Pitch->Text());
     const std::int64_t r = rtl::StrToInt(edt_Line_Ratio->Text());
@@ -196,12 +200,13 @@ void TCalcFrm::btn_OKClick(TObject*) {
     open_steps = Checked32(Product(Product(pulses, k, u"开环步数"), r, u"开环步数"), u"开环步数");
     if (encoder) {
       close_steps =
-          Checked32(Product(Product(rtl::StrToInt(edt_LineCount->Text()), 4, u"闭环步数"), k, u"闭环步数"), u"闭环步数");
+          Checked32(Product(Product(rtl::StrToInt(edt_LineCount->Text()), 4, u"闭环步数"), k, u"闭环步数"),
+                    u"闭环步数");
     } else {
       const double d = rtl::StrToFloat(edt_Unit_um->Text());
       if (d == 0) throw rtl::ERangeError(u"光栅尺刻度不能为 0, 结果未采用");
-      close_steps = Checked32(Product(4, Rounded(p * 1000 * static_cast<double>(k) / d, u"闭环步数"), u"闭环步数"),
-                              u"闭环步数");
+      close_steps = Checked32(
+          Product(4, Rounded(p * 1000 * static_cast<double>(k) / d, u"闭环步数"), u"闭环步数"), u"闭环步数");
     }
   }
   FPhysic = physic;

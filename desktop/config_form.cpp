@@ -71,7 +71,8 @@ TConfigFrm::TConfigFrm(TComponent* AOwner) : TForm(AOwner) {
   grp_Encoder = Place<TGroupBox>(this, this, u"grp_Encoder", u"闭环传感器参数", 8, 326, 466, 100);
   chk_Dir = Place<TCheckBox>(this, grp_Encoder, u"chk_Dir", u"默认方向", 16, 22, 120, 20);
   chk_Z_Polarity = Place<TCheckBox>(this, grp_Encoder, u"chk_Z_Polarity", u"Z默认电平", 160, 22, 120, 20);
-  chk_Over_Enable = Place<TCheckBox>(this, grp_Encoder, u"chk_Over_Enable", u"闭环自动补偿", 304, 22, 140, 20);
+  chk_Over_Enable =
+      Place<TCheckBox>(this, grp_Encoder, u"chk_Over_Enable", u"闭环自动补偿", 304, 22, 140, 20);
   for (TCheckBox* c : {chk_Dir, chk_Z_Polarity, chk_Over_Enable}) c->SetChecked(true);
   Label2 = Place<TLabel>(this, grp_Encoder, u"Label2", u"自动补偿次数", 16, 58, 90, 16);
   edt_Over_Max = Place_Edit(this, grp_Encoder, u"edt_Over_Max", u"100", 110, 54, 100);

@@ -218,8 +218,8 @@ TMainFrm::TMainFrm(TComponent* AOwner) : TForm(AOwner) {
   lbl_Company->SetCaption(rtl::String());
 
   btn_Sep1 = NewSeparator(this, tlb_System, u"btn_Sep1");
-  btn_Scan = NewToolButton(this, tlb_System, u"btn_Scan", u"连接设备", 8,
-                           [this](TObject* s) { btn_ScanClick(s); });
+  btn_Scan =
+      NewToolButton(this, tlb_System, u"btn_Scan", u"连接设备", 8, [this](TObject* s) { btn_ScanClick(s); });
   btn_Sep2 = NewSeparator(this, tlb_System, u"btn_Sep2");
   btn_Setup = NewToolButton(this, tlb_System, u"btn_Setup", u"系统配置", 6,
                             [this](TObject* s) { btn_SetupClick(s); });
@@ -229,8 +229,8 @@ TMainFrm::TMainFrm(TComponent* AOwner) : TForm(AOwner) {
   btn_StopAll = NewToolButton(this, tlb_System, u"btn_StopAll", u"停止", 11, nullptr);
   btn_HaltAll = NewToolButton(this, tlb_System, u"btn_HaltAll", u"急停", 17,
                               [this](TObject* s) { btn_HaltAllClick(s); });
-  btn_Auto = NewToolButton(this, tlb_System, u"btn_Auto", u"自动运行", 15,
-                           [this](TObject* s) { btn_AutoClick(s); });
+  btn_Auto =
+      NewToolButton(this, tlb_System, u"btn_Auto", u"自动运行", 15, [this](TObject* s) { btn_AutoClick(s); });
   btn_Sep4 = NewSeparator(this, tlb_System, u"btn_Sep4");
   btn_Input = NewToolButton(this, tlb_System, u"btn_Input", u"输入信号", 18,
                             [this](TObject* s) { btn_InputClick(s); });
@@ -282,7 +282,9 @@ TMainFrm::TMainFrm(TComponent* AOwner) : TForm(AOwner) {
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 
   Link_Watch().Reset();
-  Link_Watch().OnChange = [this](bool Lost) { msg_Main->SetCaption(Lost ? rtl::String(kLinkLostText) : Product_Line); };
+  Link_Watch().OnChange = [this](bool Lost) {
+    msg_Main->SetCaption(Lost ? rtl::String(kLinkLostText) : Product_Line);
+  };
 }
 
 TMainFrm::~TMainFrm() {
@@ -345,9 +347,11 @@ void TMainFrm::btn_ScanClick(TObject*) {
     const auto ip = BoardPortFrm->IP_Address_Octets();
     const std::int32_t port = BoardPortFrm->Port_Value();
     // A refused or unanswered connection ends the command with its own message.
-    if (port < 1 || port > 65535 || JQ_Open_Net(ip[0], ip[1], ip[2], ip[3], static_cast<std::uint16_t>(port)) != 0) {
-      ShowError(rtl::Format(u"无法连接到 %d.%d.%d.%d:%d", {int(ip[0]), int(ip[1]), int(ip[2]), int(ip[3]), port}),
-                Application->Title());
+    if (port < 1 || port > 65535 ||
+        JQ_Open_Net(ip[0], ip[1], ip[2], ip[3], static_cast<std::uint16_t>(port)) != 0) {
+      ShowError(
+          rtl::Format(u"无法连接到 %d.%d.%d.%d:%d", {int(ip[0]), int(ip[1]), int(ip[2]), int(ip[3]), port}),
+          Application->Title());
       return;
     }
   }
@@ -377,7 +381,8 @@ void TMainFrm::btn_ScanClick(TObject*) {
     }
   std::int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
   if (JQ_Get_Product_Version2(&v1, &v2, &v3, &v4) == 0)
-    F_Version = rtl::IntToStr(v1) + u"." + rtl::IntToStr(v2) + u"." + rtl::IntToStr(v3) + u"." + rtl::IntToStr(v4);
+    F_Version =
+        rtl::IntToStr(v1) + u"." + rtl::IntToStr(v2) + u"." + rtl::IntToStr(v3) + u"." + rtl::IntToStr(v4);
   std::int32_t resource = 0;
   JQ_Get_Product_Resource(&resource);
 
@@ -521,7 +526,8 @@ void TMainFrm::Load_Axis_Config() {
     JQ_Set_Encoder_Over_Enable(e, r.Encoder_Over ? 1 : 0);
     JQ_Set_Encoder_Over_Max(e, r.Encoder_Over_Max);
     JQ_Set_Encoder_Over_Stable(e, r.Encoder_Over_Stable);
-    JQ_Set_Axis_Position_Close_Dec_Factor(e, static_cast<float>(static_cast<double>(r.OpenSteps) / r.CloseSteps));
+    JQ_Set_Axis_Position_Close_Dec_Factor(
+        e, static_cast<float>(static_cast<double>(r.OpenSteps) / r.CloseSteps));
   }
   Warn(warnings);
 }
@@ -547,9 +553,9 @@ void TMainFrm::Create_Run_Frames() {
   TScrollBox* box = RunAllFrm->Box_RunAll;
   Free_Children<TRunConfigFrm>(box);
   if (F_Axis_Num < 1) return;
-  int y = Place_Axis_Frames<TRunConfigFrm>(box, 0, 0, F_Axis_Num, false, [](TRunConfigFrm* row, TAxis_Config& r) {
-    row->grp_Ch->SetCaption(r.Axis_Caption);
-  });
+  int y = Place_Axis_Frames<TRunConfigFrm>(
+      box, 0, 0, F_Axis_Num, false,
+      [](TRunConfigFrm* row, TAxis_Config& r) { row->grp_Ch->SetCaption(r.Axis_Caption); });
   RunAllFrm->SetHeight(std::clamp(RunAllFrm->grp_Action->Height() + y + 50, 300, 600));
 }
 

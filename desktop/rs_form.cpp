@@ -8,7 +8,8 @@ namespace desktop {
 TrsFrm* rsFrm = nullptr;
 
 const ui::TClassInfo& TrsFrm::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<TrsFrm>("TrsFrm", &ui::TForm::StaticClassInfo()).Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TrsFrm>("TrsFrm", &ui::TForm::StaticClassInfo()).Build();
   return info;
 }
 

@@ -7,7 +7,8 @@ namespace desktop {
 using namespace ui;
 
 const TClassInfo& TRunConfigFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TRunConfigFrm>("TRunConfigFrm", &TFrame::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TRunConfigFrm>("TRunConfigFrm", &TFrame::StaticClassInfo()).Build();
   return info;
 }
 

@@ -7,7 +7,8 @@ namespace desktop {
 TSaveRegFrm* SaveRegFrm = nullptr;
 
 const ui::TClassInfo& TSaveRegFrm::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<TSaveRegFrm>("TSaveRegFrm", &ui::TForm::StaticClassInfo()).Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TSaveRegFrm>("TSaveRegFrm", &ui::TForm::StaticClassInfo()).Build();
   return info;
 }
 

@@ -21,9 +21,9 @@ namespace desktop {
 struct TStepFieldDef {
   const char16_t* Name;
   db::TFieldType Type;
-  int Size;                       // characters of a text field
+  int Size;  // characters of a text field
   const char16_t* Label = u"";
-  int Width = 0;                  // display width in characters
+  int Width = 0;  // display width in characters
   bool Visible = true;
   const char16_t* Format = u"";  // display format of a number
 };
@@ -110,10 +110,16 @@ class TStepTable : public TStepTableBase {
   }
 
   // The new row becomes the current one.
-  void Append(const Row& R) { AddRow(false, [&] { Write(R); }); }
-  void Insert(const Row& R) { AddRow(true, [&] { Write(R); }); }
+  void Append(const Row& R) {
+    AddRow(false, [&] { Write(R); });
+  }
+  void Insert(const Row& R) {
+    AddRow(true, [&] { Write(R); });
+  }
   // Rewrites the current row.
-  void Update(const Row& R) { EditRow([&] { Write(R); }); }
+  void Update(const Row& R) {
+    EditRow([&] { Write(R); });
+  }
   void Assign(const std::vector<Row>& Rows) {
     Replace(static_cast<int>(Rows.size()), [&](int i) { Write(Rows[static_cast<std::size_t>(i)]); });
   }
@@ -126,9 +132,12 @@ class TStepTable : public TStepTableBase {
       d.Type = std::visit(
           [](auto Member) {
             using T = std::remove_cvref_t<decltype(std::declval<Row&>().*Member)>;
-            if constexpr (std::is_same_v<T, std::int32_t>) return db::ftInteger;
-            else if constexpr (std::is_same_v<T, double>) return db::ftFloat;
-            else return db::ftWideString;
+            if constexpr (std::is_same_v<T, std::int32_t>)
+              return db::ftInteger;
+            else if constexpr (std::is_same_v<T, double>)
+              return db::ftFloat;
+            else
+              return db::ftWideString;
           },
           f.Value);
       defs.push_back(d);
@@ -141,9 +150,12 @@ class TStepTable : public TStepTableBase {
       std::visit(
           [&](auto Member) {
             using T = std::remove_cvref_t<decltype(R.*Member)>;
-            if constexpr (std::is_same_v<T, std::int32_t>) R.*Member = f->AsInteger();
-            else if constexpr (std::is_same_v<T, double>) R.*Member = f->AsFloat();
-            else R.*Member = f->AsString();
+            if constexpr (std::is_same_v<T, std::int32_t>)
+              R.*Member = f->AsInteger();
+            else if constexpr (std::is_same_v<T, double>)
+              R.*Member = f->AsFloat();
+            else
+              R.*Member = f->AsString();
           },
           field.Value);
     }
@@ -154,9 +166,12 @@ class TStepTable : public TStepTableBase {
       std::visit(
           [&](auto Member) {
             using T = std::remove_cvref_t<decltype(R.*Member)>;
-            if constexpr (std::is_same_v<T, std::int32_t>) f->SetAsInteger(R.*Member);
-            else if constexpr (std::is_same_v<T, double>) f->SetAsFloat(R.*Member);
-            else f->SetAsString(R.*Member);
+            if constexpr (std::is_same_v<T, std::int32_t>)
+              f->SetAsInteger(R.*Member);
+            else if constexpr (std::is_same_v<T, double>)
+              f->SetAsFloat(R.*Member);
+            else
+              f->SetAsString(R.*Member);
           },
           field.Value);
     }

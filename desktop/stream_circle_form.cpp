@@ -49,7 +49,8 @@ TStream_CircleFrm::TStream_CircleFrm(TComponent* AOwner) : TForm(AOwner) {
   edt_P1 = Place_Edit(this, this, u"edt_P1", u"10000", 126, 240);
   lbl_R = Place<TLabel>(this, this, u"lbl_R", u"圆弧半径", 16, 274, 100, 16);
   edt_R = Place_Edit(this, this, u"edt_R", u"20000", 126, 270);
-  lbl_R_Note = Place<TLabel>(this, this, u"lbl_R_Note", u"半径为正为劣弧(短弧)，为负为优弧(长弧)", 16, 304, 400, 16);
+  lbl_R_Note =
+      Place<TLabel>(this, this, u"lbl_R_Note", u"半径为正为劣弧(短弧)，为负为优弧(长弧)", 16, 304, 400, 16);
 
   btn_CW_Rel = Place<TButton>(this, this, u"btn_CW_Rel", u"顺时针相对", 290, 16, 100, 30);
   btn_CW_Abs = Place<TButton>(this, this, u"btn_CW_Abs", u"顺时针绝对", 396, 16, 100, 30);

@@ -10,7 +10,8 @@ using namespace ui;
 TStream_DelayFrm* Stream_DelayFrm = nullptr;
 
 const TClassInfo& TStream_DelayFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TStream_DelayFrm>("TStream_DelayFrm", &TForm::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TStream_DelayFrm>("TStream_DelayFrm", &TForm::StaticClassInfo()).Build();
   return info;
 }
 

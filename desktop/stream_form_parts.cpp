@@ -8,7 +8,8 @@ namespace desktop {
 
 using namespace ui;
 
-TStreamMotionParts Build_Stream_Motion_Parts(TForm* Form, int Left, int Top, int ButtonsLeft, int ButtonsTop) {
+TStreamMotionParts Build_Stream_Motion_Parts(TForm* Form, int Left, int Top, int ButtonsLeft,
+                                             int ButtonsTop) {
   TStreamMotionParts p{};
   p.hint_Motor = new aux::TAuxHintWindow(Form);
   p.hint_Motor->SetName(u"hint_Motor");
@@ -29,8 +30,10 @@ TStreamMotionParts Build_Stream_Motion_Parts(TForm* Form, int Left, int Top, int
   p.edt_Max_V = Place_Edit(Form, Form, u"edt_Max_V", u"1000", Left + 110, Top + 90);
 
   p.btn_Set = Place<TButton>(Form, Form, u"btn_Set", u"设置参数", ButtonsLeft, ButtonsTop, 90, 30);
-  p.btn_Set_Stop = Place<TButton>(Form, Form, u"btn_Set_Stop", u"停止", ButtonsLeft + 100, ButtonsTop, 90, 30);
-  p.btn_Set_Halt = Place<TButton>(Form, Form, u"btn_Set_Halt", u"急停", ButtonsLeft + 200, ButtonsTop, 90, 30);
+  p.btn_Set_Stop =
+      Place<TButton>(Form, Form, u"btn_Set_Stop", u"停止", ButtonsLeft + 100, ButtonsTop, 90, 30);
+  p.btn_Set_Halt =
+      Place<TButton>(Form, Form, u"btn_Set_Halt", u"急停", ButtonsLeft + 200, ButtonsTop, 90, 30);
   return p;
 }
 

@@ -29,12 +29,14 @@ struct TStreamMotionParts {
 
 // Places the shared controls on Form: the group and ramps in a column at
 // (Left, Top), the three buttons in a row at (ButtonsLeft, ButtonsTop).
-TStreamMotionParts Build_Stream_Motion_Parts(ui::TForm* Form, int Left, int Top, int ButtonsLeft, int ButtonsTop);
+TStreamMotionParts Build_Stream_Motion_Parts(ui::TForm* Form, int Left, int Top, int ButtonsLeft,
+                                             int ButtonsTop);
 
 // Builds the shared controls on a form that carries them as its own.
 template <class TStreamForm>
 void Place_Stream_Motion_Parts(TStreamForm* Form, int Left, int Top, int ButtonsLeft, int ButtonsTop) {
-  static_cast<TStreamMotionParts&>(*Form) = Build_Stream_Motion_Parts(Form, Left, Top, ButtonsLeft, ButtonsTop);
+  static_cast<TStreamMotionParts&>(*Form) =
+      Build_Stream_Motion_Parts(Form, Left, Top, ButtonsLeft, ButtonsTop);
 }
 
 // The interpolation group chosen (0 to 3).

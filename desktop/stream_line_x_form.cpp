@@ -16,7 +16,8 @@ constexpr int kMaxAxes = 8;
 }  // namespace
 
 const TClassInfo& TStream_LineXFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TStream_LineXFrm>("TStream_LineXFrm", &TForm::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TStream_LineXFrm>("TStream_LineXFrm", &TForm::StaticClassInfo()).Build();
   return info;
 }
 

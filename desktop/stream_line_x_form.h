@@ -37,7 +37,8 @@ class TStream_LineXFrm : public ui::TForm, public TStreamMotionParts {
   void btn_WaitLineClick(ui::TObject* Sender);
 
  private:
-  using TLineCall = std::int32_t(JQ_CALL*)(std::uint16_t, std::int32_t, const std::int32_t*, const std::int32_t*);
+  using TLineCall = std::int32_t(JQ_CALL*)(std::uint16_t, std::int32_t, const std::int32_t*,
+                                           const std::int32_t*);
   void Run_Line(TLineCall Call);
 };
 

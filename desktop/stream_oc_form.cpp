@@ -9,7 +9,8 @@ using namespace ui;
 TStream_OCFrm* Stream_OCFrm = nullptr;
 
 const TClassInfo& TStream_OCFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TStream_OCFrm>("TStream_OCFrm", &TForm::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TStream_OCFrm>("TStream_OCFrm", &TForm::StaticClassInfo()).Build();
   return info;
 }
 

@@ -9,7 +9,8 @@ using namespace ui;
 TStream_OpticFrm* Stream_OpticFrm = nullptr;
 
 const TClassInfo& TStream_OpticFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TStream_OpticFrm>("TStream_OpticFrm", &TForm::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TStream_OpticFrm>("TStream_OpticFrm", &TForm::StaticClassInfo()).Build();
   return info;
 }
 

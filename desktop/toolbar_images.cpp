@@ -144,9 +144,13 @@ void Draw_Auto_Toolbar_Images(TImageList* List) {
 }
 
 void Draw_Main_Toolbar_Images(TImageList* List) {
-  Draw_List(List, {{6, Setup}, {8, Connect}, {11, Stop}, {15, AutoRun}, {16, RunAll}, {17, Halt}, {18, [](TCanvas* c) {
-                     Arrow(c, true);
-                   }},
+  Draw_List(List, {{6, Setup},
+                   {8, Connect},
+                   {11, Stop},
+                   {15, AutoRun},
+                   {16, RunAll},
+                   {17, Halt},
+                   {18, [](TCanvas* c) { Arrow(c, true); }},
                    {19, [](TCanvas* c) { Arrow(c, false); }}});
 }
 

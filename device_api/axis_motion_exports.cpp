@@ -42,8 +42,7 @@ int32_t Read_Status(int32_t slot, uint16_t axis, T* run, T* dir, T* neg, T* pos,
 // a refusal anywhere rather than only the last setter's.
 using Ramp_Setter = int32_t(JQ_CALL*)(int32_t slot, uint16_t axis, int32_t value);
 
-int32_t Every_Mode(int32_t slot, uint16_t axis, int32_t value,
-                   std::initializer_list<Ramp_Setter> setters) {
+int32_t Every_Mode(int32_t slot, uint16_t axis, int32_t value, std::initializer_list<Ramp_Setter> setters) {
   int32_t result = Result_OK;
   for (Ramp_Setter set : setters)
     if (set(slot, axis, value) != Result_OK) result = Result_Fail;

@@ -42,7 +42,6 @@ inline bool Valid_Slot(int32_t slot) { return slot >= 0 && slot < Slot_Count; }
 // Runs one request/reply exchange with the controller in `slot`: takes the command
 // lock, checks the slot, dispatches on its link kind. Fails (-1) before JQ_Init,
 // after JQ_DeInit, for a slot outside 0..7 and on any link failure.
-int32_t Send_Command(int32_t slot, uint16_t command, uint16_t index, int32_t value,
-                     TCommand_Reply& reply);
+int32_t Send_Command(int32_t slot, uint16_t command, uint16_t index, int32_t value, TCommand_Reply& reply);
 
 }  // namespace jq

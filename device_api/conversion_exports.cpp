@@ -65,18 +65,41 @@ float Factor(Num x) {
 }  // namespace
 
 // Each formula is evaluated left to right, as written.
-JQ_EXPORT_ONE(int32_t, JQ_Help_Step_Line_Real_To_Steps,      (double step_angle, int32_t divide, double lead, double ratio, double value),  Steps(Num(value) * 360 / step_angle * divide / lead * ratio))
-JQ_EXPORT_ONE(int32_t, JQ_Help_Step_Circle_Real_To_Steps,    (double step_angle, int32_t divide, double ratio, double value),               Steps(Num(value) * 360 / step_angle * divide * ratio / 360))
-JQ_EXPORT_ONE(double,  JQ_Help_Step_Line_Steps_To_Real,      (double step_angle, int32_t divide, double lead, double ratio, int32_t steps), Real(Num(steps) * step_angle / 360 / divide / ratio * lead))
-JQ_EXPORT_ONE(double,  JQ_Help_Step_Circle_Steps_To_Real,    (double step_angle, int32_t divide, double ratio, int32_t steps),              Real(Num(steps) * step_angle / 360 / divide / ratio * 360))
-JQ_EXPORT_ONE(int32_t, JQ_Help_Encoder_Line_Real_To_Steps,   (double lead, double ratio, int32_t lines, double value),                      Steps(Num(value) * 4 * lines / lead * ratio))
-JQ_EXPORT_ONE(int32_t, JQ_Help_Encoder_Circle_Real_To_Steps, (double ratio, int32_t lines, double value),                                   Steps(Num(value) * 4 * lines / 360 * ratio))
-JQ_EXPORT_ONE(double,  JQ_Help_Encoder_Line_Steps_To_Real,   (double lead, double ratio, int32_t lines, int32_t steps),                     Real(Num(steps) * 0.25 / lines * lead / ratio))
-JQ_EXPORT_ONE(double,  JQ_Help_Encoder_Circle_Steps_To_Real, (double ratio, int32_t lines, int32_t steps),                                  Real(Num(steps) * 0.25 / lines * 360 / ratio))
-JQ_EXPORT_ONE(int32_t, JQ_Help_Grating_Line_Real_To_Steps,   (double period, double value),                                                 Steps(Num(value) * 4 * 1000 / period))
-JQ_EXPORT_ONE(int32_t, JQ_Help_Grating_Circle_Real_To_Steps, (int32_t lines, double value),                                                 Steps(Num(value) / 360 * lines * 4))
-JQ_EXPORT_ONE(double,  JQ_Help_Grating_Line_Steps_To_Real,   (double period, int32_t steps),                                                Real(Num(steps) * 0.25 / 1000 * period))
-JQ_EXPORT_ONE(double,  JQ_Help_Grating_Circle_Steps_To_Real, (int32_t lines, int32_t steps),                                                Real(Num(steps) * 360 * 0.25 / lines))
-JQ_EXPORT_ONE(float,   JQ_Help_Encoder_Factor,               (double step_angle, int32_t divide, int32_t lines),                            Factor(Num(360) / step_angle * divide / Counts_Per_Turn(lines)))
-JQ_EXPORT_ONE(float,   JQ_Help_Grating_Line_Factor,          (double step_angle, int32_t divide, double lead, double ratio, double period), Factor(Num(360) / step_angle * divide * ratio / (Num(lead) * 4 * 1000 / period)))
-JQ_EXPORT_ONE(float,   JQ_Help_Grating_Circle_Factor,        (double step_angle, int32_t divide, double ratio, int32_t lines),              Factor(Num(360) / step_angle * divide * ratio / Counts_Per_Turn(lines)))
+JQ_EXPORT_ONE(int32_t, JQ_Help_Step_Line_Real_To_Steps,
+              (double step_angle, int32_t divide, double lead, double ratio, double value),
+              Steps(Num(value) * 360 / step_angle * divide / lead * ratio))
+JQ_EXPORT_ONE(int32_t, JQ_Help_Step_Circle_Real_To_Steps,
+              (double step_angle, int32_t divide, double ratio, double value),
+              Steps(Num(value) * 360 / step_angle * divide * ratio / 360))
+JQ_EXPORT_ONE(double, JQ_Help_Step_Line_Steps_To_Real,
+              (double step_angle, int32_t divide, double lead, double ratio, int32_t steps),
+              Real(Num(steps) * step_angle / 360 / divide / ratio * lead))
+JQ_EXPORT_ONE(double, JQ_Help_Step_Circle_Steps_To_Real,
+              (double step_angle, int32_t divide, double ratio, int32_t steps),
+              Real(Num(steps) * step_angle / 360 / divide / ratio * 360))
+JQ_EXPORT_ONE(int32_t, JQ_Help_Encoder_Line_Real_To_Steps,
+              (double lead, double ratio, int32_t lines, double value),
+              Steps(Num(value) * 4 * lines / lead * ratio))
+JQ_EXPORT_ONE(int32_t, JQ_Help_Encoder_Circle_Real_To_Steps, (double ratio, int32_t lines, double value),
+              Steps(Num(value) * 4 * lines / 360 * ratio))
+JQ_EXPORT_ONE(double, JQ_Help_Encoder_Line_Steps_To_Real,
+              (double lead, double ratio, int32_t lines, int32_t steps),
+              Real(Num(steps) * 0.25 / lines * lead / ratio))
+JQ_EXPORT_ONE(double, JQ_Help_Encoder_Circle_Steps_To_Real, (double ratio, int32_t lines, int32_t steps),
+              Real(Num(steps) * 0.25 / lines * 360 / ratio))
+JQ_EXPORT_ONE(int32_t, JQ_Help_Grating_Line_Real_To_Steps, (double period, double value),
+              Steps(Num(value) * 4 * 1000 / period))
+JQ_EXPORT_ONE(int32_t, JQ_Help_Grating_Circle_Real_To_Steps, (int32_t lines, double value),
+              Steps(Num(value) / 360 * lines * 4))
+JQ_EXPORT_ONE(double, JQ_Help_Grating_Line_Steps_To_Real, (double period, int32_t steps),
+              Real(Num(steps) * 0.25 / 1000 * period))
+JQ_EXPORT_ONE(double, JQ_Help_Grating_Circle_Steps_To_Real, (int32_t lines, int32_t steps),
+              Real(Num(steps) * 360 * 0.25 / lines))
+JQ_EXPORT_ONE(float, JQ_Help_Encoder_Factor, (double step_angle, int32_t divide, int32_t lines),
+              Factor(Num(360) / step_angle * divide / Counts_Per_Turn(lines)))
+JQ_EXPORT_ONE(float, JQ_Help_Grating_Line_Factor,
+              (double step_angle, int32_t divide, double lead, double ratio, double period),
+              Factor(Num(360) / step_angle * divide * ratio / (Num(lead) * 4 * 1000 / period)))
+JQ_EXPORT_ONE(float, JQ_Help_Grating_Circle_Factor,
+              (double step_angle, int32_t divide, double ratio, int32_t lines),
+              Factor(Num(360) / step_angle * divide * ratio / Counts_Per_Turn(lines)))

@@ -27,10 +27,14 @@ Library_State& State() {
 
 std::shared_ptr<Link_Backend>* Slot_Of(Library_State& s, TLink_Kind kind) {
   switch (kind) {
-    case Link_UART: return &s.uart;
-    case Link_USB: return &s.usb;
-    case Link_Net: return &s.net;
-    default: return nullptr;
+    case Link_UART:
+      return &s.uart;
+    case Link_USB:
+      return &s.usb;
+    case Link_Net:
+      return &s.net;
+    default:
+      return nullptr;
   }
 }
 
@@ -68,8 +72,7 @@ static int32_t Dispatch_Transport(int32_t slot, const TCommand_Request& request,
   }
 }
 
-int32_t Send_Command(int32_t slot, uint16_t command, uint16_t index, int32_t value,
-                     TCommand_Reply& reply) {
+int32_t Send_Command(int32_t slot, uint16_t command, uint16_t index, int32_t value, TCommand_Reply& reply) {
   reply.Result = Result_Fail;
   if (!Library_Initialised()) return Result_Fail;
   std::lock_guard<Ticket_Lock> lock(Command_Lock());

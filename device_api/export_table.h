@@ -27,25 +27,27 @@
 // body:   an expression giving the i32 result; `slot` is in scope.
 // The body holds Command_Lock throughout, so the commands of one export reach the
 // controller as one unbroken sequence, whatever other threads send meanwhile.
-#define JQ_EXPORT_PAIR(name, params, args, body)                                      \
-  JQ_EXPORT int32_t JQ_CALL JQ_M_##name(int32_t slot JQ_LEAD_COMMA(params)) {          \
-    return ::jq::Guard([&]() -> int32_t {                                             \
-      std::lock_guard<::jq::Ticket_Lock> sequence(::jq::Command_Lock());              \
-      return body;                                                                    \
-    });                                                                               \
-  }                                                                                   \
+#define JQ_EXPORT_PAIR(name, params, args, body)                              \
+  JQ_EXPORT int32_t JQ_CALL JQ_M_##name(int32_t slot JQ_LEAD_COMMA(params)) { \
+    return ::jq::Guard([&]() -> int32_t {                                     \
+      std::lock_guard<::jq::Ticket_Lock> sequence(::jq::Command_Lock());      \
+      return body;                                                            \
+    });                                                                       \
+  }                                                                           \
   JQ_EXPORT int32_t JQ_CALL JQ_##name params { return JQ_M_##name(0 JQ_LEAD_COMMA(args)); }
 
 // An alias calls its target export (both forms) and returns its result.
-#define JQ_ALIAS_PAIR(alias, target, params, args)                                    \
-  JQ_EXPORT int32_t JQ_CALL JQ_M_##alias(int32_t slot JQ_LEAD_COMMA(params)) {         \
-    return JQ_M_##target(slot JQ_LEAD_COMMA(args));                                   \
-  }                                                                                   \
+#define JQ_ALIAS_PAIR(alias, target, params, args)                             \
+  JQ_EXPORT int32_t JQ_CALL JQ_M_##alias(int32_t slot JQ_LEAD_COMMA(params)) { \
+    return JQ_M_##target(slot JQ_LEAD_COMMA(args));                            \
+  }                                                                            \
   JQ_EXPORT int32_t JQ_CALL JQ_##alias params { return JQ_##target args; }
 
 // An export with one form only (lifecycle, conversions, JQ_M_Open_USB_SN...).
-#define JQ_EXPORT_ONE(ret, name, params, body)                                        \
-  JQ_EXPORT ret JQ_CALL name params { return ::jq::Guard([&]() -> ret { return body; }); }
+#define JQ_EXPORT_ONE(ret, name, params, body)         \
+  JQ_EXPORT ret JQ_CALL name params {                  \
+    return ::jq::Guard([&]() -> ret { return body; }); \
+  }
 
 namespace jq {
 
@@ -106,8 +108,7 @@ inline int32_t Get(int32_t slot, uint16_t code, uint16_t index, int32_t* out) {
   return Get_Mapped(slot, code, index, 0, out, [](int32_t v) { return v; });
 }
 
-inline int32_t Get_Float(int32_t slot, uint16_t code, uint16_t index, float* out,
-                         float fallback = 0.0f) {
+inline int32_t Get_Float(int32_t slot, uint16_t code, uint16_t index, float* out, float fallback = 0.0f) {
   return Get_Mapped(slot, code, index, 0, out, Bits_Float, fallback);
 }
 

@@ -28,8 +28,7 @@ TRequest_Frame Build_Request_Frame(const TCommand_Request& request) {
   return f;
 }
 
-bool Accept_Reply_Frame(const TRequest_Frame& request, const uint8_t* d, size_t size,
-                        TReply_Block& reply) {
+bool Accept_Reply_Frame(const TRequest_Frame& request, const uint8_t* d, size_t size, TReply_Block& reply) {
   if (size != Reply_Frame_Size) return false;
   if (d[0] != Head0 || d[1] != Head1) return false;
   if (d[3] != request[2] || d[4] != request[3]) return false;

@@ -20,7 +20,6 @@ TRequest_Frame Build_Request_Frame(const TCommand_Request& request);
 
 // Checks a received reply against the request frame it answers (length, head, command
 // echo, tail, checksum); on acceptance fills `reply` from it.
-bool Accept_Reply_Frame(const TRequest_Frame& request, const uint8_t* data, size_t size,
-                        TReply_Block& reply);
+bool Accept_Reply_Frame(const TRequest_Frame& request, const uint8_t* data, size_t size, TReply_Block& reply);
 
 }  // namespace jq

@@ -4,7 +4,9 @@ namespace {
 char g_version_text[] = JQ_DLL_VERSION;
 }
 
-JQ_EXPORT int32_t JQ_CALL JQ_Init(void) { return jq::Guard([] { return jq::Library_Init(); }); }
+JQ_EXPORT int32_t JQ_CALL JQ_Init(void) {
+  return jq::Guard([] { return jq::Library_Init(); });
+}
 
 JQ_EXPORT int32_t JQ_CALL JQ_DeInit(void) {
   jq::Guard([] { return jq::Library_DeInit(); });

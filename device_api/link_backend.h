@@ -18,8 +18,7 @@ class Link_Backend {
   virtual void Stop() {}
   // One exchange on `slot`; called with Command_Lock held. Leaves the accepted
   // reply in `reply` and returns 0, or returns -1.
-  virtual int32_t Transaction(int32_t slot, const TCommand_Request& request,
-                              TReply_Block& reply) = 0;
+  virtual int32_t Transaction(int32_t slot, const TCommand_Request& request, TReply_Block& reply) = 0;
 };
 
 // Factories, one per link source file.

@@ -11,15 +11,13 @@ namespace jq {
 inline bool Fits_Byte(int32_t value) { return value >= 0 && value <= 0xFF; }
 
 // Two byte-sized numbers (an axis pair) in bytes 0 and 1 of the value.
-inline int32_t Set_Byte_Pair(int32_t slot, uint16_t code, uint16_t index, int32_t low,
-                             int32_t high) {
+inline int32_t Set_Byte_Pair(int32_t slot, uint16_t code, uint16_t index, int32_t low, int32_t high) {
   if (!Fits_Byte(low) || !Fits_Byte(high)) return Result_Fail;
   return Set(slot, code, index, low | high << 8);
 }
 
 // One item of a multi-axis line: the line number in byte 0 of the index, the item in byte 1.
-inline int32_t Set_Line_Item(int32_t slot, uint16_t code, int32_t line, int32_t item,
-                             int32_t value) {
+inline int32_t Set_Line_Item(int32_t slot, uint16_t code, int32_t line, int32_t item, int32_t value) {
   if (!Fits_Byte(line) || !Fits_Byte(item)) return Result_Fail;
   return Set(slot, code, static_cast<uint16_t>(line | item << 8), value);
 }
@@ -27,17 +25,15 @@ inline int32_t Set_Line_Item(int32_t slot, uint16_t code, int32_t line, int32_t 
 constexpr int32_t Line_Axes_Min = 2;
 constexpr int32_t Line_Axes_Max = 8;
 
-inline bool Valid_Line_Axes(int32_t count) {
-  return count >= Line_Axes_Min && count <= Line_Axes_Max;
-}
+inline bool Valid_Line_Axes(int32_t count) { return count >= Line_Axes_Min && count <= Line_Axes_Max; }
 
 // A multi-axis line move: the axis count, every item's axis, every item's target, start.
 struct Line_Run_Codes {
   uint16_t count, axis, target, run;
 };
 
-inline int32_t Line_Run(int32_t slot, Line_Run_Codes codes, uint16_t line, int32_t count,
-                        const int32_t* axes, const int32_t* targets) {
+inline int32_t Line_Run(int32_t slot, Line_Run_Codes codes, uint16_t line, int32_t count, const int32_t* axes,
+                        const int32_t* targets) {
   if (!Valid_Line_Axes(count) || !axes || !targets || !Fits_Byte(line)) return Result_Fail;
   if (Set(slot, codes.count, line, count) != Result_OK) return Result_Fail;
   for (int32_t i = 0; i < count; ++i)
@@ -52,8 +48,8 @@ struct Circle_Run_Codes {
   uint16_t end1, end2, radius, run;
 };
 
-inline int32_t Circle_Run(int32_t slot, Circle_Run_Codes codes, uint16_t circle, int32_t radius,
-                          int32_t end1, int32_t end2) {
+inline int32_t Circle_Run(int32_t slot, Circle_Run_Codes codes, uint16_t circle, int32_t radius, int32_t end1,
+                          int32_t end2) {
   return Sequence([&] { return Set(slot, codes.end1, circle, end1); },
                   [&] { return Set(slot, codes.end2, circle, end2); },
                   [&] { return Set(slot, codes.radius, circle, radius); },

@@ -22,7 +22,8 @@ class UART_Channel final : public Frame_Channel {
   explicit UART_Channel(TSyncSerial& port) : port_(port) {}
 
   size_t Drop_Input() override {
-    const size_t waiting = port_.LineBuffer.size() + static_cast<size_t>(std::max(port_.InputQueueCount(), 0));
+    const size_t waiting =
+        port_.LineBuffer.size() + static_cast<size_t>(std::max(port_.InputQueueCount(), 0));
     port_.SetSerialError(0);
     port_.PurgePort();
     return waiting;
@@ -81,8 +82,7 @@ class UART_Link final : public Link_Backend {
     const TRequest_Frame frame = Build_Request_Frame(request);
     UART_Channel channel(*s.port);
     for (int attempt = 0; attempt < UART_Attempts; ++attempt) {
-      if (s.exchange.Attempt(channel, frame, reply) == Frame_Exchange::Outcome::Accepted &&
-          reply.Status == 0)
+      if (s.exchange.Attempt(channel, frame, reply) == Frame_Exchange::Outcome::Accepted && reply.Status == 0)
         return Result_OK;
     }
     return Result_Fail;

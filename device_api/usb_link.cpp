@@ -132,9 +132,8 @@ class TUSBThread {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_pass - Clock::now()).count();
         Read_One(io, awaited, static_cast<int>(std::clamp<int64_t>(left, 1, Max_Read_Slice_ms)));
       } else {
-        devices_.Changed.wait_until(io, next_pass, [this] {
-          return devices_.Terminated || received_.Slot_Awaiting_Reply() >= 0;
-        });
+        devices_.Changed.wait_until(
+            io, next_pass, [this] { return devices_.Terminated || received_.Slot_Awaiting_Reply() >= 0; });
       }
     }
   }
@@ -204,8 +203,8 @@ class USB_Link final : public Link_Backend {
     hid_device* handle = nullptr;
     int k = 0;
     for (hid_device_info* d = list; d; d = d->next) {
-      const bool chosen = serial ? Narrow(d->serial_number) == serial
-                                 : (Is_Our_Device(*d) && k++ == position);
+      const bool chosen =
+          serial ? Narrow(d->serial_number) == serial : (Is_Our_Device(*d) && k++ == position);
       if (!chosen) continue;
       handle = hid_open_path(d->path);
       if (handle) hid_set_nonblocking(handle, 1);
@@ -239,7 +238,7 @@ class USB_Link final : public Link_Backend {
 
   void Set_Poll_Period(int32_t milliseconds) {
     devices_.Poll_Period.store(milliseconds);  // a negative period is used as 0
-    devices_.Wake();  // a reader sleeping out a long period takes the new one now
+    devices_.Wake();                           // a reader sleeping out a long period takes the new one now
   }
 
  private:

@@ -143,7 +143,8 @@ int32_t JQ_CALL JQ_M_Get_Product_SN3(int32_t slot, char* text);
 int32_t JQ_CALL JQ_Get_Product_SN3(char* text);
 int32_t JQ_CALL JQ_M_Get_Product_Version(int32_t slot, int32_t* first, int32_t* second);
 int32_t JQ_CALL JQ_Get_Product_Version(int32_t* first, int32_t* second);
-int32_t JQ_CALL JQ_M_Get_Product_Version2(int32_t slot, int32_t* first, int32_t* second, int32_t* third, int32_t* fourth);
+int32_t JQ_CALL JQ_M_Get_Product_Version2(int32_t slot, int32_t* first, int32_t* second, int32_t* third,
+                                          int32_t* fourth);
 int32_t JQ_CALL JQ_Get_Product_Version2(int32_t* first, int32_t* second, int32_t* third, int32_t* fourth);
 
 /* ---- Single-axis motion: modes, targets, stops, positions and status ---- */
@@ -201,10 +202,14 @@ int32_t JQ_CALL JQ_M_Get_Axis_Software_P_Now(int32_t slot, uint16_t axis, int32_
 int32_t JQ_CALL JQ_Get_Axis_Software_P_Now(uint16_t axis, int32_t* position);
 int32_t JQ_CALL JQ_M_Set_Axis_Software_P(int32_t slot, uint16_t axis, int32_t position);
 int32_t JQ_CALL JQ_Set_Axis_Software_P(uint16_t axis, int32_t position);
-int32_t JQ_CALL JQ_M_Get_Axis_Status(int32_t slot, uint16_t axis, uint8_t* run, uint8_t* dir, uint8_t* neg, uint8_t* pos, uint8_t* zero, uint8_t* mode);
-int32_t JQ_CALL JQ_Get_Axis_Status(uint16_t axis, uint8_t* run, uint8_t* dir, uint8_t* neg, uint8_t* pos, uint8_t* zero, uint8_t* mode);
-int32_t JQ_CALL JQ_M_Get_Axis_Status2(int32_t slot, uint16_t axis, int32_t* run, int32_t* dir, int32_t* neg, int32_t* pos, int32_t* zero, int32_t* mode);
-int32_t JQ_CALL JQ_Get_Axis_Status2(uint16_t axis, int32_t* run, int32_t* dir, int32_t* neg, int32_t* pos, int32_t* zero, int32_t* mode);
+int32_t JQ_CALL JQ_M_Get_Axis_Status(int32_t slot, uint16_t axis, uint8_t* run, uint8_t* dir, uint8_t* neg,
+                                     uint8_t* pos, uint8_t* zero, uint8_t* mode);
+int32_t JQ_CALL JQ_Get_Axis_Status(uint16_t axis, uint8_t* run, uint8_t* dir, uint8_t* neg, uint8_t* pos,
+                                   uint8_t* zero, uint8_t* mode);
+int32_t JQ_CALL JQ_M_Get_Axis_Status2(int32_t slot, uint16_t axis, int32_t* run, int32_t* dir, int32_t* neg,
+                                      int32_t* pos, int32_t* zero, int32_t* mode);
+int32_t JQ_CALL JQ_Get_Axis_Status2(uint16_t axis, int32_t* run, int32_t* dir, int32_t* neg, int32_t* pos,
+                                    int32_t* zero, int32_t* mode);
 int32_t JQ_CALL JQ_M_Get_Axis_Status_Run(int32_t slot, uint16_t axis, int32_t* run);
 int32_t JQ_CALL JQ_Get_Axis_Status_Run(uint16_t axis, int32_t* run);
 int32_t JQ_CALL JQ_M_Get_Axis_Status_Dir(int32_t slot, uint16_t axis, int32_t* dir);
@@ -333,13 +338,17 @@ int32_t JQ_CALL JQ_M_Set_Axis_Circle_V(int32_t slot, uint16_t circle, int32_t sp
 int32_t JQ_CALL JQ_Set_Axis_Circle_V(uint16_t circle, int32_t speed);
 int32_t JQ_CALL JQ_M_Set_Axis_Circle_V_Start(int32_t slot, uint16_t circle, int32_t speed);
 int32_t JQ_CALL JQ_Set_Axis_Circle_V_Start(uint16_t circle, int32_t speed);
-int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                  int32_t end2);
 int32_t JQ_CALL JQ_Set_Axis_Circle_R_CW_Run_Rel(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
-int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                  int32_t end2);
 int32_t JQ_CALL JQ_Set_Axis_Circle_R_CW_Run_Abs(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
-int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CCW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CCW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                   int32_t end2);
 int32_t JQ_CALL JQ_Set_Axis_Circle_R_CCW_Run_Rel(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
-int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CCW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Axis_Circle_R_CCW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                   int32_t end2);
 int32_t JQ_CALL JQ_Set_Axis_Circle_R_CCW_Run_Abs(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
 int32_t JQ_CALL JQ_M_Set_Axis_Circle_Stop(int32_t slot, uint16_t circle);
 int32_t JQ_CALL JQ_Set_Axis_Circle_Stop(uint16_t circle);
@@ -363,10 +372,14 @@ int32_t JQ_CALL JQ_M_Set_Axis_Line_X_Target_Rel(int32_t slot, uint16_t line, int
 int32_t JQ_CALL JQ_Set_Axis_Line_X_Target_Rel(uint16_t line, int32_t item, int32_t target);
 int32_t JQ_CALL JQ_M_Set_Axis_Line_X_Target_Abs(int32_t slot, uint16_t line, int32_t item, int32_t target);
 int32_t JQ_CALL JQ_Set_Axis_Line_X_Target_Abs(uint16_t line, int32_t item, int32_t target);
-int32_t JQ_CALL JQ_M_Set_Axis_Line_X_Run_Rel(int32_t slot, uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
-int32_t JQ_CALL JQ_Set_Axis_Line_X_Run_Rel(uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
-int32_t JQ_CALL JQ_M_Set_Axis_Line_X_Run_Abs(int32_t slot, uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
-int32_t JQ_CALL JQ_Set_Axis_Line_X_Run_Abs(uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
+int32_t JQ_CALL JQ_M_Set_Axis_Line_X_Run_Rel(int32_t slot, uint16_t line, int32_t count, const int32_t* axes,
+                                             const int32_t* targets);
+int32_t JQ_CALL JQ_Set_Axis_Line_X_Run_Rel(uint16_t line, int32_t count, const int32_t* axes,
+                                           const int32_t* targets);
+int32_t JQ_CALL JQ_M_Set_Axis_Line_X_Run_Abs(int32_t slot, uint16_t line, int32_t count, const int32_t* axes,
+                                             const int32_t* targets);
+int32_t JQ_CALL JQ_Set_Axis_Line_X_Run_Abs(uint16_t line, int32_t count, const int32_t* axes,
+                                           const int32_t* targets);
 
 /* ---- Stream (queued motion) buffer ---- */
 /* Byte-sized numbers and axis counts as for the interpolators above. */
@@ -390,10 +403,14 @@ int32_t JQ_CALL JQ_M_Set_Stream_Line_V_Max(int32_t slot, uint16_t line, int32_t 
 int32_t JQ_CALL JQ_Set_Stream_Line_V_Max(uint16_t line, int32_t speed);
 int32_t JQ_CALL JQ_M_Set_Stream_Line_V_Start(int32_t slot, uint16_t line, int32_t speed);
 int32_t JQ_CALL JQ_Set_Stream_Line_V_Start(uint16_t line, int32_t speed);
-int32_t JQ_CALL JQ_M_Set_Stream_Line_X_Run_Rel(int32_t slot, uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
-int32_t JQ_CALL JQ_Set_Stream_Line_X_Run_Rel(uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
-int32_t JQ_CALL JQ_M_Set_Stream_Line_X_Run_Abs(int32_t slot, uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
-int32_t JQ_CALL JQ_Set_Stream_Line_X_Run_Abs(uint16_t line, int32_t count, const int32_t* axes, const int32_t* targets);
+int32_t JQ_CALL JQ_M_Set_Stream_Line_X_Run_Rel(int32_t slot, uint16_t line, int32_t count,
+                                               const int32_t* axes, const int32_t* targets);
+int32_t JQ_CALL JQ_Set_Stream_Line_X_Run_Rel(uint16_t line, int32_t count, const int32_t* axes,
+                                             const int32_t* targets);
+int32_t JQ_CALL JQ_M_Set_Stream_Line_X_Run_Abs(int32_t slot, uint16_t line, int32_t count,
+                                               const int32_t* axes, const int32_t* targets);
+int32_t JQ_CALL JQ_Set_Stream_Line_X_Run_Abs(uint16_t line, int32_t count, const int32_t* axes,
+                                             const int32_t* targets);
 int32_t JQ_CALL JQ_M_Set_Stream_Line_Stop(int32_t slot, uint16_t line);
 int32_t JQ_CALL JQ_Set_Stream_Line_Stop(uint16_t line);
 int32_t JQ_CALL JQ_M_Set_Stream_Line_Halt(int32_t slot, uint16_t line);
@@ -408,13 +425,17 @@ int32_t JQ_CALL JQ_M_Set_Stream_Circle_V_Max(int32_t slot, uint16_t circle, int3
 int32_t JQ_CALL JQ_Set_Stream_Circle_V_Max(uint16_t circle, int32_t speed);
 int32_t JQ_CALL JQ_M_Set_Stream_Circle_V_Start(int32_t slot, uint16_t circle, int32_t speed);
 int32_t JQ_CALL JQ_Set_Stream_Circle_V_Start(uint16_t circle, int32_t speed);
-int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                    int32_t end2);
 int32_t JQ_CALL JQ_Set_Stream_Circle_R_CW_Run_Rel(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
-int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                    int32_t end2);
 int32_t JQ_CALL JQ_Set_Stream_Circle_R_CW_Run_Abs(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
-int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CCW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CCW_Run_Rel(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                     int32_t end2);
 int32_t JQ_CALL JQ_Set_Stream_Circle_R_CCW_Run_Rel(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
-int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CCW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1, int32_t end2);
+int32_t JQ_CALL JQ_M_Set_Stream_Circle_R_CCW_Run_Abs(int32_t slot, uint16_t circle, int32_t r, int32_t end1,
+                                                     int32_t end2);
 int32_t JQ_CALL JQ_Set_Stream_Circle_R_CCW_Run_Abs(uint16_t circle, int32_t r, int32_t end1, int32_t end2);
 int32_t JQ_CALL JQ_M_Set_Stream_Circle_Stop(int32_t slot, uint16_t circle);
 int32_t JQ_CALL JQ_Set_Stream_Circle_Stop(uint16_t circle);
@@ -613,10 +634,14 @@ int32_t JQ_CALL JQ_Get_PLC_Encoder_Ratio(uint16_t encoder, float* ratio);
 /* Pure calculations: they need no JQ_Init and are safe from any thread. */
 /* Counts are rounded half to even. A division by zero, a value that is not finite,
  * or a count outside the 32-bit range gives the default: 0, 0.0, or 1.0 for factors. */
-int32_t JQ_CALL JQ_Help_Step_Line_Real_To_Steps(double step_angle, int32_t divide, double lead, double ratio, double value);
-int32_t JQ_CALL JQ_Help_Step_Circle_Real_To_Steps(double step_angle, int32_t divide, double ratio, double value);
-double JQ_CALL JQ_Help_Step_Line_Steps_To_Real(double step_angle, int32_t divide, double lead, double ratio, int32_t steps);
-double JQ_CALL JQ_Help_Step_Circle_Steps_To_Real(double step_angle, int32_t divide, double ratio, int32_t steps);
+int32_t JQ_CALL JQ_Help_Step_Line_Real_To_Steps(double step_angle, int32_t divide, double lead, double ratio,
+                                                double value);
+int32_t JQ_CALL JQ_Help_Step_Circle_Real_To_Steps(double step_angle, int32_t divide, double ratio,
+                                                  double value);
+double JQ_CALL JQ_Help_Step_Line_Steps_To_Real(double step_angle, int32_t divide, double lead, double ratio,
+                                               int32_t steps);
+double JQ_CALL JQ_Help_Step_Circle_Steps_To_Real(double step_angle, int32_t divide, double ratio,
+                                                 int32_t steps);
 int32_t JQ_CALL JQ_Help_Encoder_Line_Real_To_Steps(double lead, double ratio, int32_t lines, double value);
 int32_t JQ_CALL JQ_Help_Encoder_Circle_Real_To_Steps(double ratio, int32_t lines, double value);
 double JQ_CALL JQ_Help_Encoder_Line_Steps_To_Real(double lead, double ratio, int32_t lines, int32_t steps);
@@ -626,7 +651,8 @@ int32_t JQ_CALL JQ_Help_Grating_Circle_Real_To_Steps(int32_t lines, double value
 double JQ_CALL JQ_Help_Grating_Line_Steps_To_Real(double period, int32_t steps);
 double JQ_CALL JQ_Help_Grating_Circle_Steps_To_Real(int32_t lines, int32_t steps);
 float JQ_CALL JQ_Help_Encoder_Factor(double step_angle, int32_t divide, int32_t lines);
-float JQ_CALL JQ_Help_Grating_Line_Factor(double step_angle, int32_t divide, double lead, double ratio, double period);
+float JQ_CALL JQ_Help_Grating_Line_Factor(double step_angle, int32_t divide, double lead, double ratio,
+                                          double period);
 float JQ_CALL JQ_Help_Grating_Circle_Factor(double step_angle, int32_t divide, double ratio, int32_t lines);
 
 #ifdef __cplusplus

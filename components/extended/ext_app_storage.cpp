@@ -83,9 +83,9 @@ void TExtCustomAppStorageOptions::Assign(const ui::TPersistent* Source) {
 }
 
 const ui::TClassInfo& TExtCustomAppStorageOptions::StaticClassInfo() {
-  static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtCustomAppStorageOptions>("TExtCustomAppStorageOptions", &ui::TPersistent::StaticClassInfo())
-          .Build();
+  static const ui::TClassInfo info = ui::TClassBuilder<TExtCustomAppStorageOptions>(
+                                         "TExtCustomAppStorageOptions", &ui::TPersistent::StaticClassInfo())
+                                         .Build();
   return info;
 }
 
@@ -101,7 +101,8 @@ const ui::TClassInfo& TExtAppStorageOptions::StaticClassInfo() {
           .Boolean("SetAsString", &T::SetAsString, &T::SetSetAsString, 0)
           .Boolean("DateTimeAsString", &T::DateTimeAsString, &T::SetDateTimeAsString, 1)
           .Boolean("FloatAsString", &T::FloatAsString, &T::SetFloatAsString, 0)
-          .Boolean("DefaultIfReadConvertError", &T::DefaultIfReadConvertError, &T::SetDefaultIfReadConvertError, 0)
+          .Boolean("DefaultIfReadConvertError", &T::DefaultIfReadConvertError,
+                   &T::SetDefaultIfReadConvertError, 0)
           .Boolean("DefaultIfValueNotExists", &T::DefaultIfValueNotExists, &T::SetDefaultIfValueNotExists, 1)
           .Boolean("StoreDefaultValues", &T::StoreDefaultValues, &T::SetStoreDefaultValues, 1)
           .Boolean("UseOldItemNameFormat", &T::UseOldItemNameFormat, &T::SetUseOldItemNameFormat, 1)
@@ -118,15 +119,17 @@ TExtAppSubStorages::TExtAppSubStorages(TExtCustomAppStorage* Owner)
 
 const ui::TClassInfo& TExtAppSubStorages::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtAppSubStorages>("TExtAppSubStorages", &ui::TCollection::StaticClassInfo()).Build();
+      ui::TClassBuilder<TExtAppSubStorages>("TExtAppSubStorages", &ui::TCollection::StaticClassInfo())
+          .Build();
   return info;
 }
 
 const ui::TClassInfo& TExtAppSubStorage::StaticClassInfo() {
   using T = TExtAppSubStorage;
-  static const ui::TClassInfo info = ui::TClassBuilder<T>("TExtAppSubStorage", &ui::TCollectionItem::StaticClassInfo())
-                                         .Str("RootPath", &T::RootPath, &T::SetRootPath)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<T>("TExtAppSubStorage", &ui::TCollectionItem::StaticClassInfo())
+          .Str("RootPath", &T::RootPath, &T::SetRootPath)
+          .Build();
   return info;
 }
 
@@ -226,12 +229,13 @@ TExtAppSubStorage* TExtAppSubStorages::MatchFor(const String& NormalizedPath) co
 
 const ui::TClassInfo& TExtCustomAppStorage::StaticClassInfo() {
   using T = TExtCustomAppStorage;
-  static const ui::TClassInfo info = ui::TClassBuilder<T>("TExtCustomAppStorage", &TExtComponent::StaticClassInfo())
-                                         .Boolean("AutoFlush", &T::AutoFlush, &T::SetAutoFlush, 0)
-                                         .Boolean("AutoReload", &T::AutoReload, &T::SetAutoReload, 0)
-                                         .Boolean("FlushOnDestroy", &T::FlushOnDestroy, &T::SetFlushOnDestroy, 1)
-                                         .Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly, 0)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<T>("TExtCustomAppStorage", &TExtComponent::StaticClassInfo())
+          .Boolean("AutoFlush", &T::AutoFlush, &T::SetAutoFlush, 0)
+          .Boolean("AutoReload", &T::AutoReload, &T::SetAutoReload, 0)
+          .Boolean("FlushOnDestroy", &T::FlushOnDestroy, &T::SetFlushOnDestroy, 1)
+          .Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly, 0)
+          .Build();
   return info;
 }
 
@@ -327,7 +331,8 @@ void TExtCustomAppStorage::SplitValuePath(const String& Path, String& KeyPath, S
   }
 }
 
-void TExtCustomAppStorage::ResolvePath(const String& InPath, TExtCustomAppStorage*& TargetStore, String& TargetPath) {
+void TExtCustomAppStorage::ResolvePath(const String& InPath, TExtCustomAppStorage*& TargetStore,
+                                       String& TargetPath) {
   const String normal = ConcatPaths({curPath_, InPath});
   TargetPath = u"\\" + normal;
   TargetStore = this;
@@ -346,9 +351,9 @@ void TExtCustomAppStorage::ResolvePath(const String& InPath, TExtCustomAppStorag
   TargetPath = u"\\" + rest;
 }
 
-#define JQ_RESOLVE(path)             \
+#define JQ_RESOLVE(path)                 \
   TExtCustomAppStorage* store = nullptr; \
-  String at;                         \
+  String at;                             \
   ResolvePath(path, store, at)
 
 bool TExtCustomAppStorage::PathExists(const String& Path) {
@@ -430,11 +435,15 @@ void TExtCustomAppStorage::WriteBoolean(const String& Path, bool Value) {
 String TExtCustomAppStorage::ReadWideString(const String& Path, const String& Default) {
   return LoadWideString(Path, Default);
 }
-void TExtCustomAppStorage::WriteWideString(const String& Path, const String& Value) { SaveWideString(Path, Value); }
+void TExtCustomAppStorage::WriteWideString(const String& Path, const String& Value) {
+  SaveWideString(Path, Value);
+}
 String TExtCustomAppStorage::LoadWideString(const String& Path, const String& Default) {
   return ReadString(Path, Default);
 }
-void TExtCustomAppStorage::SaveWideString(const String& Path, const String& Value) { WriteString(Path, Value); }
+void TExtCustomAppStorage::SaveWideString(const String& Path, const String& Value) {
+  WriteString(Path, Value);
+}
 
 template <class T, class Fn>
 T TExtCustomAppStorage::ReadWithDefault(const String& Path, T Default, Fn Read) {
@@ -450,10 +459,13 @@ T TExtCustomAppStorage::ReadWithDefault(const String& Path, T Default, Fn Read) 
 std::int32_t TExtCustomAppStorage::ReadIntegerAt(const String& Path, std::int32_t Default) {
   return ReadWithDefault(Path, Default, [&] { return LoadInteger(Path, Default); });
 }
-void TExtCustomAppStorage::WriteIntegerAt(const String& Path, std::int32_t Value) { SaveInteger(Path, Value); }
+void TExtCustomAppStorage::WriteIntegerAt(const String& Path, std::int32_t Value) {
+  SaveInteger(Path, Value);
+}
 
 String TExtCustomAppStorage::ReadStringAt(const String& Path, const String& Default) {
-  return ReadWithDefault(Path, Default, [&] { return DecryptValue(LoadString(Path, EncryptValue(Default))); });
+  return ReadWithDefault(Path, Default,
+                         [&] { return DecryptValue(LoadString(Path, EncryptValue(Default))); });
 }
 void TExtCustomAppStorage::WriteStringAt(const String& Path, const String& Value) {
   SaveString(Path, EncryptValue(Value));
@@ -462,7 +474,8 @@ void TExtCustomAppStorage::WriteStringAt(const String& Path, const String& Value
 double TExtCustomAppStorage::ReadFloatAt(const String& Path, double Default) {
   return ReadWithDefault(Path, Default, [&] {
     return TextOrMedium(
-        options_->FloatAsString(), [&] { return rtl::StrToFloat(ReadStringAt(Path, rtl::FloatToStr(Default))); },
+        options_->FloatAsString(),
+        [&] { return rtl::StrToFloat(ReadStringAt(Path, rtl::FloatToStr(Default))); },
         [&] { return LoadFloat(Path, Default); });
   });
 }
@@ -476,7 +489,8 @@ void TExtCustomAppStorage::WriteFloatAt(const String& Path, double Value) {
 double TExtCustomAppStorage::ReadDateTimeAt(const String& Path, double Default) {
   return ReadWithDefault(Path, Default, [&] {
     return TextOrMedium(
-        options_->DateTimeAsString(), [&] { return TextToDateTime(ReadStringAt(Path, DateTimeToText(Default))); },
+        options_->DateTimeAsString(),
+        [&] { return TextToDateTime(ReadStringAt(Path, DateTimeToText(Default))); },
         [&] { return LoadDateTime(Path, Default); });
   });
 }
@@ -491,8 +505,8 @@ bool TExtCustomAppStorage::ReadBooleanAt(const String& Path, bool Default) {
   return ReadWithDefault(Path, Default, [&]() -> bool {
     if (!options_->BooleanAsString()) return LoadBoolean(Path, Default);
     try {
-      const String s = ReadStringAt(
-          Path, Default ? options_->DefaultTrueString() : options_->DefaultFalseString());
+      const String s =
+          ReadStringAt(Path, Default ? options_->DefaultTrueString() : options_->DefaultFalseString());
       if (options_->IsValueTrueString(s)) return true;
       if (options_->IsValueFalseString(s)) return false;
     } catch (const rtl::EConvertError&) {
@@ -583,8 +597,9 @@ void TExtCustomAppStorage::FlushIfNeeded() {
   if (FlushNeeded()) Flush();
 }
 
-void TExtCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Version, const String& VersionValueName,
-                                                    bool WriteNewVersion, bool DeleteIfDifferent) {
+void TExtCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Version,
+                                                    const String& VersionValueName, bool WriteNewVersion,
+                                                    bool DeleteIfDifferent) {
   JQ_RESOLVE(Path);
   if (store->ReadOnly() || VersionValueName.empty()) return;
   ui::TUpdateLock lock(store);
@@ -609,14 +624,15 @@ String TExtCustomAppStorage::ItemNameIndexPath(const String& ItemName, int Index
   return ItemName + u"[" + rtl::IntToStr(Index) + u"]";
 }
 
-String TExtCustomAppStorage::TranslatePropertyName(ui::TPersistent* Instance, const String& Name, bool Reading) {
+String TExtCustomAppStorage::TranslatePropertyName(ui::TPersistent* Instance, const String& Name,
+                                                   bool Reading) {
   String r = Name;
   if (OnTranslatePropertyName) OnTranslatePropertyName(this, Instance, r, Reading);
   return r;
 }
 
-void TExtCustomAppStorage::CollectStoredValues(const String& Prefix, const String& KeyPath, ui::TStringList& List,
-                                               TExtAppStorageEnumOptions Options) {
+void TExtCustomAppStorage::CollectStoredValues(const String& Prefix, const String& KeyPath,
+                                               ui::TStringList& List, TExtAppStorageEnumOptions Options) {
   const String prefix = Prefix == u"\\" ? String() : Prefix;
   auto addFlag = [&](const String& name, std::uintptr_t flag) {
     const int i = List.IndexOf(name);

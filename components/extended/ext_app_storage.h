@@ -41,9 +41,9 @@ class TExtObjectList : public ui::TObject {
 
 using TExtAppStorageListItemEvent = std::function<void(TExtCustomAppStorage* Sender, const String& Path,
                                                        ui::TObject* List, int Index, const String& ItemName)>;
-using TExtAppStorageListDeleteEvent = std::function<void(TExtCustomAppStorage* Sender, const String& Path,
-                                                         ui::TObject* List, int First, int Last,
-                                                         const String& ItemName)>;
+using TExtAppStorageListDeleteEvent =
+    std::function<void(TExtCustomAppStorage* Sender, const String& Path, ui::TObject* List, int First,
+                       int Last, const String& ItemName)>;
 using TExtAppStorageObjectListItemCreateEvent =
     std::function<ui::TPersistent*(TExtCustomAppStorage* Sender, const String& Path, int Index)>;
 
@@ -66,10 +66,11 @@ class TExtAppStoragePropertyBaseEngine {
  public:
   virtual ~TExtAppStoragePropertyBaseEngine() = default;
   virtual bool Supports(ui::TObject* /*AObject*/, ui::TObject* /*AProperty*/) { return false; }
-  virtual void ReadProperty(TExtCustomAppStorage* /*AStorage*/, const String& /*APath*/, ui::TObject* /*AObject*/,
-                            ui::TObject* /*AProperty*/, bool /*Recursive*/, bool /*ClearFirst*/) {}
-  virtual void WriteProperty(TExtCustomAppStorage* /*AStorage*/, const String& /*APath*/, ui::TObject* /*AObject*/,
-                             ui::TObject* /*AProperty*/, bool /*Recursive*/) {}
+  virtual void ReadProperty(TExtCustomAppStorage* /*AStorage*/, const String& /*APath*/,
+                            ui::TObject* /*AObject*/, ui::TObject* /*AProperty*/, bool /*Recursive*/,
+                            bool /*ClearFirst*/) {}
+  virtual void WriteProperty(TExtCustomAppStorage* /*AStorage*/, const String& /*APath*/,
+                             ui::TObject* /*AObject*/, ui::TObject* /*AProperty*/, bool /*Recursive*/) {}
 };
 
 // The process-wide engines, asked in registration order.
@@ -112,7 +113,13 @@ void RegisterStorageItemClass(const String& ClassName, std::function<ui::TPersis
 // when typed integers are stored as text.
 void RegisterIntegerIdents(const ui::TTypeInfo* Type, std::vector<std::pair<std::int32_t, String>> Map);
 
-enum TExtAppStorageEnumOption { aeoFolders, aeoValues, aeoReportListAsValue, aeoReportRelative, aeoRecursive };
+enum TExtAppStorageEnumOption {
+  aeoFolders,
+  aeoValues,
+  aeoReportListAsValue,
+  aeoReportRelative,
+  aeoRecursive
+};
 using TExtAppStorageEnumOptions = ui::TSet<TExtAppStorageEnumOption>;
 
 using TExtAppStoragePropTranslateEvent =
@@ -209,7 +216,9 @@ class TExtAppSubStorages : public ui::TCollection {
   JQ_UI_CLASSINFO
  public:
   explicit TExtAppSubStorages(TExtCustomAppStorage* Owner);
-  TExtAppSubStorage* Items(int Index) const { return static_cast<TExtAppSubStorage*>(ui::TCollection::Items(Index)); }
+  TExtAppSubStorage* Items(int Index) const {
+    return static_cast<TExtAppSubStorage*>(ui::TCollection::Items(Index));
+  }
   // A failure frees the new entry and passes the error on.
   TExtAppSubStorage* Add(const String& RootPath, TExtCustomAppStorage* AppStorage);
   void Delete(int Index) { ui::TCollection::Delete(Index); }
@@ -266,7 +275,8 @@ class TExtCustomAppStorage : public TExtComponent {
 
   // --- enumerations and sets (values kept with the width of their type)
   void ReadEnumeration(const String& Path, const ui::TTypeInfo* TypeInfo, void* Value, const void* Default);
-  void WriteEnumeration(const String& Path, const ui::TTypeInfo* TypeInfo, const void* Value, const void* Default);
+  void WriteEnumeration(const String& Path, const ui::TTypeInfo* TypeInfo, const void* Value,
+                        const void* Default);
   void ReadSet(const String& Path, const ui::TTypeInfo* TypeInfo, void* Value, const void* Default);
   void WriteSet(const String& Path, const ui::TTypeInfo* TypeInfo, const void* Value, const void* Default);
 
@@ -284,15 +294,16 @@ class TExtCustomAppStorage : public TExtComponent {
   void WriteWideStringList(const String& Path, ui::TStrings* List, const String& ItemName = u"Item");
   int ReadObjectList(const String& Path, TExtObjectList* List, const String& ItemName = u"Item",
                      bool ClearFirst = true);
-  int ReadObjectList(const String& Path, TExtObjectList* List, const TExtAppStorageObjectListItemCreateEvent& Create,
-                     const String& ItemName = u"Item", bool ClearFirst = true);
+  int ReadObjectList(const String& Path, TExtObjectList* List,
+                     const TExtAppStorageObjectListItemCreateEvent& Create, const String& ItemName = u"Item",
+                     bool ClearFirst = true);
   void WriteObjectList(const String& Path, TExtObjectList* List, const String& ItemName = u"Item");
   // The objects made for the strings belong to the caller.
   int ReadStringObjectList(const String& Path, ui::TStrings* List, const String& ItemName = u"Item",
                            bool ClearFirst = true);
   int ReadStringObjectList(const String& Path, ui::TStrings* List,
-                           const TExtAppStorageObjectListItemCreateEvent& Create, const String& ItemName = u"Item",
-                           bool ClearFirst = true);
+                           const TExtAppStorageObjectListItemCreateEvent& Create,
+                           const String& ItemName = u"Item", bool ClearFirst = true);
   void WriteStringObjectList(const String& Path, ui::TStrings* List, const String& ItemName = u"Item");
   int ReadCollection(const String& Path, ui::TCollection* Collection, const String& ItemName = u"Item",
                      bool ClearFirst = true);
@@ -372,7 +383,8 @@ class TExtCustomAppStorage : public TExtComponent {
   virtual void WriteDateTimeAt(const String& Path, double Value);
   virtual bool ReadBooleanAt(const String& Path, bool Default);
   virtual void WriteBooleanAt(const String& Path, bool Value);
-  virtual void ReadEnumerationAt(const String& Path, const ui::TTypeInfo* TypeInfo, void* Value, const void* Default);
+  virtual void ReadEnumerationAt(const String& Path, const ui::TTypeInfo* TypeInfo, void* Value,
+                                 const void* Default);
   virtual void WriteEnumerationAt(const String& Path, const ui::TTypeInfo* TypeInfo, const void* Value);
   virtual void ReadSetAt(const String& Path, const ui::TTypeInfo* TypeInfo, void* Value, const void* Default);
   virtual void WriteSetAt(const String& Path, const ui::TTypeInfo* TypeInfo, const void* Value);
@@ -398,7 +410,9 @@ class TExtCustomAppStorage : public TExtComponent {
   virtual void SaveBinary(const String& Path, const void* Buf, int BufSize) = 0;
   virtual double LoadDateTime(const String& Path, double Default) { return LoadFloat(Path, Default); }
   virtual void SaveDateTime(const String& Path, double Value) { SaveFloat(Path, Value); }
-  virtual bool LoadBoolean(const String& Path, bool Default) { return LoadInteger(Path, Default ? 1 : 0) != 0; }
+  virtual bool LoadBoolean(const String& Path, bool Default) {
+    return LoadInteger(Path, Default ? 1 : 0) != 0;
+  }
   virtual void SaveBoolean(const String& Path, bool Value) { SaveInteger(Path, Value ? 1 : 0); }
   virtual bool IsReadOnlyMedium() const { return false; }
   virtual String DateTimeToText(double Value);

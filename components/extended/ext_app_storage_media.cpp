@@ -41,8 +41,9 @@ bool StartsWithUpper(const String& UpperText, const String& UpperPrefix) {
 // --- in memory ------------------------------------------------------------------
 
 const ui::TClassInfo& TExtAppMemoryStorage::StaticClassInfo() {
-  static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtAppMemoryStorage>("TExtAppMemoryStorage", &TExtCustomAppStorage::StaticClassInfo()).Build();
+  static const ui::TClassInfo info = ui::TClassBuilder<TExtAppMemoryStorage>(
+                                         "TExtAppMemoryStorage", &TExtCustomAppStorage::StaticClassInfo())
+                                         .Build();
   return info;
 }
 
@@ -76,7 +77,8 @@ void TExtAppMemoryStorage::EnumFolderNames(const String& KeyPath, ui::TStringLis
   Children(KeyPath, Strings, true);
 }
 
-void TExtAppMemoryStorage::EnumValueNames(const String& KeyPath, ui::TStringList& Strings, bool ReportListAsValue) {
+void TExtAppMemoryStorage::EnumValueNames(const String& KeyPath, ui::TStringList& Strings,
+                                          bool ReportListAsValue) {
   Strings.Clear();
   Children(KeyPath, Strings, false);
   if (!ReportListAsValue) return;
@@ -97,7 +99,9 @@ bool TExtAppMemoryStorage::IsFolderAt(const String& Path, bool ListIsValue) {
   return any && !(ListIsValue && ListStoredAt(Path));
 }
 
-bool TExtAppMemoryStorage::PathExistsAt(const String& Path) { return ValueStoredAt(Path) || IsFolderAt(Path, false); }
+bool TExtAppMemoryStorage::PathExistsAt(const String& Path) {
+  return ValueStoredAt(Path) || IsFolderAt(Path, false);
+}
 bool TExtAppMemoryStorage::ValueStoredAt(const String& Path) { return Find(Path) != nullptr; }
 void TExtAppMemoryStorage::DeleteValueAt(const String& Path) { values_.erase(KeyOf(Path)); }
 
@@ -112,10 +116,14 @@ std::int32_t TExtAppMemoryStorage::LoadInteger(const String& Path, std::int32_t 
   const Value* v = Find(Path);
   if (!v) return Default;
   switch (v->kind) {
-    case Kind::Integer: return static_cast<std::int32_t>(v->i);
-    case Kind::Float: return static_cast<std::int32_t>(v->f);
-    case Kind::Text: return rtl::StrToInt(v->text);
-    default: throw rtl::EConvertError(u"Binary data is not an integer value");
+    case Kind::Integer:
+      return static_cast<std::int32_t>(v->i);
+    case Kind::Float:
+      return static_cast<std::int32_t>(v->f);
+    case Kind::Text:
+      return rtl::StrToInt(v->text);
+    default:
+      throw rtl::EConvertError(u"Binary data is not an integer value");
   }
 }
 void TExtAppMemoryStorage::SaveInteger(const String& Path, std::int32_t Value) {
@@ -129,10 +137,14 @@ double TExtAppMemoryStorage::LoadFloat(const String& Path, double Default) {
   const Value* v = Find(Path);
   if (!v) return Default;
   switch (v->kind) {
-    case Kind::Integer: return static_cast<double>(v->i);
-    case Kind::Float: return v->f;
-    case Kind::Text: return rtl::StrToFloat(v->text);
-    default: throw rtl::EConvertError(u"Binary data is not a floating point value");
+    case Kind::Integer:
+      return static_cast<double>(v->i);
+    case Kind::Float:
+      return v->f;
+    case Kind::Text:
+      return rtl::StrToFloat(v->text);
+    default:
+      throw rtl::EConvertError(u"Binary data is not a floating point value");
   }
 }
 void TExtAppMemoryStorage::SaveFloat(const String& Path, double Value) {
@@ -146,10 +158,14 @@ String TExtAppMemoryStorage::LoadString(const String& Path, const String& Defaul
   const Value* v = Find(Path);
   if (!v) return Default;
   switch (v->kind) {
-    case Kind::Integer: return rtl::IntToStr(v->i);
-    case Kind::Float: return rtl::FloatToStr(v->f);
-    case Kind::Text: return v->text;
-    default: return HexOf(v->bytes.data(), static_cast<int>(v->bytes.size()));
+    case Kind::Integer:
+      return rtl::IntToStr(v->i);
+    case Kind::Float:
+      return rtl::FloatToStr(v->f);
+    case Kind::Text:
+      return v->text;
+    default:
+      return HexOf(v->bytes.data(), static_cast<int>(v->bytes.size()));
   }
 }
 void TExtAppMemoryStorage::SaveString(const String& Path, const String& Value) {
@@ -176,8 +192,9 @@ void TExtAppMemoryStorage::SaveBinary(const String& Path, const void* Buf, int B
 // --- ini file ------------------------------------------------------------------------
 
 const ui::TClassInfo& TExtAppIniFileStorage::StaticClassInfo() {
-  static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtAppIniFileStorage>("TExtAppIniFileStorage", &TExtCustomAppStorage::StaticClassInfo()).Build();
+  static const ui::TClassInfo info = ui::TClassBuilder<TExtAppIniFileStorage>(
+                                         "TExtAppIniFileStorage", &TExtCustomAppStorage::StaticClassInfo())
+                                         .Build();
   return info;
 }
 
@@ -231,7 +248,8 @@ void TExtAppIniFileStorage::EnumFolderNames(const String& KeyPath, ui::TStringLi
   SubSections(KeyPath, Strings);
 }
 
-void TExtAppIniFileStorage::EnumValueNames(const String& KeyPath, ui::TStringList& Strings, bool ReportListAsValue) {
+void TExtAppIniFileStorage::EnumValueNames(const String& KeyPath, ui::TStringList& Strings,
+                                           bool ReportListAsValue) {
   Strings.Clear();
   ini_->ReadSection(SectionOf(AbsolutePath(KeyPath)), Strings);
   if (!ReportListAsValue) return;
@@ -249,7 +267,9 @@ bool TExtAppIniFileStorage::IsFolderAt(const String& Path, bool ListIsValue) {
   return any && !(ListIsValue && ListStoredAt(Path));
 }
 
-bool TExtAppIniFileStorage::PathExistsAt(const String& Path) { return ValueStoredAt(Path) || IsFolderAt(Path, false); }
+bool TExtAppIniFileStorage::PathExistsAt(const String& Path) {
+  return ValueStoredAt(Path) || IsFolderAt(Path, false);
+}
 
 bool TExtAppIniFileStorage::ValueStoredAt(const String& Path) {
   String section, ident;
@@ -290,13 +310,17 @@ std::int32_t TExtAppIniFileStorage::LoadInteger(const String& Path, std::int32_t
   if (!ValueStoredAt(Path)) return Default;
   return rtl::StrToInt(rtl::Trim(LoadString(Path, String())));
 }
-void TExtAppIniFileStorage::SaveInteger(const String& Path, std::int32_t Value) { SaveString(Path, rtl::IntToStr(Value)); }
+void TExtAppIniFileStorage::SaveInteger(const String& Path, std::int32_t Value) {
+  SaveString(Path, rtl::IntToStr(Value));
+}
 
 double TExtAppIniFileStorage::LoadFloat(const String& Path, double Default) {
   if (!ValueStoredAt(Path)) return Default;
   return TextFloat(rtl::Trim(LoadString(Path, String())));
 }
-void TExtAppIniFileStorage::SaveFloat(const String& Path, double Value) { SaveString(Path, FloatText(Value)); }
+void TExtAppIniFileStorage::SaveFloat(const String& Path, double Value) {
+  SaveString(Path, FloatText(Value));
+}
 
 int TExtAppIniFileStorage::LoadBinary(const String& Path, void* Buf, int BufSize) {
   if (!Buf || BufSize <= 0 || !ValueStoredAt(Path)) return 0;

@@ -55,8 +55,12 @@ std::shared_ptr<ICoreSetTypeInfo> SetInfoOf(const TTypeInfo* t) {
   return std::dynamic_pointer_cast<ICoreSetTypeInfo>(TypeInfoObjectFor(t));
 }
 
-bool BitOf(const void* set, std::int64_t bit) { return (static_cast<const std::uint8_t*>(set)[bit / 8] >> (bit % 8)) & 1; }
-void SetBit(void* set, std::int64_t bit) { static_cast<std::uint8_t*>(set)[bit / 8] |= std::uint8_t(1u << (bit % 8)); }
+bool BitOf(const void* set, std::int64_t bit) {
+  return (static_cast<const std::uint8_t*>(set)[bit / 8] >> (bit % 8)) & 1;
+}
+void SetBit(void* set, std::int64_t bit) {
+  static_cast<std::uint8_t*>(set)[bit / 8] |= std::uint8_t(1u << (bit % 8));
+}
 
 // Restores a flag when the scope ends, also on an exception.
 template <class Get, class Set>
@@ -95,15 +99,15 @@ TExtAppStoragePropertyEngineList::~TExtAppStoragePropertyEngineList() {
 }
 
 TExtAppStoragePropertyBaseEngine* TExtAppStoragePropertyEngineList::GetEngine(ui::TObject* AObject,
-                                                                             ui::TObject* AProperty) const {
+                                                                              ui::TObject* AProperty) const {
   for (const auto& e : engines_)
     if (e->Supports(AObject, AProperty)) return e.get();
   return nullptr;
 }
 
 bool TExtAppStoragePropertyEngineList::ReadProperty(TExtCustomAppStorage* AStorage, const String& APath,
-                                                    ui::TObject* AObject, ui::TObject* AProperty, bool Recursive,
-                                                    bool ClearFirst) const {
+                                                    ui::TObject* AObject, ui::TObject* AProperty,
+                                                    bool Recursive, bool ClearFirst) const {
   TExtAppStoragePropertyBaseEngine* e = GetEngine(AObject, AProperty);
   if (!e) return false;
   e->ReadProperty(AStorage, APath, AObject, AProperty, Recursive, ClearFirst);
@@ -201,7 +205,8 @@ void TExtCustomAppStorage::ReadEnumerationAt(const String& Path, const TTypeInfo
   }
 }
 
-void TExtCustomAppStorage::WriteEnumerationAt(const String& Path, const TTypeInfo* TypeInfo, const void* Value) {
+void TExtCustomAppStorage::WriteEnumerationAt(const String& Path, const TTypeInfo* TypeInfo,
+                                              const void* Value) {
   if (!TypeInfo) throw EExtAppStorageError(u"Invalid type");
   const TTypeInfo& t = *TypeInfo;
   const ui::TTypeKind kind = t.Kind;
@@ -234,12 +239,14 @@ void TExtCustomAppStorage::WriteEnumerationAt(const String& Path, const TTypeInf
 
 // --- sets ---------------------------------------------------------------------
 
-void TExtCustomAppStorage::ReadSet(const String& Path, const TTypeInfo* TypeInfo, void* Value, const void* Default) {
+void TExtCustomAppStorage::ReadSet(const String& Path, const TTypeInfo* TypeInfo, void* Value,
+                                   const void* Default) {
   JQ_RESOLVE(Path);
   store->ReadSetAt(at, TypeInfo, Value, Default);
 }
 
-void TExtCustomAppStorage::WriteSet(const String& Path, const TTypeInfo* TypeInfo, const void* Value, const void*) {
+void TExtCustomAppStorage::WriteSet(const String& Path, const TTypeInfo* TypeInfo, const void* Value,
+                                    const void*) {
   JQ_RESOLVE(Path);
   if (!store->ReadOnly()) store->WriteSetAt(at, TypeInfo, Value);
 }
@@ -255,13 +262,18 @@ void ForEachMember(const TExtCustomAppStorage& s, const TTypeInfo& set, Fn fn) {
   for (std::int64_t ord = base.MinValue; ord <= base.MaxValue; ++ord) {
     String name;
     switch (base.Kind) {
-      case ui::tkInteger: name = s.GetIntName(ord); break;
+      case ui::tkInteger:
+        name = s.GetIntName(ord);
+        break;
       case ui::tkChar:
-      case ui::tkWChar: name = s.GetCharName(static_cast<char16_t>(ord)); break;
+      case ui::tkWChar:
+        name = s.GetCharName(static_cast<char16_t>(ord));
+        break;
       case ui::tkEnumeration:
         name = std::dynamic_pointer_cast<ICoreEnumerationTypeInfo>(TypeInfoObjectFor(&base))->Names(ord);
         break;
-      default: throw EExtAppStorageError(u"Unknown base type for given set");
+      default:
+        throw EExtAppStorageError(u"Unknown base type for given set");
     }
     fn(name, start + ord - base.MinValue);
   }
@@ -283,11 +295,13 @@ void TExtCustomAppStorage::WriteSetAt(const String& Path, const TTypeInfo* TypeI
   }
   // Every member is written as it is, printable characters included, so
   // the folder reads back to the same set.
-  ForEachMember(*this, *TypeInfo,
-                [&](const String& name, std::int64_t bit) { WriteBooleanAt(At({Path, name}), BitOf(Value, bit)); });
+  ForEachMember(*this, *TypeInfo, [&](const String& name, std::int64_t bit) {
+    WriteBooleanAt(At({Path, name}), BitOf(Value, bit));
+  });
 }
 
-void TExtCustomAppStorage::ReadSetAt(const String& Path, const TTypeInfo* TypeInfo, void* Value, const void* Default) {
+void TExtCustomAppStorage::ReadSetAt(const String& Path, const TTypeInfo* TypeInfo, void* Value,
+                                     const void* Default) {
   CheckSetBase(TypeInfo);
   auto info = SetInfoOf(TypeInfo);
   const int size = info->StorageSize();
@@ -320,8 +334,8 @@ int TExtCustomAppStorage::ReadList(const String& Path, ui::TObject* List, const 
   return count;
 }
 
-void TExtCustomAppStorage::WriteList(const String& Path, ui::TObject* List, const String& ItemName, int ItemCount,
-                                     const TExtAppStorageListItemEvent& OnWriteItem,
+void TExtCustomAppStorage::WriteList(const String& Path, ui::TObject* List, const String& ItemName,
+                                     int ItemCount, const TExtAppStorageListItemEvent& OnWriteItem,
                                      const TExtAppStorageListDeleteEvent& OnDeleteItems) {
   JQ_RESOLVE(Join(Path, u"*"));
   if (store->ReadOnly()) return;
@@ -329,7 +343,8 @@ void TExtCustomAppStorage::WriteList(const String& Path, ui::TObject* List, cons
   const int previous = store->ReadItemCount(listAt);
   if (OnWriteItem)
     for (int i = 0; i < ItemCount; ++i) OnWriteItem(this, Path, List, i, ItemName);
-  if (ItemCount < previous && OnDeleteItems) OnDeleteItems(this, Path, List, ItemCount, previous - 1, ItemName);
+  if (ItemCount < previous && OnDeleteItems)
+    OnDeleteItems(this, Path, List, ItemCount, previous - 1, ItemName);
   store->WriteItemCount(listAt, ItemCount);
 }
 
@@ -337,7 +352,8 @@ namespace {
 
 // Stale items go in both item-name forms, as values and as folders.
 TExtAppStorageListDeleteEvent DeleteStaleItems() {
-  return [](TExtCustomAppStorage* s, const String& Path, ui::TObject*, int First, int Last, const String& ItemName) {
+  return [](TExtCustomAppStorage* s, const String& Path, ui::TObject*, int First, int Last,
+            const String& ItemName) {
     for (int i = First; i <= Last; ++i) {
       s->DeleteValue(Join(Path, ItemName + rtl::IntToStr(i)));
       s->DeleteSubTree(Join(Path, s->ItemNameIndexPath(ItemName, i)));
@@ -364,10 +380,10 @@ int TExtCustomAppStorage::ReadStringList(const String& Path, ui::TStrings* List,
   if (ListStored(Path)) {
     Updating(List, [&] {
       ReadPersistent(Path, List, true, false);
-      ReadList(Path, List, ItemName, [](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I,
-                                        const String& N) {
-        static_cast<ui::TStrings*>(L)->Add(s->ReadString(ItemPath(s, P, N, I)));
-      });
+      ReadList(Path, List, ItemName,
+               [](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I, const String& N) {
+                 static_cast<ui::TStrings*>(L)->Add(s->ReadString(ItemPath(s, P, N, I)));
+               });
     });
   } else if (ValueStored(Path)) {
     List->SetText(ReadString(Path));
@@ -396,15 +412,16 @@ int TExtCustomAppStorage::ReadWideStringList(const String& Path, ui::TStrings* L
   Updating(List, [&] {
     if (ClearFirst) List->Clear();
     ReadPersistent(Path, List, true, false);
-    ReadList(Path, List, ItemName, [](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I,
-                                      const String& N) {
-      static_cast<ui::TStrings*>(L)->Add(s->ReadWideString(Join(P, N + rtl::IntToStr(I))));
-    });
+    ReadList(Path, List, ItemName,
+             [](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I, const String& N) {
+               static_cast<ui::TStrings*>(L)->Add(s->ReadWideString(Join(P, N + rtl::IntToStr(I))));
+             });
   });
   return List->Count();
 }
 
-void TExtCustomAppStorage::WriteWideStringList(const String& Path, ui::TStrings* List, const String& ItemName) {
+void TExtCustomAppStorage::WriteWideStringList(const String& Path, ui::TStrings* List,
+                                               const String& ItemName) {
   WriteList(
       Path, List, ItemName, List->Count(),
       [](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I, const String& N) {
@@ -441,16 +458,18 @@ int TExtCustomAppStorage::ReadObjectList(const String& Path, TExtObjectList* Lis
   JQ_RESOLVE(Join(Path, u"*"));
   {
     ui::TScopedValue creating(store->currentInstanceCreateEvent_, Create);
-    ReadList(Path, List, ItemName, [&](TExtCustomAppStorage* s, const String& P, ui::TObject*, int I, const String& N) {
-      const String item = ItemPath(s, P, N, I);
-      TExtCustomAppStorage* target = nullptr;
-      String targetPath;
-      s->ResolvePath(item, target, targetPath);
-      ui::TPersistent* obj =
-          target->currentInstanceCreateEvent_ ? target->currentInstanceCreateEvent_(s, item, I) : nullptr;
-      List->Add(obj);
-      if (obj) s->ReadPersistent(item, obj, true, ClearFirst);
-    });
+    ReadList(Path, List, ItemName,
+             [&](TExtCustomAppStorage* s, const String& P, ui::TObject*, int I, const String& N) {
+               const String item = ItemPath(s, P, N, I);
+               TExtCustomAppStorage* target = nullptr;
+               String targetPath;
+               s->ResolvePath(item, target, targetPath);
+               ui::TPersistent* obj = target->currentInstanceCreateEvent_
+                                          ? target->currentInstanceCreateEvent_(s, item, I)
+                                          : nullptr;
+               List->Add(obj);
+               if (obj) s->ReadPersistent(item, obj, true, ClearFirst);
+             });
   }
   return List->Count();
 }
@@ -488,8 +507,9 @@ int TExtCustomAppStorage::ReadStringObjectList(const String& Path, ui::TStrings*
     for (int i = 0; i < count; ++i) {
       const String item = ItemPath(store, listAt, ItemName, i);
       const String objPath = Join(item, u"Object");
-      ui::TPersistent* obj =
-          store->currentInstanceCreateEvent_ ? store->currentInstanceCreateEvent_(store, objPath, i) : nullptr;
+      ui::TPersistent* obj = store->currentInstanceCreateEvent_
+                                 ? store->currentInstanceCreateEvent_(store, objPath, i)
+                                 : nullptr;
       const String name = store->ReadString(Join(item, u"Itemname"));
       List->AddObject(name, obj);
       if (obj) store->ReadPersistent(objPath, obj, true, ClearFirst);
@@ -498,7 +518,8 @@ int TExtCustomAppStorage::ReadStringObjectList(const String& Path, ui::TStrings*
   return List->Count();
 }
 
-void TExtCustomAppStorage::WriteStringObjectList(const String& Path, ui::TStrings* List, const String& ItemName) {
+void TExtCustomAppStorage::WriteStringObjectList(const String& Path, ui::TStrings* List,
+                                                 const String& ItemName) {
   JQ_RESOLVE(Join(Path, u"*"));
   if (store->ReadOnly()) return;
   const String listAt = at.substr(0, at.size() - 2);
@@ -509,28 +530,30 @@ void TExtCustomAppStorage::WriteStringObjectList(const String& Path, ui::TString
         const String item = ItemPath(s, P, N, I);
         s->WriteString(Join(item, u"Itemname"), list->Get(I));
         if (auto* obj = static_cast<ui::TObject*>(list->Objects(I)))
-          if (auto* p = dynamic_cast<ui::TPersistent*>(obj)) s->WritePersistent(Join(item, u"Object"), p, true);
+          if (auto* p = dynamic_cast<ui::TPersistent*>(obj))
+            s->WritePersistent(Join(item, u"Object"), p, true);
       },
       DeleteStaleItems());
   WritePersistent(Path, List, true);
 }
 
-int TExtCustomAppStorage::ReadCollection(const String& Path, ui::TCollection* Collection, const String& ItemName,
-                                         bool ClearFirst) {
+int TExtCustomAppStorage::ReadCollection(const String& Path, ui::TCollection* Collection,
+                                         const String& ItemName, bool ClearFirst) {
   if (!ListStored(Path) && options_->DefaultIfValueNotExists()) return Collection->Count();
   Updating(Collection, [&] {
     if (ClearFirst) Collection->Clear();
     ReadPersistent(Path, Collection, true, false);
-    ReadList(Path, Collection, ItemName, [&](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I,
-                                            const String& N) {
-      ui::TCollectionItem* item = static_cast<ui::TCollection*>(L)->Add();
-      s->ReadPersistent(ItemPath(s, P, N, I), item, true, ClearFirst);
-    });
+    ReadList(Path, Collection, ItemName,
+             [&](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I, const String& N) {
+               ui::TCollectionItem* item = static_cast<ui::TCollection*>(L)->Add();
+               s->ReadPersistent(ItemPath(s, P, N, I), item, true, ClearFirst);
+             });
   });
   return Collection->Count();
 }
 
-void TExtCustomAppStorage::WriteCollection(const String& Path, ui::TCollection* Collection, const String& ItemName) {
+void TExtCustomAppStorage::WriteCollection(const String& Path, ui::TCollection* Collection,
+                                           const String& ItemName) {
   WriteList(
       Path, Collection, ItemName, Collection->Count(),
       [](TExtCustomAppStorage* s, const String& P, ui::TObject* L, int I, const String& N) {
@@ -543,8 +566,8 @@ void TExtCustomAppStorage::WriteCollection(const String& Path, ui::TCollection* 
 
 // --- objects --------------------------------------------------------------------
 
-void TExtCustomAppStorage::ReadPersistent(const String& Path, ui::TPersistent* Obj, bool Recursive, bool ClearFirst,
-                                          const ui::TStrings* IgnoreProperties) {
+void TExtCustomAppStorage::ReadPersistent(const String& Path, ui::TPersistent* Obj, bool Recursive,
+                                          bool ClearFirst, const ui::TStrings* IgnoreProperties) {
   if (!Obj) return;
   auto* handler = dynamic_cast<IExtAppStorageHandler*>(Obj);
   if (handler) handler->ReadFromAppStorage(this, Path);
@@ -587,7 +610,8 @@ namespace {
 struct OrdinalBuffer {
   std::uint8_t bytes[kMaxSetBytes] = {};
   void From(std::int64_t v) {
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+      bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
   }
   std::int64_t AsMask() const {
     std::uint64_t v = 0;
@@ -676,7 +700,8 @@ void TExtCustomAppStorage::WritePropInfo(const String& Path, ui::TPersistent* Ob
         WritePersistent(Path, pers, true);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -711,7 +736,8 @@ void TExtCustomAppStorage::ReadPropInfo(const String& Path, ui::TPersistent* Obj
     }
     case ui::tkFloat:
       if (!Prop.SetFloat) return;
-      Prop.SetFloat(Obj, Prop.IsDateTime ? ReadDateTime(Path, Prop.GetFloat(Obj)) : ReadFloat(Path, Prop.GetFloat(Obj)));
+      Prop.SetFloat(Obj, Prop.IsDateTime ? ReadDateTime(Path, Prop.GetFloat(Obj))
+                                         : ReadFloat(Path, Prop.GetFloat(Obj)));
       break;
     case ui::tkString:
     case ui::tkLString:
@@ -730,7 +756,8 @@ void TExtCustomAppStorage::ReadPropInfo(const String& Path, ui::TPersistent* Obj
     case ui::tkClass: {
       ui::TObject* sub = Prop.GetObj(Obj);
       if (!sub) return;
-      if (Recursive && StoragePropertyEngines().ReadProperty(this, Path, Obj, sub, Recursive, ClearFirst)) return;
+      if (Recursive && StoragePropertyEngines().ReadProperty(this, Path, Obj, sub, Recursive, ClearFirst))
+        return;
       if (auto* list = dynamic_cast<ui::TStrings*>(sub))
         ReadStringList(Path, list, u"Item", ClearFirst);
       else if (!Recursive)
@@ -741,7 +768,8 @@ void TExtCustomAppStorage::ReadPropInfo(const String& Path, ui::TPersistent* Obj
         ReadPersistent(Path, pers, true, ClearFirst);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -6,8 +6,9 @@ namespace ext {
 
 namespace {
 constexpr std::pair<TDialogCode, LRESULT> kCodes[] = {
-    {dcWantAllKeys, ui::DLGC_WANTALLKEYS}, {dcWantArrows, ui::DLGC_WANTARROWS}, {dcWantChars, ui::DLGC_WANTCHARS},
-    {dcButton, ui::DLGC_BUTTON},           {dcHasSetSel, ui::DLGC_HASSETSEL},   {dcWantTab, ui::DLGC_WANTTAB}};
+    {dcWantAllKeys, ui::DLGC_WANTALLKEYS}, {dcWantArrows, ui::DLGC_WANTARROWS},
+    {dcWantChars, ui::DLGC_WANTCHARS},     {dcButton, ui::DLGC_BUTTON},
+    {dcHasSetSel, ui::DLGC_HASSETSEL},     {dcWantTab, ui::DLGC_WANTTAB}};
 }
 
 TDialogCodes DialogCodesFromResult(LRESULT Codes) {
@@ -59,9 +60,9 @@ void TExtFocusFrame::Draw(ui::TCanvas* Canvas, ui::TWinControl* Control, bool Mo
 // --- TExtBaseGraphicControl ------------------------------------------------------------
 
 const ui::TClassInfo& TExtBaseGraphicControl::StaticClassInfo() {
-  static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtBaseGraphicControl>("TExtBaseGraphicControl", &ui::TGraphicControl::StaticClassInfo())
-          .Build();
+  static const ui::TClassInfo info = ui::TClassBuilder<TExtBaseGraphicControl>(
+                                         "TExtBaseGraphicControl", &ui::TGraphicControl::StaticClassInfo())
+                                         .Build();
   return info;
 }
 TExtBaseGraphicControl::TExtBaseGraphicControl(ui::TComponent* AOwner) : TExtBaseMixin(AOwner) {}
@@ -71,7 +72,8 @@ TExtBaseGraphicControl::~TExtBaseGraphicControl() = default;
 
 const ui::TClassInfo& TExtBaseCustomControl::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtBaseCustomControl>("TExtBaseCustomControl", &ui::TCustomControl::StaticClassInfo())
+      ui::TClassBuilder<TExtBaseCustomControl>("TExtBaseCustomControl",
+                                               &ui::TCustomControl::StaticClassInfo())
           .Boolean("DotNetHighlighting", &TExtBaseCustomControl::DotNetHighlighting,
                    &TExtBaseCustomControl::SetDotNetHighlighting, 0)
           .Build();
@@ -85,7 +87,8 @@ void TExtBaseCustomControl::SetDotNetHighlighting(bool Value) {
   Invalidate();
 }
 
-void TExtBaseCustomControl::PaintWindow(QWidget* Target, const ui::TRect& Area, const std::function<void()>& Base) {
+void TExtBaseCustomControl::PaintWindow(QWidget* Target, const ui::TRect& Area,
+                                        const std::function<void()>& Base) {
   TExtBaseMixin::PaintWindow(Target, Area, Base);
   frame_.PaintOver(Target, this, MouseOver());
 }
@@ -98,10 +101,14 @@ void TExtBaseCustomControl::AfterFrameEvent() {
 
 const ui::TClassInfo& TExtBaseCustomMaskEdit::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtBaseCustomMaskEdit>("TExtBaseCustomMaskEdit", &ui::TCustomMaskEdit::StaticClassInfo())
-          .Boolean("BeepOnError", &TExtBaseCustomMaskEdit::BeepOnError, &TExtBaseCustomMaskEdit::SetBeepOnError, 1)
-          .Set("ClipboardCommands", "TExtClipboardCommands", {"caCopy", "caCut", "caPaste", "caClear", "caUndo"},
-               &TExtBaseCustomMaskEdit::ClipboardCommandBits, &TExtBaseCustomMaskEdit::SetClipboardCommandBits)
+      ui::TClassBuilder<TExtBaseCustomMaskEdit>("TExtBaseCustomMaskEdit",
+                                                &ui::TCustomMaskEdit::StaticClassInfo())
+          .Boolean("BeepOnError", &TExtBaseCustomMaskEdit::BeepOnError,
+                   &TExtBaseCustomMaskEdit::SetBeepOnError, 1)
+          .Set("ClipboardCommands", "TExtClipboardCommands",
+               {"caCopy", "caCut", "caPaste", "caClear", "caUndo"},
+               &TExtBaseCustomMaskEdit::ClipboardCommandBits,
+               &TExtBaseCustomMaskEdit::SetClipboardCommandBits)
           .Boolean("DotNetHighlighting", &TExtBaseCustomMaskEdit::DotNetHighlighting,
                    &TExtBaseCustomMaskEdit::SetDotNetHighlighting, 0)
           .Build();
@@ -123,11 +130,21 @@ void TExtBaseCustomMaskEdit::Dispatch(TMessage& M) {
   TExtClipboardCommand need;
   switch (M.Msg) {
     case ui::WM_UNDO:
-    case ui::EM_UNDO: need = caUndo; break;
-    case ui::WM_CUT: need = caCut; break;
-    case ui::WM_COPY: need = caCopy; break;
-    case ui::WM_PASTE: need = caPaste; break;
-    case ui::WM_CLEAR: need = caClear; break;
+    case ui::EM_UNDO:
+      need = caUndo;
+      break;
+    case ui::WM_CUT:
+      need = caCut;
+      break;
+    case ui::WM_COPY:
+      need = caCopy;
+      break;
+    case ui::WM_PASTE:
+      need = caPaste;
+      break;
+    case ui::WM_CLEAR:
+      need = caClear;
+      break;
     default:
       TExtBaseMixin::Dispatch(M);
       return;
@@ -139,7 +156,8 @@ void TExtBaseCustomMaskEdit::Dispatch(TMessage& M) {
   TExtBaseMixin::Dispatch(M);
 }
 
-void TExtBaseCustomMaskEdit::PaintWindow(QWidget* Target, const ui::TRect& Area, const std::function<void()>& Base) {
+void TExtBaseCustomMaskEdit::PaintWindow(QWidget* Target, const ui::TRect& Area,
+                                         const std::function<void()>& Base) {
   TExtBaseMixin::PaintWindow(Target, Area, Base);
   frame_.PaintOver(Target, this, MouseOver());
 }

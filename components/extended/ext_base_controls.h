@@ -63,24 +63,66 @@ class TExtBaseMixin : public Base {
       case ui::CM_DIALOGCHAR: {
         char16_t c = static_cast<char16_t>(M.WParam);
         M.Result = WantsDialogChar(static_cast<std::uint16_t>(M.WParam), ShiftStateFromKeyData(M.LParam),
-                                   String(1, c)) ? 1 : 0;
+                                   String(1, c))
+                       ? 1
+                       : 0;
         return;
       }
-      case ui::CM_FOCUSCHANGED: NotifyFocusChanged(reinterpret_cast<ui::TWinControl*>(M.LParam)); Keep(M); return;
-      case ui::CM_PARENTFONTCHANGED: NotifyParentFontChanged(); Keep(M); return;
-      case ui::CM_PARENTCOLORCHANGED: NotifyParentColorChanged(); Keep(M); return;
-      case ui::CM_HITTEST: M.Result = HitTestAt(ui::XPos(M.LParam), ui::YPos(M.LParam)); return;
-      case ui::CM_VISIBLECHANGED: NotifyVisibleChanged(); Keep(M); return;
-      case ui::CM_ENABLEDCHANGED: NotifyEnabledChanged(); Keep(M); return;
-      case ui::CM_COLORCHANGED: NotifyColorChanged(); Keep(M); return;
-      case ui::CM_FONTCHANGED: NotifyFontChanged(); Keep(M); return;
-      case ui::CM_TEXTCHANGED: NotifyTextChanged(); Keep(M); return;
-      case ui::CM_MOUSEENTER: NotifyMouseEnter(reinterpret_cast<ui::TControl*>(M.LParam)); Keep(M); return;
-      case ui::CM_MOUSELEAVE: NotifyMouseLeave(reinterpret_cast<ui::TControl*>(M.LParam)); Keep(M); return;
-      case ui::CM_PARENTSHOWHINTCHANGED: NotifyParentShowHintChanged(); Keep(M); return;
-      case ui::CM_HINTSHOW: M.Result = PrepareHint(reinterpret_cast<THintInfo*>(M.LParam)); return;
-      case CM_ISDESIGNSELECTABLE: M.Result = 0; return;
-      default: break;
+      case ui::CM_FOCUSCHANGED:
+        NotifyFocusChanged(reinterpret_cast<ui::TWinControl*>(M.LParam));
+        Keep(M);
+        return;
+      case ui::CM_PARENTFONTCHANGED:
+        NotifyParentFontChanged();
+        Keep(M);
+        return;
+      case ui::CM_PARENTCOLORCHANGED:
+        NotifyParentColorChanged();
+        Keep(M);
+        return;
+      case ui::CM_HITTEST:
+        M.Result = HitTestAt(ui::XPos(M.LParam), ui::YPos(M.LParam));
+        return;
+      case ui::CM_VISIBLECHANGED:
+        NotifyVisibleChanged();
+        Keep(M);
+        return;
+      case ui::CM_ENABLEDCHANGED:
+        NotifyEnabledChanged();
+        Keep(M);
+        return;
+      case ui::CM_COLORCHANGED:
+        NotifyColorChanged();
+        Keep(M);
+        return;
+      case ui::CM_FONTCHANGED:
+        NotifyFontChanged();
+        Keep(M);
+        return;
+      case ui::CM_TEXTCHANGED:
+        NotifyTextChanged();
+        Keep(M);
+        return;
+      case ui::CM_MOUSEENTER:
+        NotifyMouseEnter(reinterpret_cast<ui::TControl*>(M.LParam));
+        Keep(M);
+        return;
+      case ui::CM_MOUSELEAVE:
+        NotifyMouseLeave(reinterpret_cast<ui::TControl*>(M.LParam));
+        Keep(M);
+        return;
+      case ui::CM_PARENTSHOWHINTCHANGED:
+        NotifyParentShowHintChanged();
+        Keep(M);
+        return;
+      case ui::CM_HINTSHOW:
+        M.Result = PrepareHint(reinterpret_cast<THintInfo*>(M.LParam));
+        return;
+      case CM_ISDESIGNSELECTABLE:
+        M.Result = 0;
+        return;
+      default:
+        break;
     }
     if constexpr (Windowed) {
       switch (M.Msg) {
@@ -89,8 +131,16 @@ class TExtBaseMixin : public Base {
           Base::Dispatch(M);
           NotifyBoundsChanged();
           return;
-        case ui::WM_SETFOCUS: NotifyFocusGained(nullptr); Keep(M); AfterFrameEvent(); return;
-        case ui::WM_KILLFOCUS: NotifyFocusLost(nullptr); Keep(M); AfterFrameEvent(); return;
+        case ui::WM_SETFOCUS:
+          NotifyFocusGained(nullptr);
+          Keep(M);
+          AfterFrameEvent();
+          return;
+        case ui::WM_KILLFOCUS:
+          NotifyFocusLost(nullptr);
+          Keep(M);
+          AfterFrameEvent();
+          return;
         case ui::WM_GETDLGCODE: {
           Base::Dispatch(M);
           TDialogCodes codes = DialogCodesFromResult(M.Result);
@@ -100,20 +150,34 @@ class TExtBaseMixin : public Base {
           if (!codes.Contains(dcNative) || codes != before) M.Result = DialogCodesToResult(codes);
           return;
         }
-        case ui::CM_CURSORCHANGED: NotifyCursorChanged(); Keep(M); return;
-        case ui::CM_SHOWINGCHANGED: NotifyShowingChanged(); Keep(M); return;
-        case ui::CM_SHOWHINTCHANGED: NotifyShowHintChanged(); Keep(M); return;
+        case ui::CM_CURSORCHANGED:
+          NotifyCursorChanged();
+          Keep(M);
+          return;
+        case ui::CM_SHOWINGCHANGED:
+          NotifyShowingChanged();
+          Keep(M);
+          return;
+        case ui::CM_SHOWHINTCHANGED:
+          NotifyShowHintChanged();
+          Keep(M);
+          return;
         case ui::CM_CONTROLLISTCHANGE:
-          if (M.LParam) NotifyControlListChanging(reinterpret_cast<ui::TControl*>(M.WParam), true);
-          else NotifyControlListChanged(reinterpret_cast<ui::TControl*>(M.WParam), false);
+          if (M.LParam)
+            NotifyControlListChanging(reinterpret_cast<ui::TControl*>(M.WParam), true);
+          else
+            NotifyControlListChanged(reinterpret_cast<ui::TControl*>(M.WParam), false);
           Keep(M);
           return;
         case ui::CM_CONTROLCHANGE:
-          if (M.LParam) NotifyControlListChanged(reinterpret_cast<ui::TControl*>(M.WParam), true);
-          else NotifyControlListChanging(reinterpret_cast<ui::TControl*>(M.WParam), false);
+          if (M.LParam)
+            NotifyControlListChanged(reinterpret_cast<ui::TControl*>(M.WParam), true);
+          else
+            NotifyControlListChanging(reinterpret_cast<ui::TControl*>(M.WParam), false);
           Keep(M);
           return;
-        default: break;
+        default:
+          break;
       }
     }
     Base::Dispatch(M);
@@ -135,9 +199,18 @@ class TExtBaseMixin : public Base {
   }
   virtual void NotifyBoundsChanged() {}
   virtual void AdjustDialogCodes(TDialogCodes& Codes) { (void)Codes; }
-  virtual void NotifyFocusGained(ui::TWinControl* Previous) { (void)Previous; Forward(); }
-  virtual void NotifyFocusLost(ui::TWinControl* Next) { (void)Next; Forward(); }
-  virtual void NotifyFocusChanged(ui::TWinControl* Control) { (void)Control; Forward(); }
+  virtual void NotifyFocusGained(ui::TWinControl* Previous) {
+    (void)Previous;
+    Forward();
+  }
+  virtual void NotifyFocusLost(ui::TWinControl* Next) {
+    (void)Next;
+    Forward();
+  }
+  virtual void NotifyFocusChanged(ui::TWinControl* Control) {
+    (void)Control;
+    Forward();
+  }
   virtual void NotifyVisibleChanged() { Forward(); }
   virtual void NotifyEnabledChanged() { Forward(); }
   virtual void NotifyColorChanged() { Forward(); }

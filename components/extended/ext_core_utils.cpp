@@ -61,7 +61,8 @@ String NormalizeNumberText(const String& Text) {
   return out;
 }
 
-bool ReplaceComponentReference(ui::TComponent* Owner, ui::TComponent* NewComponent, ui::TComponent*& Reference) {
+bool ReplaceComponentReference(ui::TComponent* Owner, ui::TComponent* NewComponent,
+                               ui::TComponent*& Reference) {
   if (NewComponent == Reference || !Owner) return false;
   if (Reference) Reference->RemoveFreeNotification(Owner);
   Reference = NewComponent;

@@ -29,6 +29,7 @@ String& ExtDefaultCompanyName();
 // Points Reference at NewComponent, moving the free notification along, so
 // the reference is cleared when the component is freed. Answers whether it
 // changed.
-bool ReplaceComponentReference(ui::TComponent* Owner, ui::TComponent* NewComponent, ui::TComponent*& Reference);
+bool ReplaceComponentReference(ui::TComponent* Owner, ui::TComponent* NewComponent,
+                               ui::TComponent*& Reference);
 
 }  // namespace ext

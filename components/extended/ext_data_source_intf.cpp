@@ -71,7 +71,9 @@ std::int64_t TExtDataConnectorField::AsInt64() {
   return rtl::StrToInt64Def(rtl::Trim(Need()->AsWideString(field_)), 0);
 }
 
-void TExtDataConnectorField::SetAsInt64(std::int64_t Value) { Need()->SetAsWideString(field_, rtl::IntToStr(Value)); }
+void TExtDataConnectorField::SetAsInt64(std::int64_t Value) {
+  Need()->SetAsWideString(field_, rtl::IntToStr(Value));
+}
 
 // --- TExtDataConnector ----------------------------------------------------------------
 

@@ -17,8 +17,21 @@ namespace ext {
 using rtl::String;
 
 enum TExtFieldType {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftDate, ftTime, ftDateTime,
-  ftBlob, ftMemo, ftWideString, ftLargeint
+  ftUnknown,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftBlob,
+  ftMemo,
+  ftWideString,
+  ftLargeint
 };
 
 using TExtVariant = std::variant<std::monostate, std::int64_t, double, bool, String>;

@@ -11,8 +11,8 @@ namespace ext {
 int RectWidthAbs(const ui::TRect& R) { return std::abs(R.Right - R.Left); }
 int RectHeightAbs(const ui::TRect& R) { return std::abs(R.Bottom - R.Top); }
 
-void BlitCopy(ui::TCanvas* Dest, int X, int Y, std::uint32_t Rop, int SourceY, int SourceX, ui::TCanvas* Source,
-              int Height, int Width) {
+void BlitCopy(ui::TCanvas* Dest, int X, int Y, std::uint32_t Rop, int SourceY, int SourceX,
+              ui::TCanvas* Source, int Height, int Width) {
   std::uint32_t saved = Dest->CopyMode();
   Dest->SetCopyMode(Rop);
   Dest->CopyRect(ui::Bounds(X, Y, Width, Height), Source, ui::Bounds(SourceX, SourceY, Width, Height));

@@ -8,8 +8,8 @@ namespace ext {
 int RectWidthAbs(const ui::TRect& R);
 int RectHeightAbs(const ui::TRect& R);
 // Bit-block transfer with its arguments in this order.
-void BlitCopy(ui::TCanvas* Dest, int X, int Y, std::uint32_t Rop, int SourceY, int SourceX, ui::TCanvas* Source,
-              int Height, int Width);
+void BlitCopy(ui::TCanvas* Dest, int X, int Y, std::uint32_t Rop, int SourceY, int SourceX,
+              ui::TCanvas* Source, int Height, int Width);
 // Raises the last operating-system error when Ok is false.
 bool CheckOSResult(bool Ok);
 // An embossed copy of a picture: the pixels of MaskColor are the shape,

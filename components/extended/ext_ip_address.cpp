@@ -52,16 +52,17 @@ void TExtIPAddressValues::SetValues(int Index, std::uint8_t Value) {
 
 const ui::TClassInfo& TExtIPAddressRange::StaticClassInfo() {
   using R = TExtIPAddressRange;
-  static const ui::TClassInfo info = ui::TClassBuilder<R>("TExtIPAddressRange", &ui::TPersistent::StaticClassInfo())
-                                         .Integer("Field1Min", &R::Field1Min, &R::SetField1Min, 0)
-                                         .Integer("Field1Max", &R::Field1Max, &R::SetField1Max, 255)
-                                         .Integer("Field2Min", &R::Field2Min, &R::SetField2Min, 0)
-                                         .Integer("Field2Max", &R::Field2Max, &R::SetField2Max, 255)
-                                         .Integer("Field3Min", &R::Field3Min, &R::SetField3Min, 0)
-                                         .Integer("Field3Max", &R::Field3Max, &R::SetField3Max, 255)
-                                         .Integer("Field4Min", &R::Field4Min, &R::SetField4Min, 0)
-                                         .Integer("Field4Max", &R::Field4Max, &R::SetField4Max, 255)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<R>("TExtIPAddressRange", &ui::TPersistent::StaticClassInfo())
+          .Integer("Field1Min", &R::Field1Min, &R::SetField1Min, 0)
+          .Integer("Field1Max", &R::Field1Max, &R::SetField1Max, 255)
+          .Integer("Field2Min", &R::Field2Min, &R::SetField2Min, 0)
+          .Integer("Field2Max", &R::Field2Max, &R::SetField2Max, 255)
+          .Integer("Field3Min", &R::Field3Min, &R::SetField3Min, 0)
+          .Integer("Field3Max", &R::Field3Max, &R::SetField3Max, 255)
+          .Integer("Field4Min", &R::Field4Min, &R::SetField4Min, 0)
+          .Integer("Field4Max", &R::Field4Max, &R::SetField4Max, 255)
+          .Build();
   return info;
 }
 
@@ -105,7 +106,8 @@ const ui::TClassInfo& TExtIPField::StaticClassInfo() {
   return info;
 }
 
-TExtIPField::TExtIPField(TExtIPAddress* Owner, int Index) : ui::TCustomMaskEdit(Owner), ip_(Owner), index_(Index) {
+TExtIPField::TExtIPField(TExtIPAddress* Owner, int Index)
+    : ui::TCustomMaskEdit(Owner), ip_(Owner), index_(Index) {
   SetBorderStyle(ui::bsNone);
   SetTextAlignment(ui::taCenter);
   SetMaxLength(3);
@@ -134,8 +136,10 @@ void TExtIPField::WndProc(TMessage& M) {
     ip_->FieldFocusLost(this, edited);
     return;
   }
-  if (hook_) hook_->WndProc(M);
-  else OriginalWndProc(M);
+  if (hook_)
+    hook_->WndProc(M);
+  else
+    OriginalWndProc(M);
 }
 
 void TExtIPField::Change() {
@@ -201,7 +205,8 @@ const ui::TClassInfo& TExtIPAddress::StaticClassInfo() {
           .Object("AddressValues", "TExtIPAddressValues", &TExtIPAddress::AddressValues,
                   &TExtIPAddress::SetAddressValues)
           .Object("Range", "TExtIPAddressRange", &TExtIPAddress::Range, &TExtIPAddress::SetRange)
-          .Boolean("TabThroughFields", &TExtIPAddress::TabThroughFields, &TExtIPAddress::SetTabThroughFields, 1)
+          .Boolean("TabThroughFields", &TExtIPAddress::TabThroughFields, &TExtIPAddress::SetTabThroughFields,
+                   1)
           .Str("Text", &TExtIPAddress::IPText, &TExtIPAddress::SetIPText)
           .Build();
   return info;
@@ -213,7 +218,9 @@ TExtIPAddress::TExtIPAddress(ui::TComponent* AOwner) : TExtBaseCustomControl(AOw
   range_ = std::make_unique<TExtIPAddressRange>(this);
   values_ = std::make_unique<TExtIPAddressValues>();
   values_->OnChange = [this](ui::TObject* s) { ApplyValues(s); };
-  values_->OnChanging = [this](ui::TObject* s, int i, bool& allow, std::uint8_t v) { AllowOctet(s, i, allow, v); };
+  values_->OnChanging = [this](ui::TObject* s, int i, bool& allow, std::uint8_t v) {
+    AllowOctet(s, i, allow, v);
+  };
   SetColor(ui::clWindow);
   SetParentColor(false);
   SetTabStop(true);
@@ -282,8 +289,10 @@ String TExtIPAddress::IPText() const {
   String t;
   for (int i = 0; i < 4; ++i) {
     if (i) t += u'.';
-    if (!HandleAllocated()) t += rtl::IntToStr((address_ >> (24 - 8 * i)) & 0xFF);
-    else t += rtl::IntToStr(fields_[i]->Blank() ? 0 : fields_[i]->Number());
+    if (!HandleAllocated())
+      t += rtl::IntToStr((address_ >> (24 - 8 * i)) & 0xFF);
+    else
+      t += rtl::IntToStr(fields_[i]->Blank() ? 0 : fields_[i]->Number());
   }
   // Reading the text brings the octets up to date with it.
   auto* self = const_cast<TExtIPAddress*>(this);
@@ -385,7 +394,8 @@ void TExtIPAddress::Dispatch(TMessage& M) {
       MoveToField(static_cast<int>(std::min<WPARAM>(M.WParam, 3)));
       return;
     case IPM_ISBLANK:
-      M.Result = std::all_of(fields_.begin(), fields_.end(), [](TExtIPField* f) { return f->Blank(); }) ? 1 : 0;
+      M.Result =
+          std::all_of(fields_.begin(), fields_.end(), [](TExtIPField* f) { return f->Blank(); }) ? 1 : 0;
       return;
     default:
       break;
@@ -487,7 +497,8 @@ void TExtIPAddress::MoveToField(int Index) {
 }
 
 namespace {
-void CollectTabStops(ui::TWinControl* Parent, const ui::TWinControl* Skip, std::vector<ui::TWinControl*>& Out) {
+void CollectTabStops(ui::TWinControl* Parent, const ui::TWinControl* Skip,
+                     std::vector<ui::TWinControl*>& Out) {
   std::vector<ui::TWinControl*> kids;
   for (int i = 0; i < Parent->ControlCount(); ++i)
     if (auto* w = dynamic_cast<ui::TWinControl*>(Parent->Controls(i))) kids.push_back(w);
@@ -495,8 +506,10 @@ void CollectTabStops(ui::TWinControl* Parent, const ui::TWinControl* Skip, std::
                    [](ui::TWinControl* a, ui::TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
   for (ui::TWinControl* w : kids) {
     if (!w->Visible()) continue;
-    if (w == Skip || (w->TabStop() && w->ControlCount() == 0)) Out.push_back(w);
-    else if (w->TabStop()) Out.push_back(w);
+    if (w == Skip || (w->TabStop() && w->ControlCount() == 0))
+      Out.push_back(w);
+    else if (w->TabStop())
+      Out.push_back(w);
     if (w != Skip) CollectTabStops(w, Skip, Out);
   }
 }
@@ -520,7 +533,8 @@ ui::TWinControl* TExtIPAddress::NextTabControl(bool Forward) const {
 void TExtIPAddress::LayoutFields() {
   int inner = std::max(Width() - 4, 4);
   int slot = inner / 4;
-  for (int i = 0; i < 4; ++i) fields_[i]->SetBounds(2 + i * slot + 1, 2, std::max(slot - 5, 1), std::max(Height() - 4, 1));
+  for (int i = 0; i < 4; ++i)
+    fields_[i]->SetBounds(2 + i * slot + 1, 2, std::max(slot - 5, 1), std::max(Height() - 4, 1));
 }
 
 void TExtIPAddress::Paint() {

@@ -19,7 +19,9 @@ constexpr std::uint32_t IPM_GETADDRESS = ui::WM_USER + 102;
 constexpr std::uint32_t IPM_SETRANGE = ui::WM_USER + 103;
 constexpr std::uint32_t IPM_SETFOCUS = ui::WM_USER + 104;
 constexpr std::uint32_t IPM_ISBLANK = ui::WM_USER + 105;
-constexpr LPARAM MakeIPRange(int Low, int High) { return static_cast<LPARAM>(((High & 0xFF) << 8) | (Low & 0xFF)); }
+constexpr LPARAM MakeIPRange(int Low, int High) {
+  return static_cast<LPARAM>(((High & 0xFF) << 8) | (Low & 0xFF));
+}
 constexpr std::uint32_t MakeIPAddress(int B1, int B2, int B3, int B4) {
   return (static_cast<std::uint32_t>(B1 & 0xFF) << 24) | (static_cast<std::uint32_t>(B2 & 0xFF) << 16) |
          (static_cast<std::uint32_t>(B3 & 0xFF) << 8) | static_cast<std::uint32_t>(B4 & 0xFF);

@@ -72,18 +72,22 @@ void TSpinButtonBitmaps::Build() {
     if (themed) {
       // Two clipped halves drawn by the style: triangles or horizontal halves.
       int mid = h / 2;
-      std::vector<ui::TPoint> topClip = diagonal ? std::vector<ui::TPoint>{{0, 0}, {w, 0}, {0, h}}
-                                                 : std::vector<ui::TPoint>{{0, 0}, {w, 0}, {w, mid}, {0, mid}};
-      std::vector<ui::TPoint> bottomClip = diagonal ? std::vector<ui::TPoint>{{w, 0}, {w, h}, {0, h}}
-                                                    : std::vector<ui::TPoint>{{0, mid}, {w, mid}, {w, h}, {0, h}};
+      std::vector<ui::TPoint> topClip = diagonal
+                                            ? std::vector<ui::TPoint>{{0, 0}, {w, 0}, {0, h}}
+                                            : std::vector<ui::TPoint>{{0, 0}, {w, 0}, {w, mid}, {0, mid}};
+      std::vector<ui::TPoint> bottomClip = diagonal
+                                               ? std::vector<ui::TPoint>{{w, 0}, {w, h}, {0, h}}
+                                               : std::vector<ui::TPoint>{{0, mid}, {w, mid}, {w, h}, {0, h}};
       ui::TRect topFace = diagonal ? ui::Rect(0, 0, w, h) : ui::Rect(0, 0, w, mid);
       ui::TRect bottomFace = diagonal ? ui::Rect(0, 0, w, h) : ui::Rect(0, mid, w, h);
       ui::TPoint topArrow = diagonal ? ui::TPoint{w / 4 + 1, h / 4 + 1} : ui::TPoint{w / 2, mid / 2};
-      ui::TPoint bottomArrow = diagonal ? ui::TPoint{w * 3 / 4 - 1, h * 3 / 4 - 1} : ui::TPoint{w / 2, mid + mid / 2};
+      ui::TPoint bottomArrow =
+          diagonal ? ui::TPoint{w * 3 / 4 - 1, h * 3 / 4 - 1} : ui::TPoint{w / 2, mid + mid / 2};
       bool enabled = f != Disabled;
       c->Brush()->SetColor(ui::clBtnFace);
       c->FillRect(ui::Rect(0, 0, w, h));
-      ui::DrawThemedSpinHalf(bmp.get(), topClip, topFace, !custom_, topArrow, true, f == TopDown, f == TopHot, enabled);
+      ui::DrawThemedSpinHalf(bmp.get(), topClip, topFace, !custom_, topArrow, true, f == TopDown, f == TopHot,
+                             enabled);
       ui::DrawThemedSpinHalf(bmp.get(), bottomClip, bottomFace, !custom_, bottomArrow, false, f == BottomDown,
                              f == BottomHot, enabled);
       faces_[f] = std::move(bmp);
@@ -100,8 +104,10 @@ void TSpinButtonBitmaps::Build() {
       auto shade = [&](bool top, ui::TColor color) {
         c->Pen()->SetColor(color);
         c->Brush()->SetColor(color);
-        if (top) c->Polygon({{1, 1}, {w - 2, 1}, {1, h - 2}});
-        else c->Polygon({{w - 2, 1}, {w - 2, h - 2}, {1, h - 2}});
+        if (top)
+          c->Polygon({{1, 1}, {w - 2, 1}, {1, h - 2}});
+        else
+          c->Polygon({{w - 2, 1}, {w - 2, h - 2}, {1, h - 2}});
       };
       if (topDown) shade(true, ui::clBtnShadow);
       if (bottomDown) shade(false, ui::clBtnShadow);
@@ -209,7 +215,9 @@ void TExtSpinButton::SetButtonStyle(TExtSpinButtonStyle Value) {
   Invalidate();
 }
 
-void TExtSpinButton::SetFocusControl(ui::TWinControl* Value) { ReplaceComponentReference(this, Value, focusControl_); }
+void TExtSpinButton::SetFocusControl(ui::TWinControl* Value) {
+  ReplaceComponentReference(this, Value, focusControl_);
+}
 
 void TExtSpinButton::Notification(ui::TComponent* AComponent, ui::TOperation Operation) {
   TExtBaseGraphicControl::Notification(AComponent, Operation);
@@ -260,8 +268,10 @@ void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, i
   firstDown_ = InBottomHalf(X, Y) ? sbBottomDown : sbTopDown;
   SetState(firstDown_);
   auto alive = alive_;
-  if (firstDown_ == sbBottomDown) BottomClick();
-  else TopClick();
+  if (firstDown_ == sbBottomDown)
+    BottomClick();
+  else
+    TopClick();
   if (!*alive) return;
   repeatTimer_->SetInterval(initRepeatPause_);
   repeatTimer_->SetEnabled(true);
@@ -271,8 +281,10 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
   repeatTimer_->SetInterval(repeatPause_);
   if (state_ == sbNotDown || !MouseCapture()) return;
   try {
-    if (state_ == sbBottomDown) BottomClick();
-    else TopClick();
+    if (state_ == sbBottomDown)
+      BottomClick();
+    else
+      TopClick();
   } catch (...) {
     repeatTimer_->SetEnabled(false);
     throw;
@@ -329,11 +341,12 @@ void TExtSpinButton::Dispatch(TMessage& M) {
 void TExtSpinButton::Paint() {
   bool custom = upGlyph_ || downGlyph_;
   if (!images_ || images_->Compare(Width(), Height(), style_, custom) != 0) {
-    TSpinButtonBitmaps* next = TSpinButtonBitmapsManager::Instance()->WantButtons(Width(), Height(), custom, style_);
+    TSpinButtonBitmaps* next =
+        TSpinButtonBitmapsManager::Instance()->WantButtons(Width(), Height(), custom, style_);
     if (images_) images_->RemoveClient();
     images_ = next;
   }
-  TSpinButtonBitmaps::Face f = !Enabled()              ? TSpinButtonBitmaps::Disabled
+  TSpinButtonBitmaps::Face f = !Enabled()               ? TSpinButtonBitmaps::Disabled
                                : state_ == sbTopDown    ? TSpinButtonBitmaps::TopDown
                                : state_ == sbBottomDown ? TSpinButtonBitmaps::BottomDown
                                : hot_ == sbTopDown      ? TSpinButtonBitmaps::TopHot
@@ -349,7 +362,8 @@ void TExtSpinButton::Paint() {
     }
     if (downGlyph_) {
       int x = style_ == sbsClassic ? (w - downGlyph_->Width()) / 2 : w * 3 / 4 - downGlyph_->Width() / 2;
-      int y = style_ == sbsClassic ? h / 2 + (h / 2 - downGlyph_->Height()) / 2 : h * 3 / 4 - downGlyph_->Height() / 2;
+      int y = style_ == sbsClassic ? h / 2 + (h / 2 - downGlyph_->Height()) / 2
+                                   : h * 3 / 4 - downGlyph_->Height() / 2;
       Canvas()->Draw(x + (state_ == sbBottomDown), y + (state_ == sbBottomDown), downGlyph_.get());
     }
   }
@@ -377,8 +391,10 @@ void TExtUpDown::Dispatch(TMessage& M) {
     ui::TScopedValue busy(changing_, true);
     auto pos = static_cast<std::int16_t>(ui::HiWord(M.WParam));
     ui::TScopeExit reset([this] { SetPosition(0); });
-    if (pos > 0) Click(ui::btNext);
-    else if (pos < 0) Click(ui::btPrev);
+    if (pos > 0)
+      Click(ui::btNext);
+    else if (pos < 0)
+      Click(ui::btPrev);
     return;
   }
   ui::TCustomUpDown::Dispatch(M);
@@ -395,7 +411,8 @@ const ui::TClassInfo& TExtCustomSpinEdit::StaticClassInfo() {
           .Float("Increment", &TExtCustomSpinEdit::Increment, &TExtCustomSpinEdit::SetIncrement)
           .Integer("Decimal", &TExtCustomSpinEdit::Decimal, &TExtCustomSpinEdit::SetDecimal, 2)
           .Boolean("Thousands", &TExtCustomSpinEdit::Thousands, &TExtCustomSpinEdit::SetThousands, 0)
-          .Boolean("EditorEnabled", &TExtCustomSpinEdit::EditorEnabled, &TExtCustomSpinEdit::SetEditorEnabled, 1)
+          .Boolean("EditorEnabled", &TExtCustomSpinEdit::EditorEnabled, &TExtCustomSpinEdit::SetEditorEnabled,
+                   1)
           .Boolean("ArrowKeys", &TExtCustomSpinEdit::ArrowKeys, &TExtCustomSpinEdit::SetArrowKeys, 1)
           .Boolean("ShowButton", &TExtCustomSpinEdit::ShowButton, &TExtCustomSpinEdit::SetShowButton, 1)
           .Str("DisplayFormat", &TExtCustomSpinEdit::DisplayFormat, &TExtCustomSpinEdit::SetDisplayFormat)
@@ -477,7 +494,8 @@ void TExtCustomSpinEdit::SetValue(double NewValue) {
   String text;
   switch (valueType_) {
     case vtFloat:
-      text = displayFormat_.empty() ? rtl::FloatToStrF(v, ft, 15, decimal_) : rtl::FormatFloat(displayFormat_, v);
+      text = displayFormat_.empty() ? rtl::FloatToStrF(v, ft, 15, decimal_)
+                                    : rtl::FormatFloat(displayFormat_, v);
       break;
     case vtHex:
       text = rtl::IntToHex(static_cast<std::uint64_t>(rtl::Round(v)), 1);
@@ -676,8 +694,10 @@ void TExtCustomSpinEdit::BuildButton() {
     upDown_->SetParent(this);
     upDown_->OnClick = [this](ui::TObject*, ui::TUDBtnType b) {
       if (TabStop() && CanFocus() && !Focused()) SetFocus();
-      if (b == ui::btNext) StepUp();
-      else StepDown();
+      if (b == ui::btNext)
+        StepUp();
+      else
+        StepDown();
     };
   } else {
     btnWindow_ = new ui::TWinControl(this);
@@ -793,12 +813,15 @@ void TExtCustomSpinEdit::DoKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
   String text = EditText();
   int caret = SelStart();
   if (arrowKeys_ && (Key == ui::VK_UP || Key == ui::VK_DOWN)) {
-    if (Key == ui::VK_UP) StepUp();
-    else StepDown();
+    if (Key == ui::VK_UP)
+      StepUp();
+    else
+      StepDown();
     Key = 0;
   } else if (Key == ui::VK_DELETE && caret < static_cast<int>(text.size()) && text[caret] == dec) {
     Key = ui::VK_RIGHT;
-  } else if (Key == ui::VK_BACK && caret > 0 && caret <= static_cast<int>(text.size()) && text[caret - 1] == dec) {
+  } else if (Key == ui::VK_BACK && caret > 0 && caret <= static_cast<int>(text.size()) &&
+             text[caret - 1] == dec) {
     Key = ui::VK_LEFT;
   }
 }
@@ -829,8 +852,10 @@ void TExtCustomSpinEdit::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case ui::WM_MOUSEWHEEL: {
       auto delta = static_cast<std::int16_t>(ui::HiWord(M.WParam));
-      if (delta > 0) StepUp();
-      else StepDown();
+      if (delta > 0)
+        StepUp();
+      else
+        StepDown();
       M.Result = 1;
       return;
     }

@@ -14,28 +14,30 @@
 namespace ext {
 
 const ui::TClassInfo& TExtComponent::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<TExtComponent>("TExtComponent", &ui::TComponent::StaticClassInfo())
-                                         .Str("About", &TExtComponent::About, &TExtComponent::SetAbout)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TExtComponent>("TExtComponent", &ui::TComponent::StaticClassInfo())
+          .Str("About", &TExtComponent::About, &TExtComponent::SetAbout)
+          .Build();
   return info;
 }
 
 const ui::TClassInfo& TExtTranslateString::StaticClassInfo() {
   using T = TExtTranslateString;
-  static const ui::TClassInfo info = ui::TClassBuilder<T>("TExtTranslateString", &TExtComponent::StaticClassInfo())
-                                         .Str("DateFormat", &T::DateFormat, &T::SetDateFormat)
-                                         .Str("DateTimeFormat", &T::DateTimeFormat, &T::SetDateTimeFormat)
-                                         .Str("LeftDelimiter", &T::LeftDelimiter, &T::SetLeftDelimiter)
-                                         .Str("RightDelimiter", &T::RightDelimiter, &T::SetRightDelimiter)
-                                         .Str("TimeFormat", &T::TimeFormat, &T::SetTimeFormat)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<T>("TExtTranslateString", &TExtComponent::StaticClassInfo())
+          .Str("DateFormat", &T::DateFormat, &T::SetDateFormat)
+          .Str("DateTimeFormat", &T::DateTimeFormat, &T::SetDateTimeFormat)
+          .Str("LeftDelimiter", &T::LeftDelimiter, &T::SetLeftDelimiter)
+          .Str("RightDelimiter", &T::RightDelimiter, &T::SetRightDelimiter)
+          .Str("TimeFormat", &T::TimeFormat, &T::SetTimeFormat)
+          .Build();
   return info;
 }
 
 TExtTranslateString::TExtTranslateString(ui::TComponent* AOwner) : TExtComponent(AOwner) {}
 
-String TExtTranslateString::VersionValue(bool& Handled, String& Cache, const char16_t* Key, const char16_t* Macro,
-                                         const char16_t* Fallback) {
+String TExtTranslateString::VersionValue(bool& Handled, String& Cache, const char16_t* Key,
+                                         const char16_t* Macro, const char16_t* Fallback) {
   if (Handled) return Cache;
   try {
     TCoreFileVersionInfo info(rtl::ProgramFileName());
@@ -75,8 +77,8 @@ bool TExtTranslateString::ExpandMacro(const String& Command, String& Replacement
   } else if (cmd == u"FILEVERSION") {
     Replacement = VersionValue(fileVersionHandled_, fileVersion_, u"FileVersion", u"FILEVERSION", u"0.0.0.0");
   } else if (cmd == u"PRODUCTVERSION") {
-    Replacement =
-        VersionValue(productVersionHandled_, productVersion_, u"ProductVersion", u"PRODUCTVERSION", u"0.0.0.0");
+    Replacement = VersionValue(productVersionHandled_, productVersion_, u"ProductVersion", u"PRODUCTVERSION",
+                               u"0.0.0.0");
   } else if (cmd == u"DATE") {
     Replacement = rtl::FormatDateTime(dateFormat_, rtl::Now());
   } else if (cmd == u"TIME") {

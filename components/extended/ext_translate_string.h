@@ -14,8 +14,8 @@ using rtl::String;
 class TExtTranslateString;
 // (Sender, Command, CommandResult, Changed): may change the result and
 // whether the command counts as handled.
-using TProcessCommandEvent =
-    std::function<void(TExtTranslateString* Sender, const String& Command, String& CommandResult, bool& Changed)>;
+using TProcessCommandEvent = std::function<void(TExtTranslateString* Sender, const String& Command,
+                                                String& CommandResult, bool& Changed)>;
 
 class TExtTranslateString : public TExtComponent {
   JQ_UI_CLASSINFO

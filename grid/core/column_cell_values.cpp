@@ -157,7 +157,8 @@ TCheckBoxState TColumnEx::CheckboxState() const {
   db::TField* f = Field();
   if (!f) return cbUnchecked;
   if (!HasKeyItems()) {
-    if (f->DataType() == db::ftBoolean) return f->IsNull() ? cbGrayed : (f->AsBoolean() ? cbChecked : cbUnchecked);
+    if (f->DataType() == db::ftBoolean)
+      return f->IsNull() ? cbGrayed : (f->AsBoolean() ? cbChecked : cbUnchecked);
     if (IsNumericFieldType(f->DataType()) && f->DataType() != db::ftWord)
       return f->IsNull() ? cbGrayed : (f->AsFloat() == 1 ? cbChecked : cbUnchecked);
   }
@@ -226,8 +227,8 @@ bool TColumnEx::CanModifyChecks() {
     db::TDataSet* ds = grid->DataLink()->DataSet();
     bool inserting = ds && (ds->State() == db::dsInsert);
     auto ops = grid->AllowedOperations();
-    operationAllowed = inserting ? (ops.Contains(alopInsertEx) || ops.Contains(alopAppendEx))
-                                 : ops.Contains(alopUpdateEx);
+    operationAllowed =
+        inserting ? (ops.Contains(alopInsertEx) || ops.Contains(alopAppendEx)) : ops.Contains(alopUpdateEx);
   }
   if (!standing->IsBlob() || standing->HasOnSetText()) {
     if (!operationAllowed) return false;
@@ -266,7 +267,8 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
       if (Value.IsNull() || keys.size() == 1) {
         for (db::TField* k : keys) k->SetValue(Value);
       } else {
-        for (std::size_t i = 0; i < keys.size(); ++i) keys[i]->SetValue(Value[Value.LowBound() + static_cast<int>(i)]);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+          keys[i]->SetValue(Value[Value.LowBound() + static_cast<int>(i)]);
       }
     } else {
       f->SetValue(Value);
@@ -276,7 +278,8 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   } else {
     f->SetText(Text);
   }
-  if (FMRUList->Active() && FMRUList->AutoAdd() && grid->InplaceEditor() && grid->InplaceEditor()->Visible()) FMRUList->Add(Text);
+  if (FMRUList->Active() && FMRUList->AutoAdd() && grid->InplaceEditor() && grid->InplaceEditor()->Visible())
+    FMRUList->Add(Text);
 }
 
 void TColumnEx::StepCellValue(double Step) {
@@ -466,8 +469,8 @@ int TColumnEx::EditButtonsWidth() const {
   int defaultWidth = flat ? FlatButtonWidth + (ThemesEnabled() ? 0 : 1) : EditorSystemMetrics().VScrollWidth;
   int width = 0;
   TColumnExType type = GetColumnType();
-  bool shows = FButtonStyle != cbsNone &&
-               (FButtonStyle != cbsAuto || type == ctPickList || type == ctKeyPickList || type == ctLookupField);
+  bool shows = FButtonStyle != cbsNone && (FButtonStyle != cbsAuto || type == ctPickList ||
+                                           type == ctKeyPickList || type == ctLookupField);
   if (shows) width += defaultWidth;
   for (int i = 0; i < FEditButtons->Count(); ++i) {
     TEditButtonEx* b = FEditButtons->Items(i);
@@ -504,7 +507,9 @@ void TColumnEx::NotifyGridOfComponent(TComponent* Component) {
 // system locale; the columns answer alike.
 bool TColumnEx::UseRightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
 
-unsigned TColumnEx::DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? 0x20000u : 0u; }
+unsigned TColumnEx::DrawTextBiDiModeFlagsReadingOnly() const {
+  return UseRightToLeftReading() ? 0x20000u : 0u;
+}
 
 bool TColumnEx::UseRightToLeftAlignment() const {
   if (BiDiMode() != bdRightToLeft) return false;

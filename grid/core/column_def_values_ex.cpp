@@ -124,7 +124,9 @@ void TColumnFooterDefValuesEx::Assign(const TPersistent* Source) {
 
 const TClassInfo& TColumnDefValuesEx::StaticClassInfo() {
   static const TClassInfo info =
-      TClassBuilder<TColumnDefValuesEx>("TColumnDefValuesEx", &TPersistent::StaticClassInfo()).Unit("DBGridEx").Build();
+      TClassBuilder<TColumnDefValuesEx>("TColumnDefValuesEx", &TPersistent::StaticClassInfo())
+          .Unit("DBGridEx")
+          .Build();
   return info;
 }
 
@@ -194,7 +196,8 @@ const TClassInfo& TDBGridExColumnDefValuesEx::StaticClassInfo() {
           .Boolean("EndEllipsis", &C::EndEllipsis, &C::SetEndEllipsis, 0)
           .Object("Footer", "TColumnFooterDefValuesEx", &P::PublishedFooter, &C::SetFooter)
           .Boolean("HighlightRequired", &C::HighlightRequired, &C::SetHighlightRequired, 0)
-          .Enum("Layout", "TTextLayout", {"tlTop", "tlCenter", "tlBottom"}, &C::Layout, &C::SetLayout, ui::tlTop)
+          .Enum("Layout", "TTextLayout", {"tlTop", "tlCenter", "tlBottom"}, &C::Layout, &C::SetLayout,
+                ui::tlTop)
           .Object("Title", "TColumnTitleDefValuesEx", &P::PublishedTitle, &C::SetTitle)
           .Boolean("ToolTips", &C::ToolTips, &C::SetToolTips, 0)
           .Unit("DBGridEx")

@@ -53,7 +53,8 @@ TColumnEx::~TColumnEx() {
     std::erase(grid->FVisibleColumns, this);
     grid->ColumnDestroying(this);
     // An editor that took this column's recent-values list must not read it once it is freed.
-    if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor())) editor->ForgetMRUList(FMRUList.get());
+    if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()))
+      editor->ForgetMRUList(FMRUList.get());
   }
   if (TDBGridColumnsEx* columns = Columns())
     if (columns->FUpDownBaseColumn == this) columns->FUpDownBaseColumn = nullptr;
@@ -297,7 +298,11 @@ bool TColumnEx::DefaultWordWrap() const {
   db::TField* f = Field();
   if (!Grid() || !f) return false;
   switch (f->DataType()) {
-    case db::ftString: case db::ftMemo: case db::ftFmtMemo: case db::ftWideString: case db::ftOraClob:
+    case db::ftString:
+    case db::ftMemo:
+    case db::ftFmtMemo:
+    case db::ftWideString:
+    case db::ftOraClob:
     case db::ftWideMemo:
       return true;
     default:
@@ -347,11 +352,11 @@ TBiDiMode TColumnEx::BiDiMode() const {
   JQ_ASSIGNED_OR(cvBiDiMode, FBiDiMode, grid ? grid->BiDiMode() : FBiDiMode);
 }
 
-#define JQ_DEF_VALUE(Name, Bit, Own, DefaultValue)                        \
-  bool TColumnEx::Name() const {                                         \
-    if (FAssignedValues.Contains(Bit)) return Own;                       \
-    TColumnDefValuesEx* def = DefValuesOf(this);                         \
-    return def ? def->Name() : DefaultValue;                             \
+#define JQ_DEF_VALUE(Name, Bit, Own, DefaultValue) \
+  bool TColumnEx::Name() const {                   \
+    if (FAssignedValues.Contains(Bit)) return Own; \
+    TColumnDefValuesEx* def = DefValuesOf(this);   \
+    return def ? def->Name() : DefaultValue;       \
   }
 JQ_DEF_VALUE(AlwaysShowEditButton, cvAlwaysShowEditButton, FAlwaysShowEditButton, false)
 JQ_DEF_VALUE(AutoDropDown, cvAutoDropDown, FAutoDropDown, false)
@@ -377,12 +382,12 @@ TFont* TColumnEx::Font() const {
 // --- setters ---------------------------------------------------------------------
 
 // Family 1: nothing when assigned and equal; else store, mark and notify.
-#define JQ_PLAIN_SETTER(Setter, Type, Bit, Own)                        \
-  void TColumnEx::Setter(Type Value) {                                 \
-    if (FAssignedValues.Contains(Bit) && Value == Own) return;         \
-    Own = Value;                                                       \
-    Assigned(Bit);                                                     \
-    Changed(false);                                                    \
+#define JQ_PLAIN_SETTER(Setter, Type, Bit, Own)                \
+  void TColumnEx::Setter(Type Value) {                         \
+    if (FAssignedValues.Contains(Bit) && Value == Own) return; \
+    Own = Value;                                               \
+    Assigned(Bit);                                             \
+    Changed(false);                                            \
   }
 JQ_PLAIN_SETTER(SetColor, TColor, cvColor, FColor)
 JQ_PLAIN_SETTER(SetCheckboxes, bool, cvCheckboxes, FCheckboxes)
@@ -420,12 +425,12 @@ void TColumnEx::WriteReadOnly(bool Value) {
 }
 
 // Family 2: store and mark when not assigned or different; no notification.
-#define JQ_QUIET_SETTER(Setter, Bit, Own)                              \
-  void TColumnEx::Setter(bool Value) {                                 \
-    if (!FAssignedValues.Contains(Bit) || Value != Own) {              \
-      Own = Value;                                                     \
-      Assigned(Bit);                                                   \
-    }                                                                  \
+#define JQ_QUIET_SETTER(Setter, Bit, Own)                 \
+  void TColumnEx::Setter(bool Value) {                    \
+    if (!FAssignedValues.Contains(Bit) || Value != Own) { \
+      Own = Value;                                        \
+      Assigned(Bit);                                      \
+    }                                                     \
   }
 JQ_QUIET_SETTER(SetToolTips, cvToolTips, FToolTips)
 JQ_QUIET_SETTER(SetAutoDropDown, cvAutoDropDown, FAutoDropDown)
@@ -436,9 +441,13 @@ JQ_QUIET_SETTER(SetDropDownShowTitles, cvDropDownShowTitles, FDropDownShowTitles
 
 // Family 3: marked only when already assigned or different from the default;
 // always notifies.
-void TColumnEx::WriteImeMode(TImeMode Value) { WriteDefaultAware(cvImeMode, FImeMode, Value, DefaultImeMode()); }
+void TColumnEx::WriteImeMode(TImeMode Value) {
+  WriteDefaultAware(cvImeMode, FImeMode, Value, DefaultImeMode());
+}
 
-void TColumnEx::WriteImeName(const String& Value) { WriteDefaultAware(cvImeName, FImeName, Value, DefaultImeName()); }
+void TColumnEx::WriteImeName(const String& Value) {
+  WriteDefaultAware(cvImeName, FImeName, Value, DefaultImeName());
+}
 
 void TColumnEx::WriteWordWrap(bool Value) {
   WriteDefaultAware(cvWordWrap, FWordWrap, Value, DefaultWordWrap(), LoadingGrid() != nullptr);
@@ -493,7 +502,8 @@ void TColumnEx::WriteAutoFitColWidth(bool Value) {
   if (Value == FAutoFitColWidth) return;
   FAutoFitColWidth = Value;
   TCustomDBGridEx* grid = Grid();
-  if (grid && grid->AutoFitColWidths() && !grid->IsLoading() && !grid->ComponentState().Contains(csDesigning)) SetWidth(FInitWidth);
+  if (grid && grid->AutoFitColWidths() && !grid->IsLoading() && !grid->ComponentState().Contains(csDesigning))
+    SetWidth(FInitWidth);
   Changed(false);
 }
 
@@ -503,11 +513,11 @@ void TColumnEx::SetVisible(bool Value) {
   Changed(true);
 }
 
-#define JQ_NOTIFY_SETTER(Setter, Type, Own)                          \
-  void TColumnEx::Setter(Type Value) {                               \
-    if (Value == Own) return;                                        \
-    Own = Value;                                                     \
-    Changed(false);                                                  \
+#define JQ_NOTIFY_SETTER(Setter, Type, Own) \
+  void TColumnEx::Setter(Type Value) {      \
+    if (Value == Own) return;               \
+    Own = Value;                            \
+    Changed(false);                         \
   }
 JQ_NOTIFY_SETTER(SetButtonStyle, TColumnButtonStyleEx, FButtonStyle)
 JQ_NOTIFY_SETTER(SetDropDownWidth, int, FDropDownWidth)
@@ -682,26 +692,29 @@ JQ_STORED_TEST(IsImeModeStored, cvImeMode, ImeMode, DefaultImeMode)
 JQ_STORED_TEST(IsImeNameStored, cvImeName, ImeName, DefaultImeName)
 JQ_STORED_TEST(IsReadOnlyStored, cvReadOnly, ReadOnly, DefaultReadOnly)
 JQ_STORED_TEST(IsWidthStored, cvWidth, Width, DefaultWidth)
-JQ_STORED_TEST(IsLookupDisplayFieldsStored, cvLookupDisplayFields, LookupDisplayFields, DefaultLookupDisplayFields)
+JQ_STORED_TEST(IsLookupDisplayFieldsStored, cvLookupDisplayFields, LookupDisplayFields,
+               DefaultLookupDisplayFields)
 JQ_STORED_TEST(IsTextEditingStored, cvTextEditing, TextEditing, DefaultTextEditing)
 JQ_STORED_TEST(IsWordWrapStored, cvWordWrap, WordWrap, DefaultWordWrap)
 #undef JQ_STORED_TEST
 
 // Properties whose default comes from the grid's column default values.
-#define JQ_DEF_STORED_TEST(Test, Bit, Getter, Own, DefaultValue)               \
-  bool TColumnEx::Test() const {                                                \
-    if (!FAssignedValues.Contains(Bit)) return false;                           \
-    TColumnDefValuesEx* def = DefValuesOf(this);                                \
-    return Own != (def ? def->Getter() : DefaultValue);                         \
+#define JQ_DEF_STORED_TEST(Test, Bit, Getter, Own, DefaultValue) \
+  bool TColumnEx::Test() const {                                 \
+    if (!FAssignedValues.Contains(Bit)) return false;            \
+    TColumnDefValuesEx* def = DefValuesOf(this);                 \
+    return Own != (def ? def->Getter() : DefaultValue);          \
   }
-JQ_DEF_STORED_TEST(IsAlwaysShowEditButtonStored, cvAlwaysShowEditButton, AlwaysShowEditButton, FAlwaysShowEditButton,
-                   false)
+JQ_DEF_STORED_TEST(IsAlwaysShowEditButtonStored, cvAlwaysShowEditButton, AlwaysShowEditButton,
+                   FAlwaysShowEditButton, false)
 JQ_DEF_STORED_TEST(IsAutoDropDownStored, cvAutoDropDown, AutoDropDown, FAutoDropDown, false)
 JQ_DEF_STORED_TEST(IsDblClickNextValStored, cvDblClickNextVal, DblClickNextVal, FDblClickNextVal, false)
-JQ_DEF_STORED_TEST(IsDropDownShowTitlesStored, cvDropDownShowTitles, DropDownShowTitles, FDropDownShowTitles, false)
+JQ_DEF_STORED_TEST(IsDropDownShowTitlesStored, cvDropDownShowTitles, DropDownShowTitles, FDropDownShowTitles,
+                   false)
 JQ_DEF_STORED_TEST(IsDropDownSizingStored, cvDropDownSizing, DropDownSizing, FDropDownSizing, false)
 JQ_DEF_STORED_TEST(IsEndEllipsisStored, cvEndEllipsis, EndEllipsis, FEndEllipsis, false)
-JQ_DEF_STORED_TEST(IsHighlightRequiredStored, cvHighlightRequired, HighlightRequired, FHighlightRequired, false)
+JQ_DEF_STORED_TEST(IsHighlightRequiredStored, cvHighlightRequired, HighlightRequired, FHighlightRequired,
+                   false)
 JQ_DEF_STORED_TEST(IsLayoutStored, cvLayout, Layout, FLayout, tlTop)
 JQ_DEF_STORED_TEST(IsToolTipsStored, cvToolTips, ToolTips, FToolTips, false)
 #undef JQ_DEF_STORED_TEST
@@ -722,11 +735,12 @@ const TClassInfo& TDBGridColumnEx::StaticClassInfo() {
           .StoredWhen(&C::IsAutoDropDownStored)
           .Boolean("AutoFitColWidth", &C::AutoFitColWidth, &C::SetAutoFitColWidth, 1)
           .Enum("BiDiMode", "TBiDiMode",
-                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}, &C::BiDiMode,
-                &C::SetBiDiMode)
+                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
+                &C::BiDiMode, &C::SetBiDiMode)
           .StoredWhen(&C::IsBiDiModeStored)
           .Enum("ButtonStyle", "TColumnButtonStyleEx",
-                {"cbsAuto", "cbsEllipsis", "cbsNone", "cbsUpDown", "cbsDropDown", "cbsAltUpDown", "cbsAltDropDown"},
+                {"cbsAuto", "cbsEllipsis", "cbsNone", "cbsUpDown", "cbsDropDown", "cbsAltUpDown",
+                 "cbsAltDropDown"},
                 &C::ButtonStyle, &C::SetButtonStyle, cbsAuto)
           .Boolean("Checkboxes", &C::Checkboxes, &C::SetCheckboxes)
           .StoredWhen(&C::IsCheckboxesStored)
@@ -757,8 +771,8 @@ const TClassInfo& TDBGridColumnEx::StaticClassInfo() {
           .StoredWhen(&C::IsHighlightRequiredStored)
           .Object("ImageList", "TCustomImageList", &C::ImageList, &C::SetImageList)
           .Enum("ImeMode", "TImeMode",
-                {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira", "imSKata", "imKata",
-                 "imChinese", "imSHanguel", "imHanguel"},
+                {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira", "imSKata",
+                 "imKata", "imChinese", "imSHanguel", "imHanguel"},
                 &C::ImeMode, &C::SetImeMode)
           .StoredWhen(&C::IsImeModeStored)
           .Str("ImeName", &C::ImeName, &C::SetImeName)

@@ -30,17 +30,56 @@ class IMemTableDataFieldValueListEx;
 class TPopupDataGridEx;
 
 enum TColumnExValue {
-  cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont,
-  cvTitleButton, cvTitleEndEllipsis, cvTitleToolTips, cvTitleOrientation, cvImeMode, cvImeName, cvWordWrap,
-  cvLookupDisplayFields, cvCheckboxes, cvAlwaysShowEditButton, cvEndEllipsis, cvAutoDropDown, cvDblClickNextVal,
-  cvToolTips, cvDropDownSizing, cvDropDownShowTitles, cvLayout, cvHighlightRequired, cvBiDiMode, cvTextEditing
+  cvColor,
+  cvWidth,
+  cvFont,
+  cvAlignment,
+  cvReadOnly,
+  cvTitleColor,
+  cvTitleCaption,
+  cvTitleAlignment,
+  cvTitleFont,
+  cvTitleButton,
+  cvTitleEndEllipsis,
+  cvTitleToolTips,
+  cvTitleOrientation,
+  cvImeMode,
+  cvImeName,
+  cvWordWrap,
+  cvLookupDisplayFields,
+  cvCheckboxes,
+  cvAlwaysShowEditButton,
+  cvEndEllipsis,
+  cvAutoDropDown,
+  cvDblClickNextVal,
+  cvToolTips,
+  cvDropDownSizing,
+  cvDropDownShowTitles,
+  cvLayout,
+  cvHighlightRequired,
+  cvBiDiMode,
+  cvTextEditing
 };
 using TColumnExValues = ui::TSet<TColumnExValue>;
 
-enum TColumnButtonStyleEx { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown, cbsAltUpDown, cbsAltDropDown };
+enum TColumnButtonStyleEx {
+  cbsAuto,
+  cbsEllipsis,
+  cbsNone,
+  cbsUpDown,
+  cbsDropDown,
+  cbsAltUpDown,
+  cbsAltDropDown
+};
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TColumnExType {
-  ctCommon, ctPickList, ctLookupField, ctKeyPickList, ctKeyImageList, ctCheckboxes, ctGraphicData
+  ctCommon,
+  ctPickList,
+  ctLookupField,
+  ctKeyPickList,
+  ctKeyImageList,
+  ctCheckboxes,
+  ctGraphicData
 };
 
 // What the grid hands to OnGetCellParams for one cell.
@@ -98,15 +137,19 @@ class TColCellParamsEx {
   TRect FCellRect;
 };
 
-using TColCellParamsEventEx = std::function<void(ui::TObject* Sender, bool EditMode, TColCellParamsEx& Params)>;
+using TColCellParamsEventEx =
+    std::function<void(ui::TObject* Sender, bool EditMode, TColCellParamsEx& Params)>;
 using TColumnExUpdateDataEvent =
     std::function<void(ui::TObject* Sender, String& Text, rtl::Variant& Value, bool& UseText, bool& Handled)>;
-using TColumnExNotInListEvent = std::function<void(ui::TObject* Sender, const String& NewText, bool& RecheckInList)>;
-using TCheckDrawRequiredStateEventEx = std::function<void(ui::TObject* Sender, const String& Text, bool& DrawState)>;
+using TColumnExNotInListEvent =
+    std::function<void(ui::TObject* Sender, const String& NewText, bool& RecheckInList)>;
+using TCheckDrawRequiredStateEventEx =
+    std::function<void(ui::TObject* Sender, const String& Text, bool& DrawState)>;
 using TDBGridExGroupGetKeyValue =
     std::function<void(TCustomDBGridEx* Sender, TColumnEx* Column, rtl::Variant& KeyValue)>;
-using TDBGridExGroupGetKeyValueAsText = std::function<void(TCustomDBGridEx* Sender, TGroupDataTreeNodeEx* Node,
-                                                           const rtl::Variant& KeyValue, String& KeyValueAsText)>;
+using TDBGridExGroupGetKeyValueAsText =
+    std::function<void(TCustomDBGridEx* Sender, TGroupDataTreeNodeEx* Node, const rtl::Variant& KeyValue,
+                       String& KeyValueAsText)>;
 
 struct TColumnExInRowPanelPlacement {
   int Left = 0;

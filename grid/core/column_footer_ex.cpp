@@ -263,7 +263,9 @@ void TColumnFooterEx::Assign(const TPersistent* Source) {
 
 const TClassInfo& TColumnFootersEx::StaticClassInfo() {
   static const TClassInfo info =
-      TClassBuilder<TColumnFootersEx>("TColumnFootersEx", &TCollection::StaticClassInfo()).Unit("DBGridEx").Build();
+      TClassBuilder<TColumnFootersEx>("TColumnFootersEx", &TCollection::StaticClassInfo())
+          .Unit("DBGridEx")
+          .Build();
   return info;
 }
 

@@ -106,10 +106,14 @@ bool TColumnTitleEx::DefaultToolTips() const {
 
 // --- getters and setters -------------------------------------------------------------
 
-TAlignment TColumnTitleEx::Alignment() const { return Has(cvTitleAlignment) ? FAlignment : DefaultAlignment(); }
+TAlignment TColumnTitleEx::Alignment() const {
+  return Has(cvTitleAlignment) ? FAlignment : DefaultAlignment();
+}
 String TColumnTitleEx::Caption() const { return Has(cvTitleCaption) ? FCaption : DefaultCaption(); }
 TColor TColumnTitleEx::Color() const { return Has(cvTitleColor) ? FColor : DefaultColor(); }
-bool TColumnTitleEx::EndEllipsis() const { return Has(cvTitleEndEllipsis) ? FEndEllipsis : DefaultEndEllipsis(); }
+bool TColumnTitleEx::EndEllipsis() const {
+  return Has(cvTitleEndEllipsis) ? FEndEllipsis : DefaultEndEllipsis();
+}
 TTextOrientationEx TColumnTitleEx::Orientation() const {
   return Has(cvTitleOrientation) ? FOrientation : DefaultOrientation();
 }
@@ -138,12 +142,12 @@ void TColumnTitleEx::FontChanged() {
 
 void TColumnTitleEx::SetFont(const TFont* Value) { FFont->Assign(Value); }
 
-#define JQ_TITLE_SETTER(Setter, Type, Bit, Own)                        \
-  void TColumnTitleEx::Setter(Type Value) {                            \
-    if (Has(Bit) && Value == Own) return;                              \
-    Own = Value;                                                       \
-    Mark(Bit);                                                         \
-    FColumn->NotifyChanged(false);                                     \
+#define JQ_TITLE_SETTER(Setter, Type, Bit, Own) \
+  void TColumnTitleEx::Setter(Type Value) {     \
+    if (Has(Bit) && Value == Own) return;       \
+    Own = Value;                                \
+    Mark(Bit);                                  \
+    FColumn->NotifyChanged(false);              \
   }
 JQ_TITLE_SETTER(SetAlignment, TAlignment, cvTitleAlignment, FAlignment)
 JQ_TITLE_SETTER(SetColor, TColor, cvTitleColor, FColor)
@@ -178,7 +182,9 @@ void TColumnTitleEx::SetImageIndex(int Value) {
 
 // --- stored tests ------------------------------------------------------------------------
 
-bool TColumnTitleEx::IsAlignmentStored() const { return Has(cvTitleAlignment) && FAlignment != DefaultAlignment(); }
+bool TColumnTitleEx::IsAlignmentStored() const {
+  return Has(cvTitleAlignment) && FAlignment != DefaultAlignment();
+}
 bool TColumnTitleEx::IsCaptionStored() const { return Has(cvTitleCaption) && FCaption != DefaultCaption(); }
 bool TColumnTitleEx::IsColorStored() const { return Has(cvTitleColor) && FColor != DefaultColor(); }
 bool TColumnTitleEx::IsEndEllipsisStored() const {
@@ -188,8 +194,12 @@ bool TColumnTitleEx::IsFontStored() const { return Has(cvTitleFont); }
 bool TColumnTitleEx::IsOrientationStored() const {
   return Has(cvTitleOrientation) && FOrientation != DefaultOrientation();
 }
-bool TColumnTitleEx::IsTitleButtonStored() const { return Has(cvTitleButton) && FTitleButton != DefaultTitleButton(); }
-bool TColumnTitleEx::IsToolTipsStored() const { return Has(cvTitleToolTips) && FToolTips != DefaultToolTips(); }
+bool TColumnTitleEx::IsTitleButtonStored() const {
+  return Has(cvTitleButton) && FTitleButton != DefaultTitleButton();
+}
+bool TColumnTitleEx::IsToolTipsStored() const {
+  return Has(cvTitleToolTips) && FToolTips != DefaultToolTips();
+}
 
 // --- restoring and copying ----------------------------------------------------------------
 
@@ -295,9 +305,15 @@ void TColumnTitleEx::SetNextSortMarkerValue(bool KeepMulti) {
     for (int i = 0; i < columns->Count(); ++i)
       if (columns->ColumnAt(i) != FColumn) columns->ColumnAt(i)->Title()->SetSortMarker(smNoneEx);
   switch (FSortMarker) {
-    case smNoneEx: SetSortMarker(smDownEx); break;
-    case smDownEx: SetSortMarker(smUpEx); break;
-    case smUpEx: SetSortMarker(KeepMulti ? smNoneEx : smDownEx); break;
+    case smNoneEx:
+      SetSortMarker(smDownEx);
+      break;
+    case smDownEx:
+      SetSortMarker(smUpEx);
+      break;
+    case smUpEx:
+      SetSortMarker(KeepMulti ? smNoneEx : smDownEx);
+      break;
   }
 }
 

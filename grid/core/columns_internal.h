@@ -12,6 +12,8 @@ namespace grid::columns_detail {
 // The grid library's measuring scope; core and columns are built as one cycle.
 using core_detail::FontScope;
 
-inline bool IsMemoType(db::TFieldType T) { return T == db::ftMemo || T == db::ftOraClob || T == db::ftWideMemo; }
+inline bool IsMemoType(db::TFieldType T) {
+  return T == db::ftMemo || T == db::ftOraClob || T == db::ftWideMemo;
+}
 
 }  // namespace grid::columns_detail

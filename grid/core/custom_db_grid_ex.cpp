@@ -33,8 +33,8 @@ using namespace ui;
 
 namespace {
 
-const TDBGridOptions kDefaultOptions{dgEditing, dgTitles,   dgIndicator,     dgColumnResize, dgColLines,
-                                     dgRowLines, dgTabs,    dgConfirmDelete, dgCancelOnExit};
+const TDBGridOptions kDefaultOptions{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                                     dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
 const TDBGridExOptions kDefaultOptionsEx{dghFixed3D,      dghHighlightFocus, dghClearSelection, dghDialogFind,
                                          dghColumnResize, dghColumnMove,     dghExtendVertLines};
 const TDBGridExOptions kResizeAndMove{dghColumnResize, dghColumnMove};
@@ -62,7 +62,9 @@ TGridOptions BaseOptionsFor(TDBGridOptions Options, TDBGridExOptions OptionsEx, 
 
 const TClassInfo& TCustomDBGridEx::StaticClassInfo() {
   static const TClassInfo info =
-      TClassBuilder<TCustomDBGridEx>("TCustomDBGridEx", &TCustomControl::StaticClassInfo()).Unit("DBGridEx").Build();
+      TClassBuilder<TCustomDBGridEx>("TCustomDBGridEx", &TCustomControl::StaticClassInfo())
+          .Unit("DBGridEx")
+          .Build();
   return info;
 }
 
@@ -163,7 +165,7 @@ void TCustomDBGridEx::ApplyOptions(TDBGridOptions NewOptions, TDBGridExOptions N
       NewOptionsEx = NewOptionsEx - kResizeAndMove;
     } else if (NewOptions != FOptions || NewOptionsEx != FOptionsEx) {
       NewOptions = (NewOptionsEx * kResizeAndMove) == kResizeAndMove ? NewOptions + dgColumnResize
-                                                                      : NewOptions - dgColumnResize;
+                                                                     : NewOptions - dgColumnResize;
     } else if (isResize) {
       NewOptionsEx = NewOptionsEx + kResizeAndMove;
     }
@@ -236,7 +238,8 @@ void TCustomDBGridEx::SetSelectedField(db::TField* Value) {
   if (!Value) return;
   // Each column showing the field is selected in turn: the last one stays.
   for (int i = 0; i < FDataLink->FieldCount(); ++i)
-    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount()) SetCol(DataColToGridCol(i));
+    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount())
+      SetCol(DataColToGridCol(i));
 }
 
 void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation) {
@@ -256,7 +259,8 @@ void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation)
       if (TColumnDropDownBoxEx* box = column->DropDownBox(); box && AComponent == box->ListSource())
         box->SetListSource(nullptr);
     }
-  if (FIndicatorTitle && AComponent == FIndicatorTitle->DropdownMenu()) FIndicatorTitle->SetDropdownMenu(nullptr);
+  if (FIndicatorTitle && AComponent == FIndicatorTitle->DropdownMenu())
+    FIndicatorTitle->SetDropdownMenu(nullptr);
   if (FRowDetailPanel && AComponent == FRowDetailPanel->ActiveControl())
     FRowDetailPanel->SetActiveControl(nullptr);
   for (TDBGridExScrollBar* bar : {FHorzScrollBar.get(), FVertScrollBar.get()})
@@ -523,7 +527,9 @@ bool TCustomDBGridEx::HighlightsFocusedRow() {
   return !Designing() && FOptions.Contains(dgRowSelect) && FDefaultDrawing && HoldsFocus();
 }
 
-bool TCustomDBGridEx::AlwaysShowsEditor() { return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode; }
+bool TCustomDBGridEx::AlwaysShowsEditor() {
+  return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode;
+}
 
 // A selection made meanwhile takes the keys and the look from the filter editor.
 bool TCustomDBGridEx::FilterEditorActive() {
@@ -535,7 +541,6 @@ bool TCustomDBGridEx::HasIndicatorColumn() {
 }
 
 int TCustomDBGridEx::TitleRowCount() { return FOptions.Contains(dgTitles) ? 1 : 0; }
-
 
 bool TCustomDBGridEx::GridOrEditorFocused() { return HoldsFocus(); }
 
@@ -572,7 +577,8 @@ void TCustomDBGridEx::TitleBtnClick(int ACol, TColumnEx* Column) {
   if (OnTitleBtnClick) OnTitleBtnClick(this, ACol, Column);
 }
 
-void TCustomDBGridEx::DrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column, TGridDrawState State) {
+void TCustomDBGridEx::DrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column,
+                                     TGridDrawState State) {
   if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, DataCol, Column, State);
 }
 
@@ -584,7 +590,8 @@ void TCustomDBGridEx::EditButtonClick() {
   if (OnEditButtonClick) OnEditButtonClick(this);
 }
 
-void TCustomDBGridEx::GetCellParams(TColumnEx* Column, TFont* AFont, TColor& Background, TGridDrawState State) {
+void TCustomDBGridEx::GetCellParams(TColumnEx* Column, TFont* AFont, TColor& Background,
+                                    TGridDrawState State) {
   if (OnGetCellParams) OnGetCellParams(this, Column, AFont, Background, State);
 }
 
@@ -594,9 +601,11 @@ void TCustomDBGridEx::CollectDataSetFields(std::vector<db::TField*>& List) {
     for (int i = 0; i < ds->FieldCount(); ++i) List.push_back(ds->Fields(i));
 }
 
-void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, TFont* AFont, TColor& Background,
-                                      TAlignment& Alignment, TGridDrawState State, String& Text) {
-  if (OnGetFooterParams) OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, TFont* AFont,
+                                      TColor& Background, TAlignment& Alignment, TGridDrawState State,
+                                      String& Text) {
+  if (OnGetFooterParams)
+    OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
 }
 
 void TCustomDBGridEx::TitleClick(TColumnEx* Column) {
@@ -609,7 +618,8 @@ void TCustomDBGridEx::UpdateDataRowHeight(int DataRow) {
   if (DataRow >= 0 && row < RowCount()) SetRowHeights(row, DataRowHeight(DataRow) + extra);
 }
 
-bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
+bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel,
+                                          bool CheckOnly) {
   if (FIntMemTable) return FIntMemTable->MoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds) return false;
@@ -644,17 +654,18 @@ void TCustomDBGridEx::DefaultApplyFilter() {
   Invalidate();
 }
 
-void TCustomDBGridEx::IndicatorTitlePressed(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TCustomDBGridEx::IndicatorTitlePressed(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X,
+                                            int Y) {
   if (FCenter)
     FCenter->IndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y);
   else
     IndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }
 
-void TCustomDBGridEx::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TCustomDBGridEx::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X,
+                                            int Y) {
   if (FCenter) FCenter->CellMouseClick(this, Cell, Button, Shift, X, Y);
 }
-
 
 // --- published form ------------------------------------------------------------------
 
@@ -664,14 +675,16 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TDBGridEx>("TDBGridEx", &TCustomDBGridEx::StaticClassInfo())
           .Set("AllowedOperations", "TDBGridExAllowedOperations",
-               {"alopInsertEx", "alopUpdateEx", "alopDeleteEx", "alopAppendEx"}, &TDBGridEx::AllowedOperationsBits,
-               &TDBGridEx::SetAllowedOperationsBits)
+               {"alopInsertEx", "alopUpdateEx", "alopDeleteEx", "alopAppendEx"},
+               &TDBGridEx::AllowedOperationsBits, &TDBGridEx::SetAllowedOperationsBits)
           .Set("AllowedSelections", "TDBGridExAllowedSelections",
                {"gstRecordBookmarks", "gstRectangle", "gstColumns", "gstAll", "gstNon"},
                &TDBGridEx::AllowedSelectionsBits, &TDBGridEx::SetAllowedSelectionsBits)
           .Boolean("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths, 0)
-          .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &B::BorderStyle, &B::SetBorderStyle, bsSingle)
-          .Object("ColumnDefValues", "TDBGridExColumnDefValuesEx", &G::ColumnDefValues, &G::SetColumnDefValues)
+          .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &B::BorderStyle, &B::SetBorderStyle,
+                bsSingle)
+          .Object("ColumnDefValues", "TDBGridExColumnDefValuesEx", &G::ColumnDefValues,
+                  &G::SetColumnDefValues)
           .Object("Columns", "TDBGridColumnsEx", &G::Columns, &G::SetColumns)
           .StoredWhen(&TDBGridEx::ColumnsStored)
           .Integer("ContraColCount", &G::WantedContraColCount, &G::SetContraColCount, 0)
@@ -681,8 +694,8 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
           .Boolean("DrawGraphicData", &G::DrawGraphicData, &G::SetDrawGraphicData, 0)
           .Boolean("DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText, 0)
           .Set("EditActions", "TDBGridExEditActions",
-               {"geaCutEx", "geaCopyEx", "geaPasteEx", "geaDeleteEx", "geaSelectAllEx"}, &TDBGridEx::EditActionsBits,
-               &TDBGridEx::SetEditActionsBits)
+               {"geaCutEx", "geaCopyEx", "geaPasteEx", "geaDeleteEx", "geaSelectAllEx"},
+               &TDBGridEx::EditActionsBits, &TDBGridEx::SetEditActionsBits)
           .Set("EditButtonsShowOptions", "TEditButtonsShowOptionsEx",
                {"sebShowOnlyForCurCellEx", "sebShowOnlyForCurRowEx", "sebShowOnlyWhenGridActiveEx",
                 "sebShowOnlyWhenDataEditingEx"},
@@ -702,15 +715,33 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
           .StoredWhen(&G::OddRowColorStored)
           .Set("Options", "TDBGridOptions",
                {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines",
-                "dgRowLines", "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit",
-                "dgMultiSelect"},
+                "dgRowLines", "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete",
+                "dgCancelOnExit", "dgMultiSelect"},
                &TDBGridEx::OptionsBits, &TDBGridEx::SetOptionsBits)
           .Set("OptionsEx", "TDBGridExOptions",
-               {"dghFixed3D", "dghFrozen3D", "dghFooter3D", "dghData3D", "dghResizeWholeRightPart",
-                "dghHighlightFocus", "dghClearSelection", "dghFitRowHeightToText", "dghAutoSortMarking",
-                "dghMultiSortMarking", "dghEnterAsTab", "dghTraceColSizing", "dghIncSearch", "dghPreferIncSearch",
-                "dghRowHighlight", "dghDblClickOptimizeColWidth", "dghDialogFind", "dghRecordMoving",
-                "dghShowRecNo", "dghColumnResize", "dghColumnMove", "dghAutoFitRowHeight", "dghHotTrack",
+               {"dghFixed3D",
+                "dghFrozen3D",
+                "dghFooter3D",
+                "dghData3D",
+                "dghResizeWholeRightPart",
+                "dghHighlightFocus",
+                "dghClearSelection",
+                "dghFitRowHeightToText",
+                "dghAutoSortMarking",
+                "dghMultiSortMarking",
+                "dghEnterAsTab",
+                "dghTraceColSizing",
+                "dghIncSearch",
+                "dghPreferIncSearch",
+                "dghRowHighlight",
+                "dghDblClickOptimizeColWidth",
+                "dghDialogFind",
+                "dghRecordMoving",
+                "dghShowRecNo",
+                "dghColumnResize",
+                "dghColumnMove",
+                "dghAutoFitRowHeight",
+                "dghHotTrack",
                 "dghExtendVertLines"},
                &TDBGridEx::OptionsExBits, &TDBGridEx::SetOptionsExBits)
           .Boolean("ReadOnly", &G::ReadOnly, &G::SetReadOnly, 0)

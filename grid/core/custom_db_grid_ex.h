@@ -282,11 +282,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 
   // --- footers
   String GetFooterValue(int Row, TColumnEx* Column);
-  void DefaultDrawFooterCell(const TRect& Rect, int DataCol, int Row, TColumnEx* Column, TGridDrawState State);
+  void DefaultDrawFooterCell(const TRect& Rect, int DataCol, int Row, TColumnEx* Column,
+                             TGridDrawState State);
   void InvalidateFooter();
   void InvalidateTitle();
   void SumListChanged() { InvalidateFooter(); }
-
 
   // --- grouping, tree area, row panels and the detail panel
   TDBGridExDataGroupsEx* DataGrouping() const { return FDataGrouping.get(); }
@@ -408,7 +408,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   virtual void DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDrawState State);
   virtual void DrawRowPanelFooter(int ACol, int ARow, TRect ARect, TGridDrawState State);
   // The title and footer areas: each visible column's cell with its lines.
-  void DrawRowPanelFixedCells(TRect ARect, TColor Background, const std::function<void(TRect Cell, int DataCol)>& Draw);
+  void DrawRowPanelFixedCells(TRect ARect, TColor Background,
+                              const std::function<void(TRect Cell, int DataCol)>& Draw);
   int OriginCol() const { return Col(); }
   void SetOriginCol(int Value) { SetCol(Value); }
 
@@ -455,8 +456,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void StopInplaceSearch();
   // The text search, with the wait cursor shown meanwhile.
   bool LocateText(TCustomDBGridEx* AGrid, const String& FieldName, const String& Text,
-                  TLocateTextOptionsEx AOptions, TLocateTextDirectionEx Direction, TLocateTextMatchingEx Matching,
-                  TLocateTextTreeFindRangeEx TreeFindRange);
+                  TLocateTextOptionsEx AOptions, TLocateTextDirectionEx Direction,
+                  TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange);
   void StartInplaceSearchTimer();
   void StopInplaceSearchTimer();
   const String& InplaceSearchText() const { return FInplaceSearchText; }
@@ -563,7 +564,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // The centre's, or the grid's own default when it has none.
   void BuildIndicatorTitleMenu(ui::TPopupMenu*& PopupMenu);
 
-
   // --- behaviour: sort marking, messages, property setters and record
   // operations, hints, saving and restoring the layout
   // The data area in cells, and in pixels.
@@ -614,9 +614,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void SaveGridLayout(rtl::TRegIniFile* ARegIni);
   void SaveGridLayout(rtl::TCustomIniFile* ACustIni, const String& Section);
   void RestoreGridLayout(rtl::TRegIniFile* ARegIni, TDBGridExRestoreParams RestoreParams);
-  void RestoreGridLayout(rtl::TCustomIniFile* ACustIni, const String& Section, TDBGridExRestoreParams RestoreParams);
+  void RestoreGridLayout(rtl::TCustomIniFile* ACustIni, const String& Section,
+                         TDBGridExRestoreParams RestoreParams);
   void SaveGridLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
-  void RestoreGridLayoutIni(const String& IniFileName, const String& Section, TDBGridExRestoreParams RestoreParams);
+  void RestoreGridLayoutIni(const String& IniFileName, const String& Section,
+                            TDBGridExRestoreParams RestoreParams);
   // Layout streams carry the row detail control, read into the grid's own.
   void GetChildren(const ui::TGetChildProc& Proc, ui::TComponent* Root) override;
   void LoadFromReader(ui::TReader& Reader) override;
@@ -647,7 +649,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void HandleFocusMessage(ui::TMessage& Message);
   void HandleComponentRemoval(ui::TComponent* AComponent);
   // Writers and readers behind every save and restore form.
-  virtual void WriteColumnsLayout(const TGridLayoutStorage& Storage, const String& Section, bool DeleteSection);
+  virtual void WriteColumnsLayout(const TGridLayoutStorage& Storage, const String& Section,
+                                  bool DeleteSection);
   virtual void ReadColumnsLayout(const TGridLayoutStorage& Storage, const String& Section,
                                  TColumnExRestoreParams RestoreParams);
   virtual void WriteGridLayout(const TGridLayoutStorage& Storage, const String& Section, bool DeleteSection);
@@ -699,8 +702,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // The current record's row in the link's window, also while another
   // record is current for drawing.
   int CurrentDataRow() const;
-  void DrawDataCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect, int DataRow,
-                    int DataCol);
+  void DrawDataCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
+                    int DataRow, int DataCol);
   virtual void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColCellParamsEx& Params,
                                          TRect AreaRect, TColumnEx* Column);
   bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColCellParamsEx& Params, TRect AreaRect,
@@ -746,7 +749,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Whether a title of that text width shows its sort marker and index.
   static void FitSortMarker(int AreaWidth, int ImageWidth, int IndexWidth, bool& DrawMarker, bool& DrawIndex);
   // Fixed-cell background, or a whole filter-row cell; answers the highlight.
-  virtual bool DrawFixedCell(int ACol, int ARow, TGridDrawState State, TRect ARect, bool IsTitle, int DataCol);
+  virtual bool DrawFixedCell(int ACol, int ARow, TGridDrawState State, TRect ARect, bool IsTitle,
+                             int DataCol);
   // The grid row of the current record as last drawn.
   int SelRow() const { return FSelRow; }
   THeadTreeNode* HeadTree() const { return FHeadTree.get(); }
@@ -1021,8 +1025,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int EditorMaxLength() override;
   void EditorMaskFor(int ACol, int ARow, String& Text) override;
   void EditorTextFor(int ACol, int ARow, String& Text) override;
-  void DetectSizingState(int X, int Y, const TGridDrawMetricsEx& Info, TGridState& State, int& Index, int& Pos,
-                         int& Ofs) override;
+  void DetectSizingState(int X, int Y, const TGridDrawMetricsEx& Info, TGridState& State, int& Index,
+                         int& Pos, int& Ofs) override;
   void ColumnShifted(int FromIndex, int ToIndex) override;
   void ColumnWidthsUpdated() override;
   bool IsHotTrackCell(int ACol, int ARow) override;
@@ -1219,9 +1223,12 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 // The grid's locks for the length of a scope. The layout lock lays out at
 // its end; the layout hold ends without laying out (CancelLayout). A null
 // grid locks nothing.
-using TGridUpdateLock = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockUpdate, &TCustomDBGridEx::UnlockUpdate>;
-using TGridLayoutLock = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::UnlockLayout>;
-using TGridLayoutHold = ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::CancelLayout>;
+using TGridUpdateLock =
+    ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockUpdate, &TCustomDBGridEx::UnlockUpdate>;
+using TGridLayoutLock =
+    ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::UnlockLayout>;
+using TGridLayoutHold =
+    ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::CancelLayout>;
 
 // Makes a data row's record current for reading (SetDrawRecord) and gives
 // the one it replaced back when the scope ends, however it ends.
@@ -1257,9 +1264,13 @@ class TDBGridEx : public TCustomDBGridEx {
   std::int64_t OptionsExBits() const { return BitsOf(OptionsEx()); }
   void SetOptionsExBits(std::int64_t V) { SetOptionsEx(SetOf<TDBGridExOptions>(V)); }
   std::int64_t AllowedOperationsBits() const { return BitsOf(AllowedOperations()); }
-  void SetAllowedOperationsBits(std::int64_t V) { SetAllowedOperations(SetOf<TDBGridExAllowedOperations>(V)); }
+  void SetAllowedOperationsBits(std::int64_t V) {
+    SetAllowedOperations(SetOf<TDBGridExAllowedOperations>(V));
+  }
   std::int64_t AllowedSelectionsBits() const { return BitsOf(AllowedSelections()); }
-  void SetAllowedSelectionsBits(std::int64_t V) { SetAllowedSelections(SetOf<TDBGridExAllowedSelections>(V)); }
+  void SetAllowedSelectionsBits(std::int64_t V) {
+    SetAllowedSelections(SetOf<TDBGridExAllowedSelections>(V));
+  }
   std::int64_t EditActionsBits() const { return BitsOf(EditActions()); }
   void SetEditActionsBits(std::int64_t V) { SetEditActions(SetOf<TDBGridExEditActions>(V)); }
   std::int64_t EditButtonsShowOptionsBits() const { return BitsOf(EditButtonsShowOptions()); }

@@ -19,7 +19,9 @@ using namespace ui;
 
 const TClassInfo& TDBGridColumnsEx::StaticClassInfo() {
   static const TClassInfo info =
-      TClassBuilder<TDBGridColumnsEx>("TDBGridColumnsEx", &TCollection::StaticClassInfo()).Unit("DBGridEx").Build();
+      TClassBuilder<TDBGridColumnsEx>("TDBGridColumnsEx", &TCollection::StaticClassInfo())
+          .Unit("DBGridEx")
+          .Build();
   return info;
 }
 
@@ -191,7 +193,9 @@ TColumnEx* TDBGridColumnsEx::GetNextTabColumn(TColumnEx* ForColumn, bool GoForwa
 TColumnEx* TDBGridColumnsEx::GetNextHorzColumn(TColumnEx* ForColumn, bool GoForward, bool TabStopsOnly,
                                                bool Wrap) const {
   const TColumnExInRowPanelPlacement& f = ForColumn->RowPlacement();
-  auto candidate = [&](TColumnEx* c) { return c != ForColumn && c->Visible() && (!TabStopsOnly || c->IsTabStop()); };
+  auto candidate = [&](TColumnEx* c) {
+    return c != ForColumn && c->Visible() && (!TabStopsOnly || c->IsTabStop());
+  };
   TColumnEx* best = nullptr;
   for (int i = 0; i < Count(); ++i) {
     TColumnEx* c = ColumnAt(i);

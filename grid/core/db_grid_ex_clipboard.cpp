@@ -27,7 +27,9 @@ bool GridClipboardInstalled() {
 void CopyGridSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) { Run(Procs().Copy, Grid, ForWholeGrid); }
 void CutGridSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) { Run(Procs().Cut, Grid, ForWholeGrid); }
 void PasteGridSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) { Run(Procs().Paste, Grid, ForWholeGrid); }
-void DeleteGridSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) { Run(Procs().Delete, Grid, ForWholeGrid); }
+void DeleteGridSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
+  Run(Procs().Delete, Grid, ForWholeGrid);
+}
 
 unsigned ClipboardFormatVCLDBIF() {
   static const unsigned format = ui::RegisterClipboardFormat(u"VCLDBIF");

@@ -23,7 +23,8 @@ const TClassInfo& TDBGridExDataGroupLevelEx::StaticClassInfo() {
           .Str("ColumnName", &T::ColumnName, &T::SetColumnName)
           .Object("Font", "TFont", &T::PublishedFont, &T::SetFont)
           .StoredWhen(&T::IsFontStored)
-          .Enum("SortOrder", "TSortOrderEx", {"soAscEx", "soDescEx"}, &T::SortOrder, &T::SetSortOrder, soAscEx)
+          .Enum("SortOrder", "TSortOrderEx", {"soAscEx", "soDescEx"}, &T::SortOrder, &T::SetSortOrder,
+                soAscEx)
           .Build();
   return info;
 }

@@ -194,7 +194,8 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     font = title->Font();
   } else if (cell.Y >= top && cell.Y < top + DataRowCount() && FDataLink->Active()) {
     // A group row has no cell text of its own column.
-    if (TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(cell.Y - top); node && node->NodeType() == dntDataGroupEx)
+    if (TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(cell.Y - top);
+        node && node->NodeType() == dntDataGroupEx)
       return;
     // Below the record's own line lies its detail panel.
     if (FRowDetailPanel->Visible() && cell.Y == Row())
@@ -245,8 +246,8 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
   FontScope scope(Canvas(), FHintFont.get());
   int width = 0;
   const TRect measured = tip.Vertical ? TRect{r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width()} : r;
-  if (tip.Text.empty() || !TextNeedsTip(Canvas(), measured, tip.Vertical ? measured.Right : fullRight, tip.Text,
-                                        tip.Alignment, tip.WordWrap, FInterlinear, width)) {
+  if (tip.Text.empty() || !TextNeedsTip(Canvas(), measured, tip.Vertical ? measured.Right : fullRight,
+                                        tip.Text, tip.Alignment, tip.WordWrap, FInterlinear, width)) {
     info->HintStr.clear();
     return;
   }

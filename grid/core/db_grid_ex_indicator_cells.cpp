@@ -112,7 +112,8 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   if (AreaType.Vert == 0) {
     if (allSelected)
-      highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
+      highlighted =
+          HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
     DrawThemedCellBackground(rect, back, allSelected);
     if (FIndicatorTitle->ShowDropDownSign()) {
       TRect sign{rect.Right - 12, rect.Top, rect.Right, rect.Bottom};
@@ -147,15 +148,23 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
     }
     if (current && ThemesEnabled()) back = BlendColorsPercent(back, clBlack, 10);
     if (rowSelected)
-      highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
+      highlighted =
+          HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
     DrawThemedCellBackground(rect, back, rowSelected);
     if (FOptions.Contains(dgIndicator) && current) {
       int kind = 0;
       switch (ds->State()) {
-        case db::dsBrowse: kind = rowSelected ? 1 : FInplaceSearching ? 4 : 0; break;
-        case db::dsEdit: kind = 2; break;
-        case db::dsInsert: kind = 3; break;
-        default: kind = 0;
+        case db::dsBrowse:
+          kind = rowSelected ? 1 : FInplaceSearching ? 4 : 0;
+          break;
+        case db::dsEdit:
+          kind = 2;
+          break;
+        case db::dsInsert:
+          kind = 3;
+          break;
+        default:
+          kind = 0;
       }
       DrawIndicatorGlyph(kind, 0, glyphOffset, {rect.Right - glyphWidth, rect.Top, rect.Right, rect.Bottom});
       FSelRow = ARow;
@@ -166,7 +175,8 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
     }
   } else {
     if (allSelected)
-      highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
+      highlighted =
+          HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
     DrawThemedCellBackground(rect, back, allSelected);
     if (FOptionsEx.Contains(dghShowRecNo) && AreaType.Vert == 4 && DataRow == 0 && ds) {
       const int count = ds->RecordCount();
@@ -205,7 +215,8 @@ void TCustomDBGridEx::DrawDropDownSign(bool Highlighted, TRect ARect) {
   const int cx = (ARect.Left + ARect.Right) / 2, cy = (ARect.Top + ARect.Bottom) / 2;
   if (!ThemesEnabled()) {
     if (!GridSortMarkerImages) return;
-    GridSortMarkerImages->Draw(cv, cx - GridSortMarkerImages->Width() / 2, cy - GridSortMarkerImages->Height() / 2, 2);
+    GridSortMarkerImages->Draw(cv, cx - GridSortMarkerImages->Width() / 2,
+                               cy - GridSortMarkerImages->Height() / 2, 2);
     return;
   }
   const TColor c = Highlighted ? clWhite : cl3DDkShadow;

@@ -360,8 +360,9 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
                             ? FColumns->ColumnAt(SelectedIndex())
                             : nullptr;
   // The list drops down and the key goes on through the table.
-  if (shortCut == FilterListShortCut && FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEx &&
-      selected && selected->Visible() && selected->STFilter()->Visible())
+  if (shortCut == FilterListShortCut && FSTFilter->Visible() &&
+      FSTFilter->Location() == stflInTitleFilterEx && selected && selected->Visible() &&
+      selected->STFilter()->Visible())
     ShowTitleFilterListbox(selected);
   if (shortCut == PrevRecordValueShortCut) {
     SetValueFromPrevRecord();
@@ -737,7 +738,8 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
     // what is typed still belongs to the filter.
     PlaceFilterEditor(false);
     if (FFilterEditMode) {
-      if (FFilterEdit && FFilterEdit->Visible()) PostMessage(FFilterEdit, WM_CHAR, Message.WParam, Message.LParam);
+      if (FFilterEdit && FFilterEdit->Visible())
+        PostMessage(FFilterEdit, WM_CHAR, Message.WParam, Message.LParam);
       return;
     }
   }
@@ -747,7 +749,8 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   if (ch == u' ' && core_detail::IsCheckOrImageColumn(column) && !FOptions.Contains(dgRowSelect)) {
     char16_t key = ch;
     DoKeyPress(key);
-    if (key == u' ' && column->CanStepCellValue() && column->CanModify(true)) column->StepCellValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    if (key == u' ' && column->CanStepCellValue() && column->CanModify(true))
+      column->StepCellValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }
   // A character beyond 16 bits comes as two messages, lead half first; the

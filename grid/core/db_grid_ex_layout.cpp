@@ -71,7 +71,8 @@ void TCustomDBGridEx::HandleDataSetChanged() {
   // current by the change closes it.
   if (FRowDetailPanel->Visible() && FDataLink->Active())
     if (db::TDataSet* ds = FDataLink->DataSet())
-      if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0) FRowDetailPanel->SetVisible(false);
+      if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
+        FRowDetailPanel->SetVisible(false);
   const int width = CalcIndicatorColWidth();
   if (width == FRecNoTextWidth) {
     RecountRows();
@@ -157,8 +158,8 @@ void TCustomDBGridEx::LayoutSteps() {
   LayoutAutoFitWidths();
   if (RowPanelActive() && FAutoFitColWidths && HandleAllocated()) {
     const int lw = GridLineWidth();
-    const int available = ClientWidth() - (HasIndicatorColumn() ? ColWidths(0) : 0) -
-                          (FOptions.Contains(dgColLines) ? 1 : 0);
+    const int available =
+        ClientWidth() - (HasIndicatorColumn() ? ColWidths(0) : 0) - (FOptions.Contains(dgColLines) ? 1 : 0);
     FColumns->ScaleWidths(FGridMasterCellWidth + lw, available);
   }
   LayoutTitleHeight();
@@ -222,8 +223,7 @@ void TCustomDBGridEx::LayoutFixedColumns(int HiddenInFrozen) {
 
 std::int64_t TCustomDBGridEx::DefaultRowExtent(int RowHeight, int RowLines) {
   const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), Font());
-  if (RowHeight > 0 || RowLines > 0)
-    return RowHeight + std::int64_t{m.ExternalLeading + m.Height} * RowLines;
+  if (RowHeight > 0 || RowLines > 0) return RowHeight + std::int64_t{m.ExternalLeading + m.Height} * RowLines;
   const int c = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
   return c + std::max(1, m.Height);
 }
@@ -232,8 +232,8 @@ void TCustomDBGridEx::LayoutRowHeights() {
   const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), Font());
   const int c = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
   const int t = std::max(1, m.Height);
-  int height = static_cast<int>(
-      std::min<std::int64_t>(DefaultRowExtent(FRowHeight, FRowLines), kMaxRowExtent));
+  int height =
+      static_cast<int>(std::min<std::int64_t>(DefaultRowExtent(FRowHeight, FRowLines), kMaxRowExtent));
   if (FOptionsEx.Contains(dghFitRowHeightToText)) {
     // Whole text lines: up to half a line is dropped, more becomes a line.
     const int q = (height - c) / t, r = (height - c) % t;
@@ -250,7 +250,8 @@ void TCustomDBGridEx::LayoutRowHeights() {
   if (FOptions.Contains(dgTitles) && !IsUseMultiTitle()) {
     int title = 0;
     for (int i = 0; i < FColumns->Count(); ++i)
-      title = std::max(title, core_detail::MeasureLine(Canvas(), FColumns->ColumnAt(i)->Title()->Font()).Height);
+      title =
+          std::max(title, core_detail::MeasureLine(Canvas(), FColumns->ColumnAt(i)->Title()->Font()).Height);
     if (FColumns->Count() == 0) title = core_detail::MeasureLine(Canvas(), FTitleFont.get()).Height;
     FTitleRowHeight = title + FInterlinear;
   }
@@ -261,8 +262,10 @@ bool TCustomDBGridEx::UsesExtendedMemTableScrolling() {
 }
 
 void TCustomDBGridEx::LayoutScrollBars() {
-  const bool horz = (!FAutoFitColWidths || Designing()) && FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
-  const bool vert = FVertScrollBar->Visible() && UsesExtendedMemTableScrolling() && FVertScrollBar->SmoothStep();
+  const bool horz =
+      (!FAutoFitColWidths || Designing()) && FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
+  const bool vert =
+      FVertScrollBar->Visible() && UsesExtendedMemTableScrolling() && FVertScrollBar->SmoothStep();
   TScrollStyle style = vert ? (horz ? ssBoth : ssVertical) : (horz ? ssHorizontal : ssNone);
   if (style != ScrollBars()) {
     SetScrollBars(style);
@@ -287,8 +290,8 @@ void TCustomDBGridEx::LayoutAutoFitWidths() {
       else
         s += column->Width();
     }
-    w = std::max(0, std::max(ClientWidth(), FMinAutoFitWidth) - s) - indicator - (colLines ? visibleCount : 0) -
-        ((FIndicatorOffset > 0 && colLines) ? 1 : 0) - FExtraFirstColumnWidth;
+    w = std::max(0, std::max(ClientWidth(), FMinAutoFitWidth) - s) - indicator -
+        (colLines ? visibleCount : 0) - ((FIndicatorOffset > 0 && colLines) ? 1 : 0) - FExtraFirstColumnWidth;
     // Columns whose starting widths are all 0 have no shares to scale.
     if (p == 0) return;
     bool limited = false;
@@ -353,8 +356,9 @@ void TCustomDBGridEx::LayoutLineColors() {
     dark = clBlack;
   GridLineColors()->SetColor(TGridLineColorsEx::DarkColor, dark);
   const bool raised = FOptionsEx.Contains(dghFooter3D) || FFooterColor != clWindow;
-  GridLineColors()->SetColor(TGridLineColorsEx::VertAreaContraBorderColor,
-                             raised ? GridLineColors()->GetDarkColor() : GridLineColors()->GetCellColor(0, 0));
+  GridLineColors()->SetColor(
+      TGridLineColorsEx::VertAreaContraBorderColor,
+      raised ? GridLineColors()->GetDarkColor() : GridLineColors()->GetCellColor(0, 0));
 }
 
 // --- window creation, loading, scaling ---------------------------------------------
@@ -390,7 +394,8 @@ void TCustomDBGridEx::Loaded() {
     SetColCount(FColumns->Count());
     if (FAutoFitColWidths && !Designing()) {
       FColumns->BeginUpdate();
-      for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
+      for (int i = 0; i < FColumns->Count(); ++i)
+        FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
       FColumns->EndUpdate();
       SetScrollBars(ssNone);
     }
@@ -437,7 +442,8 @@ void TCustomDBGridEx::ApplyScaling(int M, int D, bool Loading) {
 void TCustomDBGridEx::DefaultHandler(TMessage& Message) {
   TCustomGridEx::DefaultHandler(Message);
   if (Message.Msg != WM_RBUTTONUP) return;
-  const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)), static_cast<std::int16_t>(HiWord(Message.LParam))};
+  const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)),
+                 static_cast<std::int16_t>(HiWord(Message.LParam))};
   const TGridCoord cell = MouseCoord(p.X, p.Y);
   if (cell.X < FIndicatorOffset || cell.Y < 0) return;
   const int dataCol = GridColToDataCol(cell.X);
@@ -529,12 +535,14 @@ void TCustomDBGridEx::SetAutoFitColWidths(bool Value) {
   if (Designing()) return;
   if (Value) {
     if (!IsLoading())
-      for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
+      for (int i = 0; i < FColumns->Count(); ++i)
+        FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
     SetScrollBars(ssNone);
   } else {
     {
       ui::TUpdateLock lock(*FColumns);
-      for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->SetWidth(FColumns->ColumnAt(i)->InitWidth());
+      for (int i = 0; i < FColumns->Count(); ++i)
+        FColumns->ColumnAt(i)->SetWidth(FColumns->ColumnAt(i)->InitWidth());
     }
     SetScrollBars(ssHorizontal);
   }
@@ -611,7 +619,8 @@ void TCustomDBGridEx::UpdateRowPanelColWidths() {
 
 void TCustomDBGridEx::HandleLayoutChange() {
   FSizeChanged = false;
-  if ((FAutoFitColWidths || (HasIndicatorColumn() && ColWidths(0) != CalcIndicatorColWidth())) && !Designing()) {
+  if ((FAutoFitColWidths || (HasIndicatorColumn() && ColWidths(0) != CalcIndicatorColWidth())) &&
+      !Designing()) {
     RelayoutGrid();
     RefreshEditorPlacement();
   } else {
@@ -705,7 +714,8 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       canvas->DrawText(title->Caption(), swapped, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
       need[i] = m + swapped.Height();
     } else {
-      canvas->DrawText(title->Caption(), r, DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
+      canvas->DrawText(title->Caption(), r,
+                       DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
       need[i] = r.Width() + m;
     }
   }
@@ -758,7 +768,8 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       FontScope scope(canvas, &font);
       TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};
       canvas->DrawText(text, r,
-                       DT_CALCRECT | DT_NOPREFIX | ((footer->WordWrap() && FAllowWordWrap) ? DT_WORDBREAK : DT_SINGLELINE));
+                       DT_CALCRECT | DT_NOPREFIX |
+                           ((footer->WordWrap() && FAllowWordWrap) ? DT_WORDBREAK : DT_SINGLELINE));
       need[i] = std::max(need[i], r.Width() + 5);
     }
   }

@@ -40,7 +40,8 @@ struct CursorEntry {
   TCursor Id;
   TCursor Standard;
 };
-constexpr CursorEntry kCursors[] = {{crDownCurEh, crSizeNS}, {crRightCurEh, crSizeWE}, {crLeftCurEh, crSizeWE}};
+constexpr CursorEntry kCursors[] = {
+    {crDownCurEh, crSizeNS}, {crRightCurEh, crSizeWE}, {crLeftCurEh, crSizeWE}};
 
 ui::TBitmap* g_drawBitmap = nullptr;
 ui::TBitmap* g_paintBuffer = nullptr;
@@ -158,7 +159,9 @@ void ApplyFontAttributes(TFont* Font, const TFontAttributes& Attributes) {
   if (Font->Color() != Attributes.Color) Font->SetColor(Attributes.Color);
 }
 
-TRect MakeRect(TPoint TopLeft, TPoint BottomRight) { return {TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y}; }
+TRect MakeRect(TPoint TopLeft, TPoint BottomRight) {
+  return {TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y};
+}
 
 int MaxInteger(int A, int B) { return A > B ? A : B; }
 

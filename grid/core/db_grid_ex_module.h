@@ -30,7 +30,8 @@ extern ui::TFont* SortMarkerFont;
 // Opens the find dialog for a grid; set by the find-dialog module at start-up,
 // nil while no such module runs. ColumnFieldName and ColumnFields are passed
 // on for dialogs that want them.
-using TExecuteFindDialogProcEx = void (*)(TCustomDBGridEx* Grid, const String& Text, const String& ColumnFieldName,
+using TExecuteFindDialogProcEx = void (*)(TCustomDBGridEx* Grid, const String& Text,
+                                          const String& ColumnFieldName,
                                           const std::vector<String>& ColumnFields, bool Modal);
 extern TExecuteFindDialogProcEx ExecuteFindDialogProc;
 
@@ -80,8 +81,8 @@ bool IsFieldReadOnly(db::TField* Field);
 void RemovePendingMessage(ui::TWinControl* Control, std::uint32_t Msg);
 // Measures Text as it would be drawn in the cell (left margin LeftMargin, top
 // margin TopMargin); true when it does not fit.
-bool TextExceedsRect(ui::TCanvas* Canvas, const TRect& Rect, const String& Text, int LeftMargin, int TopMargin,
-                     bool WordWrap, int& TextWidth, int& TextHeight);
+bool TextExceedsRect(ui::TCanvas* Canvas, const TRect& Rect, const String& Text, int LeftMargin,
+                     int TopMargin, bool WordWrap, int& TextWidth, int& TextHeight);
 int CalcTextWidth(ui::TCanvas* Canvas, const String& Text);
 // Memo text with its line breaks as CR LF, as the single-line editor keeps them.
 using rtl::CrLfLineBreaks;

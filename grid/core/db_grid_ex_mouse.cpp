@@ -681,8 +681,7 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   const TInplaceEdit* editor = InplaceEditor();
   const bool onEditor = editor && editor->Visible() && PointWithinRect({X, Y}, editor->BoundsRect());
   const bool panel = RowPanelActive();
-  const int dataCol =
-      panel ? RowPanelColumnAt(X, Y, cell.Y < TopDataOffset()) : GridColToDataCol(cell.X);
+  const int dataCol = panel ? RowPanelColumnAt(X, Y, cell.Y < TopDataOffset()) : GridColToDataCol(cell.X);
   TColumnEx* column =
       cell.X >= FIndicatorOffset && dataCol >= 0 && dataCol < FColumns->Count() && cell.X < ColCount()
           ? FColumns->ColumnAt(dataCol)
@@ -856,7 +855,8 @@ void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
   if (hotLevel != FHotGroupPanelLevel) {
     const int count = FDataGrouping ? FDataGrouping->ActiveGroupLevelsCount() : 0;
     for (int level : {FHotGroupPanelLevel, hotLevel})
-      if (level >= 0 && level < count) InvalidateRect(FDataGrouping->ActiveGroupLevelAt(level)->GroupPanelRect());
+      if (level >= 0 && level < count)
+        InvalidateRect(FDataGrouping->ActiveGroupLevelAt(level)->GroupPanelRect());
     FHotGroupPanelLevel = hotLevel;
   }
 }
@@ -866,7 +866,8 @@ int TCustomDBGridEx::EditButtonAtPos(int ACol, int ARow, int InCellY, int InCell
   if (ARow < TitleRowCount()) {
     const TRect cell = CellBounds(ACol, ARow);
     TRect button;
-    return TitleFilterButtonHitTest({ACol, ARow}, {cell.Left + InCellX, cell.Top + InCellY}, button, cell) != 0
+    return TitleFilterButtonHitTest({ACol, ARow}, {cell.Left + InCellX, cell.Top + InCellY}, button, cell) !=
+                   0
                ? 0
                : -1;
   }

@@ -96,8 +96,8 @@ void TCustomDBGridEx::SetGridCanvasMirroring(bool Mirrored) {
 }
 
 void TCustomDBGridEx::PaintCellButton(TCanvas* ACanvas, TRect ARect, TColor ParentColor,
-                                      TDrawButtonControlStyleEx Style, int DownButton, bool AFlat, bool Active,
-                                      bool Enabled, ui::TCheckBoxState CheckState) {
+                                      TDrawButtonControlStyleEx Style, int DownButton, bool AFlat,
+                                      bool Active, bool Enabled, ui::TCheckBoxState CheckState) {
   if (!ACanvas->Mirrored()) {
     DrawEditButtonFace(ACanvas, ARect, ParentColor, Style, DownButton, AFlat, Active, Enabled, CheckState);
     return;
@@ -141,9 +141,11 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
   if (Side != cbtTopEx && DataGroupingWorks() && ARow >= TopDataOffset() && ACol >= FIndicatorOffset &&
       ARow < RowCount() - ContraRowCount()) {
     TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(ARow - TopDataOffset());
-    const bool firstVisible = !FVisibleColumns.empty() && ACol == DataColToGridCol(FVisibleColumns.front()->Index());
+    const bool firstVisible =
+        !FVisibleColumns.empty() && ACol == DataColToGridCol(FVisibleColumns.front()->Index());
     if (node && node->NodeType() == dntDataGroupEx) {
-      if (Side == cbtLeftEx || Side == cbtBottomEx || (Side == cbtRightEx && ACol != FLastVisibleCol)) Draw = false;
+      if (Side == cbtLeftEx || Side == cbtBottomEx || (Side == cbtRightEx && ACol != FLastVisibleCol))
+        Draw = false;
     } else if (Side == cbtBottomEx && firstVisible) {
       Draw = false;
     }

@@ -40,8 +40,8 @@ class TDBGridExStyle : public ui::TPersistent {
   // pushes the channels away from the middle again.
   TColor LightenColor(TColor AColor, TColor GlassColor, bool Ungray) const;
   virtual bool HighlightDataCellColor(TCustomDBGridEx* Grid, int ACol, int ARow, int DataCol, int DataRow,
-                                      const String& Text, TGridDrawState State, bool InSelection, TColor& AColor,
-                                      ui::TFont* AFont);
+                                      const String& Text, TGridDrawState State, bool InSelection,
+                                      TColor& AColor, ui::TFont* AFont);
   virtual bool HighlightNonDataCellColor(TCustomDBGridEx* Grid, int ACol, int ARow, int DataCol, int DataRow,
                                          const String& Text, TGridDrawState State, bool InSelection,
                                          TColor& AColor, ui::TFont* AFont);

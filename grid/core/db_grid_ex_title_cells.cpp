@@ -52,8 +52,8 @@ bool TCustomDBGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
     const bool highlighted =
         HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, inSelection, State, area, dataRow, DataCol);
     cv->Brush()->SetColor(back);
-    WriteCellText(textRect, true, 2, 2, ColumnFilterText(DataCol), taLeftJustify, column->Layout(), false, false, 0,
-                  0, false);
+    WriteCellText(textRect, true, 2, 2, ColumnFilterText(DataCol), taLeftJustify, column->Layout(), false,
+                  false, 0, 0, false);
     if (hasButton) {
       TRect button{textRect.Right, ARect.Top, ARect.Right, ARect.Bottom};
       if (Flat()) {
@@ -129,9 +129,11 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   ts.SortMarker = column->Title()->SortMarker();
   ts.DrawSortIndex = true;
   if (FTitleImages && column->Title()->ImageIndex() != -1) ts.Caption.clear();
-  if (column->Field() && OnGetBtnParams) OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
+  if (column->Field() && OnGetBtnParams)
+    OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
   cv->SetFont(column->Title()->Font());
-  if (column->Field() && OnGetBtnParams) OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
+  if (column->Field() && OnGetBtnParams)
+    OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
   ts.CellMultiSelected = IsCellSelected(ACol, ARow, DataCol);
   ts.Highlight = HighlightNonDataCellColor(ACol, ARow, cv->Font(), ts.BackColor, ts.CellMultiSelected, State,
                                            AreaType, DataRow, DataCol);
@@ -287,15 +289,16 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
   if (drawMarker && GridSortMarkerImages) {
     const int w = GridSortMarkerImages->Width(), h = GridSortMarkerImages->Height();
     const int right = markerRect.Right - (drawIndex ? indexWidth : 0);
-    GridSortMarkerImages->Draw(cv, right - 2 - w + offset, (markerRect.Top + markerRect.Bottom - h) / 2 + offset,
+    GridSortMarkerImages->Draw(cv, right - 2 - w + offset,
+                               (markerRect.Top + markerRect.Bottom - h) / 2 + offset,
                                TS.SortMarker == smDownEx ? 0 : 1);
     if (drawIndex) {
       core_detail::FontScope scope(cv, SortMarkerFont ? SortMarkerFont : cv->Font());
       if (TS.Highlight) cv->Font()->SetColor(clWhite);
       const TBrushStyle style = cv->Brush()->Style();
       cv->Brush()->SetStyle(bsClear);
-      cv->TextOut(right + offset, (markerRect.Top + markerRect.Bottom - cv->TextHeight(indexText)) / 2 + offset,
-                  indexText);
+      cv->TextOut(right + offset,
+                  (markerRect.Top + markerRect.Bottom - cv->TextHeight(indexText)) / 2 + offset, indexText);
       cv->Brush()->SetStyle(style);
     }
   }
@@ -307,12 +310,13 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
     const bool mouseFree = GridState() == gsNormal && FDBGridExState == dgsNormal;
     const bool hot = State.Contains(gdHotTrack) && mouseFree;
     const int transparency = TS.FilterButtonDown || (hot && FHotTrackTitleFilterButton) ? 0
-                             : hot && !FHotTrackMultiTitleOver                            ? 30
-                                                                                          : 80;
+                             : hot && !FHotTrackMultiTitleOver                          ? 30
+                                                                                        : 80;
     DrawCellEditButton(b, EditButtonFaceStyle(FStyle ? FStyle->InTitleFitlerButtonStyle() : ebsDropDownEx),
                        transparency, TS.FilterButtonDown);
     if (Column->STFilter()->ExpressionRef().Operator1 != foNon)
-      DrawFilterActiveSign({textRect.Right - 6, textRect.Top, textRect.Right, textRect.Top + 6}, TS.Highlight);
+      DrawFilterActiveSign({textRect.Right - 6, textRect.Top, textRect.Right, textRect.Top + 6},
+                           TS.Highlight);
   }
   if (TS.The3DRect && !TS.DrawByThemes) {
     cv->Brush()->SetColor(TS.BackColor);

@@ -277,7 +277,8 @@ void TCustomDBGridEx::EndRowPanelColumnMove(bool Apply) {
   TColumnEx* target = FColumns->ColumnAt(to);
   if (level && level->Column() != moved) level = nullptr;
   const int selected = SelectedIndex();
-  TColumnEx* selectedColumn = selected >= 0 && selected < FColumns->Count() ? FColumns->ColumnAt(selected) : nullptr;
+  TColumnEx* selectedColumn =
+      selected >= 0 && selected < FColumns->Count() ? FColumns->ColumnAt(selected) : nullptr;
   // The moved column takes the target's place on its line; the target and
   // the cells after it move right.
   {

@@ -311,7 +311,8 @@ void TCustomDBGridEx::EndRowMoving(int X, int Y, bool Apply) {
 }
 
 bool TCustomDBGridEx::MoveBookmarkedRows(int DataRow, int TreeLevel, bool CheckOnly) {
-  if (FBookmarks->Count() > 0) return MoveDataRows(FBookmarks.get(), DataRowToRecNo(DataRow), TreeLevel, CheckOnly);
+  if (FBookmarks->Count() > 0)
+    return MoveDataRows(FBookmarks.get(), DataRowToRecNo(DataRow), TreeLevel, CheckOnly);
   TBMListEx list;
   list.AppendItem(FMoveBookmarkSour);
   return MoveDataRows(&list, DataRowToRecNo(DataRow), TreeLevel, CheckOnly);

@@ -29,17 +29,47 @@ class TGroupDataTreeNodeEx;
 struct TDBGridExDataHintParams;
 
 enum TDBGridOption {
-  dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-  dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+  dgEditing,
+  dgAlwaysShowEditor,
+  dgTitles,
+  dgIndicator,
+  dgColumnResize,
+  dgColLines,
+  dgRowLines,
+  dgTabs,
+  dgRowSelect,
+  dgAlwaysShowSelection,
+  dgConfirmDelete,
+  dgCancelOnExit,
+  dgMultiSelect
 };
 using TDBGridOptions = ui::TSet<TDBGridOption>;
 
 enum TDBGridExOption {
-  dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart, dghHighlightFocus,
-  dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking, dghEnterAsTab,
-  dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
-  dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize, dghColumnMove, dghAutoFitRowHeight,
-  dghHotTrack, dghExtendVertLines
+  dghFixed3D,
+  dghFrozen3D,
+  dghFooter3D,
+  dghData3D,
+  dghResizeWholeRightPart,
+  dghHighlightFocus,
+  dghClearSelection,
+  dghFitRowHeightToText,
+  dghAutoSortMarking,
+  dghMultiSortMarking,
+  dghEnterAsTab,
+  dghTraceColSizing,
+  dghIncSearch,
+  dghPreferIncSearch,
+  dghRowHighlight,
+  dghDblClickOptimizeColWidth,
+  dghDialogFind,
+  dghRecordMoving,
+  dghShowRecNo,
+  dghColumnResize,
+  dghColumnMove,
+  dghAutoFitRowHeight,
+  dghHotTrack,
+  dghExtendVertLines
 };
 using TDBGridExOptions = ui::TSet<TDBGridExOption>;
 
@@ -53,36 +83,80 @@ enum TDBGridExEditAction { geaCutEx, geaCopyEx, geaPasteEx, geaDeleteEx, geaSele
 using TDBGridExEditActions = ui::TSet<TDBGridExEditAction>;
 
 enum TEditButtonsShowOptionEx {
-  sebShowOnlyForCurCellEx, sebShowOnlyForCurRowEx, sebShowOnlyWhenGridActiveEx, sebShowOnlyWhenDataEditingEx
+  sebShowOnlyForCurCellEx,
+  sebShowOnlyForCurRowEx,
+  sebShowOnlyWhenGridActiveEx,
+  sebShowOnlyWhenDataEditingEx
 };
 using TEditButtonsShowOptionsEx = ui::TSet<TEditButtonsShowOptionEx>;
 
 // The grid's own mouse state, kept beside the base grid's TGridState.
 enum TDBGridExState {
-  dgsNormal, dgsRowSelecting, dgsColSelecting, dgsRectSelecting, dgsPosTracing, dgsTitleDown, dgsColSizing,
-  dgsRowMoving, dgsTitleFilterButtonDown, dgsGroupPanelTitleMoving, dgsGroupPanelTitleDown
+  dgsNormal,
+  dgsRowSelecting,
+  dgsColSelecting,
+  dgsRectSelecting,
+  dgsPosTracing,
+  dgsTitleDown,
+  dgsColSizing,
+  dgsRowMoving,
+  dgsTitleFilterButtonDown,
+  dgsGroupPanelTitleMoving,
+  dgsGroupPanelTitleDown
 };
 
 enum TSortMarkerEx { smNoneEx, smDownEx, smUpEx };
 
-enum TDBGridExStyleIndicatorTitleMenuEx { itmVisibleColumnsEx, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
+enum TDBGridExStyleIndicatorTitleMenuEx {
+  itmVisibleColumnsEx,
+  itmCut,
+  itmCopy,
+  itmPaste,
+  itmDelete,
+  itmSelectAll
+};
 using TDBGridExStyleIndicatorTitleMenusEx = ui::TSet<TDBGridExStyleIndicatorTitleMenuEx>;
 
 enum TSTFilterDefaultOperatorEx {
-  fdoAuto, fdoEqual, fdoNotEqual, fdoGreaterThan, fdoLessThan, fdoGreaterOrEqual, fdoLessOrEqual, fdoLike,
-  fdoNotLike, fdoIn, fdoNotIn, fdoBeginsWith, fdoDoesntBeginWith, fdoEndsWith, fdoDoesntEndWith, fdoContains,
+  fdoAuto,
+  fdoEqual,
+  fdoNotEqual,
+  fdoGreaterThan,
+  fdoLessThan,
+  fdoGreaterOrEqual,
+  fdoLessOrEqual,
+  fdoLike,
+  fdoNotLike,
+  fdoIn,
+  fdoNotIn,
+  fdoBeginsWith,
+  fdoDoesntBeginWith,
+  fdoEndsWith,
+  fdoDoesntEndWith,
+  fdoContains,
   fdoDoesntContain
 };
 
 // What a restored layout takes back; stored as one byte, bit n for ordinal n.
 enum TColumnExRestoreParam {
-  crpColIndexEx, crpColWidthsEx, crpSortMarkerEx, crpColVisibleEx, crpDropDownRowsEx, crpDropDownWidthEx,
+  crpColIndexEx,
+  crpColWidthsEx,
+  crpSortMarkerEx,
+  crpColVisibleEx,
+  crpDropDownRowsEx,
+  crpDropDownWidthEx,
   crpRowPanelColPlacementEx
 };
 using TColumnExRestoreParams = ui::TSet<TColumnExRestoreParam>;
 enum TDBGridExRestoreParam {
-  grpColIndexEx, grpColWidthsEx, grpSortMarkerEx, grpColVisibleEx, grpRowHeightEx, grpDropDownRowsEx,
-  grpDropDownWidthEx, grpRowPanelColPlacementEx
+  grpColIndexEx,
+  grpColWidthsEx,
+  grpSortMarkerEx,
+  grpColVisibleEx,
+  grpRowHeightEx,
+  grpDropDownRowsEx,
+  grpDropDownWidthEx,
+  grpRowPanelColPlacementEx
 };
 using TDBGridExRestoreParams = ui::TSet<TDBGridExRestoreParam>;
 
@@ -105,15 +179,26 @@ struct TDBGridExDataHintParams {
 enum TScrollBarVisibleModeEx { sbAlwaysShowEx, sbNeverShowEx, sbAutoShowEx };
 
 // --- text search: the find dialog, the grid's LocateText and its incremental search
-enum TLocateTextOptionEx { ltoCaseInsensitiveEx, ltoAllFieldsEx, ltoMatchFormatEx, ltoIgnoteCurrentPosEx, ltoStopOnEscape };
+enum TLocateTextOptionEx {
+  ltoCaseInsensitiveEx,
+  ltoAllFieldsEx,
+  ltoMatchFormatEx,
+  ltoIgnoteCurrentPosEx,
+  ltoStopOnEscape
+};
 using TLocateTextOptionsEx = ui::TSet<TLocateTextOptionEx>;
 enum TLocateTextDirectionEx { ltdUpEx, ltdDownEx, ltdAllEx };
 enum TLocateTextMatchingEx { ltmAnyPartEx, ltmWholeEx, ltmFromBegingEx };
-enum TLocateTextTreeFindRangeEx { lttInAllNodesEx, lttInExpandedNodesEx, lttInCurrentLevelEx, lttInCurrentNodeEx };
+enum TLocateTextTreeFindRangeEx {
+  lttInAllNodesEx,
+  lttInExpandedNodesEx,
+  lttInCurrentLevelEx,
+  lttInCurrentNodeEx
+};
 using TLocateTextEventEx =
-    std::function<bool(ui::TObject* Sender, const String& FieldName, const String& Text, TLocateTextOptionsEx Options,
-                       TLocateTextDirectionEx Direction, TLocateTextMatchingEx Matching,
-                       TLocateTextTreeFindRangeEx TreeFindRange)>;
+    std::function<bool(ui::TObject* Sender, const String& FieldName, const String& Text,
+                       TLocateTextOptionsEx Options, TLocateTextDirectionEx Direction,
+                       TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange)>;
 
 // Where a grid cell lies. Horz: 0 the indicator, 1 a data column. Vert: 0 the
 // title rows, 1 the filter row, 2 a data row, 4 a footer row.
@@ -124,15 +209,17 @@ struct TCellAreaTypeEx {
 
 // --- events ----------------------------------------------------------------------
 using TDBGridExClickEvent = std::function<void(TColumnEx* Column)>;
-using TDBGridExBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEx* Grid, ui::TPopupMenu*& PopupMenu)>;
+using TDBGridExBuildIndicatorTitleMenu =
+    std::function<void(TCustomDBGridEx* Grid, ui::TPopupMenu*& PopupMenu)>;
 using TDBGridExAdvDrawDataCellEvent =
     std::function<void(TCustomDBGridEx* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnEx* Column,
                        const TRect& ARect, TColCellParamsEx& Params, bool& Processed)>;
-using TCheckTitleExBtnEvent = std::function<void(ui::TObject* Sender, int ACol, TColumnEx* Column, bool& Enabled)>;
+using TCheckTitleExBtnEvent =
+    std::function<void(ui::TObject* Sender, int ACol, TColumnEx* Column, bool& Enabled)>;
 using TCheckRowHaveDetailPanel = std::function<void(TCustomDBGridEx* Sender, bool& RowHaveDetailPanel)>;
 using TMovedEvent = std::function<void(ui::TObject* Sender, int FromIndex, int ToIndex)>;
-using TDBGridExDataGroupGetRowTextEvent =
-    std::function<void(TCustomDBGridEx* Sender, TGroupDataTreeNodeEx* GroupDataTreeNode, String& GroupRowText)>;
+using TDBGridExDataGroupGetRowTextEvent = std::function<void(
+    TCustomDBGridEx* Sender, TGroupDataTreeNodeEx* GroupDataTreeNode, String& GroupRowText)>;
 using TDBGridExDataHintShowEvent =
     std::function<void(TCustomDBGridEx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
                        TColumnEx* Column, TDBGridExDataHintParams& Params, bool& Processed)>;
@@ -155,8 +242,8 @@ using TGetRowHeightEvent = std::function<void(ui::TObject* Sender, int& RowHeigh
 using TDBGridExHintShowPauseEvent =
     std::function<void(TCustomDBGridEx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
                        TColumnEx* Column, int& HintPause, bool& Processed)>;
-using TDBGridExMoveRecordsEvent = std::function<bool(ui::TObject* Sender, TBMListEx* BookmarkList, int ToRecNo,
-                                                     int TreeLevel, bool CheckOnly)>;
+using TDBGridExMoveRecordsEvent = std::function<bool(ui::TObject* Sender, TBMListEx* BookmarkList,
+                                                     int ToRecNo, int TreeLevel, bool CheckOnly)>;
 using TCanHideRowDetailPanelEvent = std::function<void(TCustomDBGridEx* Sender, bool& CanHide)>;
 using TCanShowRowDetailPanelEvent = std::function<void(TCustomDBGridEx* Sender, bool& CanShow)>;
 using TTitleExClickEvent = std::function<void(ui::TObject* Sender, int ACol, TColumnEx* Column)>;

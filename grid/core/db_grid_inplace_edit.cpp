@@ -71,7 +71,8 @@ bool TDBGridInplaceEdit::RightToLeftColumn() const {
 int TDBGridInplaceEdit::TreeAreaWidth() const {
   TCustomDBGridEx* grid = DBGrid();
   TColumnEx* column = Column();
-  if (!grid || !column || grid->VisibleColumns().empty() || grid->VisibleColumns().front() != column) return 0;
+  if (!grid || !column || grid->VisibleColumns().empty() || grid->VisibleColumns().front() != column)
+    return 0;
   return grid->GetCellTreeElmentsAreaWidth();
 }
 

@@ -282,7 +282,8 @@ void TDBGridInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TDBGridInplaceEdit::ShowFindDialog() {
-  if (TCustomDBGridEx* grid = DBGrid()) grid->ShowFindDialog(SelText(), String(), grid->IsFindDialogShowAsModal());
+  if (TCustomDBGridEx* grid = DBGrid())
+    grid->ShowFindDialog(SelText(), String(), grid->IsFindDialogShowAsModal());
 }
 
 void TDBGridInplaceEdit::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {

@@ -90,8 +90,8 @@ inline ui::TRect Adjust3DRect(ui::TRect R, bool Is3D, bool Themed, bool Flat) {
 
 // What the highlight of a data cell starts from.
 struct THighlightFacts {
-  bool CurrentRow = false;      // the row of the current record
-  bool Current = false;         // the current cell (its row with dgRowSelect)
+  bool CurrentRow = false;  // the row of the current record
+  bool Current = false;     // the current cell (its row with dgRowSelect)
   bool FocusHighlight = false;
   bool Selected = false;
 };

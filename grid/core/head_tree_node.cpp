@@ -134,9 +134,12 @@ void THeadTreeNode::CreateFieldTree(TCustomDBGridEx* AGrid) {
       const int p = WordPosition(2, from->Text, bar);
       if (p == 0) continue;
       const String word = NthWord(1, from->Text, bar);
-      auto cut = [&](THeadTreeNode* leaf) { leaf->Text.erase(0, std::min<size_t>(p - 1, leaf->Text.size())); };
+      auto cut = [&](THeadTreeNode* leaf) {
+        leaf->Text.erase(0, std::min<size_t>(p - 1, leaf->Text.size()));
+      };
       int last = i;
-      while (last + 1 < count && NthWord(1, leaves[last + 1].FLeaf->Text, bar) == word) cut(leaves[last++].FLeaf);
+      while (last + 1 < count && NthWord(1, leaves[last + 1].FLeaf->Text, bar) == word)
+        cut(leaves[last++].FLeaf);
       THeadTreeNode* to = leaves[last].FLeaf;
       cut(to);
       if (from->GetLevel() == to->GetLevel()) {

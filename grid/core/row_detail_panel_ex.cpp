@@ -39,8 +39,9 @@ const TClassInfo& TRowDetailPanelControlEx::StaticClassInfo() {
 namespace {
 // Layout streams name the control by its class.
 const bool kControlClassRegistered = [] {
-  ui::RegisterComponentClass(TRowDetailPanelControlEx::StaticClassInfo(),
-                             [](ui::TComponent* Owner) { return ui::Create<TRowDetailPanelControlEx>(Owner); });
+  ui::RegisterComponentClass(TRowDetailPanelControlEx::StaticClassInfo(), [](ui::TComponent* Owner) {
+    return ui::Create<TRowDetailPanelControlEx>(Owner);
+  });
   return true;
 }();
 }  // namespace
@@ -66,7 +67,8 @@ ui::TPadding TRowDetailPanelControlEx::FrameWidths() const {
   const int border = BorderStyle() == ui::bsSingle ? 1 : 0;
   int bevel = 0;
   if (FBevelKind != bkNone)
-    bevel = ((FBevelInner != ui::bvNone ? 1 : 0) + (FBevelOuter != ui::bvNone ? 1 : 0)) * std::max(0, FBevelWidth);
+    bevel = ((FBevelInner != ui::bvNone ? 1 : 0) + (FBevelOuter != ui::bvNone ? 1 : 0)) *
+            std::max(0, FBevelWidth);
   auto side = [&](TBevelEdge E) { return border + (FBevelEdges.Contains(E) ? bevel : 0); };
   return ui::TPadding{side(beLeft), side(beTop), side(beRight), side(beBottom)};
 }

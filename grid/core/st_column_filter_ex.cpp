@@ -315,7 +315,9 @@ Variant TSTColumnFilterEx::KeyToListValue(const Variant& Key) const {
 
 String TSTColumnFilterEx::GetOperandAsString(TSTFilterOperatorEx Operator, const Variant& v) const {
   (void)Operator;
-  auto element = [&](const Variant& E) { return filters_detail::STFilterOperandText(KeyToListValue(E).AsString()); };
+  auto element = [&](const Variant& E) {
+    return filters_detail::STFilterOperandText(KeyToListValue(E).AsString());
+  };
   if (!v.IsArray()) return element(v);
   String out;
   for (int i = v.LowBound(); i <= v.HighBound(); ++i) {

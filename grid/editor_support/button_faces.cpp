@@ -248,7 +248,8 @@ void DrawArrow(TCanvas* C, const TRect& Face, bool Down, bool Enabled, bool Pres
   DrawGradientLines(C, Point(x, y), rows, first, last);
 }
 
-void DrawArrowButtonFace(TCanvas* C, TRect R, bool Enabled, bool Flat, bool Active, bool Pressed, bool DownDirect) {
+void DrawArrowButtonFace(TCanvas* C, TRect R, bool Enabled, bool Flat, bool Active, bool Pressed,
+                         bool DownDirect) {
   if (Themed()) {
     if (DownDirect)
       R.Top -= 1;
@@ -259,12 +260,14 @@ void DrawArrowButtonFace(TCanvas* C, TRect R, bool Enabled, bool Flat, bool Acti
   DrawArrow(C, R, DownDirect, Enabled, Pressed);
 }
 
-void DrawAltDropDownButtonFace(TCanvas* C, const TRect& R, bool Enabled, bool Flat, bool Active, bool Pressed) {
+void DrawAltDropDownButtonFace(TCanvas* C, const TRect& R, bool Enabled, bool Flat, bool Active,
+                               bool Pressed) {
   DrawPushFace(C, R, Enabled, Flat, Active, Pressed);
   DrawArrow(C, R, true, Enabled, Pressed);
 }
 
-void DrawCheckBoxFace(TCanvas* C, TRect R, TCheckBoxState State, bool Enabled, bool Flat, bool Pressed, bool Active) {
+void DrawCheckBoxFace(TCanvas* C, TRect R, TCheckBoxState State, bool Enabled, bool Flat, bool Pressed,
+                      bool Active) {
   R = SquareRect(R);
   int saved = 0;
   if (Flat) {
@@ -285,8 +288,8 @@ void DrawCheckBoxFace(TCanvas* C, TRect R, TCheckBoxState State, bool Enabled, b
   }
 }
 
-void DrawButtonFaceByStyle(TCanvas* C, TDrawButtonControlStyleEx Style, TRect R, bool Enabled, bool Flat, bool Active,
-                           bool Pressed, bool DownDirect) {
+void DrawButtonFaceByStyle(TCanvas* C, TDrawButtonControlStyleEx Style, TRect R, bool Enabled, bool Flat,
+                           bool Active, bool Pressed, bool DownDirect) {
   bool themed = Themed();
   bool edge = Active && Flat && !themed;
   int saved = 0;
@@ -297,14 +300,29 @@ void DrawButtonFaceByStyle(TCanvas* C, TDrawButtonControlStyleEx Style, TRect R,
   int grow = (Flat && !themed) ? (Active ? 1 : 2) : 0;
   R.Inflate(grow, grow);
   switch (Style) {
-    case bcsDropDownEx: DrawDropDownButtonFace(C, R, Enabled, Flat, Active, Pressed); break;
-    case bcsEllipsisEx: DrawEllipsisButtonFace(C, R, Enabled, Flat, Active, Pressed); break;
-    case bcsUpDownEx: DrawUpDownButtonFace(C, R, Enabled, Flat, Active, Pressed, DownDirect); break;
-    case bcsPlusEx: DrawPlusMinusButtonFace(C, R, true, Enabled, Flat, Active, Pressed); break;
-    case bcsMinusEx: DrawPlusMinusButtonFace(C, R, false, Enabled, Flat, Active, Pressed); break;
-    case bcsAltDropDownEx: DrawAltDropDownButtonFace(C, R, Enabled, Flat, Active, Pressed); break;
-    case bcsAltUpDownEx: DrawArrowButtonFace(C, R, Enabled, Flat, Active, Pressed, DownDirect); break;
-    case bcsCheckboxEx: break;
+    case bcsDropDownEx:
+      DrawDropDownButtonFace(C, R, Enabled, Flat, Active, Pressed);
+      break;
+    case bcsEllipsisEx:
+      DrawEllipsisButtonFace(C, R, Enabled, Flat, Active, Pressed);
+      break;
+    case bcsUpDownEx:
+      DrawUpDownButtonFace(C, R, Enabled, Flat, Active, Pressed, DownDirect);
+      break;
+    case bcsPlusEx:
+      DrawPlusMinusButtonFace(C, R, true, Enabled, Flat, Active, Pressed);
+      break;
+    case bcsMinusEx:
+      DrawPlusMinusButtonFace(C, R, false, Enabled, Flat, Active, Pressed);
+      break;
+    case bcsAltDropDownEx:
+      DrawAltDropDownButtonFace(C, R, Enabled, Flat, Active, Pressed);
+      break;
+    case bcsAltUpDownEx:
+      DrawArrowButtonFace(C, R, Enabled, Flat, Active, Pressed, DownDirect);
+      break;
+    case bcsCheckboxEx:
+      break;
   }
   R.Inflate(-grow, -grow);
   if (edge) {
@@ -325,11 +343,12 @@ void PaintFace(TCanvas* C, const TRect& R, const TButtonBitmapInfoEx& Key) {
   if (Key.BitmapType == bcsCheckboxEx)
     DrawCheckBoxFace(C, R, Key.CheckState, Key.Enabled, Key.Flat, Key.Pressed, Key.Active);
   else
-    DrawButtonFaceByStyle(C, Key.BitmapType, R, Key.Enabled, Key.Flat, Key.Active, Key.Pressed, Key.DownDirect);
+    DrawButtonFaceByStyle(C, Key.BitmapType, R, Key.Enabled, Key.Flat, Key.Active, Key.Pressed,
+                          Key.DownDirect);
 }
 
-TButtonBitmapInfoEx MakeKey(const TRect& R, TDrawButtonControlStyleEx Style, bool Flat, bool Pressed, bool Active,
-                            bool Enabled, bool DownDirect, TCheckBoxState Check) {
+TButtonBitmapInfoEx MakeKey(const TRect& R, TDrawButtonControlStyleEx Style, bool Flat, bool Pressed,
+                            bool Active, bool Enabled, bool DownDirect, TCheckBoxState Check) {
   TButtonBitmapInfoEx k;
   k.Size = Point(std::max(0, R.Width()), std::max(0, R.Height()));
   k.BitmapType = Style;
@@ -377,13 +396,15 @@ void FlushButtonBitmapCache() {
   if (GlobalButtonBitmapCache) GlobalButtonBitmapCache->Clear();
 }
 
-void DrawEditButtonFace(TCanvas* Canvas, const TRect& Rect, TColor ParentColor, TDrawButtonControlStyleEx Style,
-                        int DownButton, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState) {
+void DrawEditButtonFace(TCanvas* Canvas, const TRect& Rect, TColor ParentColor,
+                        TDrawButtonControlStyleEx Style, int DownButton, bool Flat, bool Active, bool Enabled,
+                        TCheckBoxState CheckState) {
   const bool themed = Themed();
   if (Style == bcsCheckboxEx) {
     TRect r = SquareRect(Rect);
     if (Flat && !themed) r.Inflate(-1, -1);
-    PaintFace(Canvas, r, MakeKey(r, bcsCheckboxEx, Flat, DownButton != 0, Active, Enabled, false, CheckState));
+    PaintFace(Canvas, r,
+              MakeKey(r, bcsCheckboxEx, Flat, DownButton != 0, Active, Enabled, false, CheckState));
     if (!Flat) return;
     if (!themed) r.Inflate(1, 1);
     if (Active && !themed) {
@@ -415,8 +436,10 @@ void DrawEditButtonFace(TCanvas* Canvas, const TRect& Rect, TColor ParentColor, 
       upper.Inflate(-1, -1);
       lower.Inflate(-1, -1);
     }
-    PaintFace(Canvas, upper, MakeKey(upper, Style, Flat, DownButton == 1, Active, Enabled, false, cbUnchecked));
-    PaintFace(Canvas, lower, MakeKey(lower, Style, Flat, DownButton == 2, Active, Enabled, true, cbUnchecked));
+    PaintFace(Canvas, upper,
+              MakeKey(upper, Style, Flat, DownButton == 1, Active, Enabled, false, cbUnchecked));
+    PaintFace(Canvas, lower,
+              MakeKey(lower, Style, Flat, DownButton == 2, Active, Enabled, true, cbUnchecked));
     if (h % 2 != 0 || erase) {
       int mid = (r.Top + r.Bottom) / 2;
       TRect strip = ui::Rect(r.Left, mid, r.Right, mid + (h % 2 != 0 ? 1 : 0));
@@ -472,11 +495,12 @@ TRect AlignCheckBoxRect(const TRect& R, TAlignment HorzAlign, TTextLayout VertAl
 TColor BlendColorsPercent(TColor A, TColor B, int Percent) {
   std::uint32_t a = ColorToRGB(A), b = ColorToRGB(B);
   auto mix = [&](int x, int y) { return Channel(x + (y - x) * Percent / 100.0); };
-  return RGBColor(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+  return RGBColor(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+                  mix(GetBValue(a), GetBValue(b)));
 }
 
-void DrawGradientLines(TCanvas* Canvas, TPoint Origin, const std::vector<TGradientSegment>& Segments, TColor First,
-                       TColor Last) {
+void DrawGradientLines(TCanvas* Canvas, TPoint Origin, const std::vector<TGradientSegment>& Segments,
+                       TColor First, TColor Last) {
   const int n = static_cast<int>(Segments.size());
   std::uint32_t a = ColorToRGB(First), b = ColorToRGB(Last);
   const double div = std::max(n - 1, 1);

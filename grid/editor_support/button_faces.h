@@ -18,7 +18,14 @@ using ui::TPoint;
 using ui::TRect;
 
 enum TDrawButtonControlStyleEx : std::uint8_t {
-  bcsDropDownEx, bcsEllipsisEx, bcsUpDownEx, bcsCheckboxEx, bcsPlusEx, bcsMinusEx, bcsAltDropDownEx, bcsAltUpDownEx
+  bcsDropDownEx,
+  bcsEllipsisEx,
+  bcsUpDownEx,
+  bcsCheckboxEx,
+  bcsPlusEx,
+  bcsMinusEx,
+  bcsAltDropDownEx,
+  bcsAltUpDownEx
 };
 
 // Key of one cached face. Fields a style does not use hold their zero value.
@@ -58,8 +65,9 @@ extern int CheckBoxWidth;
 extern int CheckBoxHeight;
 
 // DownButton: 0 nothing pressed, 1 the button (or upper half), 2 the lower half.
-void DrawEditButtonFace(TCanvas* Canvas, const TRect& Rect, TColor ParentColor, TDrawButtonControlStyleEx Style,
-                        int DownButton, bool Flat, bool Active, bool Enabled, ui::TCheckBoxState CheckState);
+void DrawEditButtonFace(TCanvas* Canvas, const TRect& Rect, TColor ParentColor,
+                        TDrawButtonControlStyleEx Style, int DownButton, bool Flat, bool Active, bool Enabled,
+                        ui::TCheckBoxState CheckState);
 // Empties the cache so faces are painted again (system colours or theme changed).
 void FlushButtonBitmapCache();
 int ComputeFlatButtonWidth();
@@ -73,8 +81,8 @@ struct TGradientSegment {
   int From;
   int To;
 };
-void DrawGradientLines(TCanvas* Canvas, TPoint Origin, const std::vector<TGradientSegment>& Segments, TColor First,
-                       TColor Last);
+void DrawGradientLines(TCanvas* Canvas, TPoint Origin, const std::vector<TGradientSegment>& Segments,
+                       TColor First, TColor Last);
 TColor BlendColorsPercent(TColor A, TColor B, int Percent);
 
 // Module start-up and shut-down of the editor tools.
@@ -83,11 +91,11 @@ void DoneEditorTools();
 
 // Facts of the system the layout depends on; tests may change them.
 struct TEditorSystemMetrics {
-  int ScreenTextHeight = 16;      // text height of the screen's default (system) font
-  int VScrollWidth = 17;          // width of a vertical scroll bar
-  int HScrollHeight = 17;         // height of a horizontal scroll bar
-  int CheckBoxesBitmapWidth = 52; // the system check-box image strip: 4 columns
-  int CheckBoxesBitmapHeight = 39;// ... by 3 rows
+  int ScreenTextHeight = 16;        // text height of the screen's default (system) font
+  int VScrollWidth = 17;            // width of a vertical scroll bar
+  int HScrollHeight = 17;           // height of a horizontal scroll bar
+  int CheckBoxesBitmapWidth = 52;   // the system check-box image strip: 4 columns
+  int CheckBoxesBitmapHeight = 39;  // ... by 3 rows
   unsigned DoubleClickTime = 500;
   int DoubleClickWidth = 4;
   int DoubleClickHeight = 4;

@@ -11,13 +11,20 @@ using namespace ui;
 
 TDrawButtonControlStyleEx EditButtonFaceStyle(TEditButtonStyleEx Style) {
   switch (Style) {
-    case ebsEllipsisEx: return bcsEllipsisEx;
-    case ebsUpDownEx: return bcsUpDownEx;
-    case ebsPlusEx: return bcsPlusEx;
-    case ebsMinusEx: return bcsMinusEx;
-    case ebsAltDropDownEx: return bcsAltDropDownEx;
-    case ebsAltUpDownEx: return bcsAltUpDownEx;
-    default: return bcsDropDownEx;
+    case ebsEllipsisEx:
+      return bcsEllipsisEx;
+    case ebsUpDownEx:
+      return bcsUpDownEx;
+    case ebsPlusEx:
+      return bcsPlusEx;
+    case ebsMinusEx:
+      return bcsMinusEx;
+    case ebsAltDropDownEx:
+      return bcsAltDropDownEx;
+    case ebsAltUpDownEx:
+      return bcsAltUpDownEx;
+    default:
+      return bcsDropDownEx;
   }
 }
 
@@ -102,8 +109,8 @@ void TEditButtonActionLinkEx::Update() {
 // --- settings of one button ---------------------------------------------------------
 
 const std::vector<std::string>& EditButtonStyleNames() {
-  static const std::vector<std::string> names = {"ebsDropDownEx", "ebsEllipsisEx",    "ebsGlyphEx",
-                                                 "ebsUpDownEx",   "ebsPlusEx",        "ebsMinusEx",
+  static const std::vector<std::string> names = {"ebsDropDownEx",    "ebsEllipsisEx", "ebsGlyphEx",
+                                                 "ebsUpDownEx",      "ebsPlusEx",     "ebsMinusEx",
                                                  "ebsAltDropDownEx", "ebsAltUpDownEx"};
   return names;
 }
@@ -118,8 +125,8 @@ const TClassInfo& TEditButtonEx::StaticClassInfo() {
           .Str("Hint", &TEditButtonEx::Hint, &TEditButtonEx::SetHint)
           .Integer("NumGlyphs", &TEditButtonEx::NumGlyphs, &TEditButtonEx::SetNumGlyphs, 1)
           .Integer("ShortCut", &TEditButtonEx::ShortCut, &TEditButtonEx::SetShortCut, 0)
-          .Enum("Style", "TEditButtonStyleEx", EditButtonStyleNames(), &TEditButtonEx::Style, &TEditButtonEx::SetStyle,
-                ebsDropDownEx)
+          .Enum("Style", "TEditButtonStyleEx", EditButtonStyleNames(), &TEditButtonEx::Style,
+                &TEditButtonEx::SetStyle, ebsDropDownEx)
           .Boolean("Visible", &TEditButtonEx::Visible, &TEditButtonEx::SetVisible, 0)
           .Integer("Width", &TEditButtonEx::Width, &TEditButtonEx::SetWidth, 0)
           .Build();
@@ -144,7 +151,9 @@ const TClassInfo& TVisibleEditButtonEx::StaticClassInfo() {
   return info;
 }
 
-TEditButtonEx::TEditButtonEx(TWinControl* EditControl) : TCollectionItem(nullptr), editControl_(EditControl) { Init(); }
+TEditButtonEx::TEditButtonEx(TWinControl* EditControl) : TCollectionItem(nullptr), editControl_(EditControl) {
+  Init();
+}
 
 TEditButtonEx::TEditButtonEx(TCollection* Collection) : TCollectionItem(nullptr) {
   ui::TUpdateLock lock(Collection);
@@ -304,14 +313,15 @@ TVisibleEditButtonEx::TVisibleEditButtonEx(TCollection* Collection) : TEditButto
 // --- collection ---------------------------------------------------------------------
 
 TEditButtonsEx::TEditButtonsEx(TPersistent* Owner, TButtonFactory EditButtonClass)
-    : TCollection([f = std::move(EditButtonClass)](TCollection* c) -> TCollectionItem* {
-        return f ? f(c) : new TEditButtonEx(c);
-      },
+    : TCollection([f = std::move(EditButtonClass)](
+                      TCollection* c) -> TCollectionItem* { return f ? f(c) : new TEditButtonEx(c); },
                   Owner) {}
 
 TEditButtonEx* TEditButtonsEx::Add() { return static_cast<TEditButtonEx*>(TCollection::Add()); }
 
-TEditButtonEx* TEditButtonsEx::Items(int Index) const { return static_cast<TEditButtonEx*>(TCollection::Items(Index)); }
+TEditButtonEx* TEditButtonsEx::Items(int Index) const {
+  return static_cast<TEditButtonEx*>(TCollection::Items(Index));
+}
 
 void TEditButtonsEx::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
@@ -522,8 +532,8 @@ void TEditButtonControlEx::Paint() {
   const TColor parentColor = Parent() ? Parent()->Color() : clBtnFace;
   const bool held = state_ == bsDownEx || state_ == bsExclusiveEx;
   if (style_ != ebsGlyphEx) {
-    DrawEditButtonFace(c, Rect(0, 0, Width(), Height()), parentColor, EditButtonFaceStyle(style_), held ? buttonNum_ : 0,
-                       flat_, hot, Enabled(), cbUnchecked);
+    DrawEditButtonFace(c, Rect(0, 0, Width(), Height()), parentColor, EditButtonFaceStyle(style_),
+                       held ? buttonNum_ : 0, flat_, hot, Enabled(), cbUnchecked);
     return;
   }
   int saved = 0;

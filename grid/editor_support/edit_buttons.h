@@ -15,17 +15,27 @@
 namespace grid {
 
 enum TEditButtonStyleEx : std::uint8_t {
-  ebsDropDownEx, ebsEllipsisEx, ebsGlyphEx, ebsUpDownEx, ebsPlusEx, ebsMinusEx, ebsAltDropDownEx, ebsAltUpDownEx
+  ebsDropDownEx,
+  ebsEllipsisEx,
+  ebsGlyphEx,
+  ebsUpDownEx,
+  ebsPlusEx,
+  ebsMinusEx,
+  ebsAltDropDownEx,
+  ebsAltUpDownEx
 };
 // The face a style paints with (ebsGlyphEx paints itself).
 TDrawButtonControlStyleEx EditButtonFaceStyle(TEditButtonStyleEx Style);
 // The style names published properties read and write.
 const std::vector<std::string>& EditButtonStyleNames();
 // The styles split into an upper and a lower half.
-inline bool IsTwoHalfStyle(TEditButtonStyleEx Style) { return Style == ebsUpDownEx || Style == ebsAltUpDownEx; }
+inline bool IsTwoHalfStyle(TEditButtonStyleEx Style) {
+  return Style == ebsUpDownEx || Style == ebsAltUpDownEx;
+}
 
 using TButtonClickEventEx = std::function<void(ui::TObject* Sender, bool& Handled)>;
-using TButtonDownEventEx = std::function<void(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
+using TButtonDownEventEx =
+    std::function<void(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
 
 class TEditButtonEx;
 
@@ -182,7 +192,10 @@ class TEditButtonControlEx : public ui::TGraphicControl {
   ui::TBitmap* Glyph() const { return glyph_.get(); }
   void SetGlyph(const ui::TBitmap* Value);
   int NumGlyphs() const { return numGlyphs_; }
-  void SetNumGlyphs(int Value) { numGlyphs_ = std::clamp(Value, 1, 4); Invalidate(); }
+  void SetNumGlyphs(int Value) {
+    numGlyphs_ = std::clamp(Value, 1, 4);
+    Invalidate();
+  }
   bool RepeatTimerRunning() const;
 
   void EditButtonDown(bool TopButton, bool& AutoRepeat);

@@ -35,7 +35,9 @@ TMonthCalendarEx::TMonthCalendarEx(TComponent* AOwner) : TCustomControl(AOwner) 
   SetBounds(0, 0, r.Width(), r.Height());
 }
 
-TDateTime TMonthCalendarEx::Today() const { return std::floor(TodayProvider ? TodayProvider() : rtl::Date()); }
+TDateTime TMonthCalendarEx::Today() const {
+  return std::floor(TodayProvider ? TodayProvider() : rtl::Date());
+}
 
 int TMonthCalendarEx::CellWidth() const {
   TCanvas c;
@@ -180,7 +182,8 @@ void TMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     StepShown(pressCode_ == MCHT_TITLEBTNPREV ? -step : step);
     return;
   }
-  if ((pressCode_ & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && (pressCode_ & 0xFFFF) == 1 && view_ == MCMV_MONTH) {
+  if ((pressCode_ & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && (pressCode_ & 0xFFFF) == 1 &&
+      view_ == MCMV_MONTH) {
     TDateTime d;
     if (DateAt(Point(X, Y), d)) SetDate(d);
   }
@@ -220,10 +223,18 @@ void TMonthCalendarEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   TCustomControl::DoKeyDown(Key, Shift);
   int days = 0;
   switch (Key) {
-    case VK_LEFT: days = -1; break;
-    case VK_RIGHT: days = 1; break;
-    case VK_UP: days = -7; break;
-    case VK_DOWN: days = 7; break;
+    case VK_LEFT:
+      days = -1;
+      break;
+    case VK_RIGHT:
+      days = 1;
+      break;
+    case VK_UP:
+      days = -7;
+      break;
+    case VK_DOWN:
+      days = 7;
+      break;
     case VK_PRIOR:
     case VK_NEXT: {
       int y, m, d;
@@ -235,7 +246,8 @@ void TMonthCalendarEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       Key = 0;
       return;
     }
-    default: return;
+    default:
+      return;
   }
   SetDate(date_ + days);
   Key = 0;
@@ -254,13 +266,16 @@ void TMonthCalendarEx::Paint() {
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetColor(clBtnText);
   auto centred = [&](const TRect& r, const String& text) {
-    c->TextOut(r.Left + (r.Width() - c->TextWidth(text)) / 2, r.Top + (r.Height() - c->TextHeight(text)) / 2, text);
+    c->TextOut(r.Left + (r.Width() - c->TextWidth(text)) / 2, r.Top + (r.Height() - c->TextHeight(text)) / 2,
+               text);
   };
   centred(Rect(0, 0, cw, th), u"<");
   centred(Rect(w - cw, 0, w, th), u">");
-  if (view_ == MCMV_MONTH) centred(TitleTextRect(false), rtl::FormatSettings().LongMonthNames[shownMonth_ - 1]);
+  if (view_ == MCMV_MONTH)
+    centred(TitleTextRect(false), rtl::FormatSettings().LongMonthNames[shownMonth_ - 1]);
   const int decade = shownYear_ / 10 * 10;
-  centred(TitleTextRect(true), view_ == MCMV_DECADE ? IntText(decade) + u"-" + IntText(decade + 9) : IntText(shownYear_));
+  centred(TitleTextRect(true),
+          view_ == MCMV_DECADE ? IntText(decade) + u"-" + IntText(decade + 9) : IntText(shownYear_));
   c->Font()->SetColor(Font()->Color());
   if (view_ == MCMV_MONTH) {
     for (int i = 0; i < 7; ++i)
@@ -292,7 +307,8 @@ void TMonthCalendarEx::Paint() {
   } else {
     for (int i = 0; i < 12; ++i) {
       const TRect r = ZoomCellRect(i);
-      const String text = view_ == MCMV_YEAR ? rtl::FormatSettings().ShortMonthNames[i] : IntText(decade - 1 + i);
+      const String text =
+          view_ == MCMV_YEAR ? rtl::FormatSettings().ShortMonthNames[i] : IntText(decade - 1 + i);
       const bool current = view_ == MCMV_YEAR ? i + 1 == shownMonth_ : decade - 1 + i == shownYear_;
       if (current) {
         c->Brush()->SetStyle(bsSolid);
@@ -308,8 +324,8 @@ void TMonthCalendarEx::Paint() {
   c->Font()->SetColor(Font()->Color());
   int ty, tm, td;
   rtl::DecodeDate(Today(), ty, tm, td);
-  centred(Rect(0, th + 7 * rh, w, th + 8 * rh),
-          IntText(ty) + u"-" + (tm < 10 ? u"0" : u"") + IntText(tm) + u"-" + (td < 10 ? u"0" : u"") + IntText(td));
+  centred(Rect(0, th + 7 * rh, w, th + 8 * rh), IntText(ty) + u"-" + (tm < 10 ? u"0" : u"") + IntText(tm) +
+                                                    u"-" + (td < 10 ? u"0" : u"") + IntText(td));
   c->Brush()->SetStyle(bsSolid);
 }
 

@@ -28,15 +28,15 @@ void SetKeyInQueueProbe(TKeyInQueueProbe Probe) { KeyProbe() = std::move(Probe);
 // --- settings and remembered texts ----------------------------------------------
 
 const TClassInfo& TMRUListEx::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TMRUListEx>("TMRUListEx", &TPersistent::StaticClassInfo())
-                                     .Boolean("AutoAdd", &TMRUListEx::AutoAdd, &TMRUListEx::SetAutoAdd, 1)
-                                     .Boolean("Active", &TMRUListEx::Active, &TMRUListEx::SetActive, 0)
-                                     .Boolean("CaseSensitive", &TMRUListEx::CaseSensitive,
-                                              &TMRUListEx::SetCaseSensitive, 0)
-                                     .Object("Items", "TStrings", &TMRUListEx::Items, &TMRUListEx::SetItems)
-                                     .Integer("Limit", &TMRUListEx::Limit, &TMRUListEx::SetLimit, 100)
-                                     .Integer("Rows", &TMRUListEx::Rows, &TMRUListEx::SetRows, 7)
-                                     .Build();
+  static const TClassInfo info =
+      TClassBuilder<TMRUListEx>("TMRUListEx", &TPersistent::StaticClassInfo())
+          .Boolean("AutoAdd", &TMRUListEx::AutoAdd, &TMRUListEx::SetAutoAdd, 1)
+          .Boolean("Active", &TMRUListEx::Active, &TMRUListEx::SetActive, 0)
+          .Boolean("CaseSensitive", &TMRUListEx::CaseSensitive, &TMRUListEx::SetCaseSensitive, 0)
+          .Object("Items", "TStrings", &TMRUListEx::Items, &TMRUListEx::SetItems)
+          .Integer("Limit", &TMRUListEx::Limit, &TMRUListEx::SetLimit, 100)
+          .Integer("Rows", &TMRUListEx::Rows, &TMRUListEx::SetRows, 7)
+          .Build();
   return info;
 }
 
@@ -171,7 +171,8 @@ void TListScrollBarEx::Paint() {
 }
 
 void TListScrollBarEx::Notify(int Code, int Pos) {
-  if (Target) Target->Perform(WM_VSCROLL, static_cast<WPARAM>(Code) | (static_cast<WPARAM>(Pos & 0xFFFF) << 16), 0);
+  if (Target)
+    Target->Perform(WM_VSCROLL, static_cast<WPARAM>(Code) | (static_cast<WPARAM>(Pos & 0xFFFF) << 16), 0);
 }
 
 void TListScrollBarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

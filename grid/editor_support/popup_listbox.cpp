@@ -13,15 +13,16 @@ using namespace ui;
 
 bool TPopupListboxItemEx::CanFocusItem(TPopupListboxEx*, int) { return true; }
 
-void TPopupListboxItemEx::PaintItem(TPopupListboxEx* Sender, int ItemIndex, const TRect& Rect, TOwnerDrawState State) {
+void TPopupListboxItemEx::PaintItem(TPopupListboxEx* Sender, int ItemIndex, const TRect& Rect,
+                                    TOwnerDrawState State) {
   Sender->DefaultDrawItem(ItemIndex, Rect, State);
 }
 
 void TPopupListboxItemEx::HandleMouseDown(TPopupListboxEx*, int, TMouseButton, TShiftState, TPoint) {}
 void TPopupListboxItemEx::HandleMouseMove(TPopupListboxEx*, int, TShiftState, TPoint) {}
 
-void TPopupListboxItemEx::HandleMouseUp(TPopupListboxEx* Sender, int ItemIndex, bool& IsCloseListbox, TMouseButton,
-                                        TShiftState, TPoint) {
+void TPopupListboxItemEx::HandleMouseUp(TPopupListboxEx* Sender, int ItemIndex, bool& IsCloseListbox,
+                                        TMouseButton, TShiftState, TPoint) {
   IsCloseListbox = CloseOnExecute(Sender, ItemIndex);
 }
 
@@ -225,13 +226,15 @@ void TPopupListboxEx::DefaultDrawItem(int Index, const TRect& R, TOwnerDrawState
   TCanvas* c = Canvas();
   const int iw = imageList_->Width();
   const bool rtl = UseRightToLeftAlignment();
-  TRect imageCol = rtl ? Rect(R.Right - iw - 4, R.Top, R.Right, R.Bottom) : Rect(R.Left, R.Top, R.Left + iw + 4, R.Bottom);
+  TRect imageCol =
+      rtl ? Rect(R.Right - iw - 4, R.Top, R.Right, R.Bottom) : Rect(R.Left, R.Top, R.Left + iw + 4, R.Bottom);
   int imageIndex = Index;
   if (OnGetImageIndex) OnGetImageIndex(Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex);
   c->FillRect(imageCol);
   DrawImageInRect(c, imageCol, imageList_, imageIndex, State.Contains(odSelected));
   const String text = ItemText(Index);
-  TRect textRect = rtl ? Rect(R.Left, R.Top, imageCol.Left, R.Bottom) : Rect(imageCol.Right, R.Top, R.Right, R.Bottom);
+  TRect textRect =
+      rtl ? Rect(R.Left, R.Top, imageCol.Left, R.Bottom) : Rect(imageCol.Right, R.Top, R.Right, R.Bottom);
   const int x = rtl ? imageCol.Left - c->TextWidth(text) - 2 : R.Left + iw + 5;
   c->TextRect(textRect, x, R.Top, text);
 }
@@ -240,7 +243,8 @@ void TPopupListboxEx::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomListBox::MouseMove(Shift, X, Y);
   const TPoint pos = Point(X, Y);
   const int index = ItemAtPos(pos, true);
-  const bool held = buttonHeld_ || Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
+  const bool held =
+      buttonHeld_ || Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
   if (pos != mousePos_ && !held) {
     if (index >= 0) SetItemIndex(index);
     if (index != mouseIndex_) {
@@ -260,7 +264,8 @@ void TPopupListboxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TCustomListBox::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   const int index = ItemAtPos(Point(X, Y), true);
-  if (TPopupListboxItemEx* obj = ItemObjectAt(index)) obj->HandleMouseDown(this, index, Button, Shift, Point(X, Y));
+  if (TPopupListboxItemEx* obj = ItemObjectAt(index))
+    obj->HandleMouseDown(this, index, Button, Shift, Point(X, Y));
 }
 
 void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

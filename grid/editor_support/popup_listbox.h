@@ -21,14 +21,16 @@ using TListGetImageIndexEventEx = std::function<void(ui::TObject* Sender, int It
 class TPopupListboxItemEx : public ui::TObject {
  public:
   virtual bool CanFocusItem(TPopupListboxEx* Sender, int ItemIndex);
-  virtual void PaintItem(TPopupListboxEx* Sender, int ItemIndex, const ui::TRect& Rect, ui::TOwnerDrawState State);
+  virtual void PaintItem(TPopupListboxEx* Sender, int ItemIndex, const ui::TRect& Rect,
+                         ui::TOwnerDrawState State);
   virtual void HandleMouseDown(TPopupListboxEx* Sender, int ItemIndex, ui::TMouseButton Button,
                                ui::TShiftState Shift, ui::TPoint MousePos);
-  virtual void HandleMouseMove(TPopupListboxEx* Sender, int ItemIndex, ui::TShiftState Shift, ui::TPoint MousePos);
-  virtual void HandleMouseUp(TPopupListboxEx* Sender, int ItemIndex, bool& IsCloseListbox, ui::TMouseButton Button,
-                             ui::TShiftState Shift, ui::TPoint MousePos);
-  virtual void HandleKeyPress(TPopupListboxEx* Sender, int ItemIndex, bool& IsCloseListbox, ui::TShiftState Shift,
-                              char16_t& Key);
+  virtual void HandleMouseMove(TPopupListboxEx* Sender, int ItemIndex, ui::TShiftState Shift,
+                               ui::TPoint MousePos);
+  virtual void HandleMouseUp(TPopupListboxEx* Sender, int ItemIndex, bool& IsCloseListbox,
+                             ui::TMouseButton Button, ui::TShiftState Shift, ui::TPoint MousePos);
+  virtual void HandleKeyPress(TPopupListboxEx* Sender, int ItemIndex, bool& IsCloseListbox,
+                              ui::TShiftState Shift, char16_t& Key);
   virtual bool CloseOnExecute(TPopupListboxEx* Sender, int ItemIndex);
   virtual void Execute(TPopupListboxEx* Sender, int ItemIndex, ui::TPoint MousePos, ui::TShiftState Shift);
 };

@@ -39,10 +39,14 @@ bool TSizeGripEx::InShape(TPoint P) const {
   if (!triangleWindow_) return true;
   // The same triangles as the window region: the half toward the grip's corner.
   switch (position_) {
-    case sgpBottomRight: return P.X * H + P.Y * W >= W * H - std::max(W, H) / 2;
-    case sgpBottomLeft: return (W - 1 - P.X) * H + P.Y * W >= W * H - std::max(W, H) / 2;
-    case sgpTopLeft: return P.X * H + P.Y * W <= (W - 1) * H - std::max(W, H) / 2 + std::max(W, H);
-    case sgpTopRight: return (W - 1 - P.X) * H + P.Y * W <= (W - 1) * H - std::max(W, H) / 2 + std::max(W, H);
+    case sgpBottomRight:
+      return P.X * H + P.Y * W >= W * H - std::max(W, H) / 2;
+    case sgpBottomLeft:
+      return (W - 1 - P.X) * H + P.Y * W >= W * H - std::max(W, H) / 2;
+    case sgpTopLeft:
+      return P.X * H + P.Y * W <= (W - 1) * H - std::max(W, H) / 2 + std::max(W, H);
+    case sgpTopRight:
+      return (W - 1 - P.X) * H + P.Y * W <= (W - 1) * H - std::max(W, H) / 2 + std::max(W, H);
   }
   return true;
 }
@@ -58,10 +62,18 @@ void TSizeGripEx::UpdatePosition() {
   const int cw = p->ClientWidth(), ch = p->ClientHeight();
   int x = 0, y = 0;
   switch (position_) {
-    case sgpTopLeft: break;
-    case sgpTopRight: x = cw - Width(); break;
-    case sgpBottomRight: x = cw - Width(); y = ch - Height(); break;
-    case sgpBottomLeft: y = ch - Height(); break;
+    case sgpTopLeft:
+      break;
+    case sgpTopRight:
+      x = cw - Width();
+      break;
+    case sgpBottomRight:
+      x = cw - Width();
+      y = ch - Height();
+      break;
+    case sgpBottomLeft:
+      y = ch - Height();
+      break;
   }
   if (x == Left() && y == Top()) return;
   internalMove_ = true;
@@ -73,20 +85,28 @@ void TSizeGripEx::ChangePosition(TSizeGripChangePosition Where) {
   TSizeGripPostion p = position_;
   switch (Where) {
     case sgcpToLeft:
-      if (p == sgpTopRight) p = sgpTopLeft;
-      else if (p == sgpBottomRight) p = sgpBottomLeft;
+      if (p == sgpTopRight)
+        p = sgpTopLeft;
+      else if (p == sgpBottomRight)
+        p = sgpBottomLeft;
       break;
     case sgcpToRight:
-      if (p == sgpTopLeft) p = sgpTopRight;
-      else if (p == sgpBottomLeft) p = sgpBottomRight;
+      if (p == sgpTopLeft)
+        p = sgpTopRight;
+      else if (p == sgpBottomLeft)
+        p = sgpBottomRight;
       break;
     case sgcpToTop:
-      if (p == sgpBottomRight) p = sgpTopRight;
-      else if (p == sgpBottomLeft) p = sgpTopLeft;
+      if (p == sgpBottomRight)
+        p = sgpTopRight;
+      else if (p == sgpBottomLeft)
+        p = sgpTopLeft;
       break;
     case sgcpToBottom:
-      if (p == sgpTopRight) p = sgpBottomRight;
-      else if (p == sgpTopLeft) p = sgpBottomLeft;
+      if (p == sgpTopRight)
+        p = sgpBottomRight;
+      else if (p == sgpTopLeft)
+        p = sgpBottomLeft;
       break;
   }
   SetPosition(p);
@@ -114,10 +134,18 @@ void TSizeGripEx::Paint() {
   if (triangleWindow_) {
     std::vector<TPoint> tri;
     switch (position_) {
-      case sgpBottomRight: tri = {Point(0, H), Point(W, H), Point(W, 0)}; break;
-      case sgpBottomLeft: tri = {Point(W, H), Point(0, H), Point(0, 0)}; break;
-      case sgpTopLeft: tri = {Point(W - 1, 0), Point(0, 0), Point(0, H - 1)}; break;
-      case sgpTopRight: tri = {Point(W, H - 1), Point(W, 0), Point(1, 0)}; break;
+      case sgpBottomRight:
+        tri = {Point(0, H), Point(W, H), Point(W, 0)};
+        break;
+      case sgpBottomLeft:
+        tri = {Point(W, H), Point(0, H), Point(0, 0)};
+        break;
+      case sgpTopLeft:
+        tri = {Point(W - 1, 0), Point(0, 0), Point(0, H - 1)};
+        break;
+      case sgpTopRight:
+        tri = {Point(W, H - 1), Point(W, 0), Point(1, 0)};
+        break;
     }
     c->Brush()->SetColor(Color());
     c->Pen()->SetColor(Color());
@@ -147,7 +175,8 @@ void TSizeGripEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
   dragging_ = true;
   initScreenMousePos_ = ClientToScreen(Point(X, Y));
   oldMouseMovePos_ = initScreenMousePos_;
-  if (TWinControl* p = Parent()) parentRect_ = Rect(p->ClientWidth(), p->ClientHeight(), p->Width(), p->Height());
+  if (TWinControl* p = Parent())
+    parentRect_ = Rect(p->ClientWidth(), p->ClientHeight(), p->Width(), p->Height());
 }
 
 void TSizeGripEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -167,7 +196,8 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
   int left = p->Left(), top = p->Top(), width = p->Width(), height = p->Height();
   const int dx = mouse.X - initScreenMousePos_.X, dy = mouse.Y - initScreenMousePos_.Y;
   // parentRect_: Left = client width, Top = client height, Right = width, Bottom = height.
-  const int recCW = parentRect_.Left, recCH = parentRect_.Top, recW = parentRect_.Right, recH = parentRect_.Bottom;
+  const int recCW = parentRect_.Left, recCH = parentRect_.Top, recW = parentRect_.Right,
+            recH = parentRect_.Bottom;
   const int outerW = recW - recCW, outerH = recH - recCH;
   if (position_ == sgpTopRight || position_ == sgpBottomRight) {
     int cw = recCW + dx;

@@ -16,7 +16,8 @@ const TClassInfo& TSpecRowEx::StaticClassInfo() {
           .Object("Font", "TFont", &TSpecRowEx::PublishedFont, &TSpecRowEx::SetFont)
           .StoredWhen(&TSpecRowEx::FontAssigned)
           .Integer("ShortCut", &TSpecRowEx::ShortCut, &TSpecRowEx::SetShortCut, DefaultShortCut)
-          .Boolean("ShowIfNotInKeyList", &TSpecRowEx::ShowIfNotInKeyList, &TSpecRowEx::SetShowIfNotInKeyList, 1)
+          .Boolean("ShowIfNotInKeyList", &TSpecRowEx::ShowIfNotInKeyList, &TSpecRowEx::SetShowIfNotInKeyList,
+                   1)
           .Var("Value", &TSpecRowEx::Value, &TSpecRowEx::SetValue)
           .StoredWhen(&TSpecRowEx::IsValueStored)
           .Boolean("Visible", &TSpecRowEx::Visible, &TSpecRowEx::SetVisible, 0)
@@ -24,8 +25,8 @@ const TClassInfo& TSpecRowEx::StaticClassInfo() {
   return info;
 }
 
-TSpecRowEx::TSpecRowEx(TPersistent* Owner) : cells_(std::make_unique<TStringList>()), font_(std::make_unique<TFont>()),
-                                             owner_(Owner) {
+TSpecRowEx::TSpecRowEx(TPersistent* Owner)
+    : cells_(std::make_unique<TStringList>()), font_(std::make_unique<TFont>()), owner_(Owner) {
   copyingFont_ = true;
   font_->Assign(DefaultFont());
   copyingFont_ = false;
@@ -123,7 +124,9 @@ void TSpecRowEx::EndUpdate() {
   NotifyChanged();
 }
 
-bool TSpecRowEx::LocateKey(const rtl::Variant& KeyValue) const { return visible_ && VariantsEqual(value_, KeyValue); }
+bool TSpecRowEx::LocateKey(const rtl::Variant& KeyValue) const {
+  return visible_ && VariantsEqual(value_, KeyValue);
+}
 
 void TSpecRowEx::Assign(const TPersistent* Source) {
   auto* src = dynamic_cast<const TSpecRowEx*>(Source);

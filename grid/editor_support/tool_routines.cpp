@@ -17,10 +17,14 @@ using Rel = TVariantRelationshipEx;
 
 Rel FromRuntime(rtl::TVariantRelationship R) {
   switch (R) {
-    case rtl::TVariantRelationship::vrEqual: return Rel::Equal;
-    case rtl::TVariantRelationship::vrLessThan: return Rel::LessThan;
-    case rtl::TVariantRelationship::vrGreaterThan: return Rel::GreaterThan;
-    default: return Rel::NotEqual;
+    case rtl::TVariantRelationship::vrEqual:
+      return Rel::Equal;
+    case rtl::TVariantRelationship::vrLessThan:
+      return Rel::LessThan;
+    case rtl::TVariantRelationship::vrGreaterThan:
+      return Rel::GreaterThan;
+    default:
+      return Rel::NotEqual;
   }
 }
 
@@ -102,7 +106,8 @@ void GetFieldListByNames(std::vector<db::TField*>* List, db::TDataSet* DataSet, 
   }
 }
 
-std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, TComponent* Component, const String& FieldNames) {
+std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, TComponent* Component,
+                                              const String& FieldNames) {
   std::vector<db::TField*> out;
   GetFieldListByNames(&out, DataSet, Component, FieldNames);
   return out;
@@ -226,8 +231,8 @@ void DrawDottedLine(TCanvas* Canvas, TPoint Start, int Length, bool Phase, bool 
   }
 }
 
-void DrawTreeElement(TCanvas* Canvas, const TRect& R, int Kind, bool RightToLeft, double ScaleX, double ScaleY,
-                     bool Phase) {
+void DrawTreeElement(TCanvas* Canvas, const TRect& R, int Kind, bool RightToLeft, double ScaleX,
+                     double ScaleY, bool Phase) {
   const int cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
   const int hx = static_cast<int>(std::lround(4 * ScaleX)), hy = static_cast<int>(std::lround(4 * ScaleY));
   const TColor keepBrush = Canvas->Brush()->Color();
@@ -241,10 +246,21 @@ void DrawTreeElement(TCanvas* Canvas, const TRect& R, int Kind, bool RightToLeft
   };
   if (Kind >= 8) {
     switch (Kind) {
-      case 8: vertical(R.Top, R.Bottom); horizontal(cx); break;
-      case 9: vertical(R.Top, cy); horizontal(cx); break;
-      case 10: horizontal(cx); vertical(cy, R.Bottom); break;
-      default: vertical(R.Top, R.Bottom); break;
+      case 8:
+        vertical(R.Top, R.Bottom);
+        horizontal(cx);
+        break;
+      case 9:
+        vertical(R.Top, cy);
+        horizontal(cx);
+        break;
+      case 10:
+        horizontal(cx);
+        vertical(cy, R.Bottom);
+        break;
+      default:
+        vertical(R.Top, R.Bottom);
+        break;
     }
   } else if (Kind >= 0) {
     TRect box = Rect(cx - hx, cy - hy, cx + hx + 1, cy + hy + 1);
@@ -277,7 +293,8 @@ void FillVerticalGradient(TCanvas* Canvas, const TRect& R, TColor TopColor, TCol
   const TColor keep = Canvas->Brush()->Color();
   for (int r = 0; r < h; ++r) {
     auto mix = [&](int x, int y) {
-      return std::clamp(static_cast<int>(std::nearbyint(x + (y - x) * static_cast<double>(r) / (h - 1))), 0, 255);
+      return std::clamp(static_cast<int>(std::nearbyint(x + (y - x) * static_cast<double>(r) / (h - 1))), 0,
+                        255);
     };
     TColor c = RGBColor(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
                         mix(GetBValue(a), GetBValue(b)));
@@ -320,8 +337,13 @@ bool IsStringField(const db::TField* F) {
 
 bool IsNumericFieldType(db::TFieldType T) {
   switch (T) {
-    case db::ftSmallint: case db::ftInteger: case db::ftWord: case db::ftFloat: case db::ftCurrency:
-    case db::ftBCD: case db::ftFMTBcd:
+    case db::ftSmallint:
+    case db::ftInteger:
+    case db::ftWord:
+    case db::ftFloat:
+    case db::ftCurrency:
+    case db::ftBCD:
+    case db::ftFMTBcd:
       return true;
     default:
       return false;
@@ -338,7 +360,8 @@ bool ExtractPress(TControl* Control, bool TestClientRect) {
   TMessage m{};
   if (!PeekQueuedMessage(target, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, &m)) return false;
   if (m.Msg == WM_LBUTTONUP) return false;
-  TPoint p = Point(static_cast<std::int16_t>(m.LParam & 0xFFFF), static_cast<std::int16_t>((m.LParam >> 16) & 0xFFFF));
+  TPoint p = Point(static_cast<std::int16_t>(m.LParam & 0xFFFF),
+                   static_cast<std::int16_t>((m.LParam >> 16) & 0xFFFF));
   TPoint local = p;
   if (!win) {
     if (target->ControlAtPos(p, true) != Control) return false;
@@ -361,7 +384,8 @@ bool ExtractPendingChildMouseDown(TControl* Control) {
 bool IsDoubleClickPair(TPoint OldPos, TPoint NewPos, unsigned Elapsed) {
   const TEditorSystemMetrics& m = EditorSystemMetrics();
   if (Elapsed > m.DoubleClickTime) return false;
-  return std::abs(NewPos.X - OldPos.X) <= m.DoubleClickWidth && std::abs(NewPos.Y - OldPos.Y) <= m.DoubleClickHeight;
+  return std::abs(NewPos.X - OldPos.X) <= m.DoubleClickWidth &&
+         std::abs(NewPos.Y - OldPos.Y) <= m.DoubleClickHeight;
 }
 
 }  // namespace grid

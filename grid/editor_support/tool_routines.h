@@ -54,7 +54,8 @@ void DrawTreeElement(ui::TCanvas* Canvas, const ui::TRect& Rect, int Kind, bool 
                      double ScaleY, bool Phase);
 // One-pixel dots on a fixed checkerboard, in the pen colour.
 void DrawDottedLine(ui::TCanvas* Canvas, ui::TPoint Start, int Length, bool Phase, bool Horizontal);
-void FillVerticalGradient(ui::TCanvas* Canvas, const ui::TRect& Rect, ui::TColor TopColor, ui::TColor BottomColor);
+void FillVerticalGradient(ui::TCanvas* Canvas, const ui::TRect& Rect, ui::TColor TopColor,
+                          ui::TColor BottomColor);
 
 bool ThemesActive();
 ui::TShiftState CurrentShiftState();

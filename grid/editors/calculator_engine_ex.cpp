@@ -28,7 +28,9 @@ long double TCalculatorEngineEx::DisplayValue() const {
   return TextToValue(displayText_, settings_);
 }
 
-void TCalculatorEngineEx::SetDisplayValue(long double Value) { displayText_ = CalculatorValueToText(Value, settings_); }
+void TCalculatorEngineEx::SetDisplayValue(long double Value) {
+  displayText_ = CalculatorValueToText(Value, settings_);
+}
 
 void TCalculatorEngineEx::BeginEntry() {
   if (status_ != csFirstEx) return;
@@ -76,13 +78,18 @@ void TCalculatorEngineEx::ProcessKey(char16_t Key) {
 
   if (Key != 0 && (Key == settings_.DecimalSeparator || Key == u'.' || Key == u',')) {
     BeginEntry();
-    if (displayText_.find(settings_.DecimalSeparator) == String::npos) displayText_ += settings_.DecimalSeparator;
+    if (displayText_.find(settings_.DecimalSeparator) == String::npos)
+      displayText_ += settings_.DecimalSeparator;
     return;
   }
 
   switch (Key) {
-    case 3: DoCopy(); break;
-    case 22: Paste(); break;
+    case 3:
+      DoCopy();
+      break;
+    case 22:
+      Paste();
+      break;
     case 8:
       BeginEntry();
       if (displayText_.size() == 1 || (displayText_.size() == 2 && displayText_[0] == u'-'))
@@ -90,8 +97,16 @@ void TCalculatorEngineEx::ProcessKey(char16_t Key) {
       else
         displayText_.pop_back();
       break;
-    case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9': {
+    case u'0':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9': {
       BeginEntry();
       if (displayText_ == u"0") displayText_.clear();
       if (displayText_.find(u'E') != String::npos) break;
@@ -99,46 +114,73 @@ void TCalculatorEngineEx::ProcessKey(char16_t Key) {
       if (displayText_.size() < limit) displayText_ += Key;
       break;
     }
-    case 13: case u'%': case u'*': case u'+': case u'-': case u'/': case u'=': {
+    case 13:
+    case u'%':
+    case u'*':
+    case u'+':
+    case u'-':
+    case u'/':
+    case u'=': {
       if (status_ == csValidEx) {
         status_ = csFirstEx;
         long double x = DisplayValue();
         if (Key == u'%') {
-          if (operator_ == u'*' || operator_ == u'/') x = x / 100;
-          else if (operator_ == u'+' || operator_ == u'-') x = operand_ * x / 100;
+          if (operator_ == u'*' || operator_ == u'/')
+            x = x / 100;
+          else if (operator_ == u'+' || operator_ == u'-')
+            x = operand_ * x / 100;
         }
         switch (operator_) {
-          case u'*': SetDisplayValue(operand_ * x); break;
-          case u'+': SetDisplayValue(operand_ + x); break;
-          case u'-': SetDisplayValue(operand_ - x); break;
-          case u'/':
-            if (x == 0) ShowError();
-            else SetDisplayValue(operand_ / x);
+          case u'*':
+            SetDisplayValue(operand_ * x);
             break;
-          default: break;
+          case u'+':
+            SetDisplayValue(operand_ + x);
+            break;
+          case u'-':
+            SetDisplayValue(operand_ - x);
+            break;
+          case u'/':
+            if (x == 0)
+              ShowError();
+            else
+              SetDisplayValue(operand_ / x);
+            break;
+          default:
+            break;
         }
       }
       operator_ = Key;
       operand_ = DisplayValue();
       break;
     }
-    case 27: case u'C': ClearCalculator(); break;
-    case u'I': SetDisplayValue(-DisplayValue()); break;
+    case 27:
+    case u'C':
+      ClearCalculator();
+      break;
+    case u'I':
+      SetDisplayValue(-DisplayValue());
+      break;
     case u'R': {
       status_ = csFirstEx;
       const long double v = DisplayValue();
-      if (v == 0) ShowError();
-      else SetDisplayValue(1 / v);
+      if (v == 0)
+        ShowError();
+      else
+        SetDisplayValue(1 / v);
       break;
     }
     case u'S': {
       status_ = csFirstEx;
       const long double v = DisplayValue();
-      if (v < 0) ShowError();
-      else SetDisplayValue(std::sqrt(v));
+      if (v < 0)
+        ShowError();
+      else
+        SetDisplayValue(std::sqrt(v));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   UpdateEqualButton();
 }

@@ -10,8 +10,8 @@ using namespace ui;
 namespace {
 
 // The key each button sends, by its tag; 0 and 12 belong to no button.
-constexpr char16_t kKeyByTag[24] = {0,   u'7', u'8', u'9', u'/', u'S', u'C', u'4', u'5', u'6', u'*', u'%',
-                                    0,   u'1', u'2', u'3', u'-', u'R', 8,    u'0', u'I', u'.', u'+', u'='};
+constexpr char16_t kKeyByTag[24] = {0, u'7', u'8', u'9', u'/', u'S', u'C', u'4', u'5', u'6', u'*', u'%',
+                                    0, u'1', u'2', u'3', u'-', u'R', 8,    u'0', u'I', u'.', u'+', u'='};
 
 TCalculatorLayoutEx MakeCalculatorLayout() {
   TCalculatorLayoutEx l;
@@ -26,17 +26,28 @@ TCalculatorLayoutEx MakeCalculatorLayout() {
   l.Panel = Bounds(6, 4, 171, 19);
   l.Display = Bounds(2, 1, 166, 17);
   l.Buttons = {
-      {u"SpeedButton1", u"7", 6, 29, 27, 22, clBlue, 1},       {u"SpeedButton12", u"8", 35, 29, 27, 22, clBlue, 2},
-      {u"SpeedButton11", u"9", 64, 29, 27, 22, clBlue, 3},     {u"SpeedButton16", u"/", 93, 29, 27, 22, clRed, 4},
-      {u"SpeedButton20", u"sqrt", 122, 29, 27, 22, clBlue, 5}, {u"SpeedButton23", u"C", 151, 29, 27, 46, clRed, 6},
-      {u"SpeedButton10", u"4", 6, 53, 27, 22, clBlue, 7},      {u"SpeedButton9", u"5", 35, 53, 27, 22, clBlue, 8},
-      {u"SpeedButton8", u"6", 64, 53, 27, 22, clBlue, 9},      {u"SpeedButton15", u"*", 93, 53, 27, 22, clRed, 10},
-      {u"SpeedButton19", u"%", 122, 53, 27, 22, clBlue, 11},   {u"SpeedButton7", u"1", 6, 77, 27, 22, clBlue, 13},
-      {u"SpeedButton6", u"2", 35, 77, 27, 22, clBlue, 14},     {u"SpeedButton5", u"3", 64, 77, 27, 22, clBlue, 15},
-      {u"SpeedButton14", u"-", 93, 77, 27, 22, clRed, 16},     {u"SpeedButton18", u"1/x", 122, 77, 27, 22, clBlue, 17},
-      {u"SpeedButton22", u"<-", 151, 77, 27, 22, clRed, 18},   {u"SpeedButton4", u"0", 6, 101, 27, 22, clBlue, 19},
-      {u"SpeedButton3", u"+/-", 35, 101, 27, 22, clBlue, 20},  {u"SpeedButton2", u".", 64, 101, 27, 22, clBlue, 21},
-      {u"SpeedButton13", u"+", 93, 101, 27, 22, clRed, 22},    {u"spEqual", u"Ok", 122, 101, 56, 22, clRed, 23},
+      {u"SpeedButton1", u"7", 6, 29, 27, 22, clBlue, 1},
+      {u"SpeedButton12", u"8", 35, 29, 27, 22, clBlue, 2},
+      {u"SpeedButton11", u"9", 64, 29, 27, 22, clBlue, 3},
+      {u"SpeedButton16", u"/", 93, 29, 27, 22, clRed, 4},
+      {u"SpeedButton20", u"sqrt", 122, 29, 27, 22, clBlue, 5},
+      {u"SpeedButton23", u"C", 151, 29, 27, 46, clRed, 6},
+      {u"SpeedButton10", u"4", 6, 53, 27, 22, clBlue, 7},
+      {u"SpeedButton9", u"5", 35, 53, 27, 22, clBlue, 8},
+      {u"SpeedButton8", u"6", 64, 53, 27, 22, clBlue, 9},
+      {u"SpeedButton15", u"*", 93, 53, 27, 22, clRed, 10},
+      {u"SpeedButton19", u"%", 122, 53, 27, 22, clBlue, 11},
+      {u"SpeedButton7", u"1", 6, 77, 27, 22, clBlue, 13},
+      {u"SpeedButton6", u"2", 35, 77, 27, 22, clBlue, 14},
+      {u"SpeedButton5", u"3", 64, 77, 27, 22, clBlue, 15},
+      {u"SpeedButton14", u"-", 93, 77, 27, 22, clRed, 16},
+      {u"SpeedButton18", u"1/x", 122, 77, 27, 22, clBlue, 17},
+      {u"SpeedButton22", u"<-", 151, 77, 27, 22, clRed, 18},
+      {u"SpeedButton4", u"0", 6, 101, 27, 22, clBlue, 19},
+      {u"SpeedButton3", u"+/-", 35, 101, 27, 22, clBlue, 20},
+      {u"SpeedButton2", u".", 64, 101, 27, 22, clBlue, 21},
+      {u"SpeedButton13", u"+", 93, 101, 27, 22, clRed, 22},
+      {u"spEqual", u"Ok", 122, 101, 56, 22, clRed, 23},
   };
   return l;
 }
@@ -138,7 +149,8 @@ void TCalculatorEx::LoadFromReader(const TCalculatorLayoutEx& Layout) {
   TextBox->SetName(u"TextBox");
   TextBox->SetParent(Panel1);
   TextBox->SetAutoSize(false);
-  TextBox->SetBounds(Layout.Display.Left, Layout.Display.Top, Layout.Display.Width(), Layout.Display.Height());
+  TextBox->SetBounds(Layout.Display.Left, Layout.Display.Top, Layout.Display.Width(),
+                     Layout.Display.Height());
   TextBox->SetAlignment(taRightJustify);
   TextBox->SetLayout(tlCenter);
   TextBox->SetColor(clWindow);
@@ -161,7 +173,8 @@ void TCalculatorEx::LoadFromReader(const TCalculatorLayoutEx& Layout) {
   bool scaled = false;
   if (pixelsPerInch_ != 0 && textHeight_ > 0) {
     const int screenPpi = ScreenPpi();
-    if (fontRead && screenPpi != pixelsPerInch_) Font()->SetHeight(rtl::MulDiv(Font()->Height(), screenPpi, pixelsPerInch_));
+    if (fontRead && screenPpi != pixelsPerInch_)
+      Font()->SetHeight(rtl::MulDiv(Font()->Height(), screenPpi, pixelsPerInch_));
     pixelsPerInch_ = screenPpi;
     const int h = GetTextHeight();
     if (h != textHeight_) {
@@ -251,9 +264,13 @@ int TCalculatorEx::LayoutClientHeight() const {
   return ComponentState().Contains(csReading) ? clientHeight_ : Height() - BorderExtent();
 }
 
-void TCalculatorEx::SetLayoutClientWidth(int Value) { SetLayoutClientSize(clientWidth_, scaleClientWidth_, Value); }
+void TCalculatorEx::SetLayoutClientWidth(int Value) {
+  SetLayoutClientSize(clientWidth_, scaleClientWidth_, Value);
+}
 
-void TCalculatorEx::SetLayoutClientHeight(int Value) { SetLayoutClientSize(clientHeight_, scaleClientHeight_, Value); }
+void TCalculatorEx::SetLayoutClientHeight(int Value) {
+  SetLayoutClientSize(clientHeight_, scaleClientHeight_, Value);
+}
 
 void TCalculatorEx::SetLayoutClientSize(int& Size, bool& Scale, int Value) {
   Size = Value;
@@ -384,10 +401,11 @@ bool TCalculatorEx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // --- the drop-down calculator ---------------------------------------------------------
 
 const TClassInfo& TPopupCalculatorEx::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TPopupCalculatorEx>("TPopupCalculatorEx", &TCalculatorEx::StaticClassInfo())
-                                     .Unit("CalculatorEx")
-                                     .Implements(IID_IPopupCalculatorEx)
-                                     .Build();
+  static const TClassInfo info =
+      TClassBuilder<TPopupCalculatorEx>("TPopupCalculatorEx", &TCalculatorEx::StaticClassInfo())
+          .Unit("CalculatorEx")
+          .Implements(IID_IPopupCalculatorEx)
+          .Build();
   return info;
 }
 
@@ -461,7 +479,8 @@ void TPopupCalculatorEx::Dispatch(TMessage& Message) {
       Message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
       return;
     case CM_WANTSPECIALKEY:
-      if (dynamic_cast<IPopupOwnerEx*>(Owner()) && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+      if (dynamic_cast<IPopupOwnerEx*>(Owner()) &&
+          (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
         Message.Result = 1;
         // The question is also asked for every key the editor passes on;
         // closing then would accept while "=" still has to compute, so only

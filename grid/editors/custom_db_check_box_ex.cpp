@@ -94,8 +94,10 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 void TCustomDBCheckBoxEx::DoKeyPress(char16_t& Key) {
   TCustomControl::DoKeyPress(Key);
-  if (Key == 8 || Key == u' ') value_.DataLink().Edit();
-  else if (Key == 27) value_.DataLink().Reset();
+  if (Key == 8 || Key == u' ')
+    value_.DataLink().Edit();
+  else if (Key == 27)
+    value_.DataLink().Reset();
 }
 
 void TCustomDBCheckBoxEx::DoEnter() {
@@ -262,8 +264,8 @@ void TCustomDBCheckBoxEx::PaintCaption(const TRect& Rect, bool AFocused, bool, b
 void TCustomDBCheckBoxEx::PaintCheckFace(const TRect& Rect, TCheckBoxState AState, bool Pressed, bool Hot,
                                          bool AFocused) {
   const bool active = Hot || AFocused || alwaysShowBorder_;
-  DrawEditButtonFace(Canvas(), Rect, Color(), bcsCheckboxEx, Pressed ? 1 : 0, flat_, active, Enabled() || Designing(),
-                     AState);
+  DrawEditButtonFace(Canvas(), Rect, Color(), bcsCheckboxEx, Pressed ? 1 : 0, flat_, active,
+                     Enabled() || Designing(), AState);
 }
 
 }  // namespace grid

@@ -57,7 +57,8 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
   virtual void PaintCheckBox();
   virtual bool DataIndepended() const { return value_.DataIndepended(); }
   virtual void PaintCaption(const ui::TRect& Rect, bool Focused, bool Pressed, bool Hot);
-  virtual void PaintCheckFace(const ui::TRect& Rect, ui::TCheckBoxState State, bool Pressed, bool Hot, bool Focused);
+  virtual void PaintCheckFace(const ui::TRect& Rect, ui::TCheckBoxState State, bool Pressed, bool Hot,
+                              bool Focused);
   virtual void PaintParts(ui::TCheckBoxState State, bool Focused, bool Pressed, bool Hot);
   virtual void ToggleState() { value_.ToggleState(); }
 

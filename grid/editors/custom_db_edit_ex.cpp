@@ -179,9 +179,7 @@ void TCustomDBEditEx::SetEditMask(const String& Value) {
     DataChanged();
 }
 
-TAlignment TCustomDBEditEx::Alignment() const {
-  return assignedAlignment_ ? alignment_ : DefaultAlignment();
-}
+TAlignment TCustomDBEditEx::Alignment() const { return assignedAlignment_ ? alignment_ : DefaultAlignment(); }
 
 void TCustomDBEditEx::SetAlignment(TAlignment Value) {
   if (assignedAlignment_ && alignment_ == Value) return;
@@ -198,7 +196,8 @@ void TCustomDBEditEx::SetReadOnly(bool Value) {
 }
 
 void TCustomDBEditEx::SetDataSource(db::TDataSource* Value) {
-  if (!(IsLoading() && dataLink_->DataSource() && dataLink_->DataSource() != Value)) dataLink_->SetDataSource(Value);
+  if (!(IsLoading() && dataLink_->DataSource() && dataLink_->DataSource() != Value))
+    dataLink_->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
   DataChanged();
   Invalidate();
@@ -222,7 +221,8 @@ void TCustomDBEditEx::UpdateEditReadOnly() {
     db::TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
     writable = OnUpdateData && ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert);
   }
-  if (writable && inplaceMode_ && intfInplaceEditHolder_) writable = intfInplaceEditHolder_->InplaceEditCanModify(this);
+  if (writable && inplaceMode_ && intfInplaceEditHolder_)
+    writable = intfInplaceEditHolder_->InplaceEditCanModify(this);
   TCustomEdit::SetReadOnly(!writable);
 }
 
@@ -312,7 +312,8 @@ void TCustomDBEditEx::AfterUserTextChange(char16_t Ch) {
     userTextChanged_ = false;
     UserTextChanged();
   }
-  if (Ch == 8 && mruList_->Active() && focused_ && !droppedDown_ && !MRUListVisible() && EditText() == EmptyText())
+  if (Ch == 8 && mruList_->Active() && focused_ && !droppedDown_ && !MRUListVisible() &&
+      EditText() == EmptyText())
     mruList_->DropDown();
 }
 

@@ -174,7 +174,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   virtual void EditButtonClick(ui::TObject* Sender);
   virtual void EditButtonDown(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
   virtual void EditButtonMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
-  virtual void EditButtonMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  virtual void EditButtonMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                                 int Y);
   virtual void PaintRequiredState(ui::TCanvas* Canvas);
   virtual void ApplyAutoHeight();
   virtual void UpdateShowHint();
@@ -202,7 +203,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   virtual void UserTextChanged();
   void MRUListDropDown(ui::TObject* Sender);
   void MRUListCloseUp(ui::TObject* Sender, bool Accept);
-  void MRUListControlMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  void MRUListControlMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                             int Y);
   bool MRUListVisible() const { return mruList_ && mruList_->DroppedDown(); }
   // A cancel-mode notice from the editor itself or its drop-down keeps that
   // drop-down open; one from anywhere else closes it.

@@ -30,7 +30,9 @@ TEditButtonsEx* TCustomDBEditEx::EditButtons() const {
   return editButtons_.get();
 }
 
-std::unique_ptr<TEditButtonEx> TCustomDBEditEx::CreateEditButton() { return std::make_unique<TEditButtonEx>(this); }
+std::unique_ptr<TEditButtonEx> TCustomDBEditEx::CreateEditButton() {
+  return std::make_unique<TEditButtonEx>(this);
+}
 
 std::unique_ptr<TEditButtonsEx> TCustomDBEditEx::CreateEditButtons() {
   return std::make_unique<TEditButtonsEx>(this, [](TCollection* C) { return new TVisibleEditButtonEx(C); });
@@ -89,7 +91,8 @@ void TCustomDBEditEx::UpdateEditButtonControlList() {
     c->SetFlat(flat_);
     c->SetTag(i);
     int w = 0;
-    if (b->Visible()) w = b->Width() > 0 ? b->Width() : flat_ ? FlatButtonWidth : EditorSystemMetrics().VScrollWidth;
+    if (b->Visible())
+      w = b->Width() > 0 ? b->Width() : flat_ ? FlatButtonWidth : EditorSystemMetrics().VScrollWidth;
     widths[i] = w;
     if (b->Visible()) {
       // A tall editor gets buttons in proportion to their width, not full-height slivers.
@@ -244,7 +247,8 @@ bool TCustomDBEditEx::PressButtonByShortCut(std::uint16_t Key, TShiftState Shift
 void TCustomDBEditEx::CancelButtonCapture() {
   TControl* captured = GetCaptureControl();
   for (const auto& rec : editButtonControlList_)
-    if (rec.EditButtonControl == captured) captured->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+    if (rec.EditButtonControl == captured)
+      captured->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
 }
 
 }  // namespace grid

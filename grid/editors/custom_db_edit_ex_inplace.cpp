@@ -131,7 +131,8 @@ bool TCustomDBEditEx::InplaceWindowMessage(TMessage& Message) {
     case WM_SETFOCUS:
       // The form keeps the holder as its focused control, so its tab order
       // and active control go on from the holder, not from the editor in it.
-      if (TCustomForm* form = GetParentForm(this); form && !form->SetFocusedControl(inplaceEditHolder_)) return true;
+      if (TCustomForm* form = GetParentForm(this); form && !form->SetFocusedControl(inplaceEditHolder_))
+        return true;
       TCustomMaskEdit::Dispatch(Message);
       return true;
     case WM_GETDLGCODE:
@@ -166,9 +167,8 @@ TMRUListboxEx* TCustomDBEditEx::CreateMRUListControl() {
 TMRUListboxEx* TCustomDBEditEx::MRUListControl() {
   if (!mruListControl_) {
     mruListControl_ = CreateMRUListControl();
-    mruListControl_->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-      MRUListControlMouseUp(Sender, Button, Shift, X, Y);
-    };
+    mruListControl_->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                        int Y) { MRUListControlMouseUp(Sender, Button, Shift, X, Y); };
   }
   return mruListControl_;
 }
@@ -187,7 +187,8 @@ void TCustomDBEditEx::UserTextChanged() {
     mruList_->CloseUp(false);
     return;
   }
-  if (mruList_->Active() && Showing() && !droppedDown_ && text != EmptyText() && focused_) mruList_->DropDown();
+  if (mruList_->Active() && Showing() && !droppedDown_ && text != EmptyText() && focused_)
+    mruList_->DropDown();
 }
 
 void TCustomDBEditEx::MRUListDropDown(TObject*) {
@@ -199,7 +200,9 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   int index = 0;
   bool complete = true;
   userFilter_ = &userFilter;
-  mruList_->OnFilterItem = [&](TObject*, bool& Accept) { FilterMRUItem(mruList_->Items()->Get(index++), Accept); };
+  mruList_->OnFilterItem = [&](TObject*, bool& Accept) {
+    FilterMRUItem(mruList_->Items()->Get(index++), Accept);
+  };
   {
     ui::TScopeExit restore([&] {
       mruList_->OnFilterItem = userFilter;
@@ -230,7 +233,8 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   list->SetRowCount(rows);
   const TRect text = TextArea();
   list->SetBounds(list->Left(), list->Top(), text.Width(), list->Height());
-  const TPoint topLeft = ClientToScreen(Point(text.Left, 0)), bottomRight = ClientToScreen(Point(text.Right, Height()));
+  const TPoint topLeft = ClientToScreen(Point(text.Left, 0)),
+               bottomRight = ClientToScreen(Point(text.Right, Height()));
   const TRect screen = Rect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y);
   const TPoint at = CalcDropDownPosition(screen, list, daLeft);
   list->SetBounds(at.X, at.Y, list->Width(), list->Height());
@@ -329,7 +333,8 @@ bool TCustomDBEditEx::MRUWindowMessage(TMessage& Message) {
   }
 }
 
-bool TCustomDBEditEx::CancelModeFromOutside(const TMessage& Message, const TWinControl* DropDownWindow) const {
+bool TCustomDBEditEx::CancelModeFromOutside(const TMessage& Message,
+                                            const TWinControl* DropDownWindow) const {
   auto inside = [](const TControl* c, const TWinControl* w) {
     for (; c; c = c->Parent())
       if (c == w) return true;

@@ -38,7 +38,9 @@ TEditImageEx* TCustomDBEditEx::EditImage() const {
   return editImage_.get();
 }
 
-std::unique_ptr<TEditImageEx> TCustomDBEditEx::CreateEditImage() { return std::make_unique<TEditImageEx>(this); }
+std::unique_ptr<TEditImageEx> TCustomDBEditEx::CreateEditImage() {
+  return std::make_unique<TEditImageEx>(this);
+}
 
 void TCustomDBEditEx::SetImages(TImageList* Value) {
   EditImage()->SetImages(Value);
@@ -206,7 +208,8 @@ void TCustomDBEditEx::FitHeightToFont() {
   const int extra = 8 - (flat_ ? 2 : 0);
   int h = CharHeight(Font());
   TEditImageEx* image = EditImage();
-  if (image->Images() && image->UseImageHeight() && image->Images()->Height() > h) h = image->Images()->Height();
+  if (image->Images() && image->UseImageHeight() && image->Images()->Height() > h)
+    h = image->Images()->Height();
   SetHeight(h + extra);
 }
 
@@ -307,7 +310,8 @@ void TCustomDBEditEx::PaintRequiredState(TCanvas* Canvas) {
     } else {
       db::TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
       db::TField* f = Field();
-      draw = ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && f && f->Required() && f->IsNull();
+      draw = ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && f && f->Required() &&
+             f->IsNull();
     }
   }
   if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, draw);

@@ -14,8 +14,15 @@ char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char1
 
 bool IsElementLetter(char16_t c) {
   switch (Upper(c)) {
-    case u'Y': case u'M': case u'D': case u'H': case u'N': case u'S': return true;
-    default: return false;
+    case u'Y':
+    case u'M':
+    case u'D':
+    case u'H':
+    case u'N':
+    case u'S':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -24,12 +31,18 @@ bool IsMaskSpecial(char16_t c) { return String(u"!#09;<>ACLacl").find(c) != Stri
 
 TElementMaskPosEx* ElementOf(TDateTimeElementsMaskPosEx& m, char16_t letter) {
   switch (letter) {
-    case u'Y': return &m.Year;
-    case u'M': return &m.Month;
-    case u'D': return &m.Day;
-    case u'H': return &m.Hour;
-    case u'N': return &m.Min;
-    default: return &m.Sec;
+    case u'Y':
+      return &m.Year;
+    case u'M':
+      return &m.Month;
+    case u'D':
+      return &m.Day;
+    case u'H':
+      return &m.Hour;
+    case u'N':
+      return &m.Min;
+    default:
+      return &m.Sec;
   }
 }
 
@@ -37,7 +50,8 @@ String Quoted(const String& s) { return u"\"" + s + u"\""; }
 
 String ZeroPadded(int value, int width) {
   String digits = rtl::IntToStr(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), u'0');
+  if (static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), u'0');
   return digits;
 }
 
@@ -49,7 +63,8 @@ bool IsSeparator(char16_t c, const rtl::TFormatSettings& fs) {
 
 // Moves Pos off a separator and finds the element run there; false when the
 // place holds no element.
-bool LocateRun(const String& Template, int& Pos, int& Length, char16_t& Letter, const rtl::TFormatSettings& fs) {
+bool LocateRun(const String& Template, int& Pos, int& Length, char16_t& Letter,
+               const rtl::TFormatSettings& fs) {
   const int size = static_cast<int>(Template.size());
   if (size == 0) return false;
   if (Pos > size) Pos = size;
@@ -80,9 +95,11 @@ void EditFormatToMask(const String& EditFormat, TDateTimeElementsMaskPosEx& Mask
   auto endRun = [&] {
     if (runLetter == 0) return;
     const bool lengthOk = runLength == 2 || (runLetter == u'Y' && runLength == 4);
-    if (!lengthOk) throw rtl::Exception(u"Invalid datetime format element length: " + Quoted(String(1, runLetter)));
+    if (!lengthOk)
+      throw rtl::Exception(u"Invalid datetime format element length: " + Quoted(String(1, runLetter)));
     TElementMaskPosEx* element = ElementOf(MaskPos, runLetter);
-    if (element->Present) throw rtl::Exception(u"Duplicating datetime format element: " + Quoted(String(1, runLetter)));
+    if (element->Present)
+      throw rtl::Exception(u"Duplicating datetime format element: " + Quoted(String(1, runLetter)));
     element->Pos = runStart;
     element->Length = runLength;
     element->Present = true;
@@ -158,8 +175,10 @@ String EditFormatToTemplate(const String& EditFormat) {
       escaped = true;
       continue;
     }
-    if (!escaped && (IsElementLetter(c) || c == u'/' || c == u':')) out += Upper(c);
-    else out += u' ';
+    if (!escaped && (IsElementLetter(c) || c == u'/' || c == u':'))
+      out += Upper(c);
+    else
+      out += u' ';
     escaped = false;
   }
   return out;
@@ -170,16 +189,22 @@ int ShortDateOrder() { return ShortDateOrder(rtl::FormatSettings()); }
 int ShortDateOrder(const rtl::TFormatSettings& Settings) {
   for (char16_t c : Settings.ShortDateFormat) {
     switch (Upper(c)) {
-      case u'M': return 0;
-      case u'D': return 1;
-      case u'Y': return 2;
-      default: break;
+      case u'M':
+        return 0;
+      case u'D':
+        return 1;
+      case u'Y':
+        return 2;
+      default:
+        break;
     }
   }
   return 1;
 }
 
-String DefaultDateEditFormat(bool FourDigitYear) { return DefaultDateEditFormat(FourDigitYear, rtl::FormatSettings()); }
+String DefaultDateEditFormat(bool FourDigitYear) {
+  return DefaultDateEditFormat(FourDigitYear, rtl::FormatSettings());
+}
 
 String DefaultDateEditFormat(bool FourDigitYear, const rtl::TFormatSettings& Settings) {
   static const char16_t* const kFour[] = {u"MM/DD/YYYY", u"DD/MM/YYYY", u"YYYY/MM/DD"};
@@ -218,7 +243,8 @@ int ExpandTwoDigitYear(int Y, int CurrentYear) {
   return Y;
 }
 
-bool TextToElements(const String& Text, const TDateTimeElementsMaskPosEx& MaskPos, TDateTimeElementsEx& Elements) {
+bool TextToElements(const String& Text, const TDateTimeElementsMaskPosEx& MaskPos,
+                    TDateTimeElementsEx& Elements) {
   auto read = [&](const TElementMaskPosEx& m) {
     if (!m.Present) return -1;
     const std::size_t start = static_cast<std::size_t>(m.Pos - 1);
@@ -232,9 +258,9 @@ bool TextToElements(const String& Text, const TDateTimeElementsMaskPosEx& MaskPo
   Elements.Min = read(MaskPos.Min);
   Elements.Sec = read(MaskPos.Sec);
   if (Elements.Year >= 0) Elements.Year = ExpandTwoDigitYear(Elements.Year);
-  const std::pair<const TElementMaskPosEx*, int> all[] = {{&MaskPos.Year, Elements.Year}, {&MaskPos.Month, Elements.Month},
-                                                          {&MaskPos.Day, Elements.Day},   {&MaskPos.Hour, Elements.Hour},
-                                                          {&MaskPos.Min, Elements.Min},   {&MaskPos.Sec, Elements.Sec}};
+  const std::pair<const TElementMaskPosEx*, int> all[] = {
+      {&MaskPos.Year, Elements.Year}, {&MaskPos.Month, Elements.Month}, {&MaskPos.Day, Elements.Day},
+      {&MaskPos.Hour, Elements.Hour}, {&MaskPos.Min, Elements.Min},     {&MaskPos.Sec, Elements.Sec}};
   for (const auto& [m, v] : all)
     if (m->Present && v < 0) return false;
   return true;
@@ -244,8 +270,8 @@ void ValueToElements(const Variant& Value, TDateTimeElementsEx& Elements) {
   Elements = TDateTimeElementsEx{};
   if (Value.IsNull() || Value.IsEmpty()) return;
   int ms = 0;
-  rtl::DecodeDateTime(Value.AsDateTime(), Elements.Year, Elements.Month, Elements.Day, Elements.Hour, Elements.Min,
-                      Elements.Sec, ms);
+  rtl::DecodeDateTime(Value.AsDateTime(), Elements.Year, Elements.Month, Elements.Day, Elements.Hour,
+                      Elements.Min, Elements.Sec, ms);
 }
 
 bool MergeElementsIntoValue(const TDateTimeElementsEx& Elements, const TDateTimeElementsMaskPosEx& MaskPos,
@@ -314,12 +340,13 @@ bool MergeElementsIntoValue(const TDateTimeElementsEx& Elements, const TDateTime
   return true;
 }
 
-void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length, int& Pos) {
+void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length,
+                         int& Pos) {
   StepDateTimeElement(Text, Template, Up, NewText, Length, Pos, rtl::FormatSettings());
 }
 
-void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length, int& Pos,
-                         const rtl::TFormatSettings& Settings) {
+void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length,
+                         int& Pos, const rtl::TFormatSettings& Settings) {
   NewText = Text;
   int pos = Pos, length = 0;
   char16_t letter = 0;
@@ -332,12 +359,24 @@ void StepDateTimeElement(const String& Text, const String& Template, bool Up, St
 
   int low = 0, high = 59;
   switch (letter) {
-    case u'D': low = 1; high = 31; break;
-    case u'M': low = 1; high = 12; break;
+    case u'D':
+      low = 1;
+      high = 31;
+      break;
+    case u'M':
+      low = 1;
+      high = 12;
+      break;
     // A two-digit year stays two digits: 99 steps to 00.
-    case u'Y': low = length == 2 ? 0 : 1; high = length == 2 ? 99 : 9999; break;
-    case u'H': high = 23; break;
-    default: break;
+    case u'Y':
+      low = length == 2 ? 0 : 1;
+      high = length == 2 ? 99 : 9999;
+      break;
+    case u'H':
+      high = 23;
+      break;
+    default:
+      break;
   }
   if (value < low || value > high) value = Up ? low - 1 : high + 1;
   value += Up ? 1 : -1;

@@ -46,7 +46,8 @@ String DefaultTimeEditFormat();
 int ParseElementDigits(const String& S);
 int ExpandTwoDigitYear(int Y);
 int ExpandTwoDigitYear(int Y, int CurrentYear);
-bool TextToElements(const String& Text, const TDateTimeElementsMaskPosEx& MaskPos, TDateTimeElementsEx& Elements);
+bool TextToElements(const String& Text, const TDateTimeElementsMaskPosEx& MaskPos,
+                    TDateTimeElementsEx& Elements);
 void ValueToElements(const Variant& Value, TDateTimeElementsEx& Elements);
 // Today gives the date that fills missing elements.
 bool MergeElementsIntoValue(const TDateTimeElementsEx& Elements, const TDateTimeElementsMaskPosEx& MaskPos,
@@ -56,9 +57,10 @@ bool MergeElementsIntoValue(const TDateTimeElementsEx& Elements, const TDateTime
 
 // Pos is the 1-based caret position; on return Pos and Length give the
 // stepped element's place.
-void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length, int& Pos);
-void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length, int& Pos,
-                         const rtl::TFormatSettings& Settings);
+void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length,
+                         int& Pos);
+void StepDateTimeElement(const String& Text, const String& Template, bool Up, String& NewText, int& Length,
+                         int& Pos, const rtl::TFormatSettings& Settings);
 // The element run of a template (EditFormatToTemplate) at Pos, a separator
 // there skipped; Pos and Length stay when there is none.
 void FindElementAt(const String& Template, int& Pos, int& Length);

@@ -101,17 +101,26 @@ void TDBCheckBoxValueEx::StoreState() {
   }
   db::TField* field = Field();
   if (!field) return;
-  if (state_ == ui::cbGrayed) field->Clear();
-  else if (field->DataType() == db::ftBoolean) field->SetAsBoolean(Checked());
-  else field->SetText(FirstItem(Checked() ? valueChecked_ : valueUnchecked_));
+  if (state_ == ui::cbGrayed)
+    field->Clear();
+  else if (field->DataType() == db::ftBoolean)
+    field->SetAsBoolean(Checked());
+  else
+    field->SetText(FirstItem(Checked() ? valueChecked_ : valueUnchecked_));
 }
 
 void TDBCheckBoxValueEx::ToggleState() {
   if (!dataLink_->Edit()) return;
   switch (state_) {
-    case ui::cbUnchecked: ApplyState(allowGrayed_ ? ui::cbGrayed : ui::cbChecked); break;
-    case ui::cbChecked: ApplyState(ui::cbUnchecked); break;
-    case ui::cbGrayed: ApplyState(ui::cbChecked); break;
+    case ui::cbUnchecked:
+      ApplyState(allowGrayed_ ? ui::cbGrayed : ui::cbChecked);
+      break;
+    case ui::cbChecked:
+      ApplyState(ui::cbUnchecked);
+      break;
+    case ui::cbGrayed:
+      ApplyState(ui::cbChecked);
+      break;
   }
   dataLink_->Modified();
   if (OnStateShown) OnStateShown();

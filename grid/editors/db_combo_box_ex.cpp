@@ -349,8 +349,8 @@ void TCustomDBComboBoxEx::Change() {
   if (casing_) return;
   ApplyCharCase();
   TCustomDBEditEx::Change();
-  const bool sameItem =
-      itemIndex_ >= 0 && itemIndex_ < itemsCount_ && CompareTextLocale(items_->Get(itemIndex_), EditText()) == 0;
+  const bool sameItem = itemIndex_ >= 0 && itemIndex_ < itemsCount_ &&
+                        CompareTextLocale(items_->Get(itemIndex_), EditText()) == 0;
   if (!sameItem) UpdateItemIndexFromText();
   UpdateImageIndex();
   if (completePending_ && !completing_) {
@@ -711,7 +711,8 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
       if (listVisible_) DragIntoList(XPos(Message.LParam), YPos(Message.LParam));
       break;
     default:
-      if (keyBased_ && (IsMousePress(Message.Msg) || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP) &&
+      if (keyBased_ &&
+          (IsMousePress(Message.Msg) || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP) &&
           KeyBasedMouse(Message))
         return;
       break;

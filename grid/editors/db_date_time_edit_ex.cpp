@@ -48,7 +48,8 @@ String WithLocaleSeparators(const String& Mask) {
 bool IsNullValue(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
 
 bool HasDateParts(const TDateTimeElementsMaskPosEx& M) {
-  return M.Year.Present || M.Month.Present || M.Day.Present || M.Hour.Present || M.Min.Present || M.Sec.Present;
+  return M.Year.Present || M.Month.Present || M.Day.Present || M.Hour.Present || M.Min.Present ||
+         M.Sec.Present;
 }
 
 bool Inside(TControl* C, TWinControl* W) {
@@ -257,7 +258,8 @@ String TCustomDBDateTimeEditEx::DisplayTextForPaintCopy() const {
   db::TField* f = Field();
   if (f && ControlState().Contains(csPaintCopy)) {
     if (f->IsNull()) return String();
-    return IsMasked() ? rtl::FormatDateTime(dateTimeFormat_, f->AsDateTime()) : rtl::DateTimeToStr(f->AsDateTime());
+    return IsMasked() ? rtl::FormatDateTime(dateTimeFormat_, f->AsDateTime())
+                      : rtl::DateTimeToStr(f->AsDateTime());
   }
   return EditText();
 }
@@ -449,7 +451,8 @@ void TCustomDBDateTimeEditEx::Dispatch(TMessage& Message) {
       // Only key-down messages go to the open calendar: a typed character
       // shares its code with a navigation key ('(' is Down) and belongs in
       // the text.
-      if (calendarVisible_ && KeyGoesToCalendar(static_cast<std::uint16_t>(Message.WParam), CurrentShiftState())) {
+      if (calendarVisible_ &&
+          KeyGoesToCalendar(static_cast<std::uint16_t>(Message.WParam), CurrentShiftState())) {
         dropDownCalendar_->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
         Message.Result = 1;
         return;

@@ -282,7 +282,8 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
   droppedDown_ = false;
   TCustomDBEditEx::CloseUp(Accept);
   if (HandleAllocated()) {
-    const int tag = ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
+    const int tag =
+        ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
     PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
   }
   auto alive = alive_;
@@ -368,8 +369,10 @@ const TClassInfo& TDBNumberEditEx::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TDBNumberEditEx>("TDBNumberEditEx", &TCustomMaskEdit::StaticClassInfo())
           .Boolean("currency", &TCustomDBNumberEditEx::Currency, &TCustomDBNumberEditEx::SetCurrency)
-          .Integer("DecimalPlaces", &TDBNumberEditEx::DecimalPlacesProp, &TDBNumberEditEx::SetDecimalPlacesProp, 2)
-          .Str("DisplayFormat", &TCustomDBNumberEditEx::DisplayFormat, &TCustomDBNumberEditEx::SetDisplayFormat)
+          .Integer("DecimalPlaces", &TDBNumberEditEx::DecimalPlacesProp,
+                   &TDBNumberEditEx::SetDecimalPlacesProp, 2)
+          .Str("DisplayFormat", &TCustomDBNumberEditEx::DisplayFormat,
+               &TCustomDBNumberEditEx::SetDisplayFormat)
           .Float("Increment", &TDBNumberEditEx::IncrementProp, &TDBNumberEditEx::SetIncrementProp)
           .Float("MaxValue", &TDBNumberEditEx::MaxValueProp, &TDBNumberEditEx::SetMaxValueProp)
           .Float("MinValue", &TDBNumberEditEx::MinValueProp, &TDBNumberEditEx::SetMinValueProp)

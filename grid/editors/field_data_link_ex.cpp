@@ -182,14 +182,14 @@ void TFieldDataLinkEx::ActiveChanged() {
 void TFieldDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
   TDataLink::DataEvent(Event, Info);
   if (Event == db::deDisabledStateChange) {
-    if (Info != 0) UpdateFields();
-    else fields_.clear();
+    if (Info != 0)
+      UpdateFields();
+    else
+      fields_.clear();
   }
 }
 
-void TFieldDataLinkEx::EditingChanged() {
-  StoreEditing(TDataLink::Editing() && CanModify());
-}
+void TFieldDataLinkEx::EditingChanged() { StoreEditing(TDataLink::Editing() && CanModify()); }
 
 void TFieldDataLinkEx::FocusControl(TField** AField) {
   if (!AField || !*AField || !HasField(*AField)) return;

@@ -168,8 +168,10 @@ void TNumberEditValueEx::UpdateEditFormat() {
 }
 
 void TNumberEditValueEx::SetValue(const Variant& Value) {
-  if (Value.IsNull() || Value.IsEmpty()) value_ = Variant::Null();
-  else value_ = Variant(Value.AsDouble());
+  if (Value.IsNull() || Value.IsEmpty())
+    value_ = Variant::Null();
+  else
+    value_ = Variant(Value.AsDouble());
 }
 
 String TNumberEditValueEx::DisplayText() const {
@@ -177,14 +179,16 @@ String TNumberEditValueEx::DisplayText() const {
   const double v = value_.AsDouble();
   const String format = DisplayFormat();
   if (!format.empty()) return rtl::FormatFloat(format, v, settings_);
-  if (Currency()) return rtl::FloatToStrF(v, rtl::TFloatFormat::ffCurrency, 18, settings_.CurrencyDecimals, settings_);
+  if (Currency())
+    return rtl::FloatToStrF(v, rtl::TFloatFormat::ffCurrency, 18, settings_.CurrencyDecimals, settings_);
   return rtl::FloatToStr(v, settings_);
 }
 
 String TNumberEditValueEx::EditText() const {
   if (value_.IsNull()) return String();
   const double v = value_.AsDouble();
-  const String text = editFormat_.empty() ? rtl::FloatToStr(v, settings_) : rtl::FormatFloat(editFormat_, v, settings_);
+  const String text =
+      editFormat_.empty() ? rtl::FloatToStr(v, settings_) : rtl::FormatFloat(editFormat_, v, settings_);
   return FormatTextWhileTyping(text);
 }
 
@@ -193,8 +197,10 @@ long double TNumberEditValueEx::CheckValue(long double X) const {
   if (lo < hi) {
     X = std::clamp(X, lo, hi);
   } else if (lo > hi) {
-    if (hi == 0 && X < lo) X = lo;
-    else if (lo == 0 && X > hi) X = hi;
+    if (hi == 0 && X < lo)
+      X = lo;
+    else if (lo == 0 && X > hi)
+      X = hi;
   }
   return decimalPlaces_ == 0 ? RoundToDecimals(X, 0) : RoundToDecimals(X, decimalPlaces_);
 }
@@ -237,8 +243,8 @@ bool TNumberEditValueEx::IsValidChar(const String& Text, int SelStart, int SelLe
   }
   if (s.empty()) return true;
   for (char16_t c : s)
-    if (!(c == settings_.DecimalSeparator || c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || c == u'E' ||
-          c == u'e'))
+    if (!(c == settings_.DecimalSeparator || c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') ||
+          c == u'E' || c == u'e'))
       return false;
   double value = 0;
   if (!TryTypedNumber(s, settings_, value)) return false;
@@ -254,7 +260,8 @@ String TNumberEditValueEx::FormatTextWhileTyping(const String& S) const {
 bool TNumberEditValueEx::IncrementValue(bool IsIncrease) {
   if (increment_ == 0) return false;
   long double next = increment_;
-  if (!value_.IsNull()) next = static_cast<long double>(value_.AsDouble()) + (IsIncrease ? increment_ : -increment_);
+  if (!value_.IsNull())
+    next = static_cast<long double>(value_.AsDouble()) + (IsIncrease ? increment_ : -increment_);
   value_ = Variant(static_cast<double>(CheckValue(next)));
   return true;
 }

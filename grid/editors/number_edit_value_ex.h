@@ -15,7 +15,12 @@ using rtl::String;
 using rtl::Variant;
 
 // Which properties were set explicitly; the others follow the field.
-enum TDBNumberValue : unsigned { evDisplayFormatEx = 1, evCurrencyEx = 2, evMaxValueEx = 4, evMinValueEx = 8 };
+enum TDBNumberValue : unsigned {
+  evDisplayFormatEx = 1,
+  evCurrencyEx = 2,
+  evMaxValueEx = 4,
+  evMinValueEx = 8
+};
 
 class TNumberEditValueEx {
  public:

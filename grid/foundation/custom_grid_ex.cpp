@@ -461,9 +461,7 @@ void TCustomGridEx::RowHeightsUpdated() {
 }
 
 namespace {
-int ClampInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int ClampInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 }  // namespace
 
 std::int64_t TCustomGridEx::ExtentSpan(bool IsRow, int From, int To) const {
@@ -471,7 +469,8 @@ std::int64_t TCustomGridEx::ExtentSpan(bool IsRow, int From, int To) const {
   const TIntegerArray& a = IsRow ? FRowHeights : FColWidths;
   const int def = IsRow ? FDefaultRowHeight : FDefaultColWidth;
   TExtentSums& sums = IsRow ? FRowSums : FColSums;
-  return std::int64_t{To - From} * (def + FGridLineWidth) + sums.Excess(a, def, To) - sums.Excess(a, def, From);
+  return std::int64_t{To - From} * (def + FGridLineWidth) + sums.Excess(a, def, To) -
+         sums.Excess(a, def, From);
 }
 
 void TCustomGridEx::UpdateHorzDataSize() {
@@ -565,7 +564,8 @@ void TCustomGridEx::ResetCellPositions() {
 }
 
 void TCustomGridEx::MoveToCell(int Col, int Row, bool ScrollY, bool ScrollX, bool MoveAnchor) {
-  if (Col < 0 || Row < 0 || Col >= FColCount || Row >= FRowCount) ThrowGridOperationError(SGridIndexOutOfRange);
+  if (Col < 0 || Row < 0 || Col >= FColCount || Row >= FRowCount)
+    ThrowGridOperationError(SGridIndexOutOfRange);
   if (!CellSelectable(Col, Row)) return;
   const TGridCellRangeEx oldSel = SelectedRect();
   const TGridCoord oldCur = FCurrent;
@@ -604,8 +604,7 @@ void TCustomGridEx::ShiftColumn(int From, int To) {
   AdjustIndexForMove(FCurrent.X, From, To);
   AdjustIndexForMove(FAnchor.X, From, To);
   if (FInplaceCol >= 0) AdjustIndexForMove(FInplaceCol, From, To);
-  if (HandleAllocated())
-    InvalidateCellRange({std::min(From, To), 0, std::max(From, To), VisibleRowCount()});
+  if (HandleAllocated()) InvalidateCellRange({std::min(From, To), 0, std::max(From, To), VisibleRowCount()});
   ColumnShifted(From, To);
   if (hadWidths) ColumnWidthsUpdated();
   SyncInplaceEditor();
@@ -619,8 +618,7 @@ void TCustomGridEx::ShiftRow(int From, int To) {
   AdjustIndexForMove(FCurrent.Y, From, To);
   AdjustIndexForMove(FAnchor.Y, From, To);
   if (FInplaceRow >= 0) AdjustIndexForMove(FInplaceRow, From, To);
-  if (HandleAllocated())
-    InvalidateCellRange({0, std::min(From, To), VisibleColCount(), std::max(From, To)});
+  if (HandleAllocated()) InvalidateCellRange({0, std::min(From, To), VisibleColCount(), std::max(From, To)});
   RowShifted(From, To);
   if (hadHeights) RowHeightsUpdated();
   SyncInplaceEditor();
@@ -689,8 +687,12 @@ bool TCustomGridEx::RowHeightsStored(const TCustomGridEx* Ancestor) const {
   return !ExtentArraysEqual(FRowHeights, Ancestor->FRowHeights);
 }
 
-std::vector<std::int32_t> TCustomGridEx::WriteColWidths() const { return FirstLines(*this, FColCount, false); }
-std::vector<std::int32_t> TCustomGridEx::WriteRowHeights() const { return FirstLines(*this, FRowCount, true); }
+std::vector<std::int32_t> TCustomGridEx::WriteColWidths() const {
+  return FirstLines(*this, FColCount, false);
+}
+std::vector<std::int32_t> TCustomGridEx::WriteRowHeights() const {
+  return FirstLines(*this, FRowCount, true);
+}
 
 void TCustomGridEx::ReadColWidths(const std::vector<std::int32_t>& List) {
   for (int i = 0; i < static_cast<int>(List.size()) && i < FColCount; ++i) SetColWidths(i, List[i]);

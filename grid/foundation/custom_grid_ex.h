@@ -36,9 +36,22 @@ struct TGridCellRangeEx {
 TGridCellRangeEx MakeGridRect(TGridCoord A, TGridCoord B);
 
 enum TGridOption {
-  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
-  goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
-  goAlwaysShowEditor, goThumbTracking, goExtendVertLines
+  goFixedVertLine,
+  goFixedHorzLine,
+  goVertLine,
+  goHorzLine,
+  goRangeSelect,
+  goDrawFocusSelected,
+  goRowSizing,
+  goColSizing,
+  goRowMoving,
+  goColMoving,
+  goEditing,
+  goTabs,
+  goRowSelect,
+  goAlwaysShowEditor,
+  goThumbTracking,
+  goExtendVertLines
 };
 using TGridOptions = ui::TSet<TGridOption>;
 
@@ -49,8 +62,8 @@ using TGridDrawState = ui::TSet<TGridDrawStateItem>;
 
 class TCustomGridEx;
 class TInplaceEdit;
-using TGridExCellMouseEvent = std::function<void(TCustomGridEx* Grid, TGridCoord Cell, ui::TMouseButton Button,
-                                                 ui::TShiftState Shift, int X, int Y)>;
+using TGridExCellMouseEvent = std::function<void(
+    TCustomGridEx* Grid, TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y)>;
 
 // Element 0 holds the number of lines N, elements 1..N the values of lines
 // 0..N-1. Empty means every line has the default.

@@ -17,16 +17,22 @@ struct PartSpec {
 };
 // Vertical form: a downward arrowhead on top, the stem, an upward one below.
 const PartSpec kVertParts[7] = {
-    {"sHigh7", 0, 0, 7, 1, TAnchors{akLeft, akTop}},   {"sHigh5", 1, 1, 5, 1, TAnchors{akLeft, akTop}},
-    {"sHigh3", 2, 2, 3, 1, TAnchors{akLeft, akTop}},   {"sLine", 3, 3, 1, 1, TAnchors{akLeft, akTop, akBottom}},
-    {"sLow3", 2, 4, 3, 1, TAnchors{akLeft, akBottom}}, {"sLow5", 1, 5, 5, 1, TAnchors{akLeft, akBottom}},
+    {"sHigh7", 0, 0, 7, 1, TAnchors{akLeft, akTop}},
+    {"sHigh5", 1, 1, 5, 1, TAnchors{akLeft, akTop}},
+    {"sHigh3", 2, 2, 3, 1, TAnchors{akLeft, akTop}},
+    {"sLine", 3, 3, 1, 1, TAnchors{akLeft, akTop, akBottom}},
+    {"sLow3", 2, 4, 3, 1, TAnchors{akLeft, akBottom}},
+    {"sLow5", 1, 5, 5, 1, TAnchors{akLeft, akBottom}},
     {"sLow7", 0, 6, 7, 1, TAnchors{akLeft, akBottom}},
 };
 // Horizontal form: the same turned.
 const PartSpec kHorzParts[7] = {
-    {"hLeft7", 0, 0, 1, 7, TAnchors{akLeft, akTop}},   {"hLeft5", 1, 1, 1, 5, TAnchors{akLeft, akTop}},
-    {"hLeft3", 2, 2, 1, 3, TAnchors{akLeft, akTop}},   {"hLine", 3, 3, 1, 1, TAnchors{akLeft, akTop, akRight}},
-    {"hRight3", 4, 2, 1, 3, TAnchors{akTop, akRight}}, {"hRight5", 5, 1, 1, 5, TAnchors{akTop, akRight}},
+    {"hLeft7", 0, 0, 1, 7, TAnchors{akLeft, akTop}},
+    {"hLeft5", 1, 1, 1, 5, TAnchors{akLeft, akTop}},
+    {"hLeft3", 2, 2, 1, 3, TAnchors{akLeft, akTop}},
+    {"hLine", 3, 3, 1, 1, TAnchors{akLeft, akTop, akRight}},
+    {"hRight3", 4, 2, 1, 3, TAnchors{akTop, akRight}},
+    {"hRight5", 5, 1, 1, 5, TAnchors{akTop, akRight}},
     {"hRight7", 6, 0, 1, 7, TAnchors{akTop, akRight}},
 };
 }  // namespace

@@ -173,7 +173,9 @@ TRect TCustomGridEx::CalcCellRangeRect(const TGridCellRangeEx& Range, bool Inclu
   return r;
 }
 
-TRect TCustomGridEx::CellRangeRect(int L, int T, int R, int B) const { return CalcCellRangeRect({L, T, R, B}, false); }
+TRect TCustomGridEx::CellRangeRect(int L, int T, int R, int B) const {
+  return CalcCellRangeRect({L, T, R, B}, false);
+}
 TRect TCustomGridEx::CellBounds(int Col, int Row) const { return CellRangeRect(Col, Row, Col, Row); }
 
 TGridCoord TCustomGridEx::EndAlignedTopLeft(TGridCoord Coord, const TGridDrawMetricsEx& Info) const {

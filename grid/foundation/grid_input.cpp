@@ -299,8 +299,9 @@ void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
       return;
     }
     const TGridCoord cell = MouseCoord(X, Y);
-    const bool selectable = cell.X >= FFixedCols - FrozenColCount() && cell.Y >= FFixedRows - FrozenRowCount() &&
-                            cell.X < FColCount && cell.Y < FRowCount && cell.X >= 0 && cell.Y >= 0;
+    const bool selectable = cell.X >= FFixedCols - FrozenColCount() &&
+                            cell.Y >= FFixedRows - FrozenRowCount() && cell.X < FColCount &&
+                            cell.Y < FRowCount && cell.X >= 0 && cell.Y >= 0;
     if (!selectable) {
       StartSizingOrMove(X, Y, Shift);
     } else if (FOptions.Contains(goEditing)) {
@@ -348,8 +349,9 @@ void TCustomGridEx::MouseMove(TShiftState Shift, int X, int Y) {
     case gsColMoving: {
       FillDrawInfo(info);
       const TGridCoord cell = CellAtPixel(X, Y, info);
-      const bool inRange = cell.X >= FFixedCols - FrozenColCount() && cell.Y >= FFixedRows - FrozenRowCount() &&
-                           cell.X < FColCount && cell.Y < FRowCount && cell.X <= info.ColAxis.LastWholeCell + 1 &&
+      const bool inRange = cell.X >= FFixedCols - FrozenColCount() &&
+                           cell.Y >= FFixedRows - FrozenRowCount() && cell.X < FColCount &&
+                           cell.Y < FRowCount && cell.X <= info.ColAxis.LastWholeCell + 1 &&
                            cell.Y <= info.RowAxis.LastWholeCell + 1;
       const bool ok = Designing() || (inRange && CellSelectable(cell.X, cell.Y));
       if (!ok) break;
@@ -522,7 +524,8 @@ void TCustomGridEx::Dispatch(TMessage& M) {
       if (M.Msg == WM_RBUTTONUP || M.Msg == WM_RBUTTONDBLCLK) b = mbRight;
       if (M.Msg == WM_MBUTTONUP || M.Msg == WM_MBUTTONDBLCLK) b = mbMiddle;
       TShiftState s = ShiftFromMouseKeys(M.WParam);
-      if (M.Msg == WM_LBUTTONDBLCLK || M.Msg == WM_RBUTTONDBLCLK || M.Msg == WM_MBUTTONDBLCLK) s.Include(ssDouble);
+      if (M.Msg == WM_LBUTTONDBLCLK || M.Msg == WM_RBUTTONDBLCLK || M.Msg == WM_MBUTTONDBLCLK)
+        s.Include(ssDouble);
       const TRect r = CellBounds(c.X, c.Y);
       CellMouseClick(c, b, s, x - r.Left, y - r.Top);
       return;

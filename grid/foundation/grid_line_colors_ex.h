@@ -15,10 +15,24 @@ class TCustomGridEx;
 class TGridLineColorsEx {
  public:
   enum Kind {
-    BrightColor, DarkColor, DataHorzColor, DataVertColor, FixedHorzColor, FixedVertColor,
-    HorzAreaContraBorderColor, HorzAreaContraHorzColor, HorzAreaContraVertColor, HorzAreaFrozenBorderColor,
-    HorzAreaFrozenHorzColor, HorzAreaFrozenVertColor, VertAreaContraBorderColor, VertAreaContraHorzColor,
-    VertAreaContraVertColor, VertAreaFrozenBorderColor, VertAreaFrozenHorzColor, VertAreaFrozenVertColor,
+    BrightColor,
+    DarkColor,
+    DataHorzColor,
+    DataVertColor,
+    FixedHorzColor,
+    FixedVertColor,
+    HorzAreaContraBorderColor,
+    HorzAreaContraHorzColor,
+    HorzAreaContraVertColor,
+    HorzAreaFrozenBorderColor,
+    HorzAreaFrozenHorzColor,
+    HorzAreaFrozenVertColor,
+    VertAreaContraBorderColor,
+    VertAreaContraHorzColor,
+    VertAreaContraVertColor,
+    VertAreaFrozenBorderColor,
+    VertAreaFrozenHorzColor,
+    VertAreaFrozenVertColor,
     KindCount
   };
   explicit TGridLineColorsEx(TCustomGridEx* Grid) : FGrid(Grid) { FColors.fill(ui::clDefault); }

@@ -25,7 +25,8 @@ TColor TGridLineColorsEx::GetBrightColor() const {
 }
 
 TColor TGridLineColorsEx::GetCellColor(int Col, int Row) const {
-  if (Col < FGrid->FixedCols() - FGrid->FrozenColCount() || Row < FGrid->FixedRows() - FGrid->FrozenRowCount())
+  if (Col < FGrid->FixedCols() - FGrid->FrozenColCount() ||
+      Row < FGrid->FixedRows() - FGrid->FrozenRowCount())
     return GetDarkColor();
   if (Col < FGrid->ColCount() && Row < FGrid->RowCount()) return GetBrightColor();
   if (Col < FGrid->ColCount() || Row >= FGrid->RowCount()) return GetVertAreaContraVertColor();
@@ -89,7 +90,8 @@ void TCustomGridEx::PaintOutBoundary(const TRect& Rect) {
   Canvas()->FillRect(Rect);
 }
 
-void TCustomGridEx::CellBorderVisibility(int, int, TGridCellBorderTypeEx Side, bool& Draw, TColor&, bool& Extend) {
+void TCustomGridEx::CellBorderVisibility(int, int, TGridCellBorderTypeEx Side, bool& Draw, TColor&,
+                                         bool& Extend) {
   if (Side == cbtLeftEx || Side == cbtRightEx) {
     Draw = FOptions.Contains(goVertLine);
     Extend = FOptions.Contains(goHorzLine);
@@ -190,8 +192,8 @@ void TCustomGridEx::DrawAreaCells(const TGridDrawMetricsEx& I, const PaintArea& 
       if (!draw) r.Bottom += vl;
       if (FDefaultDrawing) {
         cv->SetFont(Font());
-        if (st.Contains(gdSelected) && (!st.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) ||
-                                        rowSelect)) {
+        if (st.Contains(gdSelected) &&
+            (!st.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) || rowSelect)) {
           cv->Brush()->SetColor(clHighlight);
           cv->Font()->SetColor(clHighlightText);
         } else {
@@ -273,29 +275,76 @@ void TCustomGridEx::PaintAreas(const TGridDrawMetricsEx& I, bool Lines) {
     Canvas()->LineTo(x2, y2);
   };
   // Leading corner: title rows and frozen rows over the fixed columns.
-  run({{H.StartIndent, V.StartIndent, H.FixedEnd, V.FrozenStart}, 0, 0, fc, fr - zr, true, true, FFixedColor});
-  run({{H.StartIndent, V.FrozenStart, H.FrozenStart, V.FixedEnd}, 0, fr - zr, fc - zc, fr, true, true, FFixedColor});
-  run({{H.FrozenStart, V.FrozenStart, H.FixedEnd - (Lines ? 1 : 0), V.FixedEnd - (Lines ? 1 : 0)}, fc - zc, fr - zr,
-       fc, fr, false, false, data});
-  if (zr > 0) line(FGridLineColors->GetDownBorderCellColor(fc - 1, fr - 1), H.FrozenStart, V.FixedEnd - 1, H.FixedEnd,
-                   V.FixedEnd - 1);
-  if (zc > 0) line(FGridLineColors->GetRightBorderCellColor(fc - 1, fr - 1), H.FixedEnd - 1, V.FrozenStart,
-                   H.FixedEnd - 1, V.FixedEnd);
+  run({{H.StartIndent, V.StartIndent, H.FixedEnd, V.FrozenStart},
+       0,
+       0,
+       fc,
+       fr - zr,
+       true,
+       true,
+       FFixedColor});
+  run({{H.StartIndent, V.FrozenStart, H.FrozenStart, V.FixedEnd},
+       0,
+       fr - zr,
+       fc - zc,
+       fr,
+       true,
+       true,
+       FFixedColor});
+  run({{H.FrozenStart, V.FrozenStart, H.FixedEnd - (Lines ? 1 : 0), V.FixedEnd - (Lines ? 1 : 0)},
+       fc - zc,
+       fr - zr,
+       fc,
+       fr,
+       false,
+       false,
+       data});
+  if (zr > 0)
+    line(FGridLineColors->GetDownBorderCellColor(fc - 1, fr - 1), H.FrozenStart, V.FixedEnd - 1, H.FixedEnd,
+         V.FixedEnd - 1);
+  if (zc > 0)
+    line(FGridLineColors->GetRightBorderCellColor(fc - 1, fr - 1), H.FixedEnd - 1, V.FrozenStart,
+         H.FixedEnd - 1, V.FixedEnd);
   // Title and frozen rows over the scrollable columns.
   clipped({H.FixedEnd, 0, H.CellsEnd, V.FixedEnd}, H.DataOffset != 0, [&] {
-    run({{H.DataOrigin, V.StartIndent, H.CellsEnd, V.FrozenStart}, FTopLeft.X, 0, FColCount, fr - zr, true, true,
+    run({{H.DataOrigin, V.StartIndent, H.CellsEnd, V.FrozenStart},
+         FTopLeft.X,
+         0,
+         FColCount,
+         fr - zr,
+         true,
+         true,
          FFixedColor});
-    run({{H.DataOrigin, V.FrozenStart, H.CellsEnd, V.FixedEnd}, FTopLeft.X, fr - zr, FColCount, fr, false, false,
+    run({{H.DataOrigin, V.FrozenStart, H.CellsEnd, V.FixedEnd},
+         FTopLeft.X,
+         fr - zr,
+         FColCount,
+         fr,
+         false,
+         false,
          data});
-    if (zr > 0) line(FGridLineColors->GetDownBorderCellColor(FTopLeft.X, fr - 1), H.FixedEnd, V.FixedEnd - 1,
-                     H.CellsEnd, V.FixedEnd - 1);
+    if (zr > 0)
+      line(FGridLineColors->GetDownBorderCellColor(FTopLeft.X, fr - 1), H.FixedEnd, V.FixedEnd - 1,
+           H.CellsEnd, V.FixedEnd - 1);
   });
   // Fixed and frozen columns over the scrollable rows.
   clipped({0, V.FixedEnd, H.FixedEnd, V.CellsEnd}, V.DataOffset != 0, [&] {
-    run({{H.StartIndent, V.DataOrigin, H.FrozenStart, V.CellsEnd}, 0, FTopLeft.Y, fc - zc, FRowCount, true, true,
+    run({{H.StartIndent, V.DataOrigin, H.FrozenStart, V.CellsEnd},
+         0,
+         FTopLeft.Y,
+         fc - zc,
+         FRowCount,
+         true,
+         true,
          FFixedColor});
     if (zc > 0) {
-      run({{H.FrozenStart, V.DataOrigin, H.FixedEnd, V.CellsEnd}, fc - zc, FTopLeft.Y, fc, FRowCount, false, false,
+      run({{H.FrozenStart, V.DataOrigin, H.FixedEnd, V.CellsEnd},
+           fc - zc,
+           FTopLeft.Y,
+           fc,
+           FRowCount,
+           false,
+           false,
            data});
       line(FGridLineColors->GetRightBorderCellColor(fc - 1, FTopLeft.Y), H.FixedEnd - 1, V.DataOrigin,
            H.FixedEnd - 1, V.CellsEnd);
@@ -303,8 +352,14 @@ void TCustomGridEx::PaintAreas(const TGridDrawMetricsEx& I, bool Lines) {
   });
   // The data cells.
   clipped({H.FixedEnd, V.FixedEnd, H.CellsEnd, V.CellsEnd}, H.DataOffset != 0 || V.DataOffset != 0, [&] {
-    run({{H.DataOrigin, V.DataOrigin, H.CellsEnd, V.CellsEnd}, FTopLeft.X, FTopLeft.Y, FColCount, FRowCount, false,
-         false, data});
+    run({{H.DataOrigin, V.DataOrigin, H.CellsEnd, V.CellsEnd},
+         FTopLeft.X,
+         FTopLeft.Y,
+         FColCount,
+         FRowCount,
+         false,
+         false,
+         data});
   });
 }
 
@@ -416,14 +471,32 @@ void TCustomGridEx::PaintContraAreas(const TGridDrawMetricsEx& I) {
   };
   if (FContraRowCount > 0) {
     const int top = V.ContraStart + V.AxisLineWidth;
-    both({{H.StartIndent, top, H.FrozenStart, V.TrailingIndentStart}, 0, FRowCount, fc - zc, FullRowCount(), true,
-          true, FFixedColor});
-    both({{H.FrozenStart, top, H.FixedEnd, V.TrailingIndentStart}, fc - zc, FRowCount, fc, FullRowCount(), false,
-          false, Color()});
+    both({{H.StartIndent, top, H.FrozenStart, V.TrailingIndentStart},
+          0,
+          FRowCount,
+          fc - zc,
+          FullRowCount(),
+          true,
+          true,
+          FFixedColor});
+    both({{H.FrozenStart, top, H.FixedEnd, V.TrailingIndentStart},
+          fc - zc,
+          FRowCount,
+          fc,
+          FullRowCount(),
+          false,
+          false,
+          Color()});
     const int saved = cv->SaveDC();
     cv->IntersectClipRect({H.FixedEnd, top, H.CellsEnd, V.TrailingIndentStart});
-    both({{H.DataOrigin, top, H.CellsEnd, V.TrailingIndentStart}, FTopLeft.X, FRowCount, FColCount, FullRowCount(),
-          false, false, Color()});
+    both({{H.DataOrigin, top, H.CellsEnd, V.TrailingIndentStart},
+          FTopLeft.X,
+          FRowCount,
+          FColCount,
+          FullRowCount(),
+          false,
+          false,
+          Color()});
     cv->RestoreDC(saved);
     if (V.AxisLineWidth > 0)
       line(FGridLineColors->GetTopBorderCellColor(0, FRowCount), H.StartIndent, V.ContraStart, H.PaintEnd,
@@ -434,16 +507,42 @@ void TCustomGridEx::PaintContraAreas(const TGridDrawMetricsEx& I) {
   if (FContraColCount > 0) {
     const int left = H.ContraStart + H.AxisLineWidth;
     const int c0 = FColCount, c1 = FullColCount();
-    both({{left, V.StartIndent, H.TrailingIndentStart, V.FrozenStart}, c0, 0, c1, fr - zr, true, true, FFixedColor});
-    both({{left, V.FrozenStart, H.TrailingIndentStart, V.FixedEnd}, c0, fr - zr, c1, fr, false, false, Color()});
+    both({{left, V.StartIndent, H.TrailingIndentStart, V.FrozenStart},
+          c0,
+          0,
+          c1,
+          fr - zr,
+          true,
+          true,
+          FFixedColor});
+    both({{left, V.FrozenStart, H.TrailingIndentStart, V.FixedEnd},
+          c0,
+          fr - zr,
+          c1,
+          fr,
+          false,
+          false,
+          Color()});
     const int saved = cv->SaveDC();
     cv->IntersectClipRect({left, V.FixedEnd, H.TrailingIndentStart, V.CellsEnd});
-    both({{left, V.DataOrigin, H.TrailingIndentStart, V.CellsEnd}, c0, FTopLeft.Y, c1, FRowCount, false, false,
+    both({{left, V.DataOrigin, H.TrailingIndentStart, V.CellsEnd},
+          c0,
+          FTopLeft.Y,
+          c1,
+          FRowCount,
+          false,
+          false,
           Color()});
     cv->RestoreDC(saved);
     if (FContraRowCount > 0)
-      both({{left, V.ContraStart + V.AxisLineWidth, H.TrailingIndentStart, V.TrailingIndentStart}, c0, FRowCount, c1,
-            FullRowCount(), false, false, Color()});
+      both({{left, V.ContraStart + V.AxisLineWidth, H.TrailingIndentStart, V.TrailingIndentStart},
+            c0,
+            FRowCount,
+            c1,
+            FullRowCount(),
+            false,
+            false,
+            Color()});
     if (H.AxisLineWidth > 0)
       line(FGridLineColors->GetLeftBorderCellColor(FColCount, 0), H.ContraStart, V.StartIndent, H.ContraStart,
            V.PaintEnd);

@@ -30,7 +30,8 @@ void InvalidateWindowRect(TWinControl* Window, const TRect* Rect, bool) {
     Window->Invalidate();
 }
 
-void ScrollWindowArea(TWinControl* Window, int DX, int DY, unsigned Flags, const TRect* Scroll, const TRect* Clip) {
+void ScrollWindowArea(TWinControl* Window, int DX, int DY, unsigned Flags, const TRect* Scroll,
+                      const TRect* Clip) {
   Window->ScrollWindowEx(DX, DY, Scroll, Clip, Flags);
 }
 

@@ -17,12 +17,15 @@ bool WideCharInByteSet(char16_t C, const TByteSet& Set);
 inline void NoOpPersistentHook(ui::TPersistent*) {}
 
 int DrawTextString(ui::TCanvas* Canvas, const ui::String& Text, ui::TRect& Rect, unsigned Format);
-ui::LRESULT SendMessagePointer(ui::TControl* Window, std::uint32_t Msg, ui::WPARAM WParam, const void* Pointer);
-ui::LRESULT SendMessageText(ui::TControl* Window, std::uint32_t Msg, ui::WPARAM WParam, const ui::String& Text);
+ui::LRESULT SendMessagePointer(ui::TControl* Window, std::uint32_t Msg, ui::WPARAM WParam,
+                               const void* Pointer);
+ui::LRESULT SendMessageText(ui::TControl* Window, std::uint32_t Msg, ui::WPARAM WParam,
+                            const ui::String& Text);
 void InvalidateWindowRect(ui::TWinControl* Window, const ui::TRect* Rect, bool Erase);
 void ScrollWindowArea(ui::TWinControl* Window, int DX, int DY, unsigned Flags, const ui::TRect* Scroll,
                       const ui::TRect* Clip);
-void ScrollWindowRect(ui::TWinControl* Window, int DX, int DY, const ui::TRect* Scroll, const ui::TRect* Clip);
+void ScrollWindowRect(ui::TWinControl* Window, int DX, int DY, const ui::TRect* Scroll,
+                      const ui::TRect* Clip);
 ui::TMessage CopyMessageRecord(const ui::TMessage& Message);
 ui::LPARAM SmallPointToLParam(int X, int Y);
 ui::TPoint LParamToSmallPoint(ui::LPARAM LParam);

@@ -16,7 +16,9 @@ using namespace ui;
 namespace {
 constexpr int kScrollScale = 127;
 
-const TGridAxisMetricsEx& AxisOf(const TGridDrawMetricsEx& I, bool Row) { return Row ? I.RowAxis : I.ColAxis; }
+const TGridAxisMetricsEx& AxisOf(const TGridDrawMetricsEx& I, bool Row) {
+  return Row ? I.RowAxis : I.ColAxis;
+}
 
 // MulDiv that answers 0 for an empty range (every line fits).
 int ScalePos(int Value, int Range) { return Range <= 0 ? 0 : rtl::MulDiv(Value, kScrollScale, Range); }
@@ -229,20 +231,31 @@ void TCustomGridEx::ApplyScrollCode(int Bar, int Code, bool RightToLeftAware, in
     const int smoothPos = horz ? FSmoothPos.X : FSmoothPos.Y;
     int delta = 0;
     switch (Code) {
-      case SB_LINEUP: delta = -step * dir; break;
-      case SB_LINEDOWN: delta = step * dir; break;
-      case SB_PAGEUP: delta = -page * dir; break;
-      case SB_PAGEDOWN: delta = page * dir; break;
+      case SB_LINEUP:
+        delta = -step * dir;
+        break;
+      case SB_LINEDOWN:
+        delta = step * dir;
+        break;
+      case SB_PAGEUP:
+        delta = -page * dir;
+        break;
+      case SB_PAGEDOWN:
+        delta = page * dir;
+        break;
       case SB_THUMBPOSITION:
       case SB_THUMBTRACK:
         if (Code == SB_THUMBPOSITION || FOptions.Contains(goThumbTracking))
           delta = (horz && dir < 0 ? SmoothPosOfHorzBar(Pos) : Pos) - smoothPos;
         break;
-      case SB_TOP: delta = -smoothPos; break;
+      case SB_TOP:
+        delta = -smoothPos;
+        break;
       case SB_BOTTOM:
         delta = horz ? FGridDataSize.cx - FDataPageSize.cx : FGridDataSize.cy - FDataPageSize.cy;
         break;
-      default: break;
+      default:
+        break;
     }
     if (horz)
       ScrollDataClamped(delta, 0);
@@ -267,18 +280,25 @@ void TCustomGridEx::ApplyScrollCode(int Bar, int Code, bool RightToLeftAware, in
   // the size of the page (the one ahead, not the one behind).
   auto next = [&](int cur) {
     switch (Code) {
-      case SB_LINEUP: return cur - d;
-      case SB_LINEDOWN: return cur + d;
-      case SB_PAGEUP: return d > 0 ? pageBack(cur) : pageForward(cur);
-      case SB_PAGEDOWN: return d > 0 ? pageForward(cur) : pageBack(cur);
+      case SB_LINEUP:
+        return cur - d;
+      case SB_LINEDOWN:
+        return cur + d;
+      case SB_PAGEUP:
+        return d > 0 ? pageBack(cur) : pageForward(cur);
+      case SB_PAGEDOWN:
+        return d > 0 ? pageForward(cur) : pageBack(cur);
       case SB_THUMBPOSITION:
       case SB_THUMBTRACK:
         if (Code == SB_THUMBTRACK && !FOptions.Contains(goThumbTracking)) return cur;
         if (d < 0) return max - rtl::MulDiv(Pos, max - fixed, kScrollScale);
         return fixed + rtl::MulDiv(Pos, max - fixed, kScrollScale);
-      case SB_TOP: return fixed;
-      case SB_BOTTOM: return max;
-      default: return cur;
+      case SB_TOP:
+        return fixed;
+      case SB_BOTTOM:
+        return max;
+      default:
+        return cur;
     }
   };
   int n = next(first);
@@ -295,7 +315,6 @@ void TCustomGridEx::ApplyScrollCode(int Bar, int Code, bool RightToLeftAware, in
   tl.Y = std::clamp(tl.Y, FFixedRows, std::max(FFixedRows, maxTL.Y));
   if (!(tl == FTopLeft)) SetTopLeftCell(tl.X, tl.Y);
 }
-
 
 // The horizontal bar runs left to right while a mirrored grid starts at the
 // right, so there the bar shows the pixels still to come instead of those

@@ -91,8 +91,8 @@ int ScrollPeriod(int Limit, int Distance) {
 
 }  // namespace
 
-void TCustomGridEx::DetectSizingState(int X, int Y, const TGridDrawMetricsEx& Info, TGridState& State, int& Index,
-                                      int& Pos, int& Ofs) {
+void TCustomGridEx::DetectSizingState(int X, int Y, const TGridDrawMetricsEx& Info, TGridState& State,
+                                      int& Index, int& Pos, int& Ofs) {
   State = gsNormal;
   Index = -1;
   TGridOptions opts = FOptions;
@@ -362,8 +362,7 @@ void TCustomGridEx::TrackMovePosition(int Pos, int Cell, TPoint P, bool IsRow, T
     candidate = FMovePos;
   }
   int index = FMoveIndex;
-  const bool agreed =
-      IsRow ? CanMoveRowTo(index, candidate, P) : CanMoveColumnTo(index, candidate, P);
+  const bool agreed = IsRow ? CanMoveRowTo(index, candidate, P) : CanMoveColumnTo(index, candidate, P);
   if (agreed) {
     FMoveIndex = index;
     FMovePos = candidate;

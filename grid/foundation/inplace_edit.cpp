@@ -225,7 +225,8 @@ void TInplaceEdit::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN:
       // A press soon after the one on the grid that opened the editor is
       // the second half of a double click.
-      if (static_cast<std::uint32_t>(rtl::GetTickCount() - FClickTime) < DoubleClickTime()) M.Msg = WM_LBUTTONDBLCLK;
+      if (static_cast<std::uint32_t>(rtl::GetTickCount() - FClickTime) < DoubleClickTime())
+        M.Msg = WM_LBUTTONDBLCLK;
       FClickTime = 0;
       break;
     default:

@@ -17,7 +17,8 @@ std::vector<TInterceptorEntry>& Registry() {
 
 void RegisterInterceptorClass(const TClassInfo& TargetClass, const TInterceptorClass& Interceptor) {
   auto& r = Registry();
-  r.erase(std::remove_if(r.begin(), r.end(), [&](const TInterceptorEntry& e) { return e.Target == &TargetClass; }),
+  r.erase(std::remove_if(r.begin(), r.end(),
+                         [&](const TInterceptorEntry& e) { return e.Target == &TargetClass; }),
           r.end());
   r.push_back({&TargetClass, Interceptor});
 }
@@ -31,7 +32,8 @@ void UnregisterInterceptorClass(const TClassInfo& TargetClass, const TIntercepto
 const std::vector<TInterceptorEntry>& RegisteredInterceptors() { return Registry(); }
 
 void InitStorageInterceptors() {
-  RegisterInterceptorClass(TCustomForm::StaticClassInfo(), InterceptorClassOf<TFormStoragePropertyInterceptor>());
+  RegisterInterceptorClass(TCustomForm::StaticClassInfo(),
+                           InterceptorClassOf<TFormStoragePropertyInterceptor>());
 }
 
 void DoneStorageInterceptors() { Registry().clear(); }

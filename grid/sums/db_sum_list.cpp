@@ -14,13 +14,12 @@ using namespace sums_detail;
 // --- one aggregate ------------------------------------------------------------------
 
 const TClassInfo& TDBSum::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TDBSum>("TDBSum", &TCollectionItem::StaticClassInfo())
-          .Str("FieldName", &TDBSum::FieldName, &TDBSum::SetFieldName)
-          .Enum("GroupOperation", "TGroupOperation", {"goSum", "goAvg", "goCount"}, &TDBSum::GroupOperation,
-                &TDBSum::SetGroupOperation, goSum)
-          .Unit("DBSumLst")
-          .Build();
+  static const TClassInfo info = TClassBuilder<TDBSum>("TDBSum", &TCollectionItem::StaticClassInfo())
+                                     .Str("FieldName", &TDBSum::FieldName, &TDBSum::SetFieldName)
+                                     .Enum("GroupOperation", "TGroupOperation", {"goSum", "goAvg", "goCount"},
+                                           &TDBSum::GroupOperation, &TDBSum::SetGroupOperation, goSum)
+                                     .Unit("DBSumLst")
+                                     .Build();
   return info;
 }
 
@@ -76,10 +75,12 @@ TDBSum* TDBSumCollection::Add() {
   return sum;
 }
 
-TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation, const String& AFieldName) const {
+TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation,
+                                             const String& AFieldName) const {
   for (int i = 0; i < Count(); ++i) {
     TDBSum* sum = SumAt(i);
-    if (sum->GroupOperation() == AGroupOperation && rtl::AnsiSameText(sum->FieldName(), AFieldName)) return sum;
+    if (sum->GroupOperation() == AGroupOperation && rtl::AnsiSameText(sum->FieldName(), AFieldName))
+      return sum;
   }
   return nullptr;
 }
@@ -103,7 +104,9 @@ db::TDataSet* TSLBookmarkListEx::DataSet() const { return FSumListProducer->Data
 
 const TClassInfo& TDBSumListProducer::StaticClassInfo() {
   static const TClassInfo info =
-      TClassBuilder<TDBSumListProducer>("TDBSumListProducer", &TPersistent::StaticClassInfo()).Unit("DBSumLst").Build();
+      TClassBuilder<TDBSumListProducer>("TDBSumListProducer", &TPersistent::StaticClassInfo())
+          .Unit("DBSumLst")
+          .Build();
   return info;
 }
 
@@ -260,7 +263,8 @@ int TDBSumListProducer::RecNo() {
 void TDBSumListProducer::SetRecNo(int Value) {
   if (!FDataSet) return;
   if (VirtualRecordsInUse()) {
-    if (Value >= 1 && Value <= FVirtualRecList->Count()) FDataSet->GotoBookmark(FVirtualRecList->ItemAt(Value - 1));
+    if (Value >= 1 && Value <= FVirtualRecList->Count())
+      FDataSet->GotoBookmark(FVirtualRecList->ItemAt(Value - 1));
   } else {
     FDataSet->SetRecNo(Value);
   }
@@ -322,8 +326,8 @@ void TDBSumListProducer::RestoreDataSetEvents() {
     FDataSet->AfterCancel = std::move(OldAfterCancel);
   }
   if (FMasterDataset) FMasterDataset->AfterScroll = std::move(OldMasterAfterScroll);
-  OldAfterEdit = OldAfterInsert = OldAfterOpen = OldAfterPost = OldAfterScroll = OldBeforeDelete = OldAfterClose =
-      OldAfterCancel = OldMasterAfterScroll = nullptr;
+  OldAfterEdit = OldAfterInsert = OldAfterOpen = OldAfterPost = OldAfterScroll = OldBeforeDelete =
+      OldAfterClose = OldAfterCancel = OldMasterAfterScroll = nullptr;
   FMasterDataset = nullptr;
   FEventsOverloaded = false;
   FVirtualRecList->Clear();
@@ -500,7 +504,8 @@ void TDBSumListProducer::RecalcAll() {
     std::vector<db::TField*> fields(static_cast<std::size_t>(FSumCollection->Count()), nullptr);
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
-      if (!sum->FieldName().empty()) fields[static_cast<std::size_t>(i)] = FDataSet->FieldByName(sum->FieldName());
+      if (!sum->FieldName().empty())
+        fields[static_cast<std::size_t>(i)] = FDataSet->FieldByName(sum->FieldName());
     }
     db::TBookmark saved = FDataSet->GetBookmark();
     FDataSet->DisableControls();

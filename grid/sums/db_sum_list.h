@@ -165,8 +165,8 @@ class TDBSumListProducer : public ui::TPersistent {
   std::unique_ptr<TDBSumCollection> FSumCollection;
   bool FTryedInsert = false;
   std::unique_ptr<TSLBookmarkListEx> FVirtualRecList;
-  db::TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen, OldAfterPost,
-      OldAfterScroll, OldBeforeDelete, OldMasterAfterScroll;
+  db::TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen,
+      OldAfterPost, OldAfterScroll, OldBeforeDelete, OldMasterAfterScroll;
 };
 
 }  // namespace grid

@@ -15,7 +15,8 @@ bool IsValidIdent(const String& s) {
   if (s.empty()) return false;
   auto alpha = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
   if (!alpha(s[0])) return false;
-  return std::all_of(s.begin() + 1, s.end(), [&](char16_t c) { return alpha(c) || (c >= u'0' && c <= u'9'); });
+  return std::all_of(s.begin() + 1, s.end(),
+                     [&](char16_t c) { return alpha(c) || (c >= u'0' && c <= u'9'); });
 }
 
 }  // namespace
@@ -30,7 +31,8 @@ const TClassInfo& TObject::StaticClassInfo() {
 String TObject::ClassName() const { return rtl::Utf8ToString(ClassInfo().Name()); }
 
 const TClassInfo& TPersistent::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TPersistent>("TPersistent", &TObject::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TPersistent>("TPersistent", &TObject::StaticClassInfo()).Build();
   return info;
 }
 
@@ -148,7 +150,8 @@ void TComponent::NotifyAll(TComponent* AComponent, TOperation Operation) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) {
-    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), AComponent), freeNotifies_.end());
+    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), AComponent),
+                        freeNotifies_.end());
   }
   // Owned components hear of it too; the list may shrink while they react.
   for (std::size_t i = components_.size(); i-- > 0;) {
@@ -181,7 +184,8 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (!AComponent) return;
-  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), AComponent), freeNotifies_.end());
+  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), AComponent),
+                      freeNotifies_.end());
   auto& theirs = AComponent->freeNotifies_;
   theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
@@ -276,11 +280,13 @@ void TCollectionItem::Changed(bool AllItems) {
 }
 
 const TClassInfo& TCollection::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TCollection>("TCollection", &TPersistent::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TCollection>("TCollection", &TPersistent::StaticClassInfo()).Build();
   return info;
 }
 
-TCollection::TCollection(ItemFactory Factory, TPersistent* Owner) : factory_(std::move(Factory)), owner_(Owner) {}
+TCollection::TCollection(ItemFactory Factory, TPersistent* Owner)
+    : factory_(std::move(Factory)), owner_(Owner) {}
 
 TCollection::~TCollection() {
   updateCount_ = 1;  // no change notices while tearing down
@@ -537,7 +543,8 @@ String QuotedList(const TStrings& list, char16_t delimiter, char16_t quote, bool
   return out;
 }
 
-void ReadQuotedList(TStrings& list, std::u16string_view text, char16_t delimiter, char16_t quote, bool strict) {
+void ReadQuotedList(TStrings& list, std::u16string_view text, char16_t delimiter, char16_t quote,
+                    bool strict) {
   TUpdateLock lock(list);
   list.Clear();
   std::size_t i = 0;

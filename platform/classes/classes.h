@@ -13,13 +13,11 @@
 
 // Declares a class's run-time information; define StaticClassInfo() in the
 // class's source file with TClassBuilder.
-#define JQ_UI_CLASSINFO                                 \
- public:                                                \
-  static const ::ui::TClassInfo& StaticClassInfo();     \
-  const ::ui::TClassInfo& ClassInfo() const override {  \
-    return StaticClassInfo();                           \
-  }                                                     \
-                                                        \
+#define JQ_UI_CLASSINFO                                                            \
+ public:                                                                           \
+  static const ::ui::TClassInfo& StaticClassInfo();                                \
+  const ::ui::TClassInfo& ClassInfo() const override { return StaticClassInfo(); } \
+                                                                                   \
  private:
 
 namespace ui {
@@ -71,8 +69,17 @@ class TPersistent : public TObject {
 };
 
 enum TComponentStateItem {
-  csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating,
-  csFixups, csFreeNotification, csInline, csDesignInstance
+  csLoading,
+  csReading,
+  csWriting,
+  csDestroying,
+  csDesigning,
+  csAncestor,
+  csUpdating,
+  csFixups,
+  csFreeNotification,
+  csInline,
+  csDesignInstance
 };
 using TComponentState = TSet<TComponentStateItem>;
 enum TOperation { opInsert, opRemove };

@@ -99,7 +99,8 @@ bool ExtendedToDouble(const unsigned char in[10], double& out) {
   int exponent = signExp & 0x7FFF;
   double v;
   if (exponent == 0x7FFF) {
-    v = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+    v = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
+                             : std::numeric_limits<double>::quiet_NaN();
   } else if (mantissa == 0) {
     v = 0;
   } else {
@@ -171,10 +172,12 @@ void TWriter::WriteInteger(std::int64_t Value) {
   if (Value >= std::numeric_limits<std::int8_t>::min() && Value <= std::numeric_limits<std::int8_t>::max()) {
     WriteValue(vaInt8);
     PutLE(buffer_, static_cast<std::int8_t>(Value));
-  } else if (Value >= std::numeric_limits<std::int16_t>::min() && Value <= std::numeric_limits<std::int16_t>::max()) {
+  } else if (Value >= std::numeric_limits<std::int16_t>::min() &&
+             Value <= std::numeric_limits<std::int16_t>::max()) {
     WriteValue(vaInt16);
     PutLE(buffer_, static_cast<std::int16_t>(Value));
-  } else if (Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max()) {
+  } else if (Value >= std::numeric_limits<std::int32_t>::min() &&
+             Value <= std::numeric_limits<std::int32_t>::max()) {
     WriteValue(vaInt32);
     PutLE(buffer_, static_cast<std::int32_t>(Value));
   } else {
@@ -244,12 +247,20 @@ void TWriter::WriteBinary(std::string_view Bytes) {
 void TWriter::WriteVariant(const rtl::Variant& Value) {
   if (Value.IsArray()) throw rtl::EWriteError(u"Variant arrays cannot be stored");
   switch (Value.BaseType()) {
-    case rtl::varEmpty: WriteValue(vaNil); break;
-    case rtl::varNull: WriteValue(vaNull); break;
-    case rtl::varBoolean: WriteBoolean(Value.AsBoolean()); break;
+    case rtl::varEmpty:
+      WriteValue(vaNil);
+      break;
+    case rtl::varNull:
+      WriteValue(vaNull);
+      break;
+    case rtl::varBoolean:
+      WriteBoolean(Value.AsBoolean());
+      break;
     case rtl::varSmallint:
     case rtl::varInteger:
-    case rtl::varInt64: WriteInteger(Value.AsInt64()); break;
+    case rtl::varInt64:
+      WriteInteger(Value.AsInt64());
+      break;
     case rtl::varDouble: {
       WriteValue(vaDouble);
       double d = Value.AsDouble();
@@ -262,11 +273,16 @@ void TWriter::WriteVariant(const rtl::Variant& Value) {
       WriteValue(vaCurrency);
       PutLE(buffer_, Value.AsCurrency().Scaled);
       break;
-    case rtl::varDate: WriteDate(Value.AsDateTime()); break;
+    case rtl::varDate:
+      WriteDate(Value.AsDateTime());
+      break;
     case rtl::varString:
     case rtl::varUString:
-    case rtl::varOleStr: WriteString(Value.AsString()); break;
-    default: throw rtl::EWriteError(u"Variant of this type cannot be stored");
+    case rtl::varOleStr:
+      WriteString(Value.AsString());
+      break;
+    default:
+      throw rtl::EWriteError(u"Variant of this type cannot be stored");
   }
 }
 
@@ -306,7 +322,8 @@ std::string TWriter::ComponentPath(const TComponent* Component) const {
 void TWriter::WriteProperty(const TPersistent* Instance, const TPropInfo& Prop) {
   if (!Prop.IsReadable() || !IsStoredProp(Instance, Prop)) return;
   // A component's name is its header.
-  if (dynamic_cast<const TComponent*>(Instance) && prefix_.empty() && SameStreamIdent(Prop.Name, "Name")) return;
+  if (dynamic_cast<const TComponent*>(Instance) && prefix_.empty() && SameStreamIdent(Prop.Name, "Name"))
+    return;
   // A property with a stored test of its own is written whenever the test
   // says so: the test already compares with the value that applies.
   const bool ownTest = static_cast<bool>(Prop.StoredTest);
@@ -392,11 +409,13 @@ void TWriter::WriteProperty(const TPersistent* Instance, const TPropInfo& Prop) 
       }
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
-void TWriter::DefineProperty(std::string_view Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+void TWriter::DefineProperty(std::string_view Name, const TReaderProc&, const TWriterProc& WriteData,
+                             bool HasData) {
   if (!HasData || !WriteData) return;
   WritePropName(Name);
   TScopedValue keep(prefix_, std::string());
@@ -418,7 +437,8 @@ TReader::TReader(rtl::TStream& Stream) : TFiler(Stream) {}
 
 void TReader::Read(void* Buffer, std::size_t Count) {
   if (Count == 0) return;
-  if (Stream().Read(Buffer, static_cast<std::int64_t>(Count)) != static_cast<std::int64_t>(Count)) StreamReadError();
+  if (Stream().Read(Buffer, static_cast<std::int64_t>(Count)) != static_cast<std::int64_t>(Count))
+    StreamReadError();
 }
 
 std::size_t TReader::CheckedLength(std::int64_t Length, std::int64_t UnitSize) {
@@ -484,15 +504,19 @@ std::int64_t TReader::ReadInteger() {
       Read(b, 8);
       return GetLE<std::int64_t>(b);
     }
-    default: ReadError(u"Invalid stream format: integer expected");
+    default:
+      ReadError(u"Invalid stream format: integer expected");
   }
 }
 
 bool TReader::ReadBoolean() {
   switch (ReadValue()) {
-    case vaTrue: return true;
-    case vaFalse: return false;
-    default: ReadError(u"Invalid stream format: Boolean expected");
+    case vaTrue:
+      return true;
+    case vaFalse:
+      return false;
+    default:
+      ReadError(u"Invalid stream format: Boolean expected");
   }
 }
 
@@ -534,7 +558,8 @@ double TReader::ReadFloat() {
     case vaInt64:
       Stream().Seek(-1, rtl::TSeekOrigin::soCurrent);
       return static_cast<double>(ReadInteger());
-    default: ReadError(u"Invalid stream format: floating-point value expected");
+    default:
+      ReadError(u"Invalid stream format: floating-point value expected");
   }
 }
 
@@ -561,21 +586,29 @@ String TReader::ReadString() {
       std::string raw(n * 2, '\0');
       Read(raw.data(), raw.size());
       String s(n, u'\0');
-      for (std::size_t i = 0; i < n; ++i) s[i] = GetLE<std::uint16_t>(reinterpret_cast<const unsigned char*>(raw.data()) + 2 * i);
+      for (std::size_t i = 0; i < n; ++i)
+        s[i] = GetLE<std::uint16_t>(reinterpret_cast<const unsigned char*>(raw.data()) + 2 * i);
       return s;
     }
-    default: ReadError(u"Invalid stream format: string expected");
+    default:
+      ReadError(u"Invalid stream format: string expected");
   }
 }
 
 std::string TReader::ReadIdent() {
   switch (ReadValue()) {
-    case vaIdent: return ReadStr();
-    case vaFalse: return "False";
-    case vaTrue: return "True";
-    case vaNil: return "nil";
-    case vaNull: return "Null";
-    default: ReadError(u"Invalid stream format: identifier expected");
+    case vaIdent:
+      return ReadStr();
+    case vaFalse:
+      return "False";
+    case vaTrue:
+      return "True";
+    case vaNil:
+      return "nil";
+    case vaNull:
+      return "Null";
+    default:
+      ReadError(u"Invalid stream format: identifier expected");
   }
 }
 
@@ -598,12 +631,16 @@ rtl::Variant TReader::ReadVariant() {
       ReadValue();
       return rtl::Variant::Null();
     case vaFalse:
-    case vaTrue: return rtl::Variant(ReadBoolean());
+    case vaTrue:
+      return rtl::Variant(ReadBoolean());
     case vaInt8:
     case vaInt16:
-    case vaInt32: return rtl::Variant(static_cast<int>(ReadInteger()));
-    case vaInt64: return rtl::Variant(ReadInteger());
-    case vaDate: return rtl::Variant::FromDate(ReadFloat());
+    case vaInt32:
+      return rtl::Variant(static_cast<int>(ReadInteger()));
+    case vaInt64:
+      return rtl::Variant(ReadInteger());
+    case vaDate:
+      return rtl::Variant::FromDate(ReadFloat());
     case vaCurrency: {
       ReadValue();
       unsigned char b[8];
@@ -614,12 +651,15 @@ rtl::Variant TReader::ReadVariant() {
     }
     case vaExtended:
     case vaSingle:
-    case vaDouble: return rtl::Variant(ReadFloat());
+    case vaDouble:
+      return rtl::Variant(ReadFloat());
     case vaString:
     case vaLString:
     case vaWString:
-    case vaUTF8String: return rtl::Variant(ReadString());
-    default: ReadError(u"Invalid stream format: variant expected");
+    case vaUTF8String:
+      return rtl::Variant(ReadString());
+    default:
+      ReadError(u"Invalid stream format: variant expected");
   }
 }
 
@@ -805,7 +845,8 @@ void TReader::DefineProperty(std::string_view Name, const TReaderProc& ReadData,
   ReadData(*this);
 }
 
-void TReader::DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData, const TStreamProc&, bool) {
+void TReader::DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData, const TStreamProc&,
+                                   bool) {
   if (propName_.empty() || !SameStreamIdent(Name, propName_)) return;
   std::string name = propName_;
   propName_.clear();
@@ -930,11 +971,13 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
           }
           return;
         }
-        default: InvalidValue(name);
+        default:
+          InvalidValue(name);
       }
       return;
     }
-    default: ReadError(u"Property %s cannot be read", name);
+    default:
+      ReadError(u"Property %s cannot be read", name);
   }
 }
 

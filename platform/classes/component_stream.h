@@ -23,8 +23,28 @@
 namespace ui {
 
 enum TValueType : std::uint8_t {
-  vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent, vaFalse, vaTrue, vaBinary, vaSet,
-  vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate, vaWString, vaInt64, vaUTF8String, vaDouble
+  vaNull,
+  vaList,
+  vaInt8,
+  vaInt16,
+  vaInt32,
+  vaExtended,
+  vaString,
+  vaIdent,
+  vaFalse,
+  vaTrue,
+  vaBinary,
+  vaSet,
+  vaLString,
+  vaNil,
+  vaCollection,
+  vaSingle,
+  vaCurrency,
+  vaDate,
+  vaWString,
+  vaInt64,
+  vaUTF8String,
+  vaDouble
 };
 
 class TReader;
@@ -50,8 +70,8 @@ class TFiler {
   // published. The writer stores the property (under the name, with the
   // current prefix) when HasData; the reader calls ReadData when the
   // property it is at has this name.
-  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
-                              bool HasData) = 0;
+  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData,
+                              const TWriterProc& WriteData, bool HasData) = 0;
   // The data goes as one binary value (a length and the bytes).
   virtual void DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData,
                                     const TStreamProc& WriteData, bool HasData) = 0;

@@ -45,9 +45,12 @@ const TFormatSettings& IniReadSettings() {
 
 std::string Encode(std::u16string_view text, TIniEncoding enc) {
   switch (enc) {
-    case TIniEncoding::UTF8: return EncodeFileText(text, TextEncoding::Utf8Bom);
-    case TIniEncoding::Unicode: return EncodeFileText(text, TextEncoding::Utf16LE);
-    case TIniEncoding::Default: break;
+    case TIniEncoding::UTF8:
+      return EncodeFileText(text, TextEncoding::Utf8Bom);
+    case TIniEncoding::Unicode:
+      return EncodeFileText(text, TextEncoding::Utf16LE);
+    case TIniEncoding::Default:
+      break;
   }
   std::string bytes = EncodeFileText(text, TextEncoding::System);
   // Text in the system page may itself begin with the bytes of a mark (GBK's
@@ -298,7 +301,8 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
     TLineFile& lines = f.lines;
     const int h = f.FindSection(section);
     if (h < 0) {
-      if (lines.Count() > 0 && !Trim(lines.Text(lines.Count() - 1)).empty()) lines.InsertText(lines.Count(), u"");
+      if (lines.Count() > 0 && !Trim(lines.Text(lines.Count() - 1)).empty())
+        lines.InsertText(lines.Count(), u"");
       lines.InsertText(lines.Count(), u"[" + section + u"]");
       lines.InsertText(lines.Count(), ident + u"=" + clean);
       return true;
@@ -419,7 +423,8 @@ void TMemIniFile::SetText(std::u16string_view text) {
     if (eq == String::npos || (!t.empty() && t[0] == u';')) {
       cur->entries.push_back(Entry{String(), line, true});
     } else {
-      cur->entries.push_back(Entry{Trim(std::u16string_view(line).substr(0, eq)), line.substr(eq + 1), false});
+      cur->entries.push_back(
+          Entry{Trim(std::u16string_view(line).substr(0, eq)), line.substr(eq + 1), false});
     }
   }
   preamble_ = std::move(preamble);
@@ -433,8 +438,10 @@ String TMemIniFile::Text() const {
   for (const auto& s : sections_) {
     out += u"[" + s.name + u"]\r\n";
     for (const auto& e : s.entries) {
-      if (e.comment) out += e.value + u"\r\n";
-      else out += e.key + u"=" + e.value + u"\r\n";
+      if (e.comment)
+        out += e.value + u"\r\n";
+      else
+        out += e.key + u"=" + e.value + u"\r\n";
     }
     out += u"\r\n";
   }

@@ -8,7 +8,8 @@
 namespace ui {
 
 const TClassInfo& TStringList::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TStringList>("TStringList", &TStrings::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TStringList>("TStringList", &TStrings::StaticClassInfo()).Build();
   return info;
 }
 
@@ -61,9 +62,12 @@ int TStringList::AddObject(const String& S, void* AObject) {
   int index = Count();
   if (sorted_ && Find(S, index)) {
     switch (duplicates_) {
-      case TDuplicates::dupIgnore: return index;
-      case TDuplicates::dupError: throw rtl::EStringListError(u"String list does not allow duplicates");
-      case TDuplicates::dupAccept: break;
+      case TDuplicates::dupIgnore:
+        return index;
+      case TDuplicates::dupError:
+        throw rtl::EStringListError(u"String list does not allow duplicates");
+      case TDuplicates::dupAccept:
+        break;
     }
   }
   InsertItem(index, S, AObject);

@@ -13,7 +13,8 @@ namespace {
 bool SameIdent(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -45,7 +46,8 @@ bool IsStoredProp(const TObject* Instance, const TPropInfo& Prop) {
 const TTypeInfo* TypeInfoOf(TTypeKind Kind, std::string_view Name) {
   static const std::vector<TTypeInfo> builtIns = [] {
     std::vector<TTypeInfo> v;
-    auto add = [&](TTypeKind kind, const char* name, TOrdType ord, std::int64_t lo, std::int64_t hi) -> TTypeInfo& {
+    auto add = [&](TTypeKind kind, const char* name, TOrdType ord, std::int64_t lo,
+                   std::int64_t hi) -> TTypeInfo& {
       TTypeInfo t;
       t.Kind = kind;
       t.Name = name;
@@ -138,7 +140,8 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     for (const TPropInfo& p : (*it)->props_) {
       // A class may republish an ancestor's property; the newest definition wins in place.
-      auto old = std::find_if(out.begin(), out.end(), [&](const TPropInfo* q) { return SameIdent(q->Name, p.Name); });
+      auto old = std::find_if(out.begin(), out.end(),
+                              [&](const TPropInfo* q) { return SameIdent(q->Name, p.Name); });
       if (old != out.end())
         *old = &p;
       else
@@ -151,11 +154,10 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const {
 std::vector<const TPropInfo*> TClassInfo::SortedProperties() const {
   auto out = Properties();
   std::stable_sort(out.begin(), out.end(), [](const TPropInfo* a, const TPropInfo* b) {
-    return std::lexicographical_compare(a->Name.begin(), a->Name.end(), b->Name.begin(), b->Name.end(),
-                                        [](char x, char y) {
-                                          return std::tolower(static_cast<unsigned char>(x)) <
-                                                 std::tolower(static_cast<unsigned char>(y));
-                                        });
+    return std::lexicographical_compare(
+        a->Name.begin(), a->Name.end(), b->Name.begin(), b->Name.end(), [](char x, char y) {
+          return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
   });
   return out;
 }
@@ -234,7 +236,8 @@ std::int64_t StringToSet(const TPropInfo& info, std::string_view text) {
   std::size_t start = 0;
   while (start <= s.size()) {
     std::size_t comma = s.find(',', start);
-    std::string item = Trimmed(std::string_view(s).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string item = Trimmed(
+        std::string_view(s).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (!item.empty()) {
       int v = GetEnumValue(info, item);
       if (v < 0) Raise("Invalid property element: %s", item);

@@ -25,17 +25,45 @@ using rtl::String;
 class TObject;
 
 enum TTypeKind {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass,
-  tkMethod, tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface,
-  tkInt64, tkDynArray, tkUString, tkClassRef, tkPointer, tkProcedure
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray,
+  tkUString,
+  tkClassRef,
+  tkPointer,
+  tkProcedure
 };
 
 // How an ordinal value is kept in memory.
 enum TOrdType { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
 enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 enum TMethodKind {
-  mkProcedure, mkFunction, mkConstructor, mkDestructor, mkClassProcedure, mkClassFunction,
-  mkClassConstructor, mkClassDestructor, mkOperatorOverload, mkSafeProcedure, mkSafeFunction
+  mkProcedure,
+  mkFunction,
+  mkConstructor,
+  mkDestructor,
+  mkClassProcedure,
+  mkClassFunction,
+  mkClassConstructor,
+  mkClassDestructor,
+  mkOperatorOverload,
+  mkSafeProcedure,
+  mkSafeFunction
 };
 enum TParamFlag { pfVar, pfConst, pfArray, pfAddress, pfReference, pfOut, pfResult };
 enum TIntfFlag { ifHasGuid, ifDispInterface, ifDispatch };
@@ -66,18 +94,18 @@ struct TTypeInfo {
   // Enumeration identifiers from MinValue up (kept by the base type only).
   std::vector<std::string> Names;
   TFloatType FloatType = ftDouble;
-  std::uint8_t MaxLength = 255;                   // short string
-  const TClassInfo* ClassType = nullptr;          // class
-  TMethodKind MethodKind = mkProcedure;           // event
+  std::uint8_t MaxLength = 255;           // short string
+  const TClassInfo* ClassType = nullptr;  // class
+  TMethodKind MethodKind = mkProcedure;   // event
   std::vector<TParamRecord> Params;
   std::string ResultType;
-  const TTypeInfo* IntfParent = nullptr;          // interface
-  std::uint8_t IntfFlags = 0;                     // bit n = TIntfFlag n
-  std::array<std::uint8_t, 16> Guid{};            // in storage order
+  const TTypeInfo* IntfParent = nullptr;  // interface
+  std::uint8_t IntfFlags = 0;             // bit n = TIntfFlag n
+  std::array<std::uint8_t, 16> Guid{};    // in storage order
   int PropertyCount = 0;
-  int ElementSize = 0;                            // dynamic array
-  const TTypeInfo* ElementType = nullptr;         // managed element type
-  const TTypeInfo* ElementType2 = nullptr;        // any element type
+  int ElementSize = 0;                      // dynamic array
+  const TTypeInfo* ElementType = nullptr;   // managed element type
+  const TTypeInfo* ElementType2 = nullptr;  // any element type
   int VarType = 0;
 };
 
@@ -101,18 +129,18 @@ constexpr std::int64_t NoDefault = 0x80000000LL;
 struct TPropInfo {
   std::string Name;
   TTypeKind Kind = tkUnknown;
-  std::string TypeName;               // "Boolean", "TAlign", "Double", "TFont"...
-  std::vector<std::string> Names;     // enumeration identifiers or set elements, in ordinal order
+  std::string TypeName;            // "Boolean", "TAlign", "Double", "TFont"...
+  std::vector<std::string> Names;  // enumeration identifiers or set elements, in ordinal order
   std::int64_t Default = NoDefault;
   bool Stored = true;
-  bool IsDateTime = false;            // float kind holding a date-time
+  bool IsDateTime = false;  // float kind holding a date-time
   // The property's type description (null for hand-made records).
   std::shared_ptr<const TTypeInfo> Type;
   std::uint32_t ReadSpec = 0;
   std::uint32_t WriteSpec = 0;
   std::uint32_t StoredSpec = StoredTrueSpec;
   std::int64_t Index = NoDefault;
-  int NameIndex = 0;                  // position within its class's own properties
+  int NameIndex = 0;  // position within its class's own properties
 
   std::function<std::int64_t(const TObject*)> GetOrd;
   std::function<void(TObject*, std::int64_t)> SetOrd;
@@ -129,10 +157,12 @@ struct TPropInfo {
   std::function<bool(const TObject*)> StoredTest;
 
   bool IsOrdinal() const {
-    return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkEnumeration ||
-           Kind == tkSet || Kind == tkInt64;
+    return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkEnumeration || Kind == tkSet ||
+           Kind == tkInt64;
   }
-  bool IsString() const { return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString; }
+  bool IsString() const {
+    return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
+  }
   bool IsReadable() const { return GetOrd || GetFloat || GetStr || GetObj || GetVar; }
   bool IsWritable() const { return SetOrd || SetFloat || SetStr || SetObj || SetVar; }
 };
@@ -309,12 +339,14 @@ class TClassBuilder {
     return p;
   }
   template <class G, class S>
-  TClassBuilder& Ordinal(std::string name, TTypeKind kind, std::string typeName, std::vector<std::string> names,
-                         G get, S set, std::int64_t def) {
+  TClassBuilder& Ordinal(std::string name, TTypeKind kind, std::string typeName,
+                         std::vector<std::string> names, G get, S set, std::int64_t def) {
     TPropInfo p = Base(std::move(name), kind, std::move(typeName));
     p.Names = std::move(names);
     p.Default = def;
-    p.GetOrd = [get](const TObject* o) { return static_cast<std::int64_t>((static_cast<const T*>(o)->*get)()); };
+    p.GetOrd = [get](const TObject* o) {
+      return static_cast<std::int64_t>((static_cast<const T*>(o)->*get)());
+    };
     if constexpr (!std::is_null_pointer_v<S>) {
       using A = typename detail::SetterArg<S>::type;
       p.SetOrd = [set](TObject* o, std::int64_t v) { (static_cast<T*>(o)->*set)(static_cast<A>(v)); };

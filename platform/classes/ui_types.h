@@ -37,14 +37,26 @@ struct TRect {
   bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
   TPoint TopLeft() const { return {Left, Top}; }
   TPoint BottomRight() const { return {Right, Bottom}; }
-  void Offset(int dx, int dy) { Left += dx; Right += dx; Top += dy; Bottom += dy; }
-  void Inflate(int dx, int dy) { Left -= dx; Right += dx; Top -= dy; Bottom += dy; }
+  void Offset(int dx, int dy) {
+    Left += dx;
+    Right += dx;
+    Top += dy;
+    Bottom += dy;
+  }
+  void Inflate(int dx, int dy) {
+    Left -= dx;
+    Right += dx;
+    Top -= dy;
+    Bottom += dy;
+  }
   bool operator==(const TRect&) const = default;
 };
 
 inline TPoint Point(int x, int y) { return {x, y}; }
 inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
-inline TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+inline TRect Bounds(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
 // Returns false (and an empty dst) when the rectangles do not overlap.
 bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
 TRect UnionRect(const TRect& a, const TRect& b);
@@ -93,8 +105,14 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 using TBorderStyle = TFormBorderStyle;
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TPosition {
-  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
-  poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
 };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -134,7 +152,8 @@ class TObject;
 
 // Events: empty std::function = not assigned.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char16_t& Key)>;

@@ -48,9 +48,7 @@ void TDataSource::Edit() {
 
 bool TDataSource::IsLinkedTo(const TDataSet* DataSet) const { return DataSet && dataSet_ == DataSet; }
 
-void TDataSource::NotifyState() {
-  SetState(enabled_ && dataSet_ ? dataSet_->State() : dsInactive);
-}
+void TDataSource::NotifyState() { SetState(enabled_ && dataSet_ ? dataSet_->State() : dsInactive); }
 
 void TDataSource::SetState(TDataSetState Value) {
   if (state_ == Value) return;
@@ -85,7 +83,8 @@ void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
     case deUpdateRecord:
       if (OnUpdateData) OnUpdateData(this);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -126,7 +125,10 @@ void TDataLink::UpdateState() {
 void TDataLink::SetActive(bool Value) {
   if (active_ == Value) return;
   active_ = Value;
-  if (Value) UpdateRange(); else firstRecord_ = 0;
+  if (Value)
+    UpdateRange();
+  else
+    firstRecord_ = 0;
   ActiveChanged();
 }
 
@@ -211,20 +213,32 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
         int active = DataSet()->activeRecord_;
         int first = firstRecord_ + static_cast<int>(Info);
         int last = first + bufferCount_ - 1;
-        if (active > last) count = active - last;
-        else if (active < first) count = active - first;
+        if (active > last)
+          count = active - last;
+        else if (active < first)
+          count = active - first;
         firstRecord_ = first + count;
         if (firstRecord_ < 0) firstRecord_ = 0;
       }
-      if (Event == deDataSetChange) DataSetChanged();
-      else if (Event == deDataSetScroll) DataSetScrolled(count);
-      else LayoutChanged();
+      if (Event == deDataSetChange)
+        DataSetChanged();
+      else if (Event == deDataSetScroll)
+        DataSetScrolled(count);
+      else
+        LayoutChanged();
       break;
     }
-    case deUpdateRecord: UpdateRecord(); break;
-    case deCheckBrowseMode: CheckBrowseMode(); break;
-    case deFocusControl: FocusControl(reinterpret_cast<TField**>(Info)); break;
-    default: break;
+    case deUpdateRecord:
+      UpdateRecord();
+      break;
+    case deCheckBrowseMode:
+      CheckBrowseMode();
+      break;
+    case deFocusControl:
+      FocusControl(reinterpret_cast<TField**>(Info));
+      break;
+    default:
+      break;
   }
 }
 

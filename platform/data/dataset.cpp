@@ -54,7 +54,10 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 
 void TDataSet::SetActive(bool Value) {
   if (Value == Active() || opening_ || closing_) return;
-  if (Value) DoOpen(); else DoClose();
+  if (Value)
+    DoOpen();
+  else
+    DoClose();
 }
 
 void TDataSet::DoOpen() {
@@ -74,7 +77,10 @@ void TDataSet::DoOpen() {
   } catch (...) {
     opening_ = false;
     FreeBuffers();
-    try { CloseStorage(); } catch (...) {}
+    try {
+      CloseStorage();
+    } catch (...) {
+    }
     throw;
   }
   opening_ = false;
@@ -220,12 +226,14 @@ void TDataSet::BindFields(bool Binding) {
       hasCalcFields_ = true;
       continue;
     }
-    auto it = std::find_if(defs.begin(), defs.end(), [&](TFieldDef* d) { return rtl::AnsiSameText(d->Name(), f->FieldName()); });
+    auto it = std::find_if(defs.begin(), defs.end(),
+                           [&](TFieldDef* d) { return rtl::AnsiSameText(d->Name(), f->FieldName()); });
     if (it == defs.end()) DatabaseErrorFmt(u"Field '%s' not found", f->DisplayName());
     if (f->FieldKind() == fkData && (*it)->DataType() != f->DataType() &&
         !(f->DataType() == ftInteger && (*it)->DataType() == ftAutoInc))
       DatabaseError(rtl::Format(u"Type mismatch for field '%s', expecting: %s actual: %s",
-                                {f->DisplayName(), String(FieldTypeName(f->DataType())), String(FieldTypeName((*it)->DataType()))}));
+                                {f->DisplayName(), String(FieldTypeName(f->DataType())),
+                                 String(FieldTypeName((*it)->DataType()))}));
     f->SetFieldNo(static_cast<int>(it - defs.begin()) + 1);
     if (f->FieldKind() == fkInternalCalc) hasCalcFields_ = true;
   }
@@ -234,7 +242,8 @@ void TDataSet::BindFields(bool Binding) {
 // ---------------------------------------------------------------- buffers
 
 TRecordBuffer TDataSet::ActiveBuffer() const {
-  if (buffers_.empty() || activeRecord_ < 0 || activeRecord_ >= static_cast<int>(buffers_.size())) return nullptr;
+  if (buffers_.empty() || activeRecord_ < 0 || activeRecord_ >= static_cast<int>(buffers_.size()))
+    return nullptr;
   return buffers_[static_cast<std::size_t>(activeRecord_)];
 }
 
@@ -302,7 +311,10 @@ void TDataSet::RebuildBuffers() {
     } catch (...) {
       // Without buffers the dataset cannot go on: close it and report.
       state_ = dsBrowse;
-      try { DoClose(); } catch (...) {}
+      try {
+        DoClose();
+      } catch (...) {
+      }
       throw;
     }
   }
@@ -335,7 +347,9 @@ void TDataSet::SetCurrentRecord(int Index) {
   if (currentRecord_ == Index) return;
   TRecordBuffer b = buffers_.at(static_cast<std::size_t>(Index));
   switch (ReadBufferBookmarkFlag(b)) {
-    case bfCurrent: GotoBufferRecord(b); break;
+    case bfCurrent:
+      GotoBufferRecord(b);
+      break;
     case bfInserted:
       // A record being inserted is not stored yet: its place is before the
       // record that was current when the insert began.
@@ -345,8 +359,12 @@ void TDataSet::SetCurrentRecord(int Index) {
         GotoBufferRecord(b);
       }
       break;
-    case bfBOF: MoveBeforeFirst(); break;
-    case bfEOF: MoveAfterLast(); break;
+    case bfBOF:
+      MoveBeforeFirst();
+      break;
+    case bfEOF:
+      MoveAfterLast();
+      break;
   }
   currentRecord_ = Index;
 }
@@ -513,7 +531,8 @@ void TDataSet::Resync(unsigned Mode) {
   TRecordBuffer spare = buffers_[static_cast<std::size_t>(bufferCount_)];
   if (Mode & rmExact) {
     CursorPosChanged();
-    if (FetchRecord(spare, gmCurrent, true) != grOK) DatabaseError(u"Record not found or changed by another user");
+    if (FetchRecord(spare, gmCurrent, true) != grOK)
+      DatabaseError(u"Record not found or changed by another user");
   } else if (FetchRecord(spare, gmCurrent, false) != grOK && FetchRecord(spare, gmNext, false) != grOK &&
              FetchRecord(spare, gmPrior, false) != grOK) {
     ClearBuffers();
@@ -558,7 +577,12 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   if (!CanModify()) DatabaseError(u"Cannot modify a read-only dataset");
   if (BeforeEdit) BeforeEdit(this);
-  CheckOperation([&] { UpdateCursorPos(); EditCurrentRecord(); }, OnEditError);
+  CheckOperation(
+      [&] {
+        UpdateCursorPos();
+        EditCurrentRecord();
+      },
+      OnEditError);
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -640,10 +664,12 @@ void TDataSet::Post() {
   if (state_ == dsEdit || state_ == dsInsert) {
     DataEvent(deCheckBrowseMode, 0);
     if (BeforePost) BeforePost(this);
-    CheckOperation([&] {
-      ReturnCursorToActive();
-      PostRecordBuffer();
-    }, OnPostError);
+    CheckOperation(
+        [&] {
+          ReturnCursorToActive();
+          PostRecordBuffer();
+        },
+        OnPostError);
     SetState(dsBrowse);
     Resync(0);
     if (AfterPost) AfterPost(this);
@@ -680,7 +706,12 @@ void TDataSet::Delete() {
   DataEvent(deCheckBrowseMode, 0);
   if (BeforeDelete) BeforeDelete(this);
   DoBeforeScroll();
-  CheckOperation([&] { UpdateCursorPos(); DeleteCurrentRecord(); }, OnDeleteError);
+  CheckOperation(
+      [&] {
+        UpdateCursorPos();
+        DeleteCurrentRecord();
+      },
+      OnDeleteError);
   SetState(dsBrowse);
   Resync(0);
   if (AfterDelete) AfterDelete(this);
@@ -692,7 +723,10 @@ void TDataSet::CheckBrowseMode() {
   DataEvent(deCheckBrowseMode, 0);
   if (state_ == dsEdit || state_ == dsInsert) {
     UpdateRecord();
-    if (modified_) Post(); else Cancel();
+    if (modified_)
+      Post();
+    else
+      Cancel();
   } else if (state_ == dsSetKey) {
     Post();
   }
@@ -705,11 +739,13 @@ void TDataSet::SetFields(const std::vector<Variant>& Values) {
 
 void TDataSet::FinishAddRecord(bool AppendIt) {
   if (BeforePost) BeforePost(this);
-  CheckOperation([&] {
-    CheckRequiredFields();
-    ReturnCursorToActive();
-    AddRecordFromBuffer(ActiveBuffer(), AppendIt);
-  }, OnPostError);
+  CheckOperation(
+      [&] {
+        CheckRequiredFields();
+        ReturnCursorToActive();
+        AddRecordFromBuffer(ActiveBuffer(), AppendIt);
+      },
+      OnPostError);
   SetState(dsBrowse);
   Resync(0);
   if (AfterPost) AfterPost(this);

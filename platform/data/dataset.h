@@ -135,9 +135,9 @@ class TDataSet : public ui::TComponent {
   void RestoreState(TDataSetState Value);
 
   // Events.
-  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert,
-      BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete,
-      AfterDelete, BeforeScroll, AfterScroll, OnCalcFields, OnNewRecord;
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
+      AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,
+      AfterScroll, OnCalcFields, OnNewRecord;
   TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
 
   // Buffer window, read by data links.
@@ -150,8 +150,8 @@ class TDataSet : public ui::TComponent {
  protected:
   // Storage hooks.
   virtual void OpenStorage(bool InfoQuery);  // last step: PrepareOpen
-  virtual void PrepareOpen();                 // default fields and binding
-  virtual void LoadAfterOpen();               // after the state is browse: AfterOpen, AfterScroll
+  virtual void PrepareOpen();                // default fields and binding
+  virtual void LoadAfterOpen();              // after the state is browse: AfterOpen, AfterScroll
   virtual void CloseStorage() = 0;
   virtual bool IsStorageOpen() const = 0;
   virtual void PrepareFieldDefs() {}
@@ -202,8 +202,12 @@ class TDataSet : public ui::TComponent {
   TRecordBuffer Buffer(int Index) const { return buffers_.at(static_cast<std::size_t>(Index)); }
   void SetState(TDataSetState Value);
   void SetCalcBuffer(TRecordBuffer b) { calcBuffer_ = b; }
-  void DoAfterScroll() { if (AfterScroll) AfterScroll(this); }
-  void DoBeforeScroll() { if (BeforeScroll) BeforeScroll(this); }
+  void DoAfterScroll() {
+    if (AfterScroll) AfterScroll(this);
+  }
+  void DoBeforeScroll() {
+    if (BeforeScroll) BeforeScroll(this);
+  }
 
  private:
   friend class TField;

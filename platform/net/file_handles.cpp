@@ -18,7 +18,7 @@ ws::HANDLE OpenFileForSending(const std::string& path) {
     rtl::SetLastError(rtl::WinErrorFromErrno(errno));
     return INVALID_FILE_HANDLE;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     rtl::SetLastError(5);  // access denied: only regular files are sent
     ::close(fd);
@@ -29,7 +29,7 @@ ws::HANDLE OpenFileForSending(const std::string& path) {
 }
 
 bool FileHandleSize(ws::HANDLE file, std::uint64_t& size) {
-  struct stat st{};
+  struct stat st {};
   if (file < 0 || ::fstat(static_cast<int>(file), &st) != 0) return false;
   size = static_cast<std::uint64_t>(st.st_size);
   return true;

@@ -40,8 +40,10 @@ int Convert(ConvertFn fn, const char16_t* in, int inLen, char16_t* out, int outL
     return 0;
   }
   rtl::String wide = rtl::Utf8ToString(result);
-  if (FreeFn f = g_free.load()) f(result);
-  else std::free(result);
+  if (FreeFn f = g_free.load())
+    f(result);
+  else
+    std::free(result);
   if (inLen == -1) wide.push_back(u'\0');  // a terminated input gives a terminated output
   const int need = static_cast<int>(wide.size());
   if (outLen == 0) return need;

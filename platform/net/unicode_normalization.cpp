@@ -55,8 +55,8 @@ const Icu& Library() {
     bind(icu.isNormalized, JQ_ICU_NAME(unorm2_isNormalized));
     bind(icu.openProfile, JQ_ICU_NAME(usprep_openByType));
     bind(icu.prepare, JQ_ICU_NAME(usprep_prepare));
-    if (!icu.nfc || !icu.nfd || !icu.nfkc || !icu.nfkd || !icu.normalize || !icu.isNormalized || !icu.openProfile ||
-        !icu.prepare)
+    if (!icu.nfc || !icu.nfd || !icu.nfkc || !icu.nfkd || !icu.normalize || !icu.isNormalized ||
+        !icu.openProfile || !icu.prepare)
       return;
     UErrorCode status = U_ZERO_ERROR;
     icu.nameprep = icu.openProfile(USPREP_RFC3491_NAMEPREP, &status);
@@ -69,11 +69,20 @@ const UNormalizer2* Normalizer(const Icu& icu, int form) {
   UErrorCode status = U_ZERO_ERROR;
   const UNormalizer2* n = nullptr;
   switch (form) {
-    case NormalizationC: n = icu.nfc(&status); break;
-    case NormalizationD: n = icu.nfd(&status); break;
-    case NormalizationKC: n = icu.nfkc(&status); break;
-    case NormalizationKD: n = icu.nfkd(&status); break;
-    default: return nullptr;
+    case NormalizationC:
+      n = icu.nfc(&status);
+      break;
+    case NormalizationD:
+      n = icu.nfd(&status);
+      break;
+    case NormalizationKC:
+      n = icu.nfkc(&status);
+      break;
+    case NormalizationKD:
+      n = icu.nfkd(&status);
+      break;
+    default:
+      return nullptr;
   }
   return U_SUCCESS(status) ? n : nullptr;
 }
@@ -108,7 +117,8 @@ int Fail(std::uint32_t code, int result = 0) {
 // A short buffer gives the negative of the size needed where the call reports
 // an estimate, else 0.
 template <typename Run>
-int Produce(bool zeroEnded, char16_t* dst, int dstLength, std::uint32_t failure, bool negativeEstimate, Run run) {
+int Produce(bool zeroEnded, char16_t* dst, int dstLength, std::uint32_t failure, bool negativeEstimate,
+            Run run) {
   const int extra = zeroEnded ? 1 : 0;
   UErrorCode status = U_ZERO_ERROR;
   const int32_t need = run(nullptr, 0, &status);
@@ -135,9 +145,10 @@ int NormalizeString(int form, const char16_t* src, int srcLength, char16_t* dst,
   const UNormalizer2* n = Normalizer(icu, form);
   if (!n) return Fail(kErrorInvalidParameter);
   if (const int bad = UnpairedSurrogate(text); bad >= 0) return Fail(kErrorNoUnicodeTranslation, -bad);
-  return Produce(srcLength == -1, dst, dstLength, kErrorInvalidParameter, true, [&](char16_t* out, int cap, UErrorCode* s) {
-    return icu.normalize(n, text.data(), static_cast<int32_t>(text.size()), out, cap, s);
-  });
+  return Produce(srcLength == -1, dst, dstLength, kErrorInvalidParameter, true,
+                 [&](char16_t* out, int cap, UErrorCode* s) {
+                   return icu.normalize(n, text.data(), static_cast<int32_t>(text.size()), out, cap, s);
+                 });
 }
 
 int IsNormalizedString(int form, const char16_t* src, int length) {
@@ -154,16 +165,19 @@ int IsNormalizedString(int form, const char16_t* src, int length) {
   return yes ? 1 : 0;
 }
 
-int IdnToNameprepUnicode(std::uint32_t flags, const char16_t* src, int srcLength, char16_t* dst, int dstLength) {
+int IdnToNameprepUnicode(std::uint32_t flags, const char16_t* src, int srcLength, char16_t* dst,
+                         int dstLength) {
   const Icu& icu = Library();
   std::u16string_view text;
   if (!icu.complete || !Text(src, srcLength, text) || dstLength < 0 || (dstLength > 0 && !dst))
     return Fail(kErrorInvalidParameter);
   const int32_t options = (flags & IDN_ALLOW_UNASSIGNED) ? USPREP_ALLOW_UNASSIGNED : USPREP_DEFAULT;
-  return Produce(srcLength == -1, dst, dstLength, kErrorInvalidName, false, [&](char16_t* out, int cap, UErrorCode* s) {
-    UParseError where{};
-    return icu.prepare(icu.nameprep, text.data(), static_cast<int32_t>(text.size()), out, cap, options, &where, s);
-  });
+  return Produce(srcLength == -1, dst, dstLength, kErrorInvalidName, false,
+                 [&](char16_t* out, int cap, UErrorCode* s) {
+                   UParseError where{};
+                   return icu.prepare(icu.nameprep, text.data(), static_cast<int32_t>(text.size()), out, cap,
+                                      options, &where, s);
+                 });
 }
 
 }  // namespace platform::net

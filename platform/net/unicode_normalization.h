@@ -26,6 +26,7 @@ int NormalizeString(int form, const char16_t* src, int srcLength, char16_t* dst,
 int IsNormalizedString(int form, const char16_t* src, int length);
 // The name prepared for international domain names (RFC 3491); 0 with last
 // error 123 when the name may not be prepared, 122 when the buffer is short.
-int IdnToNameprepUnicode(std::uint32_t flags, const char16_t* src, int srcLength, char16_t* dst, int dstLength);
+int IdnToNameprepUnicode(std::uint32_t flags, const char16_t* src, int srcLength, char16_t* dst,
+                         int dstLength);
 
 }  // namespace platform::net

@@ -132,17 +132,24 @@ inline bool operator==(const GUID& a, const GUID& b) {
 }
 
 // Extension functions handed out through WSAIoctl.
-inline constexpr GUID WSAID_ACCEPTEX = {0xb5367df1, 0xcbac, 0x11cf, {0x95, 0xca, 0x00, 0x80, 0x5f, 0x48, 0xa1, 0x92}};
-inline constexpr GUID WSAID_CONNECTEX = {0x25a207b9, 0xddf3, 0x4660, {0x8e, 0xe9, 0x76, 0xe5, 0x8c, 0x74, 0x06, 0x3e}};
-inline constexpr GUID WSAID_DISCONNECTEX = {0x7fda2e11, 0x8630, 0x436f, {0xa0, 0x31, 0xf5, 0x36, 0xa6, 0xee, 0xc1, 0x57}};
+inline constexpr GUID WSAID_ACCEPTEX = {
+    0xb5367df1, 0xcbac, 0x11cf, {0x95, 0xca, 0x00, 0x80, 0x5f, 0x48, 0xa1, 0x92}};
+inline constexpr GUID WSAID_CONNECTEX = {
+    0x25a207b9, 0xddf3, 0x4660, {0x8e, 0xe9, 0x76, 0xe5, 0x8c, 0x74, 0x06, 0x3e}};
+inline constexpr GUID WSAID_DISCONNECTEX = {
+    0x7fda2e11, 0x8630, 0x436f, {0xa0, 0x31, 0xf5, 0x36, 0xa6, 0xee, 0xc1, 0x57}};
 inline constexpr GUID WSAID_GETACCEPTEXSOCKADDRS = {
     0xb5367df2, 0xcbac, 0x11cf, {0x95, 0xca, 0x00, 0x80, 0x5f, 0x48, 0xa1, 0x92}};
-inline constexpr GUID WSAID_TRANSMITFILE = {0xb5367df0, 0xcbac, 0x11cf, {0x95, 0xca, 0x00, 0x80, 0x5f, 0x48, 0xa1, 0x92}};
+inline constexpr GUID WSAID_TRANSMITFILE = {
+    0xb5367df0, 0xcbac, 0x11cf, {0x95, 0xca, 0x00, 0x80, 0x5f, 0x48, 0xa1, 0x92}};
 inline constexpr GUID WSAID_TRANSMITPACKETS = {
     0xd9689da0, 0x1f90, 0x11d3, {0x99, 0x71, 0x00, 0xc0, 0x4f, 0x68, 0xc8, 0x76}};
-inline constexpr GUID WSAID_WSAPOLL = {0x18C76F85, 0xDC66, 0x4964, {0x97, 0x2E, 0x23, 0xC2, 0x72, 0x38, 0x31, 0x2B}};
-inline constexpr GUID WSAID_WSARECVMSG = {0xf689d7c8, 0x6f1f, 0x436b, {0x8a, 0x53, 0xe5, 0x4f, 0xe3, 0x51, 0xc3, 0x22}};
-inline constexpr GUID WSAID_WSASENDMSG = {0xa441e712, 0x754f, 0x43ca, {0x84, 0xa7, 0x0d, 0xee, 0x44, 0xcf, 0x60, 0x6d}};
+inline constexpr GUID WSAID_WSAPOLL = {
+    0x18C76F85, 0xDC66, 0x4964, {0x97, 0x2E, 0x23, 0xC2, 0x72, 0x38, 0x31, 0x2B}};
+inline constexpr GUID WSAID_WSARECVMSG = {
+    0xf689d7c8, 0x6f1f, 0x436b, {0x8a, 0x53, 0xe5, 0x4f, 0xe3, 0x51, 0xc3, 0x22}};
+inline constexpr GUID WSAID_WSASENDMSG = {
+    0xa441e712, 0x754f, 0x43ca, {0x84, 0xa7, 0x0d, 0xee, 0x44, 0xcf, 0x60, 0x6d}};
 
 // One entry of the protocol list (WSAEnumProtocols), in its 8-bit and wide
 // forms.
@@ -177,8 +184,9 @@ using WSAPROTOCOL_INFOA = WSAPROTOCOL_INFO_T<char>;
 using WSAPROTOCOL_INFOW = WSAPROTOCOL_INFO_T<char16_t>;
 static_assert(sizeof(WSAPROTOCOL_INFOA) == 372 && sizeof(WSAPROTOCOL_INFOW) == 628);
 static_assert(offsetof(WSAPROTOCOL_INFOA, iAddressFamily) == 76);
-inline constexpr std::uint32_t XP1_CONNECTIONLESS = 0x1, XP1_GUARANTEED_DELIVERY = 0x2, XP1_GUARANTEED_ORDER = 0x4,
-                               XP1_MESSAGE_ORIENTED = 0x8, XP1_GRACEFUL_CLOSE = 0x20, XP1_EXPEDITED_DATA = 0x40,
+inline constexpr std::uint32_t XP1_CONNECTIONLESS = 0x1, XP1_GUARANTEED_DELIVERY = 0x2,
+                               XP1_GUARANTEED_ORDER = 0x4, XP1_MESSAGE_ORIENTED = 0x8,
+                               XP1_GRACEFUL_CLOSE = 0x20, XP1_EXPEDITED_DATA = 0x40,
                                XP1_SUPPORT_BROADCAST = 0x200, XP1_SUPPORT_MULTIPOINT = 0x400,
                                XP1_IFS_HANDLES = 0x20000;
 
@@ -193,9 +201,9 @@ inline constexpr int WS_SO_DEBUG = 0x0001, WS_SO_ACCEPTCONN = 0x0002, WS_SO_REUS
                      WS_SO_SNDBUF = 0x1001, WS_SO_RCVBUF = 0x1002, WS_SO_SNDLOWAT = 0x1003,
                      WS_SO_RCVLOWAT = 0x1004, WS_SO_SNDTIMEO = 0x1005, WS_SO_RCVTIMEO = 0x1006,
                      WS_SO_ERROR = 0x1007, WS_SO_TYPE = 0x1008;
-inline constexpr int WS_IP_OPTIONS = 1, WS_IP_HDRINCL = 2, WS_IP_TOS = 3, WS_IP_TTL = 4, WS_IP_MULTICAST_IF = 9,
-                     WS_IP_MULTICAST_TTL = 10, WS_IP_MULTICAST_LOOP = 11, WS_IP_ADD_MEMBERSHIP = 12,
-                     WS_IP_DROP_MEMBERSHIP = 13, WS_IP_PKTINFO = 19;
+inline constexpr int WS_IP_OPTIONS = 1, WS_IP_HDRINCL = 2, WS_IP_TOS = 3, WS_IP_TTL = 4,
+                     WS_IP_MULTICAST_IF = 9, WS_IP_MULTICAST_TTL = 10, WS_IP_MULTICAST_LOOP = 11,
+                     WS_IP_ADD_MEMBERSHIP = 12, WS_IP_DROP_MEMBERSHIP = 13, WS_IP_PKTINFO = 19;
 inline constexpr int WS_IPV6_UNICAST_HOPS = 4, WS_IPV6_MULTICAST_IF = 9, WS_IPV6_MULTICAST_HOPS = 10,
                      WS_IPV6_MULTICAST_LOOP = 11, WS_IPV6_ADD_MEMBERSHIP = 12, WS_IPV6_DROP_MEMBERSHIP = 13,
                      WS_IPV6_PKTINFO = 19, WS_IPV6_V6ONLY = 27;

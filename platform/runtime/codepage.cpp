@@ -24,18 +24,30 @@ std::uint32_t Resolve(std::uint32_t codePage) {
 
 const char* IconvName(std::uint32_t page) {
   switch (page) {
-    case 437: return "CP437";
-    case 936: return "CP936";
-    case 1252: return "CP1252";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 1200: return "UTF-16LE";
-    case 1201: return "UTF-16BE";
-    case 12000: return "UTF-32LE";
-    case 12001: return "UTF-32BE";
-    case 65000: return "UTF-7";
-    case 65001: return "UTF-8";
-    default: return nullptr;
+    case 437:
+      return "CP437";
+    case 936:
+      return "CP936";
+    case 1252:
+      return "CP1252";
+    case 20127:
+      return "ASCII";
+    case 28591:
+      return "ISO-8859-1";
+    case 1200:
+      return "UTF-16LE";
+    case 1201:
+      return "UTF-16BE";
+    case 12000:
+      return "UTF-32LE";
+    case 12001:
+      return "UTF-32BE";
+    case 65000:
+      return "UTF-7";
+    case 65001:
+      return "UTF-8";
+    default:
+      return nullptr;
   }
 }
 
@@ -183,12 +195,12 @@ std::string EncodeIconv(std::u16string_view text, const char* to) {
     *dst++ = '?';
     --outLeft;
     // A surrogate pair the page cannot hold is one character: one '?'.
-    const auto u0 = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                          static_cast<unsigned char>(in[1]) << 8);
+    const auto u0 =
+        static_cast<char16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8);
     std::size_t skip = 2;
     if (u0 >= 0xD800 && u0 <= 0xDBFF && inLeft >= 4) {
-      const auto u1 = static_cast<char16_t>(static_cast<unsigned char>(in[2]) |
-                                            static_cast<unsigned char>(in[3]) << 8);
+      const auto u1 =
+          static_cast<char16_t>(static_cast<unsigned char>(in[2]) | static_cast<unsigned char>(in[3]) << 8);
       if (u1 >= 0xDC00 && u1 <= 0xDFFF) skip = 4;
     }
     if (skip > inLeft) skip = inLeft;
@@ -219,23 +231,45 @@ bool IsValidCodePage(std::uint32_t codePage) { return IconvName(Resolve(codePage
 
 int MaxCharSize(std::uint32_t codePage) {
   switch (Resolve(codePage)) {
-    case 936: return 2;
+    case 936:
+      return 2;
     case 1200:
-    case 1201: return 2;
+    case 1201:
+      return 2;
     case 12000:
-    case 12001: return 4;
-    case 65000: return 5;
-    case 65001: return 4;
-    default: return 1;
+    case 12001:
+      return 4;
+    case 65000:
+      return 5;
+    case 65001:
+      return 4;
+    default:
+      return 1;
   }
 }
 
 std::uint32_t CodePageOfLocale(std::uint32_t lcid) {
   if (lcid == 0x0804 || lcid == 0x1004) return 936;
   switch (lcid & 0x3FF) {
-    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C:
-    case 0x0F: case 0x10: case 0x13: case 0x14: case 0x16: case 0x1D: case 0x21:
-    case 0x2D: case 0x36: case 0x38: case 0x3E: case 0x56:
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x16:
+    case 0x1D:
+    case 0x21:
+    case 0x2D:
+    case 0x36:
+    case 0x38:
+    case 0x3E:
+    case 0x56:
       return 1252;
     default:
       return SystemCodePage();
@@ -245,10 +279,14 @@ std::uint32_t CodePageOfLocale(std::uint32_t lcid) {
 String DecodeText(std::string_view bytes, std::uint32_t codePage) {
   const std::uint32_t page = Resolve(codePage);
   switch (page) {
-    case CP_UTF8: return Utf8ToString(bytes);
-    case CP_UTF16LE: return DecodeUtf16(bytes, false);
-    case CP_UTF16BE: return DecodeUtf16(bytes, true);
-    default: break;
+    case CP_UTF8:
+      return Utf8ToString(bytes);
+    case CP_UTF16LE:
+      return DecodeUtf16(bytes, false);
+    case CP_UTF16BE:
+      return DecodeUtf16(bytes, true);
+    default:
+      break;
   }
   bool ascii = true;
   for (char c : bytes) {
@@ -266,10 +304,14 @@ String DecodeText(std::string_view bytes, std::uint32_t codePage) {
 std::string EncodeText(std::u16string_view text, std::uint32_t codePage) {
   const std::uint32_t page = Resolve(codePage);
   switch (page) {
-    case CP_UTF8: return StringToUtf8(text);
-    case CP_UTF16LE: return EncodeUtf16(text, false);
-    case CP_UTF16BE: return EncodeUtf16(text, true);
-    default: break;
+    case CP_UTF8:
+      return StringToUtf8(text);
+    case CP_UTF16LE:
+      return EncodeUtf16(text, false);
+    case CP_UTF16BE:
+      return EncodeUtf16(text, true);
+    default:
+      break;
   }
   bool ascii = true;
   for (char16_t c : text) {
@@ -292,19 +334,27 @@ TextEncoding DetectFileEncoding(std::string_view bytes) {
 
 std::string_view ByteOrderMark(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Utf8Bom: return "\xEF\xBB\xBF";
-    case TextEncoding::Utf16LE: return "\xFF\xFE";
-    case TextEncoding::Utf16BE: return "\xFE\xFF";
-    default: return "";
+    case TextEncoding::Utf8Bom:
+      return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16LE:
+      return "\xFF\xFE";
+    case TextEncoding::Utf16BE:
+      return "\xFE\xFF";
+    default:
+      return "";
   }
 }
 
 std::uint32_t CodePageOf(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Utf8Bom: return CP_UTF8;
-    case TextEncoding::Utf16LE: return CP_UTF16LE;
-    case TextEncoding::Utf16BE: return CP_UTF16BE;
-    case TextEncoding::System: break;
+    case TextEncoding::Utf8Bom:
+      return CP_UTF8;
+    case TextEncoding::Utf16LE:
+      return CP_UTF16LE;
+    case TextEncoding::Utf16BE:
+      return CP_UTF16BE;
+    case TextEncoding::System:
+      break;
   }
   return CP_ACP;
 }

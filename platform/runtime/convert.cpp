@@ -106,8 +106,10 @@ String FractionPart(const Decimal& d, int count) {
 
 String ExponentText(int e, bool alwaysSign, int minDigits) {
   String s;
-  if (e < 0) s.push_back(u'-');
-  else if (alwaysSign) s.push_back(u'+');
+  if (e < 0)
+    s.push_back(u'-');
+  else if (alwaysSign)
+    s.push_back(u'+');
   String n = UIntToStr(static_cast<std::uint64_t>(std::abs(e)));
   while (static_cast<int>(n.size()) < minDigits) n.insert(n.begin(), u'0');
   return s + n;
@@ -159,29 +161,49 @@ String CurrencyText(const String& number, bool negative, const TFormatSettings& 
   const String& c = fs.CurrencyString;
   if (!negative) {
     switch (fs.CurrencyFormat) {
-      case 1: return number + c;
-      case 2: return c + u" " + number;
-      case 3: return number + u" " + c;
-      default: return c + number;
+      case 1:
+        return number + c;
+      case 2:
+        return c + u" " + number;
+      case 3:
+        return number + u" " + c;
+      default:
+        return c + number;
     }
   }
   switch (fs.NegCurrFormat) {
-    case 1: return u"-" + c + number;
-    case 2: return c + u"-" + number;
-    case 3: return c + number + u"-";
-    case 4: return u"(" + number + c + u")";
-    case 5: return u"-" + number + c;
-    case 6: return number + u"-" + c;
-    case 7: return number + c + u"-";
-    case 8: return u"-" + number + u" " + c;
-    case 9: return u"-" + c + u" " + number;
-    case 10: return number + u" " + c + u"-";
-    case 11: return c + u" " + number + u"-";
-    case 12: return c + u" -" + number;
-    case 13: return number + u"- " + c;
-    case 14: return u"(" + c + u" " + number + u")";
-    case 15: return u"(" + number + u" " + c + u")";
-    default: return u"(" + c + number + u")";
+    case 1:
+      return u"-" + c + number;
+    case 2:
+      return c + u"-" + number;
+    case 3:
+      return c + number + u"-";
+    case 4:
+      return u"(" + number + c + u")";
+    case 5:
+      return u"-" + number + c;
+    case 6:
+      return number + u"-" + c;
+    case 7:
+      return number + c + u"-";
+    case 8:
+      return u"-" + number + u" " + c;
+    case 9:
+      return u"-" + c + u" " + number;
+    case 10:
+      return number + u" " + c + u"-";
+    case 11:
+      return c + u" " + number + u"-";
+    case 12:
+      return c + u" -" + number;
+    case 13:
+      return number + u"- " + c;
+    case 14:
+      return u"(" + c + u" " + number + u")";
+    case 15:
+      return u"(" + number + u" " + c + u")";
+    default:
+      return u"(" + c + number + u")";
   }
 }
 
@@ -210,10 +232,14 @@ bool ParseInt(std::u16string_view s, T& value) {
   for (; i < s.size(); ++i) {
     const char16_t c = s[i];
     unsigned digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (hex && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    else
+      return false;
     const unsigned base = hex ? 16 : 10;
     if (acc > (limit - digit) / base) return false;
     acc = acc * base + digit;
@@ -288,9 +314,7 @@ bool TryStrToFloat(std::u16string_view s, double& value, const TFormatSettings& 
   return true;
 }
 
-bool TryStrToFloat(std::u16string_view s, double& value) {
-  return TryStrToFloat(s, value, FormatSettings());
-}
+bool TryStrToFloat(std::u16string_view s, double& value) { return TryStrToFloat(s, value, FormatSettings()); }
 
 double StrToFloat(std::u16string_view s, const TFormatSettings& fs) {
   double v;
@@ -305,8 +329,7 @@ double StrToFloatDef(std::u16string_view s, double def) {
   return TryStrToFloat(s, v) ? v : def;
 }
 
-String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                   const TFormatSettings& fs) {
+String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
   if (!std::isfinite(value)) return SpecialText(value);
   precision = std::clamp(precision, 1, 17);
   digits = std::clamp(digits, 0, 18);
@@ -348,10 +371,10 @@ namespace {
 
 struct Section {
   String prefix, suffix;
-  int intZeros = 0;      // '0' placeholders before the point (least integer digits)
-  int intPlaces = 0;     // all placeholders before the point
-  int minDecimals = 0;   // up to the last '0' after the point
-  int maxDecimals = 0;   // all placeholders after the point
+  int intZeros = 0;     // '0' placeholders before the point (least integer digits)
+  int intPlaces = 0;    // all placeholders before the point
+  int minDecimals = 0;  // up to the last '0' after the point
+  int maxDecimals = 0;  // all placeholders after the point
   bool grouping = false;
   bool scientific = false;
   bool expAlwaysSign = false;

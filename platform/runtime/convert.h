@@ -37,8 +37,7 @@ enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency }
 String FloatToStr(double value);
 String FloatToStr(double value, const TFormatSettings& fs);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
-String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                   const TFormatSettings& fs);
+String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 // Patterns: '0' digit, '#' optional digit, '.' decimal separator, ',' thousands
 // grouping, "E+0" / "E-0" exponent, quoted or other text literal, up to three
 // ';'-separated sections (positive; negative; zero). Halves round away from zero.

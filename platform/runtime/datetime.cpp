@@ -104,8 +104,7 @@ void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec) {
   msec = static_cast<int>(ms % 1000);
 }
 
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec,
-                    int& msec) {
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec) {
   DecodeDate(dt, year, month, day);
   DecodeTime(dt, hour, min, sec, msec);
 }
@@ -125,8 +124,7 @@ TDateTime UnixToLocalDateTime(std::int64_t seconds, std::int32_t nanoseconds) {
   const std::int64_t localSeconds = seconds + tm.tm_gmtoff;
   const std::int64_t days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
   const std::int64_t secOfDay = localSeconds - days * 86400;
-  return static_cast<double>(days - kEpochShift) +
-         (secOfDay * 1000.0 + nanoseconds / 1000000) / MSecsPerDay;
+  return static_cast<double>(days - kEpochShift) + (secOfDay * 1000.0 + nanoseconds / 1000000) / MSecsPerDay;
 }
 
 std::int64_t LocalDateTimeToUnix(TDateTime dt) {
@@ -235,12 +233,24 @@ void FormatInto(String& out, std::u16string_view f, TDateTime dt, const TFormatS
       case u'd': {
         const std::size_t n = count(u'd');
         switch (n) {
-          case 1: out += IntToStr(d); break;
-          case 2: out += Pad2(d); break;
-          case 3: out += fs.ShortDayNames[DayOfWeek(dt) - 1]; break;
-          case 4: out += fs.LongDayNames[DayOfWeek(dt) - 1]; break;
-          case 5: FormatInto(out, fs.ShortDateFormat, dt, fs, depth + 1); break;
-          default: FormatInto(out, fs.LongDateFormat, dt, fs, depth + 1); break;
+          case 1:
+            out += IntToStr(d);
+            break;
+          case 2:
+            out += Pad2(d);
+            break;
+          case 3:
+            out += fs.ShortDayNames[DayOfWeek(dt) - 1];
+            break;
+          case 4:
+            out += fs.LongDayNames[DayOfWeek(dt) - 1];
+            break;
+          case 5:
+            FormatInto(out, fs.ShortDateFormat, dt, fs, depth + 1);
+            break;
+          default:
+            FormatInto(out, fs.LongDateFormat, dt, fs, depth + 1);
+            break;
         }
         i += n;
         break;
@@ -322,8 +332,10 @@ void FormatInto(String& out, std::u16string_view f, TDateTime dt, const TFormatS
         break;
     }
     // 'm' right after an hour (separators between them allowed) is minutes.
-    if (hourToken) lastWasHour = true;
-    else if (lc != u':' && lc != u' ' && lc != u'/' && lc != u'.' && lc != u'-') lastWasHour = false;
+    if (hourToken)
+      lastWasHour = true;
+    else if (lc != u':' && lc != u' ' && lc != u'/' && lc != u'.' && lc != u'-')
+      lastWasHour = false;
   }
 }
 
@@ -392,9 +404,12 @@ bool ParseDate(Scanner& sc, const TFormatSettings& fs, TDateTime& value) {
     y = nums[0], m = nums[1], d = nums[2], yDigits = digits[0];
   } else if (n == 3) {
     for (int k = 0; k < 3; ++k) {
-      if (order[k] == u'y') y = nums[k], yDigits = digits[k];
-      else if (order[k] == u'm') m = nums[k];
-      else d = nums[k];
+      if (order[k] == u'y')
+        y = nums[k], yDigits = digits[k];
+      else if (order[k] == u'm')
+        m = nums[k];
+      else
+        d = nums[k];
     }
   } else {
     String md;
@@ -411,8 +426,10 @@ bool ParseDate(Scanner& sc, const TFormatSettings& fs, TDateTime& value) {
     DecodeDate(Now(), cy, cm, cd);
     const int window = fs.TwoDigitYearCenturyWindow;
     y += cy / 100 * 100;
-    if (window > 0 && y < cy - window) y += 100;
-    else if (window > 0 && y > cy + (100 - window)) y -= 100;
+    if (window > 0 && y < cy - window)
+      y += 100;
+    else if (window > 0 && y > cy + (100 - window))
+      y -= 100;
   }
   return TryEncodeDate(y, m, d, value);
 }
@@ -451,8 +468,10 @@ bool ParseTime(Scanner& sc, const TFormatSettings& fs, TDateTime& value) {
       return false;
     };
     bool pm = false, am = false;
-    if (eat(fs.TimeAMString) || eat(u"AM") || eat(u"A")) am = true;
-    else if (eat(fs.TimePMString) || eat(u"PM") || eat(u"P")) pm = true;
+    if (eat(fs.TimeAMString) || eat(u"AM") || eat(u"A"))
+      am = true;
+    else if (eat(fs.TimePMString) || eat(u"PM") || eat(u"P"))
+      pm = true;
     if (am || pm) {
       if (h < 1 || h > 12) return false;
       if (am && h == 12) h = 0;

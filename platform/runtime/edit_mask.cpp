@@ -49,7 +49,15 @@ TEditMask::TEditMask(const String& Mask) {
       case u'\\':
         if (++i < picture.size()) slots_.push_back({true, picture[i], 0});
         continue;
-      case u'0': case u'9': case u'#': case u'L': case u'l': case u'A': case u'a': case u'C': case u'c':
+      case u'0':
+      case u'9':
+      case u'#':
+      case u'L':
+      case u'l':
+      case u'A':
+      case u'a':
+      case u'C':
+      case u'c':
         slots_.push_back({false, c, caseMode});
         continue;
       default:
@@ -58,9 +66,7 @@ TEditMask::TEditMask(const String& Mask) {
   }
 }
 
-bool TEditMask::IsLiteral(int Pos) const {
-  return Pos < 0 || Pos >= Length() || slots_[Pos].literal;
-}
+bool TEditMask::IsLiteral(int Pos) const { return Pos < 0 || Pos >= Length() || slots_[Pos].literal; }
 
 std::optional<char16_t> TEditMask::Accept(int Pos, char16_t Ch) const {
   if (IsLiteral(Pos)) return std::nullopt;
@@ -70,11 +76,24 @@ std::optional<char16_t> TEditMask::Accept(int Pos, char16_t Ch) const {
   bool letter = (t & C1_ALPHA) && !digit;
   bool ok = false;
   switch (s.ch) {
-    case u'0': case u'9': ok = digit; break;
-    case u'#': ok = digit || Ch == u'+' || Ch == u'-'; break;
-    case u'L': case u'l': ok = letter; break;
-    case u'A': case u'a': ok = letter || digit; break;
-    default: ok = Ch >= 0x20; break;
+    case u'0':
+    case u'9':
+      ok = digit;
+      break;
+    case u'#':
+      ok = digit || Ch == u'+' || Ch == u'-';
+      break;
+    case u'L':
+    case u'l':
+      ok = letter;
+      break;
+    case u'A':
+    case u'a':
+      ok = letter || digit;
+      break;
+    default:
+      ok = Ch >= 0x20;
+      break;
   }
   if (!ok) return std::nullopt;
   if (s.caseMode == 1) return UpCaseChar(Ch);

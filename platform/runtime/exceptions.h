@@ -21,8 +21,7 @@ class Exception : public std::exception {
   explicit Exception(const char16_t* message) : Exception(String(message)) {}
   explicit Exception(const char* utf8_message) : Exception(std::string_view(utf8_message)) {}
   // Formatted message (see Format).
-  Exception(std::u16string_view fmt, std::initializer_list<FormatArg> args)
-      : Exception(Format(fmt, args)) {}
+  Exception(std::u16string_view fmt, std::initializer_list<FormatArg> args) : Exception(Format(fmt, args)) {}
   const String& Message() const noexcept { return message_; }
   void SetMessage(String message) {
     message_ = std::move(message);
@@ -95,8 +94,7 @@ class EInOutError : public Exception {
 // Operating-system error: the code (Windows numbering) and the system's text.
 class EOSError : public Exception {
  public:
-  EOSError(String message, std::uint32_t errorCode)
-      : Exception(std::move(message)), ErrorCode(errorCode) {}
+  EOSError(String message, std::uint32_t errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
   std::uint32_t ErrorCode;
 };
 

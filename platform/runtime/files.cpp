@@ -99,7 +99,8 @@ String ExcludeTrailingPathDelimiter(const String& path) {
 }
 
 String ExpandFileName(const String& path) {
-  String full = (!path.empty() && path[0] == PathDelim) ? path : IncludeTrailingPathDelimiter(GetCurrentDir()) + path;
+  String full =
+      (!path.empty() && path[0] == PathDelim) ? path : IncludeTrailingPathDelimiter(GetCurrentDir()) + path;
   std::vector<String> parts;
   std::size_t i = 0;
   while (i <= full.size()) {

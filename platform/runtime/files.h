@@ -12,7 +12,7 @@ namespace rtl {
 
 inline constexpr char16_t PathDelim = u'/';
 
-bool FileExists(const String& path);       // a file (not a directory)
+bool FileExists(const String& path);  // a file (not a directory)
 bool DirectoryExists(const String& path);
 // "a/b/c.txt" -> "a/b/"; "c.txt" -> "".
 String ExtractFilePath(const String& path);

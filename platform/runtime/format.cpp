@@ -26,8 +26,7 @@ String PadDigits(String digits, int minDigits) {
 
 }  // namespace
 
-String Format(std::u16string_view fmt, std::initializer_list<FormatArg> argList,
-              const TFormatSettings& fs) {
+String Format(std::u16string_view fmt, std::initializer_list<FormatArg> argList, const TFormatSettings& fs) {
   const std::vector<FormatArg> args(argList);
   String out;
   std::size_t next = 0;
@@ -50,9 +49,12 @@ String Format(std::u16string_view fmt, std::initializer_list<FormatArg> argList,
     auto readNumber = [&](int& value) -> bool {
       if (i < fmt.size() && fmt[i] == u'*') {
         const FormatArg& a = takeArg();
-        if (a.kind() == FormatArg::Kind::Int) value = static_cast<int>(a.asInt());
-        else if (a.kind() == FormatArg::Kind::UInt) value = static_cast<int>(a.asUInt());
-        else BadFormat(fmt);
+        if (a.kind() == FormatArg::Kind::Int)
+          value = static_cast<int>(a.asInt());
+        else if (a.kind() == FormatArg::Kind::UInt)
+          value = static_cast<int>(a.asUInt());
+        else
+          BadFormat(fmt);
         ++i;
         return true;
       }
@@ -97,10 +99,14 @@ String Format(std::u16string_view fmt, std::initializer_list<FormatArg> argList,
     String piece;
     auto asDouble = [&]() -> double {
       switch (a.kind()) {
-        case FormatArg::Kind::Float: return a.asFloat();
-        case FormatArg::Kind::Int: return static_cast<double>(a.asInt());
-        case FormatArg::Kind::UInt: return static_cast<double>(a.asUInt());
-        default: BadFormat(fmt);
+        case FormatArg::Kind::Float:
+          return a.asFloat();
+        case FormatArg::Kind::Int:
+          return static_cast<double>(a.asInt());
+        case FormatArg::Kind::UInt:
+          return static_cast<double>(a.asUInt());
+        default:
+          BadFormat(fmt);
       }
     };
     switch (type) {

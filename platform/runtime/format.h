@@ -25,10 +25,10 @@ class FormatArg {
                                              !std::is_same_v<T, bool> && !std::is_same_v<T, char>,
                                          int> = 0>
   FormatArg(T v) : kind_(Kind::Int), i_(v) {}
-  template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> &&
-                                             !std::is_same_v<T, bool> &&
-                                             !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>,
-                                         int> = 0>
+  template <typename T,
+            std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
+                                 !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>,
+                             int> = 0>
   FormatArg(T v) : kind_(Kind::UInt), u_(v) {}
   FormatArg(double v) : kind_(Kind::Float), f_(v) {}
   FormatArg(float v) : kind_(Kind::Float), f_(v) {}

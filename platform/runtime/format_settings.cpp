@@ -25,7 +25,10 @@ String ConvertStrftime(const String& f, char16_t& dateSep, char16_t& timeSep, bo
     if (c != u'%') {
       if (!sepFound && (c == u'/' || c == u'-' || c == u'.' || c == u':')) {
         sepFound = true;
-        if (isTime) timeSep = c; else dateSep = c;
+        if (isTime)
+          timeSep = c;
+        else
+          dateSep = c;
       }
       if (isTime ? (c == timeSep) : (c == dateSep)) {
         out.push_back(isTime ? u':' : u'/');
@@ -44,28 +47,95 @@ String ConvertStrftime(const String& f, char16_t& dateSep, char16_t& timeSep, bo
            i + 1 < f.size())
       c = f[++i];
     switch (c) {
-      case u'd': out += u"dd"; break;
-      case u'e': out += u"d"; break;
-      case u'm': out += u"mm"; break;
-      case u'y': out += u"yy"; break;
-      case u'Y': out += u"yyyy"; break;
-      case u'b': case u'h': out += u"mmm"; break;
-      case u'B': out += u"mmmm"; break;
-      case u'a': out += u"ddd"; break;
-      case u'A': out += u"dddd"; break;
-      case u'H': out += u"hh"; break;
-      case u'I': case u'l': out += u"hh"; break;
-      case u'M': out += u"nn"; break;
-      case u'S': out += u"ss"; break;
-      case u'p': case u'P': out += u"ampm"; break;
-      case u'T': out += u"hh:nn:ss"; if (isTime && !sepFound) { timeSep = u':'; sepFound = true; } break;
-      case u'R': out += u"hh:nn"; if (isTime && !sepFound) { timeSep = u':'; sepFound = true; } break;
-      case u'r': out += u"hh:nn:ss ampm"; if (isTime && !sepFound) { timeSep = u':'; sepFound = true; } break;
-      case u'D': out += u"mm/dd/yy"; if (!isTime && !sepFound) { dateSep = u'/'; sepFound = true; } break;
-      case u'F': out += u"yyyy/mm/dd"; if (!isTime && !sepFound) { dateSep = u'-'; sepFound = true; } break;
-      case u'%': out += u'%'; break;
-      case u'n': case u't': out += u' '; break;
-      default: break;
+      case u'd':
+        out += u"dd";
+        break;
+      case u'e':
+        out += u"d";
+        break;
+      case u'm':
+        out += u"mm";
+        break;
+      case u'y':
+        out += u"yy";
+        break;
+      case u'Y':
+        out += u"yyyy";
+        break;
+      case u'b':
+      case u'h':
+        out += u"mmm";
+        break;
+      case u'B':
+        out += u"mmmm";
+        break;
+      case u'a':
+        out += u"ddd";
+        break;
+      case u'A':
+        out += u"dddd";
+        break;
+      case u'H':
+        out += u"hh";
+        break;
+      case u'I':
+      case u'l':
+        out += u"hh";
+        break;
+      case u'M':
+        out += u"nn";
+        break;
+      case u'S':
+        out += u"ss";
+        break;
+      case u'p':
+      case u'P':
+        out += u"ampm";
+        break;
+      case u'T':
+        out += u"hh:nn:ss";
+        if (isTime && !sepFound) {
+          timeSep = u':';
+          sepFound = true;
+        }
+        break;
+      case u'R':
+        out += u"hh:nn";
+        if (isTime && !sepFound) {
+          timeSep = u':';
+          sepFound = true;
+        }
+        break;
+      case u'r':
+        out += u"hh:nn:ss ampm";
+        if (isTime && !sepFound) {
+          timeSep = u':';
+          sepFound = true;
+        }
+        break;
+      case u'D':
+        out += u"mm/dd/yy";
+        if (!isTime && !sepFound) {
+          dateSep = u'/';
+          sepFound = true;
+        }
+        break;
+      case u'F':
+        out += u"yyyy/mm/dd";
+        if (!isTime && !sepFound) {
+          dateSep = u'-';
+          sepFound = true;
+        }
+        break;
+      case u'%':
+        out += u'%';
+        break;
+      case u'n':
+      case u't':
+        out += u' ';
+        break;
+      default:
+        break;
     }
   }
   return out;
@@ -91,8 +161,8 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
     fs.ThousandSeparator = fs.DecimalSeparator == u',' ? u'.' : u',';
   fs.ListSeparator = fs.DecimalSeparator == u',' ? u';' : u',';
 
-  fs.ShortDateFormat = ConvertStrftime(LocaleText(nl_langinfo_l(D_FMT, loc)), fs.DateSeparator,
-                                       fs.TimeSeparator, false);
+  fs.ShortDateFormat =
+      ConvertStrftime(LocaleText(nl_langinfo_l(D_FMT, loc)), fs.DateSeparator, fs.TimeSeparator, false);
   if (fs.ShortDateFormat.empty()) fs.ShortDateFormat = u"mm/dd/yyyy";
   // No long date in POSIX locales: the short one with a four-digit year.
   fs.LongDateFormat = fs.ShortDateFormat;
@@ -100,8 +170,8 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
     const auto p = fs.LongDateFormat.find(u"yy");
     if (p != String::npos) fs.LongDateFormat.replace(p, 2, u"yyyy");
   }
-  fs.LongTimeFormat = ConvertStrftime(LocaleText(nl_langinfo_l(T_FMT, loc)), fs.DateSeparator,
-                                      fs.TimeSeparator, true);
+  fs.LongTimeFormat =
+      ConvertStrftime(LocaleText(nl_langinfo_l(T_FMT, loc)), fs.DateSeparator, fs.TimeSeparator, true);
   if (fs.LongTimeFormat.empty()) fs.LongTimeFormat = u"hh:nn:ss";
   fs.ShortTimeFormat = fs.LongTimeFormat;
   const auto sp = fs.ShortTimeFormat.find(u":ss");
@@ -112,9 +182,9 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
   fs.TimeAMString = am.empty() ? u"AM" : am;
   fs.TimePMString = pm.empty() ? u"PM" : pm;
 
-  static const nl_item kMon[12] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6,
+  static const nl_item kMon[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                    MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-  static const nl_item kAbMon[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
+  static const nl_item kAbMon[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                      ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
   static const nl_item kDay[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
   static const nl_item kAbDay[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};

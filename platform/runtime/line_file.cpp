@@ -8,7 +8,9 @@
 namespace rtl {
 
 TLineFile::TLineFile(std::string_view newLineEnd)
-    : newEnd_(newLineEnd == "\n" ? kLf : newLineEnd == "\r" ? kCr : kCrLf) {}
+    : newEnd_(newLineEnd == "\n"   ? kLf
+              : newLineEnd == "\r" ? kCr
+                                   : kCrLf) {}
 
 bool TLineFile::Load(const String& fileName) {
   bytes_.clear();
@@ -64,7 +66,9 @@ bool TLineFile::Holds(std::size_t i, char c) const {
   return !b.empty() && std::memchr(b.data(), c, b.size()) != nullptr;
 }
 
-std::string TLineFile::Encode(std::u16string_view text) const { return EncodeText(text, CodePageOf(encoding_)); }
+std::string TLineFile::Encode(std::u16string_view text) const {
+  return EncodeText(text, CodePageOf(encoding_));
+}
 
 void TLineFile::Replace(std::size_t i, std::string bytes) {
   owned_.push_back(std::move(bytes));
@@ -81,15 +85,19 @@ void TLineFile::Insert(std::size_t at, std::string bytes) {
 }
 
 void TLineFile::Erase(std::size_t from, std::size_t to) {
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.begin() + static_cast<std::ptrdiff_t>(to));
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from),
+               lines_.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 void TLineFile::AppendEnd(std::string& out, std::uint8_t end) const {
   const char* ascii = end == kCr ? "\r" : end == kLf ? "\n" : end == kCrLf ? "\r\n" : "";
   for (const char* c = ascii; *c; ++c) {
-    if (encoding_ == TextEncoding::Utf16LE) out += {*c, '\0'};
-    else if (encoding_ == TextEncoding::Utf16BE) out += {'\0', *c};
-    else out += *c;
+    if (encoding_ == TextEncoding::Utf16LE)
+      out += {*c, '\0'};
+    else if (encoding_ == TextEncoding::Utf16BE)
+      out += {'\0', *c};
+    else
+      out += *c;
   }
 }
 

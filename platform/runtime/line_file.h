@@ -51,7 +51,7 @@ class TLineFile {
   enum : std::uint8_t { kNoEnd, kCr, kLf, kCrLf };
   struct Line {
     std::size_t offset = 0, length = 0;  // in bytes_, unless owned
-    int owned = -1;                       // index into owned_
+    int owned = -1;                      // index into owned_
     std::uint8_t end = kNoEnd;
   };
   std::string Encode(std::u16string_view text) const;

@@ -36,8 +36,8 @@ struct Value {
 struct Key {
   String path;  // as created, parts joined by '\\'
   std::vector<Value> values;
-  std::vector<std::size_t> headers;  // its "[path]" lines; none when only a subkey implies it
-  std::size_t valuesEnd = 0;         // where a new value line goes
+  std::vector<std::size_t> headers;      // its "[path]" lines; none when only a subkey implies it
+  std::size_t valuesEnd = 0;             // where a new value line goes
   std::map<String, std::size_t> byName;  // upper-cased value name -> index in values
 };
 
@@ -46,14 +46,22 @@ using Store = std::map<String, Key>;
 
 const char* RootName(HKEY root) {
   switch (root) {
-    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    case HKEY_USERS: return "HKEY_USERS";
-    case HKEY_PERFORMANCE_DATA: return "HKEY_PERFORMANCE_DATA";
-    case HKEY_CURRENT_CONFIG: return "HKEY_CURRENT_CONFIG";
-    case HKEY_DYN_DATA: return "HKEY_DYN_DATA";
-    default: return nullptr;
+    case HKEY_CLASSES_ROOT:
+      return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER:
+      return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE:
+      return "HKEY_LOCAL_MACHINE";
+    case HKEY_USERS:
+      return "HKEY_USERS";
+    case HKEY_PERFORMANCE_DATA:
+      return "HKEY_PERFORMANCE_DATA";
+    case HKEY_CURRENT_CONFIG:
+      return "HKEY_CURRENT_CONFIG";
+    case HKEY_DYN_DATA:
+      return "HKEY_DYN_DATA";
+    default:
+      return nullptr;
   }
 }
 
@@ -175,7 +183,8 @@ bool DataAsText(const std::string& d, String& text) {
   if (d.size() < 2 || d.size() % 2 || d[d.size() - 1] != 0 || d[d.size() - 2] != 0) return false;
   text.clear();
   for (std::size_t i = 0; i + 2 < d.size(); i += 2) {
-    const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(d[i]) | static_cast<unsigned char>(d[i + 1]) << 8);
+    const char16_t c =
+        static_cast<char16_t>(static_cast<unsigned char>(d[i]) | static_cast<unsigned char>(d[i + 1]) << 8);
     if (c == 0) return false;
     text.push_back(c);
   }
@@ -474,7 +483,8 @@ bool IsSerialComm(HKEY root, const String& path) {
 bool IsSerialCommAncestor(HKEY root, const String& path) {
   if (root != HKEY_LOCAL_MACHINE) return false;
   const String full = kSerialCommPath;
-  return path.empty() || (StartsText(path, full) && (path.size() == full.size() || full[path.size()] == u'\\'));
+  return path.empty() ||
+         (StartsText(path, full) && (path.size() == full.size() || full[path.size()] == u'\\'));
 }
 
 // Resolves a handle to its root and path; false for an unknown handle.
@@ -534,7 +544,8 @@ std::vector<Value> BuildSerialComm() {
   const auto it = s.Keys().find(UpperCase(kSerialCommPath));
   if (it != s.Keys().end()) {
     for (const auto& v : it->second.values) {
-      const bool dup = std::any_of(values.begin(), values.end(), [&](const Value& x) { return SameText(x.name, v.name); });
+      const bool dup =
+          std::any_of(values.begin(), values.end(), [&](const Value& x) { return SameText(x.name, v.name); });
       if (!dup && !v.bad) values.push_back(v);
     }
   }
@@ -599,7 +610,8 @@ std::vector<String> SubKeys(const Store& store, HKEY root, const String& path) {
   std::vector<String> out;
   const String prefix = path.empty() ? String() : UpperCase(path) + u'\\';
   for (const auto& [upper, key] : store) {
-    if (upper.empty() || upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0) continue;
+    if (upper.empty() || upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0)
+      continue;
     if (upper.find(u'\\', prefix.size()) != String::npos) continue;
     out.push_back(key.path.substr(key.path.size() - (upper.size() - prefix.size())));
   }
@@ -609,7 +621,8 @@ std::vector<String> SubKeys(const Store& store, HKEY root, const String& path) {
     const std::size_t start = path.empty() ? 0 : path.size() + 1;
     const std::size_t end = full.find(u'\\', start);
     const String child = full.substr(start, end == String::npos ? String::npos : end - start);
-    if (std::none_of(out.begin(), out.end(), [&](const String& s) { return SameText(s, child); })) out.push_back(child);
+    if (std::none_of(out.begin(), out.end(), [&](const String& s) { return SameText(s, child); }))
+      out.push_back(child);
   }
   std::sort(out.begin(), out.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
   return out;
@@ -712,7 +725,8 @@ LONG RegSetValueEx(HKEY key, const String& valueName, std::uint32_t type, const 
   if ((!data && dataSize) || !Storable(valueName)) return ERROR_INVALID_PARAMETER;
   StoreFile s(k.root, true);
   if (s.Error() != ERROR_SUCCESS) return s.Error();
-  if (s.Keys().count(UpperCase(k.path)) == 0 && !IsSerialCommAncestor(k.root, k.path)) return ERROR_KEY_DELETED;
+  if (s.Keys().count(UpperCase(k.path)) == 0 && !IsSerialCommAncestor(k.root, k.path))
+    return ERROR_KEY_DELETED;
   std::string bytes(reinterpret_cast<const char*>(data), dataSize);
   // Texts are kept with their terminating NUL, as readers expect one.
   if ((type == REG_SZ || type == REG_EXPAND_SZ) &&
@@ -763,8 +777,8 @@ LONG RegEnumKeyEx(HKEY key, std::uint32_t index, char16_t* name, std::uint32_t* 
   return CopyName(subs[index], name, nameChars);
 }
 
-LONG RegEnumValue(HKEY key, std::uint32_t index, char16_t* name, std::uint32_t* nameChars, std::uint32_t* type,
-                  std::uint8_t* data, std::uint32_t* dataSize) {
+LONG RegEnumValue(HKEY key, std::uint32_t index, char16_t* name, std::uint32_t* nameChars,
+                  std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize) {
   OpenKey k;
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
   if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;

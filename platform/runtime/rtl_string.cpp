@@ -236,9 +236,7 @@ bool EndsText(std::u16string_view suffix, std::u16string_view s) {
   return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
 }
 
-std::size_t Pos(std::u16string_view needle, std::u16string_view haystack) {
-  return haystack.find(needle);
-}
+std::size_t Pos(std::u16string_view needle, std::u16string_view haystack) { return haystack.find(needle); }
 
 String CrLfLineBreaks(std::u16string_view s) {
   String out;

@@ -51,8 +51,9 @@ class TMemoryStream : public TStream {
   void LoadFromFile(const String& fileName);
   void SaveToFile(const String& fileName);
   std::string ToBytes() const {
-    return size_ > 0 ? std::string(reinterpret_cast<const char*>(data_.get()), static_cast<std::size_t>(size_))
-                     : std::string();
+    return size_ > 0
+               ? std::string(reinterpret_cast<const char*>(data_.get()), static_cast<std::size_t>(size_))
+               : std::string();
   }
 
  protected:

@@ -9,8 +9,10 @@ void TEvent::SetEvent() {
     std::lock_guard<std::mutex> lock(mutex_);
     set_ = true;
   }
-  if (manual_) cv_.notify_all();
-  else cv_.notify_one();
+  if (manual_)
+    cv_.notify_all();
+  else
+    cv_.notify_one();
 }
 
 void TEvent::ResetEvent() {

@@ -43,7 +43,15 @@ inline void SpinPause() noexcept {
 // -20..19). Raising a thread above the process needs CAP_SYS_NICE or a
 // RLIMIT_NICE allowance; without them such a step is refused and the thread
 // keeps running at the process's priority. Real-time classes are not used.
-enum TThreadPriority : std::uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+enum TThreadPriority : std::uint8_t {
+  tpIdle,
+  tpLowest,
+  tpLower,
+  tpNormal,
+  tpHigher,
+  tpHighest,
+  tpTimeCritical
+};
 
 class TThread {
  public:

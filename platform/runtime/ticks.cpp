@@ -19,7 +19,9 @@ class SteadyClock final : public Clock {
       std::this_thread::yield();
       return;
     }
-    struct timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    struct timespec req {
+      static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L
+    };
     while (::nanosleep(&req, &req) != 0) {
     }
   }

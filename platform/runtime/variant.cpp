@@ -25,7 +25,8 @@ std::int64_t RoundToInt64(double v) {
 
 // The integer kind just wide enough for `v`.
 Variant IntegerOfKind(std::int64_t v, TVarType atLeast) {
-  if (atLeast == varSmallint && v >= INT16_MIN && v <= INT16_MAX) return Variant(static_cast<std::int16_t>(v));
+  if (atLeast == varSmallint && v >= INT16_MIN && v <= INT16_MAX)
+    return Variant(static_cast<std::int16_t>(v));
   if (atLeast != varInt64 && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
   return Variant(v);
 }
@@ -48,8 +49,11 @@ struct Num {
 Num ToNum(const Variant& v) {
   Num n{varInteger, 0, 0, {}};
   switch (v.VarType()) {
-    case varEmpty: return n;
-    case varBoolean: n.i = v.AsBoolean() ? -1 : 0; return n;
+    case varEmpty:
+      return n;
+    case varBoolean:
+      n.i = v.AsBoolean() ? -1 : 0;
+      return n;
     case varSmallint:
     case varInteger:
     case varInt64:
@@ -79,7 +83,8 @@ Num ToNum(const Variant& v) {
       n.d = v.AsDouble();  // raises the conversion error for non-numbers
       return n;
     }
-    default: InvalidOp();
+    default:
+      InvalidOp();
   }
 }
 
@@ -126,7 +131,8 @@ Variant Arith(const Variant& a, const Variant& b, Op op) {
       const long double r = static_cast<long double>(AsDoubleOf(x)) * AsDoubleOf(y);
       return Variant(Currency::FromDouble(static_cast<double>(r)));
     }
-    const std::int64_t sx = x.kind == varCurrency ? x.c.Scaled : 0, sy = y.kind == varCurrency ? y.c.Scaled : 0;
+    const std::int64_t sx = x.kind == varCurrency ? x.c.Scaled : 0,
+                       sy = y.kind == varCurrency ? y.c.Scaled : 0;
     std::int64_t cx = sx, cy = sy;
     if (x.kind != varCurrency && __builtin_mul_overflow(x.i, std::int64_t{10000}, &cx)) Overflow();
     if (y.kind != varCurrency && __builtin_mul_overflow(y.i, std::int64_t{10000}, &cy)) Overflow();
@@ -174,9 +180,7 @@ Variant Bitwise(const Variant& a, const Variant& b, bool andOp) {
 
 // --- Currency ------------------------------------------------------------------
 
-Currency Currency::FromDouble(double value) {
-  return Currency{RoundToInt64(value * 10000.0)};
-}
+Currency Currency::FromDouble(double value) { return Currency{RoundToInt64(value * 10000.0)}; }
 
 // --- construction ----------------------------------------------------------------
 
@@ -184,9 +188,7 @@ Variant Variant::FromAnsi(AnsiString v) { return Variant(varString, Storage(std:
 Variant Variant::FromDate(TDateTime v) { return Variant(varDate, Storage(v)); }
 Variant Variant::Null() { return Variant(varNull, Storage()); }
 
-bool Variant::IsNumeric() const {
-  return IsIntegerKind(type_) || type_ == varDouble || type_ == varCurrency;
-}
+bool Variant::IsNumeric() const { return IsIntegerKind(type_) || type_ == varDouble || type_ == varCurrency; }
 
 void Variant::CastError(TVarType target) const {
   throw EVariantError(Format(u"Could not convert variant of type (%s) into type (%s)",
@@ -197,13 +199,17 @@ void Variant::CastError(TVarType target) const {
 
 std::int64_t Variant::AsInt64() const {
   switch (type_) {
-    case varEmpty: return 0;
-    case varBoolean: return std::get<bool>(value_) ? -1 : 0;
+    case varEmpty:
+      return 0;
+    case varBoolean:
+      return std::get<bool>(value_) ? -1 : 0;
     case varSmallint:
     case varInteger:
-    case varInt64: return std::get<std::int64_t>(value_);
+    case varInt64:
+      return std::get<std::int64_t>(value_);
     case varDouble:
-    case varDate: return RoundToInt64(std::get<double>(value_));
+    case varDate:
+      return RoundToInt64(std::get<double>(value_));
     case varCurrency: {
       const std::int64_t s = std::get<Currency>(value_).Scaled;
       std::int64_t q = s / 10000, r = s % 10000;
@@ -222,7 +228,8 @@ std::int64_t Variant::AsInt64() const {
       if (TryStrToFloat(s, d, FormatSettings())) return RoundToInt64(d);
       CastError(varInt64);
     }
-    default: CastError(varInt64);
+    default:
+      CastError(varInt64);
   }
 }
 
@@ -243,14 +250,19 @@ double Variant::AsDouble() const { return AsDouble(FormatSettings()); }
 
 double Variant::AsDouble(const TFormatSettings& fs) const {
   switch (type_) {
-    case varEmpty: return 0;
-    case varBoolean: return std::get<bool>(value_) ? -1 : 0;
+    case varEmpty:
+      return 0;
+    case varBoolean:
+      return std::get<bool>(value_) ? -1 : 0;
     case varSmallint:
     case varInteger:
-    case varInt64: return static_cast<double>(std::get<std::int64_t>(value_));
+    case varInt64:
+      return static_cast<double>(std::get<std::int64_t>(value_));
     case varDouble:
-    case varDate: return std::get<double>(value_);
-    case varCurrency: return std::get<Currency>(value_).ToDouble();
+    case varDate:
+      return std::get<double>(value_);
+    case varCurrency:
+      return std::get<Currency>(value_).ToDouble();
     case varString:
     case varOleStr:
     case varUString: {
@@ -258,7 +270,8 @@ double Variant::AsDouble(const TFormatSettings& fs) const {
       if (TryStrToFloat(AsString(fs), d, fs)) return d;
       CastError(varDouble);
     }
-    default: CastError(varDouble);
+    default:
+      CastError(varDouble);
   }
 }
 
@@ -280,14 +293,19 @@ Currency Variant::AsCurrency() const {
 
 bool Variant::AsBoolean() const {
   switch (type_) {
-    case varEmpty: return false;
-    case varBoolean: return std::get<bool>(value_);
+    case varEmpty:
+      return false;
+    case varBoolean:
+      return std::get<bool>(value_);
     case varSmallint:
     case varInteger:
-    case varInt64: return std::get<std::int64_t>(value_) != 0;
+    case varInt64:
+      return std::get<std::int64_t>(value_) != 0;
     case varDouble:
-    case varDate: return std::get<double>(value_) != 0;
-    case varCurrency: return std::get<Currency>(value_).Scaled != 0;
+    case varDate:
+      return std::get<double>(value_) != 0;
+    case varCurrency:
+      return std::get<Currency>(value_).Scaled != 0;
     case varString:
     case varOleStr:
     case varUString: {
@@ -297,7 +315,8 @@ bool Variant::AsBoolean() const {
       if (TryStrToFloat(AsString(), d, FormatSettings())) return d != 0;
       CastError(varBoolean);
     }
-    default: CastError(varBoolean);
+    default:
+      CastError(varBoolean);
   }
 }
 
@@ -321,18 +340,27 @@ String Variant::AsString() const { return AsString(FormatSettings()); }
 String Variant::AsString(const TFormatSettings& fs) const {
   switch (type_) {
     case varEmpty:
-    case varNull: return String();
-    case varBoolean: return std::get<bool>(value_) ? u"True" : u"False";
+    case varNull:
+      return String();
+    case varBoolean:
+      return std::get<bool>(value_) ? u"True" : u"False";
     case varSmallint:
     case varInteger:
-    case varInt64: return IntToStr(std::get<std::int64_t>(value_));
-    case varDouble: return FloatToStr(std::get<double>(value_), fs);
-    case varDate: return FormatDateTime(u"c", std::get<double>(value_), fs);
-    case varCurrency: return FloatToStr(std::get<Currency>(value_).ToDouble(), fs);
+    case varInt64:
+      return IntToStr(std::get<std::int64_t>(value_));
+    case varDouble:
+      return FloatToStr(std::get<double>(value_), fs);
+    case varDate:
+      return FormatDateTime(u"c", std::get<double>(value_), fs);
+    case varCurrency:
+      return FloatToStr(std::get<Currency>(value_).ToDouble(), fs);
     case varOleStr:
-    case varUString: return std::get<String>(value_);
-    case varString: return AnsiToString(std::get<AnsiString>(value_));
-    default: CastError(varUString);
+    case varUString:
+      return std::get<String>(value_);
+    case varString:
+      return AnsiToString(std::get<AnsiString>(value_));
+    default:
+      CastError(varUString);
   }
 }
 
@@ -342,21 +370,31 @@ Variant Variant::AsType(TVarType type) const {
   if (type == varNull) return Null();
   if (type_ == varNull || IsArray() || (type & varArray)) CastError(type);
   switch (type) {
-    case varBoolean: return Variant(AsBoolean());
+    case varBoolean:
+      return Variant(AsBoolean());
     case varSmallint: {
       const std::int64_t v = AsInt64();
       if (v < INT16_MIN || v > INT16_MAX) Overflow();
       return Variant(static_cast<std::int16_t>(v));
     }
-    case varInteger: return Variant(static_cast<int>(AsInteger()));
-    case varInt64: return Variant(AsInt64());
-    case varDouble: return Variant(AsDouble());
-    case varCurrency: return Variant(AsCurrency());
-    case varDate: return FromDate(AsDateTime());
-    case varOleStr: return Variant(varOleStr, Storage(AsString()));
-    case varUString: return Variant(AsString());
-    case varString: return FromAnsi(StringToAnsi(AsString()));
-    default: CastError(type);
+    case varInteger:
+      return Variant(static_cast<int>(AsInteger()));
+    case varInt64:
+      return Variant(AsInt64());
+    case varDouble:
+      return Variant(AsDouble());
+    case varCurrency:
+      return Variant(AsCurrency());
+    case varDate:
+      return FromDate(AsDateTime());
+    case varOleStr:
+      return Variant(varOleStr, Storage(AsString()));
+    case varUString:
+      return Variant(AsString());
+    case varString:
+      return FromAnsi(StringToAnsi(AsString()));
+    default:
+      CastError(type);
   }
 }
 
@@ -403,7 +441,8 @@ void Variant::RedimHigh(int highBound) {
 }
 
 Variant VarArrayCreate(int low, int high) {
-  if (std::int64_t{high} < std::int64_t{low} - 1) throw EVariantError(u"Variant or safe array index out of bounds");
+  if (std::int64_t{high} < std::int64_t{low} - 1)
+    throw EVariantError(u"Variant or safe array index out of bounds");
   auto data = std::make_shared<Variant::ArrayData>();
   data->low = low;
   data->items.resize(static_cast<std::size_t>(std::int64_t{high} - low + 1));
@@ -533,21 +572,51 @@ TVarType VarType(const Variant& v) { return v.VarType(); }
 String VarTypeAsText(TVarType type) {
   String base;
   switch (type & varTypeMask) {
-    case varEmpty: base = u"Empty"; break;
-    case varNull: base = u"Null"; break;
-    case varSmallint: base = u"Smallint"; break;
-    case varInteger: base = u"Integer"; break;
-    case varDouble: base = u"Double"; break;
-    case varCurrency: base = u"Currency"; break;
-    case varDate: base = u"Date"; break;
-    case varOleStr: base = u"OleStr"; break;
-    case varBoolean: base = u"Boolean"; break;
-    case varError: base = u"Error"; break;
-    case varVariant: base = u"Variant"; break;
-    case varInt64: base = u"Int64"; break;
-    case varString: base = u"String"; break;
-    case varUString: base = u"UnicodeString"; break;
-    default: base = u"Unknown"; break;
+    case varEmpty:
+      base = u"Empty";
+      break;
+    case varNull:
+      base = u"Null";
+      break;
+    case varSmallint:
+      base = u"Smallint";
+      break;
+    case varInteger:
+      base = u"Integer";
+      break;
+    case varDouble:
+      base = u"Double";
+      break;
+    case varCurrency:
+      base = u"Currency";
+      break;
+    case varDate:
+      base = u"Date";
+      break;
+    case varOleStr:
+      base = u"OleStr";
+      break;
+    case varBoolean:
+      base = u"Boolean";
+      break;
+    case varError:
+      base = u"Error";
+      break;
+    case varVariant:
+      base = u"Variant";
+      break;
+    case varInt64:
+      base = u"Int64";
+      break;
+    case varString:
+      base = u"String";
+      break;
+    case varUString:
+      base = u"UnicodeString";
+      break;
+    default:
+      base = u"Unknown";
+      break;
   }
   return (type & varArray) ? u"Array " + base : base;
 }

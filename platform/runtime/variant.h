@@ -32,7 +32,7 @@ constexpr TVarType varDouble = 0x0005;
 constexpr TVarType varCurrency = 0x0006;
 constexpr TVarType varDate = 0x0007;
 constexpr TVarType varOleStr = 0x0008;
-constexpr TVarType varError = 0x000A;    // an error code (a missing or failed value)
+constexpr TVarType varError = 0x000A;  // an error code (a missing or failed value)
 constexpr TVarType varBoolean = 0x000B;
 constexpr TVarType varVariant = 0x000C;
 constexpr TVarType varInt64 = 0x0014;
@@ -44,7 +44,8 @@ constexpr TVarType varArray = 0x2000;
 // Fixed-point money: the value times 10000 in 64 bits.
 struct Currency {
   std::int64_t Scaled = 0;
-  static Currency FromDouble(double value);  // rounds half to even; EVariantError "Variant overflow" out of range
+  static Currency FromDouble(
+      double value);  // rounds half to even; EVariantError "Variant overflow" out of range
   double ToDouble() const { return static_cast<double>(Scaled) / 10000.0; }
   bool operator==(const Currency&) const = default;
 };
@@ -78,7 +79,9 @@ class Variant {
   bool IsEmpty() const { return type_ == varEmpty; }
   bool IsError() const { return type_ == varError; }
   // The code of an error value.
-  std::int32_t ErrorCode() const { return IsError() ? static_cast<std::int32_t>(std::get<std::int64_t>(value_)) : 0; }
+  std::int32_t ErrorCode() const {
+    return IsError() ? static_cast<std::int32_t>(std::get<std::int64_t>(value_)) : 0;
+  }
   bool IsArray() const { return (type_ & varArray) != 0; }
   bool IsText() const { return type_ == varString || type_ == varUString || type_ == varOleStr; }
   bool IsNumeric() const;  // integer, float or currency kinds

@@ -115,8 +115,7 @@ bool FindSection(int fd, std::uint64_t fileSize, std::string& out, std::uint32_t
   for (const Shdr& s : sh) {
     if (s.sh_name >= names.size()) continue;
     if (std::strcmp(names.c_str() + s.sh_name, kSectionName) != 0) continue;
-    if (s.sh_type == SHT_NOBITS || s.sh_size == 0 || s.sh_size > 0xFFFF ||
-        s.sh_offset + s.sh_size > fileSize)
+    if (s.sh_type == SHT_NOBITS || s.sh_size == 0 || s.sh_size > 0xFFFF || s.sh_offset + s.sh_size > fileSize)
       break;
     out.assign(s.sh_size, '\0');
     if (!PRead(fd, out.data(), out.size(), s.sh_offset)) break;
@@ -272,7 +271,8 @@ bool VerQueryValue(const void* block, std::uint32_t blockSize, const String& sub
     }
   }
   *buffer = b + node.valueAt;
-  *len = node.type == 1 ? static_cast<std::uint32_t>(node.valueBytes / 2) : static_cast<std::uint32_t>(node.valueBytes);
+  *len = node.type == 1 ? static_cast<std::uint32_t>(node.valueBytes / 2)
+                        : static_cast<std::uint32_t>(node.valueBytes);
   return true;
 }
 

@@ -48,8 +48,8 @@ struct VersionBlockFields {
   std::uint16_t productVersion[4] = {0, 0, 0, 0};
   std::uint32_t fileFlags = 0;
   std::uint32_t fileType = VFT_APP;
-  std::uint16_t language = 0x0804;  // Chinese (PRC)
-  std::uint16_t codePage = 0x04B0;  // UTF-16
+  std::uint16_t language = 0x0804;                 // Chinese (PRC)
+  std::uint16_t codePage = 0x04B0;                 // UTF-16
   std::vector<std::pair<String, String>> strings;  // key, value, in order
 };
 

@@ -157,9 +157,9 @@ struct Overlapped {
   uint32_t* Events_Out = nullptr;  // where a pending WaitCommEvent reports its events
   uint32_t Event_Mask = 0;
   uint32_t Modem_Before = 0;
-  int64_t Deadline_ms = -1;   // pending read with a total time-out
-  int64_t Interval_ms = -1;   // pending read with a time-out between two bytes
-  int64_t Last_Byte_ms = -1;  // when the newest byte of that read came
+  int64_t Deadline_ms = -1;      // pending read with a total time-out
+  int64_t Interval_ms = -1;      // pending read with a time-out between two bytes
+  int64_t Last_Byte_ms = -1;     // when the newest byte of that read came
   bool Return_On_Bytes = false;  // the read ends as soon as any byte came
   bool Event_Signalled = false;
 };
@@ -199,8 +199,7 @@ class Serial_Api {
   // calls below and GetOverlappedResult finish it.
   virtual bool WaitCommEvent(Handle h, uint32_t& events, Overlapped& ov) = 0;
   virtual bool ReadFile(Handle h, void* buffer, uint32_t count, uint32_t& read, Overlapped& ov) = 0;
-  virtual bool WriteFile(Handle h, const void* buffer, uint32_t count, uint32_t& written,
-                         Overlapped& ov) = 0;
+  virtual bool WriteFile(Handle h, const void* buffer, uint32_t count, uint32_t& written, Overlapped& ov) = 0;
   // Waits for the pending read or write of the port to complete.
   virtual uint32_t WaitForSingleObject(Handle h, uint32_t timeout_ms) = 0;
   // Waits for the event of a pending WaitCommEvent.

@@ -35,14 +35,12 @@ struct Speed {
 };
 
 constexpr Speed Speeds[] = {
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},
-    {150, B150},         {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
 bool Speed_Code(uint32_t baud, speed_t& code) {
@@ -148,9 +146,8 @@ class Termios_Serial_Api final : public Serial_Api {
   bool SetCommState(Handle h, const DCB& dcb) override {
     Port* p = Find(h);
     if (!p) return false;
-    if (dcb.BaudRate == 0 || dcb.ByteSize < 5 || dcb.ByteSize > 8 ||
-        dcb.Parity > Space_Parity || dcb.StopBits > Two_Stop_Bits ||
-        (dcb.StopBits == One5_Stop_Bits && dcb.ByteSize != 5) ||
+    if (dcb.BaudRate == 0 || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > Space_Parity ||
+        dcb.StopBits > Two_Stop_Bits || (dcb.StopBits == One5_Stop_Bits && dcb.ByteSize != 5) ||
         (dcb.StopBits == Two_Stop_Bits && dcb.ByteSize == 5))
       return Fail(Error_Invalid_Parameter);
     // Linux drives no flow control by DTR and DSR and cannot drop input while
@@ -165,11 +162,20 @@ class Termios_Serial_Api final : public Serial_Api {
     static constexpr tcflag_t Sizes[] = {CS5, CS6, CS7, CS8};
     tio.c_cflag |= Sizes[dcb.ByteSize - 5] | CLOCAL | CREAD;
     switch (dcb.Parity) {
-      case Odd_Parity: tio.c_cflag |= PARENB | PARODD; break;
-      case Even_Parity: tio.c_cflag |= PARENB; break;
-      case Mark_Parity: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-      case Space_Parity: tio.c_cflag |= PARENB | CMSPAR; break;
-      default: break;
+      case Odd_Parity:
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+      case Even_Parity:
+        tio.c_cflag |= PARENB;
+        break;
+      case Mark_Parity:
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+      case Space_Parity:
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
+      default:
+        break;
     }
     // With five data bits the stop-bit flag gives one and a half stop bits.
     if (dcb.StopBits != One_Stop_Bit) tio.c_cflag |= CSTOPB;
@@ -298,15 +304,24 @@ class Termios_Serial_Api final : public Serial_Api {
     Port* p = Find(h);
     if (!p) return false;
     switch (function) {
-      case Esc_SetRts: return Modem_Bits(p->fd, TIOCM_RTS, true) || Fail_Errno();
-      case Esc_ClrRts: return Modem_Bits(p->fd, TIOCM_RTS, false) || Fail_Errno();
-      case Esc_SetDtr: return Modem_Bits(p->fd, TIOCM_DTR, true) || Fail_Errno();
-      case Esc_ClrDtr: return Modem_Bits(p->fd, TIOCM_DTR, false) || Fail_Errno();
-      case Esc_SetBreak: return ::ioctl(p->fd, TIOCSBRK) == 0 || Fail_Errno();
-      case Esc_ClrBreak: return ::ioctl(p->fd, TIOCCBRK) == 0 || Fail_Errno();
-      case Esc_SetXoff: return ::tcflow(p->fd, TCOOFF) == 0 || Fail_Errno();
-      case Esc_SetXon: return ::tcflow(p->fd, TCOON) == 0 || Fail_Errno();
-      default: return Fail(Error_Invalid_Parameter);
+      case Esc_SetRts:
+        return Modem_Bits(p->fd, TIOCM_RTS, true) || Fail_Errno();
+      case Esc_ClrRts:
+        return Modem_Bits(p->fd, TIOCM_RTS, false) || Fail_Errno();
+      case Esc_SetDtr:
+        return Modem_Bits(p->fd, TIOCM_DTR, true) || Fail_Errno();
+      case Esc_ClrDtr:
+        return Modem_Bits(p->fd, TIOCM_DTR, false) || Fail_Errno();
+      case Esc_SetBreak:
+        return ::ioctl(p->fd, TIOCSBRK) == 0 || Fail_Errno();
+      case Esc_ClrBreak:
+        return ::ioctl(p->fd, TIOCCBRK) == 0 || Fail_Errno();
+      case Esc_SetXoff:
+        return ::tcflow(p->fd, TCOOFF) == 0 || Fail_Errno();
+      case Esc_SetXon:
+        return ::tcflow(p->fd, TCOON) == 0 || Fail_Errno();
+      default:
+        return Fail(Error_Invalid_Parameter);
     }
   }
 
@@ -401,8 +416,8 @@ class Termios_Serial_Api final : public Serial_Api {
     p->rx_level = Input_Count(p->fd);
     const CommTimeouts& t = p->timeouts;
     constexpr uint32_t Max = 0xFFFFFFFF;
-    const bool at_once = t.ReadIntervalTimeout == Max && t.ReadTotalTimeoutMultiplier == 0 &&
-                         t.ReadTotalTimeoutConstant == 0;
+    const bool at_once =
+        t.ReadIntervalTimeout == Max && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
     // Both "at most" values maximal: answer whatever came, else wait for the
     // first bytes up to the constant.
     const bool first_bytes = t.ReadIntervalTimeout == Max && t.ReadTotalTimeoutMultiplier == Max &&
@@ -411,8 +426,9 @@ class Termios_Serial_Api final : public Serial_Api {
     ov.Status = Error_IO_Pending;
     ov.Read_Data = static_cast<uint8_t*>(buffer);
     ov.Requested = count;
-    const uint64_t total = first_bytes ? t.ReadTotalTimeoutConstant
-                                       : uint64_t{t.ReadTotalTimeoutMultiplier} * count + t.ReadTotalTimeoutConstant;
+    const uint64_t total = first_bytes
+                               ? t.ReadTotalTimeoutConstant
+                               : uint64_t{t.ReadTotalTimeoutMultiplier} * count + t.ReadTotalTimeoutConstant;
     ov.Deadline_ms = total ? Now_ms() + static_cast<int64_t>(total) : -1;
     ov.Return_On_Bytes = first_bytes;
     if (t.ReadIntervalTimeout != 0 && t.ReadIntervalTimeout != Max) {
@@ -423,8 +439,7 @@ class Termios_Serial_Api final : public Serial_Api {
     return Fail(Error_IO_Pending);
   }
 
-  bool WriteFile(Handle h, const void* buffer, uint32_t count, uint32_t& written,
-                 Overlapped& ov) override {
+  bool WriteFile(Handle h, const void* buffer, uint32_t count, uint32_t& written, Overlapped& ov) override {
     Port* p = Find(h);
     if (!p) return false;
     written = 0;
@@ -492,8 +507,10 @@ class Termios_Serial_Api final : public Serial_Api {
     Port* p = Find(h);
     if (!p) return false;
     if (ov.Status == Error_IO_Pending && wait) {
-      if (&ov == p->pending_event) WaitForEvent(h, ov, Infinite);
-      else WaitForSingleObject(h, Infinite);
+      if (&ov == p->pending_event)
+        WaitForEvent(h, ov, Infinite);
+      else
+        WaitForSingleObject(h, Infinite);
     }
     transferred = ov.Transferred;
     if (ov.Status == Error_IO_Pending) return Fail(Error_IO_Incomplete);
@@ -519,18 +536,25 @@ class Termios_Serial_Api final : public Serial_Api {
     d.BaudRate = Line_Speed(fd);
     if (d.BaudRate == 0) d.BaudRate = Speed_Baud(::cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
-      case CS5: d.ByteSize = 5; break;
-      case CS6: d.ByteSize = 6; break;
-      case CS7: d.ByteSize = 7; break;
-      default: d.ByteSize = 8; break;
+      case CS5:
+        d.ByteSize = 5;
+        break;
+      case CS6:
+        d.ByteSize = 6;
+        break;
+      case CS7:
+        d.ByteSize = 7;
+        break;
+      default:
+        d.ByteSize = 8;
+        break;
     }
     if (tio.c_cflag & PARENB) {
       const bool odd = tio.c_cflag & PARODD;
-      d.Parity = (tio.c_cflag & CMSPAR) ? (odd ? Mark_Parity : Space_Parity)
-                                        : (odd ? Odd_Parity : Even_Parity);
+      d.Parity =
+          (tio.c_cflag & CMSPAR) ? (odd ? Mark_Parity : Space_Parity) : (odd ? Odd_Parity : Even_Parity);
     }
-    d.StopBits = (tio.c_cflag & CSTOPB) ? (d.ByteSize == 5 ? One5_Stop_Bits : Two_Stop_Bits)
-                                        : One_Stop_Bit;
+    d.StopBits = (tio.c_cflag & CSTOPB) ? (d.ByteSize == 5 ? One5_Stop_Bits : Two_Stop_Bits) : One_Stop_Bit;
     d.Flags = Dcb_Binary | Dtr_Control_Enable | Rts_Control_Enable;
     if (tio.c_cflag & CRTSCTS) d.Flags |= Dcb_OutxCtsFlow | Rts_Control_Handshake;
     d.XonChar = static_cast<char>(tio.c_cc[VSTART]);

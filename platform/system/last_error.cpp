@@ -57,14 +57,17 @@ constexpr ErrorText kErrorTexts[] = {
     {10004, "A blocking operation was interrupted by a call to WSACancelBlockingCall."},
     {10009, "The file handle supplied is not valid."},
     {10013, "An attempt was made to access a socket in a way forbidden by its access permissions."},
-    {10014, "The system detected an invalid pointer address in attempting to use a pointer argument in a call."},
+    {10014,
+     "The system detected an invalid pointer address in attempting to use a pointer argument in a call."},
     {10022, "An invalid argument was supplied."},
     {10024, "Too many open sockets."},
     {10035, "A non-blocking socket operation could not be completed immediately."},
     {10036, "A blocking operation is currently executing."},
     {10037, "An operation was attempted on a non-blocking socket that already had an operation in progress."},
     {10038, "An operation was attempted on something that is not a socket."},
-    {10040, "A message sent on a datagram socket was larger than the internal message buffer or some other network limit, or the buffer used to receive a datagram into was smaller than the datagram itself."},
+    {10040,
+     "A message sent on a datagram socket was larger than the internal message buffer or some other network "
+     "limit, or the buffer used to receive a datagram into was smaller than the datagram itself."},
     {10047, "An address incompatible with the requested protocol was used."},
     {10048, "Only one usage of each socket address (protocol/network address/port) is normally permitted."},
     {10049, "The requested address is not valid in its context."},
@@ -72,19 +75,31 @@ constexpr ErrorText kErrorTexts[] = {
     {10051, "A socket operation was attempted to an unreachable network."},
     {10053, "An established connection was aborted by the software in your host machine."},
     {10054, "An existing connection was forcibly closed by the remote host."},
-    {10055, "An operation on a socket could not be performed because the system lacked sufficient buffer space or because a queue was full."},
+    {10055,
+     "An operation on a socket could not be performed because the system lacked sufficient buffer space or "
+     "because a queue was full."},
     {10056, "A connect request was made on an already connected socket."},
-    {10057, "A request to send or receive data was disallowed because the socket is not connected and (when sending on a datagram socket using a sendto call) no address was supplied."},
-    {10058, "A request to send or receive data was disallowed because the socket had already been shut down in that direction with a previous shutdown call."},
-    {10060, "A connection attempt failed because the connected party did not properly respond after a period of time, or established connection failed because connected host has failed to respond."},
+    {10057,
+     "A request to send or receive data was disallowed because the socket is not connected and (when sending "
+     "on a datagram socket using a sendto call) no address was supplied."},
+    {10058,
+     "A request to send or receive data was disallowed because the socket had already been shut down in that "
+     "direction with a previous shutdown call."},
+    {10060,
+     "A connection attempt failed because the connected party did not properly respond after a period of "
+     "time, or established connection failed because connected host has failed to respond."},
     {10061, "No connection could be made because the target machine actively refused it."},
     {10064, "A socket operation failed because the destination host was down."},
     {10065, "A socket operation was attempted to an unreachable host."},
-    {10091, "WSAStartup cannot function at this time because the underlying system it uses to provide network services is currently unavailable."},
+    {10091,
+     "WSAStartup cannot function at this time because the underlying system it uses to provide network "
+     "services is currently unavailable."},
     {10092, "The Windows Sockets version requested is not supported."},
     {10093, "Either the application has not called WSAStartup, or WSAStartup failed."},
     {11001, "No such host is known."},
-    {11002, "This is usually a temporary error during hostname resolution and means that the local server did not receive a response from an authoritative server."},
+    {11002,
+     "This is usually a temporary error during hostname resolution and means that the local server did not "
+     "receive a response from an authoritative server."},
     {11003, "A non-recoverable error occurred during a database lookup."},
     {11004, "The requested name is valid, but no data of the requested type was found."},
 };
@@ -101,45 +116,77 @@ std::string WinErrorText(std::uint32_t code) {
 
 std::uint32_t WinErrorFromErrno(int err) {
   switch (err) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
-    case EROFS: return 5;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
+    case EROFS:
+      return 5;
+    case EBADF:
+      return 6;
+    case ENOMEM:
+      return 8;
     // A device node without a device, or a port someone else holds, reads
     // as a missing file or denied access, as opening a COM port does.
     case ENXIO:
-    case ENODEV: return 2;
-    case EBUSY: return 5;
-    case EIO: return 1117;
-    case EINTR: return 995;
-    case ENOTTY: return 1;
-    case ERANGE: return 87;
-    case EEXIST: return 183;
-    case ENOTEMPTY: return 145;
-    case ENOSPC: return 112;
-    case EFBIG: return 112;
-    case EINVAL: return 87;
-    case ENAMETOOLONG: return 206;
-    case ETIMEDOUT: return 1460;
-    case EAGAIN: return 10035;
-    case ECONNREFUSED: return 10061;
-    case ECONNRESET: return 10054;
-    case ECONNABORTED: return 10053;
-    case EHOSTUNREACH: return 10065;
-    case ENETUNREACH: return 10051;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENOTCONN: return 10057;
-    case ENOTSOCK: return 10038;
+    case ENODEV:
+      return 2;
+    case EBUSY:
+      return 5;
+    case EIO:
+      return 1117;
+    case EINTR:
+      return 995;
+    case ENOTTY:
+      return 1;
+    case ERANGE:
+      return 87;
+    case EEXIST:
+      return 183;
+    case ENOTEMPTY:
+      return 145;
+    case ENOSPC:
+      return 112;
+    case EFBIG:
+      return 112;
+    case EINVAL:
+      return 87;
+    case ENAMETOOLONG:
+      return 206;
+    case ETIMEDOUT:
+      return 1460;
+    case EAGAIN:
+      return 10035;
+    case ECONNREFUSED:
+      return 10061;
+    case ECONNRESET:
+      return 10054;
+    case ECONNABORTED:
+      return 10053;
+    case EHOSTUNREACH:
+      return 10065;
+    case ENETUNREACH:
+      return 10051;
+    case EADDRINUSE:
+      return 10048;
+    case EADDRNOTAVAIL:
+      return 10049;
+    case ENOTCONN:
+      return 10057;
+    case ENOTSOCK:
+      return 10038;
     case ENOSYS:
-    case EOPNOTSUPP: return 50;
-    default: return 31;
+    case EOPNOTSUPP:
+      return 50;
+    default:
+      return 31;
   }
 }
 

@@ -35,12 +35,14 @@ bool OfferToForms(TBasicAction* Action, Offer Take) {
 }  // namespace
 
 const TClassInfo& TBasicAction::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TBasicAction>("TBasicAction", &TComponent::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TBasicAction>("TBasicAction", &TComponent::StaticClassInfo()).Build();
   return info;
 }
 
 const TClassInfo& THintAction::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<THintAction>("THintAction", &TBasicAction::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<THintAction>("THintAction", &TBasicAction::StaticClassInfo()).Build();
   return info;
 }
 

@@ -61,7 +61,8 @@ class Poster : public QObject {
   bool event(QEvent* e) override {
     if (e->type() != kPostedEvent) return QObject::event(e);
     auto token = static_cast<PostedEvent*>(e)->token;
-    auto it = std::find_if(g_posted.begin(), g_posted.end(), [&](const Posted& p) { return p.token == token; });
+    auto it =
+        std::find_if(g_posted.begin(), g_posted.end(), [&](const Posted& p) { return p.token == token; });
     if (it == g_posted.end()) return true;  // taken out of the queue meanwhile
     auto* control = const_cast<TWinControl*>(it->control);
     TMessage m = it->msg;
@@ -92,13 +93,15 @@ bool PostMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam, LPARAM 
 bool QueueMainThreadCall(std::function<void()> Call) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
-  return QMetaObject::invokeMethod(app, [call = std::move(Call)] { Guarded(call); }, Qt::QueuedConnection);
+  return QMetaObject::invokeMethod(
+      app, [call = std::move(Call)] { Guarded(call); }, Qt::QueuedConnection);
 }
 
 namespace {
 
 // The first queued message for the control (null: any) within the range.
-std::list<Posted>::iterator FindPosted(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast) {
+std::list<Posted>::iterator FindPosted(const TWinControl* Control, std::uint32_t MsgFirst,
+                                       std::uint32_t MsgLast) {
   return std::find_if(g_posted.begin(), g_posted.end(), [&](const Posted& p) {
     return (!Control || p.control == Control) && p.msg.Msg >= MsgFirst && p.msg.Msg <= MsgLast;
   });
@@ -110,7 +113,8 @@ bool IsMessageQueued(const TWinControl* Control, std::uint32_t MsgFirst, std::ui
   return Control && FindPosted(Control, MsgFirst, MsgLast) != g_posted.end();
 }
 
-bool PeekQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast, TMessage* Found) {
+bool PeekQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast,
+                       TMessage* Found) {
   if (!Control) return false;
   auto it = FindPosted(Control, MsgFirst, MsgLast);
   if (it == g_posted.end()) return false;
@@ -118,7 +122,8 @@ bool PeekQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::
   return true;
 }
 
-bool RemoveQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast, TMessage* Removed) {
+bool RemoveQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast,
+                         TMessage* Removed) {
   if (!Control) return false;
   auto it = FindPosted(Control, MsgFirst, MsgLast);
   if (it == g_posted.end()) return false;
@@ -149,8 +154,7 @@ void HandleCurrentException() noexcept {
     // Silent by design.
   } catch (const std::exception& e) {
     try {
-      if (Application)
-        Application->HandleException(nullptr);
+      if (Application) Application->HandleException(nullptr);
     } catch (...) {
       // The handler itself failed: nothing more can be reported safely.
     }
@@ -217,8 +221,10 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == mainForm_) mainForm_ = nullptr;
   if (Operation == opRemove && (AComponent == hintWindow_ || AComponent == ownHintWindow_)) {
-    if (AComponent == hintWindow_) hintWindow_ = nullptr;
-    else ownHintWindow_ = nullptr;
+    if (AComponent == hintWindow_)
+      hintWindow_ = nullptr;
+    else
+      ownHintWindow_ = nullptr;
     hintControl_ = nullptr;
   }
 }
@@ -291,16 +297,18 @@ void TApplication::HandleException(TObject* Sender) {
 
 void InitApplication(int& argc, char** argv) {
   if (!QCoreApplication::instance()) {
-    if (argc <= 0 || !argv) g_ownedQApp = new QApplication(g_fakeArgc, g_fakeArgv);
-    else g_ownedQApp = new QApplication(argc, argv);
+    if (argc <= 0 || !argv)
+      g_ownedQApp = new QApplication(g_fakeArgc, g_fakeArgv);
+    else
+      g_ownedQApp = new QApplication(argc, argv);
   }
   // Qt's own dialogs and buttons (file dialogs, context menus) speak the
   // program's language, Chinese; without the translation files they stay English.
   if (!qApp->property("jq_translated").toBool()) {
     qApp->setProperty("jq_translated", true);
     auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(translator);
   }
   if (!Application) Application = new TApplication();
@@ -461,10 +469,13 @@ bool TApplication::ActivateControlHint(TControl* Control, TPoint ScreenPos) {
   if (!showHint_) return true;
   THintInfo info;
   switch (ShowHintOf(Control, ScreenPos, info)) {
-    case THintOutcome::Platform: return false;
+    case THintOutcome::Platform:
+      return false;
     // Nothing to show: the platform may still look further (the parent's tip).
-    case THintOutcome::Nothing: return hintWindow_ != nullptr;
-    default: return true;
+    case THintOutcome::Nothing:
+      return hintWindow_ != nullptr;
+    default:
+      return true;
   }
 }
 
@@ -477,7 +488,8 @@ void TApplication::EnterShown(TControl* Control, const THintInfo& Info) {
   hintArea_ = Info.CursorRect.IsEmpty() ? Control->ClientRect() : Info.CursorRect;
   if (Info.HideTimeout > 0) StartHintTimer(hintHideTimer_, Info.HideTimeout, &TApplication::ExpireHint);
   // The control wants to be asked again while its tip shows (a tip that changes).
-  if (Info.ReshowTimeout > 0) StartHintTimer(hintShowTimer_, Info.ReshowTimeout, &TApplication::ShowTrackedHint);
+  if (Info.ReshowTimeout > 0)
+    StartHintTimer(hintShowTimer_, Info.ReshowTimeout, &TApplication::ShowTrackedHint);
 }
 
 void TApplication::HintMouseMoved(TWinControl* Control, TPoint ClientPos) {
@@ -529,8 +541,10 @@ void TApplication::ShowTrackedHint() {
   if (outcome == THintOutcome::Platform) {
     if (hintState_ == THintState::Shown) HideShownHint();
     QWidget* widget = nullptr;
-    if (auto* w = dynamic_cast<TWinControl*>(c)) widget = w->Widget();
-    else if (c->Parent()) widget = c->Parent()->ClientWidget();
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      widget = w->Widget();
+    else if (c->Parent())
+      widget = c->Parent()->ClientWidget();
     QToolTip::showText(QPoint(hintMousePos_.X, hintMousePos_.Y), qt::Q(info.HintStr), widget, QRect(),
                        kPlatformTipShowMs);
     platformTipShown_ = true;
@@ -638,10 +652,14 @@ class InputWatcher : public QObject {
     TPoint at{};
     switch (e->type()) {
       case QEvent::KeyPress:
-      case QEvent::KeyRelease: kind = wiKey; break;
+      case QEvent::KeyRelease:
+        kind = wiKey;
+        break;
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate:
-      case QEvent::ApplicationStateChange: kind = wiActivation; break;
+      case QEvent::ApplicationStateChange:
+        kind = wiActivation;
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
@@ -660,7 +678,8 @@ class InputWatcher : public QObject {
         kind = wiMouseMove;
         at = qt::S(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
         break;
-      default: return false;
+      default:
+        return false;
     }
     bool end = true;
     Guarded([&] { end = ends_(kind, at); });

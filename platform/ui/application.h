@@ -218,7 +218,8 @@ bool PostMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam = 0, LPA
 // Whether a message in [MsgFirst, MsgLast] waits for the control (left queued).
 bool IsMessageQueued(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast);
 // Copies the first such message without taking it; false when there is none.
-bool PeekQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast, TMessage* Found);
+bool PeekQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std::uint32_t MsgLast,
+                       TMessage* Found);
 // A message taken from or seen in the queue, with the window it is for.
 struct TMsg {
   TWinControl* hwnd = nullptr;

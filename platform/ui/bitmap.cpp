@@ -199,7 +199,8 @@ TPicture::~TPicture() = default;
 void TPicture::LoadFromFile(const String& FileName) {
   std::size_t dot = FileName.find_last_of(u'.');
   std::size_t slash = FileName.find_last_of(u"/\\");
-  String ext = (dot == String::npos || (slash != String::npos && dot < slash)) ? String() : FileName.substr(dot + 1);
+  String ext =
+      (dot == String::npos || (slash != String::npos && dot < slash)) ? String() : FileName.substr(dot + 1);
   static const char16_t* kKnown[] = {u"bmp", u"dib", u"png", u"jpg", u"jpeg"};
   bool known = false;
   for (const char16_t* k : kKnown) known = known || rtl::SameText(ext, k);
@@ -276,7 +277,8 @@ int TImageList::AddImage(const QImage& img) {
     piece.fill(Qt::transparent);
     QPainter p(&piece);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, img, i * width_, 0, std::min(width_, img.width() - i * width_), std::min(height_, img.height()));
+    p.drawImage(0, 0, img, i * width_, 0, std::min(width_, img.width() - i * width_),
+                std::min(height_, img.height()));
     p.end();
     impl_->images.push_back(std::move(piece));
   }

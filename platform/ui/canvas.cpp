@@ -25,15 +25,24 @@ TRect Normalized(const TRect& r) {
 
 QPainter::CompositionMode ModeFor(TPenMode m) {
   switch (m) {
-    case pmXor: return QPainter::RasterOp_SourceXorDestination;
-    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
-    case pmNot: return QPainter::RasterOp_NotDestination;
-    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
-    case pmMask: return QPainter::RasterOp_SourceAndDestination;
-    case pmNotCopy: return QPainter::RasterOp_NotSource;
-    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case pmXor:
+      return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    case pmNot:
+      return QPainter::RasterOp_NotDestination;
+    case pmMerge:
+      return QPainter::RasterOp_SourceOrDestination;
+    case pmMask:
+      return QPainter::RasterOp_SourceAndDestination;
+    case pmNotCopy:
+      return QPainter::RasterOp_NotSource;
+    case pmNotMerge:
+      return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmNotMask:
+      return QPainter::RasterOp_NotSourceOrNotDestination;
+    default:
+      return QPainter::CompositionMode_SourceOver;
   }
 }
 
@@ -45,14 +54,22 @@ TColor PenColorFor(const TPen& pen) {
 
 Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
   switch (s) {
-    case bsClear: return Qt::NoBrush;
-    case bsHorizontal: return Qt::HorPattern;
-    case bsVertical: return Qt::VerPattern;
-    case bsFDiagonal: return Qt::FDiagPattern;
-    case bsBDiagonal: return Qt::BDiagPattern;
-    case bsCross: return Qt::CrossPattern;
-    case bsDiagCross: return Qt::DiagCrossPattern;
-    default: return Qt::SolidPattern;
+    case bsClear:
+      return Qt::NoBrush;
+    case bsHorizontal:
+      return Qt::HorPattern;
+    case bsVertical:
+      return Qt::VerPattern;
+    case bsFDiagonal:
+      return Qt::FDiagPattern;
+    case bsBDiagonal:
+      return Qt::BDiagPattern;
+    case bsCross:
+      return Qt::CrossPattern;
+    case bsDiagCross:
+      return Qt::DiagCrossPattern;
+    default:
+      return Qt::SolidPattern;
   }
 }
 
@@ -95,7 +112,8 @@ const TClassInfo& TCanvas::StaticClassInfo() {
   return info;
 }
 
-TCanvas::TCanvas() : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {}
+TCanvas::TCanvas()
+    : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {}
 
 TCanvas::~TCanvas() = default;
 
@@ -291,12 +309,12 @@ bool FillStraightSegments(QPainter& p, const std::vector<TPoint>& Ends, std::siz
   for (std::size_t i = 0; i < n; i += 2) {
     const TPoint from = Ends[i], to = Ends[i + 1];
     if (from.Y == to.Y) {
-      const TRect r =
-          from.X <= to.X ? Rect(from.X, from.Y, to.X, from.Y + 1) : Rect(to.X + 1, from.Y, from.X + 1, from.Y + 1);
+      const TRect r = from.X <= to.X ? Rect(from.X, from.Y, to.X, from.Y + 1)
+                                     : Rect(to.X + 1, from.Y, from.X + 1, from.Y + 1);
       if (!r.IsEmpty()) across.push_back(r);
     } else if (from.X == to.X) {
-      const TRect r =
-          from.Y <= to.Y ? Rect(from.X, from.Y, from.X + 1, to.Y) : Rect(from.X, to.Y + 1, from.X + 1, from.Y + 1);
+      const TRect r = from.Y <= to.Y ? Rect(from.X, from.Y, from.X + 1, to.Y)
+                                     : Rect(from.X, to.Y + 1, from.X + 1, from.Y + 1);
       if (!r.IsEmpty()) down.push_back(r);
     } else {
       return false;
@@ -304,8 +322,9 @@ bool FillStraightSegments(QPainter& p, const std::vector<TPoint>& Ends, std::siz
   }
   std::sort(across.begin(), across.end(),
             [](const TRect& a, const TRect& b) { return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left; });
-  std::sort(down.begin(), down.end(),
-            [](const TRect& a, const TRect& b) { return a.Left != b.Left ? a.Left < b.Left : a.Top < b.Top; });
+  std::sort(down.begin(), down.end(), [](const TRect& a, const TRect& b) {
+    return a.Left != b.Left ? a.Left < b.Left : a.Top < b.Top;
+  });
   for (std::size_t i = 0; i < across.size();) {
     TRect r = across[i];
     for (++i; i < across.size() && across[i].Top == r.Top && across[i].Left <= r.Right; ++i)
@@ -351,9 +370,11 @@ void TCanvas::LineSegments(const std::vector<TPoint>& Ends) {
     const TPoint from = Ends[i], to = Ends[i + 1];
     TRect r;
     if (from.Y == to.Y)
-      r = from.X <= to.X ? Rect(from.X, from.Y, to.X, from.Y + 1) : Rect(to.X + 1, from.Y, from.X + 1, from.Y + 1);
+      r = from.X <= to.X ? Rect(from.X, from.Y, to.X, from.Y + 1)
+                         : Rect(to.X + 1, from.Y, from.X + 1, from.Y + 1);
     else if (from.X == to.X)
-      r = from.Y <= to.Y ? Rect(from.X, from.Y, from.X + 1, to.Y) : Rect(from.X, to.Y + 1, from.X + 1, from.Y + 1);
+      r = from.Y <= to.Y ? Rect(from.X, from.Y, from.X + 1, to.Y)
+                         : Rect(from.X, to.Y + 1, from.X + 1, from.Y + 1);
     else {
       // Drawn in their turn, so what overlaps keeps the order of the calls.
       int phase = 0;
@@ -375,9 +396,11 @@ bool TCanvas::StraightLine(QPainter& p, TPoint from, TPoint to, TColor color) {
   TRect r;
   if (from.Y == to.Y) {
     // The end pixel is not drawn, whichever way the line runs.
-    r = from.X <= to.X ? Rect(from.X, from.Y, to.X, from.Y + 1) : Rect(to.X + 1, from.Y, from.X + 1, from.Y + 1);
+    r = from.X <= to.X ? Rect(from.X, from.Y, to.X, from.Y + 1)
+                       : Rect(to.X + 1, from.Y, from.X + 1, from.Y + 1);
   } else if (from.X == to.X) {
-    r = from.Y <= to.Y ? Rect(from.X, from.Y, from.X + 1, to.Y) : Rect(from.X, to.Y + 1, from.X + 1, from.Y + 1);
+    r = from.Y <= to.Y ? Rect(from.X, from.Y, from.X + 1, to.Y)
+                       : Rect(from.X, to.Y + 1, from.X + 1, from.Y + 1);
   } else {
     return false;
   }
@@ -546,7 +569,8 @@ TRect TCanvas::PlaceText(int X, int Y, const String& Text, QString& Out) {
 
 void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, bool Opaque) {
   const QPainter::CompositionMode oldMode = p.compositionMode();
-  if (oldMode != QPainter::CompositionMode_SourceOver) p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (oldMode != QPainter::CompositionMode_SourceOver)
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (Opaque) p.fillRect(Q(Cell), ToQColor(brush_->Color()));
   // Glyphs take only the pen's colour: a pen already of that plain colour
   // is kept (a text per cell would make and put back a pen each time).
@@ -568,7 +592,8 @@ void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, b
   // place them on the same baseline.
   const QFont& f = face.font;
   const bool plain = !rtl && !f.underline() && !f.strikeOut() && !f.overline() && f.letterSpacing() == 0 &&
-                     f.wordSpacing() == 0 && f.capitalization() == QFont::MixedCase && !p.viewTransformEnabled();
+                     f.wordSpacing() == 0 && f.capitalization() == QFont::MixedCase &&
+                     !p.viewTransformEnabled();
   Unmirrored(p, [&] {
     const qt::FontFace::ShapedLine* shaped =
         plain && p.worldTransform().type() <= QTransform::TxTranslate ? face.Shaped(S, p.device()) : nullptr;
@@ -614,15 +639,17 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
   QString s;
   TRect cell = PlaceText(X, Y, Text, s);
   // Text wholly inside the rectangle needs no clip (slanted or turned glyphs may lean out).
-  const bool inside = cell.Left >= R.Left && cell.Right <= R.Right && cell.Top >= R.Top && cell.Bottom <= R.Bottom &&
-                      !font_->Style().Contains(fsItalic) && font_->Orientation() % 3600 == 0;
+  const bool inside = cell.Left >= R.Left && cell.Right <= R.Right && cell.Top >= R.Top &&
+                      cell.Bottom <= R.Bottom && !font_->Style().Contains(fsItalic) &&
+                      font_->Orientation() % 3600 == 0;
   if (!inside) {
     p->save();
     p->setClipRect(Q(R), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   }
   if (brush_->Style() != bsClear) {
     const QPainter::CompositionMode oldMode = p->compositionMode();
-    if (oldMode != QPainter::CompositionMode_SourceOver) p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (oldMode != QPainter::CompositionMode_SourceOver)
+      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FillRaw(*p, R, brush_->Color());
     if (oldMode != QPainter::CompositionMode_SourceOver) p->setCompositionMode(oldMode);
   }
@@ -674,8 +701,10 @@ int TCanvas::DrawText(const String& Text, TRect& R, unsigned Flags) {
         if (qflags & Qt::TextShowMnemonic) {
           QString plain;
           for (int i = 0; i < line.size(); ++i) {
-            if (line[i] == u'&' && i + 1 < line.size()) ++i;
-            else if (line[i] == u'&') continue;
+            if (line[i] == u'&' && i + 1 < line.size())
+              ++i;
+            else if (line[i] == u'&')
+              continue;
             plain += line[i];
           }
           line = plain;
@@ -820,11 +849,21 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRe
   TRect dr = Normalized(Dest);
   p->save();
   switch (copyMode_) {
-    case cmSrcInvert: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case cmSrcAnd: p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case cmSrcPaint: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    case cmDstInvert: p->setCompositionMode(QPainter::RasterOp_NotDestination); break;
-    default: p->setCompositionMode(QPainter::CompositionMode_Source); break;
+    case cmSrcInvert:
+      p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      break;
+    case cmSrcAnd:
+      p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      break;
+    case cmSrcPaint:
+      p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+      break;
+    case cmDstInvert:
+      p->setCompositionMode(QPainter::RasterOp_NotDestination);
+      break;
+    default:
+      p->setCompositionMode(QPainter::CompositionMode_Source);
+      break;
   }
   if (direct)
     p->drawImage(Q(dr), *src, Q(sr));
@@ -896,7 +935,8 @@ bool TCanvas::RectVisible(const TRect& R) {
 }
 
 const TClassInfo& TControlCanvas::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TControlCanvas>("TControlCanvas", &TCanvas::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TControlCanvas>("TControlCanvas", &TCanvas::StaticClassInfo()).Build();
   return info;
 }
 

@@ -52,7 +52,9 @@ void TCheckBox::InitWidget() {
   QSignalBlocker block(b);
   b->setText(qt::Q(text_));
   b->setTristate(allowGrayed_);
-  b->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+  b->setCheckState(state_ == cbChecked  ? Qt::Checked
+                   : state_ == cbGrayed ? Qt::PartiallyChecked
+                                        : Qt::Unchecked);
 }
 
 void TCheckBox::SetTextInternal(const String& Value) {
@@ -71,7 +73,9 @@ void TCheckBox::SetState(TCheckBoxState Value) {
   if (widget_) {
     auto* b = static_cast<QCheckBox*>(widget_);
     QSignalBlocker block(b);
-    b->setCheckState(Value == cbChecked ? Qt::Checked : Value == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    b->setCheckState(Value == cbChecked  ? Qt::Checked
+                     : Value == cbGrayed ? Qt::PartiallyChecked
+                                         : Qt::Unchecked);
   }
   if (!IsLoading()) Click();
 }

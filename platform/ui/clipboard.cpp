@@ -187,7 +187,8 @@ HGLOBAL TClipboard::GetAsHandle(unsigned Format) {
   if (!block) return nullptr;
   if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
-  auto held = std::find_if(handedOut_.begin(), handedOut_.end(), [&](const auto& e) { return e.first == Format; });
+  auto held =
+      std::find_if(handedOut_.begin(), handedOut_.end(), [&](const auto& e) { return e.first == Format; });
   if (held != handedOut_.end()) {
     GlobalFree(held->second);
     held->second = block;

@@ -82,29 +82,52 @@ bool IsMouseMessage(std::uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTT
 
 TMouseButton ButtonOf(std::uint32_t m) {
   switch (m) {
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: return mbRight;
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: return mbMiddle;
-    default: return mbLeft;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      return mbRight;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      return mbMiddle;
+    default:
+      return mbLeft;
   }
 }
 
 Qt::CursorShape CursorShape(TCursor c) {
   if (Screen) c = Screen->Cursors(c);
   switch (c) {
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crHourGlass: return Qt::WaitCursor;
-    case crDrag: case crMultiDrag: return Qt::DragCopyCursor;
-    case crNoDrop: case crNo: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case crCross:
+      return Qt::CrossCursor;
+    case crIBeam:
+      return Qt::IBeamCursor;
+    case crSizeNESW:
+      return Qt::SizeBDiagCursor;
+    case crSizeNS:
+      return Qt::SizeVerCursor;
+    case crSizeNWSE:
+      return Qt::SizeFDiagCursor;
+    case crSizeWE:
+      return Qt::SizeHorCursor;
+    case crHourGlass:
+      return Qt::WaitCursor;
+    case crDrag:
+    case crMultiDrag:
+      return Qt::DragCopyCursor;
+    case crNoDrop:
+    case crNo:
+      return Qt::ForbiddenCursor;
+    case crHSplit:
+      return Qt::SplitHCursor;
+    case crVSplit:
+      return Qt::SplitVCursor;
+    case crHandPoint:
+      return Qt::PointingHandCursor;
+    case crSizeAll:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -130,12 +153,14 @@ class InnerFilter : public QObject {
         if (!host) return false;
         qt::DepthScope depth(host);
         inside_ = true;
-        bool r = owner_->HostEvent(w, e, true, [obj](QEvent* ev) { return static_cast<QObject*>(obj)->event(ev); });
+        bool r = owner_->HostEvent(w, e, true,
+                                   [obj](QEvent* ev) { return static_cast<QObject*>(obj)->event(ev); });
         inside_ = false;
         (void)r;
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -195,7 +220,8 @@ const TClassInfo& TControl::StaticClassInfo() {
           .Integer("Top", &TControl::Top, &TControl::SetTop)
           .Integer("Width", &TControl::Width, &TControl::SetWidth)
           .Integer("Height", &TControl::Height, &TControl::SetHeight)
-          .Enum("Align", "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
+          .Enum("Align", "TAlign",
+                {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
                 &TControl::Align, &TControl::SetAlign, alNone)
           .Boolean("Visible", &TControl::Visible, &TControl::SetVisible, 1)
           .Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled, 1)
@@ -549,9 +575,15 @@ void TControl::HandleMouseMessage(TMessage& m) {
 void TControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
       HandleMouseMessage(Message);
       return;
     case CM_DRAG:
@@ -644,7 +676,8 @@ void TControl::Loaded() {
 }
 
 void TControl::BoundsChanged(const TRect& OldBounds) {
-  if (parent_ && (visible_ || OldBounds.IsEmpty())) parent_->InvalidateRect(UnionRect(OldBounds, BoundsRect()));
+  if (parent_ && (visible_ || OldBounds.IsEmpty()))
+    parent_->InvalidateRect(UnionRect(OldBounds, BoundsRect()));
 }
 
 void TControl::SizeChanged(int, int) {
@@ -664,7 +697,8 @@ TWinControl* TControl::PaintTarget() { return parent_; }
 // --- TGraphicControl ---------------------------------------------------------------
 
 const TClassInfo& TGraphicControl::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TGraphicControl>("TGraphicControl", &TControl::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TGraphicControl>("TGraphicControl", &TControl::StaticClassInfo()).Build();
   return info;
 }
 
@@ -698,15 +732,15 @@ bool TControlCanvas::ToggleOverlay(const TOverlayItem& Item) {
 // --- TWinControl -----------------------------------------------------------------
 
 const TClassInfo& TWinControl::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TWinControl>("TWinControl", &TControl::StaticClassInfo())
-                                     .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
-                                     .Enum("ImeMode", "TImeMode",
-                                           {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha",
-                                            "imAlpha", "imHira", "imSKata", "imKata", "imChinese",
-                                            "imSHanguel", "imHanguel"},
-                                           &TWinControl::ImeMode, &TWinControl::SetImeMode, imDontCare)
-                                     .Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName)
-                                     .Build();
+  static const TClassInfo info =
+      TClassBuilder<TWinControl>("TWinControl", &TControl::StaticClassInfo())
+          .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+          .Enum("ImeMode", "TImeMode",
+                {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira", "imSKata",
+                 "imKata", "imChinese", "imSHanguel", "imHanguel"},
+                &TWinControl::ImeMode, &TWinControl::SetImeMode, imDontCare)
+          .Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName)
+          .Build();
   return info;
 }
 
@@ -764,7 +798,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (it == controls_.end()) return;
   if (TCustomForm* form = GetParentForm(this)) form->ForgetControl(AControl);
   if (g_capture && (g_capture == AControl || ContainsControl(g_capture))) {
-    if (auto* w = dynamic_cast<TWinControl*>(AControl); g_capture == AControl || (w && w->ContainsControl(g_capture)))
+    if (auto* w = dynamic_cast<TWinControl*>(AControl);
+        g_capture == AControl || (w && w->ContainsControl(g_capture)))
       g_capture = nullptr;
   }
   if (mouseChild_ == AControl) mouseChild_ = nullptr;
@@ -962,7 +997,8 @@ void TWinControl::AlignControls(TControl*, TRect& R) {
         case alClient:
           c->SetBounds(R.Left, R.Top, R.Width(), R.Height());
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -1139,9 +1175,15 @@ bool TWinControl::WantsKey(std::uint16_t Key, TShiftState) {
   // A control may claim one special key for itself (a grid wants Enter while editing).
   if (Perform(CM_WANTSPECIALKEY, Key) != 0) return true;
   switch (Key) {
-    case VK_TAB: return code & DLGC_WANTTAB;
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return code & DLGC_WANTARROWS;
-    default: return false;
+    case VK_TAB:
+      return code & DLGC_WANTTAB;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      return code & DLGC_WANTARROWS;
+    default:
+      return false;
   }
 }
 
@@ -1243,7 +1285,8 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
       }
       // Keys the control does not take (Enter, Esc, Tab...) go to the form's buttons first.
-      if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB || key == VK_CANCEL) && !WantsKey(key, shift)) {
+      if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB || key == VK_CANCEL) &&
+          !WantsKey(key, shift)) {
         if (TCustomForm* form = GetParentForm(this)) {
           if (form->Perform(CM_DIALOGKEY, key, 0) != 0) {
             Message.Result = 1;
@@ -1333,11 +1376,13 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     case CM_CHILDKEY:
       // Up the parent chain until a container takes the key (Result not 0).
-      if (TWinControl* parent = Parent()) Message.Result = parent->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
+      if (TWinControl* parent = Parent())
+        Message.Result = parent->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
       return;
     case CM_FOCUSCHANGED:
       // Broadcast down: every control may show where the focus is.
-      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_FOCUSCHANGED, Message.WParam, Message.LParam);
+      for (TControl* c : std::vector<TControl*>(controls_))
+        c->Perform(CM_FOCUSCHANGED, Message.WParam, Message.LParam);
       return;
     case CM_THEMECHANGED:
     case CM_SYSCOLORCHANGE:
@@ -1366,7 +1411,8 @@ void TWinControl::DefaultHandler(TMessage& Message) {
   NativeDefault(Message);
 }
 
-bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient, const std::function<bool(QEvent*)>& Base) {
+bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
+                            const std::function<bool(QEvent*)>& Base) {
   // A disabled window takes no mouse or keyboard input. Qt's own handling
   // ignores such an event (a mouse event then goes on to the parent); input
   // sent straight to the widget must not reach the control's handlers either.
@@ -1381,7 +1427,8 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient, const std
       case QEvent::KeyRelease:
       case QEvent::ContextMenu:
         return Base(e);
-      default: break;
+      default:
+        break;
     }
   }
   TMessage m;
@@ -1600,8 +1647,10 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient, const std
       if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
         return Base(e);
       m.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
-      if (form && m.Msg == WM_SETFOCUS) form->focusTold_ = this;
-      else if (form && form->focusTold_ == this) form->focusTold_ = nullptr;
+      if (form && m.Msg == WM_SETFOCUS)
+        form->focusTold_ = this;
+      else if (form && form->focusTold_ == this)
+        form->focusTold_ = nullptr;
       break;
     }
     case QEvent::Resize:
@@ -1724,8 +1773,9 @@ void TWinControl::SendPaint(QEvent* e, QWidget* Source, const TRect& Area,
 
 void TWinControl::PaintWindow(QWidget* Target, const TRect& Area, const std::function<void()>& Base) {
   Base();
-  bool graphicChildren = std::any_of(controls_.begin(), controls_.end(),
-                                     [](TControl* c) { return dynamic_cast<TGraphicControl*>(c) != nullptr; });
+  bool graphicChildren = std::any_of(controls_.begin(), controls_.end(), [](TControl* c) {
+    return dynamic_cast<TGraphicControl*>(c) != nullptr;
+  });
   if (!graphicChildren && overlay_.empty()) return;
   QPainter p(Target);
   qt::ClipToPaint(p);
@@ -1822,8 +1872,8 @@ void TWinControl::PlaceInsideFrame() {
 void TWinControl::SetWindowPos(int X, int Y, int CX, int CY, unsigned Flags) {
   const int oldWidth = Width(), oldHeight = Height();
   const TRect oldClient = ClientRect();
-  SetBounds(Flags & SWP_NOMOVE ? Left() : X, Flags & SWP_NOMOVE ? Top() : Y, Flags & SWP_NOSIZE ? Width() : CX,
-            Flags & SWP_NOSIZE ? Height() : CY);
+  SetBounds(Flags & SWP_NOMOVE ? Left() : X, Flags & SWP_NOMOVE ? Top() : Y,
+            Flags & SWP_NOSIZE ? Width() : CX, Flags & SWP_NOSIZE ? Height() : CY);
   if (!(Flags & SWP_FRAMECHANGED) || !widget_) return;
   AskNonClient();
   // A new frame shows at once; a client of another size is laid out again
@@ -1865,7 +1915,8 @@ TWindowCanvas::~TWindowCanvas() {
 // --- TCustomControl ----------------------------------------------------------------
 
 const TClassInfo& TCustomControl::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TCustomControl>("TCustomControl", &TWinControl::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TCustomControl>("TCustomControl", &TWinControl::StaticClassInfo()).Build();
   return info;
 }
 

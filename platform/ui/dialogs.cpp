@@ -19,11 +19,16 @@ TFileDialogHook g_fileHook;
 
 QMessageBox::Icon IconFor(unsigned flags) {
   switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONERROR:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONWARNING:
+      return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -34,22 +39,28 @@ struct ButtonDef {
 
 std::vector<ButtonDef> ButtonsFor(const TMessageBoxRequest& r) {
   if (r.DlgButtons) {
-    static const ButtonDef kAll[] = {{mrYes, u"是(&Y)"},     {mrNo, u"否(&N)"},       {mrOk, u"确定"},
-                                     {mrCancel, u"取消"},     {mrAbort, u"中止(&A)"},  {mrRetry, u"重试(&R)"},
-                                     {mrIgnore, u"忽略(&I)"}, {mrAll, u"全部(&A)"},    {mrNoToAll, u"全否(&O)"},
-                                     {mrYesToAll, u"全是(&A)"}};
+    static const ButtonDef kAll[] = {
+        {mrYes, u"是(&Y)"},       {mrNo, u"否(&N)"},        {mrOk, u"确定"},         {mrCancel, u"取消"},
+        {mrAbort, u"中止(&A)"},   {mrRetry, u"重试(&R)"},   {mrIgnore, u"忽略(&I)"}, {mrAll, u"全部(&A)"},
+        {mrNoToAll, u"全否(&O)"}, {mrYesToAll, u"全是(&A)"}};
     std::vector<ButtonDef> out;
     for (int i = 0; i < 10; ++i)
       if (r.DlgButtons & (std::uint64_t{1} << i)) out.push_back(kAll[i]);
     return out;
   }
   switch (r.Flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"中止(&A)"}, {IDRETRY, u"重试(&R)"}, {IDIGNORE, u"忽略(&I)"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"是(&Y)"}, {IDNO, u"否(&N)"}, {IDCANCEL, u"取消"}};
-    case MB_YESNO: return {{IDYES, u"是(&Y)"}, {IDNO, u"否(&N)"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"重试(&R)"}, {IDCANCEL, u"取消"}};
-    default: return {{IDOK, u"确定"}};
+    case MB_OKCANCEL:
+      return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, u"中止(&A)"}, {IDRETRY, u"重试(&R)"}, {IDIGNORE, u"忽略(&I)"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, u"是(&Y)"}, {IDNO, u"否(&N)"}, {IDCANCEL, u"取消"}};
+    case MB_YESNO:
+      return {{IDYES, u"是(&Y)"}, {IDNO, u"否(&N)"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, u"重试(&R)"}, {IDCANCEL, u"取消"}};
+    default:
+      return {{IDOK, u"确定"}};
   }
 }
 
@@ -147,12 +158,14 @@ int MessageDlg(const String& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) {
 void SetFileDialogHook(TFileDialogHook Hook) { g_fileHook = std::move(Hook); }
 
 const TClassInfo& TOpenDialog::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TOpenDialog>("TOpenDialog", &TComponent::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TOpenDialog>("TOpenDialog", &TComponent::StaticClassInfo()).Build();
   return info;
 }
 
 const TClassInfo& TSaveDialog::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TSaveDialog>("TSaveDialog", &TOpenDialog::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TSaveDialog>("TSaveDialog", &TOpenDialog::StaticClassInfo()).Build();
   return info;
 }
 
@@ -167,8 +180,9 @@ bool TOpenDialog::Execute() {
     QFileDialog::Options opts;
     if (!Options.Contains(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
     QPointer<QWidget> owner = qt::DialogOwner();
-    QString name = IsSave() ? QFileDialog::getSaveFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts)
-                            : QFileDialog::getOpenFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts);
+    QString name =
+        IsSave() ? QFileDialog::getSaveFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts)
+                 : QFileDialog::getOpenFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts);
     qt::DialogClosed(owner);
     if (!name.isEmpty()) chosen = qt::S(name);
   }

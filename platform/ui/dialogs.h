@@ -68,7 +68,19 @@ void ShowError(const String& Text, const String& Caption);
 void ShowMessage(const String& Text);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp
+};
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 // Dialog with the given buttons; answers a modal result (mrYes, mrAll...).
 // Buttons a system box lacks (All, NoToAll...) become Yes/No/Cancel choices
@@ -76,7 +88,14 @@ using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 int MessageDlg(const String& Text, TMsgDlgType Type, TMsgDlgButtons Buttons);
 
 // --- file dialogs ----------------------------------------------------------------
-enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofFileMustExist, ofPathMustExist };
+enum TOpenOption {
+  ofReadOnly,
+  ofOverwritePrompt,
+  ofHideReadOnly,
+  ofNoChangeDir,
+  ofFileMustExist,
+  ofPathMustExist
+};
 using TOpenOptions = TSet<TOpenOption>;
 
 struct TFileDialogRequest {

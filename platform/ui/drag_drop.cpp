@@ -131,7 +131,8 @@ class DragSession : public TComponent, public QObject {
     if (object_ && AComponent == object_->dragTarget_) object_->dragTarget_ = nullptr;
     if (AComponent == source_) {
       source_ = nullptr;
-      if (auto* c = dynamic_cast<TDragControlObject*>(object_); c && c->control_ == AComponent) c->control_ = nullptr;
+      if (auto* c = dynamic_cast<TDragControlObject*>(object_); c && c->control_ == AComponent)
+        c->control_ = nullptr;
       Done(false);
     }
   }

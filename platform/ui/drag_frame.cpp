@@ -116,7 +116,8 @@ TCustomForm* FindFormAt(TPoint ScreenPos) {
   if (QWindow* top = QGuiApplication::topLevelAt(qt::Q(ScreenPos))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->windowHandle() == top)
-        if (auto* f = dynamic_cast<TCustomForm*>(FindControl(w)); f && f->BoundsRect().Contains(ScreenPos)) return f;
+        if (auto* f = dynamic_cast<TCustomForm*>(FindControl(w)); f && f->BoundsRect().Contains(ScreenPos))
+          return f;
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
@@ -131,7 +132,8 @@ TCustomForm* FindFormAt(TPoint ScreenPos) {
 TWinControl* FindWinControlAt(TPoint ScreenPos) {
   TWinControl* current = FindFormAt(ScreenPos);
   while (current) {
-    auto* child = dynamic_cast<TWinControl*>(current->ControlAtPos(current->ScreenToClient(ScreenPos), true, true));
+    auto* child =
+        dynamic_cast<TWinControl*>(current->ControlAtPos(current->ScreenToClient(ScreenPos), true, true));
     if (!child) break;
     current = child;
   }

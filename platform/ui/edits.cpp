@@ -43,7 +43,6 @@ String JoinLines(const std::vector<String>& lines) {
   return out;
 }
 
-
 // The line editor draws its caret as wide as its style says; a style that
 // says 0 draws none. Set on the window only while its caret is hidden.
 class NoCaretStyle : public QProxyStyle {
@@ -155,14 +154,17 @@ void TCustomEdit::SetMaxLength(int Value) {
 }
 
 void TCustomEdit::SelectAll() {
-  if (auto* e = dynamic_cast<QLineEdit*>(widget_)) e->selectAll();
-  else if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_)) m->selectAll();
+  if (auto* e = dynamic_cast<QLineEdit*>(widget_))
+    e->selectAll();
+  else if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_))
+    m->selectAll();
   selStart_ = 0;
   selLength_ = static_cast<int>(GetText().size());
 }
 
 int TCustomEdit::SelStart() const {
-  if (auto* e = dynamic_cast<QLineEdit*>(widget_)) return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+  if (auto* e = dynamic_cast<QLineEdit*>(widget_))
+    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
   if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_)) return m->textCursor().selectionStart();
   return selStart_;
 }
@@ -272,7 +274,8 @@ void TEdit::SetTextInternal(const String& Value) {
 
 void TEdit::SetPasswordChar(char16_t Value) {
   passwordChar_ = Value;
-  if (auto* e = dynamic_cast<QLineEdit*>(widget_)) e->setEchoMode(Value ? QLineEdit::Password : QLineEdit::Normal);
+  if (auto* e = dynamic_cast<QLineEdit*>(widget_))
+    e->setEchoMode(Value ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void TEdit::Dispatch(TMessage& Message) {
@@ -327,8 +330,8 @@ const TClassInfo& TMemo::StaticClassInfo() {
       TClassBuilder<TMemo>("TMemo", &TCustomEdit::StaticClassInfo())
           .Object("Lines", "TStrings", &TMemo::Lines, &TMemo::SetLines)
           .Boolean("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap, 1)
-          .Enum("ScrollBars", "TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, &TMemo::ScrollBars,
-                &TMemo::SetScrollBars, ssNone)
+          .Enum("ScrollBars", "TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"},
+                &TMemo::ScrollBars, &TMemo::SetScrollBars, ssNone)
           .Boolean("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns, 1)
           .Boolean("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs, 0)
           .Build();

@@ -8,7 +8,8 @@
 namespace ui {
 
 template <class T>
-T* Place(TComponent* Owner, TWinControl* Parent, const char16_t* Name, int Left, int Top, int Width, int Height) {
+T* Place(TComponent* Owner, TWinControl* Parent, const char16_t* Name, int Left, int Top, int Width,
+         int Height) {
   auto* c = new T(Owner);
   c->SetName(Name);
   c->SetParent(Parent);
@@ -18,8 +19,8 @@ T* Place(TComponent* Owner, TWinControl* Parent, const char16_t* Name, int Left,
 
 // A control with its caption; labels, group boxes, buttons, check boxes.
 template <class T>
-T* Place(TComponent* Owner, TWinControl* Parent, const char16_t* Name, const String& Caption, int Left, int Top,
-         int Width, int Height) {
+T* Place(TComponent* Owner, TWinControl* Parent, const char16_t* Name, const String& Caption, int Left,
+         int Top, int Width, int Height) {
   T* c = Place<T>(Owner, Parent, Name, Left, Top, Width, Height);
   c->SetCaption(Caption);
   return c;

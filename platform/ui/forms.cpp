@@ -53,7 +53,8 @@ const TClassInfo& TCustomForm::StaticClassInfo() {
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   BeginLoading();
-  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  controlStyle_ =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControl::SetVisible(false);
   SetParentFont(false);
   SetColor(clBtnFace);
@@ -114,18 +115,26 @@ void TCustomForm::ApplyWindowFlags() {
   Qt::WindowFlags menu = Qt::WindowFlags();
   if (borderIcons_.Contains(biSystemMenu)) menu = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   switch (borderStyle_) {
-    case bsNone: f |= Qt::FramelessWindowHint; break;
-    case bsDialog: f = Qt::Dialog | Qt::WindowTitleHint | menu; break;
+    case bsNone:
+      f |= Qt::FramelessWindowHint;
+      break;
+    case bsDialog:
+      f = Qt::Dialog | Qt::WindowTitleHint | menu;
+      break;
     case bsToolWindow:
-    case bsSizeToolWin: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    case bsSizeToolWin:
+      f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+      break;
     case bsSingle:
     case bsSizeable:
       // A window the main form owns is a dialog-type window to the window
       // system: only those carry their owner (WM_TRANSIENT_FOR) under X, and
       // the window manager then keeps them above it.
       f = (OwnedByMainForm() ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | menu;
-      if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
-      if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+      if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMinimize))
+        f |= Qt::WindowMinimizeButtonHint;
+      if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMaximize))
+        f |= Qt::WindowMaximizeButtonHint;
       break;
   }
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
@@ -190,9 +199,15 @@ void TCustomForm::SetWindowState(TWindowState Value) {
   windowState_ = Value;
   if (widget_ && widget_->isVisible()) {
     switch (Value) {
-      case wsMaximized: widget_->showMaximized(); break;
-      case wsMinimized: widget_->showMinimized(); break;
-      default: widget_->showNormal(); break;
+      case wsMaximized:
+        widget_->showMaximized();
+        break;
+      case wsMinimized:
+        widget_->showMinimized();
+        break;
+      default:
+        widget_->showNormal();
+        break;
     }
   }
 }
@@ -226,10 +241,12 @@ void TCustomForm::PlaceOnFirstShow() {
         area = Screen->WorkAreaRect();
       break;
     }
-    default: return;
+    default:
+      return;
   }
   if (area.IsEmpty()) return;
-  SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+  SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(),
+            Height());
 }
 
 void TCustomForm::VisibleChanged() {
@@ -246,20 +263,27 @@ void TCustomForm::VisibleChanged() {
     if (!Visible() || !widget_) return;  // hidden or freed again by OnShow
     KeepAboveMainForm();
     switch (windowState_) {
-      case wsMaximized: widget_->showMaximized(); break;
-      case wsMinimized: widget_->showMinimized(); break;
-      default: widget_->show(); break;
+      case wsMaximized:
+        widget_->showMaximized();
+        break;
+      case wsMinimized:
+        widget_->showMinimized();
+        break;
+      default:
+        widget_->show();
+        break;
     }
     if (!centredWithFrame_ && position_ >= poScreenCenter) {
       // The frame is known only now: centre the whole window.
       centredWithFrame_ = true;
       QRect frame = widget_->frameGeometry();
       TRect area = Screen ? Screen->WorkAreaRect() : TRect{};
-      if (position_ >= poMainFormCenter && Application && Application->MainForm() && Application->MainForm() != this &&
-          Application->MainForm()->Showing())
+      if (position_ >= poMainFormCenter && Application && Application->MainForm() &&
+          Application->MainForm() != this && Application->MainForm()->Showing())
         area = Application->MainForm()->BoundsRect();
       if (!area.IsEmpty())
-        widget_->move(area.Left + (area.Width() - frame.width()) / 2, area.Top + (area.Height() - frame.height()) / 2);
+        widget_->move(area.Left + (area.Width() - frame.width()) / 2,
+                      area.Top + (area.Height() - frame.height()) / 2);
     }
     widget_->raise();
     widget_->activateWindow();
@@ -323,10 +347,17 @@ void TCustomForm::Close() {
     return;
   }
   switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
   }
 }
 
@@ -348,13 +379,14 @@ void TCustomForm::CloseModal() {
     action = caHide;
     DoClose(action);
   }
-  if (action == caNone) modalResult_ = mrNone;
-  else if (action == caFree) Release();
+  if (action == caNone)
+    modalResult_ = mrNone;
+  else if (action == caFree)
+    Release();
 }
 
 TModalResult TCustomForm::ShowModal() {
-  if (Visible() || !Enabled() || modal_)
-    throw rtl::EInvalidOperation(u"Cannot make a visible window modal");
+  if (Visible() || !Enabled() || modal_) throw rtl::EInvalidOperation(u"Cannot make a visible window modal");
   CancelMouseCapture();
   modal_ = true;
   modalResult_ = mrNone;
@@ -477,13 +509,15 @@ const TClassInfo& TForm::StaticClassInfo() {
 }
 
 const TClassInfo& TFrame::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TFrame>("TFrame", &TScrollingWinControl::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TFrame>("TFrame", &TScrollingWinControl::StaticClassInfo()).Build();
   return info;
 }
 
 TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   BeginLoading();
-  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  controlStyle_ =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   SetParentColor(true);
   SetBounds(0, 0, 320, 240);
 }
@@ -491,15 +525,17 @@ TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
 // --- TScrollBox -------------------------------------------------------------------------
 
 const TClassInfo& TScrollBox::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TScrollBox>("TScrollBox", &TScrollingWinControl::StaticClassInfo())
-                                     .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"},
-                                           &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle, bsSingle)
-                                     .Build();
+  static const TClassInfo info =
+      TClassBuilder<TScrollBox>("TScrollBox", &TScrollingWinControl::StaticClassInfo())
+          .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &TScrollBox::BorderStyle,
+                &TScrollBox::SetBorderStyle, bsSingle)
+          .Build();
   return info;
 }
 
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
-  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  controlStyle_ =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   SetParentColor(true);
   SetBounds(0, 0, 185, 41);
 }
@@ -570,7 +606,8 @@ TRect TScrollBox::ClientRect() const {
   }
   const TPadding& own = NonClientMargins();
   if (own != TPadding{})
-    return Rect(0, 0, std::max(0, Width() - own.Left - own.Right), std::max(0, Height() - own.Top - own.Bottom));
+    return Rect(0, 0, std::max(0, Width() - own.Left - own.Right),
+                std::max(0, Height() - own.Top - own.Bottom));
   int frame = borderStyle_ == bsNone ? 0 : 2;
   return Rect(0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame));
 }

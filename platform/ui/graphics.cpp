@@ -50,23 +50,58 @@ struct ColorIdent {
   const char16_t* name;
 };
 constexpr ColorIdent kColorIdents[] = {
-    {clBlack, u"clBlack"}, {clMaroon, u"clMaroon"}, {clGreen, u"clGreen"}, {clOlive, u"clOlive"},
-    {clNavy, u"clNavy"}, {clPurple, u"clPurple"}, {clTeal, u"clTeal"}, {clGray, u"clGray"},
-    {clSilver, u"clSilver"}, {clRed, u"clRed"}, {clLime, u"clLime"}, {clYellow, u"clYellow"},
-    {clBlue, u"clBlue"}, {clFuchsia, u"clFuchsia"}, {clAqua, u"clAqua"}, {clWhite, u"clWhite"},
-    {clMoneyGreen, u"clMoneyGreen"}, {clSkyBlue, u"clSkyBlue"}, {clCream, u"clCream"},
-    {clMedGray, u"clMedGray"}, {clScrollBar, u"clScrollBar"}, {clBackground, u"clBackground"},
-    {clActiveCaption, u"clActiveCaption"}, {clInactiveCaption, u"clInactiveCaption"}, {clMenu, u"clMenu"},
-    {clWindow, u"clWindow"}, {clWindowFrame, u"clWindowFrame"}, {clMenuText, u"clMenuText"},
-    {clWindowText, u"clWindowText"}, {clCaptionText, u"clCaptionText"}, {clActiveBorder, u"clActiveBorder"},
-    {clInactiveBorder, u"clInactiveBorder"}, {clAppWorkSpace, u"clAppWorkSpace"}, {clHighlight, u"clHighlight"},
-    {clHighlightText, u"clHighlightText"}, {clBtnFace, u"clBtnFace"}, {clBtnShadow, u"clBtnShadow"},
-    {clGrayText, u"clGrayText"}, {clBtnText, u"clBtnText"}, {clInactiveCaptionText, u"clInactiveCaptionText"},
-    {clBtnHighlight, u"clBtnHighlight"}, {cl3DDkShadow, u"cl3DDkShadow"}, {cl3DLight, u"cl3DLight"},
-    {clInfoText, u"clInfoText"}, {clInfoBk, u"clInfoBk"}, {clHotLight, u"clHotLight"},
+    {clBlack, u"clBlack"},
+    {clMaroon, u"clMaroon"},
+    {clGreen, u"clGreen"},
+    {clOlive, u"clOlive"},
+    {clNavy, u"clNavy"},
+    {clPurple, u"clPurple"},
+    {clTeal, u"clTeal"},
+    {clGray, u"clGray"},
+    {clSilver, u"clSilver"},
+    {clRed, u"clRed"},
+    {clLime, u"clLime"},
+    {clYellow, u"clYellow"},
+    {clBlue, u"clBlue"},
+    {clFuchsia, u"clFuchsia"},
+    {clAqua, u"clAqua"},
+    {clWhite, u"clWhite"},
+    {clMoneyGreen, u"clMoneyGreen"},
+    {clSkyBlue, u"clSkyBlue"},
+    {clCream, u"clCream"},
+    {clMedGray, u"clMedGray"},
+    {clScrollBar, u"clScrollBar"},
+    {clBackground, u"clBackground"},
+    {clActiveCaption, u"clActiveCaption"},
+    {clInactiveCaption, u"clInactiveCaption"},
+    {clMenu, u"clMenu"},
+    {clWindow, u"clWindow"},
+    {clWindowFrame, u"clWindowFrame"},
+    {clMenuText, u"clMenuText"},
+    {clWindowText, u"clWindowText"},
+    {clCaptionText, u"clCaptionText"},
+    {clActiveBorder, u"clActiveBorder"},
+    {clInactiveBorder, u"clInactiveBorder"},
+    {clAppWorkSpace, u"clAppWorkSpace"},
+    {clHighlight, u"clHighlight"},
+    {clHighlightText, u"clHighlightText"},
+    {clBtnFace, u"clBtnFace"},
+    {clBtnShadow, u"clBtnShadow"},
+    {clGrayText, u"clGrayText"},
+    {clBtnText, u"clBtnText"},
+    {clInactiveCaptionText, u"clInactiveCaptionText"},
+    {clBtnHighlight, u"clBtnHighlight"},
+    {cl3DDkShadow, u"cl3DDkShadow"},
+    {cl3DLight, u"cl3DLight"},
+    {clInfoText, u"clInfoText"},
+    {clInfoBk, u"clInfoBk"},
+    {clHotLight, u"clHotLight"},
     {clGradientActiveCaption, u"clGradientActiveCaption"},
-    {clGradientInactiveCaption, u"clGradientInactiveCaption"}, {clMenuHighlight, u"clMenuHighlight"},
-    {clMenuBar, u"clMenuBar"}, {clNone, u"clNone"}, {clDefault, u"clDefault"},
+    {clGradientInactiveCaption, u"clGradientInactiveCaption"},
+    {clMenuHighlight, u"clMenuHighlight"},
+    {clMenuBar, u"clMenuBar"},
+    {clNone, u"clNone"},
+    {clDefault, u"clDefault"},
 };
 
 int RoundDiv(int a, int b) {
@@ -123,11 +158,12 @@ const TClassInfo& TFont::StaticClassInfo() {
           .Integer("Color", &TFont::Color, &TFont::SetColor)
           .Integer("Height", &TFont::Height, &TFont::SetHeight)
           .Str("Name", &TFont::Name, &TFont::SetName)
-          .Enum("Pitch", "TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}, &TFont::Pitch, &TFont::SetPitch)
+          .Enum("Pitch", "TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}, &TFont::Pitch,
+                &TFont::SetPitch)
           .Integer("Size", &TFont::Size, &TFont::SetSize)
           .NotStored()
-          .Set("Style", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &TFont::StyleBits,
-               &TFont::SetStyleBits)
+          .Set("Style", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
+               &TFont::StyleBits, &TFont::SetStyleBits)
           .Build();
   return info;
 }
@@ -140,7 +176,11 @@ std::uint64_t NextFontRevision() {
 }  // namespace
 
 TFont::TFont()
-    : name_(u"Tahoma"), height_(-11), color_(clWindowText), charset_(DEFAULT_CHARSET), revision_(NextFontRevision()) {}
+    : name_(u"Tahoma"),
+      height_(-11),
+      color_(clWindowText),
+      charset_(DEFAULT_CHARSET),
+      revision_(NextFontRevision()) {}
 
 void TFont::SettingsChanged() {
   revision_ = NextFontRevision();
@@ -231,9 +271,9 @@ const TClassInfo& TPen::StaticClassInfo() {
       TClassBuilder<TPen>("TPen", &TGraphicsObject::StaticClassInfo())
           .Integer("Color", &TPen::Color, &TPen::SetColor)
           .Enum("Mode", "TPenMode",
-                {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot",
-                 "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor",
-                 "pmNotXor"},
+                {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                 "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask",
+                 "pmNotMask", "pmXor", "pmNotXor"},
                 &TPen::Mode, &TPen::SetMode)
           .Enum("Style", "TPenStyle",
                 {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"},
@@ -278,14 +318,13 @@ void TPen::Assign(const TPersistent* Source) {
 }
 
 const TClassInfo& TBrush::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TBrush>("TBrush", &TGraphicsObject::StaticClassInfo())
-          .Integer("Color", &TBrush::Color, &TBrush::SetColor)
-          .Enum("Style", "TBrushStyle",
-                {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross",
-                 "bsDiagCross"},
-                &TBrush::Style, &TBrush::SetStyle)
-          .Build();
+  static const TClassInfo info = TClassBuilder<TBrush>("TBrush", &TGraphicsObject::StaticClassInfo())
+                                     .Integer("Color", &TBrush::Color, &TBrush::SetColor)
+                                     .Enum("Style", "TBrushStyle",
+                                           {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
+                                            "bsBDiagonal", "bsCross", "bsDiagCross"},
+                                           &TBrush::Style, &TBrush::SetStyle)
+                                     .Build();
   return info;
 }
 

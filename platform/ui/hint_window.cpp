@@ -92,7 +92,8 @@ void THintWindow::ActivateHint(const TRect& R, const String& Hint) {
     const TRect desk = Screen->DesktopRect();
     if (placed.Right > desk.Right) placed = Bounds(desk.Right - R.Width(), placed.Top, R.Width(), R.Height());
     if (placed.Left < desk.Left) placed = Bounds(desk.Left, placed.Top, R.Width(), R.Height());
-    if (placed.Bottom > desk.Bottom) placed = Bounds(placed.Left, desk.Bottom - R.Height(), R.Width(), R.Height());
+    if (placed.Bottom > desk.Bottom)
+      placed = Bounds(placed.Left, desk.Bottom - R.Height(), R.Width(), R.Height());
     if (placed.Top < desk.Top) placed = Bounds(placed.Left, desk.Top, R.Width(), R.Height());
   }
   SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());

@@ -51,7 +51,8 @@ class Host : public Base, public HostIface {
     // not through paintEvent: a frame of the control's own is painted then.
     if constexpr (std::is_base_of_v<QAbstractScrollArea, Base>) {
       if (control_ && e->type() == QEvent::Paint && control_->NonClientMargins() != TPadding{}) {
-        control_->HostPaint(this, e, [this, e] { Base::event(e); }, isClient_);
+        control_->HostPaint(
+            this, e, [this, e] { Base::event(e); }, isClient_);
         return true;
       }
     }
@@ -72,7 +73,8 @@ class Host : public Base, public HostIface {
       Base::paintEvent(e);
       return;
     }
-    control_->HostPaint(this, e, [this, e] { Base::paintEvent(e); }, isClient_);
+    control_->HostPaint(
+        this, e, [this, e] { Base::paintEvent(e); }, isClient_);
   }
 
  private:

@@ -3,14 +3,15 @@
 namespace ui {
 
 const TClassInfo& TImage::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TImage>("TImage", &TGraphicControl::StaticClassInfo())
-                                     .Object("Picture", "TPicture", &TImage::Picture, &TImage::SetPicture)
-                                     .Boolean("Stretch", &TImage::Stretch, &TImage::SetStretch, 0)
-                                     .Boolean("Proportional", &TImage::Proportional, &TImage::SetProportional, 0)
-                                     .Boolean("Center", &TImage::Center, &TImage::SetCenter, 0)
-                                     .Boolean("Transparent", &TImage::Transparent, &TImage::SetTransparent, 0)
-                                     .Boolean("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, 0)
-                                     .Build();
+  static const TClassInfo info =
+      TClassBuilder<TImage>("TImage", &TGraphicControl::StaticClassInfo())
+          .Object("Picture", "TPicture", &TImage::Picture, &TImage::SetPicture)
+          .Boolean("Stretch", &TImage::Stretch, &TImage::SetStretch, 0)
+          .Boolean("Proportional", &TImage::Proportional, &TImage::SetProportional, 0)
+          .Boolean("Center", &TImage::Center, &TImage::SetCenter, 0)
+          .Boolean("Transparent", &TImage::Transparent, &TImage::SetTransparent, 0)
+          .Boolean("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, 0)
+          .Build();
   return info;
 }
 

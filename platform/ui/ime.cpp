@@ -22,9 +22,12 @@ constexpr Qt::InputMethodHints kOurHints = Qt::ImhLatinOnly | Qt::ImhPreferLatin
 Qt::InputMethodHints HintsOf(TImeMode Mode) {
   switch (Mode) {
     case imClose:
-    case imAlpha: return Qt::ImhPreferLatin;
-    case imSAlpha: return Qt::ImhLatinOnly;
-    default: return Qt::ImhNone;
+    case imAlpha:
+      return Qt::ImhPreferLatin;
+    case imSAlpha:
+      return Qt::ImhLatinOnly;
+    default:
+      return Qt::ImhNone;
   }
 }
 
@@ -65,7 +68,8 @@ void TWinControl::ApplyImeToWidget() {
   // Composite controls take their keys in an inner widget.
   QWidget* proxy = widget_->focusProxy();
   ApplyTo(proxy, imeMode_);
-  if (widget_->hasFocus() || (proxy && proxy->hasFocus())) QGuiApplication::inputMethod()->update(Qt::ImHints | Qt::ImEnabled);
+  if (widget_->hasFocus() || (proxy && proxy->hasFocus()))
+    QGuiApplication::inputMethod()->update(Qt::ImHints | Qt::ImEnabled);
 }
 
 }  // namespace ui

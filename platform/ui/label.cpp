@@ -6,9 +6,10 @@ const TClassInfo& TLabel::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TLabel>("TLabel", &TGraphicControl::StaticClassInfo())
           .Str("Caption", &TLabel::Caption, &TLabel::SetCaption)
-          .Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}, &TLabel::Alignment,
-                &TLabel::SetAlignment, taLeftJustify)
-          .Enum("Layout", "TTextLayout", {"tlTop", "tlCenter", "tlBottom"}, &TLabel::Layout, &TLabel::SetLayout, tlTop)
+          .Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
+                &TLabel::Alignment, &TLabel::SetAlignment, taLeftJustify)
+          .Enum("Layout", "TTextLayout", {"tlTop", "tlCenter", "tlBottom"}, &TLabel::Layout,
+                &TLabel::SetLayout, tlTop)
           .Boolean("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, 1)
           .Boolean("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap, 0)
           .Boolean("Transparent", &TLabel::Transparent, &TLabel::SetTransparent, 0)

@@ -46,8 +46,9 @@ int TListBoxStrings::AddObject(const String& S, TObject* Object) {
   int at = Count();
   if (listBox_->sorted_) {
     // After equal texts, so items added in order keep it.
-    auto it = std::upper_bound(items_.begin(), items_.end(), S,
-                               [](const String& s, const Item& i) { return rtl::AnsiCompareText(s, i.text) < 0; });
+    auto it = std::upper_bound(items_.begin(), items_.end(), S, [](const String& s, const Item& i) {
+      return rtl::AnsiCompareText(s, i.text) < 0;
+    });
     at = static_cast<int>(it - items_.begin());
   }
   Insert(at, S);
@@ -126,7 +127,8 @@ const TClassInfo& TCustomListBox::StaticClassInfo() {
 }
 
 const TClassInfo& TListBox::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TListBox>("TListBox", &TCustomListBox::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TListBox>("TListBox", &TCustomListBox::StaticClassInfo()).Build();
   return info;
 }
 
@@ -234,7 +236,8 @@ int TCustomListBox::VisibleRowCount() const { return std::max(1, ClientHeight() 
 
 int TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) const {
   const TRect client = ClientRect();
-  if (Pos.X < 0 || Pos.X >= client.Width() || Pos.Y < 0 || Pos.Y >= client.Height()) return Existing ? -1 : Count();
+  if (Pos.X < 0 || Pos.X >= client.Width() || Pos.Y < 0 || Pos.Y >= client.Height())
+    return Existing ? -1 : Count();
   const int index = topIndex_ + Pos.Y / RowHeight();
   if (index >= Count()) return Existing ? -1 : Count();
   return index;
@@ -319,15 +322,30 @@ void TCustomListBox::ScrollCode(int Code) {
   GetScrollInfo(SB_VERT, si);
   const int page = VisibleRowCount();
   switch (Code) {
-    case SB_LINEUP: SetTopIndex(topIndex_ - 1); break;
-    case SB_LINEDOWN: SetTopIndex(topIndex_ + 1); break;
-    case SB_PAGEUP: SetTopIndex(topIndex_ - page); break;
-    case SB_PAGEDOWN: SetTopIndex(topIndex_ + page); break;
+    case SB_LINEUP:
+      SetTopIndex(topIndex_ - 1);
+      break;
+    case SB_LINEDOWN:
+      SetTopIndex(topIndex_ + 1);
+      break;
+    case SB_PAGEUP:
+      SetTopIndex(topIndex_ - page);
+      break;
+    case SB_PAGEDOWN:
+      SetTopIndex(topIndex_ + page);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: SetTopIndex(si.nTrackPos); break;
-    case SB_TOP: SetTopIndex(0); break;
-    case SB_BOTTOM: SetTopIndex(MaxTopIndex()); break;
-    default: break;
+    case SB_THUMBPOSITION:
+      SetTopIndex(si.nTrackPos);
+      break;
+    case SB_TOP:
+      SetTopIndex(0);
+      break;
+    case SB_BOTTOM:
+      SetTopIndex(MaxTopIndex());
+      break;
+    default:
+      break;
   }
 }
 
@@ -347,13 +365,26 @@ void TCustomListBox::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   const int cur = itemIndex_;
   int target = -2;
   switch (Key) {
-    case VK_UP: target = cur < 0 ? 0 : std::max(0, cur - 1); break;
-    case VK_DOWN: target = cur < 0 ? 0 : std::min(last, cur + 1); break;
-    case VK_PRIOR: target = std::max(0, (cur < 0 ? 0 : cur) - page + 1); break;
-    case VK_NEXT: target = std::min(last, (cur < 0 ? 0 : cur) + page - 1); break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = last; break;
-    default: return;
+    case VK_UP:
+      target = cur < 0 ? 0 : std::max(0, cur - 1);
+      break;
+    case VK_DOWN:
+      target = cur < 0 ? 0 : std::min(last, cur + 1);
+      break;
+    case VK_PRIOR:
+      target = std::max(0, (cur < 0 ? 0 : cur) - page + 1);
+      break;
+    case VK_NEXT:
+      target = std::min(last, (cur < 0 ? 0 : cur) + page - 1);
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = last;
+      break;
+    default:
+      return;
   }
   Key = 0;
   SelectByUser(target);
@@ -453,7 +484,9 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       focusLook_ = Message.Msg == WM_SETFOCUS;
       Invalidate();
       return;
-    case LB_GETCOUNT: Message.Result = Count(); return;
+    case LB_GETCOUNT:
+      Message.Result = Count();
+      return;
     case LB_SETCOUNT:
       if (!IsVirtual()) {
         Message.Result = LB_ERR;
@@ -462,14 +495,18 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       SetCount(static_cast<int>(Message.WParam));
       Message.Result = 0;
       return;
-    case LB_GETCURSEL: Message.Result = itemIndex_; return;
+    case LB_GETCURSEL:
+      Message.Result = itemIndex_;
+      return;
     case LB_SETCURSEL: {
       const int index = static_cast<int>(Message.WParam);
       SetItemIndex(index);
       Message.Result = index >= 0 && index < Count() ? index : LB_ERR;
       return;
     }
-    case LB_GETTOPINDEX: Message.Result = topIndex_; return;
+    case LB_GETTOPINDEX:
+      Message.Result = topIndex_;
+      return;
     case LB_SETTOPINDEX: {
       const int index = static_cast<int>(Message.WParam);
       if (index < 0 || index >= std::max(1, Count())) {
@@ -480,8 +517,13 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       Message.Result = 0;
       return;
     }
-    case LB_GETITEMHEIGHT: Message.Result = RowHeight(); return;
-    case LB_SETITEMHEIGHT: SetItemHeight(static_cast<int>(LoWord(Message.LParam))); Message.Result = 0; return;
+    case LB_GETITEMHEIGHT:
+      Message.Result = RowHeight();
+      return;
+    case LB_SETITEMHEIGHT:
+      SetItemHeight(static_cast<int>(LoWord(Message.LParam)));
+      Message.Result = 0;
+      return;
     case LB_GETITEMRECT: {
       const int index = static_cast<int>(Message.WParam);
       if (index < 0 || index >= Count() || Message.LParam == 0) {
@@ -493,7 +535,8 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       return;
     }
     case LB_ITEMFROMPOINT: {
-      const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)), static_cast<std::int16_t>(HiWord(Message.LParam))};
+      const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)),
+                     static_cast<std::int16_t>(HiWord(Message.LParam))};
       const int index = ItemAtPos(p, true);
       // High word set: the point is outside the items.
       Message.Result = index >= 0 ? index : (0x10000 | std::max(0, Count() - 1));
@@ -504,7 +547,8 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       // A start of -1 (0xFFFF in 16-bit callers) searches from the top.
       int start = static_cast<int>(Message.WParam);
       if (start == 0xFFFF) start = -1;
-      const String text = Message.LParam ? String(reinterpret_cast<const char16_t*>(Message.LParam)) : String();
+      const String text =
+          Message.LParam ? String(reinterpret_cast<const char16_t*>(Message.LParam)) : String();
       const int found = Message.Msg == LB_SELECTSTRING ? SelectString(start, text) : FindString(start, text);
       Message.Result = found >= 0 ? found : LB_ERR;
       return;

@@ -20,8 +20,9 @@ std::function<void()>& BeepHook() {
 bool Down(int vk) { return GetKeyState(vk) < 0; }
 
 Qt::Alignment QtAlignment(TAlignment alignment_) {
-  Qt::Alignment h = alignment_ == taRightJustify ? Qt::AlignRight : alignment_ == taCenter ? Qt::AlignHCenter
-                                                                                          : Qt::AlignLeft;
+  Qt::Alignment h = alignment_ == taRightJustify ? Qt::AlignRight
+                    : alignment_ == taCenter     ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft;
   return h | Qt::AlignVCenter;
 }
 
@@ -146,7 +147,8 @@ int TCustomMaskEdit::LineCount() {
 
 int TCustomMaskEdit::LineFromChar(int CharIndex) {
   HandleNeeded();
-  return static_cast<int>(Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(static_cast<std::intptr_t>(CharIndex))));
+  return static_cast<int>(
+      Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(static_cast<std::intptr_t>(CharIndex))));
 }
 
 TRect TCustomMaskEdit::FormattingRect() {
@@ -245,10 +247,18 @@ void TCustomMaskEdit::ClipboardAction(std::uint32_t Msg) {
     }
     if (ReadOnly()) return;
     switch (Msg) {
-      case WM_CUT: e->cut(); break;
-      case WM_PASTE: e->paste(); break;
-      case WM_CLEAR: clear(); break;
-      default: e->undo(); break;
+      case WM_CUT:
+        e->cut();
+        break;
+      case WM_PASTE:
+        e->paste();
+        break;
+      case WM_CLEAR:
+        clear();
+        break;
+      default:
+        e->undo();
+        break;
     }
   };
   if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_))
@@ -265,8 +275,11 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
       bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT);
       std::uint32_t clip = 0;
       if (ctrl && !shift) {
-        clip = key == 'C' || key == VK_INSERT ? WM_COPY : key == 'X' ? WM_CUT : key == 'V' ? WM_PASTE
-               : key == 'Z' ? WM_UNDO : 0;
+        clip = key == 'C' || key == VK_INSERT ? WM_COPY
+               : key == 'X'                   ? WM_CUT
+               : key == 'V'                   ? WM_PASTE
+               : key == 'Z'                   ? WM_UNDO
+                                              : 0;
       } else if (shift && !ctrl) {
         clip = key == VK_INSERT ? WM_PASTE : key == VK_DELETE ? WM_CUT : 0;
       }
@@ -291,8 +304,10 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
       if (IsMasked()) {
         auto ch = static_cast<char16_t>(Message.WParam);
         DoKeyPress(ch);
-        if (ch >= 0x20) MaskedChar(ch);
-        else if (ch) DefaultHandler(Message);
+        if (ch >= 0x20)
+          MaskedChar(ch);
+        else if (ch)
+          DefaultHandler(Message);
         return;
       }
       TEdit::Dispatch(Message);
@@ -307,8 +322,10 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
       Message.Result = 1;
       return;
     case EM_SETMARGINS: {
-      int l = (Message.WParam & EC_LEFTMARGIN) ? LoWord(static_cast<std::uintptr_t>(Message.LParam)) : leftMargin_;
-      int r = (Message.WParam & EC_RIGHTMARGIN) ? HiWord(static_cast<std::uintptr_t>(Message.LParam)) : rightMargin_;
+      int l = (Message.WParam & EC_LEFTMARGIN) ? LoWord(static_cast<std::uintptr_t>(Message.LParam))
+                                               : leftMargin_;
+      int r = (Message.WParam & EC_RIGHTMARGIN) ? HiWord(static_cast<std::uintptr_t>(Message.LParam))
+                                                : rightMargin_;
       SetMargins(l, r);
       return;
     }

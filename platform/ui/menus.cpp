@@ -43,22 +43,38 @@ String KeyName(std::uint16_t Key) {
   if (Key >= VK_F1 && Key <= VK_F1 + 23) return u"F" + rtl::IntToStr(Key - VK_F1 + 1);
   if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9) return u"Num " + rtl::IntToStr(Key - VK_NUMPAD0);
   switch (Key) {
-    case VK_BACK: return u"BkSp";
-    case VK_TAB: return u"Tab";
-    case VK_RETURN: return u"Enter";
-    case VK_ESCAPE: return u"Esc";
-    case VK_SPACE: return u"Space";
-    case VK_PRIOR: return u"PgUp";
-    case VK_NEXT: return u"PgDn";
-    case VK_END: return u"End";
-    case VK_HOME: return u"Home";
-    case VK_LEFT: return u"Left";
-    case VK_UP: return u"Up";
-    case VK_RIGHT: return u"Right";
-    case VK_DOWN: return u"Down";
-    case VK_INSERT: return u"Ins";
-    case VK_DELETE: return u"Del";
-    default: return String();
+    case VK_BACK:
+      return u"BkSp";
+    case VK_TAB:
+      return u"Tab";
+    case VK_RETURN:
+      return u"Enter";
+    case VK_ESCAPE:
+      return u"Esc";
+    case VK_SPACE:
+      return u"Space";
+    case VK_PRIOR:
+      return u"PgUp";
+    case VK_NEXT:
+      return u"PgDn";
+    case VK_END:
+      return u"End";
+    case VK_HOME:
+      return u"Home";
+    case VK_LEFT:
+      return u"Left";
+    case VK_UP:
+      return u"Up";
+    case VK_RIGHT:
+      return u"Right";
+    case VK_DOWN:
+      return u"Down";
+    case VK_INSERT:
+      return u"Ins";
+    case VK_DELETE:
+      return u"Del";
+    default:
+      return String();
   }
 }
 
@@ -80,8 +96,8 @@ TShortCut TextToShortCut(const String& Text) {
   // Modifier prefixes in any order and case, then exactly one key name.
   for (bool found = true; found;) {
     found = false;
-    for (auto [prefix, bit] : {std::pair<const char16_t*, TShortCut>{u"Shift+", scShift}, {u"Ctrl+", scCtrl},
-                               {u"Alt+", scAlt}}) {
+    for (auto [prefix, bit] :
+         {std::pair<const char16_t*, TShortCut>{u"Shift+", scShift}, {u"Ctrl+", scCtrl}, {u"Alt+", scAlt}}) {
       if (rtl::StartsText(prefix, rest)) {
         mods |= bit;
         rest.erase(0, String(prefix).size());
@@ -91,7 +107,8 @@ TShortCut TextToShortCut(const String& Text) {
   }
   if (rest.empty()) return 0;
   for (int key = 1; key <= 0xFF; ++key)
-    if (rtl::SameText(KeyName(static_cast<std::uint16_t>(key)), rest)) return static_cast<TShortCut>(key | mods);
+    if (rtl::SameText(KeyName(static_cast<std::uint16_t>(key)), rest))
+      return static_cast<TShortCut>(key | mods);
   return 0;
 }
 
@@ -191,7 +208,8 @@ void TMenuItem::SetChecked(bool Value) {
   // Checking a radio item unchecks the others of its group.
   if (Value && radioItem_ && parent_)
     for (TMenuItem* sibling : parent_->items_)
-      if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_) sibling->checked_ = false;
+      if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_)
+        sibling->checked_ = false;
 }
 
 void TMenuItem::Click() {
@@ -206,7 +224,9 @@ const TClassInfo& TMenu::StaticClassInfo() {
   return info;
 }
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) {
+  items_->menu_ = this;
+}
 
 TMenu::~TMenu() {
   BeginDestroy();

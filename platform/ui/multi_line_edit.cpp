@@ -100,7 +100,8 @@ bool MultiLineEditWidget::event(QEvent* e) {
   if (e->type() == QEvent::Paint) {
     auto* host = dynamic_cast<HostIface*>(this);
     if (host && host->Control()) {
-      host->Control()->HostPaint(this, e, [this, e] { QPlainTextEdit::event(e); }, false);
+      host->Control()->HostPaint(
+          this, e, [this, e] { QPlainTextEdit::event(e); }, false);
       return true;
     }
   }
@@ -142,7 +143,8 @@ QRect EditFormattingRect(QWidget* w) {
 bool SetEditFormattingRect(QWidget* w, const QRect& r) {
   auto* m = dynamic_cast<MultiLineEditWidget*>(w);
   if (!m) return false;
-  const QRect inside = m->frameRect().adjusted(m->frameWidth(), m->frameWidth(), -m->frameWidth(), -m->frameWidth());
+  const QRect inside =
+      m->frameRect().adjusted(m->frameWidth(), m->frameWidth(), -m->frameWidth(), -m->frameWidth());
   m->SetTextMargins(r.left() - inside.left(), r.top() - inside.top(), inside.right() - r.right(),
                     inside.bottom() - r.bottom());
   return true;

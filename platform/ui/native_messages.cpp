@@ -103,23 +103,41 @@ bool EditAction(QWidget* w, std::uint32_t msg) {
   const bool ro = ReadOnly(w);
   if (QLineEdit* e = LineEditOf(w)) {
     switch (msg) {
-      case WM_COPY: e->copy(); return true;
-      case WM_CUT: if (!ro) e->cut(); return !ro;
-      case WM_PASTE: if (!ro) e->paste(); return !ro;
-      case WM_CLEAR: if (!ro && e->hasSelectedText()) e->del(); return !ro;
-      case WM_UNDO: case EM_UNDO: {
+      case WM_COPY:
+        e->copy();
+        return true;
+      case WM_CUT:
+        if (!ro) e->cut();
+        return !ro;
+      case WM_PASTE:
+        if (!ro) e->paste();
+        return !ro;
+      case WM_CLEAR:
+        if (!ro && e->hasSelectedText()) e->del();
+        return !ro;
+      case WM_UNDO:
+      case EM_UNDO: {
         if (ro || !e->isUndoAvailable()) return false;
         e->undo();
         return true;
       }
-      case EM_CANUNDO: return !ro && e->isUndoAvailable();
-      case EM_SETSEL: e->selectAll(); return true;
+      case EM_CANUNDO:
+        return !ro && e->isUndoAvailable();
+      case EM_SETSEL:
+        e->selectAll();
+        return true;
     }
   } else if (auto* m = dynamic_cast<QPlainTextEdit*>(w)) {
     switch (msg) {
-      case WM_COPY: m->copy(); return true;
-      case WM_CUT: if (!ro) m->cut(); return !ro;
-      case WM_PASTE: if (!ro) m->paste(); return !ro;
+      case WM_COPY:
+        m->copy();
+        return true;
+      case WM_CUT:
+        if (!ro) m->cut();
+        return !ro;
+      case WM_PASTE:
+        if (!ro) m->paste();
+        return !ro;
       case WM_CLEAR: {
         if (ro) return false;
         QTextCursor c = m->textCursor();
@@ -127,13 +145,17 @@ bool EditAction(QWidget* w, std::uint32_t msg) {
         m->setTextCursor(c);
         return true;
       }
-      case WM_UNDO: case EM_UNDO: {
+      case WM_UNDO:
+      case EM_UNDO: {
         if (ro || !m->document()->isUndoAvailable()) return false;
         m->undo();
         return true;
       }
-      case EM_CANUNDO: return !ro && m->document()->isUndoAvailable();
-      case EM_SETSEL: m->selectAll(); return true;
+      case EM_CANUNDO:
+        return !ro && m->document()->isUndoAvailable();
+      case EM_SETSEL:
+        m->selectAll();
+        return true;
     }
   }
   return false;
@@ -143,12 +165,24 @@ bool EditAction(QWidget* w, std::uint32_t msg) {
 // editing keys they stand for.
 void DeliverChar(QWidget* w, char16_t ch) {
   switch (ch) {
-    case 1: EditAction(w, EM_SETSEL); return;  // Ctrl+A
-    case 3: EditAction(w, WM_COPY); return;    // Ctrl+C
-    case 22: EditAction(w, WM_PASTE); return;  // Ctrl+V
-    case 24: EditAction(w, WM_CUT); return;    // Ctrl+X
-    case 26: EditAction(w, WM_UNDO); return;   // Ctrl+Z
-    case 8: SendKey(w, QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString()); return;
+    case 1:
+      EditAction(w, EM_SETSEL);
+      return;  // Ctrl+A
+    case 3:
+      EditAction(w, WM_COPY);
+      return;  // Ctrl+C
+    case 22:
+      EditAction(w, WM_PASTE);
+      return;  // Ctrl+V
+    case 24:
+      EditAction(w, WM_CUT);
+      return;  // Ctrl+X
+    case 26:
+      EditAction(w, WM_UNDO);
+      return;  // Ctrl+Z
+    case 8:
+      SendKey(w, QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString());
+      return;
     case 9:
       // A tab is text only where the editor keeps tabs; elsewhere it moves no focus when sent by code.
       if (auto* m = dynamic_cast<QPlainTextEdit*>(w); m && !m->tabChangesFocus() && !m->isReadOnly())
@@ -156,9 +190,11 @@ void DeliverChar(QWidget* w, char16_t ch) {
       return;
     case 10:
     case 13:
-      if (dynamic_cast<QPlainTextEdit*>(w)) SendKey(w, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString());
+      if (dynamic_cast<QPlainTextEdit*>(w))
+        SendKey(w, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString());
       return;
-    default: break;
+    default:
+      break;
   }
   if (ch < 32 || ch == 127) return;
   const QString text(QChar(static_cast<char16_t>(ch)));
@@ -179,7 +215,8 @@ void TWinControl::NativeDefault(TMessage& Message) {
       return;
     case WM_MOUSEWHEEL:
       // A wheel nobody took here is offered to the parent, as the system does.
-      if (TWinControl* parent = Parent()) Message.Result = parent->Perform(Message.Msg, Message.WParam, Message.LParam);
+      if (TWinControl* parent = Parent())
+        Message.Result = parent->Perform(Message.Msg, Message.WParam, Message.LParam);
       return;
     case WM_GETTEXT: {
       auto* buf = reinterpret_cast<char16_t*>(Message.LParam);
@@ -194,7 +231,8 @@ void TWinControl::NativeDefault(TMessage& Message) {
       Message.Result = static_cast<LRESULT>(n);
       return;
     }
-    default: break;
+    default:
+      break;
   }
   if (!widget_) return;
   QWidget* w = widget_;
@@ -209,7 +247,8 @@ void TWinControl::NativeDefault(TMessage& Message) {
       int key = QtKeyFromVirtualKey(vk);
       if (key == 0) return;
       bool down = Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN;
-      SendKey(w, down ? QEvent::KeyPress : QEvent::KeyRelease, key, QApplication::keyboardModifiers(), QString());
+      SendKey(w, down ? QEvent::KeyPress : QEvent::KeyRelease, key, QApplication::keyboardModifiers(),
+              QString());
       return;
     }
     case WM_CHAR:
@@ -224,7 +263,8 @@ void TWinControl::NativeDefault(TMessage& Message) {
         if (g_pending.control != this || !g_pending.high) return;
         const char16_t pair[2] = {g_pending.high, ch};
         g_pending = {};
-        SendKey(w, QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(reinterpret_cast<const QChar*>(pair), 2));
+        SendKey(w, QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                QString(reinterpret_cast<const QChar*>(pair), 2));
         return;
       }
       g_pending = {};
@@ -254,17 +294,21 @@ void TWinControl::NativeDefault(TMessage& Message) {
       return;
     }
     case EM_GETLINECOUNT:
-      if (auto* m = dynamic_cast<QPlainTextEdit*>(w)) Message.Result = qt::EditLineCount(m);
-      else if (LineEditOf(w)) Message.Result = 1;
+      if (auto* m = dynamic_cast<QPlainTextEdit*>(w))
+        Message.Result = qt::EditLineCount(m);
+      else if (LineEditOf(w))
+        Message.Result = 1;
       return;
     case EM_LINEFROMCHAR:
       if (auto* m = dynamic_cast<QPlainTextEdit*>(w))
-        Message.Result = qt::EditLineFromChar(m, static_cast<int>(static_cast<std::intptr_t>(Message.WParam)));
+        Message.Result =
+            qt::EditLineFromChar(m, static_cast<int>(static_cast<std::intptr_t>(Message.WParam)));
       else
         Message.Result = 0;
       return;
     case EM_GETRECT:
-      if (auto* r = reinterpret_cast<TRect*>(Message.LParam); r && (LineEditOf(w) || dynamic_cast<QPlainTextEdit*>(w))) {
+      if (auto* r = reinterpret_cast<TRect*>(Message.LParam);
+          r && (LineEditOf(w) || dynamic_cast<QPlainTextEdit*>(w))) {
         const QRect q = qt::EditFormattingRect(w);
         *r = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
       }
@@ -289,7 +333,8 @@ void TWinControl::NativeDefault(TMessage& Message) {
         m->insertPlainText(qt::Q(TextAt(Message.LParam)));
       }
       return;
-    default: return;
+    default:
+      return;
   }
 }
 

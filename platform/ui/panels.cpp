@@ -27,12 +27,12 @@ const TClassInfo& TPanel::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TPanel>("TPanel", &TCustomControl::StaticClassInfo())
           .Str("Caption", &TPanel::Caption, &TPanel::SetCaption)
-          .Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}, &TPanel::Alignment,
-                &TPanel::SetAlignment, taCenter)
-          .Enum("BevelInner", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, &TPanel::BevelInner,
-                &TPanel::SetBevelInner, bvNone)
-          .Enum("BevelOuter", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, &TPanel::BevelOuter,
-                &TPanel::SetBevelOuter, bvRaised)
+          .Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
+                &TPanel::Alignment, &TPanel::SetAlignment, taCenter)
+          .Enum("BevelInner", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
+                &TPanel::BevelInner, &TPanel::SetBevelInner, bvNone)
+          .Enum("BevelOuter", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
+                &TPanel::BevelOuter, &TPanel::SetBevelOuter, bvRaised)
           .Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1)
           .Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, 0)
           .Build();
@@ -40,8 +40,8 @@ const TClassInfo& TPanel::StaticClassInfo() {
 }
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
-                                csDoubleClicks, csReplicatable};
+  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                                csOpaque,          csDoubleClicks, csReplicatable};
   SetColor(clBtnFace);
   SetBounds(0, 0, 185, 41);
 }
@@ -120,8 +120,8 @@ const TClassInfo& TGroupBox::StaticClassInfo() {
 }
 
 TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
-  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                                csReplicatable};
+  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents,
+                                csSetCaption,      csDoubleClicks, csReplicatable};
   SetParentColor(true);
   SetBounds(0, 0, 185, 105);
 }

@@ -25,7 +25,8 @@ namespace {
 PaintScope* gPaints = nullptr;
 }  // namespace
 
-PaintScope::PaintScope(QWidget* Target, const QRegion& Region) : target_(Target), region_(Region), outer_(gPaints) {
+PaintScope::PaintScope(QWidget* Target, const QRegion& Region)
+    : target_(Target), region_(Region), outer_(gPaints) {
   gPaints = this;
 }
 
@@ -94,7 +95,8 @@ const FontFace::ShapedLine* FontFace::Shaped(const QString& Text, const QPaintDe
   // Latin, Greek and Cyrillic letters, digits and signs only: no controls, no
   // tabs, nothing that reorders or joins.
   for (QChar c : Text)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() >= 0x0300) return nullptr;
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() >= 0x0300)
+      return nullptr;
   // Glyphs are kept for one resolution, the screen's or a device's.
   const int dpi = Device ? Device->logicalDpiY() : qRound(metrics.fontDpi());
   if (Device && Device->logicalDpiX() != dpi) return nullptr;

@@ -16,8 +16,8 @@ namespace ui {
 const TClassInfo& TScrollBar::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TScrollBar>("TScrollBar", &TWinControl::StaticClassInfo())
-          .Enum("Kind", "TScrollBarKind", {"sbHorizontal", "sbVertical"}, &TScrollBar::Kind, &TScrollBar::SetKind,
-                sbHorizontal)
+          .Enum("Kind", "TScrollBarKind", {"sbHorizontal", "sbVertical"}, &TScrollBar::Kind,
+                &TScrollBar::SetKind, sbHorizontal)
           .Integer("Min", &TScrollBar::Min, &TScrollBar::SetMin, 0)
           .Integer("Max", &TScrollBar::Max, &TScrollBar::SetMax, 100)
           .Integer("Position", &TScrollBar::Position, &TScrollBar::SetPosition, 0)
@@ -97,10 +97,18 @@ void TScrollBar::DoScroll(const TMessage& Message) {
   const auto code = static_cast<TScrollCode>(LoWord(Message.WParam));
   std::int64_t pos = position_;
   switch (code) {
-    case scLineUp: pos -= smallChange_; break;
-    case scLineDown: pos += smallChange_; break;
-    case scPageUp: pos -= largeChange_; break;
-    case scPageDown: pos += largeChange_; break;
+    case scLineUp:
+      pos -= smallChange_;
+      break;
+    case scLineDown:
+      pos += smallChange_;
+      break;
+    case scPageUp:
+      pos -= largeChange_;
+      break;
+    case scPageDown:
+      pos += largeChange_;
+      break;
     case scPosition:
     case scTrack: {
       TScrollInfo si;
@@ -109,9 +117,14 @@ void TScrollBar::DoScroll(const TMessage& Message) {
       pos = si.nTrackPos;
       break;
     }
-    case scTop: pos = min_; break;
-    case scBottom: pos = max_; break;
-    default: break;
+    case scTop:
+      pos = min_;
+      break;
+    case scBottom:
+      pos = max_;
+      break;
+    default:
+      break;
   }
   int scrollPos = static_cast<int>(std::clamp<std::int64_t>(pos, min_, max_));
   auto alive = alive_;
@@ -130,7 +143,8 @@ void TScrollBar::Notify(int Code, int Pos) {
 }
 
 QWidget* TScrollBar::CreateWidget(QWidget* Parent) {
-  auto* sb = new qt::Host<QScrollBar>(this, false, kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical, Parent);
+  auto* sb =
+      new qt::Host<QScrollBar>(this, false, kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical, Parent);
   auto alive = alive_;
   QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, alive, sb](int action) {
     if (!*alive || syncing_) return;

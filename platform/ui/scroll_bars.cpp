@@ -41,9 +41,7 @@ std::int64_t MaxPos(const TWinControl::ScrollBars::Bar& b) {
   return std::max(b.min, b.max - std::max<std::int64_t>(b.page - 1, 0));
 }
 
-int Clamp32(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int Clamp32(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Releases of the mouse end a scroll (and a thumb drag with its final position).
 class BarReleaseFilter : public QObject {
@@ -64,14 +62,22 @@ namespace qt {
 
 int ScrollCodeOfAction(int Action) {
   switch (Action) {
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: return -1;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+      return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+      return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+      return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+      return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+      return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+      return SB_THUMBTRACK;
+    default:
+      return -1;
   }
 }
 
@@ -228,7 +234,8 @@ void TWinControl::SyncScrollBars() {
           });
           // The control moved the bar (or not) itself; the action does nothing more,
           // except that a dragged thumb follows the mouse.
-          if (*alive && guard && code != SB_THUMBTRACK) guard->setSliderPosition(Clamp32(scrollBars_->bars[i].pos));
+          if (*alive && guard && code != SB_THUMBTRACK)
+            guard->setSliderPosition(Clamp32(scrollBars_->bars[i].pos));
         });
         qt::OnScrollBarRelease(sb, [this, i, alive] {
           if (!*alive) return;

@@ -5,7 +5,8 @@
 namespace ui {
 
 const TClassInfo& TEditAction::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TEditAction>("TEditAction", &TCustomAction::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TEditAction>("TEditAction", &TCustomAction::StaticClassInfo()).Build();
   return info;
 }
 
@@ -58,11 +59,21 @@ bool TEditAction::Execute() {
 // keeps its mask), through the messages a native editor answers.
 void TEditAction::RunOn(TEditActionKind Kind, TCustomEdit* Edit) {
   switch (Kind) {
-    case eakCut: Edit->Perform(WM_CUT); break;
-    case eakCopy: Edit->Perform(WM_COPY); break;
-    case eakPaste: Edit->Perform(WM_PASTE); break;
-    case eakSelectAll: Edit->SelectAll(); break;
-    case eakDelete: Edit->Perform(WM_CLEAR); break;
+    case eakCut:
+      Edit->Perform(WM_CUT);
+      break;
+    case eakCopy:
+      Edit->Perform(WM_COPY);
+      break;
+    case eakPaste:
+      Edit->Perform(WM_PASTE);
+      break;
+    case eakSelectAll:
+      Edit->SelectAll();
+      break;
+    case eakDelete:
+      Edit->Perform(WM_CLEAR);
+      break;
   }
 }
 
@@ -70,10 +81,14 @@ bool TEditAction::CanRunOn(TEditActionKind Kind, const TCustomEdit* Edit) {
   const bool selection = Edit->SelLength() > 0;
   switch (Kind) {
     case eakCut:
-    case eakDelete: return selection && !Edit->ReadOnly();
-    case eakCopy: return selection;
-    case eakPaste: return !Edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT);
-    case eakSelectAll: return !Edit->Text().empty();
+    case eakDelete:
+      return selection && !Edit->ReadOnly();
+    case eakCopy:
+      return selection;
+    case eakPaste:
+      return !Edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT);
+    case eakSelectAll:
+      return !Edit->Text().empty();
   }
   return false;
 }

@@ -40,7 +40,8 @@ void DrawThemedSpinHalf(TBitmap* Target, const std::vector<TPoint>& Clip, const 
   button.rect = qt::Q(Face);
   button.palette = QApplication::palette();
   button.state = (Enabled ? QStyle::State_Enabled : QStyle::State_None) |
-                 (Pressed ? QStyle::State_Sunken : QStyle::State_Raised) | (Hot ? QStyle::State_MouseOver : QStyle::State_None);
+                 (Pressed ? QStyle::State_Sunken : QStyle::State_Raised) |
+                 (Hot ? QStyle::State_MouseOver : QStyle::State_None);
   style->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &p, nullptr);
   if (!ShowArrow) {
     p.end();
@@ -91,10 +92,14 @@ namespace {
 
 QStyle::State StyleState(TThemedState State) {
   switch (State) {
-    case tsNormal: return QStyle::State_Enabled | QStyle::State_Raised;
-    case tsHot: return QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Raised;
-    case tsPressed: return QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_On;
-    case tsDisabled: return QStyle::State_Raised;
+    case tsNormal:
+      return QStyle::State_Enabled | QStyle::State_Raised;
+    case tsHot:
+      return QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Raised;
+    case tsPressed:
+      return QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_On;
+    case tsDisabled:
+      return QStyle::State_Raised;
   }
   return QStyle::State_Enabled;
 }
@@ -165,8 +170,7 @@ struct GroundedButton {
 bool PlainImageTarget(QPainter& P, const TRect& R, QPoint& At) {
   QPaintDevice* d = P.device();
   if (!d || d->devType() != QInternal::Image || d->devicePixelRatio() != 1 || P.opacity() != 1.0 ||
-      P.viewTransformEnabled() ||
-      P.compositionMode() != QPainter::CompositionMode_SourceOver)
+      P.viewTransformEnabled() || P.compositionMode() != QPainter::CompositionMode_SourceOver)
     return false;
   const QImage::Format f = static_cast<QImage*>(d)->format();
   if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
@@ -201,7 +205,8 @@ void DrawThemedToolButtonOnGround(TCanvas* Canvas, const TRect& R, TThemedState 
   });
   if (hit == cache.end()) {
     if (cache.size() >= 32) cache.erase(cache.begin());
-    GroundedButton b{R.Width(), R.Height(), State, ground, style, palette, format, QImage(R.Width(), R.Height(), format)};
+    GroundedButton b{R.Width(), R.Height(), State,  ground,
+                     style,     palette,    format, QImage(R.Width(), R.Height(), format)};
     b.Pixels.fill(QColor::fromRgba(ground));
     QPainter q(&b.Pixels);
     q.setRenderHint(QPainter::Antialiasing, true);
@@ -243,7 +248,9 @@ void DrawThemedCheckBox(TCanvas* Canvas, const TRect& R, TThemedCheck Check, TTh
     fill(opt);
     opt.state &= ~(QStyle::State_Raised | QStyle::State_Sunken | QStyle::State_On);
     if (State == tsPressed) opt.state |= QStyle::State_Sunken;
-    opt.state |= Check == tcChecked ? QStyle::State_On : Check == tcMixed ? QStyle::State_NoChange : QStyle::State_Off;
+    opt.state |= Check == tcChecked ? QStyle::State_On
+                 : Check == tcMixed ? QStyle::State_NoChange
+                                    : QStyle::State_Off;
     // The box always shows its ground, which the check box's own paint does not.
     p->fillRect(opt.rect, opt.palette.base());
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, p, nullptr);
@@ -253,7 +260,8 @@ void DrawThemedCheckBox(TCanvas* Canvas, const TRect& R, TThemedCheck Check, TTh
 namespace {
 
 // A push-button face with one of the style's arrows on it.
-void BevelWithArrow(TCanvas* Canvas, const TRect& R, TThemedState State, QStyle::PrimitiveElement Arrow, int Inset) {
+void BevelWithArrow(TCanvas* Canvas, const TRect& R, TThemedState State, QStyle::PrimitiveElement Arrow,
+                    int Inset) {
   WithStyle(Canvas, R, State, [&](QPainter* p, QStyle* style, auto& fill) {
     QStyleOptionButton opt;
     fill(opt);
@@ -356,19 +364,45 @@ void ShowControlCursor(TWinControl* Control, TCursor Cursor) {
   QWidget* w = Control->Widget();
   if (Cursor == crDefault) Cursor = Control->Cursor();
   switch (Cursor) {
-    case crDefault: w->unsetCursor(); break;
-    case crSizeNWSE: w->setCursor(Qt::SizeFDiagCursor); break;
-    case crSizeNESW: w->setCursor(Qt::SizeBDiagCursor); break;
-    case crSizeNS: w->setCursor(Qt::SizeVerCursor); break;
-    case crSizeWE: w->setCursor(Qt::SizeHorCursor); break;
-    case crSizeAll: w->setCursor(Qt::SizeAllCursor); break;
-    case crHandPoint: w->setCursor(Qt::PointingHandCursor); break;
-    case crIBeam: w->setCursor(Qt::IBeamCursor); break;
-    case crCross: w->setCursor(Qt::CrossCursor); break;
-    case crHourGlass: w->setCursor(Qt::WaitCursor); break;
-    case crHSplit: w->setCursor(Qt::SplitHCursor); break;
-    case crVSplit: w->setCursor(Qt::SplitVCursor); break;
-    default: w->setCursor(Qt::ArrowCursor); break;
+    case crDefault:
+      w->unsetCursor();
+      break;
+    case crSizeNWSE:
+      w->setCursor(Qt::SizeFDiagCursor);
+      break;
+    case crSizeNESW:
+      w->setCursor(Qt::SizeBDiagCursor);
+      break;
+    case crSizeNS:
+      w->setCursor(Qt::SizeVerCursor);
+      break;
+    case crSizeWE:
+      w->setCursor(Qt::SizeHorCursor);
+      break;
+    case crSizeAll:
+      w->setCursor(Qt::SizeAllCursor);
+      break;
+    case crHandPoint:
+      w->setCursor(Qt::PointingHandCursor);
+      break;
+    case crIBeam:
+      w->setCursor(Qt::IBeamCursor);
+      break;
+    case crCross:
+      w->setCursor(Qt::CrossCursor);
+      break;
+    case crHourGlass:
+      w->setCursor(Qt::WaitCursor);
+      break;
+    case crHSplit:
+      w->setCursor(Qt::SplitHCursor);
+      break;
+    case crVSplit:
+      w->setCursor(Qt::SplitVCursor);
+      break;
+    default:
+      w->setCursor(Qt::ArrowCursor);
+      break;
   }
 }
 

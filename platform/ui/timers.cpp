@@ -189,7 +189,8 @@ void TTimer::UpdateTimer() {
     timers::Stop(id_);
     id_ = 0;
   }
-  if (enabled_ && interval_ > 0 && !IsLoading() && !IsDestroying()) id_ = timers::Start(interval_, [this] { Timer(); });
+  if (enabled_ && interval_ > 0 && !IsLoading() && !IsDestroying())
+    id_ = timers::Start(interval_, [this] { Timer(); });
 }
 
 void TTimer::Timer() {

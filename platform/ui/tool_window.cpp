@@ -13,7 +13,8 @@
 namespace ui {
 
 const TClassInfo& TToolWindow::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TToolWindow>("TToolWindow", &TCustomControl::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TToolWindow>("TToolWindow", &TCustomControl::StaticClassInfo()).Build();
   return info;
 }
 
@@ -25,9 +26,9 @@ TToolWindow::TToolWindow(TComponent* AOwner) : TCustomControl(AOwner) {
 TToolWindow::~TToolWindow() { BeginDestroy(); }
 
 QWidget* TToolWindow::CreateWidget(QWidget*) {
-  auto* w = new qt::Host<QWidget>(this, false, nullptr,
-                                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                      Qt::WindowDoesNotAcceptFocus);
+  auto* w = new qt::Host<QWidget>(
+      this, false, nullptr,
+      Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
   w->setAttribute(Qt::WA_ShowWithoutActivating);
   w->setFocusPolicy(Qt::NoFocus);
   return w;

@@ -11,8 +11,9 @@ const TClassInfo& TToolButton::StaticClassInfo() {
       TClassBuilder<TToolButton>("TToolButton", &TGraphicControl::StaticClassInfo())
           .Str("Caption", &TToolButton::Caption, &TToolButton::SetCaption)
           .Integer("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex, -1)
-          .Enum("Style", "TToolButtonStyle", {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"},
-                &TToolButton::Style, &TToolButton::SetStyle, tbsButton)
+          .Enum("Style", "TToolButtonStyle",
+                {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"}, &TToolButton::Style,
+                &TToolButton::SetStyle, tbsButton)
           .Boolean("Down", &TToolButton::Down, &TToolButton::SetDown, 0)
           .Build();
   return info;
@@ -85,7 +86,8 @@ void TToolButton::Dispatch(TMessage& Message) {
       // Separators are not buttons.
       if (style_ == tbsSeparator || style_ == tbsDivider) return;
       break;
-    default: break;
+    default:
+      break;
   }
   TGraphicControl::Dispatch(Message);
 }

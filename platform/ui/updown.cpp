@@ -31,7 +31,8 @@ void TCustomUpDown::Click(TUDBtnType Button) {
 void TCustomUpDown::Step() {
   if (pressed_ < 0) return;
   SetPosition(position_ + (pressed_ == 0 ? 1 : -1));
-  Perform(CN_VSCROLL, static_cast<WPARAM>(SB_THUMBPOSITION) | (static_cast<WPARAM>(position_ & 0xFFFF) << 16));
+  Perform(CN_VSCROLL,
+          static_cast<WPARAM>(SB_THUMBPOSITION) | (static_cast<WPARAM>(position_ & 0xFFFF) << 16));
 }
 
 void TCustomUpDown::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -140,8 +140,10 @@ std::string TSyncSerial::ReceiveUntil(int32_t timeout, const std::string& termin
     x = std::string::npos;
     if (!s.empty()) {
       if (any_end) {
-        if (LastEndedCR_ && s[0] == LF) s.erase(0, 1);
-        else if (LastEndedLF_ && s[0] == CR) s.erase(0, 1);
+        if (LastEndedCR_ && s[0] == LF)
+          s.erase(0, 1);
+        else if (LastEndedLF_ && s[0] == CR)
+          s.erase(0, 1);
         LastEndedCR_ = LastEndedLF_ = false;
         const Line_End found = FindLineEnd(s);
         x = found.position;

@@ -72,21 +72,36 @@ std::string TSyncSerial::VersionText() { return "Varnel 7.6.0"; }
 
 std::string TSyncSerial::GetErrorDesc(int32_t code) {
   switch (code) {
-    case 0: return "OK";
-    case ErrAlreadyOwned: return "Port owned by other process";
-    case ErrAlreadyInUse: return "Instance already in use";
-    case ErrWrongParameter: return "Wrong parameter at call";
-    case ErrPortNotOpen: return "Instance not yet connected";
-    case ErrNoDeviceAnswer: return "No device answer detected";
-    case ErrMaxBuffer: return "Maximal buffer length exceeded";
-    case ErrTimeout: return "Timeout during operation";
-    case ErrNotRead: return "Reading of data failed";
-    case ErrFrame: return "Receive framing error";
-    case ErrOverrun: return "Receive Overrun Error";
-    case ErrRxOver: return "Receive Queue overflow";
-    case ErrRxParity: return "Receive Parity Error";
-    case ErrTxFull: return "Tranceive Queue is full";
-    default: return ser::Error_Message(code);
+    case 0:
+      return "OK";
+    case ErrAlreadyOwned:
+      return "Port owned by other process";
+    case ErrAlreadyInUse:
+      return "Instance already in use";
+    case ErrWrongParameter:
+      return "Wrong parameter at call";
+    case ErrPortNotOpen:
+      return "Instance not yet connected";
+    case ErrNoDeviceAnswer:
+      return "No device answer detected";
+    case ErrMaxBuffer:
+      return "Maximal buffer length exceeded";
+    case ErrTimeout:
+      return "Timeout during operation";
+    case ErrNotRead:
+      return "Reading of data failed";
+    case ErrFrame:
+      return "Receive framing error";
+    case ErrOverrun:
+      return "Receive Overrun Error";
+    case ErrRxOver:
+      return "Receive Queue overflow";
+    case ErrRxParity:
+      return "Receive Parity Error";
+    case ErrTxFull:
+      return "Tranceive Queue is full";
+    default:
+      return ser::Error_Message(code);
   }
 }
 
@@ -221,7 +236,7 @@ void TSyncSerial::ApplyDeviceControl() {
 }
 
 void TSyncSerial::ConfigurePort(int32_t baud, int32_t bits, char parity, int32_t stop, bool softflow,
-                                 bool hardflow) {
+                                bool hardflow) {
   DeviceControl_ = ser::DCB{};
   ReadDeviceControl();
   ser::DCB& d = DeviceControl_;
@@ -233,12 +248,28 @@ void TSyncSerial::ConfigurePort(int32_t baud, int32_t bits, char parity, int32_t
   d.XoffChar = 0x13;
   d.XonLim = d.XoffLim = static_cast<uint16_t>(ReceiveQueueSize_ / 4);
   switch (parity) {
-    case 'N': case 'n': d.Parity = ser::No_Parity; break;
-    case 'O': case 'o': d.Parity = ser::Odd_Parity; break;
-    case 'E': case 'e': d.Parity = ser::Even_Parity; break;
-    case 'M': case 'm': d.Parity = ser::Mark_Parity; break;
-    case 'S': case 's': d.Parity = ser::Space_Parity; break;
-    default: break;
+    case 'N':
+    case 'n':
+      d.Parity = ser::No_Parity;
+      break;
+    case 'O':
+    case 'o':
+      d.Parity = ser::Odd_Parity;
+      break;
+    case 'E':
+    case 'e':
+      d.Parity = ser::Even_Parity;
+      break;
+    case 'M':
+    case 'm':
+      d.Parity = ser::Mark_Parity;
+      break;
+    case 'S':
+    case 's':
+      d.Parity = ser::Space_Parity;
+      break;
+    default:
+      break;
   }
   uint32_t flags = ser::Dcb_Binary;
   if (softflow) flags |= ser::Dcb_OutX | ser::Dcb_InX;
@@ -318,7 +349,7 @@ int32_t TSyncSerial::SendBytes(const void* buffer, int32_t count) {
 // A transfer the driver left pending is waited for up to DeadlockTimeout and then
 // aborted; one that could not start leaves its system error.
 void TSyncSerial::CompleteTransfer(bool done, ser::Overlapped& ov, uint32_t& transferred,
-                                    uint32_t abort_flag) {
+                                   uint32_t abort_flag) {
   if (done) return;
   const uint32_t err = ser::GetLastError();
   if (err != ser::Error_IO_Pending) {
@@ -444,8 +475,7 @@ int32_t TSyncSerial::OutputQueueCount() {
   if (Api_.ClearCommError(Handle_, errors, &stat)) {
     UnreportedLineErrors_ |= errors;
     n = static_cast<int32_t>(stat.OutQueue);
-  }
-  else
+  } else
     CheckApiResult(-1);
   RaiseIfError();
   return n;
@@ -467,8 +497,8 @@ bool TSyncSerial::WaitForLineEvent(uint32_t mask, int32_t timeout) {
   } else if (Api_.WaitCommEvent(Handle_, events, ov)) {
     result = (events & mask) == mask;
   } else if (ser::GetLastError() == ser::Error_IO_Pending) {
-    const bool failed = Api_.WaitForEvent(Handle_, ov, static_cast<uint32_t>(std::max(timeout, 0))) ==
-                        ser::Wait_Failed;
+    const bool failed =
+        Api_.WaitForEvent(Handle_, ov, static_cast<uint32_t>(std::max(timeout, 0))) == ser::Wait_Failed;
     const uint32_t failure = failed ? ser::GetLastError() : 0;
     Api_.SetCommMask(Handle_, 0);  // ends the wait if nothing came
     uint32_t unused = 0;
@@ -507,8 +537,8 @@ bool TSyncSerial::WaitReadablePending(int32_t timeout) {
 
 void TSyncSerial::PurgePort() {
   SetSerialError(0);
-  if (!Api_.PurgeComm(Handle_, ser::Purge_TxAbort | ser::Purge_RxAbort | ser::Purge_TxClear |
-                                   ser::Purge_RxClear))
+  if (!Api_.PurgeComm(Handle_,
+                      ser::Purge_TxAbort | ser::Purge_RxAbort | ser::Purge_TxClear | ser::Purge_RxClear))
     CheckApiResult(-1);
   LineBuffer.clear();
   UnreportedLineErrors_ = 0;
@@ -530,9 +560,13 @@ void TSyncSerial::SendBreak(int32_t duration_ms) {
   if (!Api_.ClearCommBreak(Handle_)) CheckApiResult(-1);
 }
 
-void TSyncSerial::SetDTRLine(bool on) { Api_.EscapeCommFunction(Handle_, on ? ser::Esc_SetDtr : ser::Esc_ClrDtr); }
+void TSyncSerial::SetDTRLine(bool on) {
+  Api_.EscapeCommFunction(Handle_, on ? ser::Esc_SetDtr : ser::Esc_ClrDtr);
+}
 
-void TSyncSerial::SetRTSLine(bool on) { Api_.EscapeCommFunction(Handle_, on ? ser::Esc_SetRts : ser::Esc_ClrRts); }
+void TSyncSerial::SetRTSLine(bool on) {
+  Api_.EscapeCommFunction(Handle_, on ? ser::Esc_SetRts : ser::Esc_ClrRts);
+}
 
 uint32_t TSyncSerial::ReadModemStatus() {
   SetSerialError(0);

@@ -44,7 +44,9 @@ class ECoreWin32Error : public ECoreError {
   // appended afterwards as it stands, so a '%' in the platform's text is
   // never read as a directive.
   ECoreWin32Error(std::u16string_view Fmt, std::initializer_list<rtl::FormatArg> Args);
-  static ECoreWin32Error CreateRes(const TCoreResString& Rec) { return ECoreWin32Error(LoadCoreResString(Rec)); }
+  static ECoreWin32Error CreateRes(const TCoreResString& Rec) {
+    return ECoreWin32Error(LoadCoreResString(Rec));
+  }
 
   std::uint32_t LastError() const { return lastError_; }
   const String& LastErrorMsg() const { return lastErrorMsg_; }

@@ -106,8 +106,7 @@ TCoreFileVersionInfo TCoreFileVersionInfo::FromWindow(TWindowHandle Window) {
 }
 
 TCoreFileVersionInfo TCoreFileVersionInfo::FromModule(TModuleHandle Module) {
-  if (!Module)
-    throw ECoreError(u"The Module with handle %d is not valid", {static_cast<std::int64_t>(0)});
+  if (!Module) throw ECoreError(u"The Module with handle %d is not valid", {static_cast<std::int64_t>(0)});
   return TCoreFileVersionInfo(ModulePathOf(Module));
 }
 
@@ -260,10 +259,10 @@ void TCoreFileVersionInfo::SetLanguageIndex(int Index) {
 }
 
 String TCoreFileVersionInfo::KeyName(int Index) {
-  static const char16_t* const kNames[] = {u"Comments",       u"CompanyName",      u"FileDescription",
-                                           u"FileVersion",    u"InternalName",     u"LegalCopyright",
+  static const char16_t* const kNames[] = {u"Comments",        u"CompanyName",      u"FileDescription",
+                                           u"FileVersion",     u"InternalName",     u"LegalCopyright",
                                            u"LegalTradeMarks", u"OriginalFilename", u"ProductName",
-                                           u"ProductVersion", u"SpecialBuild",     u"PrivateBuild"};
+                                           u"ProductVersion",  u"SpecialBuild",     u"PrivateBuild"};
   return Index >= 1 && Index <= 12 ? String(kNames[Index - 1]) : String();
 }
 

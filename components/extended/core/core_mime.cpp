@@ -13,7 +13,8 @@ constexpr std::int64_t kLineBytes = 57;  // one 76-character line
 constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
   std::array<std::uint8_t, 256> t{};
   for (auto& v : t) v = 255;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(CoreMimeAlphabet[i])] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(CoreMimeAlphabet[i])] = static_cast<std::uint8_t>(i);
   return t;
 }
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();

@@ -35,7 +35,14 @@ struct TCoreCharsetInfo {
 std::span<const TCoreCharsetInfo> CharsetInfos();
 
 enum TCacheFamily {
-  cfInstructionTLB, cfDataTLB, cfL1InstructionCache, cfL1DataCache, cfL2Cache, cfL2TLB, cfL3Cache, cfTrace,
+  cfInstructionTLB,
+  cfDataTLB,
+  cfL1InstructionCache,
+  cfL1DataCache,
+  cfL2Cache,
+  cfL2TLB,
+  cfL3Cache,
+  cfTrace,
   cfOther
 };
 // Ways 0xFF: fully associative. Size is in KB (page size in KB for TLB rows).

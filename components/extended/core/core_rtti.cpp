@@ -20,16 +20,16 @@ String U(const std::string& s) { return rtl::Utf8ToString(s); }
 String Num(std::int64_t v) { return rtl::IntToStr(v); }
 
 const char16_t* const kKindNames[] = {
-    u"tkUnknown", u"tkInteger", u"tkChar",      u"tkEnumeration", u"tkFloat",    u"tkString",
-    u"tkSet",     u"tkClass",   u"tkMethod",    u"tkWChar",       u"tkLString",  u"tkWString",
-    u"tkVariant", u"tkArray",   u"tkRecord",    u"tkInterface",   u"tkInt64",    u"tkDynArray",
-    u"tkUString", u"tkClassRef", u"tkPointer",  u"tkProcedure"};
+    u"tkUnknown", u"tkInteger",  u"tkChar",    u"tkEnumeration", u"tkFloat",   u"tkString",
+    u"tkSet",     u"tkClass",    u"tkMethod",  u"tkWChar",       u"tkLString", u"tkWString",
+    u"tkVariant", u"tkArray",    u"tkRecord",  u"tkInterface",   u"tkInt64",   u"tkDynArray",
+    u"tkUString", u"tkClassRef", u"tkPointer", u"tkProcedure"};
 const char16_t* const kOrdNames[] = {u"otSByte", u"otUByte", u"otSWord", u"otUWord", u"otSLong", u"otULong"};
 const char16_t* const kFloatNames[] = {u"ftSingle", u"ftDouble", u"ftExtended", u"ftComp", u"ftCurr"};
-const char16_t* const kMethodNames[] = {
-    u"mkProcedure",        u"mkFunction",        u"mkConstructor",      u"mkDestructor",
-    u"mkClassProcedure",   u"mkClassFunction",   u"mkClassConstructor", u"mkClassDestructor",
-    u"mkOperatorOverload", u"mkSafeProcedure",   u"mkSafeFunction"};
+const char16_t* const kMethodNames[] = {u"mkProcedure",        u"mkFunction",        u"mkConstructor",
+                                        u"mkDestructor",       u"mkClassProcedure",  u"mkClassFunction",
+                                        u"mkClassConstructor", u"mkClassDestructor", u"mkOperatorOverload",
+                                        u"mkSafeProcedure",    u"mkSafeFunction"};
 
 template <std::size_t N>
 String NameAt(const char16_t* const (&table)[N], int i) {
@@ -66,7 +66,9 @@ const FlagSet& IntfFlags() {
 
 // Addresses print with as many digits as a pointer has; specifiers are
 // 32-bit and print with eight.
-String Pointer(const void* p) { return rtl::IntToHex(reinterpret_cast<std::uintptr_t>(p), sizeof(void*) * 2); }
+String Pointer(const void* p) {
+  return rtl::IntToHex(reinterpret_cast<std::uintptr_t>(p), sizeof(void*) * 2);
+}
 String Spec32(std::uint32_t v) { return rtl::IntToHex(v, 8); }
 
 bool Anonymous(const TTypeInfo& t) { return !t.Name.empty() && t.Name.front() == '.'; }
@@ -84,10 +86,14 @@ int BitStart(const TTypeInfo& base) { return static_cast<int>(((base.MinValue % 
 
 String KindWord(TCorePropSpecKind k) {
   switch (k) {
-    case pskStaticMethod: return u"static method";
-    case pskVirtualMethod: return u"virtual method";
-    case pskField: return u"field";
-    default: return String();
+    case pskStaticMethod:
+      return u"static method";
+    case pskVirtualMethod:
+      return u"virtual method";
+    case pskField:
+      return u"field";
+    default:
+      return String();
   }
 }
 
@@ -278,7 +284,8 @@ class TCoreSetTypeInfo : public TCoreOrdinalTypeInfo, public virtual ICoreSetTyp
       }
       const std::int64_t v = rtl::StrToInt64(text);
       // A member outside the element type has no bit in the set.
-      if (v < base.MinValue || v > base.MaxValue) throw ECoreRTTIError(u"Set member '%s' out of range.", {text});
+      if (v < base.MinValue || v > base.MaxValue)
+        throw ECoreRTTIError(u"Set member '%s' out of range.", {text});
       return v;
     };
     for (int i = 0; i < List.Count(); ++i) {
@@ -492,7 +499,9 @@ class TCoreEventParamInfo : public virtual ICoreEventParamInfo {
   explicit TCoreEventParamInfo(const TParamRecord* Param) : param_(Param) {}
   std::uint8_t Flags() const override { return param_->Flags; }
   String Name() const override { return U(param_->Name); }
-  int RecordSize() const override { return static_cast<int>(param_->Name.size() + param_->TypeName.size() + 3); }
+  int RecordSize() const override {
+    return static_cast<int>(param_->Name.size() + param_->TypeName.size() + 3);
+  }
   String TypeName() const override { return U(param_->TypeName); }
   const TParamRecord* ParamRecord() const override { return param_; }
 
@@ -530,10 +539,13 @@ class TCoreEventTypeInfo : public TCoreTypeInfo, public virtual ICoreEventTypeIn
   TMethodKind MethodKind() const override { return info_->MethodKind; }
   int ParameterCount() const override { return static_cast<int>(info_->Params.size()); }
   std::shared_ptr<ICoreEventParamInfo> Parameters(int Index) const override {
-    if (Index < 0 || Index >= ParameterCount()) throw ECoreRTTIError(u"Parameter index %d out of range.", {Index});
+    if (Index < 0 || Index >= ParameterCount())
+      throw ECoreRTTIError(u"Parameter index %d out of range.", {Index});
     return std::make_shared<TCoreEventParamInfo>(&info_->Params[static_cast<std::size_t>(Index)]);
   }
-  String ResultTypeName() const override { return MethodKind() == mkFunction ? U(info_->ResultType) : String(); }
+  String ResultTypeName() const override {
+    return MethodKind() == mkFunction ? U(info_->ResultType) : String();
+  }
 
   void DescribeTo(IInfoWriter& W) const override {
     TCoreTypeInfo::DescribeTo(W);
@@ -659,17 +671,28 @@ std::shared_ptr<TCoreTypeInfo> MakeFor(const TTypeInfo* Info) {
   switch (Info->Kind) {
     case tkInteger:
     case tkChar:
-    case tkWChar: return std::make_shared<TCoreOrdinalRangeTypeInfo>(Info);
-    case tkEnumeration: return std::make_shared<TCoreEnumerationTypeInfo>(Info);
-    case tkSet: return std::make_shared<TCoreSetTypeInfo>(Info);
-    case tkFloat: return std::make_shared<TCoreFloatTypeInfo>(Info);
-    case tkString: return std::make_shared<TCoreStringTypeInfo>(Info);
-    case tkClass: return std::make_shared<TCoreClassTypeInfo>(Info);
-    case tkMethod: return std::make_shared<TCoreEventTypeInfo>(Info);
-    case tkInterface: return std::make_shared<TCoreInterfaceTypeInfo>(Info);
-    case tkInt64: return std::make_shared<TCoreInt64TypeInfo>(Info);
-    case tkDynArray: return std::make_shared<TCoreDynArrayTypeInfo>(Info);
-    default: return std::make_shared<TCoreTypeInfo>(Info);
+    case tkWChar:
+      return std::make_shared<TCoreOrdinalRangeTypeInfo>(Info);
+    case tkEnumeration:
+      return std::make_shared<TCoreEnumerationTypeInfo>(Info);
+    case tkSet:
+      return std::make_shared<TCoreSetTypeInfo>(Info);
+    case tkFloat:
+      return std::make_shared<TCoreFloatTypeInfo>(Info);
+    case tkString:
+      return std::make_shared<TCoreStringTypeInfo>(Info);
+    case tkClass:
+      return std::make_shared<TCoreClassTypeInfo>(Info);
+    case tkMethod:
+      return std::make_shared<TCoreEventTypeInfo>(Info);
+    case tkInterface:
+      return std::make_shared<TCoreInterfaceTypeInfo>(Info);
+    case tkInt64:
+      return std::make_shared<TCoreInt64TypeInfo>(Info);
+    case tkDynArray:
+      return std::make_shared<TCoreDynArrayTypeInfo>(Info);
+    default:
+      return std::make_shared<TCoreTypeInfo>(Info);
   }
 }
 
@@ -682,15 +705,20 @@ std::shared_ptr<ICoreSetTypeInfo> SetObject(const TTypeInfo* SetInfo) {
 
 TCorePropSpecKind DecodePropSpec(std::uint32_t Specifier, std::uint32_t& Value) {
   switch (Specifier >> 24) {
-    case 0xFF: Value = Specifier & 0xFFFFFF; return pskField;
-    case 0xFE: Value = Specifier & 0xFFFF; return pskVirtualMethod;
+    case 0xFF:
+      Value = Specifier & 0xFFFFFF;
+      return pskField;
+    case 0xFE:
+      Value = Specifier & 0xFFFF;
+      return pskVirtualMethod;
     case 0x00:
       if (Specifier < 2) {
         Value = Specifier;
         return pskConstant;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   Value = Specifier;
   return pskStaticMethod;
@@ -714,27 +742,55 @@ std::shared_ptr<ICoreClassTypeInfo> ClassTypeInfoFor(const TClassInfo& Class) {
   info->Name = Class.Name();
   info->UnitName = Class.UnitName();
   info->ClassType = &Class;
-  return std::dynamic_pointer_cast<ICoreClassTypeInfo>(TypeInfoObjectFor(std::shared_ptr<const TTypeInfo>(info)));
+  return std::dynamic_pointer_cast<ICoreClassTypeInfo>(
+      TypeInfoObjectFor(std::shared_ptr<const TTypeInfo>(info)));
 }
 
 int OrdinalStorageSize(TOrdType Ord) {
   switch (Ord) {
     case otSByte:
-    case otUByte: return 1;
+    case otUByte:
+      return 1;
     case otSWord:
-    case otUWord: return 2;
-    default: return 4;
+    case otUWord:
+      return 2;
+    default:
+      return 4;
   }
 }
 
 std::int64_t ReadOrdinalValue(const void* Value, TOrdType Ord) {
   switch (Ord) {
-    case otSByte: { std::int8_t v; std::memcpy(&v, Value, 1); return v; }
-    case otUByte: { std::uint8_t v; std::memcpy(&v, Value, 1); return v; }
-    case otSWord: { std::int16_t v; std::memcpy(&v, Value, 2); return v; }
-    case otUWord: { std::uint16_t v; std::memcpy(&v, Value, 2); return v; }
-    case otSLong: { std::int32_t v; std::memcpy(&v, Value, 4); return v; }
-    case otULong: { std::uint32_t v; std::memcpy(&v, Value, 4); return v; }
+    case otSByte: {
+      std::int8_t v;
+      std::memcpy(&v, Value, 1);
+      return v;
+    }
+    case otUByte: {
+      std::uint8_t v;
+      std::memcpy(&v, Value, 1);
+      return v;
+    }
+    case otSWord: {
+      std::int16_t v;
+      std::memcpy(&v, Value, 2);
+      return v;
+    }
+    case otUWord: {
+      std::uint16_t v;
+      std::memcpy(&v, Value, 2);
+      return v;
+    }
+    case otSLong: {
+      std::int32_t v;
+      std::memcpy(&v, Value, 4);
+      return v;
+    }
+    case otULong: {
+      std::uint32_t v;
+      std::memcpy(&v, Value, 4);
+      return v;
+    }
   }
   return 0;
 }
@@ -828,7 +884,8 @@ class GeneratedTypes {
     TTypeInfo* freed = nullptr;
     {
       std::lock_guard lock(mutex_);
-      auto it = std::find_if(entries_.rbegin(), entries_.rend(), [&](const GeneratedEntry& e) { return e.info == info; });
+      auto it = std::find_if(entries_.rbegin(), entries_.rend(),
+                             [&](const GeneratedEntry& e) { return e.info == info; });
       if (it == entries_.rend()) return false;
       if (--it->refs > 0) return true;
       freed = it->info;
@@ -857,7 +914,9 @@ GeneratedTypes& Generated() {
 
 }  // namespace
 
-const TTypeInfo* RegisterGeneratedType(std::unique_ptr<TTypeInfo> Info) { return Generated().Add(std::move(Info)); }
+const TTypeInfo* RegisterGeneratedType(std::unique_ptr<TTypeInfo> Info) {
+  return Generated().Add(std::move(Info));
+}
 void AddRefGeneratedType(const TTypeInfo* Info) { Generated().AddRef(Info); }
 void ReleaseGeneratedType(const TTypeInfo* Info) { Generated().Release(Info); }
 int GeneratedTypeCount() { return Generated().Count(); }

@@ -229,7 +229,8 @@ String TakeToken(String& S, char16_t Separator) {
 
 void CopyCharsInto(const String& Source, int SourceIndex, String& Dest, int DestIndex, int Count) {
   auto inside = [](int index, int count, std::size_t size) {
-    return index >= 0 && count >= 0 && static_cast<std::size_t>(index) + static_cast<std::size_t>(count) <= size;
+    return index >= 0 && count >= 0 &&
+           static_cast<std::size_t>(index) + static_cast<std::size_t>(count) <= size;
   };
   if (!inside(SourceIndex, Count, Source.size()) || !inside(DestIndex, Count, Dest.size()))
     throw rtl::ERangeError(u"Character range outside the string");

@@ -71,10 +71,12 @@ TSystemFacts MakeSystemFacts(const TSystemInfo& Info, const TOSVersionFacts& Ver
   s.SysAllocationGranularity = Info.AllocationGranularity;
   s.SysPageSize = Info.PageSize;
   s.IsWinNTFamily = Version.PlatformId == VER_PLATFORM_WIN32_NT;
-  s.KernelProductVersion = Version.PlatformId == VER_PLATFORM_WIN32_WINDOWS ? Version.KernelProductVersion : 0;
+  s.KernelProductVersion =
+      Version.PlatformId == VER_PLATFORM_WIN32_WINDOWS ? Version.KernelProductVersion : 0;
   s.WindowsRelease = DetectWindowsRelease(Version);
   if (s.WindowsRelease != wvUnknown) s.IsRelease[s.WindowsRelease] = true;
-  s.IsWinNT3 = s.WindowsRelease == wvWinNT31 || s.WindowsRelease == wvWinNT35 || s.WindowsRelease == wvWinNT351;
+  s.IsWinNT3 =
+      s.WindowsRelease == wvWinNT31 || s.WindowsRelease == wvWinNT35 || s.WindowsRelease == wvWinNT351;
   s.IsWinNT35 = s.WindowsRelease == wvWinNT35 || s.WindowsRelease == wvWinNT351;
   // 3.5 counts as NT 3 and NT 3.5, not as its own release.
   if (s.WindowsRelease == wvWinNT35) s.IsRelease[wvWinNT35] = false;

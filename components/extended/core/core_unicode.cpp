@@ -17,7 +17,9 @@ int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 std::uint32_t LocaleAnsiCodePage(std::uint32_t Locale) { return rtl::CodePageOfLocale(Locale); }
 
-int CompareTextWide(const String& A, const String& B, std::uint32_t) { return Sign(rtl::AnsiCompareText(A, B)); }
+int CompareTextWide(const String& A, const String& B, std::uint32_t) {
+  return Sign(rtl::AnsiCompareText(A, B));
+}
 
 int CompareTextNarrow(const String& A, const String& B, std::uint32_t Locale) {
   const std::uint32_t page = LocaleAnsiCodePage(Locale) & 0xFFFF;
@@ -208,8 +210,8 @@ void SetUpUnicodeUnit(std::uint32_t PlatformId) {
 void TearDownUnicodeUnit() {
   delete gLock.exchange(nullptr);
   TUnicodeCharData& d = UnicodeCharData();
-  for (auto* pages : {&d.Categories, &d.CaseMapping, &d.Decompositions, &d.CompatibleDecompositions,
-                      &d.CombiningClasses})
+  for (auto* pages :
+       {&d.Categories, &d.CaseMapping, &d.Decompositions, &d.CompatibleDecompositions, &d.CombiningClasses})
     for (auto& p : *pages) p.reset();
   d.CodeIndex.clear();
   d.Numbers.clear();

@@ -16,7 +16,8 @@ bool FieldMatchesKey(TField* Field, const Variant& KeyValue, TLocateOptions Opti
   return text == key;
 }
 
-bool CurrentRecordMatches(const std::vector<TField*>& Fields, const Variant& KeyValues, TLocateOptions Options) {
+bool CurrentRecordMatches(const std::vector<TField*>& Fields, const Variant& KeyValues,
+                          TLocateOptions Options) {
   if (Fields.size() == 1) return FieldMatchesKey(Fields[0], KeyValues, Options);
   if (!KeyValues.IsArray()) return false;
   int low = KeyValues.LowBound();
@@ -28,7 +29,8 @@ bool CurrentRecordMatches(const std::vector<TField*>& Fields, const Variant& Key
   return true;
 }
 
-bool LocateByScan(TDataSet* DataSet, const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+bool LocateByScan(TDataSet* DataSet, const String& KeyFields, const Variant& KeyValues,
+                  TLocateOptions Options) {
   DataSet->CheckBrowseMode();
   if (DataSet->IsEmpty()) return false;
   std::vector<TField*> fields;

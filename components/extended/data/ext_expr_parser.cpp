@@ -9,12 +9,22 @@ namespace ext {
 
 namespace {
 
-const char16_t* const TokenNames[] = {u"N/A", u"End of expression", u"Error", u"(", u")", u",",
-                                      u"Operator", u"Identifier", u"Number", u"Integer", u"String"};
+const char16_t* const TokenNames[] = {u"N/A",   u"End of expression", u"Error",      u"(",      u")",
+                                      u",",     u"Operator",          u"Identifier", u"Number", u"Integer",
+                                      u"String"};
 
 bool IsOperatorChar(char16_t c) {
   switch (c) {
-    case u'!': case u'&': case u'*': case u'+': case u'-': case u'/': case u'<': case u'=': case u'>': case u'|':
+    case u'!':
+    case u'&':
+    case u'*':
+    case u'+':
+    case u'-':
+    case u'/':
+    case u'<':
+    case u'=':
+    case u'>':
+    case u'|':
       return true;
     default:
       return false;
@@ -23,7 +33,9 @@ bool IsOperatorChar(char16_t c) {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // Names may be written in any script; ASCII punctuation is not a letter.
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80; }
+bool IsLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80;
+}
 
 char16_t Fold(char16_t c) {
   String s = rtl::UpperCase(std::u16string_view(&c, 1));
@@ -34,8 +46,10 @@ char16_t Fold(char16_t c) {
 
 String TLex::Debug() const {
   String s = TokenNames[token_];
-  if (token_ == tkOperator) s += u": " + String(1, chr_);
-  else if (token_ == tkIdentifier || token_ == tkNumber || token_ == tkInteger || token_ == tkString) s += u": " + str_;
+  if (token_ == tkOperator)
+    s += u": " + String(1, chr_);
+  else if (token_ == tkIdentifier || token_ == tkNumber || token_ == tkInteger || token_ == tkString)
+    s += u": " + str_;
   return s + u" at pos: " + rtl::IntToStr(pos_);
 }
 
@@ -84,9 +98,12 @@ bool TScan::Parse(const String& Text) {
       std::size_t start = i;
       while (i < n && (IsLetter(Text[i]) || IsDigit(Text[i]))) ++i;
       String word = Text.substr(start, i - start);
-      if (rtl::SameText(word, u"and")) items_.emplace_back(tkOperator, u'&', word, pos);
-      else if (rtl::SameText(word, u"or")) items_.emplace_back(tkOperator, u'|', word, pos);
-      else items_.emplace_back(tkIdentifier, c, word, pos);
+      if (rtl::SameText(word, u"and"))
+        items_.emplace_back(tkOperator, u'&', word, pos);
+      else if (rtl::SameText(word, u"or"))
+        items_.emplace_back(tkOperator, u'|', word, pos);
+      else
+        items_.emplace_back(tkIdentifier, c, word, pos);
     } else {
       errorMessage_ = rtl::Format(u"Bad character '%s'", {String(1, c)});
       ok = false;
@@ -109,9 +126,15 @@ class TNodeCValue : public TNode {
     if (!converted_) {
       switch (lex_.Token()) {
         // Constants in the text are written with "." in every locale.
-        case tkNumber: value_ = Variant(rtl::StrToFloat(lex_.Str(), rtl::TFormatSettings::Invariant())); break;
-        case tkInteger: value_ = Variant(static_cast<int>(rtl::StrToInt(lex_.Str()))); break;
-        default: value_ = Variant(lex_.Str()); break;
+        case tkNumber:
+          value_ = Variant(rtl::StrToFloat(lex_.Str(), rtl::TFormatSettings::Invariant()));
+          break;
+        case tkInteger:
+          value_ = Variant(static_cast<int>(rtl::StrToInt(lex_.Str())));
+          break;
+        default:
+          value_ = Variant(lex_.Str());
+          break;
       }
       converted_ = true;
     }
@@ -126,13 +149,17 @@ class TNodeCValue : public TNode {
 
 class TNodeUnary : public TNode {
  public:
-  TNodeUnary(TParser* p, char16_t op, std::unique_ptr<TNode> right) : TNode(p), op_(op), right_(std::move(right)) {}
+  TNodeUnary(TParser* p, char16_t op, std::unique_ptr<TNode> right)
+      : TNode(p), op_(op), right_(std::move(right)) {}
   void Eval(Variant& Result) override {
     Variant v;
     right_->Eval(v);
-    if (op_ == u'-') Result = -v;
-    else if (op_ == u'!') Result = !v;
-    else Result = v;
+    if (op_ == u'-')
+      Result = -v;
+    else if (op_ == u'!')
+      Result = !v;
+    else
+      Result = v;
   }
 
  private:
@@ -153,24 +180,43 @@ class TNodeBin : public TNode {
     switch (op_) {
       case u'+':
         // Text on the left joins, as filters on text fields expect.
-        if (l.IsText()) Result = Variant(rtl::VarToStr(l) + rtl::VarToStr(r));
-        else Result = l + r;
+        if (l.IsText())
+          Result = Variant(rtl::VarToStr(l) + rtl::VarToStr(r));
+        else
+          Result = l + r;
         break;
-      case u'-': Result = l - r; break;
-      case u'*': Result = l * r; break;
-      case u'/': Result = l / r; break;
-      case u'&': Result = l & r; break;
-      case u'|': Result = l | r; break;
-      case u'=': Result = Variant(Equal(l, r)); break;
+      case u'-':
+        Result = l - r;
+        break;
+      case u'*':
+        Result = l * r;
+        break;
+      case u'/':
+        Result = l / r;
+        break;
+      case u'&':
+        Result = l & r;
+        break;
+      case u'|':
+        Result = l | r;
+        break;
+      case u'=':
+        Result = Variant(Equal(l, r));
+        break;
       case u'<':
-        if (l.IsNull() || r.IsNull()) Result = Variant(l.IsNull());
-        else Result = Variant(rtl::VarCompareValue(l, r) == rtl::TVariantRelationship::vrLessThan);
+        if (l.IsNull() || r.IsNull())
+          Result = Variant(l.IsNull());
+        else
+          Result = Variant(rtl::VarCompareValue(l, r) == rtl::TVariantRelationship::vrLessThan);
         break;
       case u'>':
-        if (l.IsNull() || r.IsNull()) Result = Variant(r.IsNull());
-        else Result = Variant(rtl::VarCompareValue(l, r) == rtl::TVariantRelationship::vrGreaterThan);
+        if (l.IsNull() || r.IsNull())
+          Result = Variant(r.IsNull());
+        else
+          Result = Variant(rtl::VarCompareValue(l, r) == rtl::TVariantRelationship::vrGreaterThan);
         break;
-      default: throw EExprParserError(u"Invalid variant operation");
+      default:
+        throw EExprParserError(u"Invalid variant operation");
     }
   }
 
@@ -319,7 +365,8 @@ std::unique_ptr<TNode> TParser::Factor() {
             LexAccept();
             continue;
           }
-          if (LexC().Token() != tkRParen) throw EParserError(u"Expected closing parenthesis instead of", LexC());
+          if (LexC().Token() != tkRParen)
+            throw EParserError(u"Expected closing parenthesis instead of", LexC());
           LexAccept();
           return f;
         }

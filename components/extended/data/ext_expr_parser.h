@@ -28,11 +28,24 @@ class EExprParserError : public rtl::Exception {
   using rtl::Exception::Exception;
 };
 
-enum TToken { tkNA, tkEOF, tkError, tkLParen, tkRParen, tkComa, tkOperator, tkIdentifier, tkNumber, tkInteger, tkString };
+enum TToken {
+  tkNA,
+  tkEOF,
+  tkError,
+  tkLParen,
+  tkRParen,
+  tkComa,
+  tkOperator,
+  tkIdentifier,
+  tkNumber,
+  tkInteger,
+  tkString
+};
 
 class TLex {
  public:
-  TLex(TToken Token, char16_t Chr, String Str, int Pos) : token_(Token), chr_(Chr), str_(std::move(Str)), pos_(Pos) {}
+  TLex(TToken Token, char16_t Chr, String Str, int Pos)
+      : token_(Token), chr_(Chr), str_(std::move(Str)), pos_(Pos) {}
   TToken Token() const { return token_; }
   char16_t Chr() const { return chr_; }
   const String& Str() const { return str_; }

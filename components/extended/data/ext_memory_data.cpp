@@ -30,19 +30,47 @@ std::int32_t ReadID(const std::uint8_t* p) {
 // without a slot (blobs, unsupported). Variants live out of line.
 int TableValueBytes(TFieldType Type, int n) {
   switch (Type) {
-    case ftString: case ftFixedChar: return n + 1;
-    case ftWideString: return 2 * n + 2;
-    case ftSmallint: case ftWord: case ftBoolean: return 2;
-    case ftInteger: case ftDate: case ftTime: case ftAutoInc: return 4;
-    case ftFloat: case ftCurrency: case ftDateTime: case ftLargeint: return 8;
-    case ftBCD: case ftFMTBcd: return 34;
-    case ftVarBytes: return n + 2;
-    case ftVariant: return 0;
-    case ftGuid: return 39;
-    case ftADT: return 0;
-    case ftBytes: case ftTimeStamp: case ftFixedWideChar: case ftOraTimeStamp: case ftLongWord:
-    case ftShortint: case ftByte: case ftExtended: return n;
-    default: return -1;
+    case ftString:
+    case ftFixedChar:
+      return n + 1;
+    case ftWideString:
+      return 2 * n + 2;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean:
+      return 2;
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc:
+      return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+    case ftLargeint:
+      return 8;
+    case ftBCD:
+    case ftFMTBcd:
+      return 34;
+    case ftVarBytes:
+      return n + 2;
+    case ftVariant:
+      return 0;
+    case ftGuid:
+      return 39;
+    case ftADT:
+      return 0;
+    case ftBytes:
+    case ftTimeStamp:
+    case ftFixedWideChar:
+    case ftOraTimeStamp:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+    case ftExtended:
+      return n;
+    default:
+      return -1;
   }
 }
 
@@ -62,7 +90,9 @@ String SlotText(const std::uint8_t* Value, TFieldType Type, int Bytes) {
 std::int64_t IntOf(const std::uint8_t* v, TFieldType t);
 
 template <class T>
-int Sign3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int Sign3(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 template <class T>
 T Load(const void* p) {
@@ -151,7 +181,8 @@ void TExtMemoryData::BuildFieldOffsets() {
   if (FieldDefs().Count() == 0) {
     for (int i = 0; i < FieldCount(); ++i) {
       TField* f = Fields(i);
-      if (f->FieldKind() == fkData && TableValueBytes(f->DataType(), f->Size()) < 0 && !IsBlobType(f->DataType()))
+      if (f->FieldKind() == fkData && TableValueBytes(f->DataType(), f->Size()) < 0 &&
+          !IsBlobType(f->DataType()))
         DatabaseErrorFmt(u"Field '%s' is of an unknown type", f->DisplayName());
     }
   }
@@ -221,7 +252,10 @@ void TExtMemoryData::LoadAfterOpen() {
       rowsOriginal_ = LoadSourceRecords();
       if (rowsOriginal_ > 0) {
         if (!keyFieldNames_.empty()) SortOnFields(keyFieldNames_, true, false);
-        if (applyMode_ == amAppend) Last(); else First();
+        if (applyMode_ == amAppend)
+          Last();
+        else
+          First();
       }
     } catch (...) {
       rowsOriginal_ = 0;
@@ -267,7 +301,8 @@ TExtMemoryExtras& TExtMemoryData::StoredExtrasFor(std::uint32_t No) {
 // A cleared slot under the next ID, not yet in the order.
 std::uint32_t TExtMemoryData::NewStoredRecord() {
   std::int32_t id = NextID();
-  if (order_.Size() == 0 && pool_.Limit() == 0) pool_.Reset(kSlotHeader + static_cast<std::size_t>(recordSize_));
+  if (order_.Size() == 0 && pool_.Limit() == 0)
+    pool_.Reset(kSlotHeader + static_cast<std::size_t>(recordSize_));
   if (order_.Size() == 0) {
     // IDs start again once the table is empty; so does their table.
     idTable_.clear();
@@ -438,9 +473,14 @@ int TExtMemoryData::RecNo() const {
         if (at >= 0) pos = at;
         break;
       }
-      case bfBOF: pos = -1; break;
-      case bfEOF: pos = order_.Size(); break;
-      case bfInserted: break;
+      case bfBOF:
+        pos = -1;
+        break;
+      case bfEOF:
+        pos = order_.Size();
+        break;
+      case bfInserted:
+        break;
     }
   }
   return pos < 0 && order_.Size() > 0 ? 1 : pos + 1;
@@ -617,8 +657,10 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
       }
       break;
   }
-  if (result == grOK) FillBufferFromRecord(order_.At(recordPos_), Buffer);
-  else if (result == grError && Report) DatabaseError(u"No data found");
+  if (result == grOK)
+    FillBufferFromRecord(order_.At(recordPos_), Buffer);
+  else if (result == grError && Report)
+    DatabaseError(u"No data found");
   return result;
 }
 
@@ -670,13 +712,20 @@ void TExtMemoryData::BindFilterComparison() {
   std::int32_t constant;
   if (!rtl::TryStrToInt(scan[2].Str(), constant)) return;
   TField* f = FindField(scan[0].Str());
-  if (!f || f->FieldKind() != fkData || f->FieldNo() <= 0 || f->FieldNo() > static_cast<int>(offsets_.size())) return;
+  if (!f || f->FieldKind() != fkData || f->FieldNo() <= 0 || f->FieldNo() > static_cast<int>(offsets_.size()))
+    return;
   const std::size_t def = static_cast<std::size_t>(f->FieldNo() - 1);
   const TFieldType t = defTypes_[def];
   if (offsets_[def] < 0 || f->DataType() != t) return;
   switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: break;
-    default: return;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+      break;
+    default:
+      return;
   }
   b.offset = offsets_[def];
   b.type = t;
@@ -694,9 +743,12 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
     if (!slot[0]) return boundFilter_.op == u'<';
     const std::int64_t v = IntOf(slot + 1, boundFilter_.type);
     switch (boundFilter_.op) {
-      case u'<': return v < boundFilter_.constant;
-      case u'>': return v > boundFilter_.constant;
-      default: return v == boundFilter_.constant;
+      case u'<':
+        return v < boundFilter_.constant;
+      case u'>':
+        return v > boundFilter_.constant;
+      default:
+        return v == boundFilter_.constant;
     }
   }
   bool accept = true;
@@ -705,8 +757,10 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
   // data area: the filter reads it in place.
   const bool direct = CalcFieldsSize() == 0 && blobCount_ == 0 && variantCount_ == 0;
   try {
-    if (direct) filterBuffer_ = DataOf(No);
-    else FillBufferFromRecord(No, SpareBuffer());
+    if (direct)
+      filterBuffer_ = DataOf(No);
+    else
+      FillBufferFromRecord(No, SpareBuffer());
     if (filterParser_ && filterParser_->Eval()) {
       const Variant& v = filterParser_->Value();
       accept = !v.IsNull() && !v.IsEmpty() && v.AsBoolean();
@@ -779,7 +833,8 @@ void TExtMemoryData::RebuildFilterParser() {
 bool TExtMemoryData::FieldValueByName(const String& Name, Variant& Value) {
   // The parser asks by name for every record; each name is resolved once.
   TField* f = nullptr;
-  auto it = std::find_if(filterFields_.begin(), filterFields_.end(), [&](const auto& e) { return e.first == Name; });
+  auto it = std::find_if(filterFields_.begin(), filterFields_.end(),
+                         [&](const auto& e) { return e.first == Name; });
   if (it != filterFields_.end()) {
     f = it->second;
   } else {
@@ -802,10 +857,19 @@ bool TExtMemoryData::ActiveRecordBuffer(TRecordBuffer& Buffer) const {
     case dsBrowse:
       Buffer = IsEmpty() ? nullptr : ActiveBuffer();
       break;
-    case dsEdit: case dsInsert: Buffer = ActiveBuffer(); break;
-    case dsCalcFields: Buffer = CalcBuffer(); break;
-    case dsFilter: Buffer = filterBuffer_ ? filterBuffer_ : SpareBuffer(); break;
-    default: Buffer = nullptr; break;
+    case dsEdit:
+    case dsInsert:
+      Buffer = ActiveBuffer();
+      break;
+    case dsCalcFields:
+      Buffer = CalcBuffer();
+      break;
+    case dsFilter:
+      Buffer = filterBuffer_ ? filterBuffer_ : SpareBuffer();
+      break;
+    default:
+      Buffer = nullptr;
+      break;
   }
   return Buffer != nullptr;
 }
@@ -827,7 +891,8 @@ bool TExtMemoryData::GetFieldData(TField* Field, void* Dest) {
     if (!slot[0]) return false;
     if (Dest) {
       if (Field->DataType() == ftVariant)
-        *static_cast<Variant*>(Dest) = ExtrasOf(b).CalcVariants.at(static_cast<std::size_t>(calcVariantIndex_.at(Field->Offset())));
+        *static_cast<Variant*>(Dest) =
+            ExtrasOf(b).CalcVariants.at(static_cast<std::size_t>(calcVariantIndex_.at(Field->Offset())));
       else
         std::memcpy(Dest, slot + 1, static_cast<std::size_t>(Field->DataSize()));
     }
@@ -858,7 +923,8 @@ void TExtMemoryData::PutFieldData(TField* Field, const void* Src) {
     std::uint8_t* slot = b + recordSize_ + Field->Offset();
     slot[0] = Src ? 1 : 0;
     if (Field->DataType() == ftVariant) {
-      Variant& v = ExtrasOf(b).CalcVariants.at(static_cast<std::size_t>(calcVariantIndex_.at(Field->Offset())));
+      Variant& v =
+          ExtrasOf(b).CalcVariants.at(static_cast<std::size_t>(calcVariantIndex_.at(Field->Offset())));
       v = Src ? *static_cast<const Variant*>(Src) : Variant();
     } else if (Src) {
       std::memcpy(slot + 1, Src, static_cast<std::size_t>(Field->DataSize()));
@@ -885,8 +951,10 @@ void TExtMemoryData::PutFieldData(TField* Field, const void* Src) {
         ExtrasOf(b).Variants.at(static_cast<std::size_t>(variantIndex_[def])) = has ? *v : Variant();
       } else {
         slot[0] = Src ? 1 : 0;
-        if (Src) std::memcpy(slot + 1, Src, static_cast<std::size_t>(Field->DataSize()));
-        else std::memset(slot + 1, 0, static_cast<std::size_t>(Field->DataSize()));
+        if (Src)
+          std::memcpy(slot + 1, Src, static_cast<std::size_t>(Field->DataSize()));
+        else
+          std::memset(slot + 1, 0, static_cast<std::size_t>(Field->DataSize()));
       }
     }
   }
@@ -1056,8 +1124,14 @@ void TExtMemoryData::EmptyTable() {
 
 bool TextBytesMatchAsDecoded(std::uint32_t CodePage) {
   switch (CodePage == rtl::CP_ACP ? rtl::SystemCodePage() : CodePage) {
-    case 936: case 1252: case 437: case 28591: case 20127: return true;
-    default: return false;
+    case 936:
+    case 1252:
+    case 437:
+    case 28591:
+    case 20127:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -1085,15 +1159,18 @@ class TStoredTextKey {
   // (wide) or bytes (8-bit) its text can take.
   TStoredTextKey(int Offset, bool Wide, std::size_t Units, const Variant& Key, TLocateOptions Options,
                  bool ValueRequired)
-      : offset_(static_cast<std::size_t>(Offset)), wide_(Wide), units_(Units), nullKey_(Key.IsNull()),
-        valueRequired_(ValueRequired), partial_(Options & loPartialKey),
+      : offset_(static_cast<std::size_t>(Offset)),
+        wide_(Wide),
+        units_(Units),
+        nullKey_(Key.IsNull()),
+        valueRequired_(ValueRequired),
+        partial_(Options & loPartialKey),
         caseInsensitive_(Options & loCaseInsensitive) {
     if (nullKey_) return;
     key_ = rtl::VarToStr(Key);
     if (caseInsensitive_) {
       for (char16_t& c : key_) c = rtl::LowCaseChar(c);
-    } else if (!wide_ && TextBytesMatchAsDecoded(rtl::CP_ACP) &&
-               key_.find(u'\uFFFD') == String::npos) {
+    } else if (!wide_ && TextBytesMatchAsDecoded(rtl::CP_ACP) && key_.find(u'\uFFFD') == String::npos) {
       bytes_ = rtl::StringToAnsi(key_);
       bytesDecide_ = rtl::AnsiToString(bytes_) == key_;
     }
@@ -1106,8 +1183,10 @@ class TStoredTextKey {
     if (null && valueRequired_) return false;
     if (wide_) {
       std::size_t len = 0;
-      if (!null) while (len < units_ && (v[2 * len] | v[2 * len + 1]) != 0) ++len;
-      return SameUnits(len, [v](std::size_t i) { return static_cast<char16_t>(v[2 * i] | v[2 * i + 1] << 8); });
+      if (!null)
+        while (len < units_ && (v[2 * len] | v[2 * len + 1]) != 0) ++len;
+      return SameUnits(len,
+                       [v](std::size_t i) { return static_cast<char16_t>(v[2 * i] | v[2 * i + 1] << 8); });
     }
     const char* text = reinterpret_cast<const char*>(v);
     const std::size_t len = null ? 0 : ::strnlen(text, units_);
@@ -1146,8 +1225,8 @@ class TStoredTextKey {
 
 }  // namespace
 
-int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Variant& KeyValues, TLocateOptions Options,
-                                 bool ForLookup) {
+int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Variant& KeyValues,
+                                 TLocateOptions Options, bool ForLookup) {
   int from = 0, to = 0;
   const bool narrowed = SortedKeyRange(Fields, KeyValues, Options, ForLookup, from, to);
   TRecordBuffer spare = SpareBuffer();
@@ -1186,10 +1265,13 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
     }
     keys.push_back(std::move(k));
   }
-  const bool allText = paired && std::all_of(keys.begin(), keys.end(), [](const TKeyTest& k) { return k.text; });
+  const bool allText =
+      paired && std::all_of(keys.begin(), keys.end(), [](const TKeyTest& k) { return k.text; });
   auto test = [&](std::uint32_t no) {
     const std::uint8_t* data = DataOf(no);
-    if (allText) return std::all_of(keys.begin(), keys.end(), [data](const TKeyTest& k) { return k.text->Matches(data); });
+    if (allText)
+      return std::all_of(keys.begin(), keys.end(),
+                         [data](const TKeyTest& k) { return k.text->Matches(data); });
     if (direct) {
       SetCalcBuffer(DataOf(no));
     } else {
@@ -1198,8 +1280,9 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
     }
     if (!paired) return false;
     for (const TKeyTest& k : keys) {
-      const bool same = k.text ? k.text->Matches(data)
-                               : ForLookup ? LookupFieldEquals(k.field, k.key) : FieldMatchesKey(k.field, k.key, Options);
+      const bool same = k.text      ? k.text->Matches(data)
+                        : ForLookup ? LookupFieldEquals(k.field, k.key)
+                                    : FieldMatchesKey(k.field, k.key, Options);
       if (!same) return false;
     }
     return true;
@@ -1217,7 +1300,10 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
     }
     if (kept && !narrowed) {
       for (int pos = order_.NextFlagged(-1); pos >= 0; pos = order_.NextFlagged(pos))
-        if (test(order_.At(pos))) { found = pos; break; }
+        if (test(order_.At(pos))) {
+          found = pos;
+          break;
+        }
     } else {
       order_.Walk(from, [&](int pos, std::uint32_t no) {
         if (pos >= to) return false;
@@ -1290,7 +1376,8 @@ Variant TExtMemoryData::ResultValues(const String& ResultFields) {
   return out;
 }
 
-Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) {
+Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues,
+                               const String& ResultFields) {
   CheckBrowseMode();
   if (order_.Size() == 0) return Variant::Null();
   std::vector<TField*> keys;
@@ -1313,7 +1400,6 @@ Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues
   return out;
 }
 
-
 // ---------------------------------------------------------------- the sorted key
 
 namespace {
@@ -1330,10 +1416,22 @@ struct SortedValue {
 
 bool SortedKindOf(TFieldType t, SortedValue::Kind& Kind) {
   switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: Kind = SortedValue::kInt; return true;
-    case ftFloat: Kind = SortedValue::kFloat; return true;
-    case ftString: case ftWideString: Kind = SortedValue::kText; return true;
-    default: return false;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+      Kind = SortedValue::kInt;
+      return true;
+    case ftFloat:
+      Kind = SortedValue::kFloat;
+      return true;
+    case ftString:
+    case ftWideString:
+      Kind = SortedValue::kText;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -1355,15 +1453,22 @@ int CompareSorted(const SortedValue& a, const SortedValue& b, std::size_t TextLi
 
 }  // namespace
 
-static SortedValue SortedValueOf(const std::uint8_t* Slot, TFieldType Type, int Bytes, SortedValue::Kind Kind) {
+static SortedValue SortedValueOf(const std::uint8_t* Slot, TFieldType Type, int Bytes,
+                                 SortedValue::Kind Kind) {
   SortedValue v;
   v.kind = Kind;
   v.has = Slot[0] != 0;
   if (!v.has) return v;
   switch (Kind) {
-    case SortedValue::kInt: v.i = IntOf(Slot + 1, Type); break;
-    case SortedValue::kFloat: v.f = Load<double>(Slot + 1); break;
-    case SortedValue::kText: v.text = Folded(SlotText(Slot + 1, Type, Bytes)); break;
+    case SortedValue::kInt:
+      v.i = IntOf(Slot + 1, Type);
+      break;
+    case SortedValue::kFloat:
+      v.f = Load<double>(Slot + 1);
+      break;
+    case SortedValue::kText:
+      v.text = Folded(SlotText(Slot + 1, Type, Bytes));
+      break;
   }
   return v;
 }
@@ -1425,7 +1530,8 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
         probe.i = key.AsInt64();
       } else if (vt == rtl::varDouble) {
         const double d = key.AsDouble();
-        if (!(d >= -9.2e18 && d <= 9.2e18) || d != static_cast<double>(static_cast<std::int64_t>(d))) return false;
+        if (!(d >= -9.2e18 && d <= 9.2e18) || d != static_cast<double>(static_cast<std::int64_t>(d)))
+          return false;
         probe.i = static_cast<std::int64_t>(d);
       } else {
         return false;
@@ -1458,9 +1564,15 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
   if (keys.has.size() < ids) {
     keys.has.resize(ids);
     switch (kind) {
-      case SortedValue::kInt: keys.ints.resize(ids); break;
-      case SortedValue::kFloat: keys.floats.resize(ids); break;
-      case SortedValue::kText: keys.texts.resize(ids); break;
+      case SortedValue::kInt:
+        keys.ints.resize(ids);
+        break;
+      case SortedValue::kFloat:
+        keys.floats.resize(ids);
+        break;
+      case SortedValue::kText:
+        keys.texts.resize(ids);
+        break;
     }
   }
   auto blockBefore = [&](std::uint32_t Id, std::uint32_t Stale) {
@@ -1468,9 +1580,15 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
       SortedValue v = SortedValueOf(DataOf(Stale) + ofs, defTypes_[def], bytes, kind);
       keys.has[Id] = v.has;
       switch (kind) {
-        case SortedValue::kInt: keys.ints[Id] = v.i; break;
-        case SortedValue::kFloat: keys.floats[Id] = v.f; break;
-        case SortedValue::kText: keys.texts[Id] = std::move(v.text); break;
+        case SortedValue::kInt:
+          keys.ints[Id] = v.i;
+          break;
+        case SortedValue::kFloat:
+          keys.floats[Id] = v.f;
+          break;
+        case SortedValue::kText:
+          keys.texts[Id] = std::move(v.text);
+          break;
       }
     }
     int c;
@@ -1481,8 +1599,12 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
         c = x.compare(probe.text);
         break;
       }
-      case SortedValue::kInt: c = keys.has[Id] ? Sign3(keys.ints[Id], probe.i) : -1; break;
-      default: c = keys.has[Id] ? Sign3(keys.floats[Id], probe.f) : -1; break;
+      case SortedValue::kInt:
+        c = keys.has[Id] ? Sign3(keys.ints[Id], probe.i) : -1;
+        break;
+      default:
+        c = keys.has[Id] ? Sign3(keys.floats[Id], probe.f) : -1;
+        break;
     }
     return sign * c < 0;
   };
@@ -1499,7 +1621,10 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
   }
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (order(order_.At(mid)) <= 0) lo = mid + 1; else hi = mid;
+    if (order(order_.At(mid)) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   To = lo;
   return true;
@@ -1543,7 +1668,8 @@ void TExtMemoryData::SortOnFields(const String& FieldNames, bool CaseInsensitive
   }
   SortedValue::Kind kind;
   TField* first = indexList_.empty() ? nullptr : indexList_[0];
-  SetSortedField(first && first->FieldKind() == fkData && SortedKindOf(first->DataType(), kind) ? first : nullptr);
+  SetSortedField(first && first->FieldKind() == fkData && SortedKindOf(first->DataType(), kind) ? first
+                                                                                                : nullptr);
 }
 
 namespace {
@@ -1594,23 +1720,45 @@ struct SortColumn {
 
 SortColumn::Kind KindOf(TFieldType t) {
   switch (t) {
-    case ftSmallint: case ftInteger: case ftDate: case ftTime: case ftAutoInc: case ftWord: case ftBoolean:
-    case ftLargeint: return SortColumn::kInt;
-    case ftFloat: case ftCurrency: case ftDateTime: return SortColumn::kFloat;
-    case ftBCD: case ftFMTBcd: return SortColumn::kBcd;
-    case ftString: case ftFixedChar: case ftWideString: return SortColumn::kText;
-    case ftGuid: return SortColumn::kGuid;
-    default: return SortColumn::kNone;
+    case ftSmallint:
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc:
+    case ftWord:
+    case ftBoolean:
+    case ftLargeint:
+      return SortColumn::kInt;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+      return SortColumn::kFloat;
+    case ftBCD:
+    case ftFMTBcd:
+      return SortColumn::kBcd;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return SortColumn::kText;
+    case ftGuid:
+      return SortColumn::kGuid;
+    default:
+      return SortColumn::kNone;
   }
 }
 
 std::int64_t IntOf(const std::uint8_t* v, TFieldType t) {
   switch (t) {
-    case ftSmallint: return Load<std::int16_t>(v);
-    case ftWord: return Load<std::uint16_t>(v);
-    case ftBoolean: return Load<std::int16_t>(v) != 0;
-    case ftLargeint: return Load<std::int64_t>(v);
-    default: return Load<std::int32_t>(v);
+    case ftSmallint:
+      return Load<std::int16_t>(v);
+    case ftWord:
+      return Load<std::uint16_t>(v);
+    case ftBoolean:
+      return Load<std::int16_t>(v) != 0;
+    case ftLargeint:
+      return Load<std::int64_t>(v);
+    default:
+      return Load<std::int32_t>(v);
   }
 }
 
@@ -1628,9 +1776,15 @@ struct SortPlan {
         r = c.calculated ? 0 : (c.has[a] ? 1 : (c.has[b] ? -1 : 0));
       } else {
         switch (c.kind) {
-          case SortColumn::kInt: r = Sign3(c.ints[a], c.ints[b]); break;
-          case SortColumn::kFloat: r = Sign3(c.floats[a], c.floats[b]); break;
-          case SortColumn::kBcd: r = BcdCompare(c.bcds[a], c.bcds[b]); break;
+          case SortColumn::kInt:
+            r = Sign3(c.ints[a], c.ints[b]);
+            break;
+          case SortColumn::kFloat:
+            r = Sign3(c.floats[a], c.floats[b]);
+            break;
+          case SortColumn::kBcd:
+            r = BcdCompare(c.bcds[a], c.bcds[b]);
+            break;
           case SortColumn::kGuid:
           case SortColumn::kText:
             // Folded texts in code-unit order are exactly the locale order
@@ -1643,7 +1797,8 @@ struct SortPlan {
             if (c.kind == SortColumn::kGuid) break;
             if (r == 0 && !caseInsensitive) r = rtl::AnsiCompareStr(c.Text(a), c.Text(b));
             break;
-          case SortColumn::kNone: break;
+          case SortColumn::kNone:
+            break;
         }
         r = r < 0 ? -1 : (r > 0 ? 1 : 0);
       }
@@ -1765,7 +1920,8 @@ bool RadixSortByOneInteger(const SortPlan& Plan, std::vector<std::uint32_t>& Ord
   std::vector<KeyedPos> with, without;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t id = static_cast<std::uint32_t>(Plan.ids[i]) ^ 0x80000000u;
-    std::uint64_t key = c.has[i] ? ((static_cast<std::uint64_t>(c.ints[i]) - static_cast<std::uint64_t>(lo)) << 32) | id : id;
+    std::uint64_t key =
+        c.has[i] ? ((static_cast<std::uint64_t>(c.ints[i]) - static_cast<std::uint64_t>(lo)) << 32) | id : id;
     if (Plan.descending) key = ~key;
     (c.has[i] ? with : without).push_back(KeyedPos{key, static_cast<std::uint32_t>(i)});
   }
@@ -1800,8 +1956,10 @@ void SortByOneInteger(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
     if (a.value != b.value) return a.value < b.value;
     return a.id < b.id;
   };
-  if (Plan.descending) std::sort(e.begin(), e.end(), [&less](const Entry& a, const Entry& b) { return less(b, a); });
-  else std::sort(e.begin(), e.end(), less);
+  if (Plan.descending)
+    std::sort(e.begin(), e.end(), [&less](const Entry& a, const Entry& b) { return less(b, a); });
+  else
+    std::sort(e.begin(), e.end(), less);
   for (std::size_t i = 0; i < n; ++i) Order[i] = e[i].pos;
 }
 
@@ -1877,11 +2035,14 @@ thread_local const SortPlan* activePlan = nullptr;
 
 }  // namespace
 
-int TExtMemoryData::CompareFieldValues(const void* Data1, const void* Data2, TFieldType DataType, bool CaseInsensitive) {
+int TExtMemoryData::CompareFieldValues(const void* Data1, const void* Data2, TFieldType DataType,
+                                       bool CaseInsensitive) {
   const auto* a = static_cast<const std::uint8_t*>(Data1);
   const auto* b = static_cast<const std::uint8_t*>(Data2);
   switch (DataType) {
-    case ftString: case ftFixedChar: case ftWideString: {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
       // Raw values carry their terminating zero.
       const int bytes = INT32_MAX / 4;
       String x = SlotText(a, DataType, bytes), y = SlotText(b, DataType, bytes);
@@ -1892,22 +2053,36 @@ int TExtMemoryData::CompareFieldValues(const void* Data1, const void* Data2, TFi
       int c = rtl::CompareText(SlotText(a, DataType, 39), SlotText(b, DataType, 39));
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    case ftSmallint: return Sign3(Load<std::int16_t>(a), Load<std::int16_t>(b));
-    case ftInteger: case ftDate: case ftTime: case ftAutoInc: return Sign3(Load<std::int32_t>(a), Load<std::int32_t>(b));
-    case ftWord: return Sign3(Load<std::uint16_t>(a), Load<std::uint16_t>(b));
-    case ftBoolean: return Sign3(Load<std::int16_t>(a) != 0, Load<std::int16_t>(b) != 0);
-    case ftFloat: case ftCurrency: case ftDateTime: return Sign3(Load<double>(a), Load<double>(b));
-    case ftBCD: case ftFMTBcd: {
+    case ftSmallint:
+      return Sign3(Load<std::int16_t>(a), Load<std::int16_t>(b));
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc:
+      return Sign3(Load<std::int32_t>(a), Load<std::int32_t>(b));
+    case ftWord:
+      return Sign3(Load<std::uint16_t>(a), Load<std::uint16_t>(b));
+    case ftBoolean:
+      return Sign3(Load<std::int16_t>(a) != 0, Load<std::int16_t>(b) != 0);
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+      return Sign3(Load<double>(a), Load<double>(b));
+    case ftBCD:
+    case ftFMTBcd: {
       int c = BcdCompare(Load<TBcd>(a), Load<TBcd>(b));
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    case ftLargeint: return Sign3(Load<std::int64_t>(a), Load<std::int64_t>(b));
-    default: return 0;
+    case ftLargeint:
+      return Sign3(Load<std::int64_t>(a), Load<std::int64_t>(b));
+    default:
+      return 0;
   }
 }
 
 int TExtMemoryData::CompareRecords(const TExtMemoryRecord& R1, const TExtMemoryRecord& R2) {
-  if (activePlan) return activePlan->Compare(static_cast<std::size_t>(R1.Index()), static_cast<std::size_t>(R2.Index()));
+  if (activePlan)
+    return activePlan->Compare(static_cast<std::size_t>(R1.Index()), static_cast<std::size_t>(R2.Index()));
   // Outside a sort: data fields only (calculated values are not at hand).
   for (TField* f : indexList_) {
     if (f->FieldKind() != fkData) continue;
@@ -1937,7 +2112,8 @@ void TExtMemoryData::SortStoredRecords() {
   plan.ids.resize(n);
   for (std::size_t i = 0; i < n; ++i) plan.ids[i] = IdOf(nos[i]);
   bool anyCalc = false;
-  for (TField* f : indexList_) anyCalc = anyCalc || f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
+  for (TField* f : indexList_)
+    anyCalc = anyCalc || f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
   // Calculated values are computed once per record, into areas exactly as
   // large as the calculated part of a buffer.
   std::vector<std::vector<std::uint8_t>> calcAreas;
@@ -1961,15 +2137,22 @@ void TExtMemoryData::SortStoredRecords() {
     int bytes = calculated ? f->DataSize() : (t == ftGuid ? 39 : TableValueBytes(t, f->Size()));
     c.has.resize(n);
     switch (c.kind) {
-      case SortColumn::kInt: c.ints.resize(n); break;
-      case SortColumn::kFloat: c.floats.resize(n); break;
-      case SortColumn::kBcd: c.bcds.resize(n); break;
+      case SortColumn::kInt:
+        c.ints.resize(n);
+        break;
+      case SortColumn::kFloat:
+        c.floats.resize(n);
+        break;
+      case SortColumn::kBcd:
+        c.bcds.resize(n);
+        break;
       case SortColumn::kText:
       case SortColumn::kGuid:
         c.start.reserve(n + 1);
         c.start.push_back(0);
         break;
-      case SortColumn::kNone: break;
+      case SortColumn::kNone:
+        break;
     }
     // Case-insensitive orders never look at the unfolded texts.
     const bool keepRaw = c.kind == SortColumn::kText && !caseInsensitiveSort_;
@@ -2010,7 +2193,8 @@ void TExtMemoryData::SortStoredRecords() {
           else
             c.start.push_back(c.folded.size());
           break;
-        case SortColumn::kNone: break;
+        case SortColumn::kNone:
+          break;
       }
     }
     if (c.kind == SortColumn::kText || c.kind == SortColumn::kGuid) c.MakePrefixes();
@@ -2025,7 +2209,8 @@ void TExtMemoryData::SortStoredRecords() {
     if (plan.columns.size() == 1 && plan.columns[0].kind == SortColumn::kInt && !plan.columns[0].calculated)
       SortByOneInteger(plan, order);
     else if (!SortByFirstKey(plan, order))
-      std::sort(order.begin(), order.end(), [&plan](std::uint32_t a, std::uint32_t b) { return plan.Compare(a, b) < 0; });
+      std::sort(order.begin(), order.end(),
+                [&plan](std::uint32_t a, std::uint32_t b) { return plan.Compare(a, b) < 0; });
   }
   std::vector<std::uint32_t> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = nos[order[i]];
@@ -2058,12 +2243,16 @@ void TExtMemoryData::StoreBlobSlotText(TField* Field, TRecordBuffer Buffer, cons
 
 void TExtMemoryData::RestoreBlobSlot(TField* Field) {
   TRecordBuffer b = ActiveBuffer();
-  if (!b || Field->FieldNo() <= 0 || blobIndex_.at(static_cast<std::size_t>(Field->FieldNo() - 1)) < 0) return;
-  const std::size_t blob = static_cast<std::size_t>(blobIndex_[static_cast<std::size_t>(Field->FieldNo() - 1)]);
+  if (!b || Field->FieldNo() <= 0 || blobIndex_.at(static_cast<std::size_t>(Field->FieldNo() - 1)) < 0)
+    return;
+  const std::size_t blob =
+      static_cast<std::size_t>(blobIndex_[static_cast<std::size_t>(Field->FieldNo() - 1)]);
   AnsiString& slot = ExtrasOf(b).Blobs.at(blob);
   TExtMemoryRecord r = RecordAtIndex(recordPos_);
-  if (State() == dsEdit && r) slot = r.Extras().Blobs.at(blob);
-  else slot.clear();
+  if (State() == dsEdit && r)
+    slot = r.Extras().Blobs.at(blob);
+  else
+    slot.clear();
 }
 
 std::unique_ptr<rtl::TStream> TExtMemoryData::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
@@ -2132,7 +2321,8 @@ std::int64_t TExtMemBlobStream::Read(void* Buffer, std::int64_t Count) {
 std::int64_t TExtMemBlobStream::Write(const void* Buffer, std::int64_t Count) {
   if (!opened_ || !buffer_ || mode_ == bmRead || Count <= 0) return 0;
   AnsiString text = dataSet_->BlobSlotText(field_, buffer_);
-  if (static_cast<std::int64_t>(text.size()) < position_ + Count) text.resize(static_cast<std::size_t>(position_ + Count));
+  if (static_cast<std::int64_t>(text.size()) < position_ + Count)
+    text.resize(static_cast<std::size_t>(position_ + Count));
   std::memcpy(text.data() + position_, Buffer, static_cast<std::size_t>(Count));
   dataSet_->StoreBlobSlotText(field_, buffer_, text);
   position_ += Count;
@@ -2142,8 +2332,10 @@ std::int64_t TExtMemBlobStream::Write(const void* Buffer, std::int64_t Count) {
 
 std::int64_t TExtMemBlobStream::Seek(std::int64_t Offset, rtl::TSeekOrigin Origin) {
   std::int64_t target = Offset;
-  if (Origin == rtl::TSeekOrigin::soCurrent) target = position_ + Offset;
-  else if (Origin == rtl::TSeekOrigin::soEnd) target = BlobTextLength() + Offset;
+  if (Origin == rtl::TSeekOrigin::soCurrent)
+    target = position_ + Offset;
+  else if (Origin == rtl::TSeekOrigin::soEnd)
+    target = BlobTextLength() + Offset;
   if (target < 0) throw rtl::EStreamError(u"Invalid blob position");
   position_ = target;
   return position_;

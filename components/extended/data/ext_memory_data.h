@@ -39,7 +39,8 @@ enum TLoadMode { lmCopy, lmAppend };
 enum TSaveLoadState { slsNone, slsLoading, slsSaving };
 enum TRecordStatus { rsOriginal = 0, rsUpdated = 1, rsInserted = 2, rsDeleted = 3 };
 using TApplyEvent = std::function<void(db::TDataSet* Dataset, int Rows)>;
-using TApplyRecordEvent = std::function<void(db::TDataSet* Dataset, TRecordStatus RecStatus, bool FoundApply)>;
+using TApplyRecordEvent =
+    std::function<void(db::TDataSet* Dataset, TRecordStatus RecStatus, bool FoundApply)>;
 
 // True when, in the code page (CP_ACP: the system page), every byte below
 // 0x80 is its own character and every other character is one UTF-16 unit
@@ -50,9 +51,9 @@ bool TextBytesMatchAsDecoded(std::uint32_t CodePage);
 
 // Values that cannot live in the flat data area.
 struct TExtMemoryExtras {
-  std::vector<AnsiString> Blobs;     // one per blob field
-  std::vector<Variant> Variants;     // one per variant field
-  std::vector<Variant> CalcVariants; // one per calculated variant field
+  std::vector<AnsiString> Blobs;      // one per blob field
+  std::vector<Variant> Variants;      // one per variant field
+  std::vector<Variant> CalcVariants;  // one per calculated variant field
 };
 
 // A stored record, as its dataset hands it out. In storage a record is its
@@ -63,7 +64,8 @@ struct TExtMemoryExtras {
 class TExtMemoryRecord {
  public:
   TExtMemoryRecord() = default;
-  TExtMemoryRecord(TExtMemoryData* MemoryData, std::uint32_t Number) : memoryData_(MemoryData), number_(Number) {}
+  TExtMemoryRecord(TExtMemoryData* MemoryData, std::uint32_t Number)
+      : memoryData_(MemoryData), number_(Number) {}
   explicit operator bool() const { return memoryData_ != nullptr; }
 
   TExtMemoryData* MemoryData() const { return memoryData_; }
@@ -112,7 +114,8 @@ class TExtMemoryData : public db::TDataSet {
   void EmptyTable();
   // Names separated by ";"; empty = the key fields. Equal keys keep their
   // creation order (reversed when descending).
-  void SortOnFields(const String& FieldNames = String(), bool CaseInsensitive = true, bool Descending = false);
+  void SortOnFields(const String& FieldNames = String(), bool CaseInsensitive = true,
+                    bool Descending = false);
   const String& KeyFieldNames() const { return keyFieldNames_; }
   void SetKeyFieldNames(const String& v) { keyFieldNames_ = v; }
   bool CaseInsensitiveSort() const { return caseInsensitiveSort_; }
@@ -171,7 +174,8 @@ class TExtMemoryData : public db::TDataSet {
   void MoveRecord(const TExtMemoryRecord& Record, int NewIndex);
 
   // Sign of the comparison of two field values in their native layout.
-  virtual int CompareFieldValues(const void* Data1, const void* Data2, db::TFieldType DataType, bool CaseInsensitive);
+  virtual int CompareFieldValues(const void* Data1, const void* Data2, db::TFieldType DataType,
+                                 bool CaseInsensitive);
   // The buffer the current state reads and writes.
   virtual bool ActiveRecordBuffer(db::TRecordBuffer& Buffer) const;
   virtual bool FieldValueByName(const String& Name, Variant& Value);
@@ -235,10 +239,18 @@ class TExtMemoryData : public db::TDataSet {
   bool UpdateInSource();
   bool DeleteInSource();
   Variant LocateKeys(const Variant& Keys) const;
-  void FireBeforeApply(db::TDataSet* D, int Rows) { if (BeforeApply) BeforeApply(D, Rows); }
-  void FireAfterApply(db::TDataSet* D, int Rows) { if (AfterApply) AfterApply(D, Rows); }
-  void FireBeforeApplyRecord(db::TDataSet* D, TRecordStatus S, bool Found) { if (BeforeApplyRecord) BeforeApplyRecord(D, S, Found); }
-  void FireAfterApplyRecord(db::TDataSet* D, TRecordStatus S, bool Found) { if (AfterApplyRecord) AfterApplyRecord(D, S, Found); }
+  void FireBeforeApply(db::TDataSet* D, int Rows) {
+    if (BeforeApply) BeforeApply(D, Rows);
+  }
+  void FireAfterApply(db::TDataSet* D, int Rows) {
+    if (AfterApply) AfterApply(D, Rows);
+  }
+  void FireBeforeApplyRecord(db::TDataSet* D, TRecordStatus S, bool Found) {
+    if (BeforeApplyRecord) BeforeApplyRecord(D, S, Found);
+  }
+  void FireAfterApplyRecord(db::TDataSet* D, TRecordStatus S, bool Found) {
+    if (AfterApplyRecord) AfterApplyRecord(D, S, Found);
+  }
 
   // The slot of a record number: its ID, then its data area.
   std::uint8_t* SlotOf(std::uint32_t No) const { return pool_.Slot(No); }
@@ -296,14 +308,14 @@ class TExtMemoryData : public db::TDataSet {
   void SortStoredRecords();
   // Scans stored records (in view order when Filtered) from the first; the
   // spare buffer holds each record in the calculated-fields state.
-  int ScanForMatch(const std::vector<db::TField*>& Fields, const Variant& KeyValues, db::TLocateOptions Options,
-                   bool Lookup);
+  int ScanForMatch(const std::vector<db::TField*>& Fields, const Variant& KeyValues,
+                   db::TLocateOptions Options, bool Lookup);
   // While the storage order follows the first sort field, the records whose
   // value can equal a key on that field sit side by side: a binary search
   // finds their range [From, To), and a scan of it finds what a scan of the
   // whole table would. False when the keys cannot be narrowed that way.
-  bool SortedKeyRange(const std::vector<db::TField*>& Fields, const Variant& KeyValues, db::TLocateOptions Options,
-                      bool Lookup, int& From, int& To);
+  bool SortedKeyRange(const std::vector<db::TField*>& Fields, const Variant& KeyValues,
+                      db::TLocateOptions Options, bool Lookup, int& From, int& To);
   // Sign of the first sort field's value at A against B in ascending terms
   // (texts folded, no value lowest), or against a key.
   int CompareSortedKeyAt(int A, int B) const;
@@ -326,9 +338,9 @@ class TExtMemoryData : public db::TDataSet {
   int recordPos_ = -1;
   // numberOfs_: the slot number a buffer was last filled from (a hint).
   int recordSize_ = 0, bookmarkOfs_ = 0, extrasOfs_ = 0, numberOfs_ = 0, recBufSize_ = 0;
-  std::vector<std::int32_t> offsets_;   // per definition: data-area offset of its slot, -1 without
-  std::vector<int> blobIndex_;          // per definition: blob ordinal, -1 otherwise
-  std::vector<int> variantIndex_;       // per definition: variant ordinal, -1 otherwise
+  std::vector<std::int32_t> offsets_;  // per definition: data-area offset of its slot, -1 without
+  std::vector<int> blobIndex_;         // per definition: blob ordinal, -1 otherwise
+  std::vector<int> variantIndex_;      // per definition: variant ordinal, -1 otherwise
   std::vector<db::TFieldType> defTypes_;
   int blobCount_ = 0, variantCount_ = 0, calcVariantCount_ = 0;
   std::unordered_map<int, int> calcVariantIndex_;  // calculated-area offset -> ordinal
@@ -352,7 +364,7 @@ class TExtMemoryData : public db::TDataSet {
   String keyFieldNames_;
   std::unique_ptr<TExprParser> filterParser_;
   std::vector<std::pair<String, db::TField*>> filterFields_;  // names the filter asked for
-  db::TRecordBuffer filterBuffer_ = nullptr;  // the record under test, when read in place
+  db::TRecordBuffer filterBuffer_ = nullptr;                  // the record under test, when read in place
 
   db::TDataSet* source_ = nullptr;
   bool datasetClosed_ = false, loadStructure_ = false, loadRecords_ = false, exactApply_ = false;
@@ -360,9 +372,9 @@ class TExtMemoryData : public db::TDataSet {
   TApplyMode applyMode_ = amNone;
   TSaveLoadState saveLoadState_ = slsNone;
   int rowsOriginal_ = 0, rowsChanged_ = 0, rowsAffected_ = 0;
-  std::vector<Variant> deletedValues_;     // key values of deleted records
-  std::vector<bool> savedReadOnly_;        // fields' read-only flags during a load
-  db::TField* autoIncField_ = nullptr;     // own and source auto-increment fields during a load
+  std::vector<Variant> deletedValues_;  // key values of deleted records
+  std::vector<bool> savedReadOnly_;     // fields' read-only flags during a load
+  db::TField* autoIncField_ = nullptr;  // own and source auto-increment fields during a load
   db::TField* srcAutoIncField_ = nullptr;
   // "FIELD op integer" over a stored integer field, bound to the field's
   // slot once: records are tested without variants or the parse tree.

@@ -15,10 +15,33 @@ namespace {
 
 bool SupportedCopyType(TFieldType t) {
   switch (t) {
-    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-    case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftBytes: case ftVarBytes: case ftAutoInc:
-    case ftFixedChar: case ftWideString: case ftLargeint: case ftADT: case ftVariant: case ftGuid: case ftTimeStamp:
-    case ftFMTBcd: case ftFixedWideChar: case ftOraTimeStamp: case ftLongWord: case ftShortint: case ftByte:
+    case ftString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftBytes:
+    case ftVarBytes:
+    case ftAutoInc:
+    case ftFixedChar:
+    case ftWideString:
+    case ftLargeint:
+    case ftADT:
+    case ftVariant:
+    case ftGuid:
+    case ftTimeStamp:
+    case ftFMTBcd:
+    case ftFixedWideChar:
+    case ftOraTimeStamp:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
     case ftExtended:
       return true;
     default:
@@ -145,8 +168,10 @@ int TExtMemoryData::LoadSourceRecords() {
         if (rtl::AnsiSameText(own->FieldName(), StatusFieldName)) continue;
         TField* src = source_->FindField(own->FieldName());
         if (!src) continue;
-        if (src->IsNull()) own->Clear();
-        else own->SetValue(src->Value());
+        if (src->IsNull())
+          own->Clear();
+        else
+          own->SetValue(src->Value());
       }
       if (Tracking()) SetBufferStatus(ActiveBuffer(), rsOriginal);
       Post();
@@ -177,7 +202,8 @@ void TExtMemoryData::ToggleFieldReadOnly(bool Writable) {
   }
 }
 
-int TExtMemoryData::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadMode Mode, bool DisableAllControls) {
+int TExtMemoryData::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadMode Mode,
+                                    bool DisableAllControls) {
   if (!Source || Source == this) return 0;
   int count = 0;
   saveLoadState_ = slsLoading;
@@ -186,8 +212,10 @@ int TExtMemoryData::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadMode
     ~StateReset() { s = slsNone; }
   } reset{saveLoadState_};
   ControlsOff sourceOff(Source, DisableAllControls);
-  if (Source->Active()) Source->CheckBrowseMode();
-  else Source->Open();
+  if (Source->Active())
+    Source->CheckBrowseMode();
+  else
+    Source->Open();
   TBookmark sourceMark = Source->GetBookmark();
   ControlsOff ownOff(this, DisableAllControls);
   SetFiltered(false);
@@ -196,8 +224,10 @@ int TExtMemoryData::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadMode
     CopyStructure(Source, autoIncAsInteger_);
   }
   DropSortFieldList();
-  if (Active()) CheckBrowseMode();
-  else Open();
+  if (Active())
+    CheckBrowseMode();
+  else
+    Open();
   TBookmark ownMark = GetBookmark();
   if (RecordCount <= 0) Source->First();
   ToggleFieldReadOnly(true);
@@ -250,8 +280,10 @@ int TExtMemoryData::SaveToDataSet(TDataSet* Dest, int RecordCount, bool DisableA
     ~StateReset() { s = slsNone; }
   } reset{saveLoadState_};
   ControlsOff destOff(Dest, DisableAllControls);
-  if (Dest->Active()) Dest->CheckBrowseMode();
-  else Dest->Open();
+  if (Dest->Active())
+    Dest->CheckBrowseMode();
+  else
+    Dest->Open();
   TBookmark destMark = Dest->GetBookmark();
   ControlsOff ownOff(this, DisableAllControls);
   CheckBrowseMode();
@@ -348,8 +380,10 @@ bool TExtMemoryData::CopyFieldsToSource() {
       if (own->FieldKind() != fkData || rtl::AnsiSameText(own->FieldName(), StatusFieldName)) continue;
       TField* dst = source_->FindField(own->FieldName());
       if (!dst) continue;
-      if (own->IsNull()) dst->Clear();
-      else dst->SetValue(own->Value());
+      if (own->IsNull())
+        dst->Clear();
+      else
+        dst->SetValue(own->Value());
     }
   } catch (...) {
     return false;
@@ -468,7 +502,8 @@ bool TExtMemoryData::ApplyChanges() {
       result = rowsChanged_ == 0;
     } else {
       rowsAffected_ = ApplyEachRecord();
-      result = rowsAffected_ == rowsChanged_ || (rowsAffected_ > 0 && rowsAffected_ < rowsChanged_ && !exactApply_);
+      result = rowsAffected_ == rowsChanged_ ||
+               (rowsAffected_ > 0 && rowsAffected_ < rowsChanged_ && !exactApply_);
     }
   }
   FireAfterApply(source_, rowsAffected_);
@@ -484,7 +519,10 @@ void TExtMemoryData::ResetToSource() {
   if (loadRecords_) {
     rowsOriginal_ = LoadSourceRecords();
     if (!keyFieldNames_.empty() && rowsOriginal_ > 0) SortOnFields(keyFieldNames_, true, false);
-    if (applyMode_ == amAppend) Last(); else First();
+    if (applyMode_ == amAppend)
+      Last();
+    else
+      First();
   }
 }
 

@@ -133,7 +133,9 @@ int TExtRecordOrder::PositionOf(std::uint32_t No, int Hint) const {
     auto is = [&](int D) {
       const int i = at + D;
       if (i >= 0 && i < n) return cur[static_cast<std::size_t>(i)] == No;
-      if (i < 0) return prev && -i <= static_cast<int>(prev->size()) && (*prev)[prev->size() - static_cast<std::size_t>(-i)] == No;
+      if (i < 0)
+        return prev && -i <= static_cast<int>(prev->size()) &&
+               (*prev)[prev->size() - static_cast<std::size_t>(-i)] == No;
       return next && i - n < static_cast<int>(next->size()) && (*next)[static_cast<std::size_t>(i - n)] == No;
     };
     for (int d = 0; d < kNear; ++d) {
@@ -301,7 +303,8 @@ void TExtRecordOrder::Assign(const std::vector<std::uint32_t>& Nos) {
   for (std::size_t from = 0; from < Nos.size(); from += kTarget) {
     const std::uint32_t id = NewBlock();
     const std::size_t to = std::min(Nos.size(), from + kTarget);
-    blocks_[id].nos.assign(Nos.begin() + static_cast<std::ptrdiff_t>(from), Nos.begin() + static_cast<std::ptrdiff_t>(to));
+    blocks_[id].nos.assign(Nos.begin() + static_cast<std::ptrdiff_t>(from),
+                           Nos.begin() + static_cast<std::ptrdiff_t>(to));
     for (std::size_t i = from; i < to; ++i) blockOf_[Nos[i]] = id;
     seq_.push_back(id);
   }

@@ -156,10 +156,10 @@ class TExtRecordOrder {
   void MergeWithNext(std::size_t Ord);
   int Start(std::size_t Ord) const { return sizes_.Before(Ord); }
 
-  std::vector<Block> blocks_;          // by stable block id
-  std::vector<std::uint32_t> free_;    // unused block ids
-  std::vector<std::uint32_t> seq_;     // block ids in order
-  std::vector<std::uint32_t> blockOf_; // block id per record number
+  std::vector<Block> blocks_;           // by stable block id
+  std::vector<std::uint32_t> free_;     // unused block ids
+  std::vector<std::uint32_t> seq_;      // block ids in order
+  std::vector<std::uint32_t> blockOf_;  // block id per record number
   // Per block id: the caller's key for the block's first record is current.
   mutable std::vector<std::uint8_t> keyKnown_;
   TExtBlockSums sizes_, flags_;
@@ -207,14 +207,20 @@ int TExtRecordOrder::PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Befor
       before = BlockFirstBefore(id, blocks_[id].nos.front());
       if (id < keyKnown_.size()) keyKnown_[id] = 1;
     }
-    if (before) lo = mid + 1; else hi = mid;
+    if (before)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (lo == 0) return 0;
   const std::vector<std::uint32_t>& nos = blocks_[seq_[lo - 1]].nos;
   std::size_t a = 1, b = nos.size();
   while (a < b) {
     const std::size_t mid = a + (b - a) / 2;
-    if (Before(nos[mid])) a = mid + 1; else b = mid;
+    if (Before(nos[mid]))
+      a = mid + 1;
+    else
+      b = mid;
   }
   // The caller reads on from the result: keep its block at hand.
   const int start = Start(lo - 1);

@@ -101,8 +101,10 @@ void TAuxHint::SetFont(TFont* Value) {
 }
 
 void TAuxHint::SetGlyph(TBitmap* Value) {
-  if (Value) glyph_->Assign(Value);
-  else glyph_->SetSize(0, 0);
+  if (Value)
+    glyph_->Assign(Value);
+  else
+    glyph_->SetSize(0, 0);
 }
 
 void TAuxHint::FontChanged() {
@@ -155,10 +157,18 @@ THintLayout LayoutHint(TPoint P, int W, int H, bool Balloon, THintPosition Prefe
   L.Position = pos;
   if (!Balloon) {
     switch (pos) {
-      case hpUpLeft: L.Body = Bounds(P.X - W - 10, P.Y - 15 - H, W, H); break;
-      case hpUpRight: L.Body = Bounds(P.X - 10, P.Y - 15 - H, W, H); break;
-      case hpDownLeft: L.Body = Bounds(P.X - W, P.Y + M, W, H); break;
-      case hpDownRight: L.Body = Bounds(P.X, P.Y + M, W, H); break;
+      case hpUpLeft:
+        L.Body = Bounds(P.X - W - 10, P.Y - 15 - H, W, H);
+        break;
+      case hpUpRight:
+        L.Body = Bounds(P.X - 10, P.Y - 15 - H, W, H);
+        break;
+      case hpDownLeft:
+        L.Body = Bounds(P.X - W, P.Y + M, W, H);
+        break;
+      case hpDownRight:
+        L.Body = Bounds(P.X, P.Y + M, W, H);
+        break;
     }
     L.Window = L.Body;
     return L;
@@ -232,8 +242,8 @@ void TAuxInternalHintWindow::ActivateHint(const TRect&, const String& Hint) {
   ActivateHintFromPos(Screen ? Screen->CursorPos() : TPoint{0, 0}, Hint, String(), 0);
 }
 
-void TAuxInternalHintWindow::MeasureHintText(const String& Text, int GW, bool Title, bool Balloon, int GH, int& W,
-                                             int& H) {
+void TAuxInternalHintWindow::MeasureHintText(const String& Text, int GW, bool Title, bool Balloon, int GH,
+                                             int& W, int& H) {
   TCanvas* c = bitmap_->Canvas();
   const auto lines = SplitLines(Text);
   W = 0;
@@ -282,15 +292,19 @@ void TAuxInternalHintWindow::DrawHintText(TCanvas* C, const String& Text, const 
       bw = std::max(bw, C->TextWidth(lines[i]));
     }
     int bl = R.Left;
-    if (align == taRightJustify) bl = R.Right - bw;
-    else if (align == taCenter) bl = R.Left + (R.Width() - bw) / 2;
+    if (align == taRightJustify)
+      bl = R.Right - bw;
+    else if (align == taCenter)
+      bl = R.Left + (R.Width() - bw) / 2;
     int y = top;
     for (std::size_t i = from; i < to; ++i) {
       useFont(i);
       const int lw = C->TextWidth(lines[i]);
       int x = bl;
-      if (align == taRightJustify) x = bl + bw - lw;
-      else if (align == taCenter) x = bl + (bw - lw) / 2;
+      if (align == taRightJustify)
+        x = bl + bw - lw;
+      else if (align == taCenter)
+        x = bl + (bw - lw) / 2;
       C->TextOut(x, y, lines[i]);
       y += lineHeight(i);
     }
@@ -315,7 +329,8 @@ void TAuxInternalHintWindow::DrawHintText(TCanvas* C, const String& Text, const 
   C->Brush()->SetStyle(bsSolid);
 }
 
-void TAuxInternalHintWindow::ActivateHintFromPos(TPoint P, const String& Hint, const String& Title, int HidePause) {
+void TAuxInternalHintWindow::ActivateHintFromPos(TPoint P, const String& Hint, const String& Title,
+                                                 int HidePause) {
   struct Stamp {
     std::uint64_t& at;
     ~Stamp() { at = rtl::GetTickCount64(); }
@@ -479,8 +494,10 @@ const TClassInfo& TAuxHintWindow::StaticClassInfo() {
           .Enum("HintPosition", "THintPosition", kPositionNames, &TAuxHintWindow::HintPosition,
                 &TAuxHintWindow::SetHintPosition)
           .Object("Glyph", "TBitmap", &TAuxHintWindow::Glyph, &TAuxHintWindow::SetGlyph)
-          .Enum("Alignment", "TAlignment", kAlignmentNames, &TAuxHintWindow::Alignment, &TAuxHintWindow::SetAlignment)
-          .Enum("HintStyle", "THintStyle", kStyleNames, &TAuxHintWindow::HintStyle, &TAuxHintWindow::SetHintStyle)
+          .Enum("Alignment", "TAlignment", kAlignmentNames, &TAuxHintWindow::Alignment,
+                &TAuxHintWindow::SetAlignment)
+          .Enum("HintStyle", "THintStyle", kStyleNames, &TAuxHintWindow::HintStyle,
+                &TAuxHintWindow::SetHintStyle)
           .Build();
   return info;
 }
@@ -504,8 +521,10 @@ void TAuxHintWindow::ActivateHintFromPos(TPoint P, const String& Hint, const Str
 }
 
 void TAuxHintWindow::SetGlyph(TBitmap* Value) {
-  if (Value) window_->Glyph()->Assign(Value);
-  else window_->Glyph()->SetSize(0, 0);
+  if (Value)
+    window_->Glyph()->Assign(Value);
+  else
+    window_->Glyph()->SetSize(0, 0);
 }
 
 void TAuxHintWindow::ReleaseHandle() {

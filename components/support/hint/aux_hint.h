@@ -79,8 +79,8 @@ struct THintLayout {
 
 // Chooses the side for a body of W x H at P inside WorkArea and lays it out.
 // CursorBelow is the height of the cursor image below its hot spot.
-THintLayout LayoutHint(ui::TPoint P, int W, int H, bool Balloon, THintPosition Preferred, const ui::TRect& WorkArea,
-                       int CursorBelow);
+THintLayout LayoutHint(ui::TPoint P, int W, int H, bool Balloon, THintPosition Preferred,
+                       const ui::TRect& WorkArea, int CursorBelow);
 // The window rectangle moved (not resized) to lie inside WorkArea.
 ui::TRect KeepOnScreen(ui::TRect R, const ui::TRect& WorkArea);
 

@@ -5,11 +5,11 @@
 namespace kit {
 namespace {
 
+using ui::cl3DDkShadow;
+using ui::cl3DLight;
 using ui::clBtnHighlight;
 using ui::clBtnShadow;
 using ui::clBtnText;
-using ui::cl3DDkShadow;
-using ui::cl3DLight;
 using ui::clWindow;
 
 void HLine(TCanvas* c, int x1, int x2, int y, TColor color) {
@@ -38,23 +38,43 @@ struct Pair {
 
 Pair SingleColors(TFrameStyle s) {
   switch (s) {
-    case fsFlat: return {cl3DDkShadow, cl3DDkShadow};
-    case fsGroove: return {clBtnShadow, clBtnHighlight};
-    case fsBump: return {clBtnHighlight, clBtnShadow};
-    case fsStatus: return {clBtnShadow, clBtnHighlight};
-    case fsPopup: return {clBtnHighlight, clBtnShadow};
-    case fsFlatBold: return {clBtnShadow, clBtnShadow};
-    default: return {clWindow, clWindow};
+    case fsFlat:
+      return {cl3DDkShadow, cl3DDkShadow};
+    case fsGroove:
+      return {clBtnShadow, clBtnHighlight};
+    case fsBump:
+      return {clBtnHighlight, clBtnShadow};
+    case fsStatus:
+      return {clBtnShadow, clBtnHighlight};
+    case fsPopup:
+      return {clBtnHighlight, clBtnShadow};
+    case fsFlatBold:
+      return {clBtnShadow, clBtnShadow};
+    default:
+      return {clWindow, clWindow};
   }
 }
 
 bool TwoLineColors(TFrameStyle s, Pair& outer, Pair& inner) {
   switch (s) {
-    case fsRaised: outer = {cl3DLight, cl3DDkShadow}; inner = {clBtnHighlight, clBtnShadow}; return true;
-    case fsLowered: outer = {clBtnShadow, clBtnHighlight}; inner = {cl3DDkShadow, cl3DLight}; return true;
-    case fsButtonUp: outer = {clBtnHighlight, cl3DDkShadow}; inner = {cl3DLight, clBtnShadow}; return true;
-    case fsButtonDown: outer = {clBtnText, clBtnText}; inner = {clBtnShadow, clBtnShadow}; return true;
-    default: return false;
+    case fsRaised:
+      outer = {cl3DLight, cl3DDkShadow};
+      inner = {clBtnHighlight, clBtnShadow};
+      return true;
+    case fsLowered:
+      outer = {clBtnShadow, clBtnHighlight};
+      inner = {cl3DDkShadow, cl3DLight};
+      return true;
+    case fsButtonUp:
+      outer = {clBtnHighlight, cl3DDkShadow};
+      inner = {cl3DLight, clBtnShadow};
+      return true;
+    case fsButtonDown:
+      outer = {clBtnText, clBtnText};
+      inner = {clBtnShadow, clBtnShadow};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -85,7 +105,8 @@ TRect DrawBox(TCanvas* c, TRect r, TColor ul, TSides sides, int count, TColor lr
 TRect DrawBorderSides(TCanvas* c, TRect r, TFrameStyle style, TSides sides) {
   Pair outer, inner;
   switch (style) {
-    case fsNone: return r;
+    case fsNone:
+      return r;
     case fsFlat:
     case fsStatus:
     case fsPopup: {
@@ -135,7 +156,9 @@ TRect DrawBorderSides(TCanvas* c, TRect r, TFrameStyle style, TSides sides) {
   }
 }
 
-TRect DrawBorder(TCanvas* c, const TRect& r, TFrameStyle style) { return DrawBorderSides(c, r, style, sdAllSides); }
+TRect DrawBorder(TCanvas* c, const TRect& r, TFrameStyle style) {
+  return DrawBorderSides(c, r, style, sdAllSides);
+}
 
 TRect DrawRoundedFlatBorder(TCanvas* c, TRect r, TColor color, TSides sides) {
   PreparePen(c);
@@ -174,7 +197,9 @@ TRect DrawFrame(TCanvas* c, TRect r, const TFrameParams& P) {
           r = DrawBox(c, r, flat, P.Sides, 1, flat);
         }
         break;
-      case fsFlatBold: r = DrawBox(c, r, flat, P.Sides, 2, flat); break;
+      case fsFlatBold:
+        r = DrawBox(c, r, flat, P.Sides, 2, flat);
+        break;
       case fsFlatRounded: {
         TRect outer = r;
         if (!P.Transparent) {
@@ -194,9 +219,15 @@ TRect DrawFrame(TCanvas* c, TRect r, const TFrameParams& P) {
         r = DrawRoundedFlatBorder(c, outer, flat, P.Sides);
         break;
       }
-      case fsPopup: r = DrawBox(c, r, P.BorderHighlight, P.Sides, P.BevelWidth, P.BorderShadow); break;
-      case fsStatus: r = DrawBox(c, r, P.BorderShadow, P.Sides, P.BevelWidth, P.BorderHighlight); break;
-      default: r = DrawBorderSides(c, r, style, P.Sides); break;
+      case fsPopup:
+        r = DrawBox(c, r, P.BorderHighlight, P.Sides, P.BevelWidth, P.BorderShadow);
+        break;
+      case fsStatus:
+        r = DrawBox(c, r, P.BorderShadow, P.Sides, P.BevelWidth, P.BorderHighlight);
+        break;
+      default:
+        r = DrawBorderSides(c, r, style, P.Sides);
+        break;
     }
   };
   drawStyle(P.OuterStyle, false);

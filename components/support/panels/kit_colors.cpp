@@ -64,13 +64,41 @@ TColor ColorFromHsl(std::uint8_t H, std::uint8_t S, std::uint8_t L) {
   double rising = m1 + (m2 - m1) * f, falling = m2 - (m2 - m1) * f;
   double r, g, b;
   switch (k) {
-    case 0: r = m2; g = rising; b = m1; break;
-    case 1: r = falling; g = m2; b = m1; break;
-    case 2: r = m1; g = m2; b = rising; break;
-    case 3: r = m1; g = falling; b = m2; break;
-    case 4: r = rising; g = m1; b = m2; break;
-    case 5: r = m2; g = m1; b = falling; break;
-    default: r = m2; g = m1; b = m1; break;
+    case 0:
+      r = m2;
+      g = rising;
+      b = m1;
+      break;
+    case 1:
+      r = falling;
+      g = m2;
+      b = m1;
+      break;
+    case 2:
+      r = m1;
+      g = m2;
+      b = rising;
+      break;
+    case 3:
+      r = m1;
+      g = falling;
+      b = m2;
+      break;
+    case 4:
+      r = rising;
+      g = m1;
+      b = m2;
+      break;
+    case 5:
+      r = m2;
+      g = m1;
+      b = falling;
+      break;
+    default:
+      r = m2;
+      g = m1;
+      b = m1;
+      break;
   }
   auto comp = [](double v) { return RoundEven(std::clamp(v, 0.0, 1.0) * 255); };
   return ui::RGBColor(comp(r), comp(g), comp(b));
@@ -103,8 +131,9 @@ int ColorScheme() { return g_colorScheme; }
 
 int ReadColorScheme() {
   rtl::HKEY key = 0;
-  if (rtl::RegOpenKeyEx(rtl::HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0,
-                        rtl::KEY_READ, &key) != rtl::ERROR_SUCCESS)
+  if (rtl::RegOpenKeyEx(rtl::HKEY_CURRENT_USER,
+                        u"\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, rtl::KEY_READ,
+                        &key) != rtl::ERROR_SUCCESS)
     return 0;
   std::uint32_t type = 0, size = 0;
   String value;

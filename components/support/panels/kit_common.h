@@ -12,14 +12,24 @@ using ui::TColor;
 using ui::TRect;
 
 enum TFrameStyle {
-  fsNone, fsFlat, fsGroove, fsBump, fsLowered, fsButtonDown, fsRaised, fsButtonUp, fsStatus, fsPopup,
-  fsFlatBold, fsFlatRounded
+  fsNone,
+  fsFlat,
+  fsGroove,
+  fsBump,
+  fsLowered,
+  fsButtonDown,
+  fsRaised,
+  fsButtonUp,
+  fsStatus,
+  fsPopup,
+  fsFlatBold,
+  fsFlatRounded
 };
 using TFrameStyleEx = TFrameStyle;
 inline const std::vector<std::string>& FrameStyleNames() {
-  static const std::vector<std::string> names{"fsNone",   "fsFlat",       "fsGroove", "fsBump",
-                                              "fsLowered", "fsButtonDown", "fsRaised", "fsButtonUp",
-                                              "fsStatus", "fsPopup",      "fsFlatBold", "fsFlatRounded"};
+  static const std::vector<std::string> names{"fsNone",    "fsFlat",       "fsGroove",   "fsBump",
+                                              "fsLowered", "fsButtonDown", "fsRaised",   "fsButtonUp",
+                                              "fsStatus",  "fsPopup",      "fsFlatBold", "fsFlatRounded"};
   return names;
 }
 
@@ -39,8 +49,16 @@ enum TKitGridStyle { gsDots, gsDottedLines, gsSolidLines };
 enum TFramingPreference { fpCustomFraming, fpXPThemes };
 
 enum TGradientDirection {
-  gdDiagonalUp, gdDiagonalDown, gdHorizontalEnd, gdHorizontalCenter, gdHorizontalBox, gdVerticalEnd,
-  gdVerticalCenter, gdVerticalBox, gdSquareBox, gdBigSquareBox
+  gdDiagonalUp,
+  gdDiagonalDown,
+  gdHorizontalEnd,
+  gdHorizontalCenter,
+  gdHorizontalBox,
+  gdVerticalEnd,
+  gdVerticalCenter,
+  gdVerticalBox,
+  gdSquareBox,
+  gdBigSquareBox
 };
 
 }  // namespace kit

@@ -136,7 +136,7 @@ const ColorRow kColorNames[] = {
     {ui::clNone, u""},
 };
 
-const char16_t* const kTexts[] = {u"Default", u"Custom...", u"More Colors...",
+const char16_t* const kTexts[] = {u"Default",  u"Custom...",     u"More Colors...",
                                   u"No Color", u"System Colors", u"Calculator"};
 
 struct Tables {

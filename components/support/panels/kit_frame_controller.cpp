@@ -7,28 +7,54 @@
 namespace kit {
 namespace {
 
-const char* const kPropNames[16] = {
-    "Color",         "FocusColor",    "DisabledColor", "ReadOnlyColor", "ReadOnlyColorOnFocus", "ParentColor",
-    "FlatButtonColor", "FlatButtons", "FrameColor",    "FrameHotColor", "FrameHotTrack",        "FrameHotStyle",
-    "FrameSides",    "FrameStyle",    "FrameVisible",  "FramingPreference"};
+const char* const kPropNames[16] = {"Color",
+                                    "FocusColor",
+                                    "DisabledColor",
+                                    "ReadOnlyColor",
+                                    "ReadOnlyColorOnFocus",
+                                    "ParentColor",
+                                    "FlatButtonColor",
+                                    "FlatButtons",
+                                    "FrameColor",
+                                    "FrameHotColor",
+                                    "FrameHotTrack",
+                                    "FrameHotStyle",
+                                    "FrameSides",
+                                    "FrameStyle",
+                                    "FrameVisible",
+                                    "FramingPreference"};
 
 // Order in which a full update sets the connected properties (Color only
 // when the controller does not follow its parent's colour).
-constexpr int kFullOrder[16] = {fcpParentColor,     fcpColor,           fcpDisabledColor, fcpReadOnlyColor,
-                                fcpReadOnlyColorOnFocus, fcpFocusColor, fcpFlatButtonColor, fcpFlatButtons,
-                                fcpFrameColor,      fcpFrameHotColor,   fcpFrameHotTrack, fcpFrameHotStyle,
-                                fcpFrameSides,      fcpFrameStyle,      fcpFrameVisible,  fcpFramingPreference};
+constexpr int kFullOrder[16] = {
+    fcpParentColor,          fcpColor,         fcpDisabledColor,   fcpReadOnlyColor,
+    fcpReadOnlyColorOnFocus, fcpFocusColor,    fcpFlatButtonColor, fcpFlatButtons,
+    fcpFrameColor,           fcpFrameHotColor, fcpFrameHotTrack,   fcpFrameHotStyle,
+    fcpFrameSides,           fcpFrameStyle,    fcpFrameVisible,    fcpFramingPreference};
 
-const char16_t* kSideKeys[4] = {u"FrameSides_Left", u"FrameSides_Top", u"FrameSides_Right", u"FrameSides_Bottom"};
+const char16_t* kSideKeys[4] = {u"FrameSides_Left", u"FrameSides_Top", u"FrameSides_Right",
+                                u"FrameSides_Bottom"};
 
 }  // namespace
 
 const std::vector<std::string>& FrameControllerNotificationNames() {
-  static const std::vector<std::string> names{
-      "fcpColor",        "fcpFocusColor",   "fcpDisabledColor", "fcpReadOnlyColor", "fcpReadOnlyColorOnFocus",
-      "fcpParentColor",  "fcpFlatButtonColor", "fcpFlatButtons", "fcpFrameColor",   "fcpFrameHotColor",
-      "fcpFrameHotTrack", "fcpFrameHotStyle", "fcpFrameSides",   "fcpFrameStyle",    "fcpFrameVisible",
-      "fcpFramingPreference", "fcpAll"};
+  static const std::vector<std::string> names{"fcpColor",
+                                              "fcpFocusColor",
+                                              "fcpDisabledColor",
+                                              "fcpReadOnlyColor",
+                                              "fcpReadOnlyColorOnFocus",
+                                              "fcpParentColor",
+                                              "fcpFlatButtonColor",
+                                              "fcpFlatButtons",
+                                              "fcpFrameColor",
+                                              "fcpFrameHotColor",
+                                              "fcpFrameHotTrack",
+                                              "fcpFrameHotStyle",
+                                              "fcpFrameSides",
+                                              "fcpFrameStyle",
+                                              "fcpFrameVisible",
+                                              "fcpFramingPreference",
+                                              "fcpAll"};
   return names;
 }
 
@@ -77,7 +103,7 @@ void TKitFrameController::RemoveControl(ui::TControl* Control) {
 }
 
 void TKitFrameController::Rebind(ui::TControl* Control, TKitFrameController*& Field,
-                                TKitFrameController* Value) {
+                                 TKitFrameController* Value) {
   if (Value == Field) return;
   if (Field) {
     Field->RemoveControl(Control);
@@ -141,18 +167,42 @@ void TKitFrameController::SetNamedProperty(ui::TControl* Control, int Index) {
   if (!p || !p->IsWritable()) return;
   std::int64_t value = 0;
   switch (Index) {
-    case fcpColor: value = FColor; break;
-    case fcpFocusColor: value = FFocusColor; break;
-    case fcpDisabledColor: value = FDisabledColor; break;
-    case fcpReadOnlyColor: value = FReadOnlyColor; break;
-    case fcpReadOnlyColorOnFocus: value = FReadOnlyColorOnFocus; break;
-    case fcpParentColor: value = FParentColor; break;
-    case fcpFlatButtonColor: value = FFlatButtonColor; break;
-    case fcpFlatButtons: value = FFlatButtons; break;
-    case fcpFrameColor: value = FFrameColor; break;
-    case fcpFrameHotColor: value = FFrameHotColor; break;
-    case fcpFrameHotTrack: value = FFrameHotTrack; break;
-    case fcpFrameHotStyle: value = FFrameHotStyle; break;
+    case fcpColor:
+      value = FColor;
+      break;
+    case fcpFocusColor:
+      value = FFocusColor;
+      break;
+    case fcpDisabledColor:
+      value = FDisabledColor;
+      break;
+    case fcpReadOnlyColor:
+      value = FReadOnlyColor;
+      break;
+    case fcpReadOnlyColorOnFocus:
+      value = FReadOnlyColorOnFocus;
+      break;
+    case fcpParentColor:
+      value = FParentColor;
+      break;
+    case fcpFlatButtonColor:
+      value = FFlatButtonColor;
+      break;
+    case fcpFlatButtons:
+      value = FFlatButtons;
+      break;
+    case fcpFrameColor:
+      value = FFrameColor;
+      break;
+    case fcpFrameHotColor:
+      value = FFrameHotColor;
+      break;
+    case fcpFrameHotTrack:
+      value = FFrameHotTrack;
+      break;
+    case fcpFrameHotStyle:
+      value = FFrameHotStyle;
+      break;
     case fcpFrameSides: {
       // Through the set's text: the control's set type may order its members its own way.
       std::string text = "[";
@@ -165,10 +215,17 @@ void TKitFrameController::SetNamedProperty(ui::TControl* Control, int Index) {
       if (p->Kind == ui::tkSet) ui::SetSetProp(Control, kPropNames[Index], text);
       return;
     }
-    case fcpFrameStyle: value = FFrameStyle; break;
-    case fcpFrameVisible: value = FFrameVisible; break;
-    case fcpFramingPreference: value = FFramingPreference; break;
-    default: return;
+    case fcpFrameStyle:
+      value = FFrameStyle;
+      break;
+    case fcpFrameVisible:
+      value = FFrameVisible;
+      break;
+    case fcpFramingPreference:
+      value = FFramingPreference;
+      break;
+    default:
+      return;
   }
   if (p->SetOrd) p->SetOrd(Control, value);
 }
@@ -278,7 +335,8 @@ IKitRegIniStorage* TKitFrameController::Storage(const char16_t* Message) const {
 }
 
 void TKitFrameController::Save(const String& Section) {
-  IKitRegIniStorage* s = Storage(u"Cannot save Custom Framing settings--No TKitRegIniFile component specified");
+  IKitRegIniStorage* s =
+      Storage(u"Cannot save Custom Framing settings--No TKitRegIniFile component specified");
   s->WriteInteger(Section, u"Color", FColor);
   s->WriteInteger(Section, u"FlatButtonColor", FFlatButtonColor);
   s->WriteBool(Section, u"FlatButtons", FFlatButtons);
@@ -290,14 +348,16 @@ void TKitFrameController::Save(const String& Section) {
   s->WriteInteger(Section, u"FrameHotColor", FFrameHotColor);
   s->WriteInteger(Section, u"FrameHotStyle", FFrameHotStyle);
   s->WriteBool(Section, u"FrameHotTrack", FFrameHotTrack);
-  for (int i = 0; i < 4; ++i) s->WriteBool(Section, kSideKeys[i], FFrameSides.Contains(static_cast<TSide>(i)));
+  for (int i = 0; i < 4; ++i)
+    s->WriteBool(Section, kSideKeys[i], FFrameSides.Contains(static_cast<TSide>(i)));
   s->WriteInteger(Section, u"FrameStyle", FFrameStyle);
   s->WriteBool(Section, u"FrameVisible", FFrameVisible);
   s->WriteInteger(Section, u"FramingPreference", FFramingPreference);
 }
 
 void TKitFrameController::Load(const String& Section) {
-  IKitRegIniStorage* s = Storage(u"Cannot load Custom Framing settings--No TKitRegIniFile component specified");
+  IKitRegIniStorage* s =
+      Storage(u"Cannot load Custom Framing settings--No TKitRegIniFile component specified");
   auto style = [](std::int32_t v, TFrameStyle def) {
     return v >= fsNone && v <= fsFlatRounded ? static_cast<TFrameStyle>(v) : def;
   };

@@ -13,9 +13,23 @@ namespace kit {
 class TKitFrameController;
 
 enum TKitFrameControllerNotification {
-  fcpColor, fcpFocusColor, fcpDisabledColor, fcpReadOnlyColor, fcpReadOnlyColorOnFocus, fcpParentColor,
-  fcpFlatButtonColor, fcpFlatButtons, fcpFrameColor, fcpFrameHotColor, fcpFrameHotTrack, fcpFrameHotStyle,
-  fcpFrameSides, fcpFrameStyle, fcpFrameVisible, fcpFramingPreference, fcpAll
+  fcpColor,
+  fcpFocusColor,
+  fcpDisabledColor,
+  fcpReadOnlyColor,
+  fcpReadOnlyColorOnFocus,
+  fcpParentColor,
+  fcpFlatButtonColor,
+  fcpFlatButtons,
+  fcpFrameColor,
+  fcpFrameHotColor,
+  fcpFrameHotTrack,
+  fcpFrameHotStyle,
+  fcpFrameSides,
+  fcpFrameStyle,
+  fcpFrameVisible,
+  fcpFramingPreference,
+  fcpAll
 };
 using TKitFrameControllerNotifications = ui::TSet<TKitFrameControllerNotification>;
 inline constexpr TKitFrameControllerNotifications fccAll = TKitFrameControllerNotifications::FromBits(0xFFFF);

@@ -68,7 +68,8 @@ void Solid(TCanvas* c, const TRect& r, TColor color) {
 // Bands across an 8-pixel strip: Vertical = columns along x.
 // Mid < 0: one run from the far end (colour A there) to the start (B).
 // Mid >= 0: colour A at Mid, B towards both ends, symmetric about Mid.
-void FillBandGradient(TCanvas* c, bool vertical, int mid, std::uint8_t steps, TColor a, TColor b, int length) {
+void FillBandGradient(TCanvas* c, bool vertical, int mid, std::uint8_t steps, TColor a, TColor b,
+                      int length) {
   auto line = [&](int pos, TColor color) {
     Solid(c, vertical ? ui::Rect(pos, 0, pos + 1, 8) : ui::Rect(0, pos, 8, pos + 1), color);
   };
@@ -105,7 +106,7 @@ void FillBoxGradient(TCanvas* c, int width, int height, std::uint8_t steps, TCol
     int x = static_cast<int>(xf >> 16), y = static_cast<int>(yf >> 16);
     if (k == rings - 1) x = y = 0;
     TColor color = walk.Next();
-    if (y < prevY) Solid(c, ui::Rect(x, y, qRight, prevY), color);  // horizontal arm
+    if (y < prevY) Solid(c, ui::Rect(x, y, qRight, prevY), color);   // horizontal arm
     if (x < prevX) Solid(c, ui::Rect(x, y, prevX, qBottom), color);  // vertical arm
     prevX = std::min(prevX, x);
     prevY = std::min(prevY, y);
@@ -157,18 +158,20 @@ void LinearFill(TCanvas* c, const TRect& r, bool vertical, TColor from, TColor t
   const int n = vertical ? r.Width() : r.Height();
   for (int i = 0; i < n; ++i) {
     auto mix = [&](int f, int t) { return n > 1 ? f + (t - f) * i / (n - 1) : f; };
-    TColor color = ui::RGBColor(mix(ui::GetRValue(cf), ui::GetRValue(ct)), mix(ui::GetGValue(cf), ui::GetGValue(ct)),
-                                mix(ui::GetBValue(cf), ui::GetBValue(ct)));
-    Solid(c, vertical ? ui::Rect(r.Left + i, r.Top, r.Left + i + 1, r.Bottom)
-                      : ui::Rect(r.Left, r.Top + i, r.Right, r.Top + i + 1),
+    TColor color =
+        ui::RGBColor(mix(ui::GetRValue(cf), ui::GetRValue(ct)), mix(ui::GetGValue(cf), ui::GetGValue(ct)),
+                     mix(ui::GetBValue(cf), ui::GetBValue(ct)));
+    Solid(c,
+          vertical ? ui::Rect(r.Left + i, r.Top, r.Left + i + 1, r.Bottom)
+                   : ui::Rect(r.Left, r.Top + i, r.Right, r.Top + i + 1),
           color);
   }
 }
 
 }  // namespace
 
-void FillGradient(TCanvas* Canvas, const TRect& R, TGradientDirection Direction, std::uint8_t Steps, TColor ColorA,
-                  TColor ColorB) {
+void FillGradient(TCanvas* Canvas, const TRect& R, TGradientDirection Direction, std::uint8_t Steps,
+                  TColor ColorA, TColor ColorB) {
   if (Direction == gdHorizontalEnd || Direction == gdVerticalEnd) {
     if (R.IsEmpty()) return;
     LinearFill(Canvas, R, Direction == gdVerticalEnd, ColorB, ColorA);

@@ -9,8 +9,8 @@
 
 namespace kit {
 
-void FillGradient(TCanvas* Canvas, const TRect& R, TGradientDirection Direction, std::uint8_t Steps, TColor ColorA,
-                  TColor ColorB);
+void FillGradient(TCanvas* Canvas, const TRect& R, TGradientDirection Direction, std::uint8_t Steps,
+                  TColor ColorA, TColor ColorB);
 void FillGradientFull(TCanvas* Canvas, const TRect& R, TGradientDirection Direction, std::uint8_t Steps,
                       TColor ColorA, TColor ColorB);
 

@@ -18,11 +18,13 @@ const ui::TClassInfo& TKitCustomPanel::StaticClassInfo() {
   using C = TKitCustomPanel;
   static const ui::TClassInfo info =
       ui::TClassBuilder<C>("TKitCustomPanel", &ui::TPanel::StaticClassInfo())
-          .Enum("AlignmentVertical", "TAlignmentVertical", {"avTop", "avCenter", "avBottom"}, &C::AlignmentVertical,
-                &C::SetAlignmentVertical, avCenter)
+          .Enum("AlignmentVertical", "TAlignmentVertical", {"avTop", "avCenter", "avBottom"},
+                &C::AlignmentVertical, &C::SetAlignmentVertical, avCenter)
           .Integer("BorderColor", &C::BorderColor, &C::SetBorderColor, ui::clBtnFace)
-          .Enum("BorderInner", "TFrameStyleEx", FrameStyleNames(), &C::BorderInner, &C::SetBorderInner, fsNone)
-          .Enum("BorderOuter", "TFrameStyleEx", FrameStyleNames(), &C::BorderOuter, &C::SetBorderOuter, fsRaised)
+          .Enum("BorderInner", "TFrameStyleEx", FrameStyleNames(), &C::BorderInner, &C::SetBorderInner,
+                fsNone)
+          .Enum("BorderOuter", "TFrameStyleEx", FrameStyleNames(), &C::BorderOuter, &C::SetBorderOuter,
+                fsRaised)
           .Set("BorderSides", "TSides", SideNames(), &C::BorderSidesBits, &C::SetBorderSidesBits)
           .Integer("BorderHighlight", &C::BorderHighlight, &C::SetBorderHighlight, ui::clBtnHighlight)
           .Integer("BorderShadow", &C::BorderShadow, &C::SetBorderShadow, ui::clBtnShadow)
@@ -92,11 +94,15 @@ void TKitCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 int TKitCustomPanel::FrameExtent(TFrameStyle Style) const {
   switch (Style) {
-    case fsNone: return 0;
-    case fsFlat: return 1;
+    case fsNone:
+      return 0;
+    case fsFlat:
+      return 1;
     case fsStatus:
-    case fsPopup: return BevelWidth();
-    default: return 2;
+    case fsPopup:
+      return BevelWidth();
+    default:
+      return 2;
   }
 }
 
@@ -120,7 +126,9 @@ void TKitCustomPanel::AlignControls(TControl* AControl, TRect& R) {
   if (FDockManager) FDockManager->ResetBounds(R);
 }
 
-TPoint TKitCustomPanel::GetCursorClientPos() { return ScreenToClient(ui::Screen ? ui::Screen->CursorPos() : TPoint{}); }
+TPoint TKitCustomPanel::GetCursorClientPos() {
+  return ScreenToClient(ui::Screen ? ui::Screen->CursorPos() : TPoint{});
+}
 
 TRect TKitCustomPanel::GetPaintRect() { return ui::Rect(0, 0, Width(), Height()); }
 
@@ -226,7 +234,8 @@ void TKitCustomPanel::DrawGrid(const TRect& R) {
   switch (FGridStyle) {
     case gsDots:
       for (int i = 1; i <= cols; ++i)
-        for (int j = 1; j <= rows; ++j) c->SetPixel(R.Left + FGridXSize * i - 1, R.Top + FGridYSize * j - 1, FGridColor);
+        for (int j = 1; j <= rows; ++j)
+          c->SetPixel(R.Left + FGridXSize * i - 1, R.Top + FGridYSize * j - 1, FGridColor);
       break;
     case gsSolidLines:
       for (int i = 1; i <= cols; ++i) {
@@ -265,12 +274,16 @@ void TKitCustomPanel::DrawPanelCaption(TRect R) {
   TRect measure = R;
   int h = c->DrawText(caption, measure, flags | ui::DT_CALCRECT);
   switch (FAlignmentVertical) {
-    case avTop: R.Bottom = std::min(R.Bottom, R.Top + h); break;
+    case avTop:
+      R.Bottom = std::min(R.Bottom, R.Top + h);
+      break;
     case avCenter:
       R.Top = (R.Top + R.Bottom - h) / 2;
       R.Bottom = std::min(R.Bottom, R.Top + h);
       break;
-    case avBottom: R.Top = std::max(R.Top, R.Bottom - h - 1); break;
+    case avBottom:
+      R.Top = std::max(R.Top, R.Bottom - h - 1);
+      break;
   }
   c->DrawText(caption, R, flags);
 }
@@ -287,7 +300,8 @@ void TKitCustomPanel::UpdateChildrenEnabled(bool Enabled) {
   if (!Enabled) {
     for (int i = 0; i < ControlCount(); ++i) {
       TControl* child = Controls(i);
-      auto it = std::find_if(FEnabledList.begin(), FEnabledList.end(), [&](auto& e) { return e.first == child; });
+      auto it =
+          std::find_if(FEnabledList.begin(), FEnabledList.end(), [&](auto& e) { return e.first == child; });
       if (it == FEnabledList.end())
         FEnabledList.emplace_back(child, child->Enabled());
       else
@@ -298,7 +312,8 @@ void TKitCustomPanel::UpdateChildrenEnabled(bool Enabled) {
   }
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* child = Controls(i);
-    auto it = std::find_if(FEnabledList.begin(), FEnabledList.end(), [&](auto& e) { return e.first == child; });
+    auto it =
+        std::find_if(FEnabledList.begin(), FEnabledList.end(), [&](auto& e) { return e.first == child; });
     if (it == FEnabledList.end() || it->second) child->SetEnabled(true);
   }
   FEnabledList.clear();
@@ -325,7 +340,8 @@ void TKitCustomPanel::Dispatch(ui::TMessage& Message) {
       RefreshColorScheme();
       Invalidate();
       break;
-    default: break;
+    default:
+      break;
   }
   ui::TPanel::Dispatch(Message);
 }
@@ -528,7 +544,8 @@ void TKitCustomPanel::MakeDockManager() {
 void TKitCustomPanel::DockClient(TControl* Control) {
   if (!Control || !FDockSite) return;
   // A client docked elsewhere leaves that site first, so it lays out again.
-  if (auto* old = dynamic_cast<TKitCustomPanel*>(Control->Parent()); old && old != this) old->UndockClient(Control);
+  if (auto* old = dynamic_cast<TKitCustomPanel*>(Control->Parent()); old && old != this)
+    old->UndockClient(Control);
   if (std::find(FDockClients.begin(), FDockClients.end(), Control) == FDockClients.end())
     FDockClients.push_back(Control);
   Control->SetAlign(ui::alNone);

@@ -47,7 +47,9 @@ class TKitCustomPanel : public ui::TPanel, public IFrameControllerNotification {
   virtual void SetFlatColorAdjustment(int Value);
   TKitFrameController* FrameController() const { return FFrameController; }
   virtual void SetFrameController(TKitFrameController* Value);
-  TKitFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
+  TKitFrameControllerNotifications FrameControllerNotifications() const {
+    return FFrameControllerNotifications;
+  }
   void SetFrameControllerNotifications(TKitFrameControllerNotifications Value) {
     FFrameControllerNotifications = Value;
   }

@@ -106,12 +106,14 @@ void TKitPanelDockManager::DrawDockClientFrame(TCanvas* Canvas, TControl* Contro
     ui::TextOutRotated(Canvas, bar.Right - 2, bar.Bottom - 3, Control->Caption(), 900);
     Canvas->SetTextAlign(ui::TA_LEFT | ui::TA_TOP);
   } else {
-    Canvas->TextOut(bar.Left + 2, bar.Top + (FGrabberSize - Canvas->TextHeight(u"Wg")) / 2, Control->Caption());
+    Canvas->TextOut(bar.Left + 2, bar.Top + (FGrabberSize - Canvas->TextHeight(u"Wg")) / 2,
+                    Control->Caption());
   }
   closeRect = CloseRect(Zone);
   Canvas->SetFont(FCloseFont.get());
   Canvas->Font()->SetColor(text);
-  Canvas->DrawText(closeGlyph, closeRect, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+  Canvas->DrawText(closeGlyph, closeRect,
+                   ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
   Canvas->Brush()->SetStyle(ui::bsSolid);
 }
 
@@ -177,7 +179,8 @@ bool TKitPanelDockManager::SiteMessage(ui::TMessage& Message) {
     case ui::WM_MOUSEMOVE:
       if (!FDragClient) return false;
       if (!FDragging) {
-        if (std::abs(p.X - FDragStart.X) < DragThreshold && std::abs(p.Y - FDragStart.Y) < DragThreshold) return true;
+        if (std::abs(p.X - FDragStart.X) < DragThreshold && std::abs(p.Y - FDragStart.Y) < DragThreshold)
+          return true;
         BeginDrag();
       }
       DragTo(FPanel->ClientToScreen(p));
@@ -199,7 +202,8 @@ bool TKitPanelDockManager::SiteMessage(ui::TMessage& Message) {
       FCloseClient = nullptr;
       if (FDragClient) EndDrag({}, false);
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -302,7 +306,8 @@ void TKitPanelDockManager::CloseClient(TControl* Control) {
   FPanel->Invalidate();
   if (auto* floating = dynamic_cast<TKitToolDockForm*>(FPanel->Owner())) {
     const auto& clients = FPanel->DockClients();
-    if (std::none_of(clients.begin(), clients.end(), [](TControl* c) { return c->Visible(); })) floating->Hide();
+    if (std::none_of(clients.begin(), clients.end(), [](TControl* c) { return c->Visible(); }))
+      floating->Hide();
   }
 }
 

@@ -81,8 +81,8 @@ class TKitPanelDockManager {
   // Mouse state on the grabbers.
   ui::TControl* FDragClient = nullptr;
   ui::TControl* FCloseClient = nullptr;
-  ui::TPoint FDragStart{};   // site coordinates of the press
-  TRect FDragOrigin{};       // screen rectangle of the client when pressed
+  ui::TPoint FDragStart{};  // site coordinates of the press
+  TRect FDragOrigin{};      // screen rectangle of the client when pressed
   bool FDragging = false;
   TKitCustomPanel* FDropSite = nullptr;
   std::unique_ptr<ui::TDragFrame> FDragFrame;

@@ -17,8 +17,8 @@ const ui::TClassInfo& TKitStatusBar::StaticClassInfo() {
           .Boolean("AutoStyle", &C::AutoStyle, &C::SetAutoStyle, 1)
           .Boolean("ShowSizeGrip", &C::ShowSizeGrip, &C::SetShowSizeGrip, 1)
           .Str("SimpleCaption", &C::SimpleCaption, &C::SetSimpleCaption)
-          .Enum("SimpleFrameStyle", "TFrameStyle", FrameStyleNames(), &C::SimpleFrameStyle, &C::SetSimpleFrameStyle,
-                fsFlat)
+          .Enum("SimpleFrameStyle", "TFrameStyle", FrameStyleNames(), &C::SimpleFrameStyle,
+                &C::SetSimpleFrameStyle, fsFlat)
           .Boolean("SimpleStatus", &C::SimpleStatus, &C::SetSimpleStatus, 0)
           .Build();
   return info;
@@ -74,7 +74,8 @@ bool TKitStatusBar::UseThemes() const { return VisualStyle() == vsWinXP && ui::T
 
 bool TKitStatusBar::SizeGripValid() {
   ui::TCustomForm* form = ui::GetParentForm(this);
-  FSizeGripValid = form && (form->BorderStyle() == ui::bsSizeable || form->BorderStyle() == ui::bsSizeToolWin) &&
+  FSizeGripValid = form &&
+                   (form->BorderStyle() == ui::bsSizeable || form->BorderStyle() == ui::bsSizeToolWin) &&
                    form->WindowState() != ui::wsMaximized;
   return FSizeGripValid;
 }
@@ -158,7 +159,8 @@ void TKitStatusBar::PaintWindow(QWidget* Target, const TRect& Area, const std::f
   SizeGripValid();
   TKitCustomPanel::PaintWindow(Target, Area, Base);
   // The grip goes over the panes, after the normal paint.
-  if (FShowSizeGrip && FSizeGripValid) ui::PaintOnWidget(Target, FSizeGripCanvas.get(), [this] { DrawSizeGrip(); });
+  if (FShowSizeGrip && FSizeGripValid)
+    ui::PaintOnWidget(Target, FSizeGripCanvas.get(), [this] { DrawSizeGrip(); });
 }
 
 void TKitStatusBar::DrawSizeGrip() {
@@ -212,7 +214,8 @@ void TKitStatusBar::WndProc(ui::TMessage& Message) {
 }
 
 void TKitStatusBar::UpdateGripCursor(int X) {
-  const bool over = FShowSizeGrip && InSizeGrip(X) && SizeGripValid() && !ComponentState().Contains(ui::csDesigning);
+  const bool over =
+      FShowSizeGrip && InSizeGrip(X) && SizeGripValid() && !ComponentState().Contains(ui::csDesigning);
   if (over == FGripCursor) return;
   FGripCursor = over;
   ui::ShowControlCursor(this, over ? ui::crSizeNWSE : ui::crDefault);
@@ -232,7 +235,8 @@ void TKitStatusBar::Dispatch(ui::TMessage& Message) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   TKitCustomPanel::Dispatch(Message);
 }

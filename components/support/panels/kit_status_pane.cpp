@@ -161,11 +161,16 @@ TRect TKitCustomStatusPane::BaseTextRect() {
   int inset = FBorderWidth;
   switch (FFrameStyle) {
     case fsNone:
-    case fsFlatRounded: break;
+    case fsFlatRounded:
+      break;
     case fsFlat:
     case fsStatus:
-    case fsPopup: inset += 1; break;
-    default: inset += 2; break;
+    case fsPopup:
+      inset += 1;
+      break;
+    default:
+      inset += 2;
+      break;
   }
   r.Inflate(-inset, -inset);
   return r;
@@ -209,10 +214,18 @@ void TKitCustomStatusPane::DrawPaneFrame() {
   }
   TColor flat = AdjustColor(FFlatColor, FFlatColorAdjustment);
   switch (FFrameStyle) {
-    case fsFlat: DrawSides(c, r, flat, flat, TSides{sdTop, sdRight, sdBottom}); break;
-    case fsFlatBold: DrawBox(c, r, flat, sdAllSides, 2, flat); break;
-    case fsFlatRounded: DrawRoundedFlatBorder(c, r, flat, sdAllSides); break;
-    default: DrawBorderSides(c, r, FFrameStyle, sdAllSides); break;
+    case fsFlat:
+      DrawSides(c, r, flat, flat, TSides{sdTop, sdRight, sdBottom});
+      break;
+    case fsFlatBold:
+      DrawBox(c, r, flat, sdAllSides, 2, flat);
+      break;
+    case fsFlatRounded:
+      DrawRoundedFlatBorder(c, r, flat, sdAllSides);
+      break;
+    default:
+      DrawBorderSides(c, r, FFrameStyle, sdAllSides);
+      break;
   }
 }
 
@@ -321,9 +334,11 @@ void TKitCustomStatusPane::Dispatch(ui::TMessage& Message) {
       return;
     case ui::CM_HITTEST:
       // At the bar's grip the bar takes the mouse, so the grip works through the pane.
-      Message.Result = InSizeGripArea({ui::XPos(Message.LParam), ui::YPos(Message.LParam)}) ? 0 : ui::HTCLIENT;
+      Message.Result =
+          InSizeGripArea({ui::XPos(Message.LParam), ui::YPos(Message.LParam)}) ? 0 : ui::HTCLIENT;
       return;
-    default: ui::TGraphicControl::Dispatch(Message);
+    default:
+      ui::TGraphicControl::Dispatch(Message);
   }
 }
 
@@ -394,8 +409,12 @@ void TKitCustomStatusPane::SetBlinking(bool Value) {
   }
 }
 
-unsigned TKitCustomStatusPane::BlinkIntervalOff() const { return g_blinkList ? g_blinkList->IntervalOff() : 500; }
-unsigned TKitCustomStatusPane::BlinkIntervalOn() const { return g_blinkList ? g_blinkList->IntervalOn() : 500; }
+unsigned TKitCustomStatusPane::BlinkIntervalOff() const {
+  return g_blinkList ? g_blinkList->IntervalOff() : 500;
+}
+unsigned TKitCustomStatusPane::BlinkIntervalOn() const {
+  return g_blinkList ? g_blinkList->IntervalOn() : 500;
+}
 
 void TKitCustomStatusPane::SetBlinkIntervalOff(unsigned Value) {
   if (g_blinkList) g_blinkList->SetIntervalOff(static_cast<std::uint16_t>(std::min(Value, 0xFFFFu)));

@@ -99,7 +99,9 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   virtual void SetFrameStyle(TFrameStyle Value);
   TKitFrameController* FrameController() const { return FFrameController; }
   virtual void SetFrameController(TKitFrameController* Value);
-  TKitFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
+  TKitFrameControllerNotifications FrameControllerNotifications() const {
+    return FFrameControllerNotifications;
+  }
   void SetFrameControllerNotifications(TKitFrameControllerNotifications Value) {
     FFrameControllerNotifications = Value;
   }

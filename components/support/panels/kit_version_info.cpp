@@ -10,13 +10,12 @@ namespace kit {
 namespace {
 
 constexpr const char16_t* kNotAvailable = u"Value Not Available";
-constexpr const char16_t* kKeys[10] = {u"CompanyName",      u"FileDescription", u"FileVersion", u"InternalName",
-                                       u"LegalCopyright",   u"LegalTrademarks", u"OriginalFilename",
-                                       u"ProductName",      u"ProductVersion",  u"Comments"};
-constexpr const char16_t* kTokens[10] = {u"{CompanyName}",      u"{FileDescription}", u"{FileVersion}",
-                                         u"{InternalName}",     u"{Copyright}",       u"{Trademarks}",
-                                         u"{OriginalFilename}", u"{ProductName}",     u"{ProductVersion}",
-                                         u"{Comments}"};
+constexpr const char16_t* kKeys[10] = {
+    u"CompanyName",     u"FileDescription",  u"FileVersion", u"InternalName",   u"LegalCopyright",
+    u"LegalTrademarks", u"OriginalFilename", u"ProductName", u"ProductVersion", u"Comments"};
+constexpr const char16_t* kTokens[10] = {
+    u"{CompanyName}", u"{FileDescription}",  u"{FileVersion}", u"{InternalName}",   u"{Copyright}",
+    u"{Trademarks}",  u"{OriginalFilename}", u"{ProductName}", u"{ProductVersion}", u"{Comments}"};
 
 String Hex4(std::uint16_t v) { return rtl::LowerCase(rtl::IntToHex(v, 4)); }
 
@@ -35,8 +34,8 @@ std::string ReadBlock(const String& path) {
 bool KeyPrefix(const std::string& block, String& prefix) {
   const void* buf = nullptr;
   std::uint32_t len = 0;
-  if (!rtl::VerQueryValue(block.data(), static_cast<std::uint32_t>(block.size()), u"\\VarFileInfo\\Translation",
-                          &buf, &len) ||
+  if (!rtl::VerQueryValue(block.data(), static_cast<std::uint32_t>(block.size()),
+                          u"\\VarFileInfo\\Translation", &buf, &len) ||
       len < 4)
     return false;
   std::uint32_t entry = 0;
@@ -62,9 +61,10 @@ bool QueryText(const std::string& block, const String& key, String& value) {
 }  // namespace
 
 const ui::TClassInfo& TKitVersionInfo::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<TKitVersionInfo>("TKitVersionInfo", &ui::TComponent::StaticClassInfo())
-                                         .Str("FilePath", &TKitVersionInfo::FilePath, &TKitVersionInfo::SetFilePath)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TKitVersionInfo>("TKitVersionInfo", &ui::TComponent::StaticClassInfo())
+          .Str("FilePath", &TKitVersionInfo::FilePath, &TKitVersionInfo::SetFilePath)
+          .Build();
   return info;
 }
 
@@ -129,7 +129,8 @@ void TKitVersionInfo::LoadVersionFields() {
 String TKitVersionInfo::GetCustomKeyValue(const String& Key) const {
   std::string block = ReadBlock(FFilePath.empty() ? rtl::ProgramFileName() : FFilePath);
   String prefix, value;
-  if (block.empty() || !KeyPrefix(block, prefix) || !QueryText(block, prefix + Key, value)) return kNotAvailable;
+  if (block.empty() || !KeyPrefix(block, prefix) || !QueryText(block, prefix + Key, value))
+    return kNotAvailable;
   return value;
 }
 
@@ -146,7 +147,8 @@ void TKitVersionInfo::AddStatus(TKitVersionInfoStatus* Pane) {
 void TKitVersionInfo::RemoveStatus(TKitVersionInfoStatus* Pane) { std::erase(FStatusList, Pane); }
 
 void TKitVersionInfo::RefreshPanes() {
-  for (TKitVersionInfoStatus* pane : std::vector<TKitVersionInfoStatus*>(FStatusList)) pane->RefreshVersionPane();
+  for (TKitVersionInfoStatus* pane : std::vector<TKitVersionInfoStatus*>(FStatusList))
+    pane->RefreshVersionPane();
 }
 
 // --- TKitVersionInfoStatus ------------------------------------------------------------------
@@ -156,10 +158,11 @@ const ui::TClassInfo& TKitVersionInfoStatus::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<C>("TKitVersionInfoStatus", &TKitCustomFieldStatus::StaticClassInfo())
           .Object("VersionInfo", "TKitVersionInfo", &C::VersionInfo, &C::SetVersionInfo)
-          .Enum("Field", "TKitVersionInfoField",
-                {"vifCompanyName", "vifFileDescription", "vifFileVersion", "vifInternalName", "vifCopyright",
-                 "vifTrademarks", "vifOriginalFilename", "vifProductName", "vifProductVersion", "vifComments"},
-                &C::Field, &C::SetField)
+          .Enum(
+              "Field", "TKitVersionInfoField",
+              {"vifCompanyName", "vifFileDescription", "vifFileVersion", "vifInternalName", "vifCopyright",
+               "vifTrademarks", "vifOriginalFilename", "vifProductName", "vifProductVersion", "vifComments"},
+              &C::Field, &C::SetField)
           .Build();
   return info;
 }

@@ -13,8 +13,16 @@
 namespace kit {
 
 enum TKitVersionInfoField {
-  vifCompanyName, vifFileDescription, vifFileVersion, vifInternalName, vifCopyright, vifTrademarks,
-  vifOriginalFilename, vifProductName, vifProductVersion, vifComments
+  vifCompanyName,
+  vifFileDescription,
+  vifFileVersion,
+  vifInternalName,
+  vifCopyright,
+  vifTrademarks,
+  vifOriginalFilename,
+  vifProductName,
+  vifProductVersion,
+  vifComments
 };
 
 class TKitVersionInfoStatus;

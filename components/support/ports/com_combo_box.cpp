@@ -11,9 +11,9 @@ namespace kit {
 
 namespace {
 
-constexpr std::array<const char16_t*, 16> kBaudRates = {u"Custom", u"110",   u"300",   u"600",    u"1200",  u"2400",
-                                                        u"4800",   u"9600",  u"14400", u"19200",  u"38400", u"56000",
-                                                        u"57600",  u"115200", u"128000", u"256000"};
+constexpr std::array<const char16_t*, 16> kBaudRates = {
+    u"Custom", u"110",   u"300",   u"600",   u"1200",  u"2400",   u"4800",   u"9600",
+    u"14400",  u"19200", u"38400", u"56000", u"57600", u"115200", u"128000", u"256000"};
 constexpr std::array<const char16_t*, 3> kStopBits = {u"1", u"1.5", u"2"};
 constexpr std::array<const char16_t*, 4> kDataBits = {u"5", u"6", u"7", u"8"};
 constexpr std::array<const char16_t*, 5> kParity = {u"None", u"Odd", u"Even", u"Mark", u"Space"};
@@ -27,7 +27,8 @@ int FromName(std::span<const char16_t* const> Table, const rtl::String& Name, in
 }
 
 rtl::String NameOf(std::span<const char16_t* const> Table, int Value) {
-  return Value >= 0 && static_cast<std::size_t>(Value) < Table.size() ? rtl::String(Table[Value]) : rtl::String();
+  return Value >= 0 && static_cast<std::size_t>(Value) < Table.size() ? rtl::String(Table[Value])
+                                                                      : rtl::String();
 }
 
 void Fill(ui::TStrings* Items, std::span<const char16_t* const> Table) {
@@ -46,8 +47,8 @@ struct KeyCloser {
 void ListComPortNames(ui::TStrings* List, std::vector<rtl::String>* Skipped) {
   if (Skipped) Skipped->clear();
   rtl::HKEY key = 0;
-  if (rtl::RegOpenKeyEx(rtl::HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, rtl::KEY_READ, &key) !=
-      rtl::ERROR_SUCCESS) {
+  if (rtl::RegOpenKeyEx(rtl::HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, rtl::KEY_READ,
+                        &key) != rtl::ERROR_SUCCESS) {
     List->Clear();
     return;
   }
@@ -66,8 +67,9 @@ void ListComPortNames(ui::TStrings* List, std::vector<rtl::String>* Skipped) {
     // itself; the caller hears which.
     if (r == rtl::ERROR_MORE_DATA || r == rtl::ERROR_INVALID_DATA) {
       if (Skipped)
-        Skipped->push_back(nameChars > 0 && nameChars < 256 ? rtl::String(name, nameChars)
-                                                            : u"#" + rtl::IntToStr(static_cast<int>(index) + 1));
+        Skipped->push_back(nameChars > 0 && nameChars < 256
+                               ? rtl::String(name, nameChars)
+                               : u"#" + rtl::IntToStr(static_cast<int>(index) + 1));
       continue;
     }
     if (r != rtl::ERROR_SUCCESS) throw EComPort(CError_RegError, r, u"registry read");
@@ -86,7 +88,9 @@ rtl::String DataBitsName(TDataBits Value) { return NameOf(kDataBits, Value); }
 rtl::String ParityName(TParityBits Value) { return NameOf(kParity, Value); }
 rtl::String FlowControlName(TFlowControl Value) { return NameOf(kFlowControl, Value); }
 TBaudRate BaudRateFromName(const rtl::String& Name) { return TBaudRate(FromName(kBaudRates, Name, br9600)); }
-TStopBits StopBitsFromName(const rtl::String& Name) { return TStopBits(FromName(kStopBits, Name, sbOneStopBit)); }
+TStopBits StopBitsFromName(const rtl::String& Name) {
+  return TStopBits(FromName(kStopBits, Name, sbOneStopBit));
+}
 TDataBits DataBitsFromName(const rtl::String& Name) { return TDataBits(FromName(kDataBits, Name, dbEight)); }
 TParityBits ParityFromName(const rtl::String& Name) { return TParityBits(FromName(kParity, Name, prNone)); }
 TFlowControl FlowControlFromName(const rtl::String& Name) {
@@ -107,25 +111,51 @@ void TComSelect::SetComProperty(TComProperty Value) {
   FComProperty = Value;
   FItems->Clear();
   switch (Value) {
-    case cpPort: SelectPort(); break;
-    case cpBaudRate: SelectBaudRate(); break;
-    case cpDataBits: SelectDataBits(); break;
-    case cpStopBits: SelectStopBits(); break;
-    case cpParity: SelectParity(); break;
-    case cpFlowControl: SelectFlowControl(); break;
-    default: break;
+    case cpPort:
+      SelectPort();
+      break;
+    case cpBaudRate:
+      SelectBaudRate();
+      break;
+    case cpDataBits:
+      SelectDataBits();
+      break;
+    case cpStopBits:
+      SelectStopBits();
+      break;
+    case cpParity:
+      SelectParity();
+      break;
+    case cpFlowControl:
+      SelectFlowControl();
+      break;
+    default:
+      break;
   }
 }
 
 void TComSelect::Change(const rtl::String& Text) {
   switch (FComProperty) {
-    case cpPort: FPort = Text; break;
-    case cpBaudRate: FBaudRate = BaudRateFromName(Text); break;
-    case cpDataBits: FDataBits = DataBitsFromName(Text); break;
-    case cpStopBits: FStopBits = StopBitsFromName(Text); break;
-    case cpParity: FParity = ParityFromName(Text); break;
-    case cpFlowControl: FFlowControl = FlowControlFromName(Text); break;
-    default: break;
+    case cpPort:
+      FPort = Text;
+      break;
+    case cpBaudRate:
+      FBaudRate = BaudRateFromName(Text);
+      break;
+    case cpDataBits:
+      FDataBits = DataBitsFromName(Text);
+      break;
+    case cpStopBits:
+      FStopBits = StopBitsFromName(Text);
+      break;
+    case cpParity:
+      FParity = ParityFromName(Text);
+      break;
+    case cpFlowControl:
+      FFlowControl = FlowControlFromName(Text);
+      break;
+    default:
+      break;
   }
   if (FAutoApply) ApplySettings();
 }
@@ -137,12 +167,23 @@ void TComSelect::ApplySettings() {
     case cpPort:
       if (!FPort.empty()) FComPort->SetPort(FPort);
       break;
-    case cpBaudRate: FComPort->SetBaudRate(FBaudRate); break;
-    case cpDataBits: FComPort->SetDataBits(FDataBits); break;
-    case cpStopBits: FComPort->SetStopBits(FStopBits); break;
-    case cpParity: FComPort->Parity().SetBits(FParity); break;
-    case cpFlowControl: FComPort->FlowControl().SetFlowControl(FFlowControl); break;
-    default: break;
+    case cpBaudRate:
+      FComPort->SetBaudRate(FBaudRate);
+      break;
+    case cpDataBits:
+      FComPort->SetDataBits(FDataBits);
+      break;
+    case cpStopBits:
+      FComPort->SetStopBits(FStopBits);
+      break;
+    case cpParity:
+      FComPort->Parity().SetBits(FParity);
+      break;
+    case cpFlowControl:
+      FComPort->FlowControl().SetFlowControl(FFlowControl);
+      break;
+    default:
+      break;
   }
 }
 
@@ -150,25 +191,51 @@ void TComSelect::UpdateSettings(int& ItemIndex) {
   if (!FComPort) return;
   rtl::String text;
   switch (FComProperty) {
-    case cpPort: text = FComPort->Port(); break;
-    case cpBaudRate: text = BaudRateName(FComPort->BaudRate()); break;
-    case cpDataBits: text = DataBitsName(FComPort->DataBits()); break;
-    case cpStopBits: text = StopBitsName(FComPort->StopBits()); break;
-    case cpParity: text = ParityName(FComPort->Parity().Bits()); break;
-    case cpFlowControl: text = FlowControlName(FComPort->FlowControl().FlowControl()); break;
-    default: return;
+    case cpPort:
+      text = FComPort->Port();
+      break;
+    case cpBaudRate:
+      text = BaudRateName(FComPort->BaudRate());
+      break;
+    case cpDataBits:
+      text = DataBitsName(FComPort->DataBits());
+      break;
+    case cpStopBits:
+      text = StopBitsName(FComPort->StopBits());
+      break;
+    case cpParity:
+      text = ParityName(FComPort->Parity().Bits());
+      break;
+    case cpFlowControl:
+      text = FlowControlName(FComPort->FlowControl().FlowControl());
+      break;
+    default:
+      return;
   }
   ItemIndex = FItems->IndexOf(text);
   if (ItemIndex < 0) return;
   const rtl::String found = FItems->Strings(ItemIndex);
   switch (FComProperty) {
-    case cpPort: FPort = found; break;
-    case cpBaudRate: FBaudRate = BaudRateFromName(found); break;
-    case cpDataBits: FDataBits = DataBitsFromName(found); break;
-    case cpStopBits: FStopBits = StopBitsFromName(found); break;
-    case cpParity: FParity = ParityFromName(found); break;
-    case cpFlowControl: FFlowControl = FlowControlFromName(found); break;
-    default: break;
+    case cpPort:
+      FPort = found;
+      break;
+    case cpBaudRate:
+      FBaudRate = BaudRateFromName(found);
+      break;
+    case cpDataBits:
+      FDataBits = DataBitsFromName(found);
+      break;
+    case cpStopBits:
+      FStopBits = StopBitsFromName(found);
+      break;
+    case cpParity:
+      FParity = ParityFromName(found);
+      break;
+    case cpFlowControl:
+      FFlowControl = FlowControlFromName(found);
+      break;
+    default:
+      break;
   }
 }
 

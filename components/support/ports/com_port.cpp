@@ -15,14 +15,15 @@ namespace ser = platform::serial;
 namespace {
 
 // Platform event bits in the order of TComEvent.
-constexpr std::array<std::uint32_t, 10> kEventMasks = {ser::EV_RxChar, ser::EV_TxEmpty, ser::EV_RxFlag, ser::EV_Ring,
-                                                       ser::EV_Break,  ser::EV_Cts,     ser::EV_Dsr,    ser::EV_Err,
-                                                       ser::EV_Rlsd,   ser::EV_Rx80Full};
+constexpr std::array<std::uint32_t, 10> kEventMasks = {
+    ser::EV_RxChar, ser::EV_TxEmpty, ser::EV_RxFlag, ser::EV_Ring, ser::EV_Break,
+    ser::EV_Cts,    ser::EV_Dsr,     ser::EV_Err,    ser::EV_Rlsd, ser::EV_Rx80Full};
 // Platform communication errors in the order of TComError.
-constexpr std::array<std::uint32_t, 8> kErrorMasks = {ser::CE_Frame, ser::CE_RxParity, ser::CE_Overrun, ser::CE_Break,
-                                                      ser::CE_IO,    ser::CE_Mode,     ser::CE_RxOver,  ser::CE_TxFull};
-constexpr std::array<std::uint32_t, 16> kBaudValues = {0,     110,   300,   600,   1200,  2400,   4800,   9600,
-                                                       14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
+constexpr std::array<std::uint32_t, 8> kErrorMasks = {ser::CE_Frame,  ser::CE_RxParity, ser::CE_Overrun,
+                                                      ser::CE_Break,  ser::CE_IO,       ser::CE_Mode,
+                                                      ser::CE_RxOver, ser::CE_TxFull};
+constexpr std::array<std::uint32_t, 16> kBaudValues = {
+    0, 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 // "COM<n>" is the n-th serial port; a path stands for itself; any other name
 // is a device of /dev.
 std::string DevicePath(const rtl::String& Port) {
@@ -59,8 +60,10 @@ TComEvents MaskToEvents(std::uint32_t Mask) {
 struct TCustomComPort::TNotifyWindow : ui::TObject {
   explicit TNotifyWindow(TCustomComPort* Port) : port(Port) {}
   void Dispatch(ui::TMessage& Message) override {
-    if (Message.Msg == CM_ComPortEvent) port->WindowNotification(static_cast<std::uint32_t>(Message.WParam));
-    else ui::TObject::Dispatch(Message);
+    if (Message.Msg == CM_ComPortEvent)
+      port->WindowNotification(static_cast<std::uint32_t>(Message.WParam));
+    else
+      ui::TObject::Dispatch(Message);
   }
   TCustomComPort* port;
 };
@@ -76,7 +79,8 @@ void FreeAsyncRecord(PComPortsAsync& AsyncPtr) {
   if (AsyncPtr->Pending && AsyncPtr->Port) {
     // The backend still writes into the record: end the operation first.
     TCustomComPort* port = AsyncPtr->Port;
-    port->SerialApi().PurgeComm(port->FHandle, AsyncPtr->Kind == okWrite ? ser::Purge_TxAbort : ser::Purge_RxAbort);
+    port->SerialApi().PurgeComm(port->FHandle,
+                                AsyncPtr->Kind == okWrite ? ser::Purge_TxAbort : ser::Purge_RxAbort);
     port->Forget(AsyncPtr);
   }
   delete AsyncPtr;
@@ -383,8 +387,10 @@ void TCustomComPort::SetConnected(bool Value) {
     FConnected = Value;
     return;
   }
-  if (Value) Open();
-  else Close();
+  if (Value)
+    Open();
+  else
+    Close();
 }
 
 void TCustomComPort::SetSyncMethod(TSyncMethod Value) {
@@ -657,11 +663,13 @@ void TCustomComPort::SetBreak(bool OnOff) {
 }
 
 void TCustomComPort::SetDTR(bool OnOff) {
-  if (!FApi->EscapeCommFunction(FHandle, OnOff ? ser::Esc_SetDtr : ser::Esc_ClrDtr)) RaiseLast(CError_EscapeComFailed);
+  if (!FApi->EscapeCommFunction(FHandle, OnOff ? ser::Esc_SetDtr : ser::Esc_ClrDtr))
+    RaiseLast(CError_EscapeComFailed);
 }
 
 void TCustomComPort::SetRTS(bool OnOff) {
-  if (!FApi->EscapeCommFunction(FHandle, OnOff ? ser::Esc_SetRts : ser::Esc_ClrRts)) RaiseLast(CError_EscapeComFailed);
+  if (!FApi->EscapeCommFunction(FHandle, OnOff ? ser::Esc_SetRts : ser::Esc_ClrRts))
+    RaiseLast(CError_EscapeComFailed);
 }
 
 void TCustomComPort::SetXonXoff(bool OnOff) {
@@ -726,12 +734,14 @@ int TCustomComPort::WriteAsync(const void* Buffer, int Count, PComPortsAsync& As
   if (AsyncPtr->Pending) DriveToEnd(AsyncPtr);
   FinishPending(okWrite);
   FillAsyncRecord(AsyncPtr, okWrite, Buffer, Count);
-  const std::uint64_t total = std::uint64_t(std::uint32_t(FTimeouts->WriteTotalMultiplier())) * AsyncPtr->Data.size() +
-                              std::uint32_t(FTimeouts->WriteTotalConstant());
+  const std::uint64_t total =
+      std::uint64_t(std::uint32_t(FTimeouts->WriteTotalMultiplier())) * AsyncPtr->Data.size() +
+      std::uint32_t(FTimeouts->WriteTotalConstant());
   AsyncPtr->Deadline = total ? ser::Now_ms() + static_cast<std::int64_t>(total) : -1;
   std::uint32_t written = 0;
-  const bool done = FApi->WriteFile(FHandle, AsyncPtr->Data.data(), static_cast<std::uint32_t>(AsyncPtr->Data.size()),
-                                    written, AsyncPtr->Overlapped);
+  const bool done =
+      FApi->WriteFile(FHandle, AsyncPtr->Data.data(), static_cast<std::uint32_t>(AsyncPtr->Data.size()),
+                      written, AsyncPtr->Overlapped);
   if (!done) {
     if (ser::GetLastError() != ser::Error_IO_Pending) RaiseLast(CError_WriteFailed);
     StartOperation(AsyncPtr);
@@ -783,7 +793,8 @@ int TCustomComPort::ReadAsync(void* Buffer, int Count, PComPortsAsync& AsyncPtr)
   if (Count <= 0) return 0;
   static_cast<std::uint8_t*>(Buffer)[0] = 0;
   std::uint32_t read = 0;
-  if (FApi->ReadFile(FHandle, Buffer, static_cast<std::uint32_t>(Count), read, AsyncPtr->Overlapped)) return int(read);
+  if (FApi->ReadFile(FHandle, Buffer, static_cast<std::uint32_t>(Count), read, AsyncPtr->Overlapped))
+    return int(read);
   const std::uint32_t err = ser::GetLastError();
   if (err == ser::Error_IO_Pending) {
     StartOperation(AsyncPtr);
@@ -819,7 +830,8 @@ int TCustomComPort::ReadStr(rtl::AnsiString& Str, int Count) {
   CreateAsyncRecord(FReadAsyncPtr);
   FillAsyncRecord(FReadAsyncPtr, okRead, nullptr, Count);
   const int n = Read(FReadAsyncPtr->Data.data(), Count);
-  Str.assign(reinterpret_cast<const char*>(FReadAsyncPtr->Data.data()), static_cast<std::size_t>(std::max(n, 0)));
+  Str.assign(reinterpret_cast<const char*>(FReadAsyncPtr->Data.data()),
+             static_cast<std::size_t>(std::max(n, 0)));
   return n;
 }
 
@@ -848,8 +860,10 @@ int TCustomComPort::WaitForAsync(PComPortsAsync& AsyncPtr) {
 bool TCustomComPort::IsAsyncCompleted(PComPortsAsync AsyncPtr) {
   if (!AsyncPtr) throw EComPort::CreateNoWinCode(CError_InvalidAsync);
   if (AsyncPtr->Pending) {
-    if (AsyncPtr->Deadline >= 0 && ser::Now_ms() >= AsyncPtr->Deadline) DriveToEnd(AsyncPtr);
-    else FApi->WaitForSingleObject(FHandle, 0);
+    if (AsyncPtr->Deadline >= 0 && ser::Now_ms() >= AsyncPtr->Deadline)
+      DriveToEnd(AsyncPtr);
+    else
+      FApi->WaitForSingleObject(FHandle, 0);
   }
   std::uint32_t transferred = 0;
   if (FApi->GetOverlappedResult(FHandle, AsyncPtr->Overlapped, transferred, false)) {
@@ -885,7 +899,8 @@ void TCustomComPort::WaitForEvent(TComEvents& Events, rtl::TEvent* StopEvent, in
       if (StopEvent && StopEvent->IsSet()) break;
       std::int64_t left = deadline < 0 ? 20 : deadline - ser::Now_ms();
       if (left <= 0) break;
-      const std::uint32_t r = FApi->WaitForEvent(FHandle, ov, static_cast<std::uint32_t>(std::min<std::int64_t>(left, 20)));
+      const std::uint32_t r =
+          FApi->WaitForEvent(FHandle, ov, static_cast<std::uint32_t>(std::min<std::int64_t>(left, 20)));
       if (r == ser::Wait_Object_0) break;
       if (r == ser::Wait_Failed) {
         const std::uint32_t failure = ser::GetLastError();

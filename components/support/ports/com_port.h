@@ -19,7 +19,16 @@
 namespace kit {
 
 enum TComEvent : std::uint8_t {
-  evRxChar, evTxEmpty, evRxFlag, evRing, evBreak, evCTS, evDSR, evError, evRLSD, evRx80Full
+  evRxChar,
+  evTxEmpty,
+  evRxFlag,
+  evRing,
+  evBreak,
+  evCTS,
+  evDSR,
+  evError,
+  evRLSD,
+  evRx80Full
 };
 using TComEvents = ui::TSet<TComEvent>;
 enum TComSignal : std::uint8_t { csCTS, csDSR, csRing, csRLSD };
@@ -39,8 +48,8 @@ enum TStoreType : std::uint8_t { stRegistry, stIniFile };
 using TThreadPriority = rtl::TThreadPriority;
 using enum rtl::TThreadPriority;
 
-constexpr TComEvents AllComEvents{evRxChar, evTxEmpty, evRxFlag, evRing,  evBreak,
-                                  evCTS,    evDSR,     evError,  evRLSD,  evRx80Full};
+constexpr TComEvents AllComEvents{evRxChar, evTxEmpty, evRxFlag, evRing, evBreak,
+                                  evCTS,    evDSR,     evError,  evRLSD, evRx80Full};
 
 // Platform event masks and back; platform bits without an event are ignored.
 std::uint32_t EventsToMask(TComEvents Events);

@@ -42,10 +42,14 @@ rtl::String ComErrorText(int Code) {
 }
 
 EComPort::EComPort(int Code, int WinCode, const rtl::String& Port)
-    : rtl::Exception(u"COM Port Error: " + ComErrorText(Code) + u" on " + Port), FCode(Code), FWinCode(WinCode) {}
+    : rtl::Exception(u"COM Port Error: " + ComErrorText(Code) + u" on " + Port),
+      FCode(Code),
+      FWinCode(WinCode) {}
 
 EComPort::EComPort(int Code, const rtl::String& Message) : rtl::Exception(Message), FCode(Code) {}
 
-EComPort EComPort::CreateNoWinCode(int Code) { return EComPort(Code, u"COM Port Error: " + ComErrorText(Code)); }
+EComPort EComPort::CreateNoWinCode(int Code) {
+  return EComPort(Code, u"COM Port Error: " + ComErrorText(Code));
+}
 
 }  // namespace kit

@@ -67,9 +67,10 @@ const std::vector<TSetting>& Settings() {
                  [](Port& p, const rtl::String& s) { p.SetDataBits(DataBitsFromName(s)); }});
     t.push_back({spBasic, u"Parity", false, always, [](Port& p) { return ParityName(p.Parity().Bits()); },
                  [](Port& p, const rtl::String& s) { p.Parity().SetBits(ParityFromName(s)); }});
-    t.push_back({spBasic, u"FlowControl", false, always,
-                 [](Port& p) { return FlowControlName(p.FlowControl().FlowControl()); },
-                 [](Port& p, const rtl::String& s) { p.FlowControl().SetFlowControl(FlowControlFromName(s)); }});
+    t.push_back(
+        {spBasic, u"FlowControl", false, always,
+         [](Port& p) { return FlowControlName(p.FlowControl().FlowControl()); },
+         [](Port& p, const rtl::String& s) { p.FlowControl().SetFlowControl(FlowControlFromName(s)); }});
     // spOthers
     t.push_back({spOthers, u"EventChar", false, always, [](Port& p) { return ComCharToText(p.EventChar()); },
                  [](Port& p, const rtl::String& s) { p.SetEventChar(ComTextToChar(s)); }});
@@ -78,16 +79,21 @@ const std::vector<TSetting>& Settings() {
     // spParity
     t.push_back({spParity, u"Parity.Check", false, always, [](Port& p) { return YesNo(p.Parity().Check()); },
                  [](Port& p, const rtl::String& s) { p.Parity().SetCheck(IsYes(s)); }});
-    t.push_back({spParity, u"Parity.Replace", false, always, [](Port& p) { return YesNo(p.Parity().Replace()); },
+    t.push_back({spParity, u"Parity.Replace", false, always,
+                 [](Port& p) { return YesNo(p.Parity().Replace()); },
                  [](Port& p, const rtl::String& s) { p.Parity().SetReplace(IsYes(s)); }});
     t.push_back({spParity, u"Parity.ReplaceChar", false, always,
                  [](Port& p) { return ComCharToText(p.Parity().ReplaceChar()); },
                  [](Port& p, const rtl::String& s) { p.Parity().SetReplaceChar(ComTextToChar(s)); }});
     // spBuffer
-    t.push_back({spBuffer, u"Buffer.OutputSize", true, always, IntGetter([](Port& p) { return p.Buffer().OutputSize(); }),
-                 [](Port& p, const rtl::String& s) { SetInt(s, [&](int v) { p.Buffer().SetOutputSize(v); }); }});
-    t.push_back({spBuffer, u"Buffer.InputSize", true, always, IntGetter([](Port& p) { return p.Buffer().InputSize(); }),
-                 [](Port& p, const rtl::String& s) { SetInt(s, [&](int v) { p.Buffer().SetInputSize(v); }); }});
+    t.push_back(
+        {spBuffer, u"Buffer.OutputSize", true, always,
+         IntGetter([](Port& p) { return p.Buffer().OutputSize(); }),
+         [](Port& p, const rtl::String& s) { SetInt(s, [&](int v) { p.Buffer().SetOutputSize(v); }); }});
+    t.push_back(
+        {spBuffer, u"Buffer.InputSize", true, always,
+         IntGetter([](Port& p) { return p.Buffer().InputSize(); }),
+         [](Port& p, const rtl::String& s) { SetInt(s, [&](int v) { p.Buffer().SetInputSize(v); }); }});
     // spTimeouts
     struct TimeoutRow {
       const char16_t* key;
@@ -96,15 +102,19 @@ const std::vector<TSetting>& Settings() {
     };
     static constexpr TimeoutRow timeouts[] = {
         {u"Timeouts.ReadInterval", &TComTimeouts::ReadInterval, &TComTimeouts::SetReadInterval},
-        {u"Timeouts.ReadTotalConstant", &TComTimeouts::ReadTotalConstant, &TComTimeouts::SetReadTotalConstant},
-        {u"Timeouts.ReadTotalMultiplier", &TComTimeouts::ReadTotalMultiplier, &TComTimeouts::SetReadTotalMultiplier},
-        {u"Timeouts.WriteTotalConstant", &TComTimeouts::WriteTotalConstant, &TComTimeouts::SetWriteTotalConstant},
+        {u"Timeouts.ReadTotalConstant", &TComTimeouts::ReadTotalConstant,
+         &TComTimeouts::SetReadTotalConstant},
+        {u"Timeouts.ReadTotalMultiplier", &TComTimeouts::ReadTotalMultiplier,
+         &TComTimeouts::SetReadTotalMultiplier},
+        {u"Timeouts.WriteTotalConstant", &TComTimeouts::WriteTotalConstant,
+         &TComTimeouts::SetWriteTotalConstant},
         {u"Timeouts.WriteTotalMultiplier", &TComTimeouts::WriteTotalMultiplier,
          &TComTimeouts::SetWriteTotalMultiplier},
     };
     for (const TimeoutRow& r : timeouts)
-      t.push_back({spTimeouts, r.key, true, always, [r](Port& p) { return rtl::IntToStr((p.Timeouts().*r.get)()); },
-                   [r](Port& p, const rtl::String& s) { SetInt(s, [&](int v) { (p.Timeouts().*r.set)(v); }); }});
+      t.push_back(
+          {spTimeouts, r.key, true, always, [r](Port& p) { return rtl::IntToStr((p.Timeouts().*r.get)()); },
+           [r](Port& p, const rtl::String& s) { SetInt(s, [&](int v) { (p.Timeouts().*r.set)(v); }); }});
     // spFlowControl
     t.push_back({spFlowControl, u"FlowControl.ControlRTS", false, always,
                  [](Port& p) { return rtl::String(kRtsNames[p.FlowControl().ControlRTS()]); },
@@ -122,15 +132,18 @@ const std::vector<TSetting>& Settings() {
       void (TComFlowControl::*set)(bool);
     };
     static constexpr FlagRow flags[] = {
-        {u"FlowControl.DSRSensitivity", &TComFlowControl::DSRSensitivity, &TComFlowControl::SetDSRSensitivity},
+        {u"FlowControl.DSRSensitivity", &TComFlowControl::DSRSensitivity,
+         &TComFlowControl::SetDSRSensitivity},
         {u"FlowControl.OutCTSFlow", &TComFlowControl::OutCTSFlow, &TComFlowControl::SetOutCTSFlow},
         {u"FlowControl.OutDSRFlow", &TComFlowControl::OutDSRFlow, &TComFlowControl::SetOutDSRFlow},
-        {u"FlowControl.TxContinueOnXoff", &TComFlowControl::TxContinueOnXoff, &TComFlowControl::SetTxContinueOnXoff},
+        {u"FlowControl.TxContinueOnXoff", &TComFlowControl::TxContinueOnXoff,
+         &TComFlowControl::SetTxContinueOnXoff},
         {u"FlowControl.XonXoffIn", &TComFlowControl::XonXoffIn, &TComFlowControl::SetXonXoffIn},
         {u"FlowControl.XonXoffOut", &TComFlowControl::XonXoffOut, &TComFlowControl::SetXonXoffOut},
     };
     for (const FlagRow& r : flags)
-      t.push_back({spFlowControl, r.key, false, always, [r](Port& p) { return YesNo((p.FlowControl().*r.get)()); },
+      t.push_back({spFlowControl, r.key, false, always,
+                   [r](Port& p) { return YesNo((p.FlowControl().*r.get)()); },
                    [r](Port& p, const rtl::String& s) { (p.FlowControl().*r.set)(IsYes(s)); }});
     t.push_back({spFlowControl, u"FlowControl.XoffChar", false, always,
                  [](Port& p) { return ComCharToText(p.FlowControl().XoffChar()); },
@@ -164,7 +177,8 @@ struct KeyCloser {
 // "HKEY_LOCAL_MACHINE\path" or "HKEY_CURRENT_USER\path" (any other root
 // names the current user); false for a text without a backslash, which
 // names no key.
-bool ParseRegistryTarget(const rtl::String& Target, const rtl::String& Name, rtl::HKEY& Root, rtl::String& Path) {
+bool ParseRegistryTarget(const rtl::String& Target, const rtl::String& Name, rtl::HKEY& Root,
+                         rtl::String& Path) {
   const std::size_t slash = Target.find(u'\\');
   if (slash == rtl::String::npos) return false;
   const rtl::String root = Target.substr(0, slash);
@@ -181,7 +195,8 @@ void RegWrite(rtl::HKEY Key, const TSetting& S, const rtl::String& Text) {
     std::int32_t v = 0;
     if (!rtl::TryStrToInt(Text, v)) throw rtl::EConvertError(Text);
     const auto u = static_cast<std::uint32_t>(v);
-    const std::uint8_t bytes[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
+    const std::uint8_t bytes[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16),
+                                   std::uint8_t(u >> 24)};
     r = rtl::RegSetValueEx(Key, S.key, rtl::REG_DWORD, bytes, 4);
   } else {
     const rtl::String z = Text + u'\0';

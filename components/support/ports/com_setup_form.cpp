@@ -9,7 +9,8 @@ namespace kit {
 using namespace ui;
 
 const TClassInfo& TComSetupFrm::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TComSetupFrm>("TComSetupFrm", &TForm::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassBuilder<TComSetupFrm>("TComSetupFrm", &TForm::StaticClassInfo()).Build();
   return info;
 }
 

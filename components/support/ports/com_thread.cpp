@@ -36,7 +36,11 @@ struct TMainCall {
 }  // namespace
 
 TComThread::TComThread(TCustomComPort* Port, ser::Handle Handle, std::uint32_t Mask, ui::TObject* Window)
-    : FComPort(Port), FApi(Port->SerialApi()), FHandle(Handle), FSyncMethod(Port->SyncMethod()), FWindow(Window) {
+    : FComPort(Port),
+      FApi(Port->SerialApi()),
+      FHandle(Handle),
+      FSyncMethod(Port->SyncMethod()),
+      FWindow(Window) {
   FApi.SetCommMask(FHandle, Mask);
 }
 

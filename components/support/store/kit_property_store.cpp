@@ -60,7 +60,8 @@ void ReadSimple(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::Stri
 
 // Sub-properties of an object that is not a component: simple kinds only,
 // alphabetical.
-void SaveNested(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Prefix, const TObject* Obj) {
+void SaveNested(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Prefix,
+                const TObject* Obj) {
   for (const TPropInfo* p : Obj->ClassInfo().SortedProperties())
     if (IsSimple(*p) && p->IsReadable()) WriteSimple(Ini, Section, Prefix + u"." + Text(p->Name), Obj, *p);
 }
@@ -68,7 +69,8 @@ void SaveNested(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::Stri
 void LoadNested(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Prefix, TObject* Obj) {
   for (const TPropInfo* p : Obj->ClassInfo().SortedProperties()) {
     const rtl::String key = Prefix + u"." + Text(p->Name);
-    if (IsSimple(*p) && p->IsWritable() && Ini.ValueExists(Section, key)) ReadSimple(Ini, Section, key, Obj, *p);
+    if (IsSimple(*p) && p->IsWritable() && Ini.ValueExists(Section, key))
+      ReadSimple(Ini, Section, key, Obj, *p);
   }
 }
 
@@ -97,7 +99,8 @@ void TKitPropertyItem::SetComponent(ui::TComponent* Value) {
 }
 
 rtl::String TKitPropertyItem::DisplayName() const {
-  rtl::String comp = FComponent && !FComponent->Name().empty() ? FComponent->Name() : rtl::String(u"<CompName>");
+  rtl::String comp =
+      FComponent && !FComponent->Name().empty() ? FComponent->Name() : rtl::String(u"<CompName>");
   return comp + u"." + (FPropertyName.empty() ? rtl::String(u"<PropName>") : FPropertyName);
 }
 
@@ -167,8 +170,9 @@ rtl::String TKitPropertyStore::StoreSection() const {
 template <class Fn>
 bool TKitPropertyStore::ForEachItem(const char16_t* Verb, Fn Each) {
   if (!FRegIniFile) {
-    ui::ShowError(rtl::String(u"Cannot ") + Verb + u" property settings--No TKitRegIniFile component specified",
-                  ui::Application ? ui::Application->Title() : rtl::String());
+    ui::ShowError(
+        rtl::String(u"Cannot ") + Verb + u" property settings--No TKitRegIniFile component specified",
+        ui::Application ? ui::Application->Title() : rtl::String());
     return false;
   }
   const rtl::String section = StoreSection();
@@ -196,10 +200,12 @@ void TKitPropertyStore::Save() {
     if (!obj || dynamic_cast<ui::TComponent*>(obj)) return;
     if (auto* coll = dynamic_cast<ui::TCollection*>(obj)) {
       if (coll->Count() > 0) FRegIniFile->WriteInteger(section, key + u"_Count", coll->Count());
-      for (int k = 0; k < coll->Count(); ++k) SaveNested(*FRegIniFile, section, ItemKey(key, k), coll->Items(k));
+      for (int k = 0; k < coll->Count(); ++k)
+        SaveNested(*FRegIniFile, section, ItemKey(key, k), coll->Items(k));
     } else if (auto* list = dynamic_cast<ui::TStrings*>(obj)) {
       if (list->Count() > 0) FRegIniFile->WriteInteger(section, key + u"_Count", list->Count());
-      for (int k = 0; k < list->Count(); ++k) FRegIniFile->WriteString(section, ItemKey(key, k), list->Strings(k));
+      for (int k = 0; k < list->Count(); ++k)
+        FRegIniFile->WriteString(section, ItemKey(key, k), list->Strings(k));
     } else {
       SaveNested(*FRegIniFile, section, key, obj);
     }
@@ -212,7 +218,8 @@ void TKitPropertyStore::Load() {
     const TPropInfo* p = &prop;
     try {
       if (p->Kind != ui::tkClass) {
-        if (p->IsWritable() && FRegIniFile->ValueExists(section, key)) ReadSimple(*FRegIniFile, section, key, comp, *p);
+        if (p->IsWritable() && FRegIniFile->ValueExists(section, key))
+          ReadSimple(*FRegIniFile, section, key, comp, *p);
         return;
       }
       TObject* obj = p->GetObj ? p->GetObj(comp) : nullptr;
@@ -226,7 +233,8 @@ void TKitPropertyStore::Load() {
         const int n = StoredItemCount(*FRegIniFile, section, key);
         if (n <= 0) return;
         list->Clear();
-        for (int k = 0; k < n; ++k) list->Add(FRegIniFile->ReadString(section, ItemKey(key, k), rtl::String()));
+        for (int k = 0; k < n; ++k)
+          list->Add(FRegIniFile->ReadString(section, ItemKey(key, k), rtl::String()));
       } else {
         LoadNested(*FRegIniFile, section, key, obj);
       }

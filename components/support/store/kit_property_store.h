@@ -31,7 +31,9 @@ class TKitPropertyCollection : public ui::TCollection {
   TKitPropertyStore* Store() const { return FStore; }
   TKitPropertyItem* Add() { return static_cast<TKitPropertyItem*>(ui::TCollection::Add()); }
   TKitPropertyItem* AddProperty(ui::TComponent* Component, const rtl::String& Name);
-  TKitPropertyItem* Items(int Index) const { return static_cast<TKitPropertyItem*>(ui::TCollection::Items(Index)); }
+  TKitPropertyItem* Items(int Index) const {
+    return static_cast<TKitPropertyItem*>(ui::TCollection::Items(Index));
+  }
 
  private:
   TKitPropertyStore* FStore;

@@ -25,14 +25,18 @@ rtl::String EnvFolder(const char* Name, const char* HomeRelative) {
 // The folder a special-folder choice stands for here; empty when unknown.
 rtl::String SpecialFolderPath(TKitSpecialFolder Folder) {
   switch (Folder) {
-    case sfUserAppDataRoaming: return EnvFolder("XDG_CONFIG_HOME", ".config");
-    case sfUserAppDataLocal: return EnvFolder("XDG_DATA_HOME", ".local/share");
-    case sfUserDocuments: return EnvFolder("XDG_DOCUMENTS_DIR", "Documents");
-    case sfProgramData: return u"/var/lib";
-    default: return rtl::String();
+    case sfUserAppDataRoaming:
+      return EnvFolder("XDG_CONFIG_HOME", ".config");
+    case sfUserAppDataLocal:
+      return EnvFolder("XDG_DATA_HOME", ".local/share");
+    case sfUserDocuments:
+      return EnvFolder("XDG_DOCUMENTS_DIR", "Documents");
+    case sfProgramData:
+      return u"/var/lib";
+    default:
+      return rtl::String();
   }
 }
-
 
 // Values under a registry key: one subkey per section, one value per name.
 class TRegistryIniFile : public rtl::TCustomIniFile {
@@ -46,7 +50,8 @@ class TRegistryIniFile : public rtl::TCustomIniFile {
     rtl::RegCloseKey(key);
   }
 
-  rtl::String ReadString(const rtl::String& Section, const rtl::String& Name, const rtl::String& Def) override {
+  rtl::String ReadString(const rtl::String& Section, const rtl::String& Name,
+                         const rtl::String& Def) override {
     Key k(*this, Section, false);
     if (!k.key) return Def;
     std::uint32_t type = 0, size = 0;
@@ -57,8 +62,9 @@ class TRegistryIniFile : public rtl::TCustomIniFile {
   }
   void WriteString(const rtl::String& Section, const rtl::String& Name, const rtl::String& Value) override {
     Key k(*this, Section, true);
-    const rtl::LONG r = rtl::RegSetValueEx(k.key, Name, rtl::REG_SZ, reinterpret_cast<const std::uint8_t*>(Value.c_str()),
-                                           std::uint32_t((Value.size() + 1) * 2));
+    const rtl::LONG r =
+        rtl::RegSetValueEx(k.key, Name, rtl::REG_SZ, reinterpret_cast<const std::uint8_t*>(Value.c_str()),
+                           std::uint32_t((Value.size() + 1) * 2));
     if (r != rtl::ERROR_SUCCESS) throw rtl::Exception(rtl::Format(u"Failed to set data for '%s'", {Name}));
   }
   void ReadSection(const rtl::String& Section, ui::TStrings& List) override {
@@ -167,7 +173,8 @@ const ui::TClassInfo& TKitRegIniFile::StaticClassInfo() {
                 &TKitRegIniFile::SpecialFolder, &TKitRegIniFile::SetSpecialFolder, sfNone)
           .Enum("FileEncoding", "TKitIniFileEncoding", {"feDefault", "feUTF8", "feUnicode"},
                 &TKitRegIniFile::FileEncoding, &TKitRegIniFile::SetFileEncoding, feDefault)
-          .Boolean("AutoUpdateIniFile", &TKitRegIniFile::AutoUpdateIniFile, &TKitRegIniFile::SetAutoUpdateIniFile, 1)
+          .Boolean("AutoUpdateIniFile", &TKitRegIniFile::AutoUpdateIniFile,
+                   &TKitRegIniFile::SetAutoUpdateIniFile, 1)
           .Build();
   return info;
 }
@@ -216,8 +223,8 @@ void TKitRegIniFile::BuildStorage() {
     if (FSpecialFolder != sfNone) {
       rtl::String base = SpecialFolderPath(FSpecialFolder);
       if (!base.empty()) {
-        rtl::String folder =
-            rtl::IncludeTrailingPathDelimiter(rtl::IncludeTrailingPathDelimiter(base) + rtl::ExtractFilePath(p));
+        rtl::String folder = rtl::IncludeTrailingPathDelimiter(rtl::IncludeTrailingPathDelimiter(base) +
+                                                               rtl::ExtractFilePath(p));
         rtl::ForceDirectories(folder);
         p = folder + rtl::ChangeFileExt(rtl::ExtractFileName(p.empty() ? program : p), u".ini");
       }
@@ -272,15 +279,17 @@ void TKitRegIniFile::UpdateIniFile() {
 }
 
 bool TKitRegIniFile::SectionExists(const rtl::String& S) { return Storage().SectionExists(S); }
-bool TKitRegIniFile::ValueExists(const rtl::String& S, const rtl::String& N) { return Storage().ValueExists(S, N); }
+bool TKitRegIniFile::ValueExists(const rtl::String& S, const rtl::String& N) {
+  return Storage().ValueExists(S, N);
+}
 
-#define JQ_KIT_RW(Type, Read, Write)                                                      \
-  Type TKitRegIniFile::Read(const rtl::String& S, const rtl::String& N, Type Default) {   \
-    return Storage().Read(S, N, Default);                                                 \
-  }                                                                                       \
-  void TKitRegIniFile::Write(const rtl::String& S, const rtl::String& N, Type Value) {    \
-    Storage().Write(S, N, Value);                                                         \
-    AfterWrite();                                                                         \
+#define JQ_KIT_RW(Type, Read, Write)                                                    \
+  Type TKitRegIniFile::Read(const rtl::String& S, const rtl::String& N, Type Default) { \
+    return Storage().Read(S, N, Default);                                               \
+  }                                                                                     \
+  void TKitRegIniFile::Write(const rtl::String& S, const rtl::String& N, Type Value) {  \
+    Storage().Write(S, N, Value);                                                       \
+    AfterWrite();                                                                       \
   }
 JQ_KIT_RW(bool, ReadBool, WriteBool)
 JQ_KIT_RW(std::int32_t, ReadInteger, WriteInteger)
@@ -290,14 +299,16 @@ JQ_KIT_RW(rtl::TDateTime, ReadTime, WriteTime)
 JQ_KIT_RW(rtl::TDateTime, ReadDateTime, WriteDateTime)
 #undef JQ_KIT_RW
 
-rtl::String TKitRegIniFile::ReadString(const rtl::String& S, const rtl::String& N, const rtl::String& Default) {
+rtl::String TKitRegIniFile::ReadString(const rtl::String& S, const rtl::String& N,
+                                       const rtl::String& Default) {
   return Storage().ReadString(S, N, Default);
 }
 void TKitRegIniFile::WriteString(const rtl::String& S, const rtl::String& N, const rtl::String& Value) {
   Storage().WriteString(S, N, Value);
   AfterWrite();
 }
-std::int64_t TKitRegIniFile::ReadBinaryStream(const rtl::String& S, const rtl::String& N, rtl::TStream& Value) {
+std::int64_t TKitRegIniFile::ReadBinaryStream(const rtl::String& S, const rtl::String& N,
+                                              rtl::TStream& Value) {
   return Storage().ReadBinaryStream(S, N, Value);
 }
 void TKitRegIniFile::WriteBinaryStream(const rtl::String& S, const rtl::String& N, rtl::TStream& Value) {

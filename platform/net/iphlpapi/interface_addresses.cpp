@@ -142,8 +142,8 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
   return out;
 }
 
-std::uint32_t FillAdaptersAddresses(const std::vector<InterfaceAddress>& addresses, IP_ADAPTER_ADDRESSES* buffer,
-                                    std::uint32_t* size) {
+std::uint32_t FillAdaptersAddresses(const std::vector<InterfaceAddress>& addresses,
+                                    IP_ADAPTER_ADDRESSES* buffer, std::uint32_t* size) {
   if (!size) return WS_ERROR_INVALID_PARAMETER;
   if (addresses.empty()) return WS_ERROR_NO_DATA;
   const auto groups = ByAdapter(addresses);
@@ -207,7 +207,8 @@ std::uint32_t FillAdaptersInfo(const std::vector<InterfaceAddress>& addresses, I
   if (v4.empty()) return WS_ERROR_NO_DATA;
   const auto groups = ByAdapter(v4);
   std::size_t need = 0;
-  for (const auto& g : groups) need += Align8(sizeof(IP_ADAPTER_INFO)) + (g.size() - 1) * Align8(sizeof(IP_ADDR_STRING));
+  for (const auto& g : groups)
+    need += Align8(sizeof(IP_ADAPTER_INFO)) + (g.size() - 1) * Align8(sizeof(IP_ADDR_STRING));
   if (!buffer || *size < need) {
     *size = static_cast<std::uint32_t>(need);
     return WS_ERROR_BUFFER_OVERFLOW;

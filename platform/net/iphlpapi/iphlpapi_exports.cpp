@@ -7,8 +7,8 @@
 using namespace ws;
 using platform::net::ListInterfaceAddresses;
 
-IPHLP_EXPORT std::uint32_t GetAdaptersAddresses(std::uint32_t, std::uint32_t, void*, IP_ADAPTER_ADDRESSES* buffer,
-                                                std::uint32_t* size) {
+IPHLP_EXPORT std::uint32_t GetAdaptersAddresses(std::uint32_t, std::uint32_t, void*,
+                                                IP_ADAPTER_ADDRESSES* buffer, std::uint32_t* size) {
   return platform::net::FillAdaptersAddresses(ListInterfaceAddresses(), buffer, size);
 }
 IPHLP_EXPORT std::uint32_t GetAdaptersInfo(IP_ADAPTER_INFO* buffer, std::uint32_t* size) {

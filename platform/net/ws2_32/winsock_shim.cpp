@@ -58,10 +58,14 @@ int Fd(SOCKET s) { return s > 0x7FFFFFFF ? -1 : static_cast<int>(s); }
 
 int FamilyToPosix(int af) {
   switch (af) {
-    case WS_AF_UNSPEC: return AF_UNSPEC;
-    case WS_AF_INET: return AF_INET;
-    case WS_AF_INET6: return AF_INET6;
-    default: return -1;
+    case WS_AF_UNSPEC:
+      return AF_UNSPEC;
+    case WS_AF_INET:
+      return AF_INET;
+    case WS_AF_INET6:
+      return AF_INET6;
+    default:
+      return -1;
   }
 }
 int FamilyFromPosix(int af) { return af == AF_INET6 ? WS_AF_INET6 : af == AF_INET ? WS_AF_INET : af; }
@@ -161,11 +165,16 @@ hostent* FillHost(const ::hostent* src) {
 
 int HostError(int herr) {
   switch (herr) {
-    case HOST_NOT_FOUND: return WSAHOST_NOT_FOUND;
-    case TRY_AGAIN: return WSATRY_AGAIN;
-    case NO_RECOVERY: return WSANO_RECOVERY;
-    case NO_DATA: return WSANO_DATA;
-    default: return WSAHOST_NOT_FOUND;
+    case HOST_NOT_FOUND:
+      return WSAHOST_NOT_FOUND;
+    case TRY_AGAIN:
+      return WSATRY_AGAIN;
+    case NO_RECOVERY:
+      return WSANO_RECOVERY;
+    case NO_DATA:
+      return WSANO_DATA;
+    default:
+      return WSAHOST_NOT_FOUND;
   }
 }
 
@@ -211,16 +220,26 @@ protoent* FillProto(const ::protoent* src) {
 
 int EaiToWsa(int rc) {
   switch (rc) {
-    case 0: return 0;
-    case EAI_AGAIN: return WSATRY_AGAIN;
-    case EAI_BADFLAGS: return WSAEINVAL;
-    case EAI_FAIL: return WSANO_RECOVERY;
-    case EAI_FAMILY: return WSAEAFNOSUPPORT;
-    case EAI_MEMORY: return WSA_NOT_ENOUGH_MEMORY;
-    case EAI_SERVICE: return WSATYPE_NOT_FOUND;
-    case EAI_SOCKTYPE: return WSAESOCKTNOSUPPORT;
-    case EAI_SYSTEM: return SocketErrorFromErrno(errno);
-    default: return WSAHOST_NOT_FOUND;  // EAI_NONAME, EAI_NODATA, EAI_ADDRFAMILY
+    case 0:
+      return 0;
+    case EAI_AGAIN:
+      return WSATRY_AGAIN;
+    case EAI_BADFLAGS:
+      return WSAEINVAL;
+    case EAI_FAIL:
+      return WSANO_RECOVERY;
+    case EAI_FAMILY:
+      return WSAEAFNOSUPPORT;
+    case EAI_MEMORY:
+      return WSA_NOT_ENOUGH_MEMORY;
+    case EAI_SERVICE:
+      return WSATYPE_NOT_FOUND;
+    case EAI_SOCKTYPE:
+      return WSAESOCKTNOSUPPORT;
+    case EAI_SYSTEM:
+      return SocketErrorFromErrno(errno);
+    default:
+      return WSAHOST_NOT_FOUND;  // EAI_NONAME, EAI_NODATA, EAI_ADDRFAMILY
   }
 }
 
@@ -301,40 +320,71 @@ class SigPipeGuard {
 
 int SocketErrorFromErrno(int err) {
   switch (err) {
-    case 0: return 0;
-    case EINTR: return WSAEINTR;
-    case EBADF: return WSAENOTSOCK;
+    case 0:
+      return 0;
+    case EINTR:
+      return WSAEINTR;
+    case EBADF:
+      return WSAENOTSOCK;
     case EACCES:
-    case EPERM: return WSAEACCES;
-    case EFAULT: return WSAEFAULT;
-    case EINVAL: return WSAEINVAL;
+    case EPERM:
+      return WSAEACCES;
+    case EFAULT:
+      return WSAEFAULT;
+    case EINVAL:
+      return WSAEINVAL;
     case EMFILE:
-    case ENFILE: return WSAEMFILE;
-    case EAGAIN: return WSAEWOULDBLOCK;
-    case EINPROGRESS: return WSAEWOULDBLOCK;  // a non-blocking connect under way
-    case EALREADY: return WSAEALREADY;
-    case ENOTSOCK: return WSAENOTSOCK;
-    case EDESTADDRREQ: return WSAEDESTADDRREQ;
-    case EMSGSIZE: return WSAEMSGSIZE;
-    case EPROTOTYPE: return WSAEPROTOTYPE;
-    case ENOPROTOOPT: return WSAENOPROTOOPT;
-    case EPROTONOSUPPORT: return WSAEPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT: return WSAESOCKTNOSUPPORT;
-    case EOPNOTSUPP: return WSAEOPNOTSUPP;
-    case EPFNOSUPPORT: return WSAEPFNOSUPPORT;
-    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
-    case ENETDOWN: return WSAENETDOWN;
-    case ENETRESET: return WSAENETRESET;
-    case ENOBUFS: return WSAENOBUFS;
-    case EISCONN: return WSAEISCONN;
+    case ENFILE:
+      return WSAEMFILE;
+    case EAGAIN:
+      return WSAEWOULDBLOCK;
+    case EINPROGRESS:
+      return WSAEWOULDBLOCK;  // a non-blocking connect under way
+    case EALREADY:
+      return WSAEALREADY;
+    case ENOTSOCK:
+      return WSAENOTSOCK;
+    case EDESTADDRREQ:
+      return WSAEDESTADDRREQ;
+    case EMSGSIZE:
+      return WSAEMSGSIZE;
+    case EPROTOTYPE:
+      return WSAEPROTOTYPE;
+    case ENOPROTOOPT:
+      return WSAENOPROTOOPT;
+    case EPROTONOSUPPORT:
+      return WSAEPROTONOSUPPORT;
+    case ESOCKTNOSUPPORT:
+      return WSAESOCKTNOSUPPORT;
+    case EOPNOTSUPP:
+      return WSAEOPNOTSUPP;
+    case EPFNOSUPPORT:
+      return WSAEPFNOSUPPORT;
+    case EAFNOSUPPORT:
+      return WSAEAFNOSUPPORT;
+    case ENETDOWN:
+      return WSAENETDOWN;
+    case ENETRESET:
+      return WSAENETRESET;
+    case ENOBUFS:
+      return WSAENOBUFS;
+    case EISCONN:
+      return WSAEISCONN;
     case ESHUTDOWN:
-    case EPIPE: return WSAESHUTDOWN;
-    case ETOOMANYREFS: return WSAETOOMANYREFS;
-    case ETIMEDOUT: return WSAETIMEDOUT;
-    case ELOOP: return WSAELOOP;
-    case ENAMETOOLONG: return WSAENAMETOOLONG;
-    case EHOSTDOWN: return WSAEHOSTDOWN;
-    case ENOTEMPTY: return WSAENOTEMPTY;
+    case EPIPE:
+      return WSAESHUTDOWN;
+    case ETOOMANYREFS:
+      return WSAETOOMANYREFS;
+    case ETIMEDOUT:
+      return WSAETIMEDOUT;
+    case ELOOP:
+      return WSAELOOP;
+    case ENAMETOOLONG:
+      return WSAENAMETOOLONG;
+    case EHOSTDOWN:
+      return WSAEHOSTDOWN;
+    case ENOTEMPTY:
+      return WSAENOTEMPTY;
     default:
       // The runtime's map knows the connection codes and the general ones.
       return static_cast<int>(rtl::WinErrorFromErrno(err));
@@ -445,8 +495,9 @@ int SendTo(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
   socklen_t alen = 0;
   if (to && !AddressIn(to, tolen, a, alen)) return SOCKET_ERROR;
   ssize_t n;
-  do n = ::sendto(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf, to ? reinterpret_cast<::sockaddr*>(&a) : nullptr,
-                  alen);
+  do
+    n = ::sendto(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf,
+                 to ? reinterpret_cast<::sockaddr*>(&a) : nullptr, alen);
   while (n < 0 && errno == EINTR);
   return n < 0 ? FailErrno() : static_cast<int>(n);
 }
@@ -470,8 +521,9 @@ int RecvFrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
   ::sockaddr_storage a{};
   socklen_t alen = sizeof a;
   ssize_t n;
-  do n = ::recvfrom(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL,
-                    reinterpret_cast<::sockaddr*>(&a), &alen);
+  do
+    n = ::recvfrom(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL,
+                   reinterpret_cast<::sockaddr*>(&a), &alen);
   while (n < 0 && errno == EINTR);
   if (n < 0) return errno == EAGAIN && ReceiveTimedOut(Fd(s)) ? Fail(WSAETIMEDOUT) : FailErrno();
   if (from && fromlen && alen > 0 && !AddressOut(a, alen, from, fromlen)) return SOCKET_ERROR;
@@ -633,9 +685,12 @@ int SetSockOpt(SOCKET s, int level, int optname, const char* optval, int optlen)
   const int fd = Fd(s);
   auto readInt = [&](int& v) {
     v = 0;
-    if (optlen >= 4) std::memcpy(&v, optval, 4);
-    else if (optlen >= 1) v = static_cast<unsigned char>(optval[0]);  // one-byte BOOL
-    else return false;
+    if (optlen >= 4)
+      std::memcpy(&v, optval, 4);
+    else if (optlen >= 1)
+      v = static_cast<unsigned char>(optval[0]);  // one-byte BOOL
+    else
+      return false;
     return true;
   };
   if (row->posixName == SO_LINGER && row->posixLevel == SOL_SOCKET) {
@@ -714,7 +769,8 @@ hostent* GetHostByName(const char* name) {
   ::hostent* result = nullptr;
   int herr = 0;
   std::vector<char> buf(16384);
-  while (::gethostbyname_r(name, &h, buf.data(), buf.size(), &result, &herr) == ERANGE && buf.size() < (1u << 22))
+  while (::gethostbyname_r(name, &h, buf.data(), buf.size(), &result, &herr) == ERANGE &&
+         buf.size() < (1u << 22))
     buf.resize(buf.size() * 2);
   if (!result) {
     t_lastError = HostError(herr);
@@ -734,8 +790,8 @@ hostent* GetHostByAddr(const char* addr, int len, int type) {
   ::hostent* result = nullptr;
   int herr = 0;
   std::vector<char> buf(16384);
-  while (::gethostbyaddr_r(addr, static_cast<socklen_t>(len), af, &h, buf.data(), buf.size(), &result, &herr) ==
-             ERANGE &&
+  while (::gethostbyaddr_r(addr, static_cast<socklen_t>(len), af, &h, buf.data(), buf.size(), &result,
+                           &herr) == ERANGE &&
          buf.size() < (1u << 22))
     buf.resize(buf.size() * 2);
   if (!result) {
@@ -839,9 +895,9 @@ int GetAddrInfo(const char* node, const char* service, const addrinfo* hints, ad
     h.ai_socktype = hints->ai_socktype;
     h.ai_protocol = hints->ai_protocol;
     int f = hints->ai_flags;
-    h.ai_flags = (f & (WS_AI_PASSIVE | WS_AI_CANONNAME | WS_AI_NUMERICHOST)) | ((f & WS_AI_NUMERICSERV) ? AI_NUMERICSERV : 0) |
-                 ((f & WS_AI_ALL) ? AI_ALL : 0) | ((f & WS_AI_ADDRCONFIG) ? AI_ADDRCONFIG : 0) |
-                 ((f & WS_AI_V4MAPPED) ? AI_V4MAPPED : 0);
+    h.ai_flags = (f & (WS_AI_PASSIVE | WS_AI_CANONNAME | WS_AI_NUMERICHOST)) |
+                 ((f & WS_AI_NUMERICSERV) ? AI_NUMERICSERV : 0) | ((f & WS_AI_ALL) ? AI_ALL : 0) |
+                 ((f & WS_AI_ADDRCONFIG) ? AI_ADDRCONFIG : 0) | ((f & WS_AI_V4MAPPED) ? AI_V4MAPPED : 0);
   }
   ::addrinfo* list = nullptr;
   const int rc = ::getaddrinfo(node, service, hints ? &h : nullptr, &list);
@@ -885,15 +941,16 @@ void FreeAddrInfo(addrinfo* ai) {
   }
 }
 
-int GetNameInfo(const sockaddr* sa, int salen, char* host, std::uint32_t hostlen, char* serv, std::uint32_t servlen,
-                int flags) {
+int GetNameInfo(const sockaddr* sa, int salen, char* host, std::uint32_t hostlen, char* serv,
+                std::uint32_t servlen, int flags) {
   if (!Started()) return WSANOTINITIALISED;
   sockaddr_storage a;
   socklen_t len;
   if (!AddressIn(sa, salen, a, len)) return t_lastError == WSAEAFNOSUPPORT ? WSAEAFNOSUPPORT : WSAEFAULT;
-  const int pf = ((flags & WS_NI_NOFQDN) ? NI_NOFQDN : 0) | ((flags & WS_NI_NUMERICHOST) ? NI_NUMERICHOST : 0) |
-                 ((flags & WS_NI_NAMEREQD) ? NI_NAMEREQD : 0) | ((flags & WS_NI_NUMERICSERV) ? NI_NUMERICSERV : 0) |
-                 ((flags & WS_NI_DGRAM) ? NI_DGRAM : 0);
+  const int pf = ((flags & WS_NI_NOFQDN) ? NI_NOFQDN : 0) |
+                 ((flags & WS_NI_NUMERICHOST) ? NI_NUMERICHOST : 0) |
+                 ((flags & WS_NI_NAMEREQD) ? NI_NAMEREQD : 0) |
+                 ((flags & WS_NI_NUMERICSERV) ? NI_NUMERICSERV : 0) | ((flags & WS_NI_DGRAM) ? NI_DGRAM : 0);
   const int rc = ::getnameinfo(reinterpret_cast<::sockaddr*>(&a), len, host, host ? hostlen : 0, serv,
                                serv ? servlen : 0, pf);
   if (rc == EAI_OVERFLOW) return t_lastError = WSAEFAULT;
@@ -928,10 +985,12 @@ int KeepAliveValues(int fd, const void* in, std::uint32_t inlen, std::uint32_t* 
   return 0;
 }
 
-int RoutingInterfaceQuery(void* in, std::uint32_t inlen, void* out, std::uint32_t outlen, std::uint32_t* returned) {
+int RoutingInterfaceQuery(void* in, std::uint32_t inlen, void* out, std::uint32_t outlen,
+                          std::uint32_t* returned) {
   sockaddr_storage destination;
   socklen_t length;
-  if (!AddressIn(static_cast<const sockaddr*>(in), static_cast<int>(inlen), destination, length)) return SOCKET_ERROR;
+  if (!AddressIn(static_cast<const sockaddr*>(in), static_cast<int>(inlen), destination, length))
+    return SOCKET_ERROR;
   const int probe = ::socket(destination.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (probe < 0) return FailErrno();
   ::sockaddr_storage local{};
@@ -954,10 +1013,10 @@ struct ProtocolRow {
   std::uint32_t flags;
   const char* name;
 };
-constexpr std::uint32_t kStreamFlags =
-    XP1_GUARANTEED_DELIVERY | XP1_GUARANTEED_ORDER | XP1_GRACEFUL_CLOSE | XP1_EXPEDITED_DATA | XP1_IFS_HANDLES;
-constexpr std::uint32_t kDatagramFlags =
-    XP1_CONNECTIONLESS | XP1_MESSAGE_ORIENTED | XP1_SUPPORT_BROADCAST | XP1_SUPPORT_MULTIPOINT | XP1_IFS_HANDLES;
+constexpr std::uint32_t kStreamFlags = XP1_GUARANTEED_DELIVERY | XP1_GUARANTEED_ORDER | XP1_GRACEFUL_CLOSE |
+                                       XP1_EXPEDITED_DATA | XP1_IFS_HANDLES;
+constexpr std::uint32_t kDatagramFlags = XP1_CONNECTIONLESS | XP1_MESSAGE_ORIENTED | XP1_SUPPORT_BROADCAST |
+                                         XP1_SUPPORT_MULTIPOINT | XP1_IFS_HANDLES;
 constexpr ProtocolRow kProtocols[] = {
     {WS_AF_INET, WS_SOCK_STREAM, WS_IPPROTO_TCP, kStreamFlags, "TCP/IP"},
     {WS_AF_INET, WS_SOCK_DGRAM, WS_IPPROTO_UDP, kDatagramFlags, "UDP/IP"},
@@ -967,8 +1026,9 @@ constexpr ProtocolRow kProtocols[] = {
 
 // Asked afresh each time: a machine may lose or gain IPv6 while we run.
 bool CanOpen(const ProtocolRow& row) {
-  const int fd = ::socket(FamilyToPosix(row.family), (row.type == WS_SOCK_STREAM ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC,
-                          row.protocol);
+  const int fd =
+      ::socket(FamilyToPosix(row.family),
+               (row.type == WS_SOCK_STREAM ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, row.protocol);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -1005,7 +1065,8 @@ int EnumProtocols(const int* protocols, Info* buffer, std::uint32_t* length) {
     info.iSocketType = row.type;
     info.iProtocol = row.protocol;
     info.dwMessageSize = row.type == WS_SOCK_STREAM ? 0 : row.family == WS_AF_INET6 ? 65527 : 65507;
-    for (std::size_t k = 0; row.name[k]; ++k) info.szProtocol[k] = static_cast<std::remove_reference_t<decltype(info.szProtocol[0])>>(row.name[k]);
+    for (std::size_t k = 0; row.name[k]; ++k)
+      info.szProtocol[k] = static_cast<std::remove_reference_t<decltype(info.szProtocol[0])>>(row.name[k]);
     std::memcpy(&buffer[i], &info, sizeof info);
   }
   *length = need;
@@ -1033,10 +1094,14 @@ int WsaIoctl(SOCKET s, std::uint32_t code, void* in, std::uint32_t inlen, void* 
   GUID g;
   std::memcpy(&g, in, sizeof g);
   void* fn = nullptr;
-  if (g == WSAID_TRANSMITFILE) fn = reinterpret_cast<void*>(&TransmitFile);
-  else if (g == WSAID_WSARECVMSG) fn = reinterpret_cast<void*>(&WsaRecvMsg);
-  else if (g == WSAID_WSASENDMSG) fn = reinterpret_cast<void*>(&WsaSendMsg);
-  else if (g == WSAID_WSAPOLL) fn = reinterpret_cast<void*>(&WsaPoll);
+  if (g == WSAID_TRANSMITFILE)
+    fn = reinterpret_cast<void*>(&TransmitFile);
+  else if (g == WSAID_WSARECVMSG)
+    fn = reinterpret_cast<void*>(&WsaRecvMsg);
+  else if (g == WSAID_WSASENDMSG)
+    fn = reinterpret_cast<void*>(&WsaSendMsg);
+  else if (g == WSAID_WSAPOLL)
+    fn = reinterpret_cast<void*>(&WsaPoll);
   // The overlapped-I/O extensions have no counterpart here.
   if (!fn) return Fail(WSAEINVAL);
   std::memcpy(out, &fn, sizeof fn);
@@ -1054,9 +1119,10 @@ int WsaPoll(WSAPOLLFD* fds, std::uint32_t count, int timeout) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const short e = fds[i].events;
     p[i].fd = Fd(fds[i].fd);
-    p[i].events = static_cast<short>(((e & WS_POLLRDNORM) ? POLLIN : 0) | ((e & WS_POLLRDBAND) ? POLLPRI : 0) |
-                                     ((e & WS_POLLPRI) ? POLLPRI : 0) | ((e & WS_POLLWRNORM) ? POLLOUT : 0) |
-                                     ((e & WS_POLLWRBAND) ? POLLWRBAND : 0));
+    p[i].events =
+        static_cast<short>(((e & WS_POLLRDNORM) ? POLLIN : 0) | ((e & WS_POLLRDBAND) ? POLLPRI : 0) |
+                           ((e & WS_POLLPRI) ? POLLPRI : 0) | ((e & WS_POLLWRNORM) ? POLLOUT : 0) |
+                           ((e & WS_POLLWRBAND) ? POLLWRBAND : 0));
   }
   int rc;
   do rc = ::poll(p, count, timeout);
@@ -1064,9 +1130,10 @@ int WsaPoll(WSAPOLLFD* fds, std::uint32_t count, int timeout) {
   if (rc < 0) return FailErrno();
   for (std::uint32_t i = 0; i < count; ++i) {
     const short r = p[i].revents;
-    fds[i].revents = static_cast<std::int16_t>(((r & POLLIN) ? WS_POLLRDNORM : 0) | ((r & POLLPRI) ? WS_POLLRDBAND : 0) |
-                                               ((r & POLLOUT) ? WS_POLLWRNORM : 0) | ((r & POLLERR) ? WS_POLLERR : 0) |
-                                               ((r & POLLHUP) ? WS_POLLHUP : 0) | ((r & POLLNVAL) ? WS_POLLNVAL : 0));
+    fds[i].revents =
+        static_cast<std::int16_t>(((r & POLLIN) ? WS_POLLRDNORM : 0) | ((r & POLLPRI) ? WS_POLLRDBAND : 0) |
+                                  ((r & POLLOUT) ? WS_POLLWRNORM : 0) | ((r & POLLERR) ? WS_POLLERR : 0) |
+                                  ((r & POLLHUP) ? WS_POLLHUP : 0) | ((r & POLLNVAL) ? WS_POLLNVAL : 0));
   }
   return rc;
 }
@@ -1074,7 +1141,8 @@ int WsaPoll(WSAPOLLFD* fds, std::uint32_t count, int timeout) {
 namespace {
 std::vector<iovec> Buffers(const WSAMSG* msg) {
   std::vector<iovec> v(msg->dwBufferCount);
-  for (std::uint32_t i = 0; i < msg->dwBufferCount; ++i) v[i] = {msg->lpBuffers[i].buf, msg->lpBuffers[i].len};
+  for (std::uint32_t i = 0; i < msg->dwBufferCount; ++i)
+    v[i] = {msg->lpBuffers[i].buf, msg->lpBuffers[i].len};
   return v;
 }
 }  // namespace
@@ -1124,8 +1192,8 @@ int WsaRecvMsg(SOCKET s, WSAMSG* msg, std::uint32_t* received, void*, void*) {
     }
     msg->Control.len = used;
   }
-  msg->dwFlags = ((m.msg_flags & MSG_TRUNC) ? WS_MSG_TRUNC : 0) | ((m.msg_flags & MSG_CTRUNC) ? WS_MSG_CTRUNC : 0) |
-                 (msg->dwFlags & WS_MSG_CTRUNC);
+  msg->dwFlags = ((m.msg_flags & MSG_TRUNC) ? WS_MSG_TRUNC : 0) |
+                 ((m.msg_flags & MSG_CTRUNC) ? WS_MSG_CTRUNC : 0) | (msg->dwFlags & WS_MSG_CTRUNC);
   if (received) *received = static_cast<std::uint32_t>(n);
   return 0;
 }
@@ -1154,8 +1222,8 @@ int WsaSendMsg(SOCKET s, WSAMSG* msg, std::uint32_t flags, std::uint32_t* sent, 
 
 // Head, the file from its current position (all of it when bytes is 0),
 // tail; TRUE (1) when all went, FALSE with the error otherwise.
-int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t, void*, TRANSMIT_FILE_BUFFERS* buffers,
-                 std::uint32_t) {
+int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t, void*,
+                 TRANSMIT_FILE_BUFFERS* buffers, std::uint32_t) {
   if (!Started()) return 0;
   const int fd = Fd(s);
   auto sendAll = [&](const void* p, std::size_t n) {
@@ -1172,11 +1240,12 @@ int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t, void
     }
     return true;
   };
-  if (buffers && buffers->Head && buffers->HeadLength && !sendAll(buffers->Head, buffers->HeadLength)) return 0;
+  if (buffers && buffers->Head && buffers->HeadLength && !sendAll(buffers->Head, buffers->HeadLength))
+    return 0;
   if (file >= 0) {
     std::uint64_t left = bytes;
     if (bytes == 0) {
-      struct stat st{};
+      struct stat st {};
       if (::fstat(static_cast<int>(file), &st) != 0) return FailErrno(), 0;
       const off_t pos = ::lseek(static_cast<int>(file), 0, SEEK_CUR);
       left = st.st_size > pos ? static_cast<std::uint64_t>(st.st_size - pos) : 0;
@@ -1193,7 +1262,8 @@ int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t, void
       left -= static_cast<std::uint64_t>(k);
     }
   }
-  if (buffers && buffers->Tail && buffers->TailLength && !sendAll(buffers->Tail, buffers->TailLength)) return 0;
+  if (buffers && buffers->Tail && buffers->TailLength && !sendAll(buffers->Tail, buffers->TailLength))
+    return 0;
   return 1;
 }
 

@@ -47,8 +47,8 @@ int InetPton(int family, const char* src, void* dst);
 const char* InetNtop(int family, const void* src, char* dst, std::size_t size);
 int GetAddrInfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res);
 void FreeAddrInfo(addrinfo* ai);
-int GetNameInfo(const sockaddr* sa, int salen, char* host, std::uint32_t hostlen, char* serv, std::uint32_t servlen,
-                int flags);
+int GetNameInfo(const sockaddr* sa, int salen, char* host, std::uint32_t hostlen, char* serv,
+                std::uint32_t servlen, int flags);
 int WsaIoctl(SOCKET s, std::uint32_t code, void* in, std::uint32_t inlen, void* out, std::uint32_t outlen,
              std::uint32_t* returned, void* overlapped, void* completion);
 // The protocol list: one entry per family and socket type this module can
@@ -58,7 +58,8 @@ int EnumProtocolsW(const int* protocols, WSAPROTOCOL_INFOW* buffer, std::uint32_
 SOCKET WsaSocket(int af, int type, int protocol, void* info, std::uint32_t group, std::uint32_t flags);
 int WsaPoll(WSAPOLLFD* fds, std::uint32_t count, int timeout);
 int WsaRecvMsg(SOCKET s, WSAMSG* msg, std::uint32_t* received, void* overlapped, void* completion);
-int WsaSendMsg(SOCKET s, WSAMSG* msg, std::uint32_t flags, std::uint32_t* sent, void* overlapped, void* completion);
+int WsaSendMsg(SOCKET s, WSAMSG* msg, std::uint32_t flags, std::uint32_t* sent, void* overlapped,
+               void* completion);
 int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t perSend, void* overlapped,
                  TRANSMIT_FILE_BUFFERS* buffers, std::uint32_t flags);
 

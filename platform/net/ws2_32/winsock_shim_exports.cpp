@@ -21,10 +21,12 @@ WS_EXPORT int WSACleanup() { return wsshim::Cleanup(); }
 WS_EXPORT int WSAGetLastError() { return wsshim::GetLastErr(); }
 WS_EXPORT void WSASetLastError(int code) { wsshim::SetLastErr(code); }
 WS_EXPORT SOCKET socket(int af, int type, int protocol) { return wsshim::Socket(af, type, protocol); }
-WS_EXPORT SOCKET WSASocketA(int af, int type, int protocol, void* info, std::uint32_t g, std::uint32_t flags) {
+WS_EXPORT SOCKET WSASocketA(int af, int type, int protocol, void* info, std::uint32_t g,
+                            std::uint32_t flags) {
   return wsshim::WsaSocket(af, type, protocol, info, g, flags);
 }
-WS_EXPORT SOCKET WSASocketW(int af, int type, int protocol, void* info, std::uint32_t g, std::uint32_t flags) {
+WS_EXPORT SOCKET WSASocketW(int af, int type, int protocol, void* info, std::uint32_t g,
+                            std::uint32_t flags) {
   return wsshim::WsaSocket(af, type, protocol, info, g, flags);
 }
 WS_EXPORT int WSAEnumProtocolsA(int* protocols, WSAPROTOCOL_INFOA* buffer, std::uint32_t* length) {
@@ -35,7 +37,9 @@ WS_EXPORT int WSAEnumProtocolsW(int* protocols, WSAPROTOCOL_INFOW* buffer, std::
 }
 WS_EXPORT int closesocket(SOCKET s) { return wsshim::CloseSocket(s); }
 WS_EXPORT int bind(SOCKET s, const sockaddr* name, int namelen) { return wsshim::Bind(s, name, namelen); }
-WS_EXPORT int connect(SOCKET s, const sockaddr* name, int namelen) { return wsshim::Connect(s, name, namelen); }
+WS_EXPORT int connect(SOCKET s, const sockaddr* name, int namelen) {
+  return wsshim::Connect(s, name, namelen);
+}
 #ifndef JQ_WS_OMIT_LISTEN
 WS_EXPORT int listen(SOCKET s, int backlog) { return wsshim::Listen(s, backlog); }
 #endif
@@ -49,12 +53,16 @@ WS_EXPORT int recv(SOCKET s, char* buf, int len, int flags) { return wsshim::Rec
 WS_EXPORT int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen) {
   return wsshim::RecvFrom(s, buf, len, flags, from, fromlen);
 }
-WS_EXPORT int WSARecvEx(SOCKET s, char* buf, int len, int* flags) { return wsshim::RecvEx(s, buf, len, flags); }
+WS_EXPORT int WSARecvEx(SOCKET s, char* buf, int len, int* flags) {
+  return wsshim::RecvEx(s, buf, len, flags);
+}
 WS_EXPORT int select(int nfds, fd_set* r, fd_set* w, fd_set* e, const ws::timeval* t) {
   return wsshim::Select(nfds, r, w, e, t);
 }
 WS_EXPORT int __WSAFDIsSet(SOCKET s, fd_set* set) { return wsshim::FDIsSet(s, set); }
-WS_EXPORT int ioctlsocket(SOCKET s, long cmd, std::uint32_t* argp) { return wsshim::IoctlSocket(s, cmd, argp); }
+WS_EXPORT int ioctlsocket(SOCKET s, long cmd, std::uint32_t* argp) {
+  return wsshim::IoctlSocket(s, cmd, argp);
+}
 WS_EXPORT int getsockopt(SOCKET s, int level, int name, char* val, int* len) {
   return wsshim::GetSockOpt(s, level, name, val, len);
 }
@@ -68,7 +76,9 @@ WS_EXPORT hostent* gethostbyname(const char* name) { return wsshim::GetHostByNam
 WS_EXPORT hostent* gethostbyaddr(const char* addr, int len, int type) {
   return wsshim::GetHostByAddr(addr, len, type);
 }
-WS_EXPORT servent* getservbyname(const char* name, const char* proto) { return wsshim::GetServByName(name, proto); }
+WS_EXPORT servent* getservbyname(const char* name, const char* proto) {
+  return wsshim::GetServByName(name, proto);
+}
 WS_EXPORT servent* getservbyport(int port, const char* proto) { return wsshim::GetServByPort(port, proto); }
 WS_EXPORT protoent* getprotobyname(const char* name) { return wsshim::GetProtoByName(name); }
 WS_EXPORT protoent* getprotobynumber(int number) { return wsshim::GetProtoByNumber(number); }
@@ -96,8 +106,8 @@ WS_EXPORT int WSAHtons(SOCKET, std::uint16_t v, std::uint16_t* out) {
   return 0;
 }
 WS_EXPORT int WSANtohs(SOCKET s, std::uint16_t v, std::uint16_t* out) { return WSAHtons(s, v, out); }
-WS_EXPORT int WSAIoctl(SOCKET s, std::uint32_t code, void* in, std::uint32_t inlen, void* out, std::uint32_t outlen,
-                       std::uint32_t* returned, void* overlapped, void* completion) {
+WS_EXPORT int WSAIoctl(SOCKET s, std::uint32_t code, void* in, std::uint32_t inlen, void* out,
+                       std::uint32_t outlen, std::uint32_t* returned, void* overlapped, void* completion) {
   return wsshim::WsaIoctl(s, code, in, inlen, out, outlen, returned, overlapped, completion);
 }
 #ifndef JQ_WS_OMIT_ADDRINFO

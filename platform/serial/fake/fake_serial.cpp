@@ -216,14 +216,30 @@ bool Fake_Serial_Api::EscapeCommFunction(Handle h, uint32_t function) {
   if (!p) return false;
   p->escapes.push_back(function);
   switch (function) {
-    case Esc_SetRts: p->rts = true; return true;
-    case Esc_ClrRts: p->rts = false; return true;
-    case Esc_SetDtr: p->dtr = true; return true;
-    case Esc_ClrDtr: p->dtr = false; return true;
-    case Esc_SetBreak: p->break_on = true; ++p->breaks; return true;
-    case Esc_ClrBreak: p->break_on = false; return true;
-    case Esc_SetXoff: case Esc_SetXon: return true;
-    default: return Fail(Error_Invalid_Parameter);
+    case Esc_SetRts:
+      p->rts = true;
+      return true;
+    case Esc_ClrRts:
+      p->rts = false;
+      return true;
+    case Esc_SetDtr:
+      p->dtr = true;
+      return true;
+    case Esc_ClrDtr:
+      p->dtr = false;
+      return true;
+    case Esc_SetBreak:
+      p->break_on = true;
+      ++p->breaks;
+      return true;
+    case Esc_ClrBreak:
+      p->break_on = false;
+      return true;
+    case Esc_SetXoff:
+    case Esc_SetXon:
+      return true;
+    default:
+      return Fail(Error_Invalid_Parameter);
   }
 }
 

@@ -29,14 +29,14 @@ class Fake_Serial_Api final : public Serial_Api {
     uint32_t modem_status = 0;  // MS_* bits the "device" drives
     uint32_t line_errors = 0;   // CE_* flags reported by the next ClearCommError
     bool dtr = false, rts = false, break_on = false;
-    int breaks = 0;                  // times a break was started
-    std::vector<uint32_t> escapes;   // every EscapeCommFunction call
-    std::vector<uint32_t> purges;    // every PurgeComm flag word
-    bool stall_writes = false;       // writes pend and never complete
-    int set_state_calls = 0;         // SetCommState calls that succeeded
-    bool tx_since_empty = false;     // a write happened since EV_TxEmpty was last reported
-    size_t rx_level = 0;             // input size when last reported or read (EV_RxChar is for new bytes)
-    uint32_t raised = 0;             // EV_* bits that occurred since the last completed event wait
+    int breaks = 0;                 // times a break was started
+    std::vector<uint32_t> escapes;  // every EscapeCommFunction call
+    std::vector<uint32_t> purges;   // every PurgeComm flag word
+    bool stall_writes = false;      // writes pend and never complete
+    int set_state_calls = 0;        // SetCommState calls that succeeded
+    bool tx_since_empty = false;    // a write happened since EV_TxEmpty was last reported
+    size_t rx_level = 0;            // input size when last reported or read (EV_RxChar is for new bytes)
+    uint32_t raised = 0;            // EV_* bits that occurred since the last completed event wait
     // Called after each completed write with the bytes written (a scripted peer).
     std::function<void(Fake_Port&, const std::string&)> on_write;
     std::vector<std::pair<int64_t, std::string>> scheduled;  // steady ms, bytes
@@ -79,8 +79,7 @@ class Fake_Serial_Api final : public Serial_Api {
   bool TransmitCommChar(Handle h, char c) override;
   bool WaitCommEvent(Handle h, uint32_t& events, Overlapped& ov) override;
   bool ReadFile(Handle h, void* buffer, uint32_t count, uint32_t& read, Overlapped& ov) override;
-  bool WriteFile(Handle h, const void* buffer, uint32_t count, uint32_t& written,
-                 Overlapped& ov) override;
+  bool WriteFile(Handle h, const void* buffer, uint32_t count, uint32_t& written, Overlapped& ov) override;
   uint32_t WaitForSingleObject(Handle h, uint32_t timeout_ms) override;
   uint32_t WaitForEvent(Handle h, Overlapped& ov, uint32_t timeout_ms) override;
   bool GetOverlappedResult(Handle h, Overlapped& ov, uint32_t& transferred, bool wait) override;

@@ -18,7 +18,8 @@ const ui::TClassInfo& TNetIOHandler::StaticClassInfo() {
 void TNetIOHandler::InitializeComponent() {
   TNetComponent::InitializeComponent();
   // Read work is counted when a reader takes the bytes, not when they arrive.
-  inBuffer_ = std::make_unique<TNetBuffer>([this](TNetBuffer*, std::int32_t count) { AddWork(wmRead, count); });
+  inBuffer_ =
+      std::make_unique<TNetBuffer>([this](TNetBuffer*, std::int32_t count) { AddWork(wmRead, count); });
   defaultByteEncoding_ = TextEncodingFor(EncodingASCII);
   defaultTextEncoding_ = TextEncodingFor(EncodingOSDefault);
 }
@@ -46,7 +47,8 @@ void TNetIOHandler::SetIntercept(TNetConnectionIntercept* value) {
 }
 
 std::int32_t TNetIOHandler::ResolveTimeout(std::int32_t timeout) const {
-  if (timeout == NetTimeoutDefault) return readTimeout_ == -1 || readTimeout_ == 0 ? NetTimeoutInfinite : readTimeout_;
+  if (timeout == NetTimeoutDefault)
+    return readTimeout_ == -1 || readTimeout_ == 0 ? NetTimeoutInfinite : readTimeout_;
   return timeout;
 }
 
@@ -214,7 +216,9 @@ void TNetIOHandler::SendDirect(const TNetBytes& bytes, std::int32_t length, std:
   }
 }
 
-void TNetIOHandler::RaiseClosedGracefully() { RaiseNet<ENetConnClosedGracefully>("rsconnectionclosedgracefully"); }
+void TNetIOHandler::RaiseClosedGracefully() {
+  RaiseNet<ENetConnClosedGracefully>("rsconnectionclosedgracefully");
+}
 
 void TNetIOHandler::ClearWriteBuffer() {
   if (outBuffer_) outBuffer_->Reset();

@@ -23,7 +23,6 @@ inline constexpr std::int32_t Id_WSAECONNRESET = 10054;
 inline constexpr std::int32_t Id_WSAESHUTDOWN = 10058;
 inline constexpr std::int32_t Id_WSAETIMEDOUT = 10060;
 
-
 // Time-outs: -1 stands for ReadTimeout, -2 for no limit, 1 or more for ms.
 inline constexpr std::int32_t NetTimeoutDefault = -1;
 inline constexpr std::int32_t NetTimeoutInfinite = -2;
@@ -69,15 +68,17 @@ class TNetIOHandler : public TNetComponent {
                           TNetTextEncodingRef byteEncoding = nullptr);
   // An empty terminator is LF; with LF a CR before it is dropped too. Returns
   // an empty text with LineTimedOut set when the time-out passed.
-  virtual rtl::String ReadLine(const rtl::String& terminator = u"\n", std::int32_t timeout = NetTimeoutDefault,
-                               std::int32_t maxLength = -1, TNetTextEncodingRef byteEncoding = nullptr);
+  virtual rtl::String ReadLine(const rtl::String& terminator = u"\n",
+                               std::int32_t timeout = NetTimeoutDefault, std::int32_t maxLength = -1,
+                               TNetTextEncodingRef byteEncoding = nullptr);
   virtual rtl::String ReadNonEmptyLine(std::int32_t attemptLimit = INT32_MAX,
                                        TNetTextEncodingRef byteEncoding = nullptr);
   virtual rtl::String ReadAllText(TNetTextEncodingRef byteEncoding = nullptr);
   // Reads characters up to an LF with line editing (backspace, tab
   // expansion); a max length below 0 is MaxLineLength.
-  virtual rtl::String ReadEchoedLine(const rtl::String& mask = {}, bool echo = true, std::int32_t tabWidth = 8,
-                                     std::int32_t maxLength = -1, TNetTextEncodingRef byteEncoding = nullptr,
+  virtual rtl::String ReadEchoedLine(const rtl::String& mask = {}, bool echo = true,
+                                     std::int32_t tabWidth = 8, std::int32_t maxLength = -1,
+                                     TNetTextEncodingRef byteEncoding = nullptr,
                                      TNetTextEncodingRef textEncoding = nullptr);
   // One character off the wire in the byte encoding, returned as the first
   // byte of its form in the text encoding (system code page by default).

@@ -127,8 +127,8 @@ void TNetIOHandler::WriteLines(const ui::TStrings& lines, bool writeCount, TNetT
   }
 }
 
-rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t timeout, std::int32_t maxLength,
-                                    TNetTextEncodingRef byteEncoding) {
+rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t timeout,
+                                    std::int32_t maxLength, TNetTextEncodingRef byteEncoding) {
   const TNetTextEncodingRef encoding = ByteEncodingOf(*this, byteEncoding);
   if (maxLength < 0) maxLength = maxLineLength_;
   const rtl::String term = terminator.empty() ? rtl::String(u"\n") : terminator;
@@ -147,7 +147,8 @@ rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t 
       searchFrom = std::max(size - (termLength - 1), 0);
     }
     if (maxLength > 0 && (found > maxLength || (found == -1 && searchFrom > maxLength))) {
-      if (maxLineAction_ == maException) RaiseNet<ENetReadLnMaxLineLengthExceeded>("rsreadlnmaxlinelengthexceeded");
+      if (maxLineAction_ == maException)
+        RaiseNet<ENetReadLnMaxLineLengthExceeded>("rsreadlnmaxlinelengthexceeded");
       lineWasSplit_ = true;
       TNetBytes part;
       inBuffer_->ExtractBytes(part, maxLength, false);
@@ -221,8 +222,8 @@ rtl::String TNetIOHandler::ReadEchoedLine(const rtl::String& mask, bool echo, st
         if (echo) WriteText(u"\b \b", encoding);
       }
     } else if (ch == 9 && tabWidth > 0) {
-      const rtl::String spaces(static_cast<std::size_t>(tabWidth - static_cast<std::int32_t>(text.size()) % tabWidth),
-                               u' ');
+      const rtl::String spaces(
+          static_cast<std::size_t>(tabWidth - static_cast<std::int32_t>(text.size()) % tabWidth), u' ');
       text += spaces;
       if (echo) WriteText(spaces, encoding);
     } else if (ch != u'\r' && ch != 27) {

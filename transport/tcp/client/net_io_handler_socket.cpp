@@ -9,7 +9,8 @@ namespace net {
 
 const ui::TClassInfo& TNetIOHandlerSocket::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetIOHandlerSocket>("TNetIOHandlerSocket", &TNetIOHandler::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetIOHandlerSocket>("TNetIOHandlerSocket", &TNetIOHandler::StaticClassInfo())
+          .Build();
   return info;
 }
 
@@ -36,8 +37,8 @@ bool TNetIOHandlerSocket::IsConnected() {
 }
 
 std::int32_t TNetIOHandlerSocket::ErrorFromResult(std::int32_t result) {
-  return GlobalStack()->CheckSocketResult(result,
-                                          {Id_WSAESHUTDOWN, Id_WSAECONNABORTED, Id_WSAECONNRESET, Id_WSAETIMEDOUT});
+  return GlobalStack()->CheckSocketResult(
+      result, {Id_WSAESHUTDOWN, Id_WSAECONNABORTED, Id_WSAECONNRESET, Id_WSAETIMEDOUT});
 }
 
 void TNetIOHandlerSocket::RaiseSocketFailure(std::int32_t code) { GlobalStack()->RaiseSocketCode(code); }
@@ -118,7 +119,9 @@ void TNetIOHandlerSocket::SetUseNagle(bool value) {
   if (binding_) binding_->SetUseNagle(value);
 }
 
-TNetReuseSocket TNetIOHandlerSocket::ReuseSocket() const { return binding_ ? binding_->ReuseSocket() : reuseSocket_; }
+TNetReuseSocket TNetIOHandlerSocket::ReuseSocket() const {
+  return binding_ ? binding_->ReuseSocket() : reuseSocket_;
+}
 
 void TNetIOHandlerSocket::SetReuseSocket(TNetReuseSocket value) {
   reuseSocket_ = value;

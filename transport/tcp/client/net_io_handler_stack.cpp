@@ -24,7 +24,8 @@ const bool g_registered = (UseAsDefaultClass(&MakeStackHandler), true);
 
 const ui::TClassInfo& TNetIOHandlerStack::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetIOHandlerStack>("TNetIOHandlerStack", &TNetIOHandlerSocket::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetIOHandlerStack>("TNetIOHandlerStack", &TNetIOHandlerSocket::StaticClassInfo())
+          .Build();
   (void)g_registered;
   return info;
 }
@@ -42,7 +43,8 @@ std::int32_t TNetIOHandlerStack::FetchFromSource(TNetBytes& bytes) {
   }
 }
 
-std::int32_t TNetIOHandlerStack::PushToTarget(const TNetBytes& bytes, std::int32_t offset, std::int32_t count) {
+std::int32_t TNetIOHandlerStack::PushToTarget(const TNetBytes& bytes, std::int32_t offset,
+                                              std::int32_t count) {
   return SocketBinding()->SendBytes(bytes, offset, count);
 }
 
@@ -66,7 +68,8 @@ bool TNetIOHandlerStack::IsConnected() {
   try {
     FillInBuffer(false, 0, false);
   } catch (const ENetSocketError& e) {
-    if (e.LastError == Id_WSAESHUTDOWN || e.LastError == Id_WSAECONNABORTED || e.LastError == Id_WSAECONNRESET)
+    if (e.LastError == Id_WSAESHUTDOWN || e.LastError == Id_WSAECONNABORTED ||
+        e.LastError == Id_WSAECONNRESET)
       return false;
     throw;
   }
@@ -135,7 +138,8 @@ void TNetIOHandlerStack::WaitConnectThread(std::int32_t timeout) {
   const bool pumping = TNetAntiFreezeBase::ShouldPump();
   std::int32_t slice = kConnectSlice;
   if (pumping) {
-    if (const TNetAntiFreezeBase* antiFreeze = SharedAntiFreeze(); antiFreeze && antiFreeze->IdleTimeOut() > 0)
+    if (const TNetAntiFreezeBase* antiFreeze = SharedAntiFreeze();
+        antiFreeze && antiFreeze->IdleTimeOut() > 0)
       slice = std::min(antiFreeze->IdleTimeOut(), kConnectSlice);
   }
   // Freed on every way out, so no thread outlives the call.

@@ -8,7 +8,8 @@ namespace net {
 
 const ui::TClassInfo& TNetTCPClientCustom::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetTCPClientCustom>("TNetTCPClientCustom", &TNetTCPConnection::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetTCPClientCustom>("TNetTCPClientCustom", &TNetTCPConnection::StaticClassInfo())
+          .Build();
   return info;
 }
 
@@ -153,7 +154,9 @@ void TNetTCPClientCustom::SetReuseSocket(TNetReuseSocket value) {
   if (SocketIOHandler()) SocketIOHandler()->SetReuseSocket(value);
 }
 
-bool TNetTCPClientCustom::UseNagle() const { return SocketIOHandler() ? SocketIOHandler()->UseNagle() : useNagle_; }
+bool TNetTCPClientCustom::UseNagle() const {
+  return SocketIOHandler() ? SocketIOHandler()->UseNagle() : useNagle_;
+}
 
 void TNetTCPClientCustom::SetUseNagle(bool value) {
   useNagle_ = value;

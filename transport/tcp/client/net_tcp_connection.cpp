@@ -126,7 +126,8 @@ void TNetTCPConnection::ReadReply(TNetTextEncodingRef encoding) {
   lastReply_->SetFormattedReply(lines);
 }
 
-std::int16_t TNetTCPConnection::AwaitReply(std::initializer_list<std::int16_t> allowed, TNetTextEncodingRef encoding) {
+std::int16_t TNetTCPConnection::AwaitReply(std::initializer_list<std::int16_t> allowed,
+                                           TNetTextEncodingRef encoding) {
   ReadReply(std::move(encoding));
   return CheckReplyCode(static_cast<std::int16_t>(lastReply_->NumericCode()), allowed);
 }
@@ -136,7 +137,8 @@ rtl::String TNetTCPConnection::AwaitReply(const rtl::String& allowed, TNetTextEn
   return CheckReplyCode(lastReply_->Code(), allowed);
 }
 
-std::int16_t TNetTCPConnection::CheckReplyCode(std::int16_t code, std::initializer_list<std::int16_t> allowed) {
+std::int16_t TNetTCPConnection::CheckReplyCode(std::int16_t code,
+                                               std::initializer_list<std::int16_t> allowed) {
   if (allowed.size() > 0 && PositionInList(code, allowed) < 0) RaiseLastReply();
   return code;
 }
@@ -157,7 +159,8 @@ void TNetTCPConnection::RaiseLastReply(TNetExceptionClass exceptionClass) {
   throw ENetException(lastReply_->Text().Text());
 }
 
-std::int16_t TNetTCPConnection::SendCommand(const rtl::String& command, std::initializer_list<std::int16_t> allowed,
+std::int16_t TNetTCPConnection::SendCommand(const rtl::String& command,
+                                            std::initializer_list<std::int16_t> allowed,
                                             TNetTextEncodingRef encoding) {
   RequireConnection();
   rtl::String text = command;

@@ -36,7 +36,8 @@ class TNetTCPConnection : public TNetComponent {
 
   // Command/reply exchanges.
   virtual void ReadReply(TNetTextEncodingRef encoding = nullptr);
-  virtual std::int16_t AwaitReply(std::initializer_list<std::int16_t> allowed, TNetTextEncodingRef encoding = nullptr);
+  virtual std::int16_t AwaitReply(std::initializer_list<std::int16_t> allowed,
+                                  TNetTextEncodingRef encoding = nullptr);
   virtual rtl::String AwaitReply(const rtl::String& allowed, TNetTextEncodingRef encoding = nullptr);
   virtual std::int16_t CheckReplyCode(std::int16_t code, std::initializer_list<std::int16_t> allowed);
   virtual rtl::String CheckReplyCode(const rtl::String& code, const rtl::String& allowed);

@@ -33,8 +33,8 @@ std::atomic<void*> g_source{nullptr};
 std::atomic<void*> g_wship6{nullptr};
 std::atomic<void*> g_fwpuclnt{nullptr};
 
-constexpr int kEaiNoName = 11001, kEaiAgain = 11002, kEaiFail = 11003, kEaiBadFlags = 10022, kEaiFamily = 10047,
-              kEaiSockType = 10044, kEaiService = 10109, kEaiMemory = 8;
+constexpr int kEaiNoName = 11001, kEaiAgain = 11002, kEaiFail = 11003, kEaiBadFlags = 10022,
+              kEaiFamily = 10047, kEaiSockType = 10044, kEaiService = 10109, kEaiMemory = 8;
 
 int MapLookupError(int code) {
   if (code == kEaiAgain || code == kEaiFail) return code;
@@ -147,7 +147,8 @@ int AddDatagramClones(std::uint16_t udpPort, ws::addrinfo* list) {
 
 }  // namespace
 
-int EmulatedGetAddrInfo(const char* node, const char* service, const ws::addrinfo* hints, ws::addrinfo** res) {
+int EmulatedGetAddrInfo(const char* node, const char* service, const ws::addrinfo* hints,
+                        ws::addrinfo** res) {
   int flags = 0, socktype = 0, protocol = 0;
   std::uint16_t port = 0, udpPort = 0, tcpPort = 0;
   std::uint32_t address = 0;
@@ -279,18 +280,30 @@ int EmulatedGetNameInfo(const ws::sockaddr* sa, int salen, char* host, std::uint
 
 std::int32_t MapAddrInfoError(std::int32_t code) {
   switch (code) {
-    case 1: return 0;
-    case 2: return 11002;
-    case 3: return 10022;
-    case 4: return 11003;
-    case 5: return 10047;
-    case 6: return 8;
-    case 7: return 11004;
-    case 8: return 11001;
-    case 9: return 10109;
-    case 10: return 10044;
-    case 11: rtl::RaiseLastOSError();
-    default: return code;
+    case 1:
+      return 0;
+    case 2:
+      return 11002;
+    case 3:
+      return 10022;
+    case 4:
+      return 11003;
+    case 5:
+      return 10047;
+    case 6:
+      return 8;
+    case 7:
+      return 11004;
+    case 8:
+      return 11001;
+    case 9:
+      return 10109;
+    case 10:
+      return 10044;
+    case 11:
+      rtl::RaiseLastOSError();
+    default:
+      return code;
   }
 }
 

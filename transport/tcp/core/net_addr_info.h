@@ -21,16 +21,19 @@ extern WsFunction<void(ws::addrinfo*)> freeaddrinfo;
 // Optional; nothing here calls them.
 extern WsFunction<int(int, const char*, void*)> inet_pton;
 extern WsFunction<const char*(int, const void*, char*, std::size_t)> inet_ntop;
-extern WsFunction<int(const char*, const char*, std::uint32_t, GUID*, const void*, void**, void*, void*, void*, void**)>
+extern WsFunction<int(const char*, const char*, std::uint32_t, GUID*, const void*, void**, void*, void*,
+                      void*, void**)>
     GetAddrInfoExA;
-extern WsFunction<int(const char*, const char*, void*, std::uint32_t, void*, std::uint32_t, GUID*, void*, void*, void*,
-                      void**)>
+extern WsFunction<int(const char*, const char*, void*, std::uint32_t, void*, std::uint32_t, GUID*, void*,
+                      void*, void*, void**)>
     SetAddrInfoExA;
 extern WsFunction<void(void*)> FreeAddrInfoEx;
 extern WsFunction<int(SOCKET, const void*, std::uint32_t)> WSASetSocketSecurity;
-extern WsFunction<int(SOCKET, const void*, std::uint32_t, void*, std::uint32_t*, void*, void*)> WSAQuerySocketSecurity;
+extern WsFunction<int(SOCKET, const void*, std::uint32_t, void*, std::uint32_t*, void*, void*)>
+    WSAQuerySocketSecurity;
 extern WsFunction<int(SOCKET, const ws::sockaddr*, std::uint32_t, void*, void*)> WSASetSocketPeerTargetName;
-extern WsFunction<int(SOCKET, const ws::sockaddr*, std::uint32_t, void*, void*)> WSADeleteSocketPeerTargetName;
+extern WsFunction<int(SOCKET, const ws::sockaddr*, std::uint32_t, void*, void*)>
+    WSADeleteSocketPeerTargetName;
 extern WsFunction<int(SOCKET, const ws::sockaddr*, std::uint32_t)> WSAImpersonateSocketPeer;
 extern WsFunction<int()> WSARevertImpersonation;
 

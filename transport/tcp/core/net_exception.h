@@ -100,7 +100,8 @@ NET_EXCEPTION_CLASS(ENetReplyError, ENetException)
 class ENetReplyRFCError : public ENetReplyError {
  public:
   using ENetReplyError::ENetReplyError;
-  ENetReplyRFCError(std::int32_t code, const rtl::String& message) : ENetReplyError(message), ErrorCode(code) {}
+  ENetReplyRFCError(std::int32_t code, const rtl::String& message)
+      : ENetReplyError(message), ErrorCode(code) {}
   std::int32_t ErrorCode = 0;
 };
 

@@ -25,7 +25,8 @@ std::int32_t ClampByteCount(const TNetBytes& bytes, std::int32_t count, std::int
 }
 
 std::int32_t ClampTextCount(std::string_view text, std::int32_t count, std::int32_t index) {
-  const std::int64_t available = std::max<std::int64_t>(static_cast<std::int64_t>(text.size()) - index + 1, 0);
+  const std::int64_t available =
+      std::max<std::int64_t>(static_cast<std::int64_t>(text.size()) - index + 1, 0);
   const std::int64_t n = count < 0 ? available : std::min<std::int64_t>(count, available);
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
@@ -64,8 +65,8 @@ rtl::AnsiString BytesToText(const TNetBytes& bytes, std::int32_t startIndex, std
   const TNetBytes out =
       (startIndex == 0 && static_cast<std::size_t>(count) == bytes.size())
           ? ConvertBytes(bytes, byteEncoding, destination)
-          : ConvertBytes(TNetBytes(bytes.begin() + startIndex, bytes.begin() + startIndex + count), byteEncoding,
-                         destination);
+          : ConvertBytes(TNetBytes(bytes.begin() + startIndex, bytes.begin() + startIndex + count),
+                         byteEncoding, destination);
   if (codePage) *codePage = CodePageOf(destination);
   return rtl::AnsiString(out.begin(), out.end());
 }
@@ -118,7 +119,9 @@ rtl::String FormatInvariant(std::u16string_view format, std::initializer_list<rt
 }
 
 // --- system routines -----------------------------------------------------
-void* LoadLibFunction(void* library, const char* name) { return platform::net::LibraryFunction(library, name ? name : ""); }
+void* LoadLibFunction(void* library, const char* name) {
+  return platform::net::LibraryFunction(library, name ? name : "");
+}
 
 namespace {
 
@@ -156,14 +159,16 @@ void ResetTickSourceForTesting(bool allow64) {
 std::uint32_t WindowsPlatform() { return platform::net::SystemVersion().platform; }
 std::uint32_t WindowsMajorVersion() { return platform::net::SystemVersion().major; }
 std::uint32_t WindowsMinorVersion() { return platform::net::SystemVersion().minor; }
-bool VersionAtLeast(std::uint32_t haveMajor, std::uint32_t haveMinor, std::uint32_t major, std::uint32_t minor) {
+bool VersionAtLeast(std::uint32_t haveMajor, std::uint32_t haveMinor, std::uint32_t major,
+                    std::uint32_t minor) {
   return haveMajor > major || (haveMajor == major && haveMinor >= minor);
 }
 bool WindowsVersionAtLeast(std::uint32_t major, std::uint32_t minor) {
   return VersionAtLeast(WindowsMajorVersion(), WindowsMinorVersion(), major, minor);
 }
 
-std::int32_t CompareExchange(std::atomic<std::int32_t>& target, std::int32_t newValue, std::int32_t comparand) {
+std::int32_t CompareExchange(std::atomic<std::int32_t>& target, std::int32_t newValue,
+                             std::int32_t comparand) {
   std::int32_t expected = comparand;
   target.compare_exchange_strong(expected, newValue);
   return expected;
@@ -227,7 +232,8 @@ std::uint32_t IPv4TextToNumber(std::u16string_view text, bool& failed) {
   while (true) {
     if (pos >= text.size()) break;  // the text ran out
     const std::size_t dot = text.find(u'.', pos);
-    const std::u16string_view part = text.substr(pos, dot == std::u16string_view::npos ? text.npos : dot - pos);
+    const std::u16string_view part =
+        text.substr(pos, dot == std::u16string_view::npos ? text.npos : dot - pos);
     if (part.empty()) break;  // two dots in a row end it like the end of the text
     std::uint64_t value = 0;
     if (!ParseIPv4Part(part, value)) return static_cast<std::uint32_t>(result);
@@ -284,7 +290,8 @@ rtl::String CanonicalIPv6Text(std::u16string_view input) {
   put(v);
   bool expanded = false;
   for (std::size_t k = 1; k < colons.size(); ++k) {
-    const std::u16string_view g = std::u16string_view(text).substr(colons[k - 1] + 1, colons[k] - colons[k - 1] - 1);
+    const std::u16string_view g =
+        std::u16string_view(text).substr(colons[k - 1] + 1, colons[k] - colons[k - 1] - 1);
     if (g.empty()) {
       if (expanded) return {};
       expanded = true;
@@ -314,8 +321,8 @@ rtl::String CanonicalIPv6Text(std::u16string_view input) {
       if (b[i] > 255) return {};
       start = end + 1;
     }
-    out += rtl::IntToHex(b[0], 2) + rtl::IntToHex(b[1], 2) + u":" + rtl::IntToHex(b[2], 2) + rtl::IntToHex(b[3], 2) +
-           u":";
+    out += rtl::IntToHex(b[0], 2) + rtl::IntToHex(b[1], 2) + u":" + rtl::IntToHex(b[2], 2) +
+           rtl::IntToHex(b[3], 2) + u":";
   }
   out.pop_back();
   return out;
@@ -339,7 +346,8 @@ void IPv6TextToAddress(std::u16string_view text, TNetIPv6Address& address, bool&
 TNetReadFileExclusiveStream::TNetReadFileExclusiveStream(const rtl::String& fileName)
     : rtl::TFileStream(fileName, rtl::fmOpenRead) {}
 
-std::int64_t ReadBytesFromStream(rtl::TStream& stream, TNetBytes& bytes, std::int64_t count, std::int32_t offset) {
+std::int64_t ReadBytesFromStream(rtl::TStream& stream, TNetBytes& bytes, std::int64_t count,
+                                 std::int32_t offset) {
   if (count < 0) count = std::max<std::int64_t>(stream.Size() - stream.Position(), 0);
   if (count == 0) return 0;
   if (offset < 0) offset = 0;

@@ -38,11 +38,12 @@ std::int32_t PositionInList(std::int16_t value, std::initializer_list<std::int16
 // Encodings default to the library default (bytes) and the system page (text).
 TNetBytes TextToBytes(std::string_view text, std::int32_t length = -1, std::int32_t index = 1,
                       TNetTextEncodingRef destination = nullptr, TNetTextEncodingRef source = nullptr);
-TNetBytes CharToBytes(char c, TNetTextEncodingRef destination = nullptr, TNetTextEncodingRef source = nullptr);
+TNetBytes CharToBytes(char c, TNetTextEncodingRef destination = nullptr,
+                      TNetTextEncodingRef source = nullptr);
 // The text's code page (CodePageOf the destination) goes to *codePage when given.
 rtl::AnsiString BytesToText(const TNetBytes& bytes, std::int32_t startIndex = 0, std::int32_t length = -1,
-                            TNetTextEncodingRef byteEncoding = nullptr, TNetTextEncodingRef destination = nullptr,
-                            std::uint16_t* codePage = nullptr);
+                            TNetTextEncodingRef byteEncoding = nullptr,
+                            TNetTextEncodingRef destination = nullptr, std::uint16_t* codePage = nullptr);
 
 // --- text tests and conversions ----------------------------------------
 bool TextStartsWith(std::u16string_view text, std::u16string_view prefix);
@@ -68,9 +69,11 @@ std::uint32_t WindowsPlatform();
 std::uint32_t WindowsMajorVersion();
 std::uint32_t WindowsMinorVersion();
 bool WindowsVersionAtLeast(std::uint32_t major, std::uint32_t minor);
-bool VersionAtLeast(std::uint32_t haveMajor, std::uint32_t haveMinor, std::uint32_t major, std::uint32_t minor);
+bool VersionAtLeast(std::uint32_t haveMajor, std::uint32_t haveMinor, std::uint32_t major,
+                    std::uint32_t minor);
 
-std::int32_t CompareExchange(std::atomic<std::int32_t>& target, std::int32_t newValue, std::int32_t comparand);
+std::int32_t CompareExchange(std::atomic<std::int32_t>& target, std::int32_t newValue,
+                             std::int32_t comparand);
 [[noreturn]] void RaiseException(std::exception_ptr e);
 
 // --- address texts -------------------------------------------------------

@@ -43,7 +43,8 @@ std::int32_t Len(std::size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast
 std::int32_t INetTextEncoding::ByteCountOf(const TNetWideChars& chars) {
   return chars.empty() ? 0 : CoreByteCount(chars.data(), Len(chars.size()));
 }
-std::int32_t INetTextEncoding::ByteCountOf(const TNetWideChars& chars, std::int32_t index, std::int32_t count) {
+std::int32_t INetTextEncoding::ByteCountOf(const TNetWideChars& chars, std::int32_t index,
+                                           std::int32_t count) {
   if (chars.empty()) return 0;
   CheckRange(chars.size(), index, count);
   return count == 0 ? 0 : CoreByteCount(chars.data() + index, count);
@@ -155,8 +156,8 @@ TNetWideChars INetTextEncoding::DecodeBytes(const std::uint8_t* bytes, std::int3
   if (!out.empty()) out.resize(CoreDecode(bytes, count, out.data(), Len(out.size())));
   return out;
 }
-std::int32_t INetTextEncoding::DecodeBytes(const std::uint8_t* bytes, std::int32_t count, TNetWideChars& chars,
-                                           std::int32_t charIndex) {
+std::int32_t INetTextEncoding::DecodeBytes(const std::uint8_t* bytes, std::int32_t count,
+                                           TNetWideChars& chars, std::int32_t charIndex) {
   if (!bytes || count == 0) return 0;
   if (count < 0) RaiseArg("rsinvalidcharcount", count);
   const std::int32_t needed = CoreCharCount(bytes, count);
@@ -186,7 +187,8 @@ rtl::String INetTextEncoding::DecodeToText(const std::uint8_t* bytes, std::int32
 // --- code pages ----------------------------------------------------------
 TNetMBCSEncoding::TNetMBCSEncoding() : TNetMBCSEncoding(0, 0, 0) {}
 TNetMBCSEncoding::TNetMBCSEncoding(std::uint32_t codePage) : TNetMBCSEncoding(codePage, 0, 0) {}
-TNetMBCSEncoding::TNetMBCSEncoding(std::uint32_t codePage, std::uint32_t decodeFlags, std::uint32_t encodeFlags)
+TNetMBCSEncoding::TNetMBCSEncoding(std::uint32_t codePage, std::uint32_t decodeFlags,
+                                   std::uint32_t encodeFlags)
     : codePage_(codePage), decodeFlags_(decodeFlags), encodeFlags_(encodeFlags) {
   if (codePage_ == 0) codePage_ = rtl::SystemCodePage();
   std::uint32_t found = codePage_;
@@ -212,12 +214,18 @@ std::int32_t TNetMBCSEncoding::MaxCharCountFor(std::int32_t byteCount) const { r
 
 TNetBytes TNetMBCSEncoding::Preamble() const {
   switch (codePage_) {
-    case 65001: return {0xEF, 0xBB, 0xBF};
-    case 1200: return {0xFF, 0xFE};
-    case 1201: return {0xFE, 0xFF};
-    case 12000: return {0xFF, 0xFE, 0x00, 0x00};
-    case 12001: return {0x00, 0x00, 0xFE, 0xFF};
-    default: return {};
+    case 65001:
+      return {0xEF, 0xBB, 0xBF};
+    case 1200:
+      return {0xFF, 0xFE};
+    case 1201:
+      return {0xFE, 0xFF};
+    case 12000:
+      return {0xFF, 0xFE, 0x00, 0x00};
+    case 12001:
+      return {0x00, 0x00, 0xFE, 0xFF};
+    default:
+      return {};
   }
 }
 
@@ -232,11 +240,13 @@ std::int32_t TNetMBCSEncoding::CoreEncode(const char16_t* chars, std::int32_t co
   return static_cast<std::int32_t>(n);
 }
 std::int32_t TNetMBCSEncoding::CoreCharCount(const std::uint8_t* bytes, std::int32_t count) {
-  return Len(rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(bytes), count), codePage_).size());
+  return Len(
+      rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(bytes), count), codePage_).size());
 }
 std::int32_t TNetMBCSEncoding::CoreDecode(const std::uint8_t* bytes, std::int32_t count, char16_t* chars,
                                           std::int32_t capacity) {
-  const rtl::String out = rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(bytes), count), codePage_);
+  const rtl::String out =
+      rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(bytes), count), codePage_);
   const std::size_t n = std::min<std::size_t>(out.size(), static_cast<std::size_t>(capacity));
   std::copy_n(out.data(), n, chars);
   return static_cast<std::int32_t>(n);
@@ -273,8 +283,8 @@ std::int32_t TNetUTF16LittleEndianEncoding::CoreDecode(const std::uint8_t* bytes
   return n;
 }
 
-std::int32_t TNetUTF16BigEndianEncoding::CoreEncode(const char16_t* chars, std::int32_t count, std::uint8_t* bytes,
-                                                    std::int32_t capacity) {
+std::int32_t TNetUTF16BigEndianEncoding::CoreEncode(const char16_t* chars, std::int32_t count,
+                                                    std::uint8_t* bytes, std::int32_t capacity) {
   const std::int32_t n = std::min(count, capacity / 2);
   for (std::int32_t i = 0; i < n; ++i) {
     bytes[2 * i] = static_cast<std::uint8_t>(chars[i] >> 8);
@@ -284,8 +294,8 @@ std::int32_t TNetUTF16BigEndianEncoding::CoreEncode(const char16_t* chars, std::
 }
 // Bounded by the input as well as by the capacity: a capacity larger than
 // the bytes hold must not read past them.
-std::int32_t TNetUTF16BigEndianEncoding::CoreDecode(const std::uint8_t* bytes, std::int32_t count, char16_t* chars,
-                                                    std::int32_t capacity) {
+std::int32_t TNetUTF16BigEndianEncoding::CoreDecode(const std::uint8_t* bytes, std::int32_t count,
+                                                    char16_t* chars, std::int32_t capacity) {
   const std::int32_t n = std::min(count / 2, capacity);
   for (std::int32_t i = 0; i < n; ++i)
     chars[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
@@ -297,16 +307,18 @@ TNetSingleByteEncoding::TNetSingleByteEncoding(char16_t limit) : limit_(limit) {
   isSingleByte_ = true;
   maxCharSize_ = 1;
 }
-std::int32_t TNetSingleByteEncoding::CoreEncode(const char16_t* chars, std::int32_t count, std::uint8_t* bytes,
-                                                std::int32_t capacity) {
+std::int32_t TNetSingleByteEncoding::CoreEncode(const char16_t* chars, std::int32_t count,
+                                                std::uint8_t* bytes, std::int32_t capacity) {
   const std::int32_t n = std::min(count, capacity);
-  for (std::int32_t i = 0; i < n; ++i) bytes[i] = chars[i] > limit_ ? '?' : static_cast<std::uint8_t>(chars[i]);
+  for (std::int32_t i = 0; i < n; ++i)
+    bytes[i] = chars[i] > limit_ ? '?' : static_cast<std::uint8_t>(chars[i]);
   return n;
 }
-std::int32_t TNetSingleByteEncoding::CoreDecode(const std::uint8_t* bytes, std::int32_t count, char16_t* chars,
-                                                std::int32_t capacity) {
+std::int32_t TNetSingleByteEncoding::CoreDecode(const std::uint8_t* bytes, std::int32_t count,
+                                                char16_t* chars, std::int32_t capacity) {
   const std::int32_t n = std::min(count, capacity);
-  for (std::int32_t i = 0; i < n; ++i) chars[i] = bytes[i] > limit_ ? u'\uFFFD' : static_cast<char16_t>(bytes[i]);
+  for (std::int32_t i = 0; i < n; ++i)
+    chars[i] = bytes[i] > limit_ ? u'\uFFFD' : static_cast<char16_t>(bytes[i]);
   return n;
 }
 
@@ -322,13 +334,20 @@ std::atomic<std::shared_ptr<INetTextEncoding>>& Slot(TNetTextEncodingKind kind) 
 
 TNetTextEncodingRef Make(TNetTextEncodingKind kind) {
   switch (kind) {
-    case Encoding8Bit: return std::make_shared<TId8BitEncoding>();
-    case EncodingASCII: return std::make_shared<TNetASCIIEncoding>();
-    case EncodingUTF16BE: return std::make_shared<TNetUTF16BigEndianEncoding>();
-    case EncodingUTF16LE: return std::make_shared<TNetUTF16LittleEndianEncoding>();
-    case EncodingUTF7: return std::make_shared<TNetUTF7Encoding>();
-    case EncodingUTF8: return std::make_shared<TNetUTF8Encoding>();
-    default: return std::make_shared<TNetMBCSEncoding>();
+    case Encoding8Bit:
+      return std::make_shared<TId8BitEncoding>();
+    case EncodingASCII:
+      return std::make_shared<TNetASCIIEncoding>();
+    case EncodingUTF16BE:
+      return std::make_shared<TNetUTF16BigEndianEncoding>();
+    case EncodingUTF16LE:
+      return std::make_shared<TNetUTF16LittleEndianEncoding>();
+    case EncodingUTF7:
+      return std::make_shared<TNetUTF7Encoding>();
+    case EncodingUTF8:
+      return std::make_shared<TNetUTF8Encoding>();
+    default:
+      return std::make_shared<TNetMBCSEncoding>();
   }
 }
 
@@ -344,7 +363,9 @@ bool Is(const TNetTextEncodingRef& e, TNetTextEncodingKind kind) { return e && S
 
 }  // namespace
 
-TNetTextEncodingKind DefaultTextEncodingKind() { return static_cast<TNetTextEncodingKind>(g_defaultKind.load()); }
+TNetTextEncodingKind DefaultTextEncodingKind() {
+  return static_cast<TNetTextEncodingKind>(g_defaultKind.load());
+}
 void SetDefaultTextEncodingKind(std::uint8_t kind) { g_defaultKind.store(kind); }
 
 TNetTextEncodingRef TextEncodingFor(TNetTextEncodingKind kind) {
@@ -367,11 +388,13 @@ std::uint16_t CodePageOf(const TNetTextEncodingRef& encoding) {
   if (Is(encoding, EncodingUTF16LE)) return 1200;
   if (Is(encoding, EncodingUTF7)) return 65000;
   if (Is(encoding, EncodingUTF8)) return 65001;
-  if (auto* m = dynamic_cast<TNetMBCSEncoding*>(encoding.get())) return static_cast<std::uint16_t>(m->CodePage());
+  if (auto* m = dynamic_cast<TNetMBCSEncoding*>(encoding.get()))
+    return static_cast<std::uint16_t>(m->CodePage());
   return 0;
 }
 
-TNetBytes ConvertBytes(const TNetBytes& bytes, const TNetTextEncodingRef& from, const TNetTextEncodingRef& to) {
+TNetBytes ConvertBytes(const TNetBytes& bytes, const TNetTextEncodingRef& from,
+                       const TNetTextEncodingRef& to) {
   if (from == to) return bytes;
   return to->EncodeChars(from->DecodeBytes(bytes));
 }

@@ -28,11 +28,13 @@ class INetTextEncoding {
 
   TNetBytes EncodeChars(const TNetWideChars& chars);
   TNetBytes EncodeChars(const TNetWideChars& chars, std::int32_t index, std::int32_t count);
-  std::int32_t EncodeChars(const TNetWideChars& chars, std::int32_t index, std::int32_t count, TNetBytes& bytes,
-                           std::int32_t byteIndex);
+  std::int32_t EncodeChars(const TNetWideChars& chars, std::int32_t index, std::int32_t count,
+                           TNetBytes& bytes, std::int32_t byteIndex);
   TNetBytes EncodeChars(const char16_t* chars, std::int32_t count);
-  std::int32_t EncodeChars(const char16_t* chars, std::int32_t count, TNetBytes& bytes, std::int32_t byteIndex);
-  std::int32_t EncodeChars(const char16_t* chars, std::int32_t count, std::uint8_t* bytes, std::int32_t byteCount);
+  std::int32_t EncodeChars(const char16_t* chars, std::int32_t count, TNetBytes& bytes,
+                           std::int32_t byteIndex);
+  std::int32_t EncodeChars(const char16_t* chars, std::int32_t count, std::uint8_t* bytes,
+                           std::int32_t byteCount);
   TNetBytes EncodeChars(const rtl::String& text);
   TNetBytes EncodeChars(const rtl::String& text, std::int32_t index, std::int32_t count);
   std::int32_t EncodeChars(const rtl::String& text, std::int32_t index, std::int32_t count, TNetBytes& bytes,
@@ -44,11 +46,13 @@ class INetTextEncoding {
 
   TNetWideChars DecodeBytes(const TNetBytes& bytes);
   TNetWideChars DecodeBytes(const TNetBytes& bytes, std::int32_t index, std::int32_t count);
-  std::int32_t DecodeBytes(const TNetBytes& bytes, std::int32_t index, std::int32_t count, TNetWideChars& chars,
-                           std::int32_t charIndex);
+  std::int32_t DecodeBytes(const TNetBytes& bytes, std::int32_t index, std::int32_t count,
+                           TNetWideChars& chars, std::int32_t charIndex);
   TNetWideChars DecodeBytes(const std::uint8_t* bytes, std::int32_t count);
-  std::int32_t DecodeBytes(const std::uint8_t* bytes, std::int32_t count, TNetWideChars& chars, std::int32_t charIndex);
-  std::int32_t DecodeBytes(const std::uint8_t* bytes, std::int32_t count, char16_t* chars, std::int32_t charCount);
+  std::int32_t DecodeBytes(const std::uint8_t* bytes, std::int32_t count, TNetWideChars& chars,
+                           std::int32_t charIndex);
+  std::int32_t DecodeBytes(const std::uint8_t* bytes, std::int32_t count, char16_t* chars,
+                           std::int32_t charCount);
 
   bool IsSingleByte() const { return isSingleByte_; }
   std::int32_t MaxCharSize() const { return maxCharSize_; }
@@ -199,6 +203,7 @@ TNetTextEncodingRef TextEncodingFor(TNetTextEncodingKind kind);
 // The code page the library reports for an encoding (0 when none).
 std::uint16_t CodePageOf(const TNetTextEncodingRef& encoding);
 // Bytes of one encoding as bytes of another (unchanged when both are the same).
-TNetBytes ConvertBytes(const TNetBytes& bytes, const TNetTextEncodingRef& from, const TNetTextEncodingRef& to);
+TNetBytes ConvertBytes(const TNetBytes& bytes, const TNetTextEncodingRef& from,
+                       const TNetTextEncodingRef& to);
 
 }  // namespace net

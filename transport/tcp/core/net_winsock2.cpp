@@ -51,23 +51,24 @@ struct ExtensionStub<Var, Name, Guid, R(First, A...)> {
 };
 
 int AcceptExStub(SOCKET listenSocket, SOCKET acceptSocket, void* buffer, std::uint32_t dataLength,
-                 std::uint32_t localLength, std::uint32_t remoteLength, std::uint32_t* received, void* overlapped);
+                 std::uint32_t localLength, std::uint32_t remoteLength, std::uint32_t* received,
+                 void* overlapped);
 int WSARecvExStub(SOCKET s, char* buf, int len, int* flags);
 
 }  // namespace
 
-#define NET_WINSOCK_DEFINE(var, name, R, PARAMS)          \
-  namespace {                                             \
-  constexpr char kName_##var[] = name;                    \
-  }                                                       \
+#define NET_WINSOCK_DEFINE(var, name, R, PARAMS) \
+  namespace {                                    \
+  constexpr char kName_##var[] = name;           \
+  }                                              \
   WsFunction<R PARAMS> var{&LibraryStub<&var, kName_##var, R PARAMS>::Call};
 NET_WINSOCK_FUNCTIONS(NET_WINSOCK_DEFINE)
 #undef NET_WINSOCK_DEFINE
 
-#define NET_WINSOCK_DEFINE_EXT(var, guid, R, PARAMS)      \
-  namespace {                                             \
-  constexpr char kName_##var[] = #var;                    \
-  }                                                       \
+#define NET_WINSOCK_DEFINE_EXT(var, guid, R, PARAMS) \
+  namespace {                                        \
+  constexpr char kName_##var[] = #var;               \
+  }                                                  \
   WsFunction<R PARAMS> var{&ExtensionStub<&var, kName_##var, &ws::guid, R PARAMS>::Call};
 NET_WINSOCK_EXTENSIONS(NET_WINSOCK_DEFINE_EXT)
 #undef NET_WINSOCK_DEFINE_EXT
@@ -79,11 +80,13 @@ decltype(WSARecvEx) WSARecvEx{&WSARecvExStub};
 namespace {
 
 int AcceptExStub(SOCKET listenSocket, SOCKET acceptSocket, void* buffer, std::uint32_t dataLength,
-                 std::uint32_t localLength, std::uint32_t remoteLength, std::uint32_t* received, void* overlapped) {
+                 std::uint32_t localLength, std::uint32_t remoteLength, std::uint32_t* received,
+                 void* overlapped) {
   GetAcceptExSockaddrs.SetAddress(
       LookupExtensionFunction(listenSocket, "GetAcceptExSockaddrs", &WSAID_GETACCEPTEXSOCKADDRS));
   AcceptEx.SetAddress(LookupExtensionFunction(listenSocket, "AcceptEx", &WSAID_ACCEPTEX));
-  return AcceptEx(listenSocket, acceptSocket, buffer, dataLength, localLength, remoteLength, received, overlapped);
+  return AcceptEx(listenSocket, acceptSocket, buffer, dataLength, localLength, remoteLength, received,
+                  overlapped);
 }
 
 int WSARecvExStub(SOCKET s, char* buf, int len, int* flags) {
@@ -163,8 +166,8 @@ void* LookupExtensionFunction(SOCKET s, const char* name, const GUID* guid) {
   std::uint32_t returned = 0;
   GUID g = *guid;
   // The output length names the pointer's size, which here is 8 bytes.
-  const int rc = WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &g, sizeof g, &fn, sizeof fn, &returned, nullptr,
-                          nullptr);
+  const int rc = WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &g, sizeof g, &fn, sizeof fn, &returned,
+                          nullptr, nullptr);
   if (rc != 0) RaiseCallError(static_cast<std::uint32_t>(WSAGetLastError()), name);
   return fn;
 }

@@ -35,8 +35,8 @@ const ui::TClassInfo& TNetSocksInfo::StaticClassInfo() {
           .Enum("IPVersion", "TNetIPVersion", {"Id_IPv4", "Id_IPv6"}, &TNetSocksInfo::IPVersion,
                 &TNetSocksInfo::SetIPVersion, Id_IPv4)
           .Str("Username", &TNetSocksInfo::Username, &TNetSocksInfo::SetUsername)
-          .Enum("Version", "TSocksVersion", {"svNoSocks", "svSocks4", "svSocks4A", "svSocks5"}, &TNetSocksInfo::Version,
-                &TNetSocksInfo::SetVersion, svNoSocks)
+          .Enum("Version", "TSocksVersion", {"svNoSocks", "svSocks4", "svSocks4A", "svSocks5"},
+                &TNetSocksInfo::Version, &TNetSocksInfo::SetVersion, svNoSocks)
           .Object("ChainedProxy", "TNetCustomTransparentProxy", &TNetSocksInfo::ChainedProxy,
                   &TNetSocksInfo::SetChainedProxy)
           .Build();
@@ -95,8 +95,8 @@ void TNetSocksInfo::WriteSocks4Request(TNetIOHandler& handler, const rtl::String
     handler.WriteOctet(command);
     handler.WriteInteger16(static_cast<std::int16_t>(port));
     // 0.0.0.1 tells a 4A server to resolve the name that follows the user id.
-    const rtl::String address = version_ == svSocks4A ? rtl::String(u"0.0.0.1")
-                                                      : GlobalStack()->ResolveAddress(host, Id_IPv4);
+    const rtl::String address =
+        version_ == svSocks4A ? rtl::String(u"0.0.0.1") : GlobalStack()->ResolveAddress(host, Id_IPv4);
     // A missing part reads as an empty number, which raises the conversion error.
     std::u16string_view rest = address;
     for (int part = 0; part < 4; ++part) {
@@ -143,7 +143,8 @@ void TNetSocksInfo::NegotiateSocks5(TNetIOHandler& handler) {
   if (reply[1] != 0) RaiseNet<ENetSocksAuthError>("rssocksautherror");
 }
 
-TNetBytes TNetSocksInfo::BuildSocks5Request(const rtl::String& host, std::uint16_t port, std::uint8_t command) {
+TNetBytes TNetSocksInfo::BuildSocks5Request(const rtl::String& host, std::uint16_t port,
+                                            std::uint8_t command) {
   TNetBytes request{5, command, 0};
   AppendSocks5Address(request, host);
   AppendPort(request, port);

@@ -87,7 +87,8 @@ void TNetSocksInfo::UnpackUDPDatagram(const TNetBytes& datagram, rtl::String& ad
       const std::size_t length = datagram[4];
       start = 7 + length;
       if (datagram.size() < start) return;
-      address = TextEncodingFor(EncodingDefault)->DecodeToText(datagram, 5, static_cast<std::int32_t>(length));
+      address =
+          TextEncodingFor(EncodingDefault)->DecodeToText(datagram, 5, static_cast<std::int32_t>(length));
       break;
     }
     default:
@@ -101,14 +102,15 @@ void TNetSocksInfo::UnpackUDPDatagram(const TNetBytes& datagram, rtl::String& ad
   data.assign(datagram.begin() + static_cast<std::ptrdiff_t>(start), datagram.end());
 }
 
-void TNetSocksInfo::SendUDPTo(TNetSocketHandle& handle, const rtl::String& host, std::uint16_t port, TNetIPVersion,
-                              const TNetBytes& data) {
+void TNetSocksInfo::SendUDPTo(TNetSocketHandle& handle, const rtl::String& host, std::uint16_t port,
+                              TNetIPVersion, const TNetBytes& data) {
   CheckUDPVersion();
   handle.SendBytes(PackUDPDatagram(data, host, port));
 }
 
 std::int32_t TNetSocksInfo::ReceiveUDPFrom(TNetSocketHandle& handle, TNetBytes& buffer, rtl::String& peerIP,
-                                           std::uint16_t& peerPort, TNetIPVersion& version, std::int32_t wait) {
+                                           std::uint16_t& peerPort, TNetIPVersion& version,
+                                           std::int32_t wait) {
   CheckUDPVersion();
   if (!handle.WaitReadable(wait)) {
     peerIP.clear();

@@ -68,8 +68,8 @@ void AppendPort(TNetBytes& out, std::uint16_t port) {
 }
 
 rtl::String IPv4TextAt(const TNetBytes& bytes, std::size_t at) {
-  return rtl::IntToStr(bytes[at]) + u"." + rtl::IntToStr(bytes[at + 1]) + u"." + rtl::IntToStr(bytes[at + 2]) + u"." +
-         rtl::IntToStr(bytes[at + 3]);
+  return rtl::IntToStr(bytes[at]) + u"." + rtl::IntToStr(bytes[at + 1]) + u"." +
+         rtl::IntToStr(bytes[at + 2]) + u"." + rtl::IntToStr(bytes[at + 3]);
 }
 
 rtl::String IPv6TextAt(const TNetBytes& bytes, std::size_t at) {

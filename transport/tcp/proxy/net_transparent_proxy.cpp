@@ -42,8 +42,8 @@ void TNetCustomTransparentProxy::SetChainedProxy(TNetCustomTransparentProxy* val
   if (value) FreeNotification(value);
 }
 
-void TNetCustomTransparentProxy::ConnectToTarget(TNetIOHandler& handler, const rtl::String& host, std::uint16_t port,
-                                                 TNetIPVersion version) {
+void TNetCustomTransparentProxy::ConnectToTarget(TNetIOHandler& handler, const rtl::String& host,
+                                                 std::uint16_t port, TNetIPVersion version) {
   if (chainedProxy_ && chainedProxy_->IsEnabled()) {
     // The hop to the next proxy always goes by IPv4, whatever that proxy
     // uses to reach its own targets.
@@ -54,7 +54,8 @@ void TNetCustomTransparentProxy::ConnectToTarget(TNetIOHandler& handler, const r
   }
 }
 
-void TNetCustomTransparentProxy::OpenUDPRelay(TNetSocketHandle&, const rtl::String&, std::uint16_t, TNetIPVersion) {
+void TNetCustomTransparentProxy::OpenUDPRelay(TNetSocketHandle&, const rtl::String&, std::uint16_t,
+                                              TNetIPVersion) {
   RaiseNet<ENetTransparentProxyUDPNotSupported>("rstransparentproxycannotsupportudp");
 }
 
@@ -62,13 +63,13 @@ void TNetCustomTransparentProxy::CloseUDPRelay(TNetSocketHandle&) {
   RaiseNet<ENetTransparentProxyUDPNotSupported>("rstransparentproxycannotsupportudp");
 }
 
-std::int32_t TNetCustomTransparentProxy::ReceiveUDPFrom(TNetSocketHandle&, TNetBytes&, rtl::String&, std::uint16_t&,
-                                                        TNetIPVersion&, std::int32_t) {
+std::int32_t TNetCustomTransparentProxy::ReceiveUDPFrom(TNetSocketHandle&, TNetBytes&, rtl::String&,
+                                                        std::uint16_t&, TNetIPVersion&, std::int32_t) {
   RaiseNet<ENetTransparentProxyUDPNotSupported>("rstransparentproxycannotsupportudp");
 }
 
-void TNetCustomTransparentProxy::SendUDPTo(TNetSocketHandle&, const rtl::String&, std::uint16_t, TNetIPVersion,
-                                           const TNetBytes&) {
+void TNetCustomTransparentProxy::SendUDPTo(TNetSocketHandle&, const rtl::String&, std::uint16_t,
+                                           TNetIPVersion, const TNetBytes&) {
   RaiseNet<ENetTransparentProxyUDPNotSupported>("rstransparentproxycannotsupportudp");
 }
 

@@ -22,7 +22,8 @@ class TNetCustomTransparentProxy : public TNetComponent {
 
   // Negotiates the way to host:port over the handler's socket, which is
   // already connected to this proxy, through the whole chain.
-  void ConnectToTarget(TNetIOHandler& handler, const rtl::String& host, std::uint16_t port, TNetIPVersion version);
+  void ConnectToTarget(TNetIOHandler& handler, const rtl::String& host, std::uint16_t port,
+                       TNetIPVersion version);
 
   virtual bool IsEnabled() const = 0;
   virtual void SwitchEnabled(bool) {}

@@ -130,8 +130,7 @@ void TNetBuffer::Discard(std::int32_t count) {
 
 void TNetBuffer::PackToFront(bool mayShrink) {
   if (headIndex_ <= 0) return;
-  if (size_ > 0)
-    std::memmove(storage_.data(), storage_.data() + headIndex_, static_cast<std::size_t>(size_));
+  if (size_ > 0) std::memmove(storage_.data(), storage_.data() + headIndex_, static_cast<std::size_t>(size_));
   headIndex_ = 0;
   if (mayShrink && Capacity() - size_ > growthStep_) {
     Resize(static_cast<std::int64_t>(size_) + growthStep_);

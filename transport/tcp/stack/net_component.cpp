@@ -6,15 +6,16 @@
 namespace net {
 
 const ui::TClassInfo& TNetInitializerComponent::StaticClassInfo() {
-  static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetInitializerComponent>("TNetInitializerComponent", &ui::TComponent::StaticClassInfo())
-          .Build();
+  static const ui::TClassInfo info = ui::TClassBuilder<TNetInitializerComponent>(
+                                         "TNetInitializerComponent", &ui::TComponent::StaticClassInfo())
+                                         .Build();
   return info;
 }
 
 const ui::TClassInfo& TNetBaseComponent::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetBaseComponent>("TNetBaseComponent", &TNetInitializerComponent::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetBaseComponent>("TNetBaseComponent", &TNetInitializerComponent::StaticClassInfo())
+          .Build();
   return info;
 }
 
@@ -40,9 +41,10 @@ void TNetBaseComponent::Notification(ui::TComponent* AComponent, ui::TOperation 
 }
 
 rtl::String StatusText(TNetStatus status) {
-  static constexpr const char* kEntries[] = {"rsstatusresolving", "rsstatusconnecting",   "rsstatusconnected",
-                                             "rsstatusdisconnecting", "rsstatusdisconnected", "rsstatustext",
-                                             "rsstatustext",      "rsstatustext",         "rsstatustext"};
+  static constexpr const char* kEntries[] = {
+      "rsstatusresolving",     "rsstatusconnecting",   "rsstatusconnected",
+      "rsstatusdisconnecting", "rsstatusdisconnected", "rsstatustext",
+      "rsstatustext",          "rsstatustext",         "rsstatustext"};
   return NetResourceString(kEntries[status <= ftpAborted ? status : hsStatusText]);
 }
 
@@ -78,7 +80,8 @@ void TNetComponent::ReportStatus(TNetStatus status) { ReportStatus(status, {}); 
 void TNetComponent::ReportStatus(TNetStatus status, std::initializer_list<rtl::FormatArg> args) {
   if (!OnStatus) return;
   const rtl::String format = StatusText(status);
-  const rtl::String text = args.size() == 0 ? FormatInvariant(format, {rtl::String()}) : FormatInvariant(format, args);
+  const rtl::String text =
+      args.size() == 0 ? FormatInvariant(format, {rtl::String()}) : FormatInvariant(format, args);
   OnStatus(this, status, text);
 }
 

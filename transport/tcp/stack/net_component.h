@@ -41,8 +41,15 @@ class TNetBaseComponent : public TNetInitializerComponent {
 };
 
 enum TNetStatus : std::uint8_t {
-  hsResolving, hsConnecting, hsConnected, hsDisconnecting, hsDisconnected, hsStatusText,
-  ftpTransfer, ftpReady, ftpAborted
+  hsResolving,
+  hsConnecting,
+  hsConnected,
+  hsDisconnecting,
+  hsDisconnected,
+  hsStatusText,
+  ftpTransfer,
+  ftpReady,
+  ftpAborted
 };
 enum TWorkMode : std::uint8_t { wmRead, wmWrite };
 
@@ -50,9 +57,11 @@ enum TWorkMode : std::uint8_t { wmRead, wmWrite };
 rtl::String StatusText(TNetStatus status);
 
 class TNetComponent;
-using TNetStatusEvent = std::function<void(ui::TObject* ASender, TNetStatus AStatus, const rtl::String& AStatusText)>;
+using TNetStatusEvent =
+    std::function<void(ui::TObject* ASender, TNetStatus AStatus, const rtl::String& AStatusText)>;
 using TWorkEvent = std::function<void(ui::TObject* ASender, TWorkMode AWorkMode, std::int64_t AWorkCount)>;
-using TWorkBeginEvent = std::function<void(ui::TObject* ASender, TWorkMode AWorkMode, std::int64_t AWorkCountMax)>;
+using TWorkBeginEvent =
+    std::function<void(ui::TObject* ASender, TWorkMode AWorkMode, std::int64_t AWorkCountMax)>;
 using TWorkEndEvent = std::function<void(ui::TObject* ASender, TWorkMode AWorkMode)>;
 
 class TNetComponent : public TNetBaseComponent {

@@ -5,9 +5,9 @@
 namespace net {
 
 const ui::TClassInfo& TNetConnectionIntercept::StaticClassInfo() {
-  static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetConnectionIntercept>("TNetConnectionIntercept", &TNetBaseComponent::StaticClassInfo())
-          .Build();
+  static const ui::TClassInfo info = ui::TClassBuilder<TNetConnectionIntercept>(
+                                         "TNetConnectionIntercept", &TNetBaseComponent::StaticClassInfo())
+                                         .Build();
   return info;
 }
 

@@ -62,7 +62,8 @@ std::uint32_t NoAdaptersInfo(ws::IP_ADAPTER_INFO*, std::uint32_t* size) {
   if (size) *size = 0;
   return ws::WS_ERROR_NOT_SUPPORTED;
 }
-std::uint32_t NoAdaptersAddresses(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*, std::uint32_t* size) {
+std::uint32_t NoAdaptersAddresses(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*,
+                                  std::uint32_t* size) {
   if (size) *size = 0;
   return ws::WS_ERROR_NOT_SUPPORTED;
 }
@@ -79,7 +80,8 @@ constexpr char kConvertLengthToIpv4Mask[] = "ConvertLengthToIpv4Mask";
 
 rtl::String Ipv4Text(const void* networkOrder) {
   const auto* b = static_cast<const std::uint8_t*>(networkOrder);
-  return rtl::IntToStr(b[0]) + u"." + rtl::IntToStr(b[1]) + u"." + rtl::IntToStr(b[2]) + u"." + rtl::IntToStr(b[3]);
+  return rtl::IntToStr(b[0]) + u"." + rtl::IntToStr(b[1]) + u"." + rtl::IntToStr(b[2]) + u"." +
+         rtl::IntToStr(b[3]);
 }
 
 rtl::String AddressText(const ws::sockaddr* address, TNetIPVersion version) {
@@ -128,11 +130,12 @@ namespace iphlp {
 #define NET_IPHLP_DEFINE(var, Sig, fallback) \
   WsFunction<Sig> var{&IphlpStub<&var, k##var, &fallback, Sig>::Call};
 NET_IPHLP_DEFINE(GetIpAddrTable, std::uint32_t(ws::MIB_IPADDRTABLE*, std::uint32_t*, int), NoIpAddrTable)
-NET_IPHLP_DEFINE(GetUniDirectionalAdapterInfo, std::uint32_t(ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*, std::uint32_t*),
-                 NoUniDirectional)
+NET_IPHLP_DEFINE(GetUniDirectionalAdapterInfo,
+                 std::uint32_t(ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*, std::uint32_t*), NoUniDirectional)
 NET_IPHLP_DEFINE(GetAdaptersInfo, std::uint32_t(ws::IP_ADAPTER_INFO*, std::uint32_t*), NoAdaptersInfo)
 NET_IPHLP_DEFINE(GetAdaptersAddresses,
-                 std::uint32_t(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*, std::uint32_t*),
+                 std::uint32_t(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*,
+                               std::uint32_t*),
                  NoAdaptersAddresses)
 NET_IPHLP_DEFINE(ConvertLengthToIpv4Mask, std::uint32_t(std::uint32_t, std::uint32_t*), NoLengthToMask)
 #undef NET_IPHLP_DEFINE
@@ -203,9 +206,11 @@ bool LocalAddressesFromAdapters(TNetStackLocalAddressList& list) {
   bool masksRead = false;
   UpdateGuard<TNetStackLocalAddressList> update(list);
   for (const auto* adapter = buffer.As<ws::IP_ADAPTER_ADDRESSES>(); adapter; adapter = adapter->Next) {
-    if (adapter->IfType == ws::WS_IF_TYPE_SOFTWARE_LOOPBACK || (adapter->Flags & ws::WS_IP_ADAPTER_RECEIVE_ONLY))
+    if (adapter->IfType == ws::WS_IF_TYPE_SOFTWARE_LOOPBACK ||
+        (adapter->Flags & ws::WS_IP_ADAPTER_RECEIVE_ONLY))
       continue;
-    const rtl::String adapterName = adapter->AdapterName ? rtl::Utf8ToString(adapter->AdapterName) : rtl::String();
+    const rtl::String adapterName =
+        adapter->AdapterName ? rtl::Utf8ToString(adapter->AdapterName) : rtl::String();
     for (const auto* u = adapter->FirstUnicastAddress; u; u = u->Next) {
       if (u->DadState != ws::WS_IpDadStatePreferred || !u->Address.lpSockaddr) continue;
       TNetStackLocalAddress* item = nullptr;
@@ -251,8 +256,8 @@ void LocalIPv4FromAdapterInfo(TNetStackLocalAddressList& list) {
       if (receiveOnly.IndexOf(address) >= 0) continue;
       auto* item = new TNetStackLocalAddressIPv4(
           &list, address, rtl::Utf8ToString(std::string(a->IpMask, strnlen(a->IpMask, sizeof a->IpMask))));
-      item->SetAdapterName(rtl::Utf8ToString(std::string(adapter->AdapterName,
-                                                         strnlen(adapter->AdapterName, sizeof adapter->AdapterName))));
+      item->SetAdapterName(rtl::Utf8ToString(
+          std::string(adapter->AdapterName, strnlen(adapter->AdapterName, sizeof adapter->AdapterName))));
       item->SetAdapterIndex(static_cast<std::int32_t>(adapter->Index));
     }
   }

@@ -15,9 +15,11 @@ namespace net {
 namespace iphlp {
 using winsock::WsFunction;
 extern WsFunction<std::uint32_t(ws::MIB_IPADDRTABLE*, std::uint32_t*, int)> GetIpAddrTable;
-extern WsFunction<std::uint32_t(ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*, std::uint32_t*)> GetUniDirectionalAdapterInfo;
+extern WsFunction<std::uint32_t(ws::IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*, std::uint32_t*)>
+    GetUniDirectionalAdapterInfo;
 extern WsFunction<std::uint32_t(ws::IP_ADAPTER_INFO*, std::uint32_t*)> GetAdaptersInfo;
-extern WsFunction<std::uint32_t(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*, std::uint32_t*)>
+extern WsFunction<std::uint32_t(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*,
+                                std::uint32_t*)>
     GetAdaptersAddresses;
 extern WsFunction<std::uint32_t(std::uint32_t, std::uint32_t*)> ConvertLengthToIpv4Mask;
 }  // namespace iphlp

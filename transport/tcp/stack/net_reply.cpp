@@ -39,7 +39,8 @@ void TNetReply::SetCode(const rtl::String& value) {
   if (ui::TCollection* c = Collection()) {
     for (int i = 0; i < c->Count(); ++i) {
       auto* other = dynamic_cast<TNetReply*>(c->Items(i));
-      if (other && other != this && other->code_ == value) RaiseNet<ENetException>("rsreplycodealreadyexists", {value});
+      if (other && other != this && other->code_ == value)
+        RaiseNet<ENetException>("rsreplycodealreadyexists", {value});
     }
   }
   ClearReply();
@@ -70,7 +71,9 @@ bool TNetReply::IsEndLine(const rtl::String&) const { return false; }
 
 bool TNetReply::HasReply() const { return !code_.empty(); }
 
-void TNetReply::AssignReply(std::int32_t code, const rtl::String& text) { AssignReply(rtl::IntToStr(code), text); }
+void TNetReply::AssignReply(std::int32_t code, const rtl::String& text) {
+  AssignReply(rtl::IntToStr(code), text);
+}
 
 void TNetReply::AssignReply(const rtl::String& code, const rtl::String& text) {
   SetCode(code);

@@ -15,7 +15,8 @@ const ui::TClassInfo& TNetSocketHandle::StaticClassInfo() {
           .Integer("ClientPortMax", &TNetSocketHandle::ClientPortMax, &TNetSocketHandle::SetClientPortMax, 0)
           .Str("IP", &TNetSocketHandle::IP, &TNetSocketHandle::SetIP)
           .Integer("Port", &TNetSocketHandle::Port, &TNetSocketHandle::SetPort, 0)
-          .Boolean("BroadcastEnabled", &TNetSocketHandle::BroadcastEnabled, &TNetSocketHandle::SetBroadcastEnabled, 0)
+          .Boolean("BroadcastEnabled", &TNetSocketHandle::BroadcastEnabled,
+                   &TNetSocketHandle::SetBroadcastEnabled, 0)
           .Boolean("UseNagle", &TNetSocketHandle::UseNagle, &TNetSocketHandle::SetUseNagle, 1)
           .Enum("IPVersion", "TNetIPVersion", {"Id_IPv4", "Id_IPv6"}, &TNetSocketHandle::IPVersion,
                 &TNetSocketHandle::SetIPVersion, Id_IPv4)
@@ -81,7 +82,8 @@ void TNetSocketHandle::BindLocal() {
   if (port_ == 0 && clientPortMin_ != 0 && clientPortMax_ != 0) {
     if (clientPortMin_ > clientPortMax_)
       RaiseNet<ENetInvalidPortRange>("rsinvalidportrange", {clientPortMin_, clientPortMax_});
-    if (!BindInRange()) RaiseNet<ENetCanNotBindPortInRange>("rscannotbindrange", {clientPortMin_, clientPortMax_});
+    if (!BindInRange())
+      RaiseNet<ENetCanNotBindPortInRange>("rscannotbindrange", {clientPortMin_, clientPortMax_});
     return;
   }
   try {
@@ -139,13 +141,16 @@ void TNetSocketHandle::SetPeerAddress(const rtl::String& address, std::uint16_t 
   ipVersion_ = version;
 }
 
-void TNetSocketHandle::SetLocalAddress(const rtl::String& address, std::uint16_t port, TNetIPVersion version) {
+void TNetSocketHandle::SetLocalAddress(const rtl::String& address, std::uint16_t port,
+                                       TNetIPVersion version) {
   ip_ = address;
   port_ = port;
   ipVersion_ = version;
 }
 
-void TNetSocketHandle::RefreshLocalAddress() { Stack().LocalAddressOf(SocketHandle(), ip_, port_, ipVersion_); }
+void TNetSocketHandle::RefreshLocalAddress() {
+  Stack().LocalAddressOf(SocketHandle(), ip_, port_, ipVersion_);
+}
 
 void TNetSocketHandle::RefreshPeerAddress() {
   Stack().PeerAddressOf(SocketHandle(), remoteIP_, remotePort_, ipVersion_);
@@ -155,7 +160,9 @@ std::int32_t TNetSocketHandle::SendBytes(const TNetBytes& bytes, std::int32_t of
   return Stack().SendOn(SocketHandle(), bytes, offset, count);
 }
 
-std::int32_t TNetSocketHandle::ReceiveBytes(TNetBytes& bytes) { return Stack().ReceiveOn(SocketHandle(), bytes); }
+std::int32_t TNetSocketHandle::ReceiveBytes(TNetBytes& bytes) {
+  return Stack().ReceiveOn(SocketHandle(), bytes);
+}
 
 std::int32_t TNetSocketHandle::ReceiveFromPeer(TNetBytes& bytes, rtl::String& address, std::uint16_t& port,
                                                TNetIPVersion& version) {

@@ -43,7 +43,8 @@ class TNetSocketHandle : public ui::TCollectionItem {
   void RefreshPeerAddress();
   std::int32_t SendBytes(const TNetBytes& bytes, std::int32_t offset = 0, std::int32_t count = -1);
   std::int32_t ReceiveBytes(TNetBytes& bytes);
-  std::int32_t ReceiveFromPeer(TNetBytes& bytes, rtl::String& address, std::uint16_t& port, TNetIPVersion& version);
+  std::int32_t ReceiveFromPeer(TNetBytes& bytes, rtl::String& address, std::uint16_t& port,
+                               TNetIPVersion& version);
   std::int32_t ReadSocketOption(std::int32_t level, std::int32_t option);
   void WriteSocketOption(std::int32_t level, std::int32_t option, std::int32_t value);
   // Time-out in ms, -1 without limit.

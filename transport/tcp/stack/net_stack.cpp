@@ -38,19 +38,19 @@ struct ErrorEntry {
   const char* entry;
 };
 constexpr ErrorEntry kErrorTexts[] = {
-    {10004, "rsstackeintr"},          {10009, "rsstackebadf"},           {10013, "rsstackeacces"},
-    {10014, "rsstackefault"},         {10022, "rsstackeinval"},          {10024, "rsstackemfile"},
-    {10035, "rsstackewouldblock"},    {10036, "rsstackeinprogress"},     {10037, "rsstackealready"},
-    {10038, "rsstackenotsock"},       {10039, "rsstackedestaddrreq"},    {10040, "rsstackemsgsize"},
-    {10041, "rsstackeprototype"},     {10042, "rsstackenoprotoopt"},     {10043, "rsstackeprotonosupport"},
-    {10044, "rsstackesocktnosupport"}, {10045, "rsstackeopnotsupp"},     {10046, "rsstackepfnosupport"},
-    {10047, "rsstackeafnosupport"},   {10048, "rsstackeaddrinuse"},      {10049, "rsstackeaddrnotavail"},
-    {10050, "rsstackenetdown"},       {10051, "rsstackenetunreach"},     {10052, "rsstackenetreset"},
-    {10053, "rsstackeconnaborted"},   {10054, "rsstackeconnreset"},      {10055, "rsstackenobufs"},
-    {10056, "rsstackeisconn"},        {10057, "rsstackenotconn"},        {10058, "rsstackeshutdown"},
-    {10059, "rsstacketoomanyrefs"},   {10060, "rsstacketimedout"},       {10061, "rsstackeconnrefused"},
-    {10062, "rsstackeloop"},          {10063, "rsstackenametoolong"},    {10064, "rsstackehostdown"},
-    {10065, "rsstackehostunreach"},   {10066, "rsstackenotempty"},
+    {10004, "rsstackeintr"},           {10009, "rsstackebadf"},        {10013, "rsstackeacces"},
+    {10014, "rsstackefault"},          {10022, "rsstackeinval"},       {10024, "rsstackemfile"},
+    {10035, "rsstackewouldblock"},     {10036, "rsstackeinprogress"},  {10037, "rsstackealready"},
+    {10038, "rsstackenotsock"},        {10039, "rsstackedestaddrreq"}, {10040, "rsstackemsgsize"},
+    {10041, "rsstackeprototype"},      {10042, "rsstackenoprotoopt"},  {10043, "rsstackeprotonosupport"},
+    {10044, "rsstackesocktnosupport"}, {10045, "rsstackeopnotsupp"},   {10046, "rsstackepfnosupport"},
+    {10047, "rsstackeafnosupport"},    {10048, "rsstackeaddrinuse"},   {10049, "rsstackeaddrnotavail"},
+    {10050, "rsstackenetdown"},        {10051, "rsstackenetunreach"},  {10052, "rsstackenetreset"},
+    {10053, "rsstackeconnaborted"},    {10054, "rsstackeconnreset"},   {10055, "rsstackenobufs"},
+    {10056, "rsstackeisconn"},         {10057, "rsstackenotconn"},     {10058, "rsstackeshutdown"},
+    {10059, "rsstacketoomanyrefs"},    {10060, "rsstacketimedout"},    {10061, "rsstackeconnrefused"},
+    {10062, "rsstackeloop"},           {10063, "rsstackenametoolong"}, {10064, "rsstackehostdown"},
+    {10065, "rsstackehostunreach"},    {10066, "rsstackenotempty"},
 };
 
 // A part of a dotted address: trimmed, decimal, -1 when no number.
@@ -69,8 +69,8 @@ std::int32_t DottedPart(std::u16string_view part) {
 void ClearPacketInfo(TNetDatagramDetails& details) { details = TNetDatagramDetails{}; }
 
 // --- local addresses ------------------------------------------------------
-TNetStackLocalAddress::TNetStackLocalAddress(TNetStackLocalAddressList* collection, const rtl::String& address,
-                                             TNetIPVersion version)
+TNetStackLocalAddress::TNetStackLocalAddress(TNetStackLocalAddressList* collection,
+                                             const rtl::String& address, TNetIPVersion version)
     : ui::TCollectionItem(collection), ipVersion_(version), address_(address) {}
 
 TNetStackLocalAddressIPv4::TNetStackLocalAddressIPv4(TNetStackLocalAddressList* collection,
@@ -95,8 +95,8 @@ bool TNetStack::WaitReadableOn(TNetStackSocketHandle socket, std::int32_t timeou
   return list->SelectForRead(timeout);
 }
 
-bool TNetSocketList::SelectLists(TNetSocketList* readList, TNetSocketList* writeList, TNetSocketList* errorList,
-                                 std::int32_t timeout) {
+bool TNetSocketList::SelectLists(TNetSocketList* readList, TNetSocketList* writeList,
+                                 TNetSocketList* errorList, std::int32_t timeout) {
   const TNetSelectListsFn select = Lists().select.load();
   return select ? select(readList, writeList, errorList, timeout) : false;
 }
@@ -232,7 +232,8 @@ std::int32_t TNetStack::CheckSocketResult(std::int32_t result) {
   return result;
 }
 
-std::int32_t TNetStack::CheckSocketResult(std::int32_t result, std::initializer_list<std::int32_t> tolerated) {
+std::int32_t TNetStack::CheckSocketResult(std::int32_t result,
+                                          std::initializer_list<std::int32_t> tolerated) {
   if (result != Id_SOCKET_ERROR) return result;
   const std::int32_t code = LastSocketError();
   for (std::int32_t t : tolerated)

@@ -59,7 +59,8 @@ class TNetStackLocalAddressList;
 
 class TNetStackLocalAddress : public ui::TCollectionItem {
  public:
-  TNetStackLocalAddress(TNetStackLocalAddressList* collection, const rtl::String& address, TNetIPVersion version);
+  TNetStackLocalAddress(TNetStackLocalAddressList* collection, const rtl::String& address,
+                        TNetIPVersion version);
   TNetIPVersion AddressIPVersion() const { return ipVersion_; }
   const rtl::String& AddressText() const { return address_; }
   const rtl::String& AdapterName() const { return adapterName_; }
@@ -94,7 +95,9 @@ class TNetStackLocalAddressIPv6 : public TNetStackLocalAddress {
 class TNetStackLocalAddressList : public ui::TCollection {
  public:
   TNetStackLocalAddressList();
-  TNetStackLocalAddress* Address(int index) const { return static_cast<TNetStackLocalAddress*>(Items(index)); }
+  TNetStackLocalAddress* Address(int index) const {
+    return static_cast<TNetStackLocalAddress*>(Items(index));
+  }
 };
 
 // --- socket lists ---------------------------------------------------------
@@ -153,7 +156,8 @@ class TNetStack {
   virtual void ConnectSocketTo(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port,
                                TNetIPVersion version) = 0;
   virtual void ShutdownAndClose(TNetStackSocketHandle socket) = 0;
-  virtual std::int32_t ControlSocket(TNetStackSocketHandle socket, std::int32_t command, std::uint32_t& argument) = 0;
+  virtual std::int32_t ControlSocket(TNetStackSocketHandle socket, std::int32_t command,
+                                     std::uint32_t& argument) = 0;
   virtual void PeerAddressOf(TNetStackSocketHandle socket, rtl::String& address, std::uint16_t& port,
                              TNetIPVersion& version) = 0;
   virtual void LocalAddressOf(TNetStackSocketHandle socket, rtl::String& address, std::uint16_t& port,
@@ -168,8 +172,8 @@ class TNetStack {
   virtual void SetLastSocketError(std::int32_t code) = 0;
   virtual rtl::String SocketErrorText(std::int32_t code);
   [[noreturn]] void RaiseSocketCode(std::int32_t code);
-  virtual TNetStackSocketHandle MakeSocket(std::int32_t socketType, std::int32_t protocol, TNetIPVersion version,
-                                           bool overlapped) = 0;
+  virtual TNetStackSocketHandle MakeSocket(std::int32_t socketType, std::int32_t protocol,
+                                           TNetIPVersion version, bool overlapped) = 0;
   virtual std::uint16_t NetToHost16(std::uint16_t value) = 0;
   virtual std::uint32_t NetToHost32(std::uint32_t value) = 0;
   virtual std::uint64_t NetToHost64(std::uint64_t value) = 0;
@@ -192,13 +196,14 @@ class TNetStack {
                                        TNetDatagramDetails& details) = 0;
   virtual bool HasIPv4Support() = 0;
   virtual bool HasIPv6Support() = 0;
-  virtual void SetKeepAlive(TNetStackSocketHandle socket, bool enabled, std::int32_t timeMs, std::int32_t intervalMs);
+  virtual void SetKeepAlive(TNetStackSocketHandle socket, bool enabled, std::int32_t timeMs,
+                            std::int32_t intervalMs);
   virtual void SetMulticastHops(TNetStackSocketHandle socket, std::int32_t value, TNetIPVersion version) = 0;
   virtual void SetMulticastLoop(TNetStackSocketHandle socket, bool flag, TNetIPVersion version) = 0;
-  virtual void LeaveMulticastGroup(TNetStackSocketHandle socket, const rtl::String& group, const rtl::String& local,
-                                   TNetIPVersion version) = 0;
-  virtual void JoinMulticastGroup(TNetStackSocketHandle socket, const rtl::String& group, const rtl::String& local,
-                                  TNetIPVersion version) = 0;
+  virtual void LeaveMulticastGroup(TNetStackSocketHandle socket, const rtl::String& group,
+                                   const rtl::String& local, TNetIPVersion version) = 0;
+  virtual void JoinMulticastGroup(TNetStackSocketHandle socket, const rtl::String& group,
+                                  const rtl::String& local, TNetIPVersion version) = 0;
   virtual std::uint16_t InternetChecksum(const TNetBytes& bytes);
   virtual void StoreChecksum(TNetStackSocketHandle socket, TNetBytes& bytes, std::int32_t offset,
                              const rtl::String& address, std::uint16_t port, TNetIPVersion version) = 0;

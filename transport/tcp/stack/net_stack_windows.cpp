@@ -34,7 +34,9 @@ constexpr std::int32_t kIpMulticastHops = 10, kIpMulticastLoop = 11, kIpAddMembe
 constexpr std::int32_t kLevelIP = 0, kLevelIPv6 = 41;
 
 // A system error while the libraries start: the message of what failed.
-[[noreturn]] void RaiseInitFailure(const rtl::String& message) { throw ENetStackInitializationFailed(message); }
+[[noreturn]] void RaiseInitFailure(const rtl::String& message) {
+  throw ENetStackInitializationFailed(message);
+}
 
 std::string HostBytes(const rtl::String& host) { return rtl::StringToUtf8(host); }
 
@@ -94,7 +96,8 @@ TNetStackSocketHandle TNetStackBSDBase::MakeSocket(std::int32_t socketType, std:
   return s;
 }
 
-std::int32_t TNetStackBSDBase::ReadOption(TNetStackSocketHandle socket, std::int32_t level, std::int32_t option) {
+std::int32_t TNetStackBSDBase::ReadOption(TNetStackSocketHandle socket, std::int32_t level,
+                                          std::int32_t option) {
   std::int32_t value = 0;
   std::int32_t length = sizeof value;
   GetOptionCall(socket, level, option, &value, length);
@@ -111,15 +114,16 @@ std::int32_t TNetStackBSDBase::ReceiveOn(TNetStackSocketHandle socket, TNetBytes
       RecvCall(socket, bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()), 0));
 }
 
-std::int32_t TNetStackBSDBase::SendOn(TNetStackSocketHandle socket, const TNetBytes& bytes, std::int32_t offset,
-                                      std::int32_t count) {
+std::int32_t TNetStackBSDBase::SendOn(TNetStackSocketHandle socket, const TNetBytes& bytes,
+                                      std::int32_t offset, std::int32_t count) {
   const std::int32_t n = ClampByteCount(bytes, count, offset);
   if (n > 0) return SendCall(socket, bytes.data() + offset, n, 0);
   return SendCall(socket, nullptr, 0, 0);
 }
 
-std::int32_t TNetStackBSDBase::ReceiveFromOn(TNetStackSocketHandle socket, TNetBytes& bytes, rtl::String& address,
-                                             std::uint16_t& port, TNetIPVersion& version) {
+std::int32_t TNetStackBSDBase::ReceiveFromOn(TNetStackSocketHandle socket, TNetBytes& bytes,
+                                             rtl::String& address, std::uint16_t& port,
+                                             TNetIPVersion& version) {
   return CheckSocketResult(RecvFromCall(socket, bytes.empty() ? nullptr : bytes.data(),
                                         static_cast<std::int32_t>(bytes.size()), 0, address, port, version));
 }
@@ -131,7 +135,8 @@ void TNetStackBSDBase::SendToOn(TNetStackSocketHandle socket, const rtl::String&
   SendToCall(socket, n > 0 ? bytes.data() + offset : nullptr, n, 0, address, port, version);
 }
 
-void TNetStackBSDBase::SetMulticastHops(TNetStackSocketHandle socket, std::int32_t value, TNetIPVersion version) {
+void TNetStackBSDBase::SetMulticastHops(TNetStackSocketHandle socket, std::int32_t value,
+                                        TNetIPVersion version) {
   WriteOption(socket, version == Id_IPv6 ? kLevelIPv6 : kLevelIP, kIpMulticastHops, value);
 }
 
@@ -190,7 +195,8 @@ rtl::String TNetStackBSDBase::AddressToText(const std::uint8_t* address, TNetIPV
   }
   if (version == Id_IPv6) {
     TNetIPv6Address words;
-    for (int i = 0; i < 8; ++i) words[i] = static_cast<std::uint16_t>(address[2 * i] | (address[2 * i + 1] << 8));
+    for (int i = 0; i < 8; ++i)
+      words[i] = static_cast<std::uint16_t>(address[2 * i] | (address[2 * i + 1] << 8));
     words = NetToHostIPv6(words);
     rtl::String text;
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
@@ -282,8 +288,8 @@ std::int32_t TNetStackWindows::BuildAddress(ws::sockaddr_storage& record, const 
   RaiseIPVersionUnsupported();
 }
 
-bool TNetStackWindows::DecodeAddress(const ws::sockaddr_storage& record, rtl::String& address, std::uint16_t& port,
-                                     TNetIPVersion& version) {
+bool TNetStackWindows::DecodeAddress(const ws::sockaddr_storage& record, rtl::String& address,
+                                     std::uint16_t& port, TNetIPVersion& version) {
   if (record.ss_family == ws::WS_AF_INET) {
     const auto* sin = reinterpret_cast<const ws::sockaddr_in*>(&record);
     address = AddressToText(reinterpret_cast<const std::uint8_t*>(&sin->sin_addr), Id_IPv4);
@@ -319,7 +325,8 @@ rtl::String TNetStackWindows::ResolveName(const rtl::String& host, TNetIPVersion
   } guard{result};
   if (!result || !result->ai_addr) RaiseSocketCode(Id_WSAHOST_NOT_FOUND);
   if (result->ai_family == ws::WS_AF_INET6)
-    return AddressToText(reinterpret_cast<const ws::sockaddr_in6*>(result->ai_addr)->sin6_addr.s6_addr, Id_IPv6);
+    return AddressToText(reinterpret_cast<const ws::sockaddr_in6*>(result->ai_addr)->sin6_addr.s6_addr,
+                         Id_IPv6);
   return AddressToText(reinterpret_cast<const std::uint8_t*>(
                            &reinterpret_cast<const ws::sockaddr_in*>(result->ai_addr)->sin_addr),
                        Id_IPv4);
@@ -340,8 +347,8 @@ rtl::String TNetStackWindows::NameOfAddress(const rtl::String& address, TNetIPVe
     }
   } guard{result};
   char hostName[ws::WS_NI_MAXHOST] = {};
-  rc = wsk::getnameinfo(result->ai_addr, static_cast<int>(result->ai_addrlen), hostName, sizeof hostName, nullptr, 0,
-                        ws::WS_NI_NAMEREQD);
+  rc = wsk::getnameinfo(result->ai_addr, static_cast<int>(result->ai_addrlen), hostName, sizeof hostName,
+                        nullptr, 0, ws::WS_NI_NAMEREQD);
   if (rc != 0) RaiseSocketCode(wsk::MapAddrInfoError(rc));
   return rtl::Utf8ToString(hostName);
 }
@@ -366,15 +373,15 @@ TNetStackSocketHandle TNetStackWindows::AcceptConnection(TNetStackSocketHandle s
   return s;
 }
 
-void TNetStackWindows::BindSocket(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port,
-                                  TNetIPVersion version) {
+void TNetStackWindows::BindSocket(TNetStackSocketHandle socket, const rtl::String& address,
+                                  std::uint16_t port, TNetIPVersion version) {
   ws::sockaddr_storage record;
   const std::int32_t length = BuildAddress(record, address, port, version);
   CheckSocketResult(wsk::bind(socket, reinterpret_cast<const ws::sockaddr*>(&record), length));
 }
 
-void TNetStackWindows::ConnectSocketTo(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port,
-                                       TNetIPVersion version) {
+void TNetStackWindows::ConnectSocketTo(TNetStackSocketHandle socket, const rtl::String& address,
+                                       std::uint16_t port, TNetIPVersion version) {
   ws::sockaddr_storage record;
   const std::int32_t length = BuildAddress(record, address, port, version);
   CheckSocketResult(wsk::connect(socket, reinterpret_cast<const ws::sockaddr*>(&record), length));
@@ -433,7 +440,8 @@ std::int32_t TNetStackWindows::LastSocketError() {
 void TNetStackWindows::SetLastSocketError(std::int32_t code) { wsk::WSASetLastError(code); }
 
 rtl::String TNetStackWindows::SocketErrorText(std::int32_t code) {
-  if (code == Id_WSAHOST_NOT_FOUND) return NetText("rsstackerror", {code, NetResourceString("rsstackhost_not_found")});
+  if (code == Id_WSAHOST_NOT_FOUND)
+    return NetText("rsstackerror", {code, NetResourceString("rsstackhost_not_found")});
   return TNetStackBSDBase::SocketErrorText(code);
 }
 
@@ -441,8 +449,9 @@ std::int32_t TNetStackWindows::ReceiveWithInfo(TNetStackSocketHandle socket, TNe
                                                TNetDatagramDetails& details) {
   ws::sockaddr_storage from{};
   if (!WindowsVersionAtLeast(5, 1)) {
-    return RecvFromCall(socket, bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()), 0,
-                        details.SourceIP, details.SourcePort, details.SourceIPVersion);
+    return RecvFromCall(socket, bytes.empty() ? nullptr : bytes.data(),
+                        static_cast<std::int32_t>(bytes.size()), 0, details.SourceIP, details.SourcePort,
+                        details.SourceIPVersion);
   }
   alignas(8) std::uint8_t control[512] = {};
   ws::WSABUF data{static_cast<std::uint32_t>(bytes.size()), reinterpret_cast<char*>(bytes.data())};
@@ -515,7 +524,8 @@ void TNetStackWindows::SetKeepAlive(TNetStackSocketHandle socket, bool enabled, 
     std::uint32_t returned = 0;
     // A module that cannot take the times raises: keep-alive on with the
     // system's hours-long defaults is not what the caller asked for.
-    if (wsk::WSAIoctl(socket, kSioKeepAliveVals, record, sizeof record, nullptr, 0, &returned, nullptr, nullptr) != 0)
+    if (wsk::WSAIoctl(socket, kSioKeepAliveVals, record, sizeof record, nullptr, 0, &returned, nullptr,
+                      nullptr) != 0)
       RaiseLastFailure();
     return;
   }
@@ -539,8 +549,9 @@ void TNetStackWindows::StoreChecksum(TNetStackSocketHandle socket, TNetBytes& by
   BuildAddress(destination, address, port, Id_IPv6);
   ws::sockaddr_storage source{};
   std::uint32_t returned = 0;
-  CheckSocketResult(wsk::WSAIoctl(socket, ws::SIO_ROUTING_INTERFACE_QUERY, &destination, sizeof(ws::sockaddr_in6), &source,
-                                  sizeof source, &returned, nullptr, nullptr));
+  CheckSocketResult(wsk::WSAIoctl(socket, ws::SIO_ROUTING_INTERFACE_QUERY, &destination,
+                                  sizeof(ws::sockaddr_in6), &source, sizeof source, &returned, nullptr,
+                                  nullptr));
   TNetBytes buffer(bytes.size() + 40, 0);
   std::memcpy(buffer.data(), reinterpret_cast<ws::sockaddr_in6*>(&source)->sin6_addr.s6_addr, 16);
   std::memcpy(buffer.data() + 16, reinterpret_cast<ws::sockaddr_in6*>(&destination)->sin6_addr.s6_addr, 16);
@@ -553,9 +564,13 @@ void TNetStackWindows::StoreChecksum(TNetStackSocketHandle socket, TNetBytes& by
   store(InternetChecksum(buffer));
 }
 
-void TNetStackWindows::CollectLocalAddresses(TNetStackLocalAddressList& list) { CollectStackLocalAddresses(list); }
+void TNetStackWindows::CollectLocalAddresses(TNetStackLocalAddressList& list) {
+  CollectStackLocalAddresses(list);
+}
 
-std::int32_t TNetStackWindows::CloseSocketCall(TNetStackSocketHandle socket) { return wsk::closesocket(socket); }
+std::int32_t TNetStackWindows::CloseSocketCall(TNetStackSocketHandle socket) {
+  return wsk::closesocket(socket);
+}
 
 std::int32_t TNetStackWindows::RecvCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length,
                                         std::int32_t flags) {
@@ -676,7 +691,8 @@ void TNetSocketListWindows::TakeSet(const ws::fd_set& set) {
 
 TNetStackSocketHandle TNetSocketListWindows::SocketAt(std::int32_t index) {
   std::lock_guard<TNetCriticalSection> lock(lock_);
-  if (index < 0 || static_cast<std::uint32_t>(index) >= set_.fd_count) RaiseNet<ENetStackSetSizeExceeded>("rssetsizeexceeded");
+  if (index < 0 || static_cast<std::uint32_t>(index) >= set_.fd_count)
+    RaiseNet<ENetStackSetSizeExceeded>("rssetsizeexceeded");
   return set_.fd_array[index];
 }
 
@@ -766,7 +782,8 @@ bool TNetSocketListWindows::SelectListsWindows(TNetSocketList* readList, TNetSoc
       if (auto* w = dynamic_cast<TNetSocketListWindows*>(lists[i])) {
         sets[i] = w->CopySet();
       } else {
-        for (std::int32_t k = 0; k < lists[i]->SocketCount() && k < static_cast<std::int32_t>(ws::WS_FD_SETSIZE); ++k)
+        for (std::int32_t k = 0;
+             k < lists[i]->SocketCount() && k < static_cast<std::int32_t>(ws::WS_FD_SETSIZE); ++k)
           sets[i].fd_array[sets[i].fd_count++] = lists[i]->SocketAt(k);
       }
     }

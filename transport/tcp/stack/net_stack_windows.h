@@ -22,8 +22,9 @@ class TNetStackBSDBase : public TNetStack {
                       std::int32_t count = -1) override;
   std::int32_t ReceiveFromOn(TNetStackSocketHandle socket, TNetBytes& bytes, rtl::String& address,
                              std::uint16_t& port, TNetIPVersion& version) override;
-  void SendToOn(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port, TNetIPVersion version,
-                const TNetBytes& bytes, std::int32_t offset = 0, std::int32_t count = -1) override;
+  void SendToOn(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port,
+                TNetIPVersion version, const TNetBytes& bytes, std::int32_t offset = 0,
+                std::int32_t count = -1) override;
   void SetMulticastHops(TNetStackSocketHandle socket, std::int32_t value, TNetIPVersion version) override;
   void SetMulticastLoop(TNetStackSocketHandle socket, bool flag, TNetIPVersion version) override;
   void LeaveMulticastGroup(TNetStackSocketHandle socket, const rtl::String& group, const rtl::String& local,
@@ -37,8 +38,8 @@ class TNetStackBSDBase : public TNetStack {
   virtual std::int32_t SendCall(TNetStackSocketHandle socket, const void* buffer, std::int32_t length,
                                 std::int32_t flags) = 0;
   virtual std::int32_t ShutdownCall(TNetStackSocketHandle socket, std::int32_t how) = 0;
-  virtual void GetOptionCall(TNetStackSocketHandle socket, std::int32_t level, std::int32_t option, void* value,
-                             std::int32_t& length) = 0;
+  virtual void GetOptionCall(TNetStackSocketHandle socket, std::int32_t level, std::int32_t option,
+                             void* value, std::int32_t& length) = 0;
   virtual void SetOptionCall(TNetStackSocketHandle socket, std::int32_t level, std::int32_t option,
                              const void* value, std::int32_t length) = 0;
   virtual bool CheckIPVersionSupport(TNetIPVersion version) = 0;
@@ -49,10 +50,11 @@ class TNetStackBSDBase : public TNetStack {
   virtual std::int32_t RecvFromCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length,
                                     std::int32_t flags, rtl::String& address, std::uint16_t& port,
                                     TNetIPVersion& version) = 0;
-  virtual void SendToCall(TNetStackSocketHandle socket, const void* buffer, std::int32_t length, std::int32_t flags,
-                          const rtl::String& address, std::uint16_t port, TNetIPVersion version) = 0;
-  virtual TNetStackSocketHandle SocketCall(std::int32_t family, std::int32_t socketType, std::int32_t protocol,
-                                           bool overlapped) = 0;
+  virtual void SendToCall(TNetStackSocketHandle socket, const void* buffer, std::int32_t length,
+                          std::int32_t flags, const rtl::String& address, std::uint16_t port,
+                          TNetIPVersion version) = 0;
+  virtual TNetStackSocketHandle SocketCall(std::int32_t family, std::int32_t socketType,
+                                           std::int32_t protocol, bool overlapped) = 0;
   virtual void SetBlocking(TNetStackSocketHandle socket, bool blocking) = 0;
   virtual bool IsWouldBlock(std::int32_t code) = 0;
 
@@ -71,14 +73,15 @@ class TNetStackWindows : public TNetStackBSDBase {
 
   rtl::String ResolveName(const rtl::String& host, TNetIPVersion version) override;
   rtl::String LocalHostName() override;
-  TNetStackSocketHandle AcceptConnection(TNetStackSocketHandle socket, rtl::String& address, std::uint16_t& port,
-                                         TNetIPVersion& version) override;
+  TNetStackSocketHandle AcceptConnection(TNetStackSocketHandle socket, rtl::String& address,
+                                         std::uint16_t& port, TNetIPVersion& version) override;
   void BindSocket(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port,
                   TNetIPVersion version) override;
   void ConnectSocketTo(TNetStackSocketHandle socket, const rtl::String& address, std::uint16_t port,
                        TNetIPVersion version) override;
   void ShutdownAndClose(TNetStackSocketHandle socket) override;
-  std::int32_t ControlSocket(TNetStackSocketHandle socket, std::int32_t command, std::uint32_t& argument) override;
+  std::int32_t ControlSocket(TNetStackSocketHandle socket, std::int32_t command,
+                             std::uint32_t& argument) override;
   void PeerAddressOf(TNetStackSocketHandle socket, rtl::String& address, std::uint16_t& port,
                      TNetIPVersion& version) override;
   void LocalAddressOf(TNetStackSocketHandle socket, rtl::String& address, std::uint16_t& port,
@@ -100,12 +103,13 @@ class TNetStackWindows : public TNetStackBSDBase {
   bool HasIPv6Support() override;
   void SetKeepAlive(TNetStackSocketHandle socket, bool enabled, std::int32_t timeMs,
                     std::int32_t intervalMs) override;
-  void StoreChecksum(TNetStackSocketHandle socket, TNetBytes& bytes, std::int32_t offset, const rtl::String& address,
-                     std::uint16_t port, TNetIPVersion version) override;
+  void StoreChecksum(TNetStackSocketHandle socket, TNetBytes& bytes, std::int32_t offset,
+                     const rtl::String& address, std::uint16_t port, TNetIPVersion version) override;
   void CollectLocalAddresses(TNetStackLocalAddressList& list) override;
 
   std::int32_t CloseSocketCall(TNetStackSocketHandle socket) override;
-  std::int32_t RecvCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length, std::int32_t flags) override;
+  std::int32_t RecvCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length,
+                        std::int32_t flags) override;
   bool WaitReadableOn(TNetStackSocketHandle socket, std::int32_t timeout) override;
   std::int32_t SendCall(TNetStackSocketHandle socket, const void* buffer, std::int32_t length,
                         std::int32_t flags) override;
@@ -117,8 +121,9 @@ class TNetStackWindows : public TNetStackBSDBase {
   bool CheckIPVersionSupport(TNetIPVersion version) override;
   std::uint16_t ServicePort(const rtl::String& serviceName) override;
   void AddServiceNames(std::uint16_t port, ui::TStrings& list) override;
-  std::int32_t RecvFromCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length, std::int32_t flags,
-                            rtl::String& address, std::uint16_t& port, TNetIPVersion& version) override;
+  std::int32_t RecvFromCall(TNetStackSocketHandle socket, void* buffer, std::int32_t length,
+                            std::int32_t flags, rtl::String& address, std::uint16_t& port,
+                            TNetIPVersion& version) override;
   void SendToCall(TNetStackSocketHandle socket, const void* buffer, std::int32_t length, std::int32_t flags,
                   const rtl::String& address, std::uint16_t port, TNetIPVersion version) override;
   TNetStackSocketHandle SocketCall(std::int32_t family, std::int32_t socketType, std::int32_t protocol,
@@ -148,10 +153,11 @@ class TNetSocketListWindows : public TNetSocketList {
   bool SelectForRead(std::int32_t timeout) override;
   bool SelectReadInto(std::unique_ptr<TNetSocketList>& list, std::int32_t timeout) override;
 
-  static bool SelectListsWindows(TNetSocketList* readList, TNetSocketList* writeList, TNetSocketList* errorList,
-                                 std::int32_t timeout);
+  static bool SelectListsWindows(TNetSocketList* readList, TNetSocketList* writeList,
+                                 TNetSocketList* errorList, std::int32_t timeout);
   // The select with copies of the sets; -2 waits without limit.
-  static bool RunSelect(ws::fd_set* readSet, ws::fd_set* writeSet, ws::fd_set* errorSet, std::int32_t timeout);
+  static bool RunSelect(ws::fd_set* readSet, ws::fd_set* writeSet, ws::fd_set* errorSet,
+                        std::int32_t timeout);
 
  private:
   ws::fd_set CopySet();
