@@ -150,8 +150,10 @@ TEST_F(CommandLock, MultiCommandExportsAreNotInterleaved) {
 }
 
 // One healthy slot beside silent ones: each of its calls waits at most for the
-// exchanges queued before it, one per silent caller.
-TEST_F(CommandLock, HealthySlotWaitTimeStaysWithinTheFairBound) {
+// exchanges queued before it, one per silent caller. The order is read from
+// the simulators' arrival times, which a loaded machine stretches but does not
+// reorder; the wall time is only held to a bound far above a fair wait.
+TEST_F(CommandLock, HealthySlotWaitsOneExchangePerSilentCaller) {
   constexpr int Silent = 5;
   constexpr int USB_Timeout_ms = 500;
   std::vector<std::unique_ptr<jqsim::Controller>> sims;
@@ -176,16 +178,24 @@ TEST_F(CommandLock, HealthySlotWaitTimeStaysWithinTheFairBound) {
   int64_t worst_ms = 0;
   int failures = 0;
   for (int call = 0; call < 3; ++call) {
+    const uint64_t start_us = jqsim::MonotonicUs();
     const auto start = Clock::now();
     failures += JQ_M_Check(0) != 0;
     worst_ms = std::max<int64_t>(
         worst_ms, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    const uint64_t asked_us = sims[0]->Log().back().received_us;
+    for (int slot = 1; slot <= Silent; ++slot) {
+      int went_first = 0;
+      for (const jqsim::LoggedRequest& r : sims[slot]->Log())
+        went_first += r.received_us >= start_us && r.received_us < asked_us;
+      EXPECT_LE(went_first, 1) << "call " << call << ": silent slot " << slot << " went " << went_first
+                               << " times before the healthy slot's request";
+    }
   }
   stop = true;
   for (auto& t : silent) t.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_LE(worst_ms, Silent * USB_Timeout_ms + 400) << "the healthy slot waited behind more than one "
-                                                        "exchange per silent caller";
+  EXPECT_LE(worst_ms, 4 * Silent * USB_Timeout_ms) << "the healthy slot waited far beyond its turn";
 }
 
 }  // namespace
