@@ -150,26 +150,30 @@ TEST_F(PtyTest, PurgeDiscardsWhatTheDriverHolds) {
 
 // Six pieces 250 ms apart against a one-second time-out: each gap is far
 // inside it, the whole far beyond it.
+// Measures time: ten chunks 250 ms apart take 2.25 s at least, more than the
+// 2 s time-out, while each gap stays far below it (a writer would have to be
+// held up seven times its pause to break the per-wait case).
 TEST_F(PtyTest, TricklingDataAndInterPacketTimeout) {
+  constexpr int Chunks = 10, Wanted = 3 * Chunks - 1;
   for (bool per_wait : {true, false}) {
     port.PurgePort();
     port.InterPacketTimeout = per_wait;
     std::thread writer([&] {
-      for (int i = 0; i < 6; ++i) {
+      for (int i = 0; i < Chunks; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const std::string chunk(3, static_cast<char>('a' + i));
         if (::write(master, chunk.data(), chunk.size()) != 3) return;
       }
     });
-    char buf[14];
-    const int32_t n = port.ReceiveExact(buf, 14, 1000);
+    char buf[Wanted];
+    const int32_t n = port.ReceiveExact(buf, Wanted, 2000);
     writer.join();
     if (per_wait) {
-      EXPECT_EQ(n, 14);
-      EXPECT_EQ(std::string(buf, 14), "aaabbbcccdddee");
+      EXPECT_EQ(n, Wanted);
+      EXPECT_EQ(std::string(buf, Wanted), "aaabbbcccdddeeefffggghhhiiijj");
       EXPECT_EQ(port.LastErrorCode(), 0);
     } else {
-      EXPECT_LT(n, 14);
+      EXPECT_LT(n, Wanted);
       EXPECT_EQ(port.LastErrorCode(), 9997);
     }
   }
