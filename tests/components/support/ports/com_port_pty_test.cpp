@@ -278,12 +278,13 @@ TEST_F(ComPortPtyTest, PeerBytesRaiseReceiveEventsOnTheWindowThread) {
 
 TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   port->SetEvents({});
-  port->Timeouts().SetReadInterval(500);
+  port->Timeouts().SetReadInterval(2000);
   port->Timeouts().SetReadTotalMultiplier(0);
   port->Timeouts().SetReadTotalConstant(0);
   port->Open();
   // Bytes 30 ms apart keep the read going; the gap after the last one ends it.
-  // The interval is generous so that a busy machine's late writer stays inside it.
+  // The interval is generous (sixty times the pause) so that a busy machine's late
+  // writer stays inside it.
   std::thread peer([&] {
     for (const char* piece : {"ab", "cd", "ef"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -296,7 +297,7 @@ TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   const long long took = porttest::ElapsedMs(start);
   peer.join();
   EXPECT_EQ(text, "abcdef");
-  EXPECT_GE(took, 60 + 495);
+  EXPECT_GE(took, 60 + 1995);
   EXPECT_LT(took, 10000);
 
   // The total time-out still bounds a read whose gaps stay short.
