@@ -19,7 +19,10 @@
 //    hand-over is then one look at a shared word instead of a wake-up;
 //  - every waiter sleeps on a word of its own (by ticket; a futex) until it is
 //    called; a release calls the new holder only when it sleeps, which is the
-//    case for a holder that never said it waits.
+//    case for a holder that never said it waits. No sleep lasts longer than
+//    Sleep_Slice: the sleeper then looks at the queue again, so a wake-up
+//    lost (by the system, or by a fault here) delays its turn by at most a
+//    slice instead of hanging every caller behind it.
 #pragma once
 
 #include <algorithm>
@@ -42,6 +45,10 @@ class Ticket_Lock {
   // threads: where more callers than processors wait, the one the holder's
   // peer needs gives way soon.
   static constexpr int Pauses_Per_Yield = 8;
+  // The longest a waiter sleeps without looking at the queue: far above a
+  // wake-up, so a waiter is called rather than finding its turn by itself, and
+  // far below any time a caller would notice as a stall.
+  static constexpr std::chrono::milliseconds Sleep_Slice{20};
 
   void lock() {
     const std::thread::id self = std::this_thread::get_id();
@@ -89,8 +96,9 @@ class Ticket_Lock {
   using Clock = std::chrono::steady_clock;
 
   // One word per place; a waiter sleeps on the place of its ticket until the
-  // word changes. Tickets that share a place are Place_Count apart: a call
-  // may wake a waiter whose turn has not come, and it sleeps again.
+  // word changes or a slice has passed. Tickets that share a place are
+  // Place_Count apart: a call may wake a waiter whose turn has not come, and
+  // it sleeps again.
   struct alignas(64) Place {
     std::atomic<uint32_t> word{0};
     std::atomic<uint32_t> sleepers{0};
@@ -106,7 +114,7 @@ class Ticket_Lock {
     Place& place = Place_Of(ticket);
     if ((ahead ? place.would_spin : place.sleepers).load() == 0) return;
     place.word.fetch_add(1);
-    place.word.notify_all();
+    rtl::WakeWordSleepers(place.word);
   }
 
   // True when the turn came; false when a hold outlasted Spin_Limit: the
@@ -173,7 +181,7 @@ class Ticket_Lock {
       place.sleepers.fetch_add(1);
       if (would_spin) place.would_spin.fetch_add(1);
       const uint32_t word = place.word.load();
-      if (serving_.load() != ticket) place.word.wait(word);
+      if (serving_.load() != ticket) rtl::SleepOnWord(place.word, word, Sleep_Slice);
       if (would_spin) place.would_spin.fetch_sub(1);
       place.sleepers.fetch_sub(1);
       called = place.word.load() != word;

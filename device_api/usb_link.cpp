@@ -39,14 +39,27 @@ bool Is_Our_Device(const hid_device_info& info) {
 // reader while it reads a handle and by open and close while they change one, so
 // a handle is never freed under a read; Handles change only under Command_Lock
 // too, so a transaction (which holds Command_Lock) writes without `Lock`. Taken
-// after Command_Lock, before Receive_Lock.
+// after Command_Lock, before Receive_Lock; by all but the reader through Enter.
 struct USB_Devices {
   std::mutex Lock;
+  // The reader lets Lock go only for a moment between two reads, and a mutex
+  // does not hand over in order: it would mostly take Lock straight back, and
+  // a caller could wait as long as the reader keeps reading (it does while a
+  // silent controller's reply is awaited, and the transaction awaiting it may
+  // be the caller, which then never ends). So a caller holds Turn while it
+  // waits for Lock, and the reader takes Turn before it takes Lock back: a
+  // caller waits for one read at most.
+  std::mutex Turn;
   std::condition_variable Changed;  // a handle opened, a reply awaited, the period changed, the end
   std::array<hid_device*, Slot_Count> Handles{};
   // Milliseconds between passes; written by JQ_Set_Thread_Timeout.
   std::atomic<int32_t> Poll_Period{5};
   bool Terminated = false;  // guarded by Lock
+
+  std::unique_lock<std::mutex> Enter() {
+    std::lock_guard<std::mutex> turn(Turn);
+    return std::unique_lock<std::mutex>(Lock);
+  }
 
   bool Any_Open() const {
     for (hid_device* h : Handles)
@@ -56,7 +69,7 @@ struct USB_Devices {
 
   // Wakes the reader after a change made under Lock (or a store of an atomic).
   void Wake() {
-    { std::lock_guard<std::mutex> lock(Lock); }
+    { std::unique_lock<std::mutex> lock = Enter(); }
     Changed.notify_all();
   }
 };
@@ -79,7 +92,7 @@ class TUSBThread {
 
   void Terminate() {
     {
-      std::lock_guard<std::mutex> lock(devices_.Lock);
+      std::unique_lock<std::mutex> lock = devices_.Enter();
       devices_.Terminated = true;
     }
     devices_.Changed.notify_all();
@@ -102,7 +115,15 @@ class TUSBThread {
                                  : hid_read(handle, buffer_, sizeof buffer_);
     if (n > 0) received_.Store_Report(slot, buffer_);
     // Between reads the lock is let go, so open and close never wait for a pass.
+    Let_Others_In(io);
+  }
+
+  // Lets those waiting for the lock in before taking it back (see
+  // USB_Devices::Turn), and with `yield_processor` the other threads first.
+  void Let_Others_In(std::unique_lock<std::mutex>& io, bool yield_processor = false) {
     io.unlock();
+    if (yield_processor) std::this_thread::yield();
+    std::lock_guard<std::mutex> turn(devices_.Turn);
     io.lock();
   }
 
@@ -120,9 +141,7 @@ class TUSBThread {
         const int32_t period = std::max<int32_t>(0, devices_.Poll_Period.load());
         next_pass = Clock::now() + std::chrono::milliseconds(period);
         if (period == 0) {
-          io.unlock();
-          std::this_thread::yield();
-          io.lock();
+          Let_Others_In(io, true);
           continue;
         }
       }
@@ -213,7 +232,7 @@ class USB_Link final : public Link_Backend {
     hid_free_enumeration(list);
     if (!handle) return Result_Fail;
     {
-      std::lock_guard<std::mutex> lock(devices_.Lock);
+      std::unique_lock<std::mutex> lock = devices_.Enter();
       devices_.Handles[slot] = handle;
     }
     devices_.Changed.notify_all();
@@ -223,7 +242,7 @@ class USB_Link final : public Link_Backend {
 
   int32_t Close(int32_t slot) {
     {
-      std::lock_guard<std::mutex> lock(devices_.Lock);
+      std::unique_lock<std::mutex> lock = devices_.Enter();
       if (hid_device* handle = std::exchange(devices_.Handles[slot], nullptr)) hid_close(handle);
     }
     Set_Link_Kind(slot, Link_None);

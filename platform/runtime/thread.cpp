@@ -1,5 +1,6 @@
 #include "platform/runtime/thread.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "platform/runtime/exceptions.h"
 
@@ -45,6 +48,26 @@ int ProcessProcessorCount() {
   // The first thread's id is the process's.
   if (::sched_getaffinity(::getpid(), sizeof set, &set) != 0) return UsableProcessorCount();
   return std::max(CPU_COUNT(&set), 1);
+}
+
+// The futex works on the atomic's own 32 bits.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+void SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
+                 std::chrono::nanoseconds timeout) noexcept {
+  if (timeout <= std::chrono::nanoseconds::zero()) return;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  timespec relative{};
+  relative.tv_sec = static_cast<time_t>(seconds.count());
+  relative.tv_nsec = static_cast<long>((timeout - seconds).count());
+  // EAGAIN (the word changed), EINTR and ETIMEDOUT all send the caller back
+  // to its own check, which is the only answer it needs.
+  ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0);
+}
+
+void WakeWordSleepers(const std::atomic<std::uint32_t>& word) noexcept {
+  ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 static_assert(sizeof(pthread_t) <= sizeof(unsigned long));

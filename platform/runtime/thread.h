@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -36,6 +37,16 @@ inline void SpinPause() noexcept {
   asm volatile("yield" ::: "memory");
 #endif
 }
+
+// Sleeps while `word` holds `expected`, for at most `timeout`: a
+// WakeWordSleepers on the word, a signal or the end of the time-out ends the
+// sleep, and it does not start when the word no longer holds `expected`. The
+// caller looks again at what it waits for, as a return tells nothing about it.
+// The time-out is what keeps a wake-up lost anywhere from becoming a hang.
+void SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
+                 std::chrono::nanoseconds timeout) noexcept;
+// Wakes every thread in SleepOnWord on `word`; changes nothing else.
+void WakeWordSleepers(const std::atomic<std::uint32_t>& word) noexcept;
 
 // Scheduling priority in seven steps. Linux threads of an ordinary process
 // all run under SCHED_OTHER and differ only by their nice value: the steps

@@ -78,6 +78,55 @@ TEST(TicketLock, ExcludesAndReentersUnderContention) {
   }
 }
 
+// More callers than the lock has words to sleep on, with short holds and holds
+// past the spin limit (so that waiters both spin and sleep), re-entered and
+// saying they await a reply: no hold overlaps another, every caller gets all
+// its turns, and no wait comes near a bound far above the holds queued before
+// it. A wake-up lost anywhere shows here as a wait of the bound or a hang.
+TEST(TicketLock, EveryCallerGetsItsTurnWithManySleepers) {
+  for (const bool one_processor : {false, true}) {
+    SCOPED_TRACE(one_processor ? "one processor" : "all processors");
+    jq::Ticket_Lock lock;
+    constexpr int Threads = 3 * 16, Rounds = 60;
+    constexpr auto Long_Hold = std::chrono::microseconds(300);
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int64_t> worst_wait_ms{0};
+    std::vector<int> turns(Threads, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+      workers.emplace_back([&, t] {
+        if (one_processor) Pin_To_One_Processor();
+        for (int i = 0; i < Rounds; ++i) {
+          const auto asked = Clock::now();
+          std::lock_guard<jq::Ticket_Lock> outer(lock);
+          const int64_t waited =
+              std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+          int64_t worst = worst_wait_ms.load();
+          while (waited > worst && !worst_wait_ms.compare_exchange_weak(worst, waited)) {
+          }
+          if (inside.fetch_add(1) != 0) overlapped = true;
+          if ((t + i) % 4 == 0) {
+            lock.Reply_Awaited();
+            std::this_thread::sleep_for(Long_Hold);
+          }
+          {
+            std::lock_guard<jq::Ticket_Lock> inner(lock);
+            ++turns[t];
+          }
+          inside.fetch_sub(1);
+        }
+      });
+    for (auto& w : workers) w.join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(turns, std::vector<int>(Threads, Rounds));
+    EXPECT_EQ(lock.Queue_Length(), 0u);
+    // All the others' holds together take well under a second on an idle
+    // machine; the bound leaves room for a starved one.
+    EXPECT_LT(worst_wait_ms.load(), 30000);
+  }
+}
+
 // Lines up `waiters` threads behind a held lock, one after another, holds it
 // past the spin limit (so they all sleep) and returns the order they got it in.
 std::vector<int> Order_Of_Sleepers(int waiters) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -148,6 +149,35 @@ TEST(Threads, ProcessProcessorCountIsTheFirstThreadsSet) {
     if (::sched_setaffinity(0, sizeof one, &one) == 0) seen = ProcessProcessorCount();
   }).join();
   EXPECT_EQ(seen, CPU_COUNT(&all));
+}
+
+// A sleep on a word: it does not start on a word that changed, it ends on a
+// wake of the word well before its time-out (which a lost wake-up would reach),
+// and without one it lasts at least the time-out.
+TEST(Threads, SleepOnWordEndsOnAWakeOrItsTimeOut) {
+  using SteadyClock = std::chrono::steady_clock;
+  constexpr auto Long = std::chrono::seconds(60);
+  std::atomic<std::uint32_t> word{1};
+
+  auto start = SteadyClock::now();
+  SleepOnWord(word, 0, Long);
+  EXPECT_LT(SteadyClock::now() - start, Long / 2) << "slept on a word that had changed";
+
+  start = SteadyClock::now();
+  SleepOnWord(word, 1, std::chrono::milliseconds(20));
+  EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(20));
+
+  std::atomic<bool> asleep{false};
+  start = SteadyClock::now();
+  std::thread sleeper([&] {
+    asleep = true;
+    while (word.load() == 1) SleepOnWord(word, 1, Long);
+  });
+  while (!asleep) std::this_thread::yield();
+  word.store(2);
+  WakeWordSleepers(word);
+  sleeper.join();
+  EXPECT_LT(SteadyClock::now() - start, Long / 2) << "the wake-up was lost";
 }
 
 TEST(Sync, ReentrantLockAndManualResetEvent) {
