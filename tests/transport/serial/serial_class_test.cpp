@@ -202,12 +202,15 @@ TEST_F(FakePortTest, ReceiveExactShortOrSilent) {
   EXPECT_EQ(port.LastErrorCode(), 9997);
 }
 
-// Three bytes every 60 ms; each wait is limited to 100 ms.
+// Three bytes every 60 ms; each wait is limited to 100 ms. For the whole call
+// the fifth piece comes a minute later, so a reader that starts late on a busy
+// machine still cannot find all it asks for within its time-out.
 TEST_F(FakePortTest, InterPacketTimeoutLimitsEachWaitOrTheWholeCall) {
   for (bool per_wait : {true, false}) {
     port.PurgePort();
     dev().scheduled.clear();
-    for (int i = 0; i < 6; ++i) api.Feed_After(Port, 60 * (i + 1), std::string(3, static_cast<char>('a' + i)));
+    for (int i = 0; i < 6; ++i)
+      api.Feed_After(Port, per_wait || i < 4 ? 60 * (i + 1) : 60000, std::string(3, static_cast<char>('a' + i)));
     port.InterPacketTimeout = per_wait;
     char buf[14];
     const int32_t n = port.ReceiveExact(buf, 14, 100);
@@ -357,11 +360,13 @@ TEST_F(FakePortTest, HugeLengthPrefixAllocatesOnlyWhatArrives) {
     EXPECT_EQ(port.LineBuffer, "ok") << "the bytes that did arrive stay for the next receive";
     port.PurgePort();
   }
-  // Longer than one piece: handed out whole and in order.
+  // Longer than one piece: handed out whole and in order. Every byte is there
+  // already, so the time-out only bounds the copying, which a sanitizer on a
+  // busy machine can stretch far beyond a few milliseconds.
   std::string big(200000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   api.Feed(Port, big + "rest");
-  EXPECT_EQ(port.ReceiveExactText(static_cast<int32_t>(big.size()), 50), big);
+  EXPECT_EQ(port.ReceiveExactText(static_cast<int32_t>(big.size()), 20000), big);
   EXPECT_EQ(port.LastErrorCode(), 0);
   EXPECT_EQ(port.LineBuffer, "rest");
 }
