@@ -1,4 +1,5 @@
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/codepage_partial.h"
 
 #include <errno.h>
 #include <iconv.h>
@@ -324,6 +325,27 @@ std::string EncodeText(std::u16string_view text, std::uint32_t codePage) {
     return std::string(text.begin(), text.end());
   const char* name = IconvName(page);
   return name ? EncodeIconv(text, name) : StringToUtf8(text);
+}
+
+bool EndsInPartialCharacter(std::string_view bytes, std::uint32_t codePage) {
+  if (bytes.empty()) return false;
+  const std::uint32_t page = Resolve(codePage);
+  if (page == CP_UTF16LE || page == CP_UTF16BE) {
+    if (bytes.size() % 2 != 0) return true;
+    const auto hi = static_cast<unsigned char>(bytes[bytes.size() - (page == CP_UTF16LE ? 1 : 2)]);
+    return hi >= 0xD8 && hi <= 0xDB;
+  }
+  const char* name = page == CP_UTF8 ? "UTF-8" : IconvName(page);
+  if (!name) return false;
+  Iconv cv("UTF-16LE", name);
+  if (!cv.ok()) return false;
+  // iconv tells a sequence cut short at the end (EINVAL) from a wrong one.
+  std::string out(bytes.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* dst = out.data();
+  std::size_t outLeft = out.size();
+  return iconv(cv.cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1) && errno == EINVAL;
 }
 
 TextEncoding DetectFileEncoding(std::string_view bytes) {

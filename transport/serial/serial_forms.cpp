@@ -133,10 +133,14 @@ std::string TSyncSerial::ReceiveUntil(int32_t timeout, const std::string& termin
   const bool any_end = ConvertLineEnd && terminator == CRLF;
   std::string s;
   size_t x = std::string::npos, end_length = terminator.size();
+  bool fetch = true;
   for (;;) {
     const uint32_t t = TickMilliseconds();
-    s += ReceiveAvailable(timeout);
-    if (LastErrorCode_ != 0) break;
+    if (fetch) {
+      s += ReceiveAvailable(timeout);
+      if (LastErrorCode_ != 0) break;
+    }
+    fetch = true;
     x = std::string::npos;
     if (!s.empty()) {
       if (any_end) {
@@ -156,12 +160,36 @@ std::string TSyncSerial::ReceiveUntil(int32_t timeout, const std::string& termin
         x = s.find(terminator);
       }
     }
-    // The limit applies to the line itself: a short complete line is handed out
-    // even when more data than the limit follows it in the same read.
-    const size_t line_length = x == std::string::npos ? s.size() : x;
-    if (MaxLineLength != 0 && line_length > static_cast<size_t>(MaxLineLength)) {
-      SetSerialError(ErrMaxBuffer);
-      break;
+    if (DropLongLine_) {
+      // The rest of a line refused as too long: dropped through its end, and
+      // the search goes on in what follows it.
+      if (x == std::string::npos) {
+        // Bytes that may begin a terminator split across reads stay.
+        const size_t keep = any_end ? 0 : std::min(s.size(), terminator.size() - 1);
+        s.erase(0, s.size() - keep);
+      } else {
+        s.erase(0, x + end_length);
+        DropLongLine_ = false;
+        fetch = s.empty();
+        continue;
+      }
+    } else {
+      // The limit applies to the line itself: a short complete line is handed
+      // out even when more data than the limit follows it in the same read.
+      const size_t line_length = x == std::string::npos ? s.size() : x;
+      if (MaxLineLength != 0 && line_length > static_cast<size_t>(MaxLineLength)) {
+        SetSerialError(ErrMaxBuffer);
+        // The refused line goes through its end, now or on the next line read
+        // when the end has not come yet; otherwise every later read would
+        // meet the same line and refuse it again.
+        if (x != std::string::npos) {
+          s.erase(0, x + end_length);
+          x = std::string::npos;
+        } else {
+          DropLongLine_ = true;
+        }
+        break;
+      }
     }
     if (x != std::string::npos) break;
     if (!InterPacketTimeout) {

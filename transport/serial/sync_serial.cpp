@@ -24,6 +24,43 @@ int32_t ReverseInt32Bytes(int32_t value) {
   return static_cast<int32_t>((v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24));
 }
 
+const ui::TClassInfo& TSyncSerial::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TSyncSerial>("TSyncSerial", &ui::TObject::StaticClassInfo())
+          .Unit("SyncSerial")
+          .Integer("Tag", &TSyncSerial::TagValue, &TSyncSerial::SetTagValue, 0)
+          .Integer("Handle", &TSyncSerial::HandleValue, &TSyncSerial::SetHandleValue)
+          .Str("LineBuffer", &TSyncSerial::LineBufferText, &TSyncSerial::SetLineBufferText)
+          .Boolean("RaiseExcept", &TSyncSerial::RaiseExceptValue, &TSyncSerial::SetRaiseExceptValue, 0)
+          .Boolean("TestDSR", &TSyncSerial::TestDSRValue, &TSyncSerial::SetTestDSRValue, 0)
+          .Boolean("TestCTS", &TSyncSerial::TestCTSValue, &TSyncSerial::SetTestCTSValue, 0)
+          .Integer("MaxLineLength", &TSyncSerial::MaxLineLengthValue, &TSyncSerial::SetMaxLineLengthValue, 0)
+          .Integer("DeadlockTimeout", &TSyncSerial::DeadlockTimeoutValue,
+                   &TSyncSerial::SetDeadlockTimeoutValue, 30000)
+          .Boolean("LinuxLock", &TSyncSerial::LinuxLockValue, &TSyncSerial::SetLinuxLockValue, 1)
+          .Boolean("ConvertLineEnd", &TSyncSerial::ConvertLineEndValue, &TSyncSerial::SetConvertLineEndValue,
+                   0)
+          .Integer("AtTimeout", &TSyncSerial::AtTimeoutValue, &TSyncSerial::SetAtTimeoutValue, 1000)
+          .Boolean("InterPacketTimeout", &TSyncSerial::InterPacketTimeoutValue,
+                   &TSyncSerial::SetInterPacketTimeoutValue, 1)
+          .Build();
+  return info;
+}
+
+rtl::String TSyncSerial::LineBufferText() const {
+  rtl::String text;
+  text.reserve(LineBuffer.size());
+  for (const char c : LineBuffer) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Only bytes go back in: a character above 255 has no byte and becomes "?".
+void TSyncSerial::SetLineBufferText(const rtl::String& value) {
+  LineBuffer.clear();
+  LineBuffer.reserve(value.size());
+  for (const char16_t c : value) LineBuffer.push_back(c > 0xFF ? '?' : static_cast<char>(c));
+}
+
 namespace {
 
 void Sleep_ms(int64_t ms) {
@@ -190,6 +227,7 @@ void TSyncSerial::OpenPort(const std::string& name) {
     return;
   }
   LineBuffer.clear();
+  DropLongLine_ = false;
   DeviceName_ = name;
   ParsePortNumber(name);
   ser::SetLastError(0);
@@ -541,6 +579,7 @@ void TSyncSerial::PurgePort() {
                       ser::Purge_TxAbort | ser::Purge_RxAbort | ser::Purge_TxClear | ser::Purge_RxClear))
     CheckApiResult(-1);
   LineBuffer.clear();
+  DropLongLine_ = false;
   UnreportedLineErrors_ = 0;
   RaiseIfError();
 }

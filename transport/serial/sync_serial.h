@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/classes/classes.h"
 #include "platform/serial/serial_api.h"
 
 namespace jq {
@@ -63,7 +64,8 @@ uint32_t TickMilliseconds();
 uint32_t TickDifference(uint32_t old_tick, uint32_t new_tick);
 int32_t ReverseInt32Bytes(int32_t value);
 
-class TSyncSerial {
+class TSyncSerial : public ui::TObject {
+  JQ_UI_CLASSINFO
  public:
   TSyncSerial();
   explicit TSyncSerial(ser::Serial_Api& api);
@@ -178,6 +180,33 @@ class TSyncSerial {
   bool WaitForLineEvent(uint32_t mask, int32_t timeout);
 
  private:
+  // The published fields as the class information reads and writes them by
+  // name. LineBuffer holds bytes: each byte is one character of the text.
+  int32_t TagValue() const { return Tag; }
+  void SetTagValue(int32_t value) { Tag = value; }
+  int64_t HandleValue() const { return Handle_; }
+  void SetHandleValue(int64_t value) { Handle_ = static_cast<ser::Handle>(value); }
+  rtl::String LineBufferText() const;
+  void SetLineBufferText(const rtl::String& value);
+  bool RaiseExceptValue() const { return RaiseExcept; }
+  void SetRaiseExceptValue(bool value) { RaiseExcept = value; }
+  bool TestDSRValue() const { return TestDSR; }
+  void SetTestDSRValue(bool value) { TestDSR = value; }
+  bool TestCTSValue() const { return TestCTS; }
+  void SetTestCTSValue(bool value) { TestCTS = value; }
+  int32_t MaxLineLengthValue() const { return MaxLineLength; }
+  void SetMaxLineLengthValue(int32_t value) { MaxLineLength = value; }
+  int32_t DeadlockTimeoutValue() const { return DeadlockTimeout; }
+  void SetDeadlockTimeoutValue(int32_t value) { DeadlockTimeout = value; }
+  bool LinuxLockValue() const { return LinuxLock; }
+  void SetLinuxLockValue(bool value) { LinuxLock = value; }
+  bool ConvertLineEndValue() const { return ConvertLineEnd; }
+  void SetConvertLineEndValue(bool value) { ConvertLineEnd = value; }
+  int32_t AtTimeoutValue() const { return AtTimeout; }
+  void SetAtTimeoutValue(int32_t value) { AtTimeout = value; }
+  bool InterPacketTimeoutValue() const { return InterPacketTimeout; }
+  void SetInterPacketTimeoutValue(bool value) { InterPacketTimeout = value; }
+
   void CompleteTransfer(bool done, platform::serial::Overlapped& ov, uint32_t& transferred,
                         uint32_t abort_flag);
   void ReportLineErrors();
@@ -195,6 +224,9 @@ class TSyncSerial {
   bool PortOpen_ = false;
   bool LastEndedCR_ = false;
   bool LastEndedLF_ = false;
+  // A line was refused as too long before its end came: the next line read
+  // drops input through that end first.
+  bool DropLongLine_ = false;
   uint32_t NextSendTick_ = 0;
   uint32_t NextReceiveTick_ = 0;
   bool ATReplyOK_ = false;

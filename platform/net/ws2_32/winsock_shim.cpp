@@ -19,8 +19,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/exceptions.h"
@@ -55,6 +57,41 @@ bool Started() {
 }
 
 int Fd(SOCKET s) { return s > 0x7FFFFFFF ? -1 : static_cast<int>(s); }
+
+// The sockets this process shut down for sending itself. The system answers
+// a send after its own shut-down and a send after the peer's reset alike
+// (EPIPE); Windows tells them apart, and callers act on the difference.
+class SendShutdowns {
+ public:
+  void Mark(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fds_.insert(fd);
+  }
+  // A descriptor number is new again once closed or made anew.
+  void Forget(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fds_.erase(fd);
+  }
+  bool Has(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fds_.count(fd) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<int> fds_;
+};
+
+SendShutdowns& ShutForSending() {
+  static SendShutdowns shutdowns;
+  return shutdowns;
+}
+
+// A failed send: EPIPE is our own shut-down only when we made one.
+int FailSend(int fd) {
+  if (errno == EPIPE) return Fail(ShutForSending().Has(fd) ? WSAESHUTDOWN : WSAECONNRESET);
+  return FailErrno();
+}
 
 int FamilyToPosix(int af) {
   switch (af) {
@@ -429,11 +466,13 @@ SOCKET WsaSocket(int af, int type, int protocol, void*, std::uint32_t, std::uint
     FailErrno();
     return INVALID_SOCKET;
   }
+  ShutForSending().Forget(fd);
   return static_cast<SOCKET>(fd);
 }
 
 int CloseSocket(SOCKET s) {
   if (!Started()) return SOCKET_ERROR;
+  ShutForSending().Forget(Fd(s));
   return ::close(Fd(s)) == 0 ? 0 : FailErrno();
 }
 
@@ -445,15 +484,43 @@ int Bind(SOCKET s, const sockaddr* name, int namelen) {
   return ::bind(Fd(s), reinterpret_cast<::sockaddr*>(&a), len) == 0 ? 0 : FailErrno();
 }
 
+namespace {
+// A signal cut a connect short; the system goes on connecting, so a second
+// connect would only meet that attempt (in progress, or already connected).
+// The outcome is waited for and read instead.
+int FinishInterruptedConnect(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) return Fail(WSAEWOULDBLOCK);
+  for (;;) {
+    pollfd p{fd, POLLOUT, 0};
+    const int rc = ::poll(&p, 1, -1);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return FailErrno();
+    if (p.revents & POLLNVAL) return Fail(WSAENOTSOCK);
+    break;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return FailErrno();
+  if (error != 0) return Fail(SocketErrorFromErrno(error));
+  // Writable without an error but not connected: the attempt was broken off
+  // (the socket was shut down from another thread).
+  ::sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<::sockaddr*>(&peer), &peerLength) != 0) return FailErrno();
+  return 0;
+}
+}  // namespace
+
 int Connect(SOCKET s, const sockaddr* name, int namelen) {
   if (!Started()) return SOCKET_ERROR;
   sockaddr_storage a;
   socklen_t len;
   if (!AddressIn(name, namelen, a, len)) return SOCKET_ERROR;
-  int rc;
-  do rc = ::connect(Fd(s), reinterpret_cast<::sockaddr*>(&a), len);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : FailErrno();
+  const int fd = Fd(s);
+  if (::connect(fd, reinterpret_cast<::sockaddr*>(&a), len) == 0) return 0;
+  if (errno != EINTR) return FailErrno();
+  return FinishInterruptedConnect(fd);
 }
 
 int Listen(SOCKET s, int backlog) {
@@ -472,6 +539,7 @@ SOCKET Accept(SOCKET s, sockaddr* addr, int* addrlen) {
     FailErrno();
     return INVALID_SOCKET;
   }
+  ShutForSending().Forget(fd);
   if (!AddressOut(a, len, addr, addrlen)) {
     ::close(fd);
     return INVALID_SOCKET;
@@ -482,7 +550,9 @@ SOCKET Accept(SOCKET s, sockaddr* addr, int* addrlen) {
 int Shutdown(SOCKET s, int how) {
   if (!Started()) return SOCKET_ERROR;
   if (how < WS_SD_RECEIVE || how > WS_SD_BOTH) return Fail(WSAEINVAL);
-  return ::shutdown(Fd(s), how) == 0 ? 0 : FailErrno();
+  if (::shutdown(Fd(s), how) != 0) return FailErrno();
+  if (how != WS_SD_RECEIVE) ShutForSending().Mark(Fd(s));
+  return 0;
 }
 
 int Send(SOCKET s, const char* buf, int len, int flags) { return SendTo(s, buf, len, flags, nullptr, 0); }
@@ -499,7 +569,7 @@ int SendTo(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
     n = ::sendto(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf,
                  to ? reinterpret_cast<::sockaddr*>(&a) : nullptr, alen);
   while (n < 0 && errno == EINTR);
-  return n < 0 ? FailErrno() : static_cast<int>(n);
+  return n < 0 ? FailSend(Fd(s)) : static_cast<int>(n);
 }
 
 // Without an address to fill: a connected stream's read asks for none.
@@ -1215,7 +1285,7 @@ int WsaSendMsg(SOCKET s, WSAMSG* msg, std::uint32_t flags, std::uint32_t* sent, 
   ssize_t n;
   do n = ::sendmsg(Fd(s), &m, pf);
   while (n < 0 && errno == EINTR);
-  if (n < 0) return FailErrno();
+  if (n < 0) return FailSend(Fd(s));
   if (sent) *sent = static_cast<std::uint32_t>(n);
   return 0;
 }
@@ -1232,7 +1302,7 @@ int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t, void
       const ssize_t k = ::send(fd, c, n, MSG_NOSIGNAL);
       if (k < 0) {
         if (errno == EINTR) continue;
-        FailErrno();
+        FailSend(fd);
         return false;
       }
       c += k;
@@ -1255,7 +1325,7 @@ int TransmitFile(SOCKET s, HANDLE file, std::uint32_t bytes, std::uint32_t, void
       const ssize_t k = ::sendfile(fd, static_cast<int>(file), nullptr, left);
       if (k < 0) {
         if (errno == EINTR) continue;
-        FailErrno();
+        FailSend(fd);
         return 0;
       }
       if (k == 0) break;

@@ -5,11 +5,15 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 namespace testposix {
 int MoveAbove(int fd, int min) {
@@ -154,5 +158,25 @@ bool WaitNotEstablished(int fd, int timeoutMs) {
     tcp_info info{};
     return !Info(fd, info) || info.tcpi_state != TCP_ESTABLISHED;
   });
+}
+int CallerThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+bool WaitInConnect(int threadId, int timeoutMs) {
+  const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/syscall";
+  return WaitUntil(timeoutMs, [&path] {
+    std::ifstream in(path);
+    long number = -1;
+    return (in >> number) && number == SYS_connect;
+  });
+}
+namespace {
+void IgnoreInterrupt(int) {}
+}  // namespace
+void Interrupt(unsigned long pthread) {
+  struct sigaction action {};
+  action.sa_handler = IgnoreInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART
+  sigaction(SIGUSR2, &action, nullptr);
+  pthread_kill(static_cast<pthread_t>(pthread), SIGUSR2);
 }
 }  // namespace testposix

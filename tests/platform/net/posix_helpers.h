@@ -40,4 +40,11 @@ bool WaitUnread(int fd, int count, int timeoutMs);
 // Waits up to timeoutMs until the connection on fd is no longer established
 // (the peer's end or reset has arrived).
 bool WaitNotEstablished(int fd, int timeoutMs);
+// The calling thread's system id.
+int CallerThreadId();
+// Waits up to timeoutMs until that thread of this process waits inside connect.
+bool WaitInConnect(int threadId, int timeoutMs);
+// Sends the thread a signal whose handler returns at once and does not ask
+// for interrupted calls to restart, so a blocking call there fails with EINTR.
+void Interrupt(unsigned long pthread);
 }  // namespace testposix

@@ -9,6 +9,7 @@
 #include "tests/transport/serial/allocation_cap.h"
 #include "transport/serial/sync_serial.h"
 #include "platform/serial/fake/fake_serial.h"
+#include "platform/classes/typinfo.h"
 
 namespace {
 
@@ -119,6 +120,39 @@ TEST(SerialPortNames, MapToDevicePaths) {
   }
 }
 
+// The published properties are read and written by name, on the fields the
+// port itself uses.
+TEST_F(FakePortTest, PublishedPropertiesByName) {
+  EXPECT_EQ(ui::GetOrdProp(&port, "Handle"), static_cast<std::int64_t>(port.Handle()));
+  EXPECT_EQ(ui::GetOrdProp(&port, "DeadlockTimeout"), 30000);
+  EXPECT_EQ(ui::GetEnumProp(&port, "InterPacketTimeout"), "True");
+  EXPECT_EQ(ui::GetEnumProp(&port, "LinuxLock"), "True");
+  ui::SetOrdProp(&port, "Tag", 7);
+  ui::SetOrdProp(&port, "MaxLineLength", 4);
+  ui::SetOrdProp(&port, "AtTimeout", 250);
+  ui::SetEnumProp(&port, "RaiseExcept", "True");
+  ui::SetEnumProp(&port, "ConvertLineEnd", "True");
+  ui::SetEnumProp(&port, "TestDSR", "False");
+  ui::SetEnumProp(&port, "TestCTS", "False");
+  EXPECT_EQ(port.Tag, 7);
+  EXPECT_EQ(port.MaxLineLength, 4);
+  EXPECT_EQ(port.AtTimeout, 250);
+  EXPECT_TRUE(port.RaiseExcept);
+  EXPECT_TRUE(port.ConvertLineEnd);
+  // LineBuffer holds bytes, each byte one character, both ways.
+  port.LineBuffer = std::string("A\xE9\x00z", 4);
+  EXPECT_EQ(ui::GetStrProp(&port, "LineBuffer"), (std::u16string{u'A', 0xE9, 0, u'z'}));
+  ui::SetStrProp(&port, "LineBuffer", std::u16string{u'\xFF', u'b'});
+  EXPECT_EQ(port.LineBuffer,
+            "\xFF"
+            "b");
+  for (const char* name :
+       {"Tag", "Handle", "LineBuffer", "RaiseExcept", "TestDSR", "TestCTS", "MaxLineLength",
+        "DeadlockTimeout", "LinuxLock", "ConvertLineEnd", "AtTimeout", "InterPacketTimeout"})
+    EXPECT_TRUE(ui::IsPublishedProp(&port, name)) << name;
+  EXPECT_EQ(port.ClassName(), u"TSyncSerial");
+}
+
 TEST_F(FakePortTest, OpenRaisesLinesAndSecondOpenKeepsTheFirst) {
   EXPECT_TRUE(port.PortOpen());
   EXPECT_TRUE(dev().rts);
@@ -210,7 +244,8 @@ TEST_F(FakePortTest, InterPacketTimeoutLimitsEachWaitOrTheWholeCall) {
     port.PurgePort();
     dev().scheduled.clear();
     for (int i = 0; i < 6; ++i)
-      api.Feed_After(Port, per_wait || i < 4 ? 60 * (i + 1) : 60000, std::string(3, static_cast<char>('a' + i)));
+      api.Feed_After(Port, per_wait || i < 4 ? 60 * (i + 1) : 60000,
+                     std::string(3, static_cast<char>('a' + i)));
     port.InterPacketTimeout = per_wait;
     char buf[14];
     const int32_t n = port.ReceiveExact(buf, 14, 100);
@@ -227,12 +262,9 @@ TEST_F(FakePortTest, InterPacketTimeoutLimitsEachWaitOrTheWholeCall) {
 
 TEST_F(FakePortTest, LineErrorsBecomeCodes) {
   const std::pair<uint32_t, int32_t> rows[] = {
-      {ser::CE_Frame, 9999},
-      {ser::CE_Overrun, 10000},
-      {ser::CE_RxOver, 10001},
-      {ser::CE_RxParity, 10002},
-      {ser::CE_TxFull, 10003},
-      {ser::CE_Frame | ser::CE_RxParity, 10002},  // the later test wins
+      {ser::CE_Frame, 9999},   {ser::CE_Overrun, 10000},
+      {ser::CE_RxOver, 10001}, {ser::CE_RxParity, 10002},
+      {ser::CE_TxFull, 10003}, {ser::CE_Frame | ser::CE_RxParity, 10002},  // the later test wins
   };
   for (const auto& [flags, code] : rows) {
     api.Feed(Port, "xy");
@@ -326,13 +358,21 @@ TEST_F(FakePortTest, IntegerBlockAndStreamSends) {
   port.SendStreamPrefixedBE(stream);
   std::istringstream stream2("xyz");
   port.SendStreamPrefixed(stream2);
-  EXPECT_EQ(Output(), std::string("\x01\x02\x03\x04" "\x03\x00\x00\x00" "hey"
-                                  "\x00\x00\x00\x05" "12345" "\x03\x00\x00\x00" "xyz",
+  EXPECT_EQ(Output(), std::string("\x01\x02\x03\x04"
+                                  "\x03\x00\x00\x00"
+                                  "hey"
+                                  "\x00\x00\x00\x05"
+                                  "12345"
+                                  "\x03\x00\x00\x00"
+                                  "xyz",
                                   4 + 4 + 3 + 4 + 5 + 4 + 3));
 }
 
 TEST_F(FakePortTest, IntegerBlockAndByteReceives) {
-  api.Feed(Port, std::string("\x01\x02\x03\x04" "\x02\x00\x00\x00" "okZ", 11));
+  api.Feed(Port, std::string("\x01\x02\x03\x04"
+                             "\x02\x00\x00\x00"
+                             "okZ",
+                             11));
   EXPECT_EQ(port.ReceiveInt32(50), 0x04030201);
   EXPECT_EQ(port.ReceiveLengthPrefixed(50), "ok");
   EXPECT_EQ(port.ReceiveOneByte(50), 'Z');
@@ -350,7 +390,9 @@ TEST_F(FakePortTest, IntegerBlockAndByteReceives) {
 TEST_F(FakePortTest, HugeLengthPrefixAllocatesOnlyWhatArrives) {
   for (const bool inter_packet : {true, false}) {
     port.InterPacketTimeout = inter_packet;
-    api.Feed(Port, std::string("\xFF\xFF\xFF\x7F" "ok", 6));
+    api.Feed(Port, std::string("\xFF\xFF\xFF\x7F"
+                               "ok",
+                               6));
     g_allocation_cap = 1 << 20;
     std::string text = "unset";
     EXPECT_NO_THROW(text = port.ReceiveLengthPrefixed(30));
@@ -381,7 +423,9 @@ TEST_F(FakePortTest, StreamReceivesByCountAndPrefix) {
     EXPECT_EQ(port.LineBuffer, "tail");
     port.PurgePort();
   }
-  api.Feed(Port, std::string("\x00\x00\x00\x03" "abc", 7));
+  api.Feed(Port, std::string("\x00\x00\x00\x03"
+                             "abc",
+                             7));
   std::ostringstream be;
   port.ReceiveStreamPrefixedBE(be, 100);
   EXPECT_EQ(be.str(), "abc");

@@ -187,6 +187,34 @@ TEST_F(PtyTest, LinesOverThePty) {
   EXPECT_EQ(port.LastErrorCode(), 9997);
 }
 
+// A line over MaxLineLength is refused once, and the line after it follows,
+// whether its end came with it or only after the refusal.
+TEST_F(PtyTest, AnOverlongLineIsRefusedOnceAndTheNextLineFollows) {
+  port.MaxLineLength = 100;
+  const std::string long_line(5000, 'x');
+  for (bool together : {true, false}) {
+    SCOPED_TRACE(together ? "its end sent with it" : "its end sent after the refusal");
+    // From a thread of its own: the pty takes only so much before the port reads.
+    std::thread writer([&] {
+      const std::string bytes = together ? long_line + "\r\nnext\r\n" : long_line;
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+      }
+    });
+    EXPECT_EQ(port.ReceiveLine(5000), "");
+    EXPECT_EQ(port.LastErrorCode(), jq::ErrMaxBuffer);
+    writer.join();
+    if (!together) MasterWrite("xx\r\nnext\r\n");
+    EXPECT_EQ(port.ReceiveLine(5000), "next");
+    EXPECT_EQ(port.LastErrorCode(), 0);
+    EXPECT_EQ(port.ReceiveLine(20), "");
+    EXPECT_EQ(port.LastErrorCode(), jq::ErrTimeout) << "nothing of the long line was left over";
+  }
+}
+
 // The peer hangs up: a wait for input ends at once with the device's error rather
 // than polling a dead line until the time-out and calling it one.
 TEST_F(PtyTest, HangUpEndsTheWaitWithTheDeviceError) {

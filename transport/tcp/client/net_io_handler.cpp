@@ -11,7 +11,19 @@ namespace net {
 
 const ui::TClassInfo& TNetIOHandler::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetIOHandler>("TNetIOHandler", &TNetComponent::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetIOHandler>("TNetIOHandler", &TNetComponent::StaticClassInfo())
+          .Unit("NetIOHandler")
+          .Str("Destination", &TNetIOHandler::Destination, &TNetIOHandler::SetDestination)
+          .Str("Host", &TNetIOHandler::Host, &TNetIOHandler::SetHost)
+          .Object("Intercept", "TNetConnectionIntercept", &TNetIOHandler::Intercept,
+                  &TNetIOHandler::SetIntercept)
+          .Enum("MaxLineAction", "TNetMaxLineAction", {"maException", "maSplit"},
+                &TNetIOHandler::MaxLineAction, &TNetIOHandler::SetMaxLineAction, maException)
+          .Integer("MaxLineLength", &TNetIOHandler::MaxLineLength, &TNetIOHandler::SetMaxLineLength, 16384)
+          .Integer("Port", &TNetIOHandler::Port, &TNetIOHandler::SetPort, 0)
+          .Integer("RecvBufferSize", &TNetIOHandler::RecvBufferSize, &TNetIOHandler::SetRecvBufferSize, 32768)
+          .Integer("SendBufferSize", &TNetIOHandler::SendBufferSize, &TNetIOHandler::SetSendBufferSize, 32768)
+          .Build();
   return info;
 }
 
@@ -67,6 +79,7 @@ bool TNetIOHandler::WaitForData(std::int32_t timeout) {
 void TNetIOHandler::OpenHandler() {
   isOpen_ = false;
   peerClosed_ = false;
+  dropLongLine_ = false;
   ClearWriteBuffer();
   inBuffer_->Reset();
   isOpen_ = true;

@@ -155,6 +155,9 @@ class TNetIOHandler : public TNetComponent {
  protected:
   void InitializeComponent() override;
   void ComponentNotification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+  // False when the time-out passed first (LineTimedOut is set).
+  bool DropLongLineRest(const TNetBytes& terminator, std::int32_t unit, std::int32_t timeout,
+                        std::uint64_t start);
 
   // At most bytes.size() bytes; > 0 count, 0 closed by the peer, < 0 failure.
   virtual std::int32_t FetchFromSource(TNetBytes& bytes) = 0;
@@ -170,6 +173,9 @@ class TNetIOHandler : public TNetComponent {
   [[noreturn]] virtual void RaiseSocketFailure(std::int32_t code) = 0;
 
   bool peerClosed_ = false;
+  // A line was refused as too long before its terminator came: the next
+  // line read drops input through that terminator first.
+  bool dropLongLine_ = false;
   bool lineWasSplit_ = false;
   bool lineTimedOut_ = false;
 

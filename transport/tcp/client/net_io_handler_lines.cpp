@@ -91,19 +91,49 @@ std::int64_t TNetIOHandler::ReadInteger64(bool convert) {
 }
 
 namespace {
-// One character's UTF-16 units: bytes are taken one at a time until they
-// decode to something without a replacement character, never more than the
-// encoding needs for two units.
-TNetWideChars ReadCharacterUnits(TNetIOHandler& handler, const TNetTextEncodingRef& encoding) {
-  const std::int32_t most = encoding->MaxByteCountFor(2);
-  TNetBytes bytes;
-  TNetWideChars units;
-  for (std::int32_t taken = 0; taken < most; ++taken) {
-    bytes.push_back(handler.ReadOctet());
-    units = encoding->DecodeBytes(bytes);
-    if (!units.empty() && std::find(units.begin(), units.end(), u'\uFFFD') == units.end()) break;
+// Waits, as a block read does, until at least `count` bytes are buffered.
+void WaitBuffered(TNetIOHandler& handler, std::int32_t count) {
+  while (handler.InBuffer().Size() < count) {
+    const std::int32_t r = handler.FillInBuffer(false, NetTimeoutDefault, true);
+    if (r > 0 && handler.InBuffer().Size() >= count) break;
+    handler.CheckDisconnected(true, true);
   }
-  return units;
+}
+
+bool HasReplacement(const TNetWideChars& units) {
+  return std::find(units.begin(), units.end(), u'\uFFFD') != units.end();
+}
+
+// One character's UTF-16 units. Bytes are looked at one at a time and taken
+// only once they belong to the character: a byte that cannot continue a
+// broken sequence stays for the next read, and the broken sequence becomes
+// one U+FFFD. Never more than the encoding needs for two units.
+TNetWideChars ReadCharacterUnits(TNetIOHandler& handler, const TNetTextEncodingRef& encoding) {
+  const std::int32_t most = std::max(encoding->MaxByteCountFor(2), 1);
+  TNetBytes bytes;
+  for (;;) {
+    const auto have = static_cast<std::int32_t>(bytes.size());
+    WaitBuffered(handler, have + 1);
+    TNetBytes candidate;
+    handler.InBuffer().ExtractBytes(candidate, have + 1, false, 0);
+    const TNetWideChars units = encoding->DecodeBytes(candidate);
+    const bool partial = encoding->EndsInPartialCharacter(candidate.data(), have + 1);
+    if (!units.empty() && !HasReplacement(units) && !partial) {
+      handler.InBuffer().Discard(have + 1);
+      return units;
+    }
+    if (!partial) {
+      // A single byte that is wrong on its own is taken; after a sequence
+      // that went wrong, the byte that broke it is left.
+      handler.InBuffer().Discard(have > 0 ? have : 1);
+      return {u'\uFFFD'};
+    }
+    if (have + 1 >= most) {
+      handler.InBuffer().Discard(have + 1);
+      return {u'\uFFFD'};
+    }
+    bytes = std::move(candidate);
+  }
 }
 }  // namespace
 
@@ -127,6 +157,46 @@ void TNetIOHandler::WriteLines(const ui::TStrings& lines, bool writeCount, TNetT
   }
 }
 
+namespace {
+// The terminator at or after `from`, only where a code unit starts (counted
+// from the line's start): in UTF-16 the bytes of LF also sit inside other
+// characters.
+std::int32_t FindTerminator(const TNetBuffer& buffer, const TNetBytes& terminator, std::int32_t from,
+                            std::int32_t unit) {
+  from -= from % unit;
+  while (from < buffer.Size()) {
+    const std::int32_t found = buffer.IndexOfBytes(terminator, from);
+    if (found < 0 || found % unit == 0) return found;
+    from = found + (unit - found % unit);
+  }
+  return -1;
+}
+}  // namespace
+
+bool TNetIOHandler::DropLongLineRest(const TNetBytes& terminator, std::int32_t unit, std::int32_t timeout,
+                                     std::uint64_t start) {
+  const auto termLength = static_cast<std::int32_t>(terminator.size());
+  while (dropLongLine_) {
+    const std::int32_t size = inBuffer_->Size();
+    const std::int32_t found = size > 0 ? FindTerminator(*inBuffer_, terminator, 0, unit) : -1;
+    if (found >= 0) {
+      inBuffer_->Discard(found + termLength);
+      dropLongLine_ = false;
+      return true;
+    }
+    // What may be the start of a terminator split across arrivals stays.
+    std::int32_t drop = size - (termLength - 1);
+    drop -= drop % unit;
+    if (drop > 0) inBuffer_->Discard(drop);
+    CheckDisconnected(true, true);
+    lineTimedOut_ = FillInBuffer(true, timeout, false) == -1;
+    if (!lineTimedOut_ && timeout >= 0)
+      lineTimedOut_ = TicksElapsed(start, Ticks64()) >= static_cast<std::uint64_t>(timeout);
+    if (lineTimedOut_) return false;
+  }
+  return true;
+}
+
 rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t timeout,
                                     std::int32_t maxLength, TNetTextEncodingRef byteEncoding) {
   const TNetTextEncodingRef encoding = ByteEncodingOf(*this, byteEncoding);
@@ -134,24 +204,39 @@ rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t 
   const rtl::String term = terminator.empty() ? rtl::String(u"\n") : terminator;
   const TNetBytes termBytes = encoding->EncodeChars(term);
   const auto termLength = static_cast<std::int32_t>(termBytes.size());
+  const std::int32_t unit = std::max(encoding->CodeUnitSize(), 1);
   lineWasSplit_ = false;
   lineTimedOut_ = false;
   std::int32_t searchFrom = 0;
   std::int32_t found = -1;
   const std::uint64_t start = Ticks64();
+  // The rest of a line refused as too long goes before the next line is read.
+  if (!DropLongLineRest(termBytes, unit, timeout, start)) return {};
   for (;;) {
     const std::int32_t size = inBuffer_->Size();
     if (size > 0) {
-      found = searchFrom < size ? inBuffer_->IndexOfBytes(termBytes, searchFrom) : -1;
+      found = searchFrom < size ? FindTerminator(*inBuffer_, termBytes, searchFrom, unit) : -1;
       // A terminator split across two arrivals is still found.
       searchFrom = std::max(size - (termLength - 1), 0);
     }
     if (maxLength > 0 && (found > maxLength || (found == -1 && searchFrom > maxLength))) {
-      if (maxLineAction_ == maException)
+      if (maxLineAction_ == maException) {
+        // The refused line is dropped through its terminator (now, or by the
+        // next read when it has not come yet), so the next read gets the
+        // line after it instead of the same refusal again.
+        if (found >= 0) {
+          inBuffer_->Discard(found + termLength);
+        } else {
+          dropLongLine_ = true;
+          std::int32_t drop = size - (termLength - 1);
+          drop -= drop % unit;
+          if (drop > 0) inBuffer_->Discard(drop);
+        }
         RaiseNet<ENetReadLnMaxLineLengthExceeded>("rsreadlnmaxlinelengthexceeded");
+      }
       lineWasSplit_ = true;
       TNetBytes part;
-      inBuffer_->ExtractBytes(part, maxLength, false);
+      inBuffer_->ExtractBytes(part, std::max(maxLength - maxLength % unit, unit), false);
       return Decode(encoding, part);
     }
     if (found == -1) {
@@ -165,7 +250,12 @@ rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t 
     TNetBytes line;
     inBuffer_->ExtractBytes(line, found + termLength, false);
     line.resize(static_cast<std::size_t>(found));
-    if (term == u"\n" && !line.empty() && line.back() == '\r') line.pop_back();
+    if (term == u"\n") {
+      // With LF a CR before it goes too, in the encoding's own bytes.
+      const TNetBytes cr = encoding->EncodeChars(rtl::String(u"\r"));
+      if (!cr.empty() && line.size() >= cr.size() && std::equal(cr.begin(), cr.end(), line.end() - cr.size()))
+        line.resize(line.size() - cr.size());
+    }
     return Decode(encoding, line);
   }
 }
@@ -210,25 +300,40 @@ rtl::String TNetIOHandler::ReadEchoedLine(const rtl::String& mask, bool echo, st
   (void)textEncoding;
   if (maxLength < 0) maxLength = maxLineLength_;
   rtl::String text;
-  for (;;) {
+  bool ended = false;
+  while (!ended) {
     const TNetWideChars units = ReadCharacterUnits(*this, encoding);
-    if (units.empty()) continue;
-    const char16_t ch = units.front();
-    if (ch == u'\n') break;
-    if (static_cast<std::int32_t>(text.size()) > maxLength) continue;
-    if (ch == 8) {
-      if (!text.empty()) {
-        text.pop_back();
-        if (echo) WriteText(u"\b \b", encoding);
+    // A character may decode to more than one unit; each is looked at, so a
+    // line end is never swallowed with what came before it.
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const char16_t ch = units[i];
+      if (ch == u'\n') {
+        ended = true;
+        break;
       }
-    } else if (ch == 9 && tabWidth > 0) {
-      const rtl::String spaces(
-          static_cast<std::size_t>(tabWidth - static_cast<std::int32_t>(text.size()) % tabWidth), u' ');
-      text += spaces;
-      if (echo) WriteText(spaces, encoding);
-    } else if (ch != u'\r' && ch != 27) {
-      text.append(units.begin(), units.end());
-      if (echo) WriteText(mask.empty() ? rtl::String(units.begin(), units.end()) : mask, encoding);
+      // A surrogate pair is one character, appended and echoed whole.
+      const std::size_t width = ch >= 0xD800 && ch <= 0xDBFF && i + 1 < units.size() &&
+                                        units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF
+                                    ? 2
+                                    : 1;
+      const rtl::String character(units.begin() + static_cast<std::ptrdiff_t>(i),
+                                  units.begin() + static_cast<std::ptrdiff_t>(i + width));
+      i += width - 1;
+      if (static_cast<std::int32_t>(text.size()) > maxLength) continue;
+      if (ch == 8) {
+        if (!text.empty()) {
+          text.pop_back();
+          if (echo) WriteText(u"\b \b", encoding);
+        }
+      } else if (ch == 9 && tabWidth > 0) {
+        const rtl::String spaces(
+            static_cast<std::size_t>(tabWidth - static_cast<std::int32_t>(text.size()) % tabWidth), u' ');
+        text += spaces;
+        if (echo) WriteText(spaces, encoding);
+      } else if (ch != u'\r' && ch != 27) {
+        text += character;
+        if (echo) WriteText(mask.empty() ? character : mask, encoding);
+      }
     }
   }
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();

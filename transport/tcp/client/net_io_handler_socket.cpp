@@ -10,6 +10,17 @@ namespace net {
 const ui::TClassInfo& TNetIOHandlerSocket::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TNetIOHandlerSocket>("TNetIOHandlerSocket", &TNetIOHandler::StaticClassInfo())
+          .Unit("NetIOHandlerSocket")
+          .Str("BoundIP", &TNetIOHandlerSocket::BoundIP, &TNetIOHandlerSocket::SetBoundIP)
+          .Integer("BoundPort", &TNetIOHandlerSocket::BoundPort, &TNetIOHandlerSocket::SetBoundPort, 0)
+          .Integer("DefaultPort", &TNetIOHandlerSocket::DefaultPort, &TNetIOHandlerSocket::SetDefaultPort, 0)
+          .Object("TransparentProxy", "TNetCustomTransparentProxy", &TNetIOHandlerSocket::PublishedProxy,
+                  &TNetIOHandlerSocket::SetTransparentProxy)
+          .Boolean("UseNagle", &TNetIOHandlerSocket::UseNagle, &TNetIOHandlerSocket::SetUseNagle, 1)
+          .Enum("ReuseSocket", "TNetReuseSocket", {"rsOSDependent", "rsTrue", "rsFalse"},
+                &TNetIOHandlerSocket::ReuseSocket, &TNetIOHandlerSocket::SetReuseSocket, rsOSDependent)
+          .Enum("IPVersion", "TNetIPVersion", {"Id_IPv4", "Id_IPv6"}, &TNetIOHandlerSocket::IPVersion,
+                &TNetIOHandlerSocket::SetIPVersion, Id_IPv4)
           .Build();
   return info;
 }

@@ -77,6 +77,12 @@ class TNetIOHandlerSocket : public TNetIOHandler {
   virtual void FireSocketAllocated();
 
  private:
+  // The read accessor by name: like TransparentProxy, it makes a proxy of
+  // the handler's own when none is set.
+  TNetCustomTransparentProxy* PublishedProxy() const {
+    return const_cast<TNetIOHandlerSocket*>(this)->TransparentProxy();
+  }
+
   std::unique_ptr<TNetSocketHandle> binding_;
   rtl::String boundIP_;
   std::uint16_t boundPort_ = 0;

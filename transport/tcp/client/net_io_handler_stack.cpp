@@ -25,6 +25,8 @@ const bool g_registered = (UseAsDefaultClass(&MakeStackHandler), true);
 const ui::TClassInfo& TNetIOHandlerStack::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TNetIOHandlerStack>("TNetIOHandlerStack", &TNetIOHandlerSocket::StaticClassInfo())
+          .Unit("NetIOHandlerStack")
+          .Integer("ReadTimeout", &TNetIOHandlerStack::ReadTimeout, &TNetIOHandlerStack::SetReadTimeout, -1)
           .Build();
   (void)g_registered;
   return info;

@@ -9,13 +9,27 @@ namespace net {
 const ui::TClassInfo& TNetTCPClientCustom::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TNetTCPClientCustom>("TNetTCPClientCustom", &TNetTCPConnection::StaticClassInfo())
+          .Unit("NetTCPClient")
           .Build();
   return info;
 }
 
 const ui::TClassInfo& TNetTCPClient::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetTCPClient>("TNetTCPClient", &TNetTCPClientCustom::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetTCPClient>("TNetTCPClient", &TNetTCPClientCustom::StaticClassInfo())
+          .Unit("NetTCPClient")
+          .Str("BoundIP", &TNetTCPClient::BoundIP, &TNetTCPClient::SetBoundIP)
+          .Integer("BoundPort", &TNetTCPClient::BoundPort, &TNetTCPClient::SetBoundPort, 0)
+          .Integer("ConnectTimeout", &TNetTCPClient::ConnectTimeout, &TNetTCPClient::SetConnectTimeout, 0)
+          .Str("Host", &TNetTCPClient::Host, &TNetTCPClient::SetHost)
+          .Enum("IPVersion", "TNetIPVersion", {"Id_IPv4", "Id_IPv6"}, &TNetTCPClient::IPVersion,
+                &TNetTCPClient::SetIPVersion, Id_IPv4)
+          .Integer("Port", &TNetTCPClient::Port, &TNetTCPClient::SetPort, 0)
+          .Integer("ReadTimeout", &TNetTCPClient::ReadTimeout, &TNetTCPClient::SetReadTimeout, -1)
+          .Enum("ReuseSocket", "TNetReuseSocket", {"rsOSDependent", "rsTrue", "rsFalse"},
+                &TNetTCPClient::ReuseSocket, &TNetTCPClient::SetReuseSocket, rsOSDependent)
+          .Boolean("UseNagle", &TNetTCPClient::UseNagle, &TNetTCPClient::SetUseNagle, 1)
+          .Build();
   return info;
 }
 

@@ -7,15 +7,24 @@ namespace net {
 
 const ui::TClassInfo& TNetTCPConnection::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetTCPConnection>("TNetTCPConnection", &TNetComponent::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetTCPConnection>("TNetTCPConnection", &TNetComponent::StaticClassInfo())
+          .Unit("NetTCPConnection")
+          .Object("Intercept", "TNetConnectionIntercept", &TNetTCPConnection::Intercept,
+                  &TNetTCPConnection::SetIntercept)
+          .Object("IOHandler", "TNetIOHandler", &TNetTCPConnection::IOHandler,
+                  &TNetTCPConnection::SetIOHandler)
+          .Build();
   return info;
 }
 
 void TNetTCPConnection::InitializeComponent() {
   TNetComponent::InitializeComponent();
-  greeting_ = std::make_unique<TNetReplyRFC>(nullptr, nullptr);
-  lastReply_ = std::make_unique<TNetReplyRFC>(nullptr, nullptr);
+  replyClass_ = ReplyClassFor();
+  greeting_ = replyClass_(nullptr, nullptr);
+  lastReply_ = replyClass_(nullptr, nullptr);
 }
+
+TNetReplyClass TNetTCPConnection::ReplyClassFor() const { return &MakeReplyOf<TNetReplyRFC>; }
 
 TNetTCPConnection::~TNetTCPConnection() {
   if (ioHandler_) {

@@ -33,6 +33,8 @@ class TNetTCPConnection : public TNetComponent {
   virtual void SetIntercept(TNetConnectionIntercept* value);
   TNetReply& Greeting() { return *greeting_; }
   TNetReply& LastReply() { return *lastReply_; }
+  // The class Greeting and LastReply were made of.
+  TNetReplyClass ReplyClass() const { return replyClass_; }
 
   // Command/reply exchanges.
   virtual void ReadReply(TNetTextEncodingRef encoding = nullptr);
@@ -52,6 +54,9 @@ class TNetTCPConnection : public TNetComponent {
   void InitializeComponent() override;
   void ComponentNotification(ui::TComponent* AComponent, ui::TOperation Operation) override;
   virtual void NotifyDisconnected();
+  // The class of the reply objects a connection makes: numeric replies with
+  // continuation lines here; a protocol with other replies answers its own.
+  virtual TNetReplyClass ReplyClassFor() const;
   virtual void NotifyPeerBeforeClose() {}
   virtual void PrepareCommand(rtl::String&) {}
 
@@ -62,6 +67,7 @@ class TNetTCPConnection : public TNetComponent {
   std::unique_ptr<TNetReply> lastReply_;
   bool ownsIOHandler_ = false;
   TNetIOHandlerSocket* socketIOHandler_ = nullptr;
+  TNetReplyClass replyClass_ = nullptr;
 };
 
 }  // namespace net

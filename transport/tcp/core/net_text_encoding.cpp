@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/codepage_partial.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/format.h"
 #include "transport/tcp/core/net_exception.h"
@@ -229,6 +230,24 @@ TNetBytes TNetMBCSEncoding::Preamble() const {
   }
 }
 
+bool TNetMBCSEncoding::EndsInPartialCharacter(const std::uint8_t* bytes, std::int32_t count) const {
+  return count > 0 && rtl::EndsInPartialCharacter(
+                          std::string_view(reinterpret_cast<const char*>(bytes), count), codePage_);
+}
+
+std::int32_t TNetMBCSEncoding::CodeUnitSize() const {
+  switch (codePage_) {
+    case 1200:
+    case 1201:
+      return 2;
+    case 12000:
+    case 12001:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
 std::int32_t TNetMBCSEncoding::CoreByteCount(const char16_t* chars, std::int32_t count) {
   return Len(rtl::EncodeText(std::u16string_view(chars, count), codePage_).size());
 }
@@ -259,6 +278,16 @@ TNetUTF8Encoding::TNetUTF8Encoding() : TNetMBCSEncoding(65001) {}
 TNetUTF16LittleEndianEncoding::TNetUTF16LittleEndianEncoding() {
   isSingleByte_ = false;
   maxCharSize_ = 4;
+}
+// Half a unit, or a high surrogate still waiting for its low half.
+bool TNetUTF16LittleEndianEncoding::EndsInPartialCharacter(const std::uint8_t* bytes,
+                                                           std::int32_t count) const {
+  if (count <= 0) return false;
+  return count % 2 != 0 || (bytes[count - 1] >= 0xD8 && bytes[count - 1] <= 0xDB);
+}
+bool TNetUTF16BigEndianEncoding::EndsInPartialCharacter(const std::uint8_t* bytes, std::int32_t count) const {
+  if (count <= 0) return false;
+  return count % 2 != 0 || (bytes[count - 2] >= 0xD8 && bytes[count - 2] <= 0xDB);
 }
 std::int32_t TNetUTF16LittleEndianEncoding::CoreByteCount(const char16_t*, std::int32_t count) {
   return Saturate(2 * static_cast<std::int64_t>(count));

@@ -59,6 +59,11 @@ class INetTextEncoding {
   virtual std::int32_t MaxByteCountFor(std::int32_t charCount) const = 0;
   virtual std::int32_t MaxCharCountFor(std::int32_t byteCount) const = 0;
   virtual TNetBytes Preamble() const { return {}; }
+  // True when more bytes could still complete the last character (a lead
+  // byte alone); false for whole characters and for a sequence that is wrong.
+  virtual bool EndsInPartialCharacter(const std::uint8_t*, std::int32_t) const { return false; }
+  // Bytes of one code unit: a terminator found inside a unit is no terminator.
+  virtual std::int32_t CodeUnitSize() const { return 1; }
 
   rtl::String DecodeToText(const TNetBytes& bytes);
   rtl::String DecodeToText(const TNetBytes& bytes, std::int32_t index, std::int32_t count);
@@ -92,6 +97,8 @@ class TNetMBCSEncoding : public INetTextEncoding {
   std::int32_t MaxByteCountFor(std::int32_t charCount) const override;
   std::int32_t MaxCharCountFor(std::int32_t byteCount) const override;
   TNetBytes Preamble() const override;
+  bool EndsInPartialCharacter(const std::uint8_t* bytes, std::int32_t count) const override;
+  std::int32_t CodeUnitSize() const override;
 
  protected:
   std::int32_t CoreByteCount(const char16_t* chars, std::int32_t count) override;
@@ -130,6 +137,8 @@ class TNetUTF16LittleEndianEncoding : public INetTextEncoding {
     return byteCount / 2 + byteCount % 2 + 1;
   }
   TNetBytes Preamble() const override { return {0xFF, 0xFE}; }
+  bool EndsInPartialCharacter(const std::uint8_t* bytes, std::int32_t count) const override;
+  std::int32_t CodeUnitSize() const override { return 2; }
 
  protected:
   std::int32_t CoreByteCount(const char16_t* chars, std::int32_t count) override;
@@ -143,6 +152,7 @@ class TNetUTF16LittleEndianEncoding : public INetTextEncoding {
 class TNetUTF16BigEndianEncoding : public TNetUTF16LittleEndianEncoding {
  public:
   TNetBytes Preamble() const override { return {0xFE, 0xFF}; }
+  bool EndsInPartialCharacter(const std::uint8_t* bytes, std::int32_t count) const override;
 
  protected:
   std::int32_t CoreEncode(const char16_t* chars, std::int32_t count, std::uint8_t* bytes,

@@ -5,9 +5,13 @@
 namespace net {
 
 const ui::TClassInfo& TNetConnectionIntercept::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<TNetConnectionIntercept>(
-                                         "TNetConnectionIntercept", &TNetBaseComponent::StaticClassInfo())
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TNetConnectionIntercept>("TNetConnectionIntercept",
+                                                 &TNetBaseComponent::StaticClassInfo())
+          .Unit("NetIntercept")
+          .Object("Intercept", "TNetConnectionIntercept", &TNetConnectionIntercept::Intercept,
+                  &TNetConnectionIntercept::SetIntercept)
+          .Build();
   return info;
 }
 

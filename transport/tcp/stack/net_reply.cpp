@@ -9,7 +9,9 @@ namespace net {
 const ui::TClassInfo& TNetReply::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TNetReply>("TNetReply", &ui::TCollectionItem::StaticClassInfo())
+          .Unit("NetReply")
           .Str("Code", &TNetReply::Code, &TNetReply::SetCode)
+          .Object("Text", "TStrings", &TNetReply::TextObject, &TNetReply::SetTextObject)
           .Build();
   return info;
 }
@@ -52,6 +54,13 @@ std::int32_t TNetReply::NumericCode() const { return StrToIntOr(rtl::Trim(code_)
 void TNetReply::SetNumericCode(std::int32_t value) { SetCode(rtl::IntToStr(value)); }
 
 void TNetReply::SetText(const ui::TStrings& value) { text_->Assign(value); }
+
+void TNetReply::SetTextObject(ui::TStrings* value) {
+  if (value)
+    SetText(*value);
+  else
+    text_->Clear();
+}
 
 ui::TStrings& TNetReply::FormattedLinesCleared() {
   formattedLines_->Clear();

@@ -48,6 +48,10 @@ class TNetReply : public ui::TCollectionItem {
   ui::TStrings& FormattedLinesCleared();
 
  private:
+  // Text by name: written as a copy of the given lines (none clears them).
+  ui::TStrings* TextObject() const { return text_.get(); }
+  void SetTextObject(ui::TStrings* value);
+
   rtl::String code_;
   std::unique_ptr<ui::TStringList> formattedLines_;
   ui::TCollection* replyTexts_ = nullptr;
@@ -69,5 +73,15 @@ class TNetReplyRFC : public TNetReply {
  protected:
   bool CheckCode(const rtl::String& code) const override;
 };
+
+// A reply class as a value: makes a reply of that class with a collection
+// and a reply-text table (either may be none).
+using TNetReplyClass = std::unique_ptr<TNetReply> (*)(ui::TCollection* collection,
+                                                      ui::TCollection* replyTexts);
+
+template <class T>
+std::unique_ptr<TNetReply> MakeReplyOf(ui::TCollection* collection, ui::TCollection* replyTexts) {
+  return std::make_unique<T>(collection, replyTexts);
+}
 
 }  // namespace net

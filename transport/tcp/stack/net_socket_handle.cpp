@@ -67,6 +67,9 @@ void TNetSocketHandle::AssignHandle(TNetStackSocketHandle handle) {
 }
 
 void TNetSocketHandle::ClearBinding(bool resetLocal) {
+  // A binding reused for the next connect must not leave the socket it still
+  // holds (a link whose peer reset it stays open) behind unclosed.
+  ShutSocket();
   AssignHandle(Id_INVALID_SOCKET);
   if (resetLocal) {
     ip_.clear();

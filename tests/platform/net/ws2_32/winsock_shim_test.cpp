@@ -1,6 +1,8 @@
 // The socket calls against real loopback sockets, through the binding.
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "transport/tcp/core/net_global.h"
@@ -83,14 +85,56 @@ TEST_F(WinsockShim, ResetPeerGivesAnErrorAndNoSignal) {
   int got = recv(c, buf, sizeof buf, 0);
   EXPECT_EQ(got, SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
-  // Sending on the dead connection reports an error instead of raising SIGPIPE.
-  int rc = 0;
-  for (int i = 0; i < 3 && rc != SOCKET_ERROR; ++i) rc = send(c, "x", 1, 0);
-  EXPECT_EQ(rc, SOCKET_ERROR);
-  const int err = WSAGetLastError();
-  EXPECT_TRUE(err == WSAECONNRESET || err == WSAESHUTDOWN) << err;
+  // Sending on the dead connection reports an error instead of raising SIGPIPE,
+  // and names the reset every time, not a shut-down this side never made.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(send(c, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+  }
+  closesocket(c);
+
+  // Our own shut-down is told apart from the peer's reset.
+  Pair(l, port, c, s);
+  ASSERT_EQ(shutdown(c, WS_SD_SEND), 0);
+  EXPECT_EQ(send(c, "x", 1, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+  closesocket(s);
   closesocket(c);
   closesocket(l);
+}
+
+// A signal that cuts a blocking connect short does not end it: the system
+// goes on connecting, and the call reports how that ends.
+TEST_F(WinsockShim, AConnectCutShortByASignalStillConnects) {
+  int port = 0;
+  const int listener = testposix::ListenLoopback(0, port);
+  ASSERT_GE(listener, 0);
+  // A full accept queue: the system drops the connect's handshakes until
+  // there is room, so the connect waits.
+  const int filler = testposix::ConnectPending(port);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(listener, 10000));
+  std::atomic<int> threadId{0};
+  int result = -2, error = 0;
+  std::thread connector([&] {
+    threadId = testposix::CallerThreadId();
+    const SOCKET s = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+    sockaddr_in a = Loopback(static_cast<std::uint16_t>(port));
+    result = connect(s, Sa(a), sizeof a);
+    error = WSAGetLastError();
+    closesocket(s);
+  });
+  while (threadId.load() == 0) std::this_thread::yield();
+  const bool waiting = testposix::WaitInConnect(threadId.load(), 10000);
+  EXPECT_TRUE(waiting) << "the connect never waited";
+  if (waiting) testposix::Interrupt(connector.native_handle());
+  // Room in the queue: the connect's next handshake gets through.
+  const int first = testposix::AcceptWithin(listener, 10000);
+  connector.join();
+  EXPECT_EQ(result, 0) << "error " << error;
+  testposix::CloseFd(first);
+  testposix::CloseFd(filler);
+  testposix::CloseFd(listener);
 }
 
 TEST_F(WinsockShim, DataOptionsAndGracefulClose) {
@@ -155,7 +199,8 @@ TEST_F(WinsockShim, SelectWithSixtyFourSocketsAboveDescriptor1024) {
   ws::fd_set set{};
   for (SOCKET c : clients) set.fd_array[set.fd_count++] = c;
   ws::timeval tv{2, 0};
-  for (int i = 0; i < 64; i += 3) ASSERT_TRUE(testposix::WaitUnread(static_cast<int>(clients[i]), 1, 10000)) << i;
+  for (int i = 0; i < 64; i += 3)
+    ASSERT_TRUE(testposix::WaitUnread(static_cast<int>(clients[i]), 1, 10000)) << i;
   const int n = net::winsock::select(0, &set, nullptr, nullptr, &tv);
   EXPECT_EQ(n, 22);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(__WSAFDIsSet(clients[i], &set) != 0, i % 3 == 0) << i;
@@ -184,8 +229,9 @@ TEST_F(WinsockShim, NameResolutionInTheWindowsLayout) {
   auto getaddrinfo = reinterpret_cast<int (*)(const char*, const char*, const addrinfo*, addrinfo**)>(
       net::LoadLibFunction(lib, "getaddrinfo"));
   auto freeaddrinfo = reinterpret_cast<void (*)(addrinfo*)>(net::LoadLibFunction(lib, "freeaddrinfo"));
-  auto getnameinfo = reinterpret_cast<int (*)(const sockaddr*, int, char*, std::uint32_t, char*, std::uint32_t, int)>(
-      net::LoadLibFunction(lib, "getnameinfo"));
+  auto getnameinfo =
+      reinterpret_cast<int (*)(const sockaddr*, int, char*, std::uint32_t, char*, std::uint32_t, int)>(
+          net::LoadLibFunction(lib, "getnameinfo"));
   ASSERT_TRUE(getaddrinfo && freeaddrinfo && getnameinfo);
   addrinfo hints{};
   hints.ai_family = WS_AF_INET;

@@ -41,7 +41,9 @@ class IOHandlerLinesTest : public NetStackFixture {
     testposix::CloseFd(listener_);
     NetStackFixture::TearDown();
   }
-  void PeerSends(const std::string& bytes) { ASSERT_TRUE(testposix::SendAll(peer_, bytes.data(), int(bytes.size()))); }
+  void PeerSends(const std::string& bytes) {
+    ASSERT_TRUE(testposix::SendAll(peer_, bytes.data(), int(bytes.size())));
+  }
   std::string PeerReceives() {
     std::string all;
     char block[256];
@@ -156,10 +158,11 @@ TEST_F(IOHandlerLinesTest, TypedValuesGoOutInTheirByteOrderAndComeBack) {
       {"int64 network", [](TNetIOHandler& h) { h.WriteInteger64(0x0102030405060708LL); },
        "\x01\x02\x03\x04\x05\x06\x07\x08", [](TNetIOHandler& h) { return h.ReadInteger64(); },
        0x0102030405060708LL},
-      {"int64 host", [](TNetIOHandler& h) { h.WriteInteger64(-1, false); }, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
-       [](TNetIOHandler& h) { return h.ReadInteger64(false); }, -1},
-      {"character utf-8", [](TNetIOHandler& h) { h.WriteCharacter(u'\u4E2D', TextEncodingFor(EncodingUTF8)); },
-       "\xE4\xB8\xAD", nullptr, 0},
+      {"int64 host", [](TNetIOHandler& h) { h.WriteInteger64(-1, false); },
+       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", [](TNetIOHandler& h) { return h.ReadInteger64(false); }, -1},
+      {"character utf-8",
+       [](TNetIOHandler& h) { h.WriteCharacter(u'\u4E2D', TextEncodingFor(EncodingUTF8)); }, "\xE4\xB8\xAD",
+       nullptr, 0},
       {"character ascii", [](TNetIOHandler& h) { h.WriteCharacter(u'Q'); }, "Q", nullptr, 0},
   };
   for (const Case& c : cases) {
@@ -174,11 +177,88 @@ TEST_F(IOHandlerLinesTest, TypedValuesGoOutInTheirByteOrderAndComeBack) {
 }
 
 TEST_F(IOHandlerLinesTest, ReadCharacterTakesAWholeMultiByteCharacter) {
-  PeerSends("\xE4\xB8\xAD" "A");
+  PeerSends(
+      "\xE4\xB8\xAD"
+      "A");
   const auto utf8 = TextEncodingFor(EncodingUTF8);
   EXPECT_EQ(static_cast<unsigned char>(handler_->ReadCharacter(utf8, utf8)), 0xE4);
   EXPECT_EQ(handler_->ReadCharacter(), 'A');
   EXPECT_TRUE(handler_->InBufferEmpty()) << "no byte of the next character was taken";
+}
+
+// Input that does not decode, a line that is too long, a terminator's bytes
+// inside a UTF-16 character: each case reads the bad part, then the line
+// after it, which must come out whole and on time.
+TEST_F(IOHandlerLinesTest, BadInputLeavesTheNextLineReadable) {
+  struct Case {
+    const char* name;
+    std::string first;  // sent before the bad read
+    std::string later;  // sent after it
+    TNetTextEncodingKind kind;
+    std::function<void(TNetIOHandler&, const TNetTextEncodingRef&)> bad;
+    std::string next;  // the next line, as sent in its encoding
+  };
+  const auto utf16 = [](std::u16string text) {
+    std::string bytes;
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  const Case cases[] = {
+      {"Latin-1 byte under ASCII, echoed line", "caf\xE9\nnext\n", "", EncodingASCII,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_EQ(h.ReadEchoedLine(u"", false, 8, -1, e), u"caf\uFFFD");
+       },
+       "next"},
+      {"Latin-1 byte under ASCII, characters", "\xE9xy\nnext\n", "", EncodingASCII,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_EQ(h.ReadCharacter(e), '?');
+         EXPECT_EQ(h.ReadCharacter(e), 'x') << "the byte after a bad one belongs to the next character";
+         EXPECT_EQ(h.ReadLine(u"\n", -1, -1, e), u"y");
+       },
+       "next"},
+      {"UTF-8 sequence broken by its line end", "ab\xE4\xB8\nnext\n", "", EncodingUTF8,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_EQ(h.ReadEchoedLine(u"", false, 8, -1, e), u"ab\uFFFD");
+       },
+       "next"},
+      {"UTF-8 lead byte before a plain one",
+       "\xE4"
+       "A\nnext\n",
+       "", EncodingUTF8,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_EQ(h.ReadCharacter(e), '?');
+         EXPECT_EQ(h.ReadLine(u"\n", -1, -1, e), u"A");
+       },
+       "next"},
+      {"over-long line, its end already sent", "xxxxxxxxxx\nnext\n", "", EncodingASCII,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_THROW(h.ReadLine(u"\n", -1, 4, e), ENetReadLnMaxLineLengthExceeded);
+       },
+       "next"},
+      {"over-long line, its end sent later", "xxxxxxxxxx", "xxxx\r\nnext\n", EncodingASCII,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_THROW(h.ReadLine(u"\n", -1, 4, e), ENetReadLnMaxLineLengthExceeded);
+       },
+       "next"},
+      {"UTF-16 character holding the bytes of LF", utf16(u"\u0A41\u4E00Z\n") + utf16(u"next\r\n"), "",
+       EncodingUTF16LE,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_EQ(h.ReadLine(u"\n", -1, -1, e), u"\u0A41\u4E00Z");
+       },
+       utf16(u"next")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TNetTextEncodingRef encoding = TextEncodingFor(c.kind);
+    PeerSends(c.first);
+    c.bad(*handler_, encoding);
+    if (!c.later.empty()) PeerSends(c.later);
+    handler_->SetReadTimeout(5000);
+    const rtl::String next = handler_->ReadLine(u"\n", -1, -1, encoding);
+    EXPECT_FALSE(handler_->LineTimedOut());
+    EXPECT_EQ(next, encoding->DecodeToText(TNetBytes(c.next.begin(), c.next.end())));
+    EXPECT_TRUE(handler_->InBufferEmpty());
+  }
 }
 
 TEST_F(IOHandlerLinesTest, EchoedLineEditsAndEchoesWithTheMask) {
@@ -339,7 +419,7 @@ TEST_F(IOHandlerLinesTest, SendFileSendsTheWholeFileOrNamesTheMissingOne) {
   EXPECT_EQ(sent, 70000);
   EXPECT_TRUE(received == content);
 
-  const rtl::String missing(( std::filesystem::temp_directory_path() / "absent.bin").u16string());
+  const rtl::String missing((std::filesystem::temp_directory_path() / "absent.bin").u16string());
   try {
     handler_->SendFile(missing);
     FAIL() << "a missing file was sent";

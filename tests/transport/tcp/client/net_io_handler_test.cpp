@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "transport/tcp/core/net_exception.h"
@@ -217,7 +218,8 @@ TEST_F(IOHandlerTest, ReadArrivedTakesBufferedBytesFirstThenOneSocketRead) {
   ASSERT_TRUE(testposix::WaitUnread(Fd(), 6, 10000));
   TNetBytes bytes{9};
   handler_->ReadArrived(bytes, 1000);
-  EXPECT_EQ(bytes, (TNetBytes{9, 'a', 'b', 'c', 'd'})) << "no socket read may happen while bytes are buffered";
+  EXPECT_EQ(bytes, (TNetBytes{9, 'a', 'b', 'c', 'd'}))
+      << "no socket read may happen while bytes are buffered";
   handler_->ReadArrived(bytes, 1000);
   EXPECT_EQ(bytes, (TNetBytes{9, 'a', 'b', 'c', 'd', 'A', 'B', 'C', 'D', 'E', 'F'}));
   EXPECT_TRUE(handler_->InBufferEmpty());
@@ -274,6 +276,25 @@ TEST_F(IOHandlerTest, ReopeningConnectsAgainWithAnEmptyInputBuffer) {
   Connect();
   EXPECT_EQ(handler_->InBuffer().Size(), 0);
   EXPECT_TRUE(handler_->IsConnected());
+}
+
+TEST_F(IOHandlerTest, OpeningAnOpenHandlerAgainClosesItsSocket) {
+  const auto descriptors = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  Connect();
+  const std::size_t holding = descriptors();
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    testposix::CloseFd(peer_);
+    Connect();
+    EXPECT_TRUE(handler_->IsConnected());
+    EXPECT_EQ(descriptors(), holding);
+  }
+  handler_->CloseHandler();
+  EXPECT_EQ(descriptors(), holding - 1);
 }
 
 TEST(IOHandlerRegistry, TheStackHandlerIsTheDefaultClass) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "transport/tcp/core/net_exception.h"
@@ -10,6 +11,8 @@
 #include "tests/transport/tcp/net_stack_fixture.h"
 #include "transport/tcp/client/net_tcp_client.h"
 #include "tests/platform/net/posix_helpers.h"
+#include "platform/classes/typinfo.h"
+#include "transport/tcp/proxy/net_socks.h"
 
 namespace {
 
@@ -22,7 +25,9 @@ class TCPClientTest : public NetStackFixture {
     listener_ = testposix::ListenLoopback(4, port_);
     ASSERT_GE(listener_, 0);
     client_ = NetCreate<TNetTCPClient>(nullptr);
-    client_->OnStatus = [this](ui::TObject*, TNetStatus status, const rtl::String&) { statuses_.push_back(status); };
+    client_->OnStatus = [this](ui::TObject*, TNetStatus status, const rtl::String&) {
+      statuses_.push_back(status);
+    };
   }
   void TearDown() override {
     if (client_) ui::Free(client_);
@@ -111,7 +116,8 @@ TEST_F(TCPClientTest, CloseThenConnectReusesTheHandlerWithNewSettings) {
   statuses_.clear();
   client_->CloseConnection();
   client_->CloseConnection();
-  EXPECT_EQ(statuses_, (std::vector<TNetStatus>{hsDisconnecting, hsDisconnected})) << "the second close finds nothing open";
+  EXPECT_EQ(statuses_, (std::vector<TNetStatus>{hsDisconnecting, hsDisconnected}))
+      << "the second close finds nothing open";
   EXPECT_EQ(client_->IOHandler(), first);
   EXPECT_FALSE(client_->IsConnected());
 
@@ -187,6 +193,120 @@ TEST_F(TCPClientTest, ThePeerGoingAwayEndsTheConnection) {
   while (client_->IsConnected() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   EXPECT_FALSE(client_->IsConnected());
   client_->CloseConnection();
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The device library's road after a controller resets an idle link: the
+// client still holds the dead socket when it connects again, and each
+// reconnect must close it rather than leave it open for the life of the
+// process.
+TEST_F(TCPClientTest, ReconnectingAfterAResetClosesTheDeadSocket) {
+  Target(static_cast<std::uint16_t>(port_));
+  const auto resetAndNotice = [this] {
+    const int fd = static_cast<int>(client_->SocketIOHandler()->SocketBinding()->SocketHandle());
+    testposix::CloseWithReset(peer_);
+    peer_ = -1;
+    ASSERT_TRUE(testposix::WaitNotEstablished(fd, 10000));
+    ASSERT_FALSE(client_->IsConnected());
+  };
+  ConnectAndAccept();
+  resetAndNotice();
+  const std::size_t holding = OpenDescriptors();
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    ConnectAndAccept();
+    resetAndNotice();
+    EXPECT_EQ(OpenDescriptors(), holding);
+  }
+  client_->CloseConnection();
+  EXPECT_EQ(OpenDescriptors(), holding - 1);
+  ui::Free(client_);
+  client_ = nullptr;
+  EXPECT_EQ(OpenDescriptors(), holding - 1);
+}
+
+// The published properties of the client and its handler, read and written
+// by name, reach the same settings as the accessors.
+TEST_F(TCPClientTest, PublishedPropertiesByName) {
+  ui::SetStrProp(client_, "Host", u"127.0.0.1");
+  ui::SetOrdProp(client_, "Port", port_);
+  ui::SetOrdProp(client_, "ConnectTimeout", 20000);
+  ui::SetOrdProp(client_, "ReadTimeout", 1500);
+  ui::SetStrProp(client_, "BoundIP", u"127.0.0.1");
+  ui::SetOrdProp(client_, "BoundPort", 0);
+  ui::SetEnumProp(client_, "UseNagle", "False");
+  ui::SetEnumProp(client_, "ReuseSocket", "rsTrue");
+  EXPECT_EQ(ui::GetEnumProp(client_, "IPVersion"), "Id_IPv4");
+  EXPECT_EQ(client_->Host(), u"127.0.0.1");
+  EXPECT_EQ(client_->Port(), port_);
+  EXPECT_EQ(client_->ConnectTimeout(), 20000);
+  EXPECT_EQ(client_->BoundIP(), u"127.0.0.1");
+  EXPECT_FALSE(client_->UseNagle());
+  EXPECT_EQ(client_->ReuseSocket(), rsTrue);
+  EXPECT_EQ(ui::GetObjectProp(client_, "IOHandler"), nullptr);
+  EXPECT_EQ(ui::GetObjectProp(client_, "Intercept"), nullptr);
+
+  ConnectAndAccept();
+  auto* handler = dynamic_cast<TNetIOHandlerStack*>(ui::GetObjectProp(client_, "IOHandler"));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(ui::GetOrdProp(handler, "ReadTimeout"), 1500);
+  EXPECT_EQ(ui::GetOrdProp(client_, "ReadTimeout"), 1500) << "read from the handler once there is one";
+  EXPECT_EQ(ui::GetStrProp(handler, "Host"), u"127.0.0.1");
+  EXPECT_EQ(ui::GetOrdProp(handler, "Port"), port_);
+  EXPECT_EQ(ui::GetStrProp(handler, "Destination"), u"127.0.0.1:" + rtl::IntToStr(port_));
+  EXPECT_EQ(ui::GetEnumProp(handler, "UseNagle"), "False");
+  EXPECT_EQ(ui::GetEnumProp(handler, "MaxLineAction"), "maException");
+  EXPECT_EQ(ui::GetOrdProp(handler, "MaxLineLength"), 16384);
+  EXPECT_EQ(ui::GetOrdProp(handler, "RecvBufferSize"), 32768);
+  EXPECT_EQ(ui::GetOrdProp(handler, "SendBufferSize"), 32768);
+  ui::SetEnumProp(handler, "MaxLineAction", "maSplit");
+  ui::SetOrdProp(handler, "DefaultPort", port_);
+  EXPECT_EQ(handler->MaxLineAction(), maSplit);
+  EXPECT_EQ(ui::GetStrProp(handler, "Destination"), u"127.0.0.1") << "the default port is left out";
+  // Reading the proxy by name makes the handler's own, as the accessor does.
+  auto* proxy = dynamic_cast<TNetSocksInfo*>(ui::GetObjectProp(handler, "TransparentProxy"));
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_TRUE(handler->OwnsProxy());
+
+  auto* first = NetCreate<TNetConnectionIntercept>(nullptr);
+  auto* second = NetCreate<TNetConnectionIntercept>(nullptr);
+  ui::SetObjectProp(first, "Intercept", second);
+  EXPECT_EQ(first->Intercept(), second);
+  ui::SetObjectProp(client_, "Intercept", first);
+  EXPECT_EQ(ui::GetObjectProp(handler, "Intercept"), first);
+  client_->CloseConnection();
+  ui::SetObjectProp(client_, "Intercept", nullptr);
+  handler->SetIntercept(nullptr);
+  ui::Free(first);
+  ui::Free(second);
+}
+
+// Both reply objects are made of the class the connection names.
+TEST(TCPConnection, RepliesAreMadeOfTheReplyClass) {
+  struct TTestReply : TNetReplyRFC {
+    using TNetReplyRFC::TNetReplyRFC;
+  };
+  struct TTestConnection : TNetTCPConnection {
+    using TNetTCPConnection::TNetTCPConnection;
+    TNetReplyClass ReplyClassFor() const override { return &MakeReplyOf<TTestReply>; }
+  };
+  NetStackFixture::UseModules();
+  auto* plain = NetCreate<TNetTCPConnection>(nullptr);
+  auto* own = NetCreate<TTestConnection>(nullptr);
+  EXPECT_NE(dynamic_cast<TNetReplyRFC*>(&plain->LastReply()), nullptr);
+  EXPECT_EQ(dynamic_cast<TTestReply*>(&plain->Greeting()), nullptr);
+  EXPECT_NE(dynamic_cast<TTestReply*>(&own->Greeting()), nullptr);
+  EXPECT_NE(dynamic_cast<TTestReply*>(&own->LastReply()), nullptr);
+  EXPECT_EQ(own->ReplyClass(), &MakeReplyOf<TTestReply>);
+  ui::Free(own);
+  ui::Free(plain);
+  EXPECT_EQ(StackUsers(), 0);
+  UnloadStackLibraries();
 }
 
 TEST(TCPConnection, EightConnectionsReleaseTheStackWhenFreed) {

@@ -10,6 +10,8 @@
 #include "transport/tcp/stack/net_reply.h"
 #include "tests/transport/tcp/net_stack_fixture.h"
 #include "platform/runtime/thread.h"
+#include "platform/classes/typinfo.h"
+#include "transport/tcp/core/net_exception.h"
 
 using namespace net;
 
@@ -29,8 +31,8 @@ TEST_F(Components, StatusTextsAreFormattedWithTheirArguments) {
   c->ReportStatus(hsResolving);
   c->ReportStatus(hsConnecting, {rtl::String(u"192.0.2.1")});
   c->ReportStatus(hsStatusText, {rtl::String(u"free text")});
-  EXPECT_EQ(texts, (std::vector<rtl::String>{u"Connected.", u"Resolving hostname .", u"Connecting to 192.0.2.1.",
-                                             u"free text"}));
+  EXPECT_EQ(texts, (std::vector<rtl::String>{u"Connected.", u"Resolving hostname .",
+                                             u"Connecting to 192.0.2.1.", u"free text"}));
   ui::Free(c);
 }
 
@@ -53,7 +55,8 @@ TEST_F(Components, WorkSpansNestAndForward) {
   c->FinishWork(wmRead);
   c->StartWork(wmWrite, 0);
   c->FinishWork(wmWrite);
-  EXPECT_EQ(events, (std::vector<std::string>{"begin 0 100", "work 10", "work 15", "end 0", "begin 1 0", "end 1"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"begin 0 100", "work 10", "work 15", "end 0", "begin 1 0", "end 1"}));
   EXPECT_EQ(c->WorkLevel(wmRead), 0);
 
   auto* target = NetCreate<TNetComponent>(nullptr);
@@ -128,6 +131,22 @@ TEST_F(Components, RfcReplyTable) {
   }
 }
 
+TEST_F(Components, ReplyCodeAndTextByName) {
+  TNetReplyRFC r(nullptr);
+  ui::TStringList lines;
+  lines.Add(u"A");
+  lines.Add(u"B");
+  ui::SetStrProp(&r, "Code", u"250");
+  ui::SetObjectProp(&r, "Text", &lines);
+  EXPECT_EQ(r.NumericCode(), 250);
+  ASSERT_EQ(r.Text().Count(), 2);
+  EXPECT_EQ(r.Text().Get(1), u"B");
+  auto* text = dynamic_cast<ui::TStrings*>(ui::GetObjectProp(&r, "Text"));
+  ASSERT_EQ(text, &r.Text()) << "read by name, the reply's own lines";
+  EXPECT_THROW(ui::SetStrProp(&r, "Code", u"99"), ENetException);
+  EXPECT_EQ(r.Code(), u"250");
+}
+
 TEST_F(Components, RepliesInOneCollectionKeepTheirCodesApart) {
   ui::TCollection replies([](ui::TCollection* c) -> ui::TCollectionItem* { return new TNetReplyRFC(c); });
   auto* a = static_cast<TNetReplyRFC*>(replies.Add());
@@ -176,8 +195,8 @@ TEST_F(Components, InterceptOrderAndLoopCheck) {
   a->InterceptDisconnect();
   EXPECT_EQ(out, (TNetBytes{'A', 'B'}));
   EXPECT_EQ(in, (TNetBytes{'B', 'A'}));
-  EXPECT_EQ(seen, (std::vector<std::string>{"A connect", "B connect", "A send", "B send", "B receive", "A receive",
-                                            "B disconnect", "A disconnect"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"A connect", "B connect", "A send", "B send", "B receive",
+                                            "A receive", "B disconnect", "A disconnect"}));
   EXPECT_EQ(a->Connection(), nullptr);
 
   try {
