@@ -119,6 +119,13 @@ TNetWideChars ReadCharacterUnits(TNetIOHandler& handler, const TNetTextEncodingR
     const TNetWideChars units = encoding->DecodeBytes(candidate);
     const bool partial = encoding->EndsInPartialCharacter(candidate.data(), have + 1);
     if (!units.empty() && !HasReplacement(units) && !partial) {
+      // A high surrogate whose next unit is no low one is broken too; that
+      // next unit starts the following character.
+      if (units.size() >= 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF &&
+          (units[1] < 0xDC00 || units[1] > 0xDFFF)) {
+        handler.InBuffer().Discard(std::max(encoding->ByteCountOf(units.data(), 1), 1));
+        return {u'\uFFFD'};
+      }
       handler.InBuffer().Discard(have + 1);
       return units;
     }

@@ -246,6 +246,16 @@ TEST_F(IOHandlerLinesTest, BadInputLeavesTheNextLineReadable) {
          EXPECT_EQ(h.ReadLine(u"\n", -1, -1, e), u"\u0A41\u4E00Z");
        },
        utf16(u"next")},
+      {"UTF-16 high surrogate without its low half",
+       utf16(u"\xD800"
+             u"A\n") +
+           utf16(u"next\n"),
+       "", EncodingUTF16LE,
+       [](TNetIOHandler& h, const TNetTextEncodingRef& e) {
+         EXPECT_EQ(h.ReadCharacter(e), '?');
+         EXPECT_EQ(h.ReadLine(u"\n", -1, -1, e), u"A");
+       },
+       utf16(u"next")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
