@@ -127,6 +127,15 @@ void TBoardPortFrm::FormCreate(TObject*) {
   KitPropertyStore1->Load();
 }
 
-void TBoardPortFrm::FormClose(TObject*, TCloseAction&) { KitPropertyStore1->Save(); }
+// The dialog closes and the chosen link is opened either way: what could not
+// be remembered is said once, here, and does not stop the connect.
+void TBoardPortFrm::FormClose(TObject*, TCloseAction&) {
+  try {
+    KitPropertyStore1->Save();
+  } catch (const rtl::Exception& e) {
+    MessageDlg(u"通讯口设置无法保存, 下次启动仍使用先前保存的设置: " + e.Message(), mtWarning,
+               TMsgDlgButtons{mbOK});
+  }
+}
 
 }  // namespace desktop
