@@ -242,8 +242,17 @@ rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t 
         RaiseNet<ENetReadLnMaxLineLengthExceeded>("rsreadlnmaxlinelengthexceeded");
       }
       lineWasSplit_ = true;
+      const std::int32_t most = std::max(maxLength - maxLength % unit, unit);
       TNetBytes part;
-      inBuffer_->ExtractBytes(part, std::max(maxLength - maxLength % unit, unit), false);
+      inBuffer_->ExtractBytes(part, most, false, 0);
+      // The part ends before a character the limit cuts in two; both halves
+      // would decode as U+FFFD and the character would be lost. A limit
+      // shorter than one character still takes what it allows.
+      std::int32_t take = most;
+      while (take > unit && encoding->EndsInPartialCharacter(part.data(), take)) take -= unit;
+      if (encoding->EndsInPartialCharacter(part.data(), take)) take = most;
+      part.resize(static_cast<std::size_t>(take));
+      inBuffer_->Discard(take);
       return Decode(encoding, part);
     }
     if (found == -1) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
@@ -88,6 +89,45 @@ TEST_F(IOHandlerLinesTest, OverlongLinesRaiseOrSplitByTheMaxLineAction) {
   EXPECT_TRUE(handler_->LineWasSplit());
   EXPECT_EQ(handler_->ReadLine(u"\n", -1, 4), u"efgh");
   EXPECT_FALSE(handler_->LineWasSplit());
+}
+
+// A split line ends before a character the limit would cut; the pieces put
+// together give the line back whole.
+TEST_F(IOHandlerLinesTest, ASplitNeverCutsACharacterInTwo) {
+  struct Case {
+    const char* name;
+    std::string sent;
+    TNetTextEncodingKind kind;
+    std::int32_t limit;
+    std::vector<std::u16string> pieces;
+  };
+  const Case cases[] = {
+      {"UTF-8 character across the limit",
+       "abc\xE4\xB8\xAD"
+       "def\n",
+       EncodingUTF8,
+       4,
+       {u"abc", u"\u4E2Dd", u"ef"}},
+      {"UTF-16 surrogate pair across the limit",
+       std::string("a\0\x3D\xD8\x00\xDE"
+                   "b\0\n\0",
+                   10),
+       EncodingUTF16LE,
+       4,
+       {u"a", u"\U0001F600", u"b"}},
+  };
+  handler_->SetMaxLineAction(maSplit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TNetTextEncodingRef encoding = TextEncodingFor(c.kind);
+    PeerSends(c.sent + c.sent.substr(c.sent.size() - (c.kind == EncodingUTF16LE ? 2 : 1)));
+    std::vector<std::u16string> got;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i)
+      got.push_back(handler_->ReadLine(u"\n", -1, c.limit, encoding));
+    EXPECT_EQ(got, c.pieces);
+    EXPECT_EQ(handler_->ReadLine(u"\n", -1, c.limit, encoding), u"") << "the empty line sent after the case";
+    EXPECT_TRUE(handler_->InBufferEmpty());
+  }
 }
 
 TEST_F(IOHandlerLinesTest, ALineTimeOutReturnsEmptyAndIsFlagged) {
