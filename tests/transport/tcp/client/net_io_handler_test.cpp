@@ -9,6 +9,7 @@
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
+#include "transport/tcp/stack/net_intercept.h"
 #include "tests/transport/tcp/net_stack_fixture.h"
 #include "tests/platform/net/posix_helpers.h"
 
@@ -140,6 +141,31 @@ TEST_F(IOHandlerTest, ConnectedTestSeesThePeerGoAway) {
     EXPECT_EQ(handler_->IsConnected(), c.expected);
     handler_->CloseHandler();
   }
+}
+
+// An intercept that keeps a received block to itself (a keep-alive it
+// answers, half a frame it waits to complete) leaves nothing for the buffer;
+// the link is still up and the bytes after it must still arrive.
+TEST_F(IOHandlerTest, AReceivedBlockAnInterceptSwallowsIsNoClose) {
+  auto* intercept = NetCreate<TNetConnectionIntercept>(nullptr);
+  int swallowed = 0;
+  intercept->OnReceive = [&](ui::TObject*, TNetBytes& block) {
+    if (block != TNetBytes{0}) return;
+    block.clear();
+    // Sent only now, so it cannot have come in the same receive.
+    if (++swallowed == 1) ASSERT_TRUE(testposix::SendAll(peer_, "line\n", 5));
+  };
+  handler_->SetIntercept(intercept);
+  handler_->SetReadTimeout(5000);
+  Connect();
+  const char keepAlive = 0;
+  ASSERT_TRUE(testposix::SendAll(peer_, &keepAlive, 1));
+  EXPECT_EQ(handler_->ReadLine(), u"line");
+  EXPECT_EQ(swallowed, 1);
+  EXPECT_TRUE(handler_->IsConnected());
+  EXPECT_FALSE(handler_->PeerClosed());
+  handler_->SetIntercept(nullptr);
+  ui::Free(intercept);
 }
 
 TEST_F(IOHandlerTest, ReadBlockTakesBufferedBytesFirstAndLeavesTheRest) {
