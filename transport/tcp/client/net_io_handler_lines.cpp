@@ -294,7 +294,18 @@ rtl::String TNetIOHandler::ReadAllText(TNetTextEncodingRef byteEncoding) {
   rtl::String text;
   try {
     if (IsConnected()) {
-      while (FillInBuffer(false, 250, false) != 0) {
+      // Short waits, but a peer silent for longer than the read time-out
+      // (when there is one) ends the read as a peer that closes does.
+      std::uint64_t lastArrival = Ticks64();
+      for (;;) {
+        const std::int32_t got = FillInBuffer(false, 250, false);
+        if (got == 0) break;
+        if (got > 0) {
+          lastArrival = Ticks64();
+        } else if (readTimeout_ > 0 &&
+                   TicksElapsed(lastArrival, Ticks64()) >= static_cast<std::uint64_t>(readTimeout_)) {
+          break;
+        }
       }
       TNetBytes all;
       inBuffer_->ExtractBytes(all, -1, false);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +178,35 @@ TEST_F(IOHandlerLinesTest, ReadAllTextCollectsUntilThePeerCloses) {
   testposix::CloseFd(peer_);
   peer_ = -1;
   EXPECT_EQ(handler_->ReadAllText(), u"all of it");
+}
+
+// A peer that sends and then neither closes nor sends more: the read time-out
+// still ends the read, with what came.
+TEST_F(IOHandlerLinesTest, ReadAllTextFromASilentPeerEndsByTheReadTimeOut) {
+  handler_->SetReadTimeout(300);
+  PeerSends("part");
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  bool rescued = false;
+  // Only a read that never ends meets this: the peer is closed to free it.
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!done.wait_for(hold, std::chrono::seconds(60), [&] { return finished; })) {
+      rescued = true;
+      testposix::CloseFd(peer_);
+      peer_ = -1;
+    }
+  });
+  const rtl::String text = handler_->ReadAllText();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+  }
+  done.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "the read waited for the peer to close";
+  EXPECT_EQ(text, u"part");
 }
 
 TEST_F(IOHandlerLinesTest, TypedValuesGoOutInTheirByteOrderAndComeBack) {
