@@ -58,6 +58,30 @@ bool Started() {
 
 int Fd(SOCKET s) { return s > 0x7FFFFFFF ? -1 : static_cast<int>(s); }
 
+// poll with a time-out that a signal does not start afresh: under a steady
+// signal (a profiler's timer) a wait that began again at every interruption
+// would never time out.
+int PollWithin(pollfd* fds, nfds_t count, int timeoutMs) {
+  if (timeoutMs < 0) {
+    int rc;
+    do rc = ::poll(fds, count, -1);
+    while (rc < 0 && errno == EINTR);
+    return rc;
+  }
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const long long deadline = start.tv_sec * 1000LL + start.tv_nsec / 1000000 + timeoutMs;
+  int left = timeoutMs;
+  for (;;) {
+    const int rc = ::poll(fds, count, left);
+    if (rc >= 0 || errno != EINTR) return rc;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long rest = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+    left = rest > 0 ? static_cast<int>(rest) : 0;
+  }
+}
+
 // The sockets this process shut down for sending itself. The system answers
 // a send after its own shut-down and a send after the peer's reset alike
 // (EPIPE); Windows tells them apart, and callers act on the difference.
@@ -636,9 +660,7 @@ int Select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const ws::
     const long long t = static_cast<long long>(timeout->tv_sec) * 1000 + (timeout->tv_usec + 999) / 1000;
     ms = t > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(t);
   }
-  int rc;
-  do rc = ::poll(polls, count, ms);
-  while (rc < 0 && errno == EINTR);
+  const int rc = PollWithin(polls, count, ms);
   if (rc < 0) return FailErrno();
   for (std::size_t i = 0; i < count; ++i)
     if (polls[i].revents & POLLNVAL) return Fail(WSAENOTSOCK);
@@ -1194,9 +1216,7 @@ int WsaPoll(WSAPOLLFD* fds, std::uint32_t count, int timeout) {
                            ((e & WS_POLLPRI) ? POLLPRI : 0) | ((e & WS_POLLWRNORM) ? POLLOUT : 0) |
                            ((e & WS_POLLWRBAND) ? POLLWRBAND : 0));
   }
-  int rc;
-  do rc = ::poll(p, count, timeout);
-  while (rc < 0 && errno == EINTR);
+  const int rc = PollWithin(p, count, timeout);
   if (rc < 0) return FailErrno();
   for (std::uint32_t i = 0; i < count; ++i) {
     const short r = p[i].revents;

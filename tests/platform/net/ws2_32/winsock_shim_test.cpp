@@ -1,6 +1,7 @@
 // The socket calls against real loopback sockets, through the binding.
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +221,59 @@ TEST_F(WinsockShim, SelectWithSixtyFourSocketsAboveDescriptor1024) {
   EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
   for (SOCKET c : clients) closesocket(c);
   for (SOCKET s : servers) closesocket(s);
+  closesocket(l);
+}
+
+// A steady signal (a profiler's timer does this) interrupts the waits of a
+// silent socket again and again; each must still end by its own time-out
+// instead of starting afresh at every interruption.
+TEST_F(WinsockShim, WaitsOnASilentSocketTimeOutUnderASteadySignal) {
+  std::uint16_t port = 0;
+  const SOCKET l = Listener(port);
+  SOCKET client, server;
+  Pair(l, port, client, server);
+  struct Case {
+    const char* name;
+    std::function<int()> wait;
+  };
+  const Case cases[] = {
+      {"select",
+       [&] {
+         ws::fd_set set{};
+         set.fd_array[set.fd_count++] = client;
+         ws::timeval tv{0, 300000};
+         return net::winsock::select(0, &set, nullptr, nullptr, &tv);
+       }},
+      {"WSAPoll",
+       [&] {
+         WSAPOLLFD p{client, WS_POLLRDNORM, 0};
+         return WSAPoll(&p, 1, 300);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> ended{false};
+    std::atomic<bool> started{false};
+    int result = -2;
+    std::thread waiter([&] {
+      started = true;
+      result = c.wait();
+      ended = true;
+    });
+    while (!started.load()) std::this_thread::yield();
+    // Far more interruptions than one time-out holds; a wait that restarts
+    // at each one outlasts them all.
+    int sent = 0;
+    for (; sent < 500 && !ended.load(); ++sent) {
+      testposix::Interrupt(waiter.native_handle());
+      testposix::SleepMs(20);
+    }
+    waiter.join();
+    EXPECT_LT(sent, 500) << "the wait outlasted the signals";
+    EXPECT_EQ(result, 0);
+  }
+  closesocket(client);
+  closesocket(server);
   closesocket(l);
 }
 
