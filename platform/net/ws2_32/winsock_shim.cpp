@@ -190,6 +190,38 @@ bool ReceiveTimedOut(int fd) {
 
 int ClampLen(int len) { return len < 0 ? 0 : len; }
 
+long long MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// A blocking receive that a signal cuts short goes on only for what is left
+// of the socket's receive time-out: begun afresh at each interruption, it
+// would never time out under a steady signal. Time-out ends as EAGAIN, as a
+// receive that timed out by itself.
+template <class Receive>
+ssize_t ReceiveWithin(int fd, Receive receive) {
+  const long long start = MonotonicMs();
+  for (;;) {
+    const ssize_t n = receive();
+    if (n >= 0 || errno != EINTR) return n;
+    ::timeval limit{};
+    socklen_t length = sizeof limit;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, &length) != 0 ||
+        (limit.tv_sec == 0 && limit.tv_usec == 0))
+      continue;
+    const long long left = limit.tv_sec * 1000LL + limit.tv_usec / 1000 - (MonotonicMs() - start);
+    pollfd p{fd, POLLIN, 0};
+    const int ready = left > 0 ? PollWithin(&p, 1, static_cast<int>(left)) : 0;
+    if (ready == 0) {
+      errno = EAGAIN;
+      return -1;
+    }
+    if (ready < 0) return -1;
+  }
+}
+
 // --- per-thread records of the classic lookups ---------------------------
 // Copies a null-ended list of texts and makes the list of pointers to them.
 void CopyList(char** src, std::vector<std::string>& texts, std::vector<char*>& ptrs) {
@@ -601,9 +633,8 @@ int Recv(SOCKET s, char* buf, int len, int flags) {
   if (!Started()) return SOCKET_ERROR;
   int pf;
   if (!FlagsToPosix(flags, pf)) return SOCKET_ERROR;
-  ssize_t n;
-  do n = ::recv(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = ReceiveWithin(
+      Fd(s), [&] { return ::recv(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL); });
   if (n < 0) return errno == EAGAIN && ReceiveTimedOut(Fd(s)) ? Fail(WSAETIMEDOUT) : FailErrno();
   return static_cast<int>(n);
 }
@@ -614,11 +645,10 @@ int RecvFrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
   if (!FlagsToPosix(flags, pf)) return SOCKET_ERROR;
   ::sockaddr_storage a{};
   socklen_t alen = sizeof a;
-  ssize_t n;
-  do
-    n = ::recvfrom(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL,
-                   reinterpret_cast<::sockaddr*>(&a), &alen);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = ReceiveWithin(Fd(s), [&] {
+    return ::recvfrom(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL,
+                      reinterpret_cast<::sockaddr*>(&a), &alen);
+  });
   if (n < 0) return errno == EAGAIN && ReceiveTimedOut(Fd(s)) ? Fail(WSAETIMEDOUT) : FailErrno();
   if (from && fromlen && alen > 0 && !AddressOut(a, alen, from, fromlen)) return SOCKET_ERROR;
   return static_cast<int>(n);
