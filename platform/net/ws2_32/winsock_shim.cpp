@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -109,6 +110,66 @@ class SendShutdowns {
 SendShutdowns& ShutForSending() {
   static SendShutdowns shutdowns;
   return shutdowns;
+}
+
+// The connects under way, by descriptor. A close from another thread must
+// end a connect's wait for its outcome, and once closed the number may name
+// another socket before the wait looks at it again; each connect therefore
+// carries a token that only it holds, and the close marks it.
+class PendingConnects {
+ public:
+  std::uint64_t Begin(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::uint64_t token = ++last_;
+    entries_[fd] = Entry{token, false};
+    return token;
+  }
+  void End(int fd, std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(fd);
+    if (it != entries_.end() && it->second.token == token) entries_.erase(it);
+  }
+  // Stops the attempt so that its waiter wakes: a wait holds the socket open
+  // past the close, and the system would go on trying for minutes.
+  void Closing(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(fd);
+    if (it == entries_.end() || it->second.closed) return;
+    it->second.closed = true;
+    ::shutdown(fd, SHUT_RDWR);
+  }
+  // A descriptor of its own for the same socket while the connect's socket
+  // is still open; -1 (errno EINTR) once closed.
+  int Hold(int fd, std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!Mine(fd, token)) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  }
+  bool Closed(int fd, std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !Mine(fd, token);
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t token;
+    bool closed;
+  };
+  bool Mine(int fd, std::uint64_t token) const {
+    const auto it = entries_.find(fd);
+    return it != entries_.end() && it->second.token == token && !it->second.closed;
+  }
+  std::mutex mutex_;
+  std::uint64_t last_ = 0;
+  std::unordered_map<int, Entry> entries_;
+};
+
+PendingConnects& Connects() {
+  static PendingConnects connects;
+  return connects;
 }
 
 // A failed send: EPIPE is our own shut-down only when we made one.
@@ -529,6 +590,7 @@ SOCKET WsaSocket(int af, int type, int protocol, void*, std::uint32_t, std::uint
 int CloseSocket(SOCKET s) {
   if (!Started()) return SOCKET_ERROR;
   ShutForSending().Forget(Fd(s));
+  Connects().Closing(Fd(s));
   return ::close(Fd(s)) == 0 ? 0 : FailErrno();
 }
 
@@ -541,29 +603,56 @@ int Bind(SOCKET s, const sockaddr* name, int namelen) {
 }
 
 namespace {
+// Longest wait for the outcome of an interrupted connect on a socket without
+// a send time-out: a little past the system's own give-up on an unanswered
+// connect (about 127 s), so that normally its answer is the one reported.
+constexpr int kInterruptedConnectLimitMs = 130000;
+
+bool Blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 || !(flags & O_NONBLOCK);
+}
+
+// What is left of the socket's send time-out, which also limits a blocking
+// connect here, counted from the connect's start; the fixed limit without one.
+int ConnectWaitLeft(int fd, long long startMs) {
+  ::timeval limit{};
+  socklen_t length = sizeof limit;
+  if (::getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, &length) != 0 ||
+      (limit.tv_sec == 0 && limit.tv_usec == 0))
+    return kInterruptedConnectLimitMs;
+  const long long left = limit.tv_sec * 1000LL + limit.tv_usec / 1000 - (MonotonicMs() - startMs);
+  return left > 0 ? static_cast<int>(left < kInterruptedConnectLimitMs ? left : kInterruptedConnectLimitMs)
+                  : 0;
+}
+
 // A signal cut a connect short; the system goes on connecting, so a second
 // connect would only meet that attempt (in progress, or already connected).
-// The outcome is waited for and read instead.
-int FinishInterruptedConnect(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK)) return Fail(WSAEWOULDBLOCK);
-  for (;;) {
-    pollfd p{fd, POLLOUT, 0};
-    const int rc = ::poll(&p, 1, -1);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0) return FailErrno();
-    if (p.revents & POLLNVAL) return Fail(WSAENOTSOCK);
-    break;
-  }
+// The outcome is waited for and read instead, on a descriptor of our own, so
+// that a close of the socket meanwhile, and another socket made under the
+// same number, cannot be mistaken for it.
+int FinishInterruptedConnect(int fd, std::uint64_t token, long long startMs) {
+  const int own = Connects().Hold(fd, token);
+  if (own < 0) return errno == EINTR ? Fail(WSAEINTR) : FailErrno();
+  struct Release {
+    int fd;
+    ~Release() { ::close(fd); }
+  } release{own};
+  if (!Blocking(own)) return Fail(WSAEWOULDBLOCK);
+  pollfd p{own, POLLOUT, 0};
+  const int rc = PollWithin(&p, 1, ConnectWaitLeft(own, startMs));
+  if (rc < 0) return FailErrno();
+  if (Connects().Closed(fd, token)) return Fail(WSAEINTR);
+  if (rc == 0) return Fail(WSAETIMEDOUT);
   int error = 0;
   socklen_t length = sizeof error;
-  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return FailErrno();
+  if (::getsockopt(own, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return FailErrno();
   if (error != 0) return Fail(SocketErrorFromErrno(error));
   // Writable without an error but not connected: the attempt was broken off
   // (the socket was shut down from another thread).
   ::sockaddr_storage peer{};
   socklen_t peerLength = sizeof peer;
-  if (::getpeername(fd, reinterpret_cast<::sockaddr*>(&peer), &peerLength) != 0) return FailErrno();
+  if (::getpeername(own, reinterpret_cast<::sockaddr*>(&peer), &peerLength) != 0) return FailErrno();
   return 0;
 }
 }  // namespace
@@ -574,9 +663,20 @@ int Connect(SOCKET s, const sockaddr* name, int namelen) {
   socklen_t len;
   if (!AddressIn(name, namelen, a, len)) return SOCKET_ERROR;
   const int fd = Fd(s);
+  const long long startMs = MonotonicMs();
+  const std::uint64_t token = Connects().Begin(fd);
+  struct Done {
+    int fd;
+    std::uint64_t token;
+    ~Done() { Connects().End(fd, token); }
+  } done{fd, token};
   if (::connect(fd, reinterpret_cast<::sockaddr*>(&a), len) == 0) return 0;
-  if (errno != EINTR) return FailErrno();
-  return FinishInterruptedConnect(fd);
+  const int err = errno;
+  // A blocking socket's send time-out passed: Windows calls that a time-out,
+  // never "would block".
+  if (err == EINPROGRESS && Blocking(fd)) return Fail(WSAETIMEDOUT);
+  if (err != EINTR) return Fail(SocketErrorFromErrno(err));
+  return FinishInterruptedConnect(fd, token, startMs);
 }
 
 int Listen(SOCKET s, int backlog) {

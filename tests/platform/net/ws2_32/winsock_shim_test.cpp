@@ -1,5 +1,6 @@
 // The socket calls against real loopback sockets, through the binding.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -134,6 +135,88 @@ TEST_F(WinsockShim, AConnectCutShortByASignalStillConnects) {
   connector.join();
   EXPECT_EQ(result, 0) << "error " << error;
   testposix::CloseFd(first);
+  testposix::CloseFd(filler);
+  testposix::CloseFd(listener);
+}
+
+// A connect that the system keeps waiting (its handshakes dropped) ends by
+// the socket's send time-out, and a signal during it leaves only what is left
+// of that time-out to wait, not the minutes the system would go on trying.
+TEST_F(WinsockShim, AConnectEndsByTheSendTimeOutWithOrWithoutASignal) {
+  int port = 0;
+  const int listener = testposix::ListenLoopback(0, port);
+  ASSERT_GE(listener, 0);
+  const int filler = testposix::ConnectPending(port);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(listener, 10000));
+  const std::uint32_t timeout = 1500;
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "interrupted" : "left alone");
+    std::atomic<int> threadId{0};
+    int result = -2, error = 0;
+    long long elapsed = 0;
+    std::thread connector([&] {
+      const SOCKET s = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+      setsockopt(s, WS_SOL_SOCKET, WS_SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), 4);
+      sockaddr_in a = Loopback(static_cast<std::uint16_t>(port));
+      const auto start = std::chrono::steady_clock::now();
+      threadId = testposix::CallerThreadId();
+      result = connect(s, Sa(a), sizeof a);
+      error = WSAGetLastError();
+      elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
+      closesocket(s);
+    });
+    if (interrupted) {
+      while (threadId.load() == 0) std::this_thread::yield();
+      if (testposix::WaitInConnect(threadId.load(), 10000)) testposix::Interrupt(connector.native_handle());
+    }
+    connector.join();
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(error, WSAETIMEDOUT);
+    EXPECT_GE(elapsed, 1000) << "the connect gave up before its time-out";
+    EXPECT_LT(elapsed, 30000) << "the connect outlasted its time-out";
+  }
+  testposix::CloseFd(filler);
+  testposix::CloseFd(listener);
+}
+
+// Closing the socket while an interrupted connect waits for its outcome ends
+// that wait at once, and a socket made meanwhile under the same number is not
+// taken for it: the connect fails instead of reporting the new socket's
+// connection as its own.
+TEST_F(WinsockShim, ClosingTheSocketEndsAnInterruptedConnectsWait) {
+  int port = 0;
+  const int listener = testposix::ListenLoopback(0, port);
+  ASSERT_GE(listener, 0);
+  const int filler = testposix::ConnectPending(port);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(listener, 10000));
+  std::uint16_t openPort = 0;
+  const SOCKET open = Listener(openPort);
+  const SOCKET s = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+  std::atomic<int> threadId{0};
+  int result = -2, error = 0;
+  std::thread connector([&] {
+    threadId = testposix::CallerThreadId();
+    sockaddr_in a = Loopback(static_cast<std::uint16_t>(port));
+    result = connect(s, Sa(a), sizeof a);
+    error = WSAGetLastError();
+  });
+  while (threadId.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testposix::WaitInConnect(threadId.load(), 10000));
+  testposix::Interrupt(connector.native_handle());
+  const bool waiting = testposix::WaitInPoll(threadId.load(), 10000);
+  EXPECT_TRUE(waiting) << "the interrupted connect did not wait for its outcome";
+  EXPECT_EQ(closesocket(s), 0);
+  // Usually the same number again; connected, unlike the closed one.
+  const SOCKET successor = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+  sockaddr_in a = Loopback(openPort);
+  EXPECT_EQ(connect(successor, Sa(a), sizeof a), 0);
+  connector.join();
+  EXPECT_EQ(result, SOCKET_ERROR);
+  EXPECT_EQ(error, WSAEINTR);
+  closesocket(successor);
+  closesocket(open);
   testposix::CloseFd(filler);
   testposix::CloseFd(listener);
 }
