@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -58,6 +59,30 @@ bool Started() {
 
 int Fd(SOCKET s) { return s > 0x7FFFFFFF ? -1 : static_cast<int>(s); }
 
+// poll with a time-out that a signal does not start afresh: under a steady
+// signal (a profiler's timer) a wait that began again at every interruption
+// would never time out.
+int PollWithin(pollfd* fds, nfds_t count, int timeoutMs) {
+  if (timeoutMs < 0) {
+    int rc;
+    do rc = ::poll(fds, count, -1);
+    while (rc < 0 && errno == EINTR);
+    return rc;
+  }
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const long long deadline = start.tv_sec * 1000LL + start.tv_nsec / 1000000 + timeoutMs;
+  int left = timeoutMs;
+  for (;;) {
+    const int rc = ::poll(fds, count, left);
+    if (rc >= 0 || errno != EINTR) return rc;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long rest = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+    left = rest > 0 ? static_cast<int>(rest) : 0;
+  }
+}
+
 // The sockets this process shut down for sending itself. The system answers
 // a send after its own shut-down and a send after the peer's reset alike
 // (EPIPE); Windows tells them apart, and callers act on the difference.
@@ -85,6 +110,66 @@ class SendShutdowns {
 SendShutdowns& ShutForSending() {
   static SendShutdowns shutdowns;
   return shutdowns;
+}
+
+// The connects under way, by descriptor. A close from another thread must
+// end a connect's wait for its outcome, and once closed the number may name
+// another socket before the wait looks at it again; each connect therefore
+// carries a token that only it holds, and the close marks it.
+class PendingConnects {
+ public:
+  std::uint64_t Begin(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::uint64_t token = ++last_;
+    entries_[fd] = Entry{token, false};
+    return token;
+  }
+  void End(int fd, std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(fd);
+    if (it != entries_.end() && it->second.token == token) entries_.erase(it);
+  }
+  // Stops the attempt so that its waiter wakes: a wait holds the socket open
+  // past the close, and the system would go on trying for minutes.
+  void Closing(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(fd);
+    if (it == entries_.end() || it->second.closed) return;
+    it->second.closed = true;
+    ::shutdown(fd, SHUT_RDWR);
+  }
+  // A descriptor of its own for the same socket while the connect's socket
+  // is still open; -1 (errno EINTR) once closed.
+  int Hold(int fd, std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!Mine(fd, token)) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  }
+  bool Closed(int fd, std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !Mine(fd, token);
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t token;
+    bool closed;
+  };
+  bool Mine(int fd, std::uint64_t token) const {
+    const auto it = entries_.find(fd);
+    return it != entries_.end() && it->second.token == token && !it->second.closed;
+  }
+  std::mutex mutex_;
+  std::uint64_t last_ = 0;
+  std::unordered_map<int, Entry> entries_;
+};
+
+PendingConnects& Connects() {
+  static PendingConnects connects;
+  return connects;
 }
 
 // A failed send: EPIPE is our own shut-down only when we made one.
@@ -165,6 +250,38 @@ bool ReceiveTimedOut(int fd) {
 }
 
 int ClampLen(int len) { return len < 0 ? 0 : len; }
+
+long long MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// A blocking receive that a signal cuts short goes on only for what is left
+// of the socket's receive time-out: begun afresh at each interruption, it
+// would never time out under a steady signal. Time-out ends as EAGAIN, as a
+// receive that timed out by itself.
+template <class Receive>
+ssize_t ReceiveWithin(int fd, Receive receive) {
+  const long long start = MonotonicMs();
+  for (;;) {
+    const ssize_t n = receive();
+    if (n >= 0 || errno != EINTR) return n;
+    ::timeval limit{};
+    socklen_t length = sizeof limit;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, &length) != 0 ||
+        (limit.tv_sec == 0 && limit.tv_usec == 0))
+      continue;
+    const long long left = limit.tv_sec * 1000LL + limit.tv_usec / 1000 - (MonotonicMs() - start);
+    pollfd p{fd, POLLIN, 0};
+    const int ready = left > 0 ? PollWithin(&p, 1, static_cast<int>(left)) : 0;
+    if (ready == 0) {
+      errno = EAGAIN;
+      return -1;
+    }
+    if (ready < 0) return -1;
+  }
+}
 
 // --- per-thread records of the classic lookups ---------------------------
 // Copies a null-ended list of texts and makes the list of pointers to them.
@@ -473,6 +590,7 @@ SOCKET WsaSocket(int af, int type, int protocol, void*, std::uint32_t, std::uint
 int CloseSocket(SOCKET s) {
   if (!Started()) return SOCKET_ERROR;
   ShutForSending().Forget(Fd(s));
+  Connects().Closing(Fd(s));
   return ::close(Fd(s)) == 0 ? 0 : FailErrno();
 }
 
@@ -485,29 +603,56 @@ int Bind(SOCKET s, const sockaddr* name, int namelen) {
 }
 
 namespace {
+// Longest wait for the outcome of an interrupted connect on a socket without
+// a send time-out: a little past the system's own give-up on an unanswered
+// connect (about 127 s), so that normally its answer is the one reported.
+constexpr int kInterruptedConnectLimitMs = 130000;
+
+bool Blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 || !(flags & O_NONBLOCK);
+}
+
+// What is left of the socket's send time-out, which also limits a blocking
+// connect here, counted from the connect's start; the fixed limit without one.
+int ConnectWaitLeft(int fd, long long startMs) {
+  ::timeval limit{};
+  socklen_t length = sizeof limit;
+  if (::getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, &length) != 0 ||
+      (limit.tv_sec == 0 && limit.tv_usec == 0))
+    return kInterruptedConnectLimitMs;
+  const long long left = limit.tv_sec * 1000LL + limit.tv_usec / 1000 - (MonotonicMs() - startMs);
+  return left > 0 ? static_cast<int>(left < kInterruptedConnectLimitMs ? left : kInterruptedConnectLimitMs)
+                  : 0;
+}
+
 // A signal cut a connect short; the system goes on connecting, so a second
 // connect would only meet that attempt (in progress, or already connected).
-// The outcome is waited for and read instead.
-int FinishInterruptedConnect(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK)) return Fail(WSAEWOULDBLOCK);
-  for (;;) {
-    pollfd p{fd, POLLOUT, 0};
-    const int rc = ::poll(&p, 1, -1);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0) return FailErrno();
-    if (p.revents & POLLNVAL) return Fail(WSAENOTSOCK);
-    break;
-  }
+// The outcome is waited for and read instead, on a descriptor of our own, so
+// that a close of the socket meanwhile, and another socket made under the
+// same number, cannot be mistaken for it.
+int FinishInterruptedConnect(int fd, std::uint64_t token, long long startMs) {
+  const int own = Connects().Hold(fd, token);
+  if (own < 0) return errno == EINTR ? Fail(WSAEINTR) : FailErrno();
+  struct Release {
+    int fd;
+    ~Release() { ::close(fd); }
+  } release{own};
+  if (!Blocking(own)) return Fail(WSAEWOULDBLOCK);
+  pollfd p{own, POLLOUT, 0};
+  const int rc = PollWithin(&p, 1, ConnectWaitLeft(own, startMs));
+  if (rc < 0) return FailErrno();
+  if (Connects().Closed(fd, token)) return Fail(WSAEINTR);
+  if (rc == 0) return Fail(WSAETIMEDOUT);
   int error = 0;
   socklen_t length = sizeof error;
-  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return FailErrno();
+  if (::getsockopt(own, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return FailErrno();
   if (error != 0) return Fail(SocketErrorFromErrno(error));
   // Writable without an error but not connected: the attempt was broken off
   // (the socket was shut down from another thread).
   ::sockaddr_storage peer{};
   socklen_t peerLength = sizeof peer;
-  if (::getpeername(fd, reinterpret_cast<::sockaddr*>(&peer), &peerLength) != 0) return FailErrno();
+  if (::getpeername(own, reinterpret_cast<::sockaddr*>(&peer), &peerLength) != 0) return FailErrno();
   return 0;
 }
 }  // namespace
@@ -518,9 +663,20 @@ int Connect(SOCKET s, const sockaddr* name, int namelen) {
   socklen_t len;
   if (!AddressIn(name, namelen, a, len)) return SOCKET_ERROR;
   const int fd = Fd(s);
+  const long long startMs = MonotonicMs();
+  const std::uint64_t token = Connects().Begin(fd);
+  struct Done {
+    int fd;
+    std::uint64_t token;
+    ~Done() { Connects().End(fd, token); }
+  } done{fd, token};
   if (::connect(fd, reinterpret_cast<::sockaddr*>(&a), len) == 0) return 0;
-  if (errno != EINTR) return FailErrno();
-  return FinishInterruptedConnect(fd);
+  const int err = errno;
+  // A blocking socket's send time-out passed: Windows calls that a time-out,
+  // never "would block".
+  if (err == EINPROGRESS && Blocking(fd)) return Fail(WSAETIMEDOUT);
+  if (err != EINTR) return Fail(SocketErrorFromErrno(err));
+  return FinishInterruptedConnect(fd, token, startMs);
 }
 
 int Listen(SOCKET s, int backlog) {
@@ -577,9 +733,8 @@ int Recv(SOCKET s, char* buf, int len, int flags) {
   if (!Started()) return SOCKET_ERROR;
   int pf;
   if (!FlagsToPosix(flags, pf)) return SOCKET_ERROR;
-  ssize_t n;
-  do n = ::recv(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = ReceiveWithin(
+      Fd(s), [&] { return ::recv(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL); });
   if (n < 0) return errno == EAGAIN && ReceiveTimedOut(Fd(s)) ? Fail(WSAETIMEDOUT) : FailErrno();
   return static_cast<int>(n);
 }
@@ -590,11 +745,10 @@ int RecvFrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
   if (!FlagsToPosix(flags, pf)) return SOCKET_ERROR;
   ::sockaddr_storage a{};
   socklen_t alen = sizeof a;
-  ssize_t n;
-  do
-    n = ::recvfrom(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL,
-                   reinterpret_cast<::sockaddr*>(&a), &alen);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = ReceiveWithin(Fd(s), [&] {
+    return ::recvfrom(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL,
+                      reinterpret_cast<::sockaddr*>(&a), &alen);
+  });
   if (n < 0) return errno == EAGAIN && ReceiveTimedOut(Fd(s)) ? Fail(WSAETIMEDOUT) : FailErrno();
   if (from && fromlen && alen > 0 && !AddressOut(a, alen, from, fromlen)) return SOCKET_ERROR;
   return static_cast<int>(n);
@@ -636,9 +790,7 @@ int Select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const ws::
     const long long t = static_cast<long long>(timeout->tv_sec) * 1000 + (timeout->tv_usec + 999) / 1000;
     ms = t > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(t);
   }
-  int rc;
-  do rc = ::poll(polls, count, ms);
-  while (rc < 0 && errno == EINTR);
+  const int rc = PollWithin(polls, count, ms);
   if (rc < 0) return FailErrno();
   for (std::size_t i = 0; i < count; ++i)
     if (polls[i].revents & POLLNVAL) return Fail(WSAENOTSOCK);
@@ -1194,9 +1346,7 @@ int WsaPoll(WSAPOLLFD* fds, std::uint32_t count, int timeout) {
                            ((e & WS_POLLPRI) ? POLLPRI : 0) | ((e & WS_POLLWRNORM) ? POLLOUT : 0) |
                            ((e & WS_POLLWRBAND) ? POLLWRBAND : 0));
   }
-  int rc;
-  do rc = ::poll(p, count, timeout);
-  while (rc < 0 && errno == EINTR);
+  const int rc = PollWithin(p, count, timeout);
   if (rc < 0) return FailErrno();
   for (std::uint32_t i = 0; i < count; ++i) {
     const short r = p[i].revents;

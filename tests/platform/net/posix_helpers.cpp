@@ -168,6 +168,18 @@ bool WaitInConnect(int threadId, int timeoutMs) {
     return (in >> number) && number == SYS_connect;
   });
 }
+bool WaitInPoll(int threadId, int timeoutMs) {
+  const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/syscall";
+  return WaitUntil(timeoutMs, [&path] {
+    std::ifstream in(path);
+    long number = -1;
+    if (!(in >> number)) return false;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+  });
+}
 namespace {
 void IgnoreInterrupt(int) {}
 }  // namespace

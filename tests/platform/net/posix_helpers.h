@@ -44,6 +44,8 @@ bool WaitNotEstablished(int fd, int timeoutMs);
 int CallerThreadId();
 // Waits up to timeoutMs until that thread of this process waits inside connect.
 bool WaitInConnect(int threadId, int timeoutMs);
+// The same for a wait inside poll.
+bool WaitInPoll(int threadId, int timeoutMs);
 // Sends the thread a signal whose handler returns at once and does not ask
 // for interrupted calls to restart, so a blocking call there fails with EINTR.
 void Interrupt(unsigned long pthread);

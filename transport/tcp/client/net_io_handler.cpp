@@ -122,6 +122,8 @@ std::int32_t TNetIOHandler::FillInBuffer(bool raiseIfDisconnected, std::int32_t 
   std::int32_t n;
   do {
     n = 0;
+    // An intercept may keep a whole block to itself; that is no close.
+    bool swallowed = false;
     if (!FetchWaits(timeout) && !IsReadable(timeout)) {
       if (raiseOnTimeout) RaiseNet<ENetReadTimeout>("rsreadtimeout");
       return -1;
@@ -136,6 +138,7 @@ std::int32_t TNetIOHandler::FillInBuffer(bool raiseIfDisconnected, std::int32_t 
           TNetBytes block(receiveBlock_.begin(), receiveBlock_.begin() + n);
           intercept_->InterceptReceive(block);
           n = static_cast<std::int32_t>(block.size());
+          swallowed = n == 0;
           inBuffer_->Append(block);
         } else if (n > 0 && direct) {
           direct->insert(direct->end(), receiveBlock_.begin(), receiveBlock_.begin() + n);
@@ -160,7 +163,7 @@ std::int32_t TNetIOHandler::FillInBuffer(bool raiseIfDisconnected, std::int32_t 
       if (InBufferEmpty() && raiseIfDisconnected) RaiseSocketFailure(code);
       n = 0;
     }
-    if (n == 0) peerClosed_ = true;
+    if (n == 0 && !swallowed) peerClosed_ = true;
     CheckDisconnected(raiseIfDisconnected, false);
     result = n;
   } while (n == 0 && HasSource());

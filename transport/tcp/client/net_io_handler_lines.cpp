@@ -242,8 +242,17 @@ rtl::String TNetIOHandler::ReadLine(const rtl::String& terminator, std::int32_t 
         RaiseNet<ENetReadLnMaxLineLengthExceeded>("rsreadlnmaxlinelengthexceeded");
       }
       lineWasSplit_ = true;
+      const std::int32_t most = std::max(maxLength - maxLength % unit, unit);
       TNetBytes part;
-      inBuffer_->ExtractBytes(part, std::max(maxLength - maxLength % unit, unit), false);
+      inBuffer_->ExtractBytes(part, most, false, 0);
+      // The part ends before a character the limit cuts in two; both halves
+      // would decode as U+FFFD and the character would be lost. A limit
+      // shorter than one character still takes what it allows.
+      std::int32_t take = most;
+      while (take > unit && encoding->EndsInPartialCharacter(part.data(), take)) take -= unit;
+      if (encoding->EndsInPartialCharacter(part.data(), take)) take = most;
+      part.resize(static_cast<std::size_t>(take));
+      inBuffer_->Discard(take);
       return Decode(encoding, part);
     }
     if (found == -1) {
@@ -285,7 +294,18 @@ rtl::String TNetIOHandler::ReadAllText(TNetTextEncodingRef byteEncoding) {
   rtl::String text;
   try {
     if (IsConnected()) {
-      while (FillInBuffer(false, 250, false) != 0) {
+      // Short waits, but a peer silent for longer than the read time-out
+      // (when there is one) ends the read as a peer that closes does.
+      std::uint64_t lastArrival = Ticks64();
+      for (;;) {
+        const std::int32_t got = FillInBuffer(false, 250, false);
+        if (got == 0) break;
+        if (got > 0) {
+          lastArrival = Ticks64();
+        } else if (readTimeout_ > 0 &&
+                   TicksElapsed(lastArrival, Ticks64()) >= static_cast<std::uint64_t>(readTimeout_)) {
+          break;
+        }
       }
       TNetBytes all;
       inBuffer_->ExtractBytes(all, -1, false);

@@ -1,9 +1,11 @@
 #include "transport/tcp/client/net_io_handler_socket.h"
 
 #include "platform/runtime/convert.h"
+#include "platform/runtime/files.h"
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/proxy/net_socks.h"
 #include "transport/tcp/stack/net_stack.h"
+#include "transport/tcp/stack/net_stack_windows.h"
 
 namespace net {
 
@@ -88,6 +90,28 @@ void TNetIOHandlerSocket::ConnectSocket() {
   binding_->SetUseNagle(useNagle_);
   binding_->ApplyNagle();
   FireAfterBind();
+}
+
+std::int64_t TNetIOHandlerSocket::SendFile(const rtl::String& fileName, bool allowSystemTransfer) {
+  // Reporting 0 for a missing file would pass a failure off as an empty file
+  // sent.
+  if (!rtl::FileExists(fileName)) RaiseNet<ENetFileNotFound>("rsfilenotfound", {fileName});
+  const TNetFileTransmitProc transmit = FileTransmitProc();
+  // Buffered bytes must leave before the file, so buffering keeps the file
+  // on the buffered path.
+  if (!transmit || IsWriteBuffering() || !allowSystemTransfer)
+    return TNetIOHandler::SendFile(fileName, allowSystemTransfer);
+  CheckDisconnected(true, true);
+  TNetStack& stack = *GlobalStack();
+  stack.SetLastSocketError(0);
+  const std::int64_t sent = transmit(binding_->SocketHandle(), fileName);
+  if (sent > 0) return sent;
+  // The routine answers 0 alike for an empty file, a file it could not open
+  // and a failed transmission; only the last tells by a socket error.
+  if (const std::int32_t code = stack.LastSocketError()) RaiseSocketFailure(code);
+  // The base path sends an empty file as nothing and raises the open error
+  // of one that cannot be read.
+  return TNetIOHandler::SendFile(fileName, allowSystemTransfer);
 }
 
 void TNetIOHandlerSocket::FireBeforeBind() {

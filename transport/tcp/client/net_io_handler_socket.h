@@ -27,6 +27,10 @@ class TNetIOHandlerSocket : public TNetIOHandler {
   void AdoptAcceptedSocket() override;
   rtl::String Destination() const override;
   void SetDestination(const rtl::String& value) override;
+  // With allowSystemTransfer, and no write buffering open, the file goes out
+  // through the system's file transmission on the socket; otherwise as the
+  // base sends it. A missing file raises as on the base path.
+  std::int64_t SendFile(const rtl::String& fileName, bool allowSystemTransfer = false) override;
 
   TNetSocketHandle* SocketBinding() const { return binding_.get(); }
   const rtl::String& BoundIP() const { return boundIP_; }

@@ -74,7 +74,9 @@ void TNetTCPClientCustom::CopyBindingSettings() {
 }
 
 void TNetTCPClientCustom::ConnectToHost() {
-  if (IsConnected()) RaiseNet<ENetAlreadyConnected>("rsalreadyconnected");
+  // A closed handler still answers "connected" while it holds unread bytes,
+  // so that they can be read; only an open one has a connection to keep.
+  if (IsConnected() && IOHandler()->IsOpen()) RaiseNet<ENetAlreadyConnected>("rsalreadyconnected");
   if (host_.empty()) throw ENetHostRequired(u"A Host is required");
   if (port_ == 0) throw ENetPortRequired(u"A Port is required");
   if (!IOHandler()) {

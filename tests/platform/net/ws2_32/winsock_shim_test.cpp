@@ -1,6 +1,8 @@
 // The socket calls against real loopback sockets, through the binding.
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +139,88 @@ TEST_F(WinsockShim, AConnectCutShortByASignalStillConnects) {
   testposix::CloseFd(listener);
 }
 
+// A connect that the system keeps waiting (its handshakes dropped) ends by
+// the socket's send time-out, and a signal during it leaves only what is left
+// of that time-out to wait, not the minutes the system would go on trying.
+TEST_F(WinsockShim, AConnectEndsByTheSendTimeOutWithOrWithoutASignal) {
+  int port = 0;
+  const int listener = testposix::ListenLoopback(0, port);
+  ASSERT_GE(listener, 0);
+  const int filler = testposix::ConnectPending(port);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(listener, 10000));
+  const std::uint32_t timeout = 1500;
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "interrupted" : "left alone");
+    std::atomic<int> threadId{0};
+    int result = -2, error = 0;
+    long long elapsed = 0;
+    std::thread connector([&] {
+      const SOCKET s = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+      setsockopt(s, WS_SOL_SOCKET, WS_SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), 4);
+      sockaddr_in a = Loopback(static_cast<std::uint16_t>(port));
+      const auto start = std::chrono::steady_clock::now();
+      threadId = testposix::CallerThreadId();
+      result = connect(s, Sa(a), sizeof a);
+      error = WSAGetLastError();
+      elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
+      closesocket(s);
+    });
+    if (interrupted) {
+      while (threadId.load() == 0) std::this_thread::yield();
+      if (testposix::WaitInConnect(threadId.load(), 10000)) testposix::Interrupt(connector.native_handle());
+    }
+    connector.join();
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(error, WSAETIMEDOUT);
+    EXPECT_GE(elapsed, 1000) << "the connect gave up before its time-out";
+    EXPECT_LT(elapsed, 30000) << "the connect outlasted its time-out";
+  }
+  testposix::CloseFd(filler);
+  testposix::CloseFd(listener);
+}
+
+// Closing the socket while an interrupted connect waits for its outcome ends
+// that wait at once, and a socket made meanwhile under the same number is not
+// taken for it: the connect fails instead of reporting the new socket's
+// connection as its own.
+TEST_F(WinsockShim, ClosingTheSocketEndsAnInterruptedConnectsWait) {
+  int port = 0;
+  const int listener = testposix::ListenLoopback(0, port);
+  ASSERT_GE(listener, 0);
+  const int filler = testposix::ConnectPending(port);
+  ASSERT_TRUE(testposix::WaitAcceptQueueFull(listener, 10000));
+  std::uint16_t openPort = 0;
+  const SOCKET open = Listener(openPort);
+  const SOCKET s = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+  std::atomic<int> threadId{0};
+  int result = -2, error = 0;
+  std::thread connector([&] {
+    threadId = testposix::CallerThreadId();
+    sockaddr_in a = Loopback(static_cast<std::uint16_t>(port));
+    result = connect(s, Sa(a), sizeof a);
+    error = WSAGetLastError();
+  });
+  while (threadId.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testposix::WaitInConnect(threadId.load(), 10000));
+  testposix::Interrupt(connector.native_handle());
+  const bool waiting = testposix::WaitInPoll(threadId.load(), 10000);
+  EXPECT_TRUE(waiting) << "the interrupted connect did not wait for its outcome";
+  EXPECT_EQ(closesocket(s), 0);
+  // Usually the same number again; connected, unlike the closed one.
+  const SOCKET successor = socket(WS_AF_INET, WS_SOCK_STREAM, 0);
+  sockaddr_in a = Loopback(openPort);
+  EXPECT_EQ(connect(successor, Sa(a), sizeof a), 0);
+  connector.join();
+  EXPECT_EQ(result, SOCKET_ERROR);
+  EXPECT_EQ(error, WSAEINTR);
+  closesocket(successor);
+  closesocket(open);
+  testposix::CloseFd(filler);
+  testposix::CloseFd(listener);
+}
+
 TEST_F(WinsockShim, DataOptionsAndGracefulClose) {
   std::uint16_t port = 0;
   const SOCKET l = Listener(port);
@@ -220,6 +304,59 @@ TEST_F(WinsockShim, SelectWithSixtyFourSocketsAboveDescriptor1024) {
   EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
   for (SOCKET c : clients) closesocket(c);
   for (SOCKET s : servers) closesocket(s);
+  closesocket(l);
+}
+
+// A steady signal (a profiler's timer does this) interrupts the waits of a
+// silent socket again and again; each must still end by its own time-out
+// instead of starting afresh at every interruption.
+TEST_F(WinsockShim, WaitsOnASilentSocketTimeOutUnderASteadySignal) {
+  std::uint16_t port = 0;
+  const SOCKET l = Listener(port);
+  SOCKET client, server;
+  Pair(l, port, client, server);
+  struct Case {
+    const char* name;
+    std::function<int()> wait;
+  };
+  const Case cases[] = {
+      {"select",
+       [&] {
+         ws::fd_set set{};
+         set.fd_array[set.fd_count++] = client;
+         ws::timeval tv{0, 300000};
+         return net::winsock::select(0, &set, nullptr, nullptr, &tv);
+       }},
+      {"WSAPoll",
+       [&] {
+         WSAPOLLFD p{client, WS_POLLRDNORM, 0};
+         return WSAPoll(&p, 1, 300);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> ended{false};
+    std::atomic<bool> started{false};
+    int result = -2;
+    std::thread waiter([&] {
+      started = true;
+      result = c.wait();
+      ended = true;
+    });
+    while (!started.load()) std::this_thread::yield();
+    // Far more interruptions than one time-out holds; a wait that restarts
+    // at each one outlasts them all.
+    int sent = 0;
+    for (; sent < 500 && !ended.load(); ++sent) {
+      testposix::Interrupt(waiter.native_handle());
+      testposix::SleepMs(20);
+    }
+    waiter.join();
+    EXPECT_LT(sent, 500) << "the wait outlasted the signals";
+    EXPECT_EQ(result, 0);
+  }
+  closesocket(client);
+  closesocket(server);
   closesocket(l);
 }
 

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
@@ -90,6 +93,45 @@ TEST_F(IOHandlerLinesTest, OverlongLinesRaiseOrSplitByTheMaxLineAction) {
   EXPECT_FALSE(handler_->LineWasSplit());
 }
 
+// A split line ends before a character the limit would cut; the pieces put
+// together give the line back whole.
+TEST_F(IOHandlerLinesTest, ASplitNeverCutsACharacterInTwo) {
+  struct Case {
+    const char* name;
+    std::string sent;
+    TNetTextEncodingKind kind;
+    std::int32_t limit;
+    std::vector<std::u16string> pieces;
+  };
+  const Case cases[] = {
+      {"UTF-8 character across the limit",
+       "abc\xE4\xB8\xAD"
+       "def\n",
+       EncodingUTF8,
+       4,
+       {u"abc", u"\u4E2Dd", u"ef"}},
+      {"UTF-16 surrogate pair across the limit",
+       std::string("a\0\x3D\xD8\x00\xDE"
+                   "b\0\n\0",
+                   10),
+       EncodingUTF16LE,
+       4,
+       {u"a", u"\U0001F600", u"b"}},
+  };
+  handler_->SetMaxLineAction(maSplit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TNetTextEncodingRef encoding = TextEncodingFor(c.kind);
+    PeerSends(c.sent + c.sent.substr(c.sent.size() - (c.kind == EncodingUTF16LE ? 2 : 1)));
+    std::vector<std::u16string> got;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i)
+      got.push_back(handler_->ReadLine(u"\n", -1, c.limit, encoding));
+    EXPECT_EQ(got, c.pieces);
+    EXPECT_EQ(handler_->ReadLine(u"\n", -1, c.limit, encoding), u"") << "the empty line sent after the case";
+    EXPECT_TRUE(handler_->InBufferEmpty());
+  }
+}
+
 TEST_F(IOHandlerLinesTest, ALineTimeOutReturnsEmptyAndIsFlagged) {
   handler_->SetReadTimeout(150);
   PeerSends("no end");
@@ -136,6 +178,35 @@ TEST_F(IOHandlerLinesTest, ReadAllTextCollectsUntilThePeerCloses) {
   testposix::CloseFd(peer_);
   peer_ = -1;
   EXPECT_EQ(handler_->ReadAllText(), u"all of it");
+}
+
+// A peer that sends and then neither closes nor sends more: the read time-out
+// still ends the read, with what came.
+TEST_F(IOHandlerLinesTest, ReadAllTextFromASilentPeerEndsByTheReadTimeOut) {
+  handler_->SetReadTimeout(300);
+  PeerSends("part");
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  bool rescued = false;
+  // Only a read that never ends meets this: the peer is closed to free it.
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!done.wait_for(hold, std::chrono::seconds(60), [&] { return finished; })) {
+      rescued = true;
+      testposix::CloseFd(peer_);
+      peer_ = -1;
+    }
+  });
+  const rtl::String text = handler_->ReadAllText();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+  }
+  done.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "the read waited for the peer to close";
+  EXPECT_EQ(text, u"part");
 }
 
 TEST_F(IOHandlerLinesTest, TypedValuesGoOutInTheirByteOrderAndComeBack) {

@@ -3,12 +3,14 @@
 // buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
+#include "transport/tcp/stack/net_intercept.h"
 #include "tests/transport/tcp/net_stack_fixture.h"
 #include "tests/platform/net/posix_helpers.h"
 
@@ -142,6 +144,33 @@ TEST_F(IOHandlerTest, ConnectedTestSeesThePeerGoAway) {
   }
 }
 
+// An intercept that keeps a received block to itself (a keep-alive it
+// answers, half a frame it waits to complete) leaves nothing for the buffer;
+// the link is still up and the bytes after it must still arrive.
+TEST_F(IOHandlerTest, AReceivedBlockAnInterceptSwallowsIsNoClose) {
+  auto* intercept = NetCreate<TNetConnectionIntercept>(nullptr);
+  int swallowed = 0;
+  intercept->OnReceive = [&](ui::TObject*, TNetBytes& block) {
+    if (block != TNetBytes{0}) return;
+    block.clear();
+    // Sent only now, so it cannot have come in the same receive.
+    if (++swallowed == 1) {
+      ASSERT_TRUE(testposix::SendAll(peer_, "line\n", 5));
+    }
+  };
+  handler_->SetIntercept(intercept);
+  handler_->SetReadTimeout(5000);
+  Connect();
+  const char keepAlive = 0;
+  ASSERT_TRUE(testposix::SendAll(peer_, &keepAlive, 1));
+  EXPECT_EQ(handler_->ReadLine(), u"line");
+  EXPECT_EQ(swallowed, 1);
+  EXPECT_TRUE(handler_->IsConnected());
+  EXPECT_FALSE(handler_->PeerClosed());
+  handler_->SetIntercept(nullptr);
+  ui::Free(intercept);
+}
+
 TEST_F(IOHandlerTest, ReadBlockTakesBufferedBytesFirstAndLeavesTheRest) {
   Connect();
   PeerSends(20);
@@ -173,6 +202,43 @@ TEST_F(IOHandlerTest, ReadBlockTimesOutKeepingWhatArrived) {
 
 // A read waits on the socket itself; a short time-out of an earlier read must
 // not cut a later read that may wait longer, or without limit.
+// A steady signal (a profiler's timer does this) interrupts the wait of a
+// read again and again; the read must still end by the read time-out rather
+// than start it afresh at every interruption.
+TEST_F(IOHandlerTest, AReadTimesOutUnderASteadySignal) {
+  handler_->SetReadTimeout(300);
+  Connect();
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  bool timedOut = false;
+  std::thread reader([&] {
+    started = true;
+    TNetBytes reply;
+    try {
+      handler_->ReadBlock(reply, 14, true);
+    } catch (const ENetReadTimeout&) {
+      timedOut = true;
+    } catch (const ENetException&) {
+    }
+    ended = true;
+  });
+  while (!started.load()) std::this_thread::yield();
+  // Far more interruptions than one time-out holds; a wait that restarts at
+  // each one outlasts them all, and the peer's close then ends it.
+  int sent = 0;
+  for (; sent < 500 && !ended.load(); ++sent) {
+    testposix::Interrupt(reader.native_handle());
+    testposix::SleepMs(20);
+  }
+  if (!ended.load()) {
+    testposix::CloseFd(peer_);
+    peer_ = -1;
+  }
+  reader.join();
+  EXPECT_LT(sent, 500) << "the read outlasted the signals";
+  EXPECT_TRUE(timedOut);
+}
+
 TEST_F(IOHandlerTest, ALaterReadWaitsByItsOwnTimeOut) {
   Connect();
   for (const std::int32_t later : {10000, 0}) {

@@ -128,6 +128,38 @@ TEST_F(TCPClientTest, CloseThenConnectReusesTheHandlerWithNewSettings) {
   EXPECT_TRUE(client_->IsConnected());
 }
 
+// Bytes a closed connection received and nobody read (a late reply the close
+// itself took in, the rest of what a peer sent before it closed) belong to
+// that connection; they must not make the next connect answer "Already
+// connected.", which kept a device link from ever being opened again.
+TEST_F(TCPClientTest, UnreadBytesOfAClosedConnectionDoNotStopTheNextConnect) {
+  struct Case {
+    const char* name;
+    bool peerCloses;  // else the client closes
+  };
+  Target(static_cast<std::uint16_t>(port_));
+  for (const Case& c : {Case{"closed by the client", false}, Case{"closed by the peer", true}}) {
+    SCOPED_TRACE(c.name);
+    ConnectAndAccept();
+    const int fd = static_cast<int>(client_->SocketIOHandler()->SocketBinding()->SocketHandle());
+    ASSERT_TRUE(testposix::SendAll(peer_, "late", 4));
+    ASSERT_TRUE(testposix::WaitUnread(fd, 4, 10000));
+    if (c.peerCloses) {
+      testposix::CloseFd(peer_);
+      peer_ = -1;
+      ASSERT_TRUE(testposix::WaitNotEstablished(fd, 10000));
+      EXPECT_TRUE(client_->IsConnected()) << "the unread bytes can still be read";
+    }
+    client_->CloseConnection();
+    ASSERT_GT(client_->IOHandler()->InBuffer().Size(), 0);
+    ConnectAndAccept();
+    EXPECT_TRUE(client_->IOHandler()->InBufferEmpty());
+    ASSERT_TRUE(testposix::SendAll(peer_, "fresh\n", 6));
+    EXPECT_EQ(client_->IOHandler()->ReadLine(), u"fresh");
+    client_->CloseConnection();
+  }
+}
+
 TEST_F(TCPClientTest, AFailedConnectDropsTheOwnedHandler) {
   testposix::CloseFd(listener_);
   listener_ = -1;
