@@ -46,6 +46,13 @@ QString CommonMimeFor(unsigned format) {
   return QString();
 }
 
+// Linux programs read text under MIME names in UTF-8 with LF line ends.
+QByteArray LinuxText(std::u16string_view Text) {
+  QString q = qt::Q(String(Text));
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return q.toUtf8();
+}
+
 const QMimeData* SystemData() { return QApplication::clipboard()->mimeData(QClipboard::Clipboard); }
 
 }  // namespace
@@ -174,9 +181,23 @@ void TClipboard::SetBuffer(unsigned Format, const void* Data, std::size_t Size) 
       // The components close these with a zero byte, which is no part of the
       // document for other programs.
       while (!bytes.isEmpty() && bytes.back() == '\0') bytes.chop(1);
+      // CSV is text in the system code page; rich text keeps everything
+      // beyond ASCII in escapes.
+      if (common == QLatin1String("text/csv"))
+        bytes = LinuxText(rtl::DecodeText(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rtl::CP_ACP));
       pending_->data->setData(common, bytes);
     }
   }
+  Close();
+}
+
+void TClipboard::SetCommonText(unsigned Format, const String& Text) {
+  const QString common = CommonMimeFor(Format);
+  if (common.isEmpty()) return;
+  Open();
+  Adding();
+  pending_->data->setData(common, LinuxText(Text));
   Close();
 }
 

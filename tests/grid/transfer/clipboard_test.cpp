@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <functional>
 
+#include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/runtime/codepage.h"
 #include "platform/ui/clipboard.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
@@ -107,6 +110,42 @@ TEST_F(ClipboardTest, DeleteOfTheWholeGridDeletesEveryRecordWithoutAsking) {
   DeleteGridSelection(grid, true);
   EXPECT_TRUE(ds->IsEmpty());
   DeleteGridSelection(grid, false);  // nothing selected: nothing happens
+}
+
+// Other programs read the copy's CSV as text/csv: UTF-8 with LF line ends,
+// from the cells' own text, characters beyond the system code page included;
+// the registered format keeps its bytes in that page.
+TEST_F(ClipboardTest, CsvForOtherProgramsIsTheCellsTextInUtf8) {
+  Build({{u"A", db::ftWideString, 10}, {u"B", db::ftString, 10}},
+        {{Variant(rtl::U("第1轴")), Variant(u"x\"y")}, {Variant(rtl::U("😀")), Variant::Null()}});
+  CopyGridSelection(grid, true);
+  const QMimeData* d = QApplication::clipboard()->mimeData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->data(QStringLiteral("text/csv")), QByteArray("\"A\";\"B\"\n\"第1轴\";\"x\"\"y\"\n\"😀\";\"\""));
+  EXPECT_EQ(Held(ClipboardFormatCsv()),
+            rtl::EncodeText(rtl::U("\"A\";\"B\"\r\n\"第1轴\";\"x\"\"y\"\r\n\"😀\";\"\""), rtl::CP_ACP) + '\0');
+}
+
+// A row selected before the table was emptied names none of the records
+// added afterwards: deleting the selection removes none of them.
+TEST_F(ClipboardTest, ARowSelectedBeforeEmptyingNamesNoNewRecord) {
+  FiveByFour();
+  grid->SetOptions(grid->Options() - dgConfirmDelete);
+  ds->Next();
+  grid->Bookmarks()->SetCurrentRowSelected(true);
+  ds->EmptyTable();
+  for (int r = 1; r <= 3; ++r) ds->AppendRecord({Variant(u"n" + rtl::IntToStr(r))});
+  ds->First();
+  ds->Next();
+  try {
+    DeleteGridSelection(grid, false);
+  } catch (const rtl::Exception&) {
+    // A selection of records that are gone may be refused; it removes nothing.
+  }
+  EXPECT_EQ(ds->FieldByName(u"A")->AsString(), u"n2");
+  const auto rows = TableRows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(rows[r][0], u"n" + rtl::IntToStr(r + 1));
 }
 
 // The walks of copy, export and clearing cells leave the grid showing the
