@@ -236,7 +236,24 @@ void TField::SetValue(const Variant& v) {
 }
 
 Variant TField::GetAsVariant() const { AccessError(u"Variant"); }
-void TField::SetVarValue(const Variant& v) { SetAsString(v.AsString()); }
+void TField::SetVarValue(const Variant& v) {
+  // Numbers and moments go across as they are: through their text a double
+  // keeps 15 digits and a moment whole seconds, so copying a record from one
+  // dataset to another (or pasting typed grid data) would change it.
+  const rtl::TVarType t = v.VarType();
+  const bool number = t == rtl::varDouble || t == rtl::varCurrency || t == rtl::varSmallint ||
+                      t == rtl::varInteger || t == rtl::varInt64;
+  if ((number || t == rtl::varDate) && IsDateTime()) {
+    SetAsDateTime(v.AsDateTime());
+    return;
+  }
+  if ((number || t == rtl::varDate) && (DataType() == ftFloat || DataType() == ftCurrency) &&
+      dynamic_cast<TFloatField*>(this)) {
+    SetAsFloat(v.AsDouble());
+    return;
+  }
+  SetAsString(v.AsString());
+}
 
 void TField::AccessError(const char16_t* TypeName) const {
   throw EDatabaseError(rtl::Format(u"Cannot access field '%s' as type %s", {DisplayName(), TypeName}));

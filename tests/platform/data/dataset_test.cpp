@@ -247,6 +247,32 @@ TEST_F(People, NaNInfinityAndImpossibleDatesAreRefused) {
   EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), 2.5);
 }
 
+// A value set as a variant is the value read back: copying records between
+// datasets and pasting typed grid data go this way.
+TEST_F(People, NumbersAndMomentsSetAsVariantsKeepEveryDigit) {
+  Add(1, u"a");
+  ds.Edit();
+  const double third = 1.0 / 3, stamp = 45000.123456789;
+  ds.FieldByName(u"Amount")->SetValue(Variant(third));
+  ds.FieldByName(u"Stamp")->SetValue(Variant::FromDate(stamp));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), third);
+  EXPECT_EQ(ds.FieldByName(u"Stamp")->AsDateTime(), stamp);
+  ds.Edit();
+  ds.FieldByName(u"Amount")->SetValue(ds.FieldByName(u"Stamp")->Value());
+  ds.FieldByName(u"Stamp")->SetValue(Variant(45000.25));
+  ds.FieldByName(u"Day")->SetValue(Variant(45000));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), stamp);
+  EXPECT_EQ(ds.FieldByName(u"Stamp")->AsDateTime(), 45000.25);
+  EXPECT_EQ(ds.FieldByName(u"Day")->AsDateTime(), 45000.0);
+  // Texts are read as before.
+  ds.Edit();
+  ds.FieldByName(u"Amount")->SetValue(Variant(u"2.5"));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), 2.5);
+}
+
 TEST_F(People, RequiredReadOnlyAndValidationGuardPosting) {
   ds.FieldByName(u"Name")->SetRequired(true);
   ds.Append();

@@ -1104,6 +1104,41 @@ TEST(MemoryDataSelfLookup, ACycleOfCalculatedLookupsEndsWithAnError) {
   EXPECT_THROW(ds.First(), EDatabaseError);
 }
 
+// Calculated lookups nest as deep as the chain of parents; a chain deeper
+// than they may nest ends with an error naming the field, before the stack
+// runs out.
+TEST(MemoryDataSelfLookup, AChainTooDeepToFollowEndsWithAnError) {
+  TExtMemoryData ds;
+  for (const char16_t* name : {u"ID", u"PARENT"}) {
+    auto* f = new TIntegerField(&ds);
+    f->SetFieldName(name);
+    f->SetDataSet(&ds);
+  }
+  auto* depth = new TIntegerField(&ds);
+  depth->SetFieldName(u"DEPTH");
+  depth->SetFieldKind(fkCalculated);
+  depth->SetDataSet(&ds);
+  auto calc = [](TDataSet* d) {
+    const Variant up = d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"DEPTH");
+    d->FieldByName(u"DEPTH")->SetAsInteger((up.IsNull() ? 0 : up.AsInteger()) + 1);
+  };
+  ds.Open();
+  for (int i = 1; i <= 5000; ++i) ds.AppendRecord({Variant(i), Variant(i - 1)});
+  ds.OnCalcFields = calc;
+  ds.SetRecNo(40);
+  EXPECT_EQ(ds.FieldByName(u"DEPTH")->AsInteger(), 40);
+  try {
+    ds.Last();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(String(e.Message()).find(u"'DEPTH'"), String::npos) << e.what();
+  }
+  ds.OnCalcFields = nullptr;
+  ds.Last();
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 5000);
+  EXPECT_EQ(ds.RecordCount(), 5000);
+}
+
 }  // namespace
 
 // NaN matches no key: not as a key of locate and lookup, whether or not the
