@@ -1,4 +1,5 @@
 #include "grid/core/column_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
@@ -20,8 +21,31 @@ TDBGridExSelectionType SelectionTypeOf(TCustomDBGridEx* Grid) {
 
 std::vector<db::TBookmark> SelectedRows(TCustomDBGridEx* Grid) {
   std::vector<db::TBookmark> rows;
-  if (TBookmarkListEx* list = Grid ? Grid->Bookmarks() : nullptr)
-    for (int i = 0; i < list->Count(); ++i) rows.push_back(list->ItemAt(i));
+  TBookmarkListEx* list = Grid ? Grid->Bookmarks() : nullptr;
+  db::TDataSet* ds = GridDataSet(Grid);
+  if (!list || list->Count() == 0 || !ds || !ds->Active()) return rows;
+  // A filter set since the records were picked may hide some of them: going
+  // to one of those fails, and the user no longer sees it. They stay in the
+  // selection, for when the filter goes, but are left out here; which are
+  // shown only a walk of the dataset can tell.
+  std::vector<bool> shown(static_cast<std::size_t>(list->Count()), false);
+  {
+    const TSavedPosition saved = SavePosition(Grid);
+    ui::TControlsDisabled quiet(ds);
+    ui::TScopeExit back([&] { RestorePosition(Grid, saved); });
+    int found = 0;
+    ds->First();
+    while (!ds->Eof() && found < list->Count()) {
+      int index = 0;
+      if (list->Find(ds->GetBookmark(), index) && !shown[static_cast<std::size_t>(index)]) {
+        shown[static_cast<std::size_t>(index)] = true;
+        ++found;
+      }
+      ds->Next();
+    }
+  }
+  for (int i = 0; i < list->Count(); ++i)
+    if (shown[static_cast<std::size_t>(i)]) rows.push_back(list->ItemAt(i));
   return rows;
 }
 

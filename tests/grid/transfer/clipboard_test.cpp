@@ -15,6 +15,8 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/clipboard.h"
+#include "platform/runtime/convert.h"
+#include "platform/ui/keys.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
 namespace {
@@ -184,6 +186,53 @@ TEST_F(ClipboardTest, WalksKeepTheGridsWindowAndCurrentRow) {
   ds->First();
   ds->Next();
   EXPECT_TRUE(ds->FieldByName(u"S")->IsNull()) << "the column was cleared";
+}
+
+// Records picked with Ctrl+click and then hidden by a filter are left out of
+// a copy and a delete, by the grid's own delete and by the selection's; they
+// stay selected, and show again with the filter gone.
+TEST_F(ClipboardTest, SelectedRecordsAFilterHidesAreLeftOutOfCopyAndDelete) {
+  for (const bool selectionDelete : {false, true}) {
+    SCOPED_TRACE(selectionDelete ? "selection delete" : "the grid's delete");
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 1; r <= 9; ++r) rows.push_back({Variant(r)});
+    Build({{u"N", db::ftInteger}}, rows);
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect + dgRowSelect);
+    grid->SetEditActions(selectionDelete ? TDBGridExEditActions{geaCopyEx, geaDeleteEx}
+                                         : TDBGridExEditActions{geaCopyEx});
+    grid->SetBounds(0, 0, 200, 400);
+    h.Show(form);
+    const int top = grid->TopDataOffset();
+    for (int n : {2, 5, 8}) {
+      const ui::TRect cell = grid->CellRangeRect(1, top + n - 1, 1, top + n - 1);
+      h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2}, ui::mbLeft,
+              {ui::ssCtrl});
+    }
+    ASSERT_EQ(grid->Bookmarks()->Count(), 3);
+    ASSERT_EQ(ds->FieldByName(u"N")->AsInteger(), 8);
+    ds->SetOnFilterRecord(
+        [](db::TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"N")->AsInteger() != 8; });
+    ds->SetFiltered(true);
+    h.ProcessEvents();
+    ASSERT_EQ(ds->FilteredRecordCount(), 8);
+    const int current = ds->FieldByName(u"N")->AsInteger();
+
+    ui::Clipboard()->Clear();
+    h.Key(grid, 'C', {ui::ssCtrl});
+    EXPECT_EQ(ui::Clipboard()->AsText(), u"N\r\n2\r\n5");
+    EXPECT_EQ(ds->FieldByName(u"N")->AsInteger(), current);
+
+    h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+    auto shown = [&] {
+      std::vector<int> out;
+      for (const auto& row : TableRows()) out.push_back(rtl::StrToInt(row[0]));
+      return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{1, 3, 4, 6, 7, 9}));
+    ds->SetFiltered(false);
+    h.ProcessEvents();
+    EXPECT_EQ(shown(), (std::vector<int>{1, 3, 4, 6, 7, 8, 9}));
+  }
 }
 
 }  // namespace
