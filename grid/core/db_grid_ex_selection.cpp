@@ -394,6 +394,20 @@ void TDBGridExSelectionRect::Clear() {
   FGrid->Selection()->SelectionChanged();
 }
 
+bool TDBGridExSelectionRect::RowsShown(std::vector<TBytes>& Rows) {
+  Rows.clear();
+  if (!DataActive() || !FGrid->UsesMemTableView()) return false;
+  const int a = selection_detail::DataRowOfBookmark(FGrid, FAnchor.Row);
+  const int b = selection_detail::DataRowOfBookmark(FGrid, FShiftCell.Row);
+  if (a < 0 || b < 0) return true;
+  for (int row = std::min(a, b); row <= std::max(a, b); ++row) {
+    TBytes bookmark = selection_detail::DataRowBookmark(FGrid, row);
+    // Group rows hold no record.
+    if (!bookmark.empty()) Rows.push_back(std::move(bookmark));
+  }
+  return true;
+}
+
 int TDBGridExSelectionRect::BufferRowOf(const TBytes& Bookmark) {
   for (int r = 0; r < FGrid->DataLink()->RecordCount(); ++r)
     if (Compare(selection_detail::DataRowBookmark(FGrid, r), Bookmark) == 0) return r;

@@ -217,11 +217,9 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(Grid);
       const std::vector<TColumnEx*> columns = VisibleColumnsBetween(Grid, r.LeftCol, r.RightCol);
-      ds->GotoBookmark(r.TopRow);
-      while (!ds->Eof()) {
+      for (const db::TBookmark& b : SelectedRectRows(Grid, r)) {
+        ds->GotoBookmark(b);
         ClearCellsOfRecord(columns);
-        if (ds->CompareBookmarks(ds->GetBookmark(), r.BottomRow) == 0) break;
-        ds->Next();
       }
       RestorePosition(Grid, saved);
       break;

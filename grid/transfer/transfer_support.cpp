@@ -60,6 +60,45 @@ TSelectedRect SelectedRect(TCustomDBGridEx* Grid) {
   return r;
 }
 
+std::vector<db::TBookmark> SelectedRectRows(TCustomDBGridEx* Grid, const TSelectedRect& Rect) {
+  std::vector<db::TBookmark> rows;
+  db::TDataSet* ds = GridDataSet(Grid);
+  if (!ds || !ds->Active() || Rect.TopRow.empty() || Rect.BottomRow.empty()) return rows;
+  if (Grid->Selection()->Rect()->RowsShown(rows)) return rows;
+  // The corners are ordered by their bookmarks, which need not be the order
+  // the records are shown in, and a filter set since may hide either. The
+  // rows are those shown from one corner to the other; with a corner hidden
+  // nobody can say where the rectangle ends, and walking on from the other
+  // corner would reach records the user never selected.
+  bool inside = false, closed = false;
+  {
+    const TSavedPosition saved = SavePosition(Grid);
+    ui::TControlsDisabled quiet(ds);
+    ui::TScopeExit back([&] { RestorePosition(Grid, saved); });
+    const bool single = ds->CompareBookmarks(Rect.TopRow, Rect.BottomRow) == 0;
+    ds->First();
+    while (!ds->Eof()) {
+      db::TBookmark here = ds->GetBookmark();
+      const bool corner =
+          ds->CompareBookmarks(here, Rect.TopRow) == 0 || ds->CompareBookmarks(here, Rect.BottomRow) == 0;
+      if (corner && inside) {
+        rows.push_back(std::move(here));
+        closed = true;
+        break;
+      }
+      if (corner) inside = true;
+      if (inside) rows.push_back(std::move(here));
+      if (corner && single) {
+        closed = true;
+        break;
+      }
+      ds->Next();
+    }
+  }
+  if (!closed) rows.clear();
+  return rows;
+}
+
 std::vector<TColumnEx*> SelectedColumns(TCustomDBGridEx* Grid) {
   std::vector<TColumnEx*> out;
   if (!Grid || !Grid->Selection()) return out;

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
@@ -18,6 +20,9 @@
 #include "platform/runtime/convert.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/transfer/transfer_fixture.h"
+#include "tests/grid/core/mem_table_data_set.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
 
 namespace {
 
@@ -233,6 +238,152 @@ TEST_F(ClipboardTest, SelectedRecordsAFilterHidesAreLeftOutOfCopyAndDelete) {
     h.ProcessEvents();
     EXPECT_EQ(shown(), (std::vector<int>{1, 3, 4, 6, 7, 8, 9}));
   }
+}
+
+// A rectangle dragged with Shift+click acts on the records shown between its
+// corners, whatever order their bookmarks have, and on no record at all when
+// a filter has hidden a corner since: a walk from one corner that never meets
+// the other would copy, clear or paste over records down to the last one.
+TEST_F(ClipboardTest, RectangleActsOnlyBetweenItsShownCorners) {
+  const struct {
+    const char* Name;
+    bool Descending;
+    int Hidden;  // 0: none
+    std::vector<int> Cleared;
+    bool Emptied = false;  // and filled again after the rectangle was made
+  } cases[] = {
+      {"plain", false, 0, {2, 3, 4, 5, 6, 7, 8}},
+      {"sorted against the bookmarks", true, 0, {2, 3, 4, 5, 6, 7, 8}},
+      {"lower corner hidden", false, 8, {}},
+      {"upper corner hidden", false, 2, {}},
+      {"table emptied and refilled", false, 0, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 1; r <= 9; ++r) rows.push_back({Variant(r), Variant(u"s" + rtl::IntToStr(r))});
+    Build({{u"N", db::ftInteger}, {u"S", db::ftString, 10}}, rows);
+    if (c.Descending) {
+      ds->SortOnFields(u"N", false, true);
+      ds->First();
+    }
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+    grid->SetEditActions(TDBGridExEditActions{geaCopyEx, geaPasteEx, geaDeleteEx});
+    grid->SetBounds(0, 0, 300, 400);
+    h.Show(form);
+    const int top = grid->TopDataOffset();
+    auto clickOn = [&](int N, ui::TShiftState Shift) {
+      const int shown = c.Descending ? 9 - N : N - 1;
+      const ui::TRect cell = grid->CellRangeRect(2, top + shown, 2, top + shown);
+      h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2}, ui::mbLeft,
+              Shift);
+    };
+    clickOn(c.Descending ? 8 : 2, {});
+    clickOn(c.Descending ? 2 : 8, {ui::ssShift});
+    ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+    if (c.Emptied) {
+      ds->EmptyTable();
+      for (const auto& row : rows) ds->AppendRecord(row);
+      ds->First();
+      h.ProcessEvents();
+    }
+    if (c.Hidden) {
+      const int hidden = c.Hidden;
+      ds->SetOnFilterRecord(
+          [hidden](db::TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"N")->AsInteger() != hidden; });
+      ds->SetFiltered(true);
+      h.ProcessEvents();
+    }
+    auto texts = [&] {
+      std::map<int, ui::String> out;
+      for (const auto& row : TableRows()) out[rtl::StrToInt(row[0])] = row[1];
+      return out;
+    };
+    const auto before = texts();
+
+    ui::Clipboard()->Clear();
+    h.Key(grid, 'C', {ui::ssCtrl});
+    ui::String copied;
+    for (int n : c.Cleared) copied += u"\r\ns" + rtl::IntToStr(n);
+    if (c.Descending) {
+      copied.clear();
+      for (int n = 8; n >= 2; --n) copied += u"\r\ns" + rtl::IntToStr(n);
+    }
+    EXPECT_EQ(ui::Clipboard()->AsText(), c.Cleared.empty() ? u"S" : u"S" + copied);
+
+    ui::Clipboard()->SetAsText(u"p\r\np\r\np\r\np\r\np\r\np\r\np");
+    h.Key(grid, 'V', {ui::ssCtrl});
+    auto after = texts();
+    for (const auto& [n, text] : before) {
+      const bool inside = std::find(c.Cleared.begin(), c.Cleared.end(), n) != c.Cleared.end();
+      EXPECT_EQ(after[n], inside ? u"p" : text) << "pasted, record " << n;
+    }
+
+    h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+    after = texts();
+    for (const auto& [n, text] : before) {
+      const bool inside = std::find(c.Cleared.begin(), c.Cleared.end(), n) != c.Cleared.end();
+      EXPECT_EQ(after[n], inside ? u"" : text) << "cleared, record " << n;
+    }
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->RecordCount(), 9);
+  }
+}
+
+// Over a grouped memory table the rows of a rectangle are the rows the grid
+// shows, not the records between its corners in the dataset's order: clearing
+// it leaves alone a record of another group that lies between them there.
+struct ClipboardGrouped : gridtest::ShownGrid {
+  gridtest::TMemTableDataSet ds;
+  db::TDataSource src{nullptr};
+  void Prepare() override {
+    InitDBGridExImpExp();
+    form->SetBounds(0, 0, 420, 320);
+    grid->SetBounds(0, 0, 400, 300);
+    ds.FieldDefs().Add(u"City", db::ftString, 10);
+    ds.FieldDefs().Add(u"N", db::ftInteger);
+    ds.FieldDefs().Add(u"S", db::ftString, 10);
+    ds.Open();
+    src.SetDataSet(&ds);
+    grid->SetDataSource(&src);
+  }
+};
+
+TEST_F(ClipboardGrouped, ARectangleClearsTheRowsItSpans) {
+  int n = 0;
+  for (const char16_t* city : {u"B", u"A", u"A", u"B"}) {
+    ++n;
+    ds.AppendRecord({Variant(city), Variant(n), Variant(u"s" + rtl::IntToStr(n))});
+  }
+  ds.First();
+  grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+  grid->SetEditActions(TDBGridExEditActions{geaCopyEx, geaDeleteEx});
+  auto* level = static_cast<TDBGridExDataGroupLevelEx*>(grid->DataGrouping()->GroupLevels()->Add());
+  level->SetColumn(grid->Columns()->ColumnAt(0));
+  grid->DataGrouping()->SetActive(true);
+  grid->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+  h.ProcessEvents();
+  // A, its records N=2 and N=3, B, its records N=1 and N=4.
+  const int top = grid->TopDataOffset(), col = grid->DataColToGridCol(2);
+  auto at = [&](int DataRow) {
+    const ui::TRect r = grid->CellRangeRect(col, top + DataRow, col, top + DataRow);
+    return ui::TPoint{r.Left + 4, (r.Top + r.Bottom) / 2};
+  };
+  h.Click(grid, at(2));
+  h.Click(grid, at(4), ui::mbLeft, {ui::ssShift});
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+
+  ui::Clipboard()->Clear();
+  h.Key(grid, 'C', {ui::ssCtrl});
+  EXPECT_EQ(ui::Clipboard()->AsText(), u"S\r\ns3\r\ns1");
+  h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+  std::vector<ui::String> texts;
+  ds.First();
+  while (!ds.Eof()) {
+    texts.push_back(ds.FieldByName(u"S")->AsString());
+    ds.Next();
+  }
+  EXPECT_EQ(texts, (std::vector<ui::String>{u"", u"s2", u"", u"s4"}));
 }
 
 }  // namespace
