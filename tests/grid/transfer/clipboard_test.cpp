@@ -119,6 +119,33 @@ TEST_F(ClipboardTest, DeleteOfTheWholeGridDeletesEveryRecordWithoutAsking) {
   DeleteGridSelection(grid, false);  // nothing selected: nothing happens
 }
 
+// Other programs read the copy's text as UTF-8 with LF line ends, and what
+// they paste back in that form fills the same cells; the grid's own readers
+// still get the text as the grid wrote it.
+TEST_F(ClipboardTest, TextForOtherProgramsHasLinuxLineEndsAndPastesBack) {
+  const std::vector<std::vector<Variant>> cells = {{Variant(rtl::U("第1轴")), Variant(rtl::U("😀"))},
+                                                   {Variant(u"a b"), Variant(u" x ")}};
+  Build({{u"A", db::ftWideString, 10}, {u"B", db::ftWideString, 10}}, cells);
+  const auto copied = TableRows();
+  CopyGridSelection(grid, true);
+  const QByteArray plain = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  EXPECT_EQ(plain, QByteArray("A\tB\n第1轴\t😀\na b\t x "));
+  EXPECT_EQ(ui::Clipboard()->AsText(), rtl::U("A\tB\r\n第1轴\t😀\r\na b\t x "));
+
+  Build({{u"A", db::ftWideString, 10}, {u"B", db::ftWideString, 10}},
+        {{Variant(u"1"), Variant(u"1")}, {Variant(u"2"), Variant(u"2")}, {Variant(u"3"), Variant(u"3")}});
+  auto* other = new QMimeData;
+  other->setData(QStringLiteral("text/plain"), plain);
+  QApplication::clipboard()->setMimeData(other);
+  grid->SetSelectedIndex(0);
+  PasteGridSelection(grid, false);
+  const auto rows = TableRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<ui::String>{u"A", u"B"}));
+  EXPECT_EQ(rows[1], copied[0]);
+  EXPECT_EQ(rows[2], copied[1]);
+}
+
 // Other programs read the copy's CSV as text/csv: UTF-8 with LF line ends,
 // from the cells' own text, characters beyond the system code page included;
 // the registered format keeps its bytes in that page.

@@ -33,7 +33,8 @@ TEST(ClipboardTest, TextAndARegisteredBinaryFormatRoundTrip) {
   // Nothing shows before the outermost Close.
   EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("列1\t列2\r\n"));
   cb->Close();
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("列1\t列2\r\n"));
+  // Other programs get LF line ends; the components read back what they gave.
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("列1\t列2\n"));
   EXPECT_TRUE(cb->HasFormat(CF_UNICODETEXT));
   EXPECT_TRUE(cb->HasFormat(CF_TEXT));
   EXPECT_TRUE(cb->HasFormat(fmt));
