@@ -5,15 +5,44 @@
 #include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/selection_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/mem_table_intf_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 
 namespace grid {
 
-TBytes selection_detail::BufferedBookmark(TCustomDBGridEx* Grid, int Row) {
-  TDrawRecordScope record(Grid, Row);
+TBytes selection_detail::DataRowBookmark(TCustomDBGridEx* Grid, int DataRow) {
+  if (IMemTableEx* table = Grid->MemTable()) {
+    // The dataset's bookmark is its cursor's, also while a row is read
+    // instantly: the table names the record of a view itself.
+    int view = DataRow;
+    if (Grid->DataGroupingWorks()) {
+      TGroupDataTreeNodeEx* node = Grid->GroupNodeOfDataRow(DataRow);
+      if (!node || node->NodeType() != dntDataSetRecordEx) return {};
+      view = node->DataSetRecordViewNo();
+    }
+    if (view < 0 || view >= table->RecordViewCount()) return {};
+    return table->RecordViewBookmark(view);
+  }
+  if (DataRow < 0 || DataRow >= Grid->DataLink()->RecordCount()) return {};
+  TDrawRecordScope record(Grid, DataRow);
   TBytes bm;
   bm = Grid->DataLink()->DataSet()->GetBookmark();
   return bm;
+}
+
+int selection_detail::DataRowOfBookmark(TCustomDBGridEx* Grid, const TBytes& Bookmark) {
+  if (Bookmark.empty()) return -1;
+  if (IMemTableEx* table = Grid->MemTable()) {
+    const int view = table->RecordViewOfBookmark(Bookmark);
+    if (view < 0 || !Grid->DataGroupingWorks()) return view;
+    return Grid->DataGrouping()->GroupDataTree()->IndexOfVisibleRecordViewNo(view);
+  }
+  db::TDataSet* ds = Grid->DataLink()->DataSet();
+  for (int r = 0; r < Grid->DataLink()->RecordCount(); ++r)
+    if (ds->CompareBookmarks(DataRowBookmark(Grid, r), Bookmark) == 0) return r;
+  return -1;
 }
 
 db::TDataSet* TBookmarkListEx::DataSet() const {
@@ -66,7 +95,8 @@ ui::TRect TBookmarkListEx::SelectionToGridRect() {
   }
   for (int r = from; r <= to; ++r) {
     int index = 0;
-    if (!Find(selection_detail::BufferedBookmark(FGrid, r), index)) continue;
+    const TBytes bookmark = selection_detail::DataRowBookmark(FGrid, r);
+    if (bookmark.empty() || !Find(bookmark, index)) continue;
     if (first < 0) first = r;
     last = r;
   }

@@ -1,5 +1,7 @@
 #include "grid/core/column_ex.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "platform/classes/scoped_change.h"
@@ -49,9 +51,11 @@ TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
 TColumnEx::~TColumnEx() {
   if (TCustomDBGridEx* grid = Grid()) {
     grid->ColumnGoing(this);
+    // Group levels that let go of this column rebuild the grid's layout while the
+    // column is still in the collection, so it is struck from the grid's lists after that.
+    grid->ColumnDestroying(this);
     std::erase(grid->SortMarkedColumns(), this);
     std::erase(grid->FVisibleColumns, this);
-    grid->ColumnDestroying(this);
     // An editor that took this column's recent-values list must not read it once it is freed.
     if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()))
       editor->ForgetMRUList(FMRUList.get());
@@ -284,7 +288,8 @@ int TColumnEx::MeasureDefaultWidth(db::TField* F) const {
   // measured with the old copy, a font change would reach the widths only in
   // some later layout.
   FontScope scope(canvas, Font());
-  return canvas->TextWidth(u"0") * F->DisplayWidth() + 4;
+  const std::int64_t width = std::int64_t{canvas->TextWidth(u"0")} * F->DisplayWidth() + 4;
+  return static_cast<int>(std::clamp<std::int64_t>(width, 0, TCustomDBGridEx::kMaxColExtent));
 }
 
 int TColumnEx::DefaultWidth() const {
@@ -469,6 +474,7 @@ void TColumnEx::SetFont(const TFont* Value) {
 }
 
 void TColumnEx::WriteWidth(int Value) {
+  if (Value > TCustomDBGridEx::kMaxColExtent) return;
   TCustomDBGridEx* grid = Grid();
   if (grid && DefaultColumn() && grid->HandleAllocated() && grid->UpdateFields())
     if (db::TField* f = Field()) {

@@ -349,6 +349,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // coordinate limit. Taller rows from code are cut to it, and stored
   // layouts asking for more are passed over.
   static constexpr int kMaxRowExtent = 32767;
+  // The widest column a grid paints, for the same reason: wider widths from
+  // code or from a stored layout are passed over, a field's default is cut to it.
+  static constexpr int kMaxColExtent = 32767;
   // Row panels, group rows, the indent, tree area and detail sign of a cell;
   // true when the cell is done, else ARect is what is left for the cell.
   bool PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx Area, TGridDrawState State, TRect& ARect,
@@ -1074,6 +1077,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int FHotGroupPanelLevel = -1;
   int FToMoveColumnIndex = -1;
   bool FInternalUpdatingDatasetPos = false;
+  // While a stored layout is read into the grid, the group tree waits for
+  // the whole of it (its settings come after its levels) and is built once.
+  int FLayoutReading = 0;
+  bool FGroupRebuildPending = false;
   int FMoveRowSour = -1;
   db::TBookmark FMoveBookmarkSour;
   std::vector<TGroupDataTreeNodeEx*> FDrawNodeStack;

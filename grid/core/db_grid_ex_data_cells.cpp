@@ -8,6 +8,7 @@
 #include "grid/core/column_ex.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/selection_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
 
 #include "grid/core/db_grid_ex_data_groups_ex.h"
@@ -450,14 +451,13 @@ bool TCustomDBGridEx::IsCellSelected(int ACol, int ARow, int DataCol) const {
     if (sel->SelectionType() != gstColumns || DataCol < 0 || DataCol >= FColumns->Count()) return false;
     return sel->Columns()->IndexOf(FColumns->ColumnAt(DataCol)) >= 0;
   }
-  if (!FDataLink->Active() || ARow - top >= FDataLink->RecordCount()) return false;
+  if (!FDataLink->Active()) return false;
   if (ACol < FIndicatorOffset && sel->SelectionType() != gstRecordBookmarks) return false;
-  auto* self = const_cast<TCustomDBGridEx*>(this);
-  TDrawRecordScope record(self, ARow - top);
-  bool selected = false;
-  selected =
-      sel->DataCellSelected(ACol < FIndicatorOffset ? -1 : DataCol, FDataLink->DataSet()->GetBookmark());
-  return selected;
+  // The drawn row's own record, which over a memory table may lie far beyond
+  // the link's few buffers.
+  const TBytes bookmark = selection_detail::DataRowBookmark(const_cast<TCustomDBGridEx*>(this), ARow - top);
+  if (bookmark.empty()) return false;
+  return sel->DataCellSelected(ACol < FIndicatorOffset ? -1 : DataCol, bookmark);
 }
 
 bool TCustomDBGridEx::HighlightDataCellColor(int DataCol, int DataRow, TFont* AFont, TColor& AColor,

@@ -632,6 +632,10 @@ bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEvent
       break;
     case mtrAllChangedEx:
       FCurGroupDataNode = nullptr;
+      if (FLayoutReading > 0) {
+        FGroupRebuildPending = true;
+        break;
+      }
       tree->RebuildDataTreeEx(FIntMemTable);
       if (!FInternalUpdatingDatasetPos) FollowDataSetInGroupTree(FIntMemTable->CurrentRecordView());
       break;

@@ -340,8 +340,19 @@ int TDBGridExSelectionRect::RightCol() const {
 
 bool TDBGridExSelectionRect::DataCellSelected(int DataCol, const TBytes& DataRow) const {
   if (!DataActive()) ThrowGridOperationError("Error in function TDBGridExSelectionRect.CellSelected");
-  return Compare(TopRow(), DataRow) <= 0 && Compare(DataRow, BottomRow()) <= 0 && LeftCol() <= DataCol &&
-         DataCol <= RightCol();
+  if (DataCol < LeftCol() || DataCol > RightCol()) return false;
+  if (FGrid->UsesMemTableView()) {
+    // The rectangle spans rows as the grid shows them, which in a grouped
+    // grid is not the dataset's order of records.
+    const int anchor = selection_detail::DataRowOfBookmark(FGrid, FAnchor.Row);
+    const int shift = selection_detail::DataRowOfBookmark(FGrid, FShiftCell.Row);
+    const int row = selection_detail::DataRowOfBookmark(FGrid, DataRow);
+    if (anchor >= 0 && shift >= 0 && row >= 0)
+      return std::min(anchor, shift) <= row && row <= std::max(anchor, shift);
+    // A grouped grid shows no row for a record in a closed group.
+    if (FGrid->DataGroupingWorks()) return false;
+  }
+  return Compare(TopRow(), DataRow) <= 0 && Compare(DataRow, BottomRow()) <= 0;
 }
 
 void TDBGridExSelectionRect::Select(int ACol, const TBytes& ARow, bool AddSel) {
@@ -383,9 +394,23 @@ void TDBGridExSelectionRect::Clear() {
   FGrid->Selection()->SelectionChanged();
 }
 
+bool TDBGridExSelectionRect::RowsShown(std::vector<TBytes>& Rows) {
+  Rows.clear();
+  if (!DataActive() || !FGrid->UsesMemTableView()) return false;
+  const int a = selection_detail::DataRowOfBookmark(FGrid, FAnchor.Row);
+  const int b = selection_detail::DataRowOfBookmark(FGrid, FShiftCell.Row);
+  if (a < 0 || b < 0) return true;
+  for (int row = std::min(a, b); row <= std::max(a, b); ++row) {
+    TBytes bookmark = selection_detail::DataRowBookmark(FGrid, row);
+    // Group rows hold no record.
+    if (!bookmark.empty()) Rows.push_back(std::move(bookmark));
+  }
+  return true;
+}
+
 int TDBGridExSelectionRect::BufferRowOf(const TBytes& Bookmark) {
   for (int r = 0; r < FGrid->DataLink()->RecordCount(); ++r)
-    if (Compare(selection_detail::BufferedBookmark(FGrid, r), Bookmark) == 0) return r;
+    if (Compare(selection_detail::DataRowBookmark(FGrid, r), Bookmark) == 0) return r;
   return -1;
 }
 
@@ -397,12 +422,14 @@ TRect TDBGridExSelectionRect::SelectionToGridRect() {
   TGridDataLinkEx* link = FGrid->DataLink();
   int first = -1, last = -1;
   if (FGrid->UsesMemTableView()) {
-    // One grid row per record view: the rows are the views themselves.
-    first = FGrid->MemTable()->RecordViewOfBookmark(top);
-    last = FGrid->MemTable()->RecordViewOfBookmark(bottom);
+    // One grid row per record view, or per node of the group tree.
+    const int a = selection_detail::DataRowOfBookmark(FGrid, top);
+    const int b = selection_detail::DataRowOfBookmark(FGrid, bottom);
+    first = std::min(a, b);
+    last = std::max(a, b);
   }
   for (int row = 0; !FGrid->UsesMemTableView() && row < link->RecordCount(); ++row) {
-    const TBytes bm = selection_detail::BufferedBookmark(FGrid, row);
+    const TBytes bm = selection_detail::DataRowBookmark(FGrid, row);
     if (first < 0 && Compare(bm, top) >= 0) first = row;
     if (Compare(bm, bottom) <= 0) last = row;
   }
@@ -415,23 +442,23 @@ TRect TDBGridExSelectionRect::SelectionToGridRect() {
 TRect TDBGridExSelectionRect::CellsClientRect(int Col1, int Col2, const TBytes& Row1, const TBytes& Row2) {
   if (!DataActive()) return {};
   const int left = std::min(Col1, Col2), right = std::max(Col1, Col2);
-  const bool ordered = Compare(Row1, Row2) <= 0;
-  const TBytes& upper = ordered ? Row1 : Row2;
-  const TBytes& lower = ordered ? Row2 : Row1;
   const int top = FGrid->TopDataOffset();
   if (FGrid->UsesMemTableView()) {
     // Rows stand for every record, not a window of buffers: a bookmark's
-    // row is its record view, also out of sight.
-    const int upperRow = FGrid->MemTable()->RecordViewOfBookmark(upper);
-    const int lowerRow = FGrid->MemTable()->RecordViewOfBookmark(lower);
-    if (upperRow < 0 || lowerRow < 0) return {};
-    return FGrid->CellRangeRect(FGrid->DataColToGridCol(left), upperRow + top, FGrid->DataColToGridCol(right),
-                                lowerRow + top);
+    // row is its record view (its node's row when grouped), also out of sight.
+    const int row1 = selection_detail::DataRowOfBookmark(FGrid, Row1);
+    const int row2 = selection_detail::DataRowOfBookmark(FGrid, Row2);
+    if (row1 < 0 || row2 < 0) return {};
+    return FGrid->CellRangeRect(FGrid->DataColToGridCol(left), std::min(row1, row2) + top,
+                                FGrid->DataColToGridCol(right), std::max(row1, row2) + top);
   }
+  const bool ordered = Compare(Row1, Row2) <= 0;
+  const TBytes& upper = ordered ? Row1 : Row2;
+  const TBytes& lower = ordered ? Row2 : Row1;
   TGridDataLinkEx* link = FGrid->DataLink();
   const int count = link->RecordCount();
   if (count == 0) return {};
-  auto bookmarkAt = [&](int Row) { return selection_detail::BufferedBookmark(FGrid, Row); };
+  auto bookmarkAt = [&](int Row) { return selection_detail::DataRowBookmark(FGrid, Row); };
   int upperRow = 0;
   if (Compare(upper, bookmarkAt(0)) >= 0) {
     upperRow = BufferRowOf(upper);

@@ -104,6 +104,12 @@ class TDBGridExSelectionRect {
   void Select(int ACol, const TBytes& ARow, bool AddSel);
   void Clear();
   bool DataCellSelected(int DataCol, const TBytes& DataRow) const;
+  // Over a memory table, whose rows the grid knows without moving the
+  // dataset: the records of the rows from one corner to the other, top
+  // down, none when a corner has no row (a filter hides it, its group is
+  // closed, it is gone). False, and nothing, where only a walk of the
+  // dataset can tell.
+  bool RowsShown(std::vector<TBytes>& Rows);
   ui::TRect SelectionToGridRect();
   // Client rectangle of the cells between two data columns and two records.
   ui::TRect CellsClientRect(int Col1, int Col2, const TBytes& Row1, const TBytes& Row2);

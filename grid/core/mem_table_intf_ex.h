@@ -75,6 +75,9 @@ class IMemTableEx {
   // The record view holding the record of a bookmark; -1 when no view
   // holds it (or the table cannot tell).
   virtual int RecordViewOfBookmark(const std::vector<std::uint8_t>&) { return -1; }
+  // The bookmark of the record at a view, the other way round; empty when
+  // no record is there (or the table cannot tell).
+  virtual std::vector<std::uint8_t> RecordViewBookmark(int) { return {}; }
   // Moves the bookmarked records before record number ToRecNo (1-based), at
   // TreeLevel in a tree (-1 outside one); CheckOnly only answers whether it
   // could. A table that cannot move records refuses.

@@ -10,8 +10,14 @@ class TCustomDBGridEx;
 
 namespace grid::selection_detail {
 
-// The bookmark of the record in row Row of the grid's window of buffers,
-// read without moving the dataset's cursor.
-TBytes BufferedBookmark(TCustomDBGridEx* Grid, int Row);
+// The bookmark of the record a data row shows, read without moving the
+// dataset's cursor: a row of the link's window of buffers, or over a memory
+// table one of its rows (through the group tree when grouped). Empty for a
+// group row and a row without a record.
+TBytes DataRowBookmark(TCustomDBGridEx* Grid, int DataRow);
+
+// The data row showing a bookmark's record, the other way round; -1 where no
+// row shows it (out of the window, in a closed group, or gone).
+int DataRowOfBookmark(TCustomDBGridEx* Grid, const TBytes& Bookmark);
 
 }  // namespace grid::selection_detail

@@ -117,7 +117,17 @@ void TBMListEx::Delete() {
   if (!ds) return;
   ui::TScopeExit notify([this] { NotifyChanged(); });
   ui::TControlsDisabled off(ds);
+  // A record a filter has hidden since it was picked stays: going to it
+  // leaves some datasets on the record they were on, which would go instead.
+  std::vector<bool> shown(list_.size(), false);
+  ds->First();
+  while (!ds->Eof()) {
+    int index = 0;
+    if (Find(ds->GetBookmark(), index)) shown[static_cast<std::size_t>(index)] = true;
+    ds->Next();
+  }
   for (int i = Count() - 1; i >= 0; --i) {
+    if (!shown[static_cast<std::size_t>(i)]) continue;
     ds->GotoBookmark(list_[static_cast<std::size_t>(i)]);
     ds->Delete();
     DeleteItem(i);

@@ -102,11 +102,9 @@ void TDBGridExExport::Walk(bool IsExportAll) {
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(grid);
       begin(VisibleColumnsBetween(grid, r.LeftCol, r.RightCol));
-      ds->GotoBookmark(r.TopRow);
-      while (!ds->Eof()) {
+      for (const db::TBookmark& b : SelectedRectRows(grid, r)) {
+        ds->GotoBookmark(b);
         record();
-        if (ds->CompareBookmarks(ds->GetBookmark(), r.BottomRow) == 0) break;
-        ds->Next();
       }
       break;
     }

@@ -19,7 +19,7 @@ void TDBGridExExportAsText::PutText(std::u16string_view Text) { transfer_detail:
 String TDBGridExExportAsText::CellText(const String& Text) {
   String out = Text;
   for (char16_t& c : out)
-    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0) c = u' ';
   return out;
 }
 
@@ -87,7 +87,8 @@ String TDBGridExExportAsCSV::CellText(const String& Text) {
   out += u'"';
   for (char16_t c : Text) {
     if (c == u'"') out += u'"';
-    out += c;
+    // Code 0 would end the text for every reader of the clipboard.
+    out += c == 0 ? u' ' : c;
   }
   out += u'"';
   return out;

@@ -31,7 +31,8 @@ class TDBGridExExportAsText : public TDBGridExExport {
   virtual void PutText(std::u16string_view Text);
   // A cell's text as it goes out: CR, LF and tab become blanks, since they
   // separate records and cells and would not read back (the CSV form quotes
-  // the text instead).
+  // the text instead), and so does code 0, which ends the text for readers
+  // of the clipboard and for the text readers (in every form).
   virtual String CellText(const String& Text);
   virtual void PutSeparator() { PutText(u"\t"); }
 

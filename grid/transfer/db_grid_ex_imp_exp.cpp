@@ -11,6 +11,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/memory_stream_ex.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
@@ -60,6 +61,28 @@ void ClearCellsOfRecord(const std::vector<TColumnEx*>& Columns) {
       ClearField(field);
     }
   }
+}
+
+// The CSV export as UTF-16: what other programs read as text/csv, with
+// every character of the cells, not only those of the system code page.
+class TCsvTextExport : public TDBGridExExportAsCSV {
+ protected:
+  void PutText(std::u16string_view Text) override { WriteWide(*Stream(), Text); }
+  void PutSeparator() override {
+    const char separator = Separator();
+    WriteWide(*Stream(), rtl::DecodeText(std::string_view(&separator, 1), rtl::CP_ACP));
+  }
+};
+
+String CsvText(TCustomDBGridEx* Grid, bool ForWholeGrid) {
+  rtl::TMemoryStream stream;
+  ExportGridToStream(ExportClassOf<TCsvTextExport>, Grid, stream, ForWholeGrid);
+  const std::string bytes = stream.ToBytes();
+  String text(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                    static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+  return text;
 }
 
 // The procedures handed to every grid at start-up.
@@ -143,6 +166,8 @@ void CopySelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
     stream.WriteBuffer(zeros, f.Terminator);
     PutStreamOnClipboard(f.Format, stream);
     stream.Clear();
+    if (f.Format == ClipboardFormatCsv())
+      ui::Clipboard()->SetCommonText(f.Format, CsvText(Grid, ForWholeGrid));
   }
 }
 
@@ -192,11 +217,9 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(Grid);
       const std::vector<TColumnEx*> columns = VisibleColumnsBetween(Grid, r.LeftCol, r.RightCol);
-      ds->GotoBookmark(r.TopRow);
-      while (!ds->Eof()) {
+      for (const db::TBookmark& b : SelectedRectRows(Grid, r)) {
+        ds->GotoBookmark(b);
         ClearCellsOfRecord(columns);
-        if (ds->CompareBookmarks(ds->GetBookmark(), r.BottomRow) == 0) break;
-        ds->Next();
       }
       RestorePosition(Grid, saved);
       break;

@@ -107,11 +107,9 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
       if (Inserting) {
         AppendRecords();
       } else {
-        ds->GotoBookmark(r.TopRow);
-        while (!ds->Eof()) {
+        for (const db::TBookmark& b : SelectedRectRows(grid, r)) {
+          ds->GotoBookmark(b);
           ReadRecord(FImpCols);
-          if (ds->CompareBookmarks(ds->GetBookmark(), r.BottomRow) == 0) break;
-          ds->Next();
         }
       }
       break;

@@ -30,6 +30,9 @@ struct TSelectedRect {
   int RightCol = -1;
 };
 TSelectedRect SelectedRect(TCustomDBGridEx* Grid);
+// The records shown from one corner of the rectangle to the other, in the
+// order shown; none when a corner is not shown.
+std::vector<db::TBookmark> SelectedRectRows(TCustomDBGridEx* Grid, const TSelectedRect& Rect);
 std::vector<TColumnEx*> SelectedColumns(TCustomDBGridEx* Grid);
 void ClearSelection(TCustomDBGridEx* Grid);
 

@@ -1,4 +1,5 @@
 #include "grid/core/column_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "grid/core/db_grid_columns_ex.h"
 #include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
@@ -20,8 +21,31 @@ TDBGridExSelectionType SelectionTypeOf(TCustomDBGridEx* Grid) {
 
 std::vector<db::TBookmark> SelectedRows(TCustomDBGridEx* Grid) {
   std::vector<db::TBookmark> rows;
-  if (TBookmarkListEx* list = Grid ? Grid->Bookmarks() : nullptr)
-    for (int i = 0; i < list->Count(); ++i) rows.push_back(list->ItemAt(i));
+  TBookmarkListEx* list = Grid ? Grid->Bookmarks() : nullptr;
+  db::TDataSet* ds = GridDataSet(Grid);
+  if (!list || list->Count() == 0 || !ds || !ds->Active()) return rows;
+  // A filter set since the records were picked may hide some of them: going
+  // to one of those fails, and the user no longer sees it. They stay in the
+  // selection, for when the filter goes, but are left out here; which are
+  // shown only a walk of the dataset can tell.
+  std::vector<bool> shown(static_cast<std::size_t>(list->Count()), false);
+  {
+    const TSavedPosition saved = SavePosition(Grid);
+    ui::TControlsDisabled quiet(ds);
+    ui::TScopeExit back([&] { RestorePosition(Grid, saved); });
+    int found = 0;
+    ds->First();
+    while (!ds->Eof() && found < list->Count()) {
+      int index = 0;
+      if (list->Find(ds->GetBookmark(), index) && !shown[static_cast<std::size_t>(index)]) {
+        shown[static_cast<std::size_t>(index)] = true;
+        ++found;
+      }
+      ds->Next();
+    }
+  }
+  for (int i = 0; i < list->Count(); ++i)
+    if (shown[static_cast<std::size_t>(i)]) rows.push_back(list->ItemAt(i));
   return rows;
 }
 
@@ -34,6 +58,45 @@ TSelectedRect SelectedRect(TCustomDBGridEx* Grid) {
   r.LeftCol = rect->LeftCol();
   r.RightCol = rect->RightCol();
   return r;
+}
+
+std::vector<db::TBookmark> SelectedRectRows(TCustomDBGridEx* Grid, const TSelectedRect& Rect) {
+  std::vector<db::TBookmark> rows;
+  db::TDataSet* ds = GridDataSet(Grid);
+  if (!ds || !ds->Active() || Rect.TopRow.empty() || Rect.BottomRow.empty()) return rows;
+  if (Grid->Selection()->Rect()->RowsShown(rows)) return rows;
+  // The corners are ordered by their bookmarks, which need not be the order
+  // the records are shown in, and a filter set since may hide either. The
+  // rows are those shown from one corner to the other; with a corner hidden
+  // nobody can say where the rectangle ends, and walking on from the other
+  // corner would reach records the user never selected.
+  bool inside = false, closed = false;
+  {
+    const TSavedPosition saved = SavePosition(Grid);
+    ui::TControlsDisabled quiet(ds);
+    ui::TScopeExit back([&] { RestorePosition(Grid, saved); });
+    const bool single = ds->CompareBookmarks(Rect.TopRow, Rect.BottomRow) == 0;
+    ds->First();
+    while (!ds->Eof()) {
+      db::TBookmark here = ds->GetBookmark();
+      const bool corner =
+          ds->CompareBookmarks(here, Rect.TopRow) == 0 || ds->CompareBookmarks(here, Rect.BottomRow) == 0;
+      if (corner && inside) {
+        rows.push_back(std::move(here));
+        closed = true;
+        break;
+      }
+      if (corner) inside = true;
+      if (inside) rows.push_back(std::move(here));
+      if (corner && single) {
+        closed = true;
+        break;
+      }
+      ds->Next();
+    }
+  }
+  if (!closed) rows.clear();
+  return rows;
 }
 
 std::vector<TColumnEx*> SelectedColumns(TCustomDBGridEx* Grid) {

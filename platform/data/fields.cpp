@@ -18,6 +18,12 @@ namespace {
 // Days from 0001-01-01 (day 1) to 1899-12-30, the TDateTime epoch.
 constexpr std::int32_t DateDelta = 693594;
 constexpr std::int32_t MSecsPerDay = 86400000;
+// 0001-01-01 00:00 and the end of 9999-12-31: the dates a day number and
+// the text forms can carry.
+constexpr double MinDateTime = -693593.0;
+constexpr double MaxDateTime = 2958466.0;
+// False for NaN too.
+bool IsDateTimeInRange(double v) { return v >= MinDateTime && v < MaxDateTime; }
 }  // namespace
 
 // ---------------------------------------------------------------- definitions
@@ -230,7 +236,24 @@ void TField::SetValue(const Variant& v) {
 }
 
 Variant TField::GetAsVariant() const { AccessError(u"Variant"); }
-void TField::SetVarValue(const Variant& v) { SetAsString(v.AsString()); }
+void TField::SetVarValue(const Variant& v) {
+  // Numbers and moments go across as they are: through their text a double
+  // keeps 15 digits and a moment whole seconds, so copying a record from one
+  // dataset to another (or pasting typed grid data) would change it.
+  const rtl::TVarType t = v.VarType();
+  const bool number = t == rtl::varDouble || t == rtl::varCurrency || t == rtl::varSmallint ||
+                      t == rtl::varInteger || t == rtl::varInt64;
+  if ((number || t == rtl::varDate) && IsDateTime()) {
+    SetAsDateTime(v.AsDateTime());
+    return;
+  }
+  if ((number || t == rtl::varDate) && (DataType() == ftFloat || DataType() == ftCurrency) &&
+      dynamic_cast<TFloatField*>(this)) {
+    SetAsFloat(v.AsDouble());
+    return;
+  }
+  SetAsString(v.AsString());
+}
 
 void TField::AccessError(const char16_t* TypeName) const {
   throw EDatabaseError(rtl::Format(u"Cannot access field '%s' as type %s", {DisplayName(), TypeName}));
@@ -489,6 +512,10 @@ double TFloatField::AsFloat() const {
 }
 
 void TFloatField::SetAsFloat(double v) {
+  // NaN equals nothing and has no place in an order; an infinity is no value
+  // a user could have meant.
+  if (!std::isfinite(v))
+    RangeError(v, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
   if (minValue_ != 0 || maxValue_ != 0)
     if (v < minValue_ || v > maxValue_) RangeError(v, minValue_, maxValue_);
   SetData(&v);
@@ -663,6 +690,7 @@ rtl::TDateTime TDateTimeField::AsDateTime() const {
 }
 
 void TDateTimeField::SetAsDateTime(rtl::TDateTime v) {
+  if (!IsDateTimeInRange(v)) RangeError(v, MinDateTime, MaxDateTime);
   if (DataType() == ftDateTime) {
     SetData(&v);
     return;
@@ -722,6 +750,7 @@ rtl::TDateTime TSQLTimeStampField::AsDateTime() const {
 }
 
 void TSQLTimeStampField::SetAsDateTime(rtl::TDateTime v) {
+  if (!IsDateTimeInRange(v)) RangeError(v, MinDateTime, MaxDateTime);
   int y, mo, d, h, mi, s, ms;
   rtl::DecodeDateTime(v, y, mo, d, h, mi, s, ms);
   TSQLTimeStamp ts{static_cast<std::int16_t>(y),   static_cast<std::uint16_t>(mo),

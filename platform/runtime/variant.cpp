@@ -523,6 +523,11 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
     return R::vrEqual;
   }
   auto sign = [](auto x, auto y) { return x < y ? R::vrLessThan : y < x ? R::vrGreaterThan : R::vrEqual; };
+  // NaN is neither less, greater nor equal: without this it would "equal"
+  // every number, and a key that is NaN would match any record.
+  auto real = [&sign](double x, double y) {
+    return std::isnan(x) || std::isnan(y) ? R::vrNotEqual : sign(x, y);
+  };
   const bool ta = a.IsText() || a.IsEmpty(), tb = b.IsText() || b.IsEmpty();
   if (ta && tb) {
     const String x = a.AsString(), y = b.AsString();
@@ -534,12 +539,12 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
   if (a.VarType() == varBoolean && b.VarType() == varBoolean) return sign(a.AsBoolean(), b.AsBoolean());
   // A text meets a date: read it as a date.
   if ((a.VarType() == varDate && b.IsText()) || (b.VarType() == varDate && a.IsText()))
-    return sign(a.AsDateTime(), b.AsDateTime());
+    return real(a.AsDateTime(), b.AsDateTime());
   const Num x = ToNum(a), y = ToNum(b);
   if (IsIntegerKind(x.kind) && IsIntegerKind(y.kind)) return sign(x.i, y.i);
   if ((x.kind == varCurrency || IsIntegerKind(x.kind)) && (y.kind == varCurrency || IsIntegerKind(y.kind)))
     return sign(a.AsCurrency().Scaled, b.AsCurrency().Scaled);
-  return sign(AsDoubleOf(x), AsDoubleOf(y));
+  return real(AsDoubleOf(x), AsDoubleOf(y));
 }
 
 bool operator==(const Variant& a, const Variant& b) {

@@ -73,15 +73,41 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
   }
 }
 
-// Pixels of a one-pixel frame, each once.
-void BorderPixels(const TRect& r, std::vector<TPoint>& out) {
+// What of the painter's device can show a pixel, in logical coordinates and
+// one pixel wider on each side; Shift is what the canvas adds to x when drawing.
+TRect VisibleArea(QPainter& p, int Shift) {
+  QRect area;
+  if (p.hasClipping()) {
+    area = p.clipBoundingRect().toAlignedRect();
+  } else if (QPaintDevice* d = p.device()) {
+    bool invertible = false;
+    const QTransform back = p.worldTransform().inverted(&invertible);
+    area = QRect(0, 0, d->width(), d->height());
+    if (invertible) area = back.mapRect(area);
+  }
+  area.adjust(-1, -1, 1, 1);
+  area.translate(-Shift, 0);
+  return qt::S(area);
+}
+
+// Pixels of a one-pixel frame, each once, as far as they lie in Visible: a
+// frame far larger than the device costs what shows, not its perimeter.
+void BorderPixels(const TRect& r, const TRect& Visible, std::vector<TPoint>& out) {
   if (r.IsEmpty()) return;
-  for (int x = r.Left; x < r.Right; ++x) out.push_back({x, r.Top});
-  if (r.Bottom - 1 > r.Top)
-    for (int x = r.Left; x < r.Right; ++x) out.push_back({x, r.Bottom - 1});
-  for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
-    out.push_back({r.Left, y});
-    if (r.Right - 1 > r.Left) out.push_back({r.Right - 1, y});
+  const int x0 = std::max(r.Left, Visible.Left), x1 = std::min(r.Right, Visible.Right);
+  auto across = [&](int y) {
+    if (y < Visible.Top || y >= Visible.Bottom) return;
+    for (int x = x0; x < x1; ++x) out.push_back({x, y});
+  };
+  across(r.Top);
+  if (r.Bottom - 1 > r.Top) across(r.Bottom - 1);
+  auto shows = [&](int x) { return x >= Visible.Left && x < Visible.Right; };
+  const bool left = shows(r.Left), right = r.Right - 1 > r.Left && shows(r.Right - 1);
+  if (!left && !right) return;
+  const int y1 = std::min(r.Bottom - 1, Visible.Bottom);
+  for (int y = std::max(r.Top + 1, Visible.Top); y < y1; ++y) {
+    if (left) out.push_back({r.Left, y});
+    if (right) out.push_back({r.Right - 1, y});
   }
 }
 
@@ -459,7 +485,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   TColor color = PenColorFor(*pen_);
   if (pen_->Style() == psDot || pen_->Style() == psDash) {
     std::vector<TPoint> border, dotted;
-    BorderPixels(r, border);
+    BorderPixels(r, VisibleArea(*p, PointShift()), border);
     for (TPoint pt : border)
       if (((pt.X + pt.Y) & 1) == 0) dotted.push_back(pt);
     DrawPixels(*p, dotted, color);
@@ -816,7 +842,7 @@ void TCanvas::DrawFocusRect(const TRect& R) {
     return;
   }
   std::vector<TPoint> border, dotted;
-  BorderPixels(r, border);
+  BorderPixels(r, VisibleArea(*p, PointShift()), border);
   for (TPoint pt : border)
     if (((pt.X + pt.Y) & 1) == 0) dotted.push_back(pt);
   if (dotted.empty()) return;

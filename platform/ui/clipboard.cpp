@@ -46,7 +46,34 @@ QString CommonMimeFor(unsigned format) {
   return QString();
 }
 
+// Linux programs read text under MIME names in UTF-8 with LF line ends.
+QByteArray LinuxText(std::u16string_view Text) {
+  QString q = qt::Q(String(Text));
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return q.toUtf8();
+}
+
 const QMimeData* SystemData() { return QApplication::clipboard()->mimeData(QClipboard::Clipboard); }
+
+// Text goes out with LF line ends for other programs; the components read
+// back the text as they gave it, with its CR LF ends, while it is ours.
+class TOwnMimeData : public QMimeData {
+ public:
+  QString ownText;
+};
+
+QString TextOf(const QMimeData* Data) {
+  if (const auto* own = dynamic_cast<const TOwnMimeData*>(Data); own && !own->ownText.isNull())
+    return own->ownText;
+  return Data->text();
+}
+
+void SetOwnText(QMimeData* Data, const QString& Text) {
+  if (auto* own = dynamic_cast<TOwnMimeData*>(Data)) own->ownText = Text;
+  QString lines = Text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Data->setText(lines);
+}
 
 }  // namespace
 
@@ -68,7 +95,7 @@ String ClipboardFormatName(unsigned Format) {
 }
 
 struct TClipboard::Pending {
-  std::unique_ptr<QMimeData> data = std::make_unique<QMimeData>();
+  std::unique_ptr<QMimeData> data = std::make_unique<TOwnMimeData>();
 };
 
 TClipboard::TClipboard() = default;
@@ -110,13 +137,13 @@ bool TClipboard::HasFormat(unsigned Format) const {
 
 String TClipboard::AsText() const {
   const QMimeData* d = pending_ ? pending_->data.get() : SystemData();
-  return d && d->hasText() ? qt::S(d->text()) : String();
+  return d && d->hasText() ? qt::S(TextOf(d)) : String();
 }
 
 void TClipboard::SetAsText(const String& Value) {
   Open();
   Adding();
-  pending_->data->setText(qt::Q(Value));
+  SetOwnText(pending_->data.get(), qt::Q(Value));
   Close();
 }
 
@@ -128,7 +155,7 @@ std::vector<std::uint8_t> TClipboard::GetBuffer(unsigned Format) const {
     if (!d->hasText()) return out;
     // Readers of the text formats expect CR LF line ends, as the components
     // write them; other Linux programs put text with LF (or lone CR) ends.
-    String text = rtl::CrLfLineBreaks(qt::S(d->text()));
+    String text = rtl::CrLfLineBreaks(qt::S(TextOf(d)));
     if (Format == CF_UNICODETEXT) {
       out.resize((text.size() + 1) * 2, 0);
       for (std::size_t i = 0; i < text.size(); ++i) {
@@ -165,7 +192,7 @@ void TClipboard::SetBuffer(unsigned Format, const void* Data, std::size_t Size) 
       text = rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(p), n),
                              Format == CF_OEMTEXT ? rtl::CP_OEMCP : rtl::CP_ACP);
     }
-    pending_->data->setText(qt::Q(text));
+    SetOwnText(pending_->data.get(), qt::Q(text));
   } else {
     QByteArray bytes(reinterpret_cast<const char*>(p), static_cast<qsizetype>(Size));
     pending_->data->setData(MimeFor(Format), bytes);
@@ -174,9 +201,23 @@ void TClipboard::SetBuffer(unsigned Format, const void* Data, std::size_t Size) 
       // The components close these with a zero byte, which is no part of the
       // document for other programs.
       while (!bytes.isEmpty() && bytes.back() == '\0') bytes.chop(1);
+      // CSV is text in the system code page; rich text keeps everything
+      // beyond ASCII in escapes.
+      if (common == QLatin1String("text/csv"))
+        bytes = LinuxText(rtl::DecodeText(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rtl::CP_ACP));
       pending_->data->setData(common, bytes);
     }
   }
+  Close();
+}
+
+void TClipboard::SetCommonText(unsigned Format, const String& Text) {
+  const QString common = CommonMimeFor(Format);
+  if (common.isEmpty()) return;
+  Open();
+  Adding();
+  pending_->data->setData(common, LinuxText(Text));
   Close();
 }
 

@@ -38,6 +38,11 @@ class TClipboard {
   // zero); empty when the clipboard does not hold it.
   std::vector<std::uint8_t> GetBuffer(unsigned Format) const;
   void SetBuffer(unsigned Format, const void* Data, std::size_t Size);
+  // Other programs read "Csv" as text/csv, in UTF-8 with LF line ends, which
+  // SetBuffer makes from the format's bytes in the system code page. This
+  // puts the text itself there, with the characters that page lacks.
+  // Nothing happens for a format without such a common name.
+  void SetCommonText(unsigned Format, const String& Text);
   // A movable block with the format's bytes, or nullptr when absent. The
   // clipboard keeps the block (until the format is asked for again, or the
   // clipboard goes): the caller locks and reads it but must not free it.

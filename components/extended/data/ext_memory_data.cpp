@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <typeinfo>
@@ -139,6 +140,7 @@ TExtMemoryData::~TExtMemoryData() {
   } catch (...) {
   }
   FreeAllRecords();
+  FreeScratchBuffers();
 }
 
 void TExtMemoryData::SetCapacity(int Value) {
@@ -269,6 +271,7 @@ void TExtMemoryData::LoadAfterOpen() {
 
 void TExtMemoryData::CloseStorage() {
   FreeAllRecords();
+  FreeScratchBuffers();
   autoInc_ = 1;
   DropSortFieldList();
   filterFields_.clear();
@@ -281,8 +284,10 @@ void TExtMemoryData::CloseStorage() {
 
 std::int32_t TExtMemoryData::NextID() {
   // IDs are bookmarks: handing one out twice would let an old bookmark land
-  // on a different record.
-  if (lastID_ == INT32_MAX) DatabaseError(u"No record identifiers left; empty the table to reuse them");
+  // on a different record. So they go on rising while the table is open,
+  // also after it was emptied (a grid's selected rows, say, would otherwise
+  // name the records added afterwards); closing lets every bookmark go.
+  if (lastID_ == INT32_MAX) DatabaseError(u"No record identifiers left; close the table to reuse them");
   return lastID_ + 1;
 }
 
@@ -304,7 +309,7 @@ std::uint32_t TExtMemoryData::NewStoredRecord() {
   if (order_.Size() == 0 && pool_.Limit() == 0)
     pool_.Reset(kSlotHeader + static_cast<std::size_t>(recordSize_));
   if (order_.Size() == 0) {
-    // IDs start again once the table is empty; so does their table.
+    // An empty table's ID table starts again at the next ID.
     idTable_.clear();
     idFirst_ = id;
     deadIds_ = 0;
@@ -506,6 +511,32 @@ TExtMemoryExtras& TExtMemoryData::ExtrasOf(TRecordBuffer Buffer) const {
   TExtMemoryExtras* e;
   std::memcpy(&e, Buffer + extrasOfs_, sizeof e);
   return *e;
+}
+
+class TExtMemoryData::TScratchBuffer {
+ public:
+  explicit TScratchBuffer(TExtMemoryData& Data) : data_(Data), buffer_(Data.TakeScratchBuffer()) {}
+  ~TScratchBuffer() { --data_.scansRunning_; }
+  TScratchBuffer(const TScratchBuffer&) = delete;
+  TScratchBuffer& operator=(const TScratchBuffer&) = delete;
+  TRecordBuffer Get() const { return buffer_; }
+
+ private:
+  TExtMemoryData& data_;
+  TRecordBuffer buffer_;
+};
+
+TRecordBuffer TExtMemoryData::TakeScratchBuffer() {
+  if (scansRunning_ == scratchBuffers_.size()) scratchBuffers_.push_back(nullptr);
+  TRecordBuffer& b = scratchBuffers_[scansRunning_];
+  if (!b) b = NewRecordBuffer();
+  ++scansRunning_;
+  return b;
+}
+
+void TExtMemoryData::FreeScratchBuffers() {
+  for (TRecordBuffer& b : scratchBuffers_) DisposeRecordBuffer(b);
+  scratchBuffers_.clear();
 }
 
 TRecordBuffer TExtMemoryData::NewRecordBuffer() {
@@ -982,7 +1013,10 @@ void TExtMemoryData::GotoBookmarkRecord(const std::uint8_t* Bookmark) {
   TExtMemoryRecord r = RecordById(ReadID(Bookmark));
   if (!r) return;
   const int pos = order_.PositionOf(r.Number(), recordPos_);
-  if (PassesFilter(pos)) recordPos_ = pos;
+  // A record being inserted goes before the record it began at, even when
+  // the filter has dropped that one since: wherever a reader left the
+  // cursor meanwhile says nothing about where the user inserted.
+  if (State() == dsInsert || PassesFilter(pos)) recordPos_ = pos;
 }
 
 int TExtMemoryData::BufferPosition(TRecordBuffer Buffer) const {
@@ -1102,7 +1136,6 @@ void TExtMemoryData::DeleteCurrentRecord() {
   const int n = order_.Size();
   if (recordPos_ >= n) recordPos_ = n - 1;
   if (recordPos_ >= 0 && !PassesFilter(recordPos_)) recordPos_ = PriorPassing(recordPos_);
-  if (n == 0) lastID_ = kNoID;
   if (status == rsInserted) {
     --rowsChanged_;
   } else if (status >= 0) {
@@ -1114,7 +1147,9 @@ void TExtMemoryData::DeleteCurrentRecord() {
 void TExtMemoryData::EmptyTable() {
   if (!Active()) return;
   CheckBrowseMode();
+  const std::int32_t last = lastID_;
   FreeAllRecords();
+  lastID_ = last;
   InvalidateFilterView();
   ClearBuffers();
   DataEvent(deDataSetChange, 0);
@@ -1226,17 +1261,24 @@ class TStoredTextKey {
 }  // namespace
 
 int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Variant& KeyValues,
-                                 TLocateOptions Options, bool ForLookup) {
+                                 TLocateOptions Options, bool ForLookup, TRecordBuffer Scratch) {
   int from = 0, to = 0;
   const bool narrowed = SortedKeyRange(Fields, KeyValues, Options, ForLookup, from, to);
-  TRecordBuffer spare = SpareBuffer();
   TRecordBuffer oldCalc = CalcBuffer();
   TDataSetState old = SetTempState(dsCalcFields);
+  ui::TScopeExit restore([this, oldCalc, old] {
+    SetCalcBuffer(oldCalc);
+    RestoreState(old);
+  });
   int found = -1;
   // Plain data keys are read straight from the stored data area (a data
-  // area is the front of a buffer); anything else needs a filled buffer.
+  // area is the front of a buffer); anything else needs a filled buffer,
+  // and only calculated keys need the calculated fields.
   const bool direct = std::all_of(Fields.begin(), Fields.end(), [](TField* f) {
     return f->FieldKind() == fkData && !f->IsBlob() && f->DataType() != ftVariant;
+  });
+  const bool calcKeys = std::any_of(Fields.begin(), Fields.end(), [](TField* f) {
+    return f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
   });
   // Each field with its own key, paired as the record-by-record test pairs
   // them; text keys of data fields are tested on the stored bytes.
@@ -1275,8 +1317,8 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
     if (direct) {
       SetCalcBuffer(DataOf(no));
     } else {
-      FillBufferFromRecord(no, spare);
-      SetCalcBuffer(spare);
+      FillBufferFromRecord(no, Scratch, calcKeys);
+      SetCalcBuffer(Scratch);
     }
     if (!paired) return false;
     for (const TKeyTest& k : keys) {
@@ -1287,55 +1329,40 @@ int TExtMemoryData::ScanForMatch(const std::vector<TField*>& Fields, const Varia
     }
     return true;
   };
-  try {
-    const bool filtered = !ForLookup && FilterActive();
-    // A filter that may have changed its mind is asked only about the
-    // records that match the keys.
-    const bool askAgain = filtered && FilterReadsOutside();
-    const bool kept = filtered && !askAgain;
-    if (kept) EnsureFilterView();
-    if (!narrowed) {
-      from = 0;
-      to = order_.Size();
-    }
-    if (kept && !narrowed) {
-      for (int pos = order_.NextFlagged(-1); pos >= 0; pos = order_.NextFlagged(pos))
-        if (test(order_.At(pos))) {
-          found = pos;
-          break;
-        }
-    } else {
-      order_.Walk(from, [&](int pos, std::uint32_t no) {
-        if (pos >= to) return false;
-        if (kept && !order_.Flag(pos)) return true;
-        if (!test(no)) return true;
-        if (askAgain && !PassesFilter(pos)) return true;
+  const bool filtered = !ForLookup && FilterActive();
+  // A filter that may have changed its mind is asked only about the
+  // records that match the keys.
+  const bool askAgain = filtered && FilterReadsOutside();
+  const bool kept = filtered && !askAgain;
+  if (kept) EnsureFilterView();
+  if (!narrowed) {
+    from = 0;
+    to = order_.Size();
+  }
+  if (kept && !narrowed) {
+    for (int pos = order_.NextFlagged(-1); pos >= 0; pos = order_.NextFlagged(pos))
+      if (test(order_.At(pos))) {
         found = pos;
-        return false;
-      });
-    }
-  } catch (...) {
-    SetCalcBuffer(oldCalc);
-    RestoreState(old);
-    throw;
+        break;
+      }
+  } else {
+    order_.Walk(from, [&](int pos, std::uint32_t no) {
+      if (pos >= to) return false;
+      if (kept && !order_.Flag(pos)) return true;
+      if (!test(no)) return true;
+      if (askAgain && !PassesFilter(pos)) return true;
+      found = pos;
+      return false;
+    });
   }
-  if (!ForLookup) {
-    SetCalcBuffer(oldCalc);
-  } else if (found >= 0 && direct) {
-    try {
-      FillBufferFromRecord(order_.At(found), spare);
-    } catch (...) {
-      SetCalcBuffer(oldCalc);
-      RestoreState(old);
-      throw;
-    }
-    SetCalcBuffer(spare);
-  }
-  RestoreState(old);
   return found;
 }
 
 bool TExtMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  // Moving the cursor while a record is being fetched, calculated or
+  // filtered would refill the window under the record being read.
+  if (State() == dsCalcFields || State() == dsFilter)
+    DatabaseError(u"Cannot locate a record while records are being read");
   CheckBrowseMode();
   if (IsEmpty()) return false;
   std::vector<TField*> fields;
@@ -1344,7 +1371,8 @@ bool TExtMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, T
   const bool here = CurrentRecordMatches(fields, KeyValues, Options) &&
                     (!FilterActive() || PassesFilter(BufferPosition(ActiveBuffer())));
   if (!here) {
-    int pos = ScanForMatch(fields, KeyValues, Options, false);
+    TScratchBuffer scratch(*this);
+    int pos = ScanForMatch(fields, KeyValues, Options, false, scratch.Get());
     if (pos < 0) return false;
     DoBeforeScroll();
     recordPos_ = pos;
@@ -1367,37 +1395,54 @@ bool TExtMemoryData::LookupKeysEqual(const std::vector<TField*>& Fields, const V
   return true;
 }
 
-Variant TExtMemoryData::ResultValues(const String& ResultFields) {
-  std::vector<TField*> results;
-  GetFieldList(results, ResultFields);
-  if (results.size() == 1) return results[0]->Value();
-  Variant out = rtl::VarArrayCreate(0, static_cast<int>(results.size()) - 1);
-  for (std::size_t i = 0; i < results.size(); ++i) out[static_cast<int>(i)] = results[i]->Value();
+Variant TExtMemoryData::ResultValues(const std::vector<TField*>& Results) {
+  if (Results.size() == 1) return Results[0]->Value();
+  Variant out = rtl::VarArrayCreate(0, static_cast<int>(Results.size()) - 1);
+  for (std::size_t i = 0; i < Results.size(); ++i) out[static_cast<int>(i)] = Results[i]->Value();
   return out;
 }
 
 Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues,
                                const String& ResultFields) {
-  CheckBrowseMode();
+  // From inside a calculation or a filter test there is no edit of the
+  // caller's to finish, and the links must not be asked to post one.
+  if (State() == dsCalcFields || State() == dsFilter)
+    CheckActive();
+  else
+    CheckBrowseMode();
   if (order_.Size() == 0) return Variant::Null();
-  std::vector<TField*> keys;
+  std::vector<TField*> keys, results;
   GetFieldList(keys, KeyFields);
-  if (!IsEmpty() && LookupKeysEqual(keys, KeyValues)) return ResultValues(ResultFields);
+  GetFieldList(results, ResultFields);
+  // Only while browsing do the fields read the current record; while a
+  // record is calculated or filtered they read that record.
+  if (State() == dsBrowse && !IsEmpty() && LookupKeysEqual(keys, KeyValues)) return ResultValues(results);
+  constexpr std::size_t kMaxNestedLookups = 64;
+  for (const TRunningLookup& r : lookupsRunning_)
+    if (rtl::SameText(*r.keyFields, KeyFields) && rtl::SameText(*r.resultFields, ResultFields) &&
+        *r.keyValues == KeyValues)
+      DatabaseErrorFmt(u"Circular lookup: field '%s' depends on itself", ResultFields);
+  if (lookupsRunning_.size() >= kMaxNestedLookups)
+    DatabaseErrorFmt(u"Lookups of field '%s' are nested too deeply", ResultFields);
+  lookupsRunning_.push_back({&KeyFields, &KeyValues, &ResultFields});
+  ui::TScopeExit done([this] { lookupsRunning_.pop_back(); });
+  TScratchBuffer scratch(*this);
+  const int pos = ScanForMatch(keys, KeyValues, 0, true, scratch.Get());
+  if (pos < 0) return Variant::Null();
+  // The found record's calculated fields are computed only when a result is
+  // one: a lookup of stored values never reaches other records' lookups.
+  const bool calc = std::any_of(results.begin(), results.end(), [](TField* f) {
+    return f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
+  });
+  FillBufferFromRecord(order_.At(pos), scratch.Get(), calc);
   TRecordBuffer oldCalc = CalcBuffer();
-  int pos = ScanForMatch(keys, KeyValues, 0, true);
-  if (pos < 0) {
-    SetCalcBuffer(oldCalc);
-    return Variant::Null();
-  }
-  // The spare still holds the match: read the results there.
   TDataSetState old = SetTempState(dsCalcFields);
-  Variant out;
   ui::TScopeExit restore([this, oldCalc, old] {
     SetCalcBuffer(oldCalc);
     RestoreState(old);
   });
-  out = ResultValues(ResultFields);
-  return out;
+  SetCalcBuffer(scratch.Get());
+  return ResultValues(results);
 }
 
 // ---------------------------------------------------------------- the sorted key
@@ -1540,6 +1585,11 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
     case SortedValue::kFloat:
       if (!integral && vt != rtl::varDouble) return false;
       probe.f = key.AsDouble();
+      if (std::isnan(probe.f)) {
+        // Equal to nothing: no record can match.
+        From = To = 0;
+        return true;
+      }
       break;
     case SortedValue::kText:
       if (ForLookup && t == ftWideString && !key.IsText()) return false;
@@ -2118,13 +2168,14 @@ void TExtMemoryData::SortStoredRecords() {
   // large as the calculated part of a buffer.
   std::vector<std::vector<std::uint8_t>> calcAreas;
   if (anyCalc) {
-    TRecordBuffer spare = SpareBuffer();
+    TScratchBuffer scratch(*this);
+    TRecordBuffer b = scratch.Get();
     calcAreas.resize(n);
     TDataSetState old = SetTempState(dsCalcFields);
     ui::TScopeExit restore([this, old] { RestoreState(old); });
     for (std::size_t i = 0; i < n; ++i) {
-      FillBufferFromRecord(nos[i], spare);
-      calcAreas[i].assign(spare + recordSize_, spare + recordSize_ + CalcFieldsSize());
+      FillBufferFromRecord(nos[i], b);
+      calcAreas[i].assign(b + recordSize_, b + recordSize_ + CalcFieldsSize());
     }
   }
   String ascii;

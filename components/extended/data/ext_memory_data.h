@@ -306,10 +306,19 @@ class TExtMemoryData : public db::TDataSet {
   // keys of the field it followed before go.
   void SetSortedField(db::TField* Field);
   void SortStoredRecords();
-  // Scans stored records (in view order when Filtered) from the first; the
-  // spare buffer holds each record in the calculated-fields state.
+  // Scans stored records (in view order when Filtered) from the first.
+  // Keys that need a whole record are read from Scratch, filled in the
+  // calculated-fields state (with the calculated fields when a key is one).
   int ScanForMatch(const std::vector<db::TField*>& Fields, const Variant& KeyValues,
-                   db::TLocateOptions Options, bool Lookup);
+                   db::TLocateOptions Options, bool Lookup, db::TRecordBuffer Scratch);
+  // Lookups and locates run while the framework fetches a record into its
+  // spare buffer or computes a record's calculated fields (a lookup field
+  // into this same table, a handler that looks records up, a filter that
+  // does): each running scan works in a buffer of its own, kept for the
+  // next scan at that depth until the table closes.
+  class TScratchBuffer;
+  db::TRecordBuffer TakeScratchBuffer();
+  void FreeScratchBuffers();
   // While the storage order follows the first sort field, the records whose
   // value can equal a key on that field sit side by side: a binary search
   // finds their range [From, To), and a scan of it finds what a scan of the
@@ -322,7 +331,7 @@ class TExtMemoryData : public db::TDataSet {
   // Keeps the storage order marked as following the sort field only while
   // the record at Pos sits between its neighbours.
   void CheckSortedAround(int Pos);
-  Variant ResultValues(const String& ResultFields);
+  Variant ResultValues(const std::vector<db::TField*>& Results);
 
   static constexpr std::size_t kSlotHeader = 4;  // the record's ID
   TExtSlotPool pool_;
@@ -365,6 +374,17 @@ class TExtMemoryData : public db::TDataSet {
   std::unique_ptr<TExprParser> filterParser_;
   std::vector<std::pair<String, db::TField*>> filterFields_;  // names the filter asked for
   db::TRecordBuffer filterBuffer_ = nullptr;                  // the record under test, when read in place
+  std::vector<db::TRecordBuffer> scratchBuffers_;             // by scan depth
+  std::size_t scansRunning_ = 0;
+  // The lookups under way, outermost first: a lookup that reaches itself
+  // again (through calculated fields of the records it finds) would recurse
+  // without end.
+  struct TRunningLookup {
+    const String* keyFields;
+    const Variant* keyValues;
+    const String* resultFields;
+  };
+  std::vector<TRunningLookup> lookupsRunning_;
 
   db::TDataSet* source_ = nullptr;
   bool datasetClosed_ = false, loadStructure_ = false, loadRecords_ = false, exactApply_ = false;

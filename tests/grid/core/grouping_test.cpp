@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -562,6 +564,136 @@ TEST_F(Grouping, ALevelLetsGoOfAColumnThatGoes) {
   EXPECT_EQ(Tree()->Root()->Count(), 0);
   grid->Repaint();
   h.ProcessEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// Every way the columns of a grid grouped by two levels are replaced: the grid
+// must be left listing only columns it still has, and paint.
+TEST_F(Grouping, ColumnsReplacedUnderTwoLevelsLeaveNoFreedColumnVisible) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
+      {"Clear", [&] { grid->Columns()->Clear(); }},
+      {"SetState(csDefault)", [&] { grid->Columns()->SetState(grid::csDefault); }},
+      {"stored layout",
+       [&] {
+         const std::string bytes = gridtest::LayoutBytes(form, grid);
+         gridtest::ReadLayout(form, grid, bytes);
+       }},
+  };
+  Fill({u"B", u"A", u"B"});
+  for (const auto& [name, replace] : replacements) {
+    SCOPED_TRACE(name);
+    grid->DataGrouping()->GroupLevels()->Clear();
+    grid->Columns()->Clear();
+    for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+    GroupBy(0);
+    GroupBy(1);
+    ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+    grid->Repaint();
+    h.ProcessEvents();
+
+    replace();
+    std::vector<grid::TColumnEx*> held;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) held.push_back(grid->Columns()->ColumnAt(i));
+    // Compared by address only: a listed column that left may already be freed.
+    for (grid::TColumnEx* column : grid->VisibleColumns())
+      EXPECT_NE(std::find(held.begin(), held.end(), column), held.end());
+    grid->Repaint();
+    h.ProcessEvents();
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"B");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The groups built while a layout is read come up as the layout says, also
+// when the grid's data is already open.
+TEST_F(Grouping, AStoredLayoutOpensItsGroupsWhenTheDataIsOpen) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  Fill({u"B", u"A", u"B"});
+  grid->Columns()->Clear();
+  for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+  grid->DataGrouping()->SetDefaultStateExpanded(true);
+  GroupBy(0);
+  const std::string bytes = gridtest::LayoutBytes(form, grid);
+  ASSERT_TRUE(gridtest::LayoutHas(bytes, "DataGrouping.DefaultStateExpanded"));
+
+  for (const bool secondGrid : {false, true}) {
+    SCOPED_TRACE(secondGrid ? "a second grid" : "the same grid");
+    grid::TDBGridEx* target = grid;
+    if (secondGrid) {
+      target = new grid::TDBGridEx(form);
+      target->SetParent(form);
+      target->SetDataSource(&src);
+      grid->SetName(u"Grid1Written");
+      target->SetName(u"Grid1");
+    } else {
+      grid->DataGrouping()->GroupLevels()->Clear();
+      grid->DataGrouping()->SetActive(false);
+      grid->DataGrouping()->SetDefaultStateExpanded(false);
+    }
+    gridtest::ReadLayout(form, target, bytes);
+    EXPECT_TRUE(target->DataGrouping()->DefaultStateExpanded());
+    ASSERT_TRUE(target->DataGroupingWorks());
+    grid::TGridGroupDataTreeEx* tree = target->DataGrouping()->GroupDataTree();
+    ASSERT_EQ(tree->Root()->Count(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(tree->Root()->ChildAt(i)->Expanded()) << i;
+    // Two group rows and the three records under them.
+    EXPECT_EQ(target->DataRowCount(), 5);
+    if (secondGrid) delete target;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle dragged over a grouped grid covers the records of the rows it
+// spans, which are not the records between its ends in the dataset's order.
+TEST_F(Grouping, ADraggedRectangleCoversTheRowsItSpans) {
+  grid->SetOptions(grid->Options() + grid::dgMultiSelect);
+  Fill({u"B", u"A", u"B", u"C"});
+  GroupBy(0);
+  Tree()->ExpandLevel(1);
+  h.ProcessEvents();
+  // A, its record N=2, B, its records N=1 and N=3, C, its record N=4.
+  const int top = grid->TopDataOffset(), n = grid->DataColToGridCol(1), city = grid->DataColToGridCol(0);
+  auto cell = [&](int Col, int DataRow) {
+    return grid->CellRangeRect(Col, top + DataRow, Col, top + DataRow);
+  };
+  auto inside = [&](const ui::TRect& R) { return ui::TPoint{R.Left + 4, (R.Top + R.Bottom) / 2}; };
+  h.MouseDown(grid, inside(cell(n, 1)));
+  h.MouseMove(grid, inside(cell(n, 4)), {ui::ssLeft});
+  h.MouseUp(grid, inside(cell(n, 4)));
+  ASSERT_EQ(grid->Selection()->SelectionType(), grid::gstRectangle);
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
+  EXPECT_EQ(ds.RecNo(), 3);
+
+  const QImage img = grid->Widget()->grab().toImage();
+  auto colour = [&](const ui::TRect& R) {
+    std::map<QRgb, int> seen;
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y)
+      for (int x = R.Left + 1; x < R.Right - 1; ++x) ++seen[img.pixel(x, y)];
+    return std::max_element(seen.begin(), seen.end(), [](auto& A, auto& B) { return A.second < B.second; })
+        ->first;
+  };
+  const QRgb plain = colour(cell(n, 6));
+  for (int row : {1, 3, 4}) {
+    EXPECT_TRUE(grid->IsCellSelected(n, top + row, 1)) << row;
+    EXPECT_FALSE(grid->IsCellSelected(city, top + row, 0)) << row;
+    EXPECT_NE(colour(cell(n, row)), plain) << row;
+  }
+  EXPECT_FALSE(grid->IsCellSelected(n, top + 6, 1));
+  EXPECT_EQ(colour(cell(n, 3)), colour(cell(n, 1)))
+      << "a record inside the rectangle looks as its first does";
 }
 
 }  // namespace

@@ -263,6 +263,48 @@ TEST_F(LayoutStoreTest, RowSizesBeyondWhatAGridCanPaintAreIgnored) {
   }
 }
 
+// Column widths a grid cannot paint are passed over, stored or set in code,
+// and a grid that paints its widest column stays quick to paint.
+TEST_F(LayoutStoreTest, ColumnWidthsBeyondWhatAGridCanPaintAreIgnored) {
+  gridtest::AppendNumbered(ds, 5);
+  const int widest = TCustomDBGridEx::kMaxColExtent;
+  struct Case {
+    const char16_t* stored;  // the value of column A, "" to set in code
+    int set, width;
+  };
+  const Case cases[] = {
+      {u"0,10000000,0,1,0,7,0,0,1", 0, 40},
+      {u"0,100000000,0,1,0,7,0,0,1", 0, 40},
+      {u"0,2000000000,0,1,0,7,0,0,1", 0, 40},
+      {u"0,2147483647,0,1,0,7,0,0,1", 0, 40},
+      {u"", 10000000, 40},
+      {u"", widest + 1, 40},
+      // Widths a user could have set still apply.
+      {u"0,90,0,1,0,7,0,0,1", 0, 90},
+      {u"", widest, widest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(String(c.stored) + u" / " + rtl::IntToStr(c.set)));
+    Col(u"A")->SetWidth(40);
+    if (*c.stored) {
+      rtl::TMemIniFile ini(dir.File("wide.ini"));
+      ini.EraseSection(u"S");
+      ini.WriteString(u"S", u"Grid1.A", c.stored);
+      grid->RestoreGridLayout(&ini, u"S", kAllGrid);
+    } else {
+      Col(u"A")->SetWidth(c.set);
+    }
+    EXPECT_EQ(Col(u"A")->Width(), c.width);
+  }
+  // The widest column, current and focused, is painted with its focus frame.
+  h.Show(form);
+  grid->SetFocus();
+  grid->Repaint();
+  h.ProcessEvents();
+  EXPECT_EQ(Col(u"A")->Width(), widest);
+  EXPECT_EQ(ds.RecNo(), 1);
+}
+
 // Row heights set in code are bounded the same way: the height is worked out
 // without overflow and never beyond what can be painted.
 TEST_F(LayoutStoreTest, RowHeightsSetInCodeStayPaintable) {

@@ -128,6 +128,13 @@ class TMemTableDataSet : public dbtest::TVectorDataSet, public grid::IMemTableEx
       if (recs[i].id == id) return static_cast<int>(i);
     return -1;
   }
+  std::vector<std::uint8_t> RecordViewBookmark(int RecordView) override {
+    const int index = RecordView == insertView_ ? -1 : StoredIndex(RecordView);
+    if (index < 0) return {};
+    std::vector<std::uint8_t> bm(4);
+    std::memcpy(bm.data(), &recs[static_cast<std::size_t>(index)].id, 4);
+    return bm;
+  }
   bool MoveRecords(grid::TBMListEx*, int ToRecNo, int TreeLevel, bool CheckOnly) override {
     if (!CheckOnly) moves.emplace_back(ToRecNo, TreeLevel);
     return acceptMoves;

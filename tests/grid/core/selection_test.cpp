@@ -3,7 +3,10 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -143,6 +146,50 @@ TEST_F(MemTableRows, ARectanglesRowsAreItsRecordsRows) {
   ASSERT_FALSE(cells.IsEmpty());
   EXPECT_EQ(rect->CellsClientRect(1, 0, lower, upper), cells);
   EXPECT_EQ(rect->CellsClientRect(0, 1, upper, lower), cells);
+}
+
+// The colour most of a cell's pixels have.
+QRgb CellColour(const QImage& Img, const TRect& R) {
+  std::map<QRgb, int> seen;
+  for (int y = R.Top + 1; y < R.Bottom - 1; ++y)
+    for (int x = R.Left + 1; x < R.Right - 1; ++x) ++seen[Img.pixel(x, y)];
+  auto most =
+      std::max_element(seen.begin(), seen.end(), [](auto& A, auto& B) { return A.second < B.second; });
+  return most == seen.end() ? 0 : most->first;
+}
+
+// Records picked with Ctrl+click are painted on their own rows, also far
+// beyond the few records the data link buffers.
+TEST_F(MemTableRows, CtrlClickedRecordsArePaintedOnTheirOwnRows) {
+  grid->SetOptions(grid->Options() + dgRowSelect);
+  ASSERT_TRUE(grid->UsesMemTableView());
+  const int top = grid->TopDataOffset();
+  auto rowColour = [&](int RecNo) {
+    const int row = top + RecNo - 1;
+    return CellColour(grid->Widget()->grab().toImage(), grid->CellRangeRect(2, row, 2, row));
+  };
+  for (const int first : {1, 30}) {
+    SCOPED_TRACE(first);
+    grid->Bookmarks()->Clear();
+    At(first);
+    grid->SetTopRow(top + first - 1);
+    h.ProcessEvents();
+    for (const int pick : {first + 1, first + 3}) {
+      const TRect cell = grid->CellRangeRect(2, top + pick - 1, 2, top + pick - 1);
+      h.Click(grid, ui::TPoint{cell.Left + 4, cell.Top + 4}, ui::mbLeft, {ui::ssCtrl});
+    }
+    ASSERT_EQ(grid->Bookmarks()->Count(), 2);
+    ASSERT_EQ(grid->TopRow(), top + first - 1);
+    EXPECT_EQ(ds.RecNo(), first + 3);
+    EXPECT_EQ(ds.Fields(0)->AsInteger(), first + 3);
+    h.ProcessEvents();
+    const QRgb plain = rowColour(first + 5);
+    EXPECT_EQ(rowColour(first), plain);
+    EXPECT_NE(rowColour(first + 1), plain);
+    EXPECT_EQ(rowColour(first + 2), plain);
+    EXPECT_NE(rowColour(first + 3), plain);
+    EXPECT_EQ(rowColour(first + 4), plain);
+  }
 }
 
 TEST_F(SixColumns, ColumnSelectionAnswersCellsAndItsGridRectangle) {

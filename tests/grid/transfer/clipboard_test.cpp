@@ -5,14 +5,24 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
+#include <algorithm>
 #include <functional>
+#include <map>
 
+#include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/runtime/codepage.h"
 #include "platform/ui/clipboard.h"
+#include "platform/runtime/convert.h"
+#include "platform/ui/keys.h"
 #include "tests/grid/transfer/transfer_fixture.h"
+#include "tests/grid/core/mem_table_data_set.h"
+#include "grid/core/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grid_group_data_tree_ex.h"
 
 namespace {
 
@@ -109,6 +119,69 @@ TEST_F(ClipboardTest, DeleteOfTheWholeGridDeletesEveryRecordWithoutAsking) {
   DeleteGridSelection(grid, false);  // nothing selected: nothing happens
 }
 
+// Other programs read the copy's text as UTF-8 with LF line ends, and what
+// they paste back in that form fills the same cells; the grid's own readers
+// still get the text as the grid wrote it.
+TEST_F(ClipboardTest, TextForOtherProgramsHasLinuxLineEndsAndPastesBack) {
+  const std::vector<std::vector<Variant>> cells = {{Variant(rtl::U("第1轴")), Variant(rtl::U("😀"))},
+                                                   {Variant(u"a b"), Variant(u" x ")}};
+  Build({{u"A", db::ftWideString, 10}, {u"B", db::ftWideString, 10}}, cells);
+  const auto copied = TableRows();
+  CopyGridSelection(grid, true);
+  const QByteArray plain = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  EXPECT_EQ(plain, QByteArray("A\tB\n第1轴\t😀\na b\t x "));
+  EXPECT_EQ(ui::Clipboard()->AsText(), rtl::U("A\tB\r\n第1轴\t😀\r\na b\t x "));
+
+  Build({{u"A", db::ftWideString, 10}, {u"B", db::ftWideString, 10}},
+        {{Variant(u"1"), Variant(u"1")}, {Variant(u"2"), Variant(u"2")}, {Variant(u"3"), Variant(u"3")}});
+  auto* other = new QMimeData;
+  other->setData(QStringLiteral("text/plain"), plain);
+  QApplication::clipboard()->setMimeData(other);
+  grid->SetSelectedIndex(0);
+  PasteGridSelection(grid, false);
+  const auto rows = TableRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<ui::String>{u"A", u"B"}));
+  EXPECT_EQ(rows[1], copied[0]);
+  EXPECT_EQ(rows[2], copied[1]);
+}
+
+// Other programs read the copy's CSV as text/csv: UTF-8 with LF line ends,
+// from the cells' own text, characters beyond the system code page included;
+// the registered format keeps its bytes in that page.
+TEST_F(ClipboardTest, CsvForOtherProgramsIsTheCellsTextInUtf8) {
+  Build({{u"A", db::ftWideString, 10}, {u"B", db::ftString, 10}},
+        {{Variant(rtl::U("第1轴")), Variant(u"x\"y")}, {Variant(rtl::U("😀")), Variant::Null()}});
+  CopyGridSelection(grid, true);
+  const QMimeData* d = QApplication::clipboard()->mimeData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->data(QStringLiteral("text/csv")), QByteArray("\"A\";\"B\"\n\"第1轴\";\"x\"\"y\"\n\"😀\";\"\""));
+  EXPECT_EQ(Held(ClipboardFormatCsv()),
+            rtl::EncodeText(rtl::U("\"A\";\"B\"\r\n\"第1轴\";\"x\"\"y\"\r\n\"😀\";\"\""), rtl::CP_ACP) + '\0');
+}
+
+// A row selected before the table was emptied names none of the records
+// added afterwards: deleting the selection removes none of them.
+TEST_F(ClipboardTest, ARowSelectedBeforeEmptyingNamesNoNewRecord) {
+  FiveByFour();
+  grid->SetOptions(grid->Options() - dgConfirmDelete);
+  ds->Next();
+  grid->Bookmarks()->SetCurrentRowSelected(true);
+  ds->EmptyTable();
+  for (int r = 1; r <= 3; ++r) ds->AppendRecord({Variant(u"n" + rtl::IntToStr(r))});
+  ds->First();
+  ds->Next();
+  try {
+    DeleteGridSelection(grid, false);
+  } catch (const rtl::Exception&) {
+    // A selection of records that are gone may be refused; it removes nothing.
+  }
+  EXPECT_EQ(ds->FieldByName(u"A")->AsString(), u"n2");
+  const auto rows = TableRows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(rows[r][0], u"n" + rtl::IntToStr(r + 1));
+}
+
 // The walks of copy, export and clearing cells leave the grid showing the
 // same records, with the same one current on the same row.
 TEST_F(ClipboardTest, WalksKeepTheGridsWindowAndCurrentRow) {
@@ -145,6 +218,199 @@ TEST_F(ClipboardTest, WalksKeepTheGridsWindowAndCurrentRow) {
   ds->First();
   ds->Next();
   EXPECT_TRUE(ds->FieldByName(u"S")->IsNull()) << "the column was cleared";
+}
+
+// Records picked with Ctrl+click and then hidden by a filter are left out of
+// a copy and a delete, by the grid's own delete and by the selection's; they
+// stay selected, and show again with the filter gone.
+TEST_F(ClipboardTest, SelectedRecordsAFilterHidesAreLeftOutOfCopyAndDelete) {
+  for (const bool selectionDelete : {false, true}) {
+    SCOPED_TRACE(selectionDelete ? "selection delete" : "the grid's delete");
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 1; r <= 9; ++r) rows.push_back({Variant(r)});
+    Build({{u"N", db::ftInteger}}, rows);
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect + dgRowSelect);
+    grid->SetEditActions(selectionDelete ? TDBGridExEditActions{geaCopyEx, geaDeleteEx}
+                                         : TDBGridExEditActions{geaCopyEx});
+    grid->SetBounds(0, 0, 200, 400);
+    h.Show(form);
+    const int top = grid->TopDataOffset();
+    for (int n : {2, 5, 8}) {
+      const ui::TRect cell = grid->CellRangeRect(1, top + n - 1, 1, top + n - 1);
+      h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2}, ui::mbLeft,
+              {ui::ssCtrl});
+    }
+    ASSERT_EQ(grid->Bookmarks()->Count(), 3);
+    ASSERT_EQ(ds->FieldByName(u"N")->AsInteger(), 8);
+    ds->SetOnFilterRecord(
+        [](db::TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"N")->AsInteger() != 8; });
+    ds->SetFiltered(true);
+    h.ProcessEvents();
+    ASSERT_EQ(ds->FilteredRecordCount(), 8);
+    const int current = ds->FieldByName(u"N")->AsInteger();
+
+    ui::Clipboard()->Clear();
+    h.Key(grid, 'C', {ui::ssCtrl});
+    EXPECT_EQ(ui::Clipboard()->AsText(), u"N\r\n2\r\n5");
+    EXPECT_EQ(ds->FieldByName(u"N")->AsInteger(), current);
+
+    h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+    auto shown = [&] {
+      std::vector<int> out;
+      for (const auto& row : TableRows()) out.push_back(rtl::StrToInt(row[0]));
+      return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{1, 3, 4, 6, 7, 9}));
+    ds->SetFiltered(false);
+    h.ProcessEvents();
+    EXPECT_EQ(shown(), (std::vector<int>{1, 3, 4, 6, 7, 8, 9}));
+  }
+}
+
+// A rectangle dragged with Shift+click acts on the records shown between its
+// corners, whatever order their bookmarks have, and on no record at all when
+// a filter has hidden a corner since: a walk from one corner that never meets
+// the other would copy, clear or paste over records down to the last one.
+TEST_F(ClipboardTest, RectangleActsOnlyBetweenItsShownCorners) {
+  const struct {
+    const char* Name;
+    bool Descending;
+    int Hidden;  // 0: none
+    std::vector<int> Cleared;
+    bool Emptied = false;  // and filled again after the rectangle was made
+  } cases[] = {
+      {"plain", false, 0, {2, 3, 4, 5, 6, 7, 8}},
+      {"sorted against the bookmarks", true, 0, {2, 3, 4, 5, 6, 7, 8}},
+      {"lower corner hidden", false, 8, {}},
+      {"upper corner hidden", false, 2, {}},
+      {"table emptied and refilled", false, 0, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 1; r <= 9; ++r) rows.push_back({Variant(r), Variant(u"s" + rtl::IntToStr(r))});
+    Build({{u"N", db::ftInteger}, {u"S", db::ftString, 10}}, rows);
+    if (c.Descending) {
+      ds->SortOnFields(u"N", false, true);
+      ds->First();
+    }
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+    grid->SetEditActions(TDBGridExEditActions{geaCopyEx, geaPasteEx, geaDeleteEx});
+    grid->SetBounds(0, 0, 300, 400);
+    h.Show(form);
+    const int top = grid->TopDataOffset();
+    auto clickOn = [&](int N, ui::TShiftState Shift) {
+      const int shown = c.Descending ? 9 - N : N - 1;
+      const ui::TRect cell = grid->CellRangeRect(2, top + shown, 2, top + shown);
+      h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2}, ui::mbLeft,
+              Shift);
+    };
+    clickOn(c.Descending ? 8 : 2, {});
+    clickOn(c.Descending ? 2 : 8, {ui::ssShift});
+    ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+    if (c.Emptied) {
+      ds->EmptyTable();
+      for (const auto& row : rows) ds->AppendRecord(row);
+      ds->First();
+      h.ProcessEvents();
+    }
+    if (c.Hidden) {
+      const int hidden = c.Hidden;
+      ds->SetOnFilterRecord(
+          [hidden](db::TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"N")->AsInteger() != hidden; });
+      ds->SetFiltered(true);
+      h.ProcessEvents();
+    }
+    auto texts = [&] {
+      std::map<int, ui::String> out;
+      for (const auto& row : TableRows()) out[rtl::StrToInt(row[0])] = row[1];
+      return out;
+    };
+    const auto before = texts();
+
+    ui::Clipboard()->Clear();
+    h.Key(grid, 'C', {ui::ssCtrl});
+    ui::String copied;
+    for (int n : c.Cleared) copied += u"\r\ns" + rtl::IntToStr(n);
+    if (c.Descending) {
+      copied.clear();
+      for (int n = 8; n >= 2; --n) copied += u"\r\ns" + rtl::IntToStr(n);
+    }
+    EXPECT_EQ(ui::Clipboard()->AsText(), c.Cleared.empty() ? u"S" : u"S" + copied);
+
+    ui::Clipboard()->SetAsText(u"p\r\np\r\np\r\np\r\np\r\np\r\np");
+    h.Key(grid, 'V', {ui::ssCtrl});
+    auto after = texts();
+    for (const auto& [n, text] : before) {
+      const bool inside = std::find(c.Cleared.begin(), c.Cleared.end(), n) != c.Cleared.end();
+      EXPECT_EQ(after[n], inside ? u"p" : text) << "pasted, record " << n;
+    }
+
+    h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+    after = texts();
+    for (const auto& [n, text] : before) {
+      const bool inside = std::find(c.Cleared.begin(), c.Cleared.end(), n) != c.Cleared.end();
+      EXPECT_EQ(after[n], inside ? u"" : text) << "cleared, record " << n;
+    }
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->RecordCount(), 9);
+  }
+}
+
+// Over a grouped memory table the rows of a rectangle are the rows the grid
+// shows, not the records between its corners in the dataset's order: clearing
+// it leaves alone a record of another group that lies between them there.
+struct ClipboardGrouped : gridtest::ShownGrid {
+  gridtest::TMemTableDataSet ds;
+  db::TDataSource src{nullptr};
+  void Prepare() override {
+    InitDBGridExImpExp();
+    form->SetBounds(0, 0, 420, 320);
+    grid->SetBounds(0, 0, 400, 300);
+    ds.FieldDefs().Add(u"City", db::ftString, 10);
+    ds.FieldDefs().Add(u"N", db::ftInteger);
+    ds.FieldDefs().Add(u"S", db::ftString, 10);
+    ds.Open();
+    src.SetDataSet(&ds);
+    grid->SetDataSource(&src);
+  }
+};
+
+TEST_F(ClipboardGrouped, ARectangleClearsTheRowsItSpans) {
+  int n = 0;
+  for (const char16_t* city : {u"B", u"A", u"A", u"B"}) {
+    ++n;
+    ds.AppendRecord({Variant(city), Variant(n), Variant(u"s" + rtl::IntToStr(n))});
+  }
+  ds.First();
+  grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+  grid->SetEditActions(TDBGridExEditActions{geaCopyEx, geaDeleteEx});
+  auto* level = static_cast<TDBGridExDataGroupLevelEx*>(grid->DataGrouping()->GroupLevels()->Add());
+  level->SetColumn(grid->Columns()->ColumnAt(0));
+  grid->DataGrouping()->SetActive(true);
+  grid->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+  h.ProcessEvents();
+  // A, its records N=2 and N=3, B, its records N=1 and N=4.
+  const int top = grid->TopDataOffset(), col = grid->DataColToGridCol(2);
+  auto at = [&](int DataRow) {
+    const ui::TRect r = grid->CellRangeRect(col, top + DataRow, col, top + DataRow);
+    return ui::TPoint{r.Left + 4, (r.Top + r.Bottom) / 2};
+  };
+  h.Click(grid, at(2));
+  h.Click(grid, at(4), ui::mbLeft, {ui::ssShift});
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+
+  ui::Clipboard()->Clear();
+  h.Key(grid, 'C', {ui::ssCtrl});
+  EXPECT_EQ(ui::Clipboard()->AsText(), u"S\r\ns3\r\ns1");
+  h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+  std::vector<ui::String> texts;
+  ds.First();
+  while (!ds.Eof()) {
+    texts.push_back(ds.FieldByName(u"S")->AsString());
+    ds.Next();
+  }
+  EXPECT_EQ(texts, (std::vector<ui::String>{u"", u"s2", u"", u"s4"}));
 }
 
 }  // namespace

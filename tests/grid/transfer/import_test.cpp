@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "grid/transfer/db_grid_ex_export_as_text.h"
+#include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "grid/transfer/db_grid_ex_vcldbif.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/ui/clipboard.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
 namespace {
@@ -132,8 +134,10 @@ TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
     const char16_t* cell;
     const char16_t* back;
   } cases[] = {
-      {"CR LF", u"x\r\ny", u"x  y"},         {"lone CR", u"x\ry", u"x y"},
-      {"lone LF", u"x\ny", u"x y"},          {"tab", u"x\ty", u"x y"},
+      {"CR LF", u"x\r\ny", u"x  y"},
+      {"lone CR", u"x\ry", u"x y"},
+      {"lone LF", u"x\ny", u"x y"},
+      {"tab", u"x\ty", u"x y"},
       {"mixed", u"a\tb\r\nc\rd\ne", u"a b  c d e"},
   };
   struct Writer {
@@ -142,14 +146,16 @@ TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
     TDBGridExImportClass in;
   } writers[] = {
       {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
-      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>, ImportClassOf<TDBGridExImportAsUnicodeText>},
+      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>,
+       ImportClassOf<TDBGridExImportAsUnicodeText>},
   };
   grid->SetOptions(grid->Options() - dgTitles);
   for (const Writer& w : writers)
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(w.name) + ", " + c.name);
       Build({{u"A", db::ftString, 20}, {u"B", db::ftString, 20}, {u"C", db::ftWideString, 20}},
-            {{Variant(u"a1"), Variant(c.cell), Variant(c.cell)}, {Variant(u"a2"), Variant(u"b2"), Variant(u"c2")}});
+            {{Variant(u"a1"), Variant(c.cell), Variant(c.cell)},
+             {Variant(u"a2"), Variant(u"b2"), Variant(u"c2")}});
       const std::string bytes = Export(w.out);
       while (!ds->IsEmpty()) ds->Delete();
       EXPECT_NO_THROW(Import(w.in, bytes, true));
@@ -157,12 +163,58 @@ TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
     }
 }
 
+// Code 0 in a memo cell would end the text for its reader: the text writers
+// write it as a blank, so every record reads back, from a file and from the
+// clipboard's text.
+TEST_F(ImportTest, CodeZeroInAMemoCellReadsBackAsABlank) {
+  InitDBGridExImpExp();
+  struct Writer {
+    const char* name;
+    TDBGridExExportClass out;
+    TDBGridExImportClass in;
+  } writers[] = {
+      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
+      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>,
+       ImportClassOf<TDBGridExImportAsUnicodeText>},
+      {"clipboard", nullptr, nullptr},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 1; r <= 5; ++r)
+      rows.push_back(
+          {Variant(u"a" + rtl::IntToStr(r)), Variant(r == 3 ? ui::String(u"x\0y", 3) : ui::String(u"m"))});
+    Build({{u"A", db::ftString, 10}, {u"M", db::ftMemo}}, rows);
+    grid->SetDrawMemoText(true);
+    grid->SetOptions(grid->Options() - dgTitles);
+    ASSERT_EQ(ds->RecordCount(), 5);
+    std::string bytes;
+    if (w.out) {
+      bytes = Export(w.out);
+    } else {
+      CopyGridSelection(grid, true);
+      // Text from another program: no typed grid data beside it.
+      const String text = ui::Clipboard()->AsText();
+      ui::Clipboard()->SetAsText(text);
+    }
+    while (!ds->IsEmpty()) ds->Delete();
+    if (w.in)
+      Import(w.in, bytes, true);
+    else
+      PasteGridSelection(grid, false);
+    Rows expected;
+    for (int r = 1; r <= 5; ++r) expected.push_back({u"a" + rtl::IntToStr(r), r == 3 ? u"x y" : u"m"});
+    EXPECT_EQ(TableRows(), expected);
+  }
+}
+
 TEST_F(ImportTest, SourceFailingInAnAppendedRecordDropsThatRecordOnly) {
   // Two records, the import starting on the second: x1 overwrites it, x2 to
   // x4 are appended, and the source fails inside x4's record.
-  Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}},
-        {{Variant(u"x1"), Variant(u"y1")}, {Variant(u"x2"), Variant(u"y2")}, {Variant(u"x3"), Variant(u"y3")},
-         {Variant(u"x4"), Variant(u"y4")}});
+  Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}}, {{Variant(u"x1"), Variant(u"y1")},
+                                                               {Variant(u"x2"), Variant(u"y2")},
+                                                               {Variant(u"x3"), Variant(u"y3")},
+                                                               {Variant(u"x4"), Variant(u"y4")}});
   grid->SetOptions(grid->Options() - dgTitles);
   std::string typed = Export(ExportClassOf<TDBGridExExportAsVCLDBIF>);
   typed.resize(typed.find("y4") + 1);

@@ -2,6 +2,8 @@
 // dataset framework, on the vector-backed test dataset.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/platform/data/vector_dataset.h"
 
 using namespace db;
@@ -184,13 +186,18 @@ TEST_F(People, FieldValuesRoundTripAndNullIsNoValue) {
 }
 
 TEST(PackedDecimal, TextRoundTripAndOrder) {
-  struct Case { const char16_t* in; const char16_t* out; };
-  for (Case c : {Case{u"0", u"0"}, Case{u"-0.00", u"0.00"}, Case{u"007.5", u"7.5"}, Case{u"-12.340", u"-12.340"},
-                 Case{u".25", u"0.25"}, Case{u"+3", u"3"},
-                 Case{u"1234567890123456789012345678901234567890", u"1234567890123456789012345678901234567890"}}) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  };
+  for (Case c :
+       {Case{u"0", u"0"}, Case{u"-0.00", u"0.00"}, Case{u"007.5", u"7.5"}, Case{u"-12.340", u"-12.340"},
+        Case{u".25", u"0.25"}, Case{u"+3", u"3"},
+        Case{u"1234567890123456789012345678901234567890", u"1234567890123456789012345678901234567890"}}) {
     EXPECT_EQ(BcdToStr(StrToBcd(c.in)), c.out) << rtl::StringToUtf8(c.in);
   }
-  for (const char16_t* bad : {u"", u"1.2.3", u"12a", u"-", u"1e5"}) EXPECT_THROW(StrToBcd(bad), rtl::EConvertError);
+  for (const char16_t* bad : {u"", u"1.2.3", u"12a", u"-", u"1e5"})
+    EXPECT_THROW(StrToBcd(bad), rtl::EConvertError);
   EXPECT_THROW(StrToBcd(String(65, u'9')), rtl::EConvertError);
   EXPECT_LT(BcdCompare(StrToBcd(u"-2"), StrToBcd(u"1")), 0);
   EXPECT_LT(BcdCompare(StrToBcd(u"-2.5"), StrToBcd(u"-2.25")), 0);
@@ -209,6 +216,61 @@ TEST_F(People, OutOfRangeAndBadTextAreRefusedWithoutTouchingTheValue) {
   EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 1);
   EXPECT_TRUE(ds.FieldByName(u"Small")->IsNull());
   ds.Cancel();
+}
+
+// NaN would equal every key and break every order, an infinity or a moment
+// outside the years 1 to 9999 is no date: float and date-time fields refuse
+// them as integer fields refuse what does not fit, and keep their value.
+TEST_F(People, NaNInfinityAndImpossibleDatesAreRefused) {
+  Add(1, u"a");
+  ds.Edit();
+  ds.FieldByName(u"Amount")->SetAsFloat(2.5);
+  ds.FieldByName(u"Stamp")->SetAsDateTime(45000.25);
+  ds.FieldByName(u"Day")->SetAsDateTime(45000);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double v : {nan, inf, -inf})
+    EXPECT_THROW(ds.FieldByName(u"Amount")->SetAsFloat(v), rtl::ERangeError) << v;
+  for (double v : {nan, inf, -inf, 1e300, -1e300, -693594.0, 2958466.0}) {
+    EXPECT_THROW(ds.FieldByName(u"Stamp")->SetAsDateTime(v), rtl::ERangeError) << v;
+    EXPECT_THROW(ds.FieldByName(u"Day")->SetAsDateTime(v), rtl::ERangeError) << v;
+  }
+  EXPECT_THROW(ds.FieldByName(u"Amount")->SetValue(Variant(nan)), rtl::Exception);
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), 2.5);
+  EXPECT_EQ(ds.FieldByName(u"Stamp")->AsDateTime(), 45000.25);
+  EXPECT_EQ(ds.FieldByName(u"Day")->AsDateTime(), 45000);
+  // The first and the last day are dates.
+  ds.FieldByName(u"Day")->SetAsDateTime(-693593.0);
+  EXPECT_EQ(ds.FieldByName(u"Day")->AsDateTime(), -693593.0);
+  ds.FieldByName(u"Stamp")->SetAsDateTime(2958465.5);
+  EXPECT_EQ(ds.FieldByName(u"Stamp")->AsDateTime(), 2958465.5);
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), 2.5);
+}
+
+// A value set as a variant is the value read back: copying records between
+// datasets and pasting typed grid data go this way.
+TEST_F(People, NumbersAndMomentsSetAsVariantsKeepEveryDigit) {
+  Add(1, u"a");
+  ds.Edit();
+  const double third = 1.0 / 3, stamp = 45000.123456789;
+  ds.FieldByName(u"Amount")->SetValue(Variant(third));
+  ds.FieldByName(u"Stamp")->SetValue(Variant::FromDate(stamp));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), third);
+  EXPECT_EQ(ds.FieldByName(u"Stamp")->AsDateTime(), stamp);
+  ds.Edit();
+  ds.FieldByName(u"Amount")->SetValue(ds.FieldByName(u"Stamp")->Value());
+  ds.FieldByName(u"Stamp")->SetValue(Variant(45000.25));
+  ds.FieldByName(u"Day")->SetValue(Variant(45000));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), stamp);
+  EXPECT_EQ(ds.FieldByName(u"Stamp")->AsDateTime(), 45000.25);
+  EXPECT_EQ(ds.FieldByName(u"Day")->AsDateTime(), 45000.0);
+  // Texts are read as before.
+  ds.Edit();
+  ds.FieldByName(u"Amount")->SetValue(Variant(u"2.5"));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Amount")->AsFloat(), 2.5);
 }
 
 TEST_F(People, RequiredReadOnlyAndValidationGuardPosting) {
@@ -285,7 +347,8 @@ TEST_F(People, BookmarksAreBytesValidWhileTheirRecordExists) {
 
 TEST_F(People, FilterHidesRecordsFromNavigation) {
   for (int i = 1; i <= 6; ++i) Add(i, u"n");
-  ds.SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName(u"ID")->AsInteger() % 2 == 0; });
+  ds.SetOnFilterRecord(
+      [](TDataSet* d, bool& accept) { accept = d->FieldByName(u"ID")->AsInteger() % 2 == 0; });
   ds.SetFiltered(true);
   EXPECT_EQ(Ids(), (std::vector<int>{2, 4, 6}));
   ds.Last();
@@ -324,7 +387,8 @@ TEST(DataSetFields, CalculatedAndLookupFieldsFollowTheRecord) {
   int calcs = 0;
   ds.OnCalcFields = [&](TDataSet* d) {
     ++calcs;
-    d->FieldByName(u"Total")->SetAsFloat(d->FieldByName(u"Qty")->AsInteger() * d->FieldByName(u"Price")->AsFloat());
+    d->FieldByName(u"Total")->SetAsFloat(d->FieldByName(u"Qty")->AsInteger() *
+                                         d->FieldByName(u"Price")->AsFloat());
   };
   ds.Open();
   EXPECT_FALSE(ds.DefaultFields());
@@ -382,7 +446,7 @@ TEST(DataSetFields, NumericFieldsAcceptOnlyTheCharactersOfTheirNumbers) {
     char16_t c;
     bool whole, real, text;
   };
-  const Case cases[] = {{u'7', true, true, true},  {u'-', true, true, true},  {u'.', false, true, true},
+  const Case cases[] = {{u'7', true, true, true},  {u'-', true, true, true},   {u'.', false, true, true},
                         {u'e', false, true, true}, {u'a', false, false, true}, {u' ', false, false, true}};
   for (const Case& k : cases) {
     EXPECT_EQ(whole.IsValidChar(k.c), k.whole) << char(k.c);

@@ -2,6 +2,7 @@
 // Null and Unassigned, arrays.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/runtime/variant.h"
@@ -123,6 +124,15 @@ TEST(Variant, ComparisonTable) {
     EXPECT_EQ(c.a == c.b, c.rel == R::vrEqual);
   }
   FormatSettings() = saved;
+  // NaN is unequal to everything, itself included, in every pairing.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Variant& other : {Variant(nan), Variant(1.5), Variant(0), Variant(Currency::FromDouble(1)),
+                               Variant::FromDate(nan), d1, Variant(u"1")}) {
+    EXPECT_EQ(VarCompareValue(Variant(nan), other), R::vrNotEqual);
+    EXPECT_EQ(VarCompareValue(other, Variant(nan)), R::vrNotEqual);
+    EXPECT_FALSE(Variant(nan) == other);
+  }
+  EXPECT_EQ(VarCompareValue(Variant::FromDate(nan), Variant(u"01/02/2024")), R::vrNotEqual);
   // Equality never raises; ordering of incomparable values does.
   EXPECT_FALSE(Variant(u"abc") == Variant(1));
   EXPECT_THROW((void)(Variant(u"abc") < Variant(1)), EVariantError);
@@ -140,8 +150,10 @@ TEST(Variant, ArithmeticTable) {
     Variant expected;
   } cases[] = {
       {"int + int", Variant(2) + Variant(3), varInteger, Variant(5)},
-      {"int overflow widens", Variant(INT32_MAX) + Variant(1), varInt64, Variant(std::int64_t{INT32_MAX} + 1)},
-      {"int64 overflow to double", Variant(INT64_MAX) + Variant(1), varDouble, Variant(9223372036854775808.0)},
+      {"int overflow widens", Variant(INT32_MAX) + Variant(1), varInt64,
+       Variant(std::int64_t{INT32_MAX} + 1)},
+      {"int64 overflow to double", Variant(INT64_MAX) + Variant(1), varDouble,
+       Variant(9223372036854775808.0)},
       {"int * double", Variant(3) * Variant(0.5), varDouble, Variant(1.5)},
       {"division is double", Variant(7) / Variant(2), varDouble, Variant(3.5)},
       {"text joins", Variant(u"ab") + Variant(u"cd"), varUString, Variant(u"abcd")},

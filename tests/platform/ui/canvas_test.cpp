@@ -161,6 +161,50 @@ TEST_F(CanvasTest, FocusRectIsDottedAndASecondCallErasesIt) {
   EXPECT_TRUE(*bmp.Image() == before);
 }
 
+// A frame far larger than the bitmap (a grid cell of a stored width beyond
+// any screen) draws the dots that show, as a frame of the bitmap's size
+// would, and costs no more: a walk of its whole border would take seconds
+// and gigabytes.
+TEST_F(CanvasTest, AFocusRectFarBeyondTheBitmapDrawsOnlyWhatShows) {
+  const int far = 1'000'000'000;
+  struct Case {
+    const char* name;
+    TRect frame;
+  };
+  const Case cases[] = {{"wide", Rect(-far, 3, far, 15)},
+                        {"tall", Rect(4, -far, 10, far)},
+                        {"both ways", Rect(-far, -far, far, far)}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const bool dottedPen : {false, true}) {
+      TBitmap big(20, 20), cut(20, 20);
+      // The same frame cut one pixel beyond the bitmap's edges is what must show.
+      const TRect edges = Rect(std::max(k.frame.Left, -1), std::max(k.frame.Top, -1),
+                               std::min(k.frame.Right, 21), std::min(k.frame.Bottom, 21));
+      if (dottedPen) {
+        for (TBitmap* b : {&big, &cut}) {
+          b->Canvas()->Pen()->SetStyle(psDot);
+          b->Canvas()->Brush()->SetStyle(bsClear);
+        }
+        big.Canvas()->Rectangle(k.frame.Left, k.frame.Top, k.frame.Right, k.frame.Bottom);
+        cut.Canvas()->Rectangle(edges.Left, edges.Top, edges.Right, edges.Bottom);
+      } else {
+        big.Canvas()->DrawFocusRect(k.frame);
+        cut.Canvas()->DrawFocusRect(edges);
+      }
+      EXPECT_TRUE(*big.Image() == *cut.Image()) << (dottedPen ? "dotted rectangle" : "focus rectangle");
+    }
+  }
+  // Within a clip the dots are where an unclipped frame puts them.
+  c()->IntersectClipRect(Rect(5, 0, 12, 20));
+  c()->DrawFocusRect(Rect(-far, 3, far, 15));
+  for (int x = 0; x < 20; ++x) {
+    const bool dot = x >= 5 && x < 12 && (x + 3) % 2 == 0;
+    EXPECT_EQ(At(x, 3), dot ? clBlack : clWhite) << x;
+  }
+  EXPECT_EQ(At(8, 8), clWhite);
+}
+
 TEST_F(CanvasTest, DrawEdgeUsesTheClassicColoursAndAdjusts) {
   TRect r = Rect(0, 0, 10, 10);
   c()->DrawEdge(r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);

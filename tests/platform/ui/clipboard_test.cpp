@@ -33,7 +33,8 @@ TEST(ClipboardTest, TextAndARegisteredBinaryFormatRoundTrip) {
   // Nothing shows before the outermost Close.
   EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("列1\t列2\r\n"));
   cb->Close();
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("列1\t列2\r\n"));
+  // Other programs get LF line ends; the components read back what they gave.
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("列1\t列2\n"));
   EXPECT_TRUE(cb->HasFormat(CF_UNICODETEXT));
   EXPECT_TRUE(cb->HasFormat(CF_TEXT));
   EXPECT_TRUE(cb->HasFormat(fmt));
@@ -116,21 +117,21 @@ TEST(ClipboardTest, TextFromOtherProgramsReadsWithCrLfEnds) {
     QString put;
     String want;
   } cases[] = {
-      {QStringLiteral("p\tq\nr\ts\n"), u"p\tq\r\nr\ts\r\n"},
-      {QStringLiteral("a\rb"), u"a\r\nb"},
+      {QStringLiteral("p\tq\nr\ts\n"), u"p\tq\r\nr\ts\r\n"}, {QStringLiteral("a\rb"), u"a\r\nb"},
       {QStringLiteral("a\r\nb\r\n"), u"a\r\nb\r\n"},  // kept, not doubled
-      {QStringLiteral("a\n\r\nb\r"), u"a\r\n\r\nb\r\n"},
-      {QStringLiteral("中\n"), u"中\r\n"},
+      {QStringLiteral("a\n\r\nb\r"), u"a\r\n\r\nb\r\n"},     {QStringLiteral("中\n"), u"中\r\n"},
   };
   TClipboard* cb = Clipboard();
   for (const Case& c : cases) {
     QApplication::clipboard()->setText(c.put);
     std::vector<std::uint8_t> wide = cb->GetBuffer(CF_UNICODETEXT);
     String got;
-    for (std::size_t i = 0; i + 1 < wide.size(); i += 2) got.push_back(static_cast<char16_t>(wide[i] | wide[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < wide.size(); i += 2)
+      got.push_back(static_cast<char16_t>(wide[i] | wide[i + 1] << 8));
     EXPECT_EQ(got, c.want + u'\0') << c.put.toStdString();
     std::vector<std::uint8_t> ansi = cb->GetBuffer(CF_TEXT);
-    EXPECT_EQ(rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(ansi.data()), ansi.size() - 1), rtl::CP_ACP),
+    EXPECT_EQ(rtl::DecodeText(std::string_view(reinterpret_cast<const char*>(ansi.data()), ansi.size() - 1),
+                              rtl::CP_ACP),
               c.want)
         << c.put.toStdString();
   }
@@ -160,6 +161,33 @@ TEST(ClipboardTest, RichTextAndCsvAreAlsoPublishedUnderTheirMimeNames) {
   EXPECT_EQ(cb->GetBuffer(csv).size(), sizeof csvBytes);
   const QStringList formats = d->formats();
   EXPECT_EQ(formats.filter(QStringLiteral("text/")).size(), 2) << formats.join(u' ').toStdString();
+}
+
+// Linux programs read text/csv in UTF-8 with LF line ends: the format's bytes
+// in the system code page are converted, and the text itself, with the
+// characters that page lacks, may replace them; the registered format keeps
+// its bytes.
+TEST(ClipboardTest, CsvIsPublishedInUtf8WithLineFeeds) {
+  uitest::Harness h;
+  const unsigned csv = RegisterClipboardFormat(u"Csv");
+  const std::string gbk = rtl::EncodeText(u"\"第1轴\";\"x\"\r\n\"2\";\"\"", rtl::CP_ACP) + '\0';
+  TClipboard* cb = Clipboard();
+  cb->SetBuffer(csv, gbk.data(), gbk.size());
+  const QMimeData* d = QApplication::clipboard()->mimeData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->data(QStringLiteral("text/csv")), QByteArray("\"第1轴\";\"x\"\n\"2\";\"\""));
+  EXPECT_EQ(cb->GetBuffer(csv), std::vector<std::uint8_t>(gbk.begin(), gbk.end()));
+
+  cb->Open();
+  cb->SetBuffer(csv, gbk.data(), gbk.size());
+  cb->SetCommonText(csv, u"\"第1轴 \U0001F600\"\r\n");
+  cb->Close();
+  d = QApplication::clipboard()->mimeData();
+  EXPECT_EQ(d->data(QStringLiteral("text/csv")), QByteArray("\"第1轴 \xF0\x9F\x98\x80\"\n"));
+  EXPECT_EQ(cb->GetBuffer(csv), std::vector<std::uint8_t>(gbk.begin(), gbk.end()));
+  // A format without a common name gets nothing.
+  cb->SetCommonText(RegisterClipboardFormat(u"VCLDBIF"), u"x");
+  EXPECT_TRUE(cb->HasFormat(csv));
 }
 
 }  // namespace

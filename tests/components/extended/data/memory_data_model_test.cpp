@@ -34,7 +34,7 @@ class Model {
   std::vector<Row> rows;
   std::int32_t nextId = -2147483647;
   bool filtered = false;
-  int floor = 0;  // the filter handler's outside criterion
+  int floor = 0;            // the filter handler's outside criterion
   bool descending = false;  // the direction of the last sort by KEY
 
   bool Visible(const Row& r) const { return !filtered || (r.key >= 500 && r.key >= floor); }
@@ -132,9 +132,9 @@ struct Harness {
     int at = m.IndexOf(Current());
     ds.Delete();
     m.rows.erase(m.rows.begin() + at);
-    if (m.rows.empty()) m.nextId = -2147483647;
     if (!m.filtered && !m.rows.empty()) {
-      EXPECT_EQ(Current(), m.rows[static_cast<std::size_t>(std::min<int>(at, static_cast<int>(m.rows.size()) - 1))].id);
+      EXPECT_EQ(Current(),
+                m.rows[static_cast<std::size_t>(std::min<int>(at, static_cast<int>(m.rows.size()) - 1))].id);
     }
   }
   void Sort() {
@@ -184,10 +184,13 @@ struct Harness {
         for (char16_t& c : s) c = rtl::LowCaseChar(c);
       return s;
     };
-    CheckLocate(u"NAME", Variant(String(name)), [&](const Row& r) {
-      const std::u16string text = o & loPartialKey ? r.name.substr(0, name.size()) : r.name;
-      return fold(text) == fold(name);
-    }, o);
+    CheckLocate(
+        u"NAME", Variant(String(name)),
+        [&](const Row& r) {
+          const std::u16string text = o & loPartialKey ? r.name.substr(0, name.size()) : r.name;
+          return fold(text) == fold(name);
+        },
+        o);
   }
   // The table is often sorted by KEY here: the locate then searches.
   void LocateKey() { LocateKey(Rand(0, 999)); }
@@ -229,9 +232,15 @@ struct Harness {
   // Locates (and looks up) both keys with the cursor elsewhere, so the
   // search, not the current record, answers.
   void LocateKeys(int A, int B) {
-    if (Rand(0, 1)) ds.First(); else ds.Last();
+    if (Rand(0, 1))
+      ds.First();
+    else
+      ds.Last();
     LocateKey(A);
-    if (Rand(0, 1)) ds.First(); else ds.Last();
+    if (Rand(0, 1))
+      ds.First();
+    else
+      ds.Last();
     LocateKey(B);
   }
   void EditInOrder() {
@@ -259,10 +268,10 @@ struct Harness {
   void DeleteNearABlockFront() {
     const int at = GoNearABlockFront();
     const int key = m.rows[static_cast<std::size_t>(at)].key;
-    const int next = at + 1 < static_cast<int>(m.rows.size()) ? m.rows[static_cast<std::size_t>(at + 1)].key : key;
+    const int next =
+        at + 1 < static_cast<int>(m.rows.size()) ? m.rows[static_cast<std::size_t>(at + 1)].key : key;
     ds.Delete();
     m.rows.erase(m.rows.begin() + at);
-    if (m.rows.empty()) m.nextId = -2147483647;
     LocateKeys(key, next);
   }
   // A sorted table worked on as it stays sorted: edits, inserts and deletes
@@ -272,10 +281,18 @@ struct Harness {
     Sort();
     for (int k = Rand(5, 40); k > 0 && !m.rows.empty(); --k) {
       switch (Rand(0, 3)) {
-        case 0: EditInOrder(); break;
-        case 1: InsertInOrder(); break;
-        case 2: DeleteNearABlockFront(); break;
-        default: LocateKey(); break;
+        case 0:
+          EditInOrder();
+          break;
+        case 1:
+          InsertInOrder();
+          break;
+        case 2:
+          DeleteNearABlockFront();
+          break;
+        default:
+          LocateKey();
+          break;
       }
       if (::testing::Test::HasFailure()) return;
     }
@@ -291,7 +308,10 @@ struct Harness {
   // The handler's criterion changes; Refresh or First shows the new set.
   void ChangeHandler() {
     m.floor = Rand(0, 1) ? 0 : Rand(0, 900);
-    if (Rand(0, 1)) ds.Refresh(); else ds.First();
+    if (Rand(0, 1))
+      ds.Refresh();
+    else
+      ds.First();
   }
   void Bookmark() {
     if (saved.empty() || Rand(0, 1) == 0) {
@@ -378,27 +398,40 @@ TEST(MemoryDataModel, TenThousandRandomOperations) {
   for (int step = 0; step < 10000; ++step) {
     int op = h.Rand(0, 101);
     SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
-    if (op < 25) h.Append();
-    else if (op < 35) h.Insert();
-    else if (op < 50) h.Edit();
-    else if (op < 63) h.Delete();
-    else if (op < 66) h.Sort();
-    else if (op < 69) h.ToggleFilter();
-    else if (op < 73) h.Locate();
-    else if (op < 77) h.LocateKey();
-    else if (op < 85) h.Bookmark();
-    else if (op < 92) h.Jump();
-    else if (op < 96) h.Move();
-    else if (op < 97) h.Rand(0, 1) ? h.BulkDelete() : h.BulkInsert();
-    else if (op < 99) h.ChangeHandler();
+    if (op < 25)
+      h.Append();
+    else if (op < 35)
+      h.Insert();
+    else if (op < 50)
+      h.Edit();
+    else if (op < 63)
+      h.Delete();
+    else if (op < 66)
+      h.Sort();
+    else if (op < 69)
+      h.ToggleFilter();
+    else if (op < 73)
+      h.Locate();
+    else if (op < 77)
+      h.LocateKey();
+    else if (op < 85)
+      h.Bookmark();
+    else if (op < 92)
+      h.Jump();
+    else if (op < 96)
+      h.Move();
+    else if (op < 97)
+      h.Rand(0, 1) ? h.BulkDelete() : h.BulkInsert();
+    else if (op < 99)
+      h.ChangeHandler();
     else if (op == 99) {
       if (h.Rand(0, 49) == 0) {
+        // IDs go on rising: no bookmark of a record gone names a new one.
         h.ds.EmptyTable();
         h.m.rows.clear();
-        h.m.nextId = -2147483647;
       }
-    }
-    else h.SortedRun();
+    } else
+      h.SortedRun();
     ASSERT_NO_FATAL_FAILURE(h.CheckCursor());
     if (step % 100 == 99) {
       ASSERT_NO_FATAL_FAILURE(h.CheckAll());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -60,15 +61,22 @@ TEST_F(Table, IdsAndAutoIncrement) {
   EXPECT_EQ(ds.FieldByName(u"AI")->AsInteger(), 1);
   Add(2, u"b");
   EXPECT_EQ(IdOf(ds.GetBookmark()), -2147483646);
+  TBookmark second = ds.GetBookmark();
   ds.EmptyTable();
   EXPECT_EQ(ds.RecordCount(), 0);
   Add(3, u"c");
-  // IDs start again, the auto-increment counter does not.
-  EXPECT_EQ(IdOf(ds.GetBookmark()), -2147483647);
+  // Neither IDs nor the auto-increment counter start again while the table
+  // is open, so an old bookmark names no new record.
+  EXPECT_EQ(IdOf(ds.GetBookmark()), -2147483645);
   EXPECT_EQ(ds.FieldByName(u"AI")->AsInteger(), 3);
+  Add(4, u"d");
+  EXPECT_FALSE(ds.BookmarkValid(second));
+  EXPECT_THROW(ds.GotoBookmark(second), EDatabaseError);
+  EXPECT_EQ(Key(), 4);
   ds.Close();
   ds.Open();
   Add(4, u"d");
+  EXPECT_EQ(IdOf(ds.GetBookmark()), -2147483647);
   EXPECT_EQ(ds.FieldByName(u"AI")->AsInteger(), 1);
 }
 
@@ -114,7 +122,8 @@ TEST_F(Table, DeleteMovesToTheNewLastAndBookmarksDieWithTheirRecord) {
   EXPECT_TRUE(ds.IsEmpty());
   EXPECT_EQ(ds.RecNo(), 0);
   Add(7, u"");
-  EXPECT_EQ(IdOf(ds.GetBookmark()), -2147483647);
+  EXPECT_EQ(IdOf(ds.GetBookmark()), -2147483644);
+  EXPECT_FALSE(ds.BookmarkValid(first));
 }
 
 TEST(MemoryDataIds, BookmarksHoldWhileOldRecordsGoAndSlotsAreReused) {
@@ -174,7 +183,8 @@ TEST_F(Table, FilterTextAndHandlerCombine) {
   ds.SetFilter(u"NAME = 'o*'");  // wildcard matching is on for filters
   ds.SetFiltered(true);
   EXPECT_EQ(Keys(), "1,3,5");
-  ds.SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = accept && d->FieldByName(u"KEY")->AsInteger() > 1; });
+  ds.SetOnFilterRecord(
+      [](TDataSet* d, bool& accept) { accept = accept && d->FieldByName(u"KEY")->AsInteger() > 1; });
   EXPECT_EQ(Keys(), "3,5");
   // A filter that uses no field is still evaluated.
   ds.SetOnFilterRecord(nullptr);
@@ -215,7 +225,8 @@ TEST(MemoryDataFilter, FiltersFollowTheirHandlerAndCalculatedInputs) {
     }
     return s + "/" + std::to_string(ds.FilteredRecordCount());
   };
-  ds.SetOnFilterRecord([&limit](TDataSet* d, bool& accept) { accept = d->FieldByName(u"N")->AsInteger() > limit; });
+  ds.SetOnFilterRecord(
+      [&limit](TDataSet* d, bool& accept) { accept = d->FieldByName(u"N")->AsInteger() > limit; });
   ds.SetFiltered(true);
   EXPECT_EQ(visible(), "345/3");
   ds.First();
@@ -246,7 +257,8 @@ TEST(MemoryDataFilter, LastPriorAndLocateAskAChangedHandlerAgain) {
   ds.Open();
   for (int i = 1; i <= 5; ++i) ds.AppendRecord({Variant(i)});
   int limit = 2;
-  ds.SetOnFilterRecord([&limit](TDataSet* d, bool& accept) { accept = d->FieldByName(u"N")->AsInteger() > limit; });
+  ds.SetOnFilterRecord(
+      [&limit](TDataSet* d, bool& accept) { accept = d->FieldByName(u"N")->AsInteger() > limit; });
   ds.SetFiltered(true);
   auto n = [&ds] { return ds.FieldByName(u"N")->AsInteger(); };
   auto backwards = [&] {
@@ -285,6 +297,46 @@ TEST(MemoryDataFilter, LastPriorAndLocateAskAChangedHandlerAgain) {
   EXPECT_EQ(n(), 5);
 }
 
+// An insert goes before the record it began at, also when the filter has
+// since dropped that record and a reader (a link's window growing) left the
+// cursor on another one.
+TEST(MemoryDataFilter, AnInsertGoesBeforeItsOriginAfterTheFilterDropsIt) {
+  TExtMemoryData ds;
+  ds.FieldDefs().Add(u"N", ftInteger);
+  ds.Open();
+  for (int i = 1; i <= 50; ++i) ds.AppendRecord({Variant(i)});
+  int hidden = 0;
+  ds.SetOnFilterRecord(
+      [&hidden](TDataSet* d, bool& accept) { accept = d->FieldByName(u"N")->AsInteger() != hidden; });
+  ds.SetFiltered(true);
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  dbtest::RecordingLink link;
+  link.SetBufferCount(4);
+  link.SetDataSource(&src);
+  ds.First();
+  ds.MoveBy(2);
+  ds.Insert();
+  ds.FieldByName(u"N")->SetAsInteger(100);
+  hidden = 3;
+  link.SetBufferCount(32);
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 100);
+  EXPECT_EQ(ds.RecNo(), 3);
+  std::string order;
+  ds.First();
+  for (int i = 0; i < 4 && !ds.Eof(); ++i, ds.Next())
+    order += std::to_string(ds.FieldByName(u"N")->AsInteger()) + " ";
+  EXPECT_EQ(order, "1 2 100 4 ");
+  ds.SetFiltered(false);
+  order.clear();
+  for (int i = 0; i < 5 && !ds.Eof(); ++i, ds.Next())
+    order += std::to_string(ds.FieldByName(u"N")->AsInteger()) + " ";
+  EXPECT_EQ(order, "1 2 100 3 4 ");
+  EXPECT_EQ(ds.RecordCount(), 51);
+  link.SetDataSource(nullptr);
+}
+
 TEST_F(Table, FilterOnAMemoTestsTheRecordUnderTest) {
   for (int i = 1; i <= 3; ++i) {
     ds.Append();
@@ -293,7 +345,8 @@ TEST_F(Table, FilterOnAMemoTestsTheRecordUnderTest) {
     ds.Post();
   }
   ds.First();
-  ds.SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName(u"MEMO")->AsString() == u"two"; });
+  ds.SetOnFilterRecord(
+      [](TDataSet* d, bool& accept) { accept = d->FieldByName(u"MEMO")->AsString() == u"two"; });
   ds.SetFiltered(true);
   EXPECT_EQ(Keys(), "2");
 }
@@ -383,7 +436,8 @@ TEST_F(Table, SimpleIntegerFiltersAgreeWithTheFullExpression) {
   ds.FieldByName(u"NAME")->SetAsString(u"empty key");
   ds.Post();
   ds.SetFiltered(true);
-  const char16_t* forms[] = {u"KEY > 3", u"KEY < 3", u"KEY = 3", u"KEY > -1", u"KEY = 2147483647", u"key < 0"};
+  const char16_t* forms[] = {u"KEY > 3",  u"KEY < 3",          u"KEY = 3",
+                             u"KEY > -1", u"KEY = 2147483647", u"key < 0"};
   for (const char16_t* form : forms) {
     ds.SetFilter(form);
     int quick = ds.FilteredRecordCount();
@@ -649,7 +703,8 @@ TEST(MemoryDataLayout, SortOnALargeCalculatedField) {
   calc->SetDataSet(&ds);
   ds.OnCalcFields = [](TDataSet* d) {
     int v = d->FieldByName(u"N")->AsInteger();
-    d->FieldByName(u"CALC")->SetAsString(String(9000, u'x') + String(1, static_cast<char16_t>(u'a' + (5 - v))));
+    d->FieldByName(u"CALC")->SetAsString(String(9000, u'x') +
+                                         String(1, static_cast<char16_t>(u'a' + (5 - v))));
   };
   ds.Open();
   for (int i = 1; i <= 4; ++i) ds.AppendRecord({Variant(i)});
@@ -717,7 +772,8 @@ TEST_F(Table, ALinkSeesEditsSortsAndJumpsInOrder) {
 // fields, and after an edit takes the order apart.
 TEST(MemoryDataSortedKey, LocateAndLookupFindWhatAScanFinds) {
   std::mt19937 rng(5);
-  const std::vector<std::u16string> pool = {u"", u"ab", u"Ab", u"AB", u"abc", u"aBd", u"b", u"B", u"bc", u"x"};
+  const std::vector<std::u16string> pool = {u"",    u"ab", u"Ab", u"AB", u"abc",
+                                            u"aBd", u"b",  u"B",  u"bc", u"x"};
   TExtMemoryData ds;
   ds.FieldDefs().Add(u"ID", ftInteger);
   ds.FieldDefs().Add(u"KEY", ftInteger);
@@ -738,8 +794,8 @@ TEST(MemoryDataSortedKey, LocateAndLookupFindWhatAScanFinds) {
     if (pick(10)) ds.FieldByName(u"WIDE")->SetAsString(pool[static_cast<std::size_t>(pick(10))]);
     ds.Post();
   }
-  std::vector<Variant> numbers = {Variant(-1), Variant(0), Variant(7), Variant(19), Variant(25), Variant(3.0),
-                                  Variant(2.5), Variant(u"7"), Variant()};
+  std::vector<Variant> numbers = {Variant(-1),  Variant(0),   Variant(7),    Variant(19), Variant(25),
+                                  Variant(3.0), Variant(2.5), Variant(u"7"), Variant()};
   std::vector<Variant> texts = {Variant(u"a"), Variant(u"A"), Variant(u"zz"), Variant(7), Variant::Null()};
   for (const auto& p : pool) texts.push_back(Variant(String(p)));
   const TLocateOptions options[] = {0, loCaseInsensitive, loPartialKey, loCaseInsensitive | loPartialKey};
@@ -759,14 +815,16 @@ TEST(MemoryDataSortedKey, LocateAndLookupFindWhatAScanFinds) {
       }
       for (const Variant& key : keys)
         for (TLocateOptions o : options) {
-          SCOPED_TRACE(std::string(what) + " " + rtl::StringToUtf8(field) + " key " + rtl::StringToUtf8(rtl::VarToStr(key)) +
-                       " options " + std::to_string(o) + (filtered ? " filtered" : ""));
+          SCOPED_TRACE(std::string(what) + " " + rtl::StringToUtf8(field) + " key " +
+                       rtl::StringToUtf8(rtl::VarToStr(key)) + " options " + std::to_string(o) +
+                       (filtered ? " filtered" : ""));
           ds.First();
           twin.First();
           bool found = ds.Locate(field, key, o);
           ASSERT_EQ(found, twin.Locate(field, key, o));
           ASSERT_EQ(ds.FieldByName(u"ID")->AsInteger(), twin.FieldByName(u"ID")->AsInteger());
-          ASSERT_EQ(rtl::VarToStr(ds.Lookup(field, key, u"ID")), rtl::VarToStr(twin.Lookup(field, key, u"ID")));
+          ASSERT_EQ(rtl::VarToStr(ds.Lookup(field, key, u"ID")),
+                    rtl::VarToStr(twin.Lookup(field, key, u"ID")));
           Variant pair = rtl::VarArrayOf({Variant(7), key});
           ASSERT_EQ(ds.Locate(u"KEY;" + field, pair, o), twin.Locate(u"KEY;" + field, pair, o));
           ASSERT_EQ(ds.FieldByName(u"ID")->AsInteger(), twin.FieldByName(u"ID")->AsInteger());
@@ -805,10 +863,15 @@ TEST(MemoryDataSortedKey, LocateAndLookupFindWhatAScanFinds) {
 // the same stored bytes differently.
 TEST(MemoryDataTextKeys, LocateAndLookupFindWhatTheDecodedTextsFind) {
   const std::vector<std::u16string> texts = {
-      u"", u"ab", u"AB", u"abc", u"7", u"中文", u"中文字", u"中", u"Ωmega", u"ωMEGA", u"ω",
-      u"ÀB", u"àb", u"é", u"a中b", u"中文中文中", u"\u212Ab", u"kb", u"?", u"abcdefgh"};
-  std::vector<Variant> keys = {Variant::Null(), Variant(7), Variant(u"\u2603"), Variant(u"\uFFFD"),
-                               Variant(u"中文中\uFFFD"), Variant(String(u"a\0b", 3)), Variant(u"K")};
+      u"",  u"ab", u"AB", u"abc", u"7",    u"中文",       u"中文字",  u"中", u"Ωmega", u"ωMEGA",
+      u"ω", u"ÀB", u"àb", u"é",   u"a中b", u"中文中文中", u"\u212Ab", u"kb", u"?",     u"abcdefgh"};
+  std::vector<Variant> keys = {Variant::Null(),
+                               Variant(7),
+                               Variant(u"\u2603"),
+                               Variant(u"\uFFFD"),
+                               Variant(u"中文中\uFFFD"),
+                               Variant(String(u"a\0b", 3)),
+                               Variant(u"K")};
   for (const auto& t : texts) keys.push_back(Variant(String(t)));
   const TLocateOptions options[] = {0, loCaseInsensitive, loPartialKey, loCaseInsensitive | loPartialKey};
   TExtMemoryData ds;
@@ -839,13 +902,13 @@ TEST(MemoryDataTextKeys, LocateAndLookupFindWhatTheDecodedTextsFind) {
       TField* f = ds.FieldByName(name);
       for (const Variant& key : keys)
         for (TLocateOptions o : options) {
-          SCOPED_TRACE(rtl::StringToUtf8(name) + " key " + rtl::StringToUtf8(rtl::VarToStr(key)) + " options " +
-                       std::to_string(o) + " page " + std::to_string(page));
+          SCOPED_TRACE(rtl::StringToUtf8(name) + " key " + rtl::StringToUtf8(rtl::VarToStr(key)) +
+                       " options " + std::to_string(o) + " page " + std::to_string(page));
           // What the decoded texts say, record by record (IDs are positions).
           std::vector<bool> located, looked;
           for (ds.First(); !ds.Eof(); ds.Next()) {
             located.push_back(ext::FieldMatchesKey(f, key, o));
-            looked.push_back(key.IsNull() ? f->IsNull()
+            looked.push_back(key.IsNull()                ? f->IsNull()
                              : f->DataType() == ftString ? !f->IsNull() && f->AsString() == rtl::VarToStr(key)
                                                          : f->Value() == key);
           }
@@ -874,11 +937,13 @@ TEST(MemoryDataTextKeys, LocateAndLookupFindWhatTheDecodedTextsFind) {
 // and every other sequence that decodes without U+FFFD gives one unit of
 // its own, above 0x80, without taking the byte after it.
 TEST(MemoryDataTextKeys, TrustedPagesDecodeOneWay) {
-  for (std::uint32_t page : {437u, 936u, 1252u, 20127u, 28591u, 1200u, 1201u, 12000u, 12001u, 65000u, 65001u}) {
+  for (std::uint32_t page :
+       {437u, 936u, 1252u, 20127u, 28591u, 1200u, 1201u, 12000u, 12001u, 65000u, 65001u}) {
     if (!ext::TextBytesMatchAsDecoded(page)) continue;
     SCOPED_TRACE("page " + std::to_string(page));
     for (int b = 0; b < 0x80; ++b)
-      ASSERT_EQ(rtl::DecodeText(std::string(1, static_cast<char>(b)), page), String(1, static_cast<char16_t>(b)));
+      ASSERT_EQ(rtl::DecodeText(std::string(1, static_cast<char>(b)), page),
+                String(1, static_cast<char16_t>(b)));
     std::map<char16_t, std::string> seen;
     // True when the bytes are one character.
     auto one = [&](const std::string& bytes) {
@@ -896,4 +961,220 @@ TEST(MemoryDataTextKeys, TrustedPagesDecodeOneWay) {
       ASSERT_FALSE(HasFailure());
     }
   }
+}
+
+// ---------------------------------------------------------------- lookups into the table itself
+
+namespace {
+
+// Records ID 1 to N, each naming the one before as its parent: a lookup
+// field PNAME and a calculated field CNAME (a handler's Lookup) both read
+// the parent's NAME from the table itself.
+struct SelfLookup : ::testing::Test {
+  TExtMemoryData ds;
+  void SetUp() override {
+    for (const char16_t* name : {u"ID", u"PARENT"}) {
+      auto* f = new TIntegerField(&ds);
+      f->SetFieldName(name);
+      f->SetDataSet(&ds);
+    }
+    auto* name = new TStringField(&ds);
+    name->SetSize(10);
+    name->SetFieldName(u"NAME");
+    name->SetDataSet(&ds);
+    auto* pname = new TStringField(&ds);
+    pname->SetSize(10);
+    pname->SetFieldName(u"PNAME");
+    pname->SetFieldKind(fkLookup);
+    pname->SetLookupDataSet(&ds);
+    pname->SetKeyFields(u"PARENT");
+    pname->SetLookupKeyFields(u"ID");
+    pname->SetLookupResultField(u"NAME");
+    pname->SetDataSet(&ds);
+    auto* cname = new TStringField(&ds);
+    cname->SetSize(10);
+    cname->SetFieldName(u"CNAME");
+    cname->SetFieldKind(fkCalculated);
+    cname->SetDataSet(&ds);
+    ds.OnCalcFields = [](TDataSet* d) {
+      d->FieldByName(u"CNAME")->SetValue(d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"NAME"));
+    };
+    ds.Open();
+    for (int i = 1; i <= 4; ++i)
+      ds.AppendRecord({Variant(i), Variant(i - 1), Variant(u"n" + rtl::IntToStr(i))});
+  }
+  int Id() { return ds.FieldByName(u"ID")->AsInteger(); }
+  // "ID:NAME:PNAME:CNAME" of each visible record.
+  std::string Rows() {
+    std::string s;
+    ds.First();
+    while (!ds.Eof()) {
+      s += (s.empty() ? "" : ",") + std::to_string(Id());
+      for (const char16_t* f : {u"NAME", u"PNAME", u"CNAME"})
+        s += ":" + rtl::StringToUtf8(ds.FieldByName(f)->AsString());
+      ds.Next();
+    }
+    return s;
+  }
+};
+
+TEST_F(SelfLookup, FetchingAndEditingKeepEachRecordInItsPlace) {
+  EXPECT_EQ(Rows(), "1:n1::,2:n2:n1:n1,3:n3:n2:n2,4:n4:n3:n3");
+  ds.First();
+  ds.Next();
+  ds.Edit();
+  ds.FieldByName(u"NAME")->SetAsString(u"x");
+  ds.Post();
+  EXPECT_EQ(Id(), 2);
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(Rows(), "1:n1::,2:x:n1:n1,3:n3:x:x,4:n4:n3:n3");
+  // A lookup from the browsing state still answers from the current record.
+  ds.Last();
+  EXPECT_EQ(rtl::VarToStr(ds.Lookup(u"ID", Variant(4), u"PNAME")), u"n3");
+  EXPECT_EQ(rtl::VarToStr(ds.Lookup(u"ID", Variant(3), u"PNAME")), u"x");
+  EXPECT_EQ(Id(), 4);
+}
+
+// A filter handler that looks a record up goes on reading the record under
+// test afterwards.
+TEST_F(SelfLookup, AFilterThatLooksUpReadsTheRecordUnderTest) {
+  ds.SetOnFilterRecord([](TDataSet* d, bool& accept) {
+    const Variant parent = d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"NAME");
+    accept = rtl::VarToStr(parent) != u"n2" && d->FieldByName(u"ID")->AsInteger() != 1;
+  });
+  ds.SetFiltered(true);
+  EXPECT_EQ(Rows(), "2:n2:n1:n1,4:n4:n3:n3");
+  ds.Last();
+  ds.Prior();
+  EXPECT_EQ(Id(), 2);
+  EXPECT_EQ(ds.FilteredRecordCount(), 2);
+}
+
+// A handler whose calculated field is looked up from the parent's: a chain
+// resolves, a cycle of parents ends with an error naming the field, and
+// moving the cursor from inside the calculation is refused.
+TEST(MemoryDataSelfLookup, ACycleOfCalculatedLookupsEndsWithAnError) {
+  TExtMemoryData ds;
+  for (const char16_t* name : {u"ID", u"PARENT"}) {
+    auto* f = new TIntegerField(&ds);
+    f->SetFieldName(name);
+    f->SetDataSet(&ds);
+  }
+  auto* name = new TStringField(&ds);
+  name->SetSize(10);
+  name->SetFieldName(u"NAME");
+  name->SetDataSet(&ds);
+  auto* path = new TStringField(&ds);
+  path->SetSize(200);
+  path->SetFieldName(u"PATH");
+  path->SetFieldKind(fkCalculated);
+  path->SetDataSet(&ds);
+  ds.OnCalcFields = [](TDataSet* d) {
+    const Variant up = d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"PATH");
+    d->FieldByName(u"PATH")->SetAsString(rtl::VarToStr(up) + u"/" + d->FieldByName(u"NAME")->AsString());
+  };
+  ds.Open();
+  for (int i = 1; i <= 3; ++i)
+    ds.AppendRecord({Variant(i), Variant(i - 1), Variant(u"n" + rtl::IntToStr(i))});
+  ds.Last();
+  EXPECT_EQ(ds.FieldByName(u"PATH")->AsString(), u"/n1/n2/n3");
+
+  ds.First();
+  ds.Edit();
+  ds.FieldByName(u"PARENT")->SetAsInteger(2);
+  try {
+    ds.Post();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(String(e.Message()).find(u"'PATH'"), String::npos) << e.what();
+  }
+  EXPECT_THROW(ds.First(), EDatabaseError);
+  // The records stay as they were put.
+  ds.OnCalcFields = nullptr;
+  ds.First();
+  std::string rows;
+  while (!ds.Eof()) {
+    rows += std::to_string(ds.FieldByName(u"ID")->AsInteger()) + ">" +
+            std::to_string(ds.FieldByName(u"PARENT")->AsInteger()) + " ";
+    ds.Next();
+  }
+  EXPECT_EQ(rows, "1>2 2>1 3>2 ");
+
+  ds.OnCalcFields = [](TDataSet* d) { d->Locate(u"ID", Variant(3), 0); };
+  EXPECT_THROW(ds.First(), EDatabaseError);
+}
+
+// Calculated lookups nest as deep as the chain of parents; a chain deeper
+// than they may nest ends with an error naming the field, before the stack
+// runs out.
+TEST(MemoryDataSelfLookup, AChainTooDeepToFollowEndsWithAnError) {
+  TExtMemoryData ds;
+  for (const char16_t* name : {u"ID", u"PARENT"}) {
+    auto* f = new TIntegerField(&ds);
+    f->SetFieldName(name);
+    f->SetDataSet(&ds);
+  }
+  auto* depth = new TIntegerField(&ds);
+  depth->SetFieldName(u"DEPTH");
+  depth->SetFieldKind(fkCalculated);
+  depth->SetDataSet(&ds);
+  auto calc = [](TDataSet* d) {
+    const Variant up = d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"DEPTH");
+    d->FieldByName(u"DEPTH")->SetAsInteger((up.IsNull() ? 0 : up.AsInteger()) + 1);
+  };
+  ds.Open();
+  for (int i = 1; i <= 5000; ++i) ds.AppendRecord({Variant(i), Variant(i - 1)});
+  ds.OnCalcFields = calc;
+  ds.SetRecNo(40);
+  EXPECT_EQ(ds.FieldByName(u"DEPTH")->AsInteger(), 40);
+  try {
+    ds.Last();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(String(e.Message()).find(u"'DEPTH'"), String::npos) << e.what();
+  }
+  ds.OnCalcFields = nullptr;
+  ds.Last();
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 5000);
+  EXPECT_EQ(ds.RecordCount(), 5000);
+}
+
+}  // namespace
+
+// NaN matches no key: not as a key of locate and lookup, whether or not the
+// table is sorted on the field, nor as a value a variant field holds.
+TEST(MemoryDataValues, NaNMatchesNothing) {
+  TExtMemoryData ds;
+  ds.FieldDefs().Add(u"F", ftFloat);
+  ds.FieldDefs().Add(u"V", ftVariant);
+  ds.Open();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  ds.AppendRecord({Variant(1.5), Variant(nan)});
+  ds.AppendRecord({Variant(2.5), Variant(2.5)});
+  EXPECT_THROW(ds.AppendRecord({Variant(nan), Variant(1)}), rtl::Exception);
+  EXPECT_EQ(ds.RecordCount(), 2);
+  ds.Last();
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    if (sorted) ds.SortOnFields(u"F");
+    EXPECT_FALSE(ds.Locate(u"F", Variant(nan), 0));
+    EXPECT_TRUE(ds.Lookup(u"F", Variant(nan), u"V").IsNull());
+    EXPECT_TRUE(ds.Locate(u"V", Variant(2.5), 0));
+    EXPECT_EQ(ds.FieldByName(u"F")->AsFloat(), 2.5);
+    EXPECT_FALSE(ds.Locate(u"V", Variant(1.5), 0));
+    EXPECT_FALSE(ds.Locate(u"V", Variant(nan), 0));
+    EXPECT_EQ(ds.FieldByName(u"F")->AsFloat(), 2.5);
+    EXPECT_EQ(rtl::VarToStr(ds.Lookup(u"V", Variant(2.5), u"F")), rtl::VarToStr(Variant(2.5)));
+    EXPECT_TRUE(ds.Lookup(u"V", Variant(7), u"F").IsNull());
+  }
+  ds.SetFilter(u"V = 2.5");
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.FilteredRecordCount(), 1);
+  ds.First();
+  EXPECT_EQ(ds.FieldByName(u"F")->AsFloat(), 2.5);
+  // Unequal to everything, NaN passes a negated equality.
+  ds.SetFilter(u"!(V = 2.5)");
+  EXPECT_EQ(ds.FilteredRecordCount(), 1);
+  ds.First();
+  EXPECT_EQ(ds.FieldByName(u"F")->AsFloat(), 1.5);
 }
