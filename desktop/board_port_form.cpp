@@ -111,6 +111,7 @@ TBoardPortFrm::TBoardPortFrm(TComponent* AOwner) : TForm(AOwner) {
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnShow = [this](TObject*) { Shown_Port = edt_Port->Value(); };
 }
 
 TBoardPortFrm::~TBoardPortFrm() {
@@ -127,6 +128,14 @@ void TBoardPortFrm::FormCreate(TObject*) {
   KitPropertyStore1->Load();
 }
 
-void TBoardPortFrm::FormClose(TObject*, TCloseAction&) { KitPropertyStore1->Save(); }
+void TBoardPortFrm::FormClose(TObject*, TCloseAction&) {
+  // Cancelled (取消 or Escape): a port typed but never checked is not
+  // remembered; the rest is kept as at every close.
+  if (ModalResult() != mrOk) {
+    const double typed = edt_Port->Value();
+    if (typed < kPortMin || typed > kPortMax) edt_Port->SetValue(Shown_Port);
+  }
+  KitPropertyStore1->Save();
+}
 
 }  // namespace desktop
