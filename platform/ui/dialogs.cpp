@@ -13,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -199,6 +200,18 @@ void FitDetailColumns(QFileDialog& Dialog) {
   header->resizeSection(0, std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('M')) * 24));
 }
 
+// Once shown (and laid out): wide enough to show every column without
+// scrolling sideways, where the screen allows.
+void WidenToDetailColumns(QFileDialog& Dialog) {
+  auto* view = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view || !view->isVisible()) return;
+  QHeaderView* header = view->header();
+  const int pad = view->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 2;
+  int wanted = Dialog.width() - view->viewport()->width() + header->length() + pad;
+  if (const QScreen* screen = Dialog.screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+  if (wanted > Dialog.width()) Dialog.resize(wanted, Dialog.height());
+}
+
 }  // namespace
 
 void SetFileDialogHook(TFileDialogHook Hook) { g_fileHook = std::move(Hook); }
@@ -237,6 +250,7 @@ bool TOpenDialog::Execute() {
       dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
       dialog.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
       FitDetailColumns(dialog);
+      QTimer::singleShot(0, &dialog, [&dialog] { WidenToDetailColumns(dialog); });
       if (dialog.exec() == QDialog::Accepted) name = dialog.selectedFiles().value(0);
     }
     qt::DialogClosed(owner);

@@ -24,7 +24,8 @@ using desktop::BoardPortFrm;
 using desktop::MainFrm;
 
 int32_t Le(const char (&four)[5]) {
-  return int32_t(uint8_t(four[0]) | uint8_t(four[1]) << 8 | uint8_t(four[2]) << 16 | uint32_t(uint8_t(four[3])) << 24);
+  return int32_t(uint8_t(four[0]) | uint8_t(four[1]) << 8 | uint8_t(four[2]) << 16 |
+                 uint32_t(uint8_t(four[3])) << 24);
 }
 
 // The controller of the example: ABC-100, serial 00 11 .. BB, version 1.0.0.7,
@@ -294,13 +295,39 @@ TEST_F(RememberedStateTest, DialogEntriesAreWrittenOnCloseAndComeBackAfterAResta
   rtl::RegistryTestClearSerialPorts();
 }
 
+TEST_F(RememberedStateTest, APortTypedOutOfRangeAndCancelledIsNotRemembered) {
+  Start();
+  BoardPortFrm->edt_Port->SetValue(9000);
+  // Cancelled with Escape while the typed port is still in its entry, and
+  // with 取消.
+  for (bool escape : {true, false}) {
+    h->Post([&] {
+      BoardPortFrm->rb_Net->SetChecked(true);
+      BoardPortFrm->edt_Port->SetText(u"70000");
+      if (escape) {
+        BoardPortFrm->edt_Port->SetFocus();
+        h->Key(BoardPortFrm->edt_Port, ui::VK_ESCAPE);
+      } else {
+        BoardPortFrm->btn_No->Click();
+      }
+    });
+    h->Click(MainFrm->btn_Scan);
+    EXPECT_FALSE(BoardPortFrm->Visible()) << escape;
+    const std::string ini = ReadFile("JQHelper_LUNO.ini");
+    EXPECT_NE(ini.find("edt_Port.Value=9000\r\n"), std::string::npos) << escape << "\n" << ini;
+    EXPECT_EQ(BoardPortFrm->Port_Value(), 9000) << escape;
+    EXPECT_NE(ini.find("rb_Net.Checked=True"), std::string::npos) << "the other entries are kept as ever";
+  }
+}
+
 TEST_F(RememberedStateTest, AnEarlierRunsFileLoadsAndABadValueCostsOnlyItsProperty) {
   rtl::RegistryTestClearSerialPorts();
   rtl::RegistryTestAddSerialPort(u"jqtest", u"/dev/串口1");
   // GBK text, CR LF, keys in upper case, and a value that names no Boolean.
   WriteFile("JQHelper_LUNO.ini",
             "[BOARDPORTFRM_PROPERTIES]\r\n"
-            "CBB_PORT.TEXT=/dev/\xB4\xAE\xBF\xDA" "1\r\n"
+            "CBB_PORT.TEXT=/dev/\xB4\xAE\xBF\xDA"
+            "1\r\n"
             "IP_ADDRESS.TEXT=10.0.0.7\r\n"
             "EDT_PORT.VALUE=9001\r\n"
             "RB_NET.CHECKED=Maybe\r\n"

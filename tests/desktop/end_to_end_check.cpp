@@ -540,6 +540,7 @@ void PanelMoveWithAutoRunOpen(const std::string& Link, RequestLog& Log) {
 // block for good) stays responsive and is cancelled.
 void FileDialogInProc(const std::string& Link) {
   AutoFrm->dlgOpen_Auto->InitialDir = u"/proc";
+  AutoFrm->dlgOpen_Auto->FileName.clear();
   bool seen = false, listed = false;
   QTimer poll;
   int waited = 0;
@@ -566,7 +567,7 @@ void FileDialogInProc(const std::string& Link) {
   Click(AutoFrm->btn_Open);
   poll.stop();
   AutoFrm->dlgOpen_Auto->InitialDir.clear();
-  Check(seen && listed, Link + ": the open dialog listed /proc");
+  Check(seen && listed, Link + ": the open dialog listed /proc (shown " + std::to_string(seen) + ")");
   Check(clock.elapsed() < 20000,
         Link + ": the open dialog in /proc answered and closed (" + std::to_string(clock.elapsed()) + " ms)");
 }
@@ -767,11 +768,11 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     Check(Has(Since(Log, seen), 115, 0) && Count(seen, 115) >= 1,
           "auto-run: the moved columns ran the first step");
     Picture(AutoFrm, "auto_run_" + Link);
+    PanelMoveWithAutoRunOpen(Link, Log);
+    MinimisesAlone(AutoFrm, "auto-run window", [] { Click(MainFrm->btn_Auto); });
+    FileDialogInProc(Link);
     AutoRunBoxes(Link, script);
     WidestPosition(Link);
-    MinimisesAlone(AutoFrm, "auto-run window", [] { Click(MainFrm->btn_Auto); });
-    PanelMoveWithAutoRunOpen(Link, Log);
-    FileDialogInProc(Link);
     AutoFrm->Close();
   }
   UnsavedStepsAsked(Link);

@@ -159,4 +159,20 @@ TEST_F(ComComboBoxTest, APortEntryWhoseDataDoesNotReadIsNamedToo) {
   EXPECT_LT(list.IndexOf(u"COM2"), 0);
 }
 
+TEST(ComPortsModuleTest, StartUpMakesTheTerminalFontAndLampNamesShutDownClearsThem) {
+  InitComPortsModule();
+  ASSERT_NE(TerminalFont, nullptr);
+  EXPECT_EQ(TerminalFont->Name(), u"Fixedsys");
+  EXPECT_EQ(TerminalFont->Color(), ui::clWhite);
+  EXPECT_EQ(TerminalFont->Size(), 9);
+  EXPECT_EQ(LedOnBitmapNames, (std::vector<rtl::String>{u"LEDREDON", u"LEDGREENON", u"LEDBLUEON",
+                                                        u"LEDYELLOWON", u"LEDPURPLEON", u"LEDBULBON"}));
+  EXPECT_EQ(LedOffBitmapNames, (std::vector<rtl::String>{u"LEDREDOFF", u"LEDGREENOFF", u"LEDBLUEOFF",
+                                                         u"LEDYELLOWOFF", u"LEDPURPLEOFF", u"LEDBULBOFF"}));
+  DoneComPortsModule();
+  EXPECT_EQ(TerminalFont, nullptr);
+  EXPECT_TRUE(LedOnBitmapNames.empty());
+  EXPECT_TRUE(LedOffBitmapNames.empty());
+}
+
 }  // namespace
