@@ -128,6 +128,8 @@ void TBoardPortFrm::FormCreate(TObject*) {
   KitPropertyStore1->Load();
 }
 
+// The dialog closes and the chosen link is opened either way: what could not
+// be remembered is said once, here, and does not stop the connect.
 void TBoardPortFrm::FormClose(TObject*, TCloseAction&) {
   // Cancelled (取消 or Escape): a port typed but never checked is not
   // remembered; the rest is kept as at every close.
@@ -135,7 +137,12 @@ void TBoardPortFrm::FormClose(TObject*, TCloseAction&) {
     const double typed = edt_Port->Value();
     if (typed < kPortMin || typed > kPortMax) edt_Port->SetValue(Shown_Port);
   }
-  KitPropertyStore1->Save();
+  try {
+    KitPropertyStore1->Save();
+  } catch (const rtl::Exception& e) {
+    MessageDlg(u"通讯口设置无法保存, 下次启动仍使用先前保存的设置: " + e.Message(), mtWarning,
+               TMsgDlgButtons{mbOK});
+  }
 }
 
 }  // namespace desktop

@@ -19,6 +19,64 @@ String FirstEntry(const String& List) {
   return rtl::Trim(comma == String::npos ? List : List.substr(0, comma));
 }
 
+// The handler's code units as bytes for Base64: UTF-8, in which a surrogate
+// without its partner (a handler that reverses or shuffles the units splits
+// the pairs of 𠮷 and emoji) takes the three-byte form of its own value
+// instead of the replacement character. Text without such units gives
+// plain UTF-8, so values stored before read back as they did.
+std::string CodeUnitBytes(const String& S) {
+  std::string out;
+  String run;
+  const auto flush = [&] {
+    out += rtl::StringToUtf8(run);
+    run.clear();
+  };
+  for (std::size_t i = 0; i < S.size(); ++i) {
+    const char16_t c = S[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+      run += c;
+      run += S[++i];
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      flush();
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      run += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+String CodeUnitsOf(const std::string& Bytes) {
+  String out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 2 < Bytes.size();) {
+    const auto b0 = static_cast<unsigned char>(Bytes[i]);
+    const auto b1 = static_cast<unsigned char>(Bytes[i + 1]);
+    const auto b2 = static_cast<unsigned char>(Bytes[i + 2]);
+    if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+      out += rtl::Utf8ToString(std::string_view(Bytes).substr(start, i - start));
+      out.push_back(static_cast<char16_t>(0xD000 | (b1 & 0x3F) << 6 | (b2 & 0x3F)));
+      i += 3;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  out += rtl::Utf8ToString(std::string_view(Bytes).substr(start));
+  return out;
+}
+
+// One line of Base64: a value holds no line break a medium would have to refuse.
+String Base64Line(const std::string& Bytes) {
+  std::string r(static_cast<std::size_t>((Bytes.size() + 2) / 3 * 4), '\0');
+  if (!Bytes.empty()) EncodeNoLineBreaks(Bytes.data(), static_cast<std::int64_t>(Bytes.size()), r.data());
+  return String(r.begin(), r.end());
+}
+
 // The form the options prefer first, the other one when it does not convert.
 template <class TextFn, class MediumFn>
 double TextOrMedium(bool TextFirst, TextFn Text, MediumFn Medium) {
@@ -528,18 +586,20 @@ void TExtCustomAppStorage::WriteBinaryAt(const String& Path, const void* Buf, in
   SaveBinary(Path, Buf, BufSize);
 }
 
-// The handler's result is kept as UTF-8 before Base64, so text outside the
-// system page survives the round trip.
+// The handler's result goes to Base64 as its code units (CodeUnitBytes), so
+// text outside the system page and whatever units the handler makes survive
+// the round trip. The decoder passes over line breaks and blanks, so values
+// written in 76-character lines read back too.
 String TExtCustomAppStorage::EncryptValue(const String& Value) {
   if (!OnEncryptPropertyValue || !IsPropertyValueCryptEnabled()) return Value;
   String s = Value;
   OnEncryptPropertyValue(s);
-  return rtl::AnsiToString(EncodeText(rtl::StringToUtf8(s)));
+  return Base64Line(CodeUnitBytes(s));
 }
 
 String TExtCustomAppStorage::DecryptValue(const String& Value) {
   if (!OnDecryptPropertyValue || !IsPropertyValueCryptEnabled()) return Value;
-  String s = rtl::Utf8ToString(DecodeText(rtl::StringToAnsi(Value)));
+  String s = CodeUnitsOf(DecodeText(rtl::StringToAnsi(Value)));
   OnDecryptPropertyValue(s);
   return s;
 }

@@ -368,6 +368,7 @@ class TExtCustomAppStorage : public TExtComponent {
   TExtAppStoragePropTranslateEvent OnTranslatePropertyName;
   TExtAppStorageCryptEvent OnEncryptPropertyValue;
   TExtAppStorageCryptEvent OnDecryptPropertyValue;
+  // What a medium could not do where it cannot raise (a flush at destruction).
   TExtAppStorageErrorEvent OnError;
 
   // --- typed operations on a resolved path

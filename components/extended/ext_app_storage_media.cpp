@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/runtime/convert.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/format.h"
 #include "platform/classes/typinfo.h"
 
 namespace ext {
@@ -207,8 +209,10 @@ TExtAppIniFileStorage::~TExtAppIniFileStorage() {
   if (FlushOnDestroy() && !ReadOnly()) {
     try {
       Flush();
-    } catch (...) {
-      // A destructor cannot report it; the file keeps its last saved state.
+    } catch (const rtl::Exception& e) {
+      // A destructor cannot raise: the values not saved go with the storage,
+      // the file keeps its last saved state, and the owner hears of it.
+      if (OnError) OnError(this, e.Message());
     }
   }
 }
@@ -303,6 +307,14 @@ String TExtAppIniFileStorage::LoadString(const String& Path, const String& Defau
 void TExtAppIniFileStorage::SaveString(const String& Path, const String& Value) {
   String section, ident;
   Split(Path, section, ident);
+  // A line break would end the value's line early, and UTF-8 cannot carry a
+  // lone surrogate: either would read back as something else.
+  if (Value.find_first_of(u"\r\n") != String::npos)
+    throw rtl::EIniFileException(
+        rtl::Format(u"The value of %s cannot be stored in an ini file: it holds a line break", {Path}));
+  if (rtl::Utf8ToString(rtl::StringToUtf8(Value)) != Value)
+    throw rtl::EIniFileException(rtl::Format(
+        u"The value of %s cannot be stored in an ini file: it holds a character UTF-8 cannot carry", {Path}));
   ini_->WriteString(section, ident, Value);
 }
 

@@ -53,6 +53,9 @@ class TExtAppMemoryStorage : public TExtCustomAppStorage {
 
 // Every value is text in the file; the file is written as UTF-8 on Flush
 // (and at destruction while FlushOnDestroy is on) through a temporary file.
+// A text the file cannot give back (a line break, a lone surrogate) is
+// refused with EIniFileException; a flush at destruction that fails is
+// reported through OnError.
 class TExtAppIniFileStorage : public TExtCustomAppStorage {
   JQ_UI_CLASSINFO
  public:

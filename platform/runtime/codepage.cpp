@@ -26,10 +26,34 @@ const char* IconvName(std::uint32_t page) {
   switch (page) {
     case 437:
       return "CP437";
+    case 874:
+      return "CP874";
+    case 932:
+      return "CP932";
     case 936:
       return "CP936";
+    case 949:
+      return "CP949";
+    case 950:
+      return "CP950";
+    case 1250:
+      return "CP1250";
+    case 1251:
+      return "CP1251";
     case 1252:
       return "CP1252";
+    case 1253:
+      return "CP1253";
+    case 1254:
+      return "CP1254";
+    case 1255:
+      return "CP1255";
+    case 1256:
+      return "CP1256";
+    case 1257:
+      return "CP1257";
+    case 1258:
+      return "CP1258";
     case 20127:
       return "ASCII";
     case 28591:
@@ -231,7 +255,10 @@ bool IsValidCodePage(std::uint32_t codePage) { return IconvName(Resolve(codePage
 
 int MaxCharSize(std::uint32_t codePage) {
   switch (Resolve(codePage)) {
+    case 932:
     case 936:
+    case 949:
+    case 950:
       return 2;
     case 1200:
     case 1201:
@@ -249,8 +276,68 @@ int MaxCharSize(std::uint32_t codePage) {
 }
 
 std::uint32_t CodePageOfLocale(std::uint32_t lcid) {
-  if (lcid == 0x0804 || lcid == 0x1004) return 936;
-  switch (lcid & 0x3FF) {
+  const std::uint32_t primary = lcid & 0x3FF;
+  const std::uint32_t sub = (lcid >> 10) & 0x3F;
+  switch (primary) {
+    case 0x04:
+      // Chinese: Simplified for China (0804), Singapore (1004) and the
+      // neutral "zh-Hans" (0004), Traditional for Taiwan (0404), Hong Kong
+      // (0C04), Macao (1404) and the neutral "zh-Hant" (7C04).
+      return (lcid == 0x0804 || lcid == 0x1004 || lcid == 0x0004 || lcid == 0x7804)   ? 936u
+             : (lcid == 0x0404 || lcid == 0x0C04 || lcid == 0x1404 || lcid == 0x7C04) ? 950u
+                                                                                      : SystemCodePage();
+    case 0x11:
+      return 932;
+    case 0x12:
+      return 949;
+    case 0x1E:
+      return 874;
+    case 0x05:  // Czech
+    case 0x0E:  // Hungarian
+    case 0x15:  // Polish
+    case 0x18:  // Romanian
+    case 0x1B:  // Slovak
+    case 0x1C:  // Albanian
+    case 0x24:  // Slovenian
+    case 0x42:  // Turkmen
+      return 1250;
+    case 0x1A:
+      // Croatian, and Serbian and Bosnian in Latin script, are Central
+      // European; Serbian and Bosnian in Cyrillic script are Cyrillic.
+      return (sub == 3 || sub == 7 || sub == 8 || sub == 10 || sub == 12) ? 1251u : 1250u;
+    case 0x02:  // Bulgarian
+    case 0x19:  // Russian
+    case 0x22:  // Ukrainian
+    case 0x23:  // Belarusian
+    case 0x28:  // Tajik
+    case 0x2F:  // Macedonian
+    case 0x3F:  // Kazakh
+    case 0x40:  // Kyrgyz
+    case 0x44:  // Tatar
+    case 0x6D:  // Bashkir
+    case 0x85:  // Yakut
+      return 1251;
+    case 0x50:  // Mongolian: Cyrillic in Mongolia, the traditional script has no 8-bit page
+      return lcid == 0x0450 ? 1251u : SystemCodePage();
+    case 0x2C:  // Azerbaijani: Latin 1254, Cyrillic 1251
+    case 0x43:  // Uzbek: the same
+      return sub == 2 ? 1251u : 1254u;
+    case 0x08:
+      return 1253;
+    case 0x1F:
+      return 1254;
+    case 0x0D:
+      return 1255;
+    case 0x01:  // Arabic
+    case 0x20:  // Urdu
+    case 0x29:  // Persian
+      return 1256;
+    case 0x25:  // Estonian
+    case 0x26:  // Latvian
+    case 0x27:  // Lithuanian
+      return 1257;
+    case 0x2A:
+      return 1258;
     case 0x03:
     case 0x06:
     case 0x07:

@@ -24,13 +24,16 @@ inline constexpr std::uint32_t CP_UTF8 = 65001;
 std::uint32_t SystemCodePage();
 void SetSystemCodePage(std::uint32_t codePage);
 
-// True for the pages this system can convert (437, 936, 1252, 20127, 28591,
-// 1200/1201, 12000/12001, 65000/65001, and 0/1 meaning the system page).
+// True for the pages this system can convert (437, 874, 932, 936, 949, 950,
+// 1250 to 1258, 20127, 28591, 1200/1201, 12000/12001, 65000/65001, and 0/1
+// meaning the system page).
 bool IsValidCodePage(std::uint32_t codePage);
 // Longest byte sequence of one character in the page (1 for single-byte pages).
 int MaxCharSize(std::uint32_t codePage);
-// Page of a Windows locale id: 0x0409 and the western locales -> 1252,
-// 0x0804/0x1004 -> 936, unknown -> the system page.
+// The 8-bit page Windows gives a locale id: 0x0409 and the western locales
+// 1252, Japanese 932, Korean 949, Simplified Chinese 936, Traditional Chinese
+// 950, Central European 1250, Cyrillic 1251, and so on; unknown -> the
+// system page.
 std::uint32_t CodePageOfLocale(std::uint32_t lcid);
 
 // Bytes in `codePage` -> UTF-16.

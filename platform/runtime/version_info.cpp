@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -202,9 +203,17 @@ std::string BuildVersionBlock(const VersionBlockFields& f) {
 }
 
 bool ReadVersionSection(const String& fileName, std::string& block) {
-  const int fd = ::open(ToSysPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO would otherwise wait for a writer, and
+  // only a regular file can be a program file.
+  const int fd = ::open(ToSysPath(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetLastErrorFromErrno();
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    SetLastError(kErrorNoVersion);
     return false;
   }
   std::uint32_t error = kErrorBadFormat;

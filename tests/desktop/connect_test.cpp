@@ -1,5 +1,6 @@
 // The connect command against the controller simulator over its three links.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -341,6 +342,69 @@ TEST_F(RememberedStateTest, AnEarlierRunsFileLoadsAndABadValueCostsOnlyItsProper
   EXPECT_TRUE(BoardPortFrm->rb_USB->Checked());
   EXPECT_FALSE(BoardPortFrm->rb_Net->Checked());
   EXPECT_TRUE(h->MessageBoxes().empty());
+  rtl::RegistryTestClearSerialPorts();
+}
+
+// Closing the dialog with entries the remembered-state file cannot take:
+// the program says so once and connects all the same, and the file keeps
+// what it held for what was not written.
+TEST_F(RememberedStateTest, WhatCannotBeRememberedIsReportedAndTheConnectGoesOn) {
+  const std::string earlier =
+      "[BoardPortFrm_Properties]\r\n"
+      "cbb_Port.Text=/dev/jqtest0\r\n"
+      "IP_Address.Text=10.0.0.7\r\n"
+      "edt_Port.Value=9001\r\n"
+      "rb_Net.Checked=False\r\n"
+      "rb_UART.Checked=True\r\n"
+      "rb_USB.Checked=False\r\n"
+      "\r\n";
+  const struct {
+    const char* name;
+    const char16_t* port;  // the port chosen in the dialog
+    bool readOnly;         // the file cannot be written at all
+  } cases[] = {
+      {"a port name the system page lacks", u"/dev/\U0001F600", false},
+      {"a read-only file", u"/dev/jqtest0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rtl::RegistryTestClearSerialPorts();
+    rtl::RegistryTestAddSerialPort(u"jqtest0", u"/dev/jqtest0");
+    rtl::RegistryTestAddSerialPort(u"jqtest1", c.port);
+    WriteFile("JQHelper_LUNO.ini", earlier);
+    const std::string state = (dir / "JQHelper_LUNO.ini").string();
+    if (c.readOnly) ::chmod(state.c_str(), 0444);
+    SimulatedController sim;
+    MakeExampleController(sim.controller);
+    Start();
+    h->AnswerMessageBox(IDOK);
+    RunConnect([&] {
+      BoardPortFrm->cbb_Port->SetText(c.port);
+      BoardPortFrm->rb_USB->SetChecked(true);
+    });
+    ExpectBuilt();
+    auto boxes = h->TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, u"警告");
+    EXPECT_EQ(boxes[0].Text.rfind(u"通讯口设置无法保存", 0), 0u) << rtl::StringToUtf8(boxes[0].Text);
+    if (c.readOnly) {
+      EXPECT_EQ(ReadFile("JQHelper_LUNO.ini"), earlier);
+      ::chmod(state.c_str(), 0644);
+    } else {
+      // The other entries are remembered; the port keeps its earlier line.
+      EXPECT_EQ(ReadFile("JQHelper_LUNO.ini"),
+                "[BoardPortFrm_Properties]\r\n"
+                "cbb_Port.Text=/dev/jqtest0\r\n"
+                "IP_Address.Text=10.0.0.7\r\n"
+                "edt_Port.Value=9001\r\n"
+                "rb_Net.Checked=False\r\n"
+                "rb_UART.Checked=False\r\n"
+                "rb_USB.Checked=True\r\n"
+                "\r\n");
+    }
+    Restart();
+    h->TakeMessageBoxes();
+  }
   rtl::RegistryTestClearSerialPorts();
 }
 

@@ -198,10 +198,13 @@ THintLayout LayoutHint(TPoint P, int W, int H, bool Balloon, THintPosition Prefe
 TRect KeepOnScreen(TRect R, const TRect& WorkArea) {
   const int w = R.Width(), h = R.Height();
   int x = R.Left, y = R.Top;
-  if (x < WorkArea.Left) x = WorkArea.Left;
-  if (y < WorkArea.Top) y = WorkArea.Top;
+  // Right and down last would push a window larger than the work area out
+  // at the left or top, taking its title and the start of its text along;
+  // so the top-left corner is settled last and always stays inside.
   if (x + w > WorkArea.Right) x = WorkArea.Right - w;
   if (y + h > WorkArea.Bottom) y = WorkArea.Bottom - h;
+  if (x < WorkArea.Left) x = WorkArea.Left;
+  if (y < WorkArea.Top) y = WorkArea.Top;
   return Bounds(x, y, w, h);
 }
 

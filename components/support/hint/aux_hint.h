@@ -81,7 +81,8 @@ struct THintLayout {
 // CursorBelow is the height of the cursor image below its hot spot.
 THintLayout LayoutHint(ui::TPoint P, int W, int H, bool Balloon, THintPosition Preferred,
                        const ui::TRect& WorkArea, int CursorBelow);
-// The window rectangle moved (not resized) to lie inside WorkArea.
+// The window rectangle moved (not resized) to lie inside WorkArea; one larger
+// than the work area keeps its top-left corner inside and overhangs right or down.
 ui::TRect KeepOnScreen(ui::TRect R, const ui::TRect& WorkArea);
 
 class TAuxInternalHintWindow : public ui::THintWindow {

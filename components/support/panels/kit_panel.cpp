@@ -5,6 +5,7 @@
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
 #include "components/support/panels/kit_grafx.h"
+#include "components/support/panels/kit_old_prop_reader.h"
 #include "components/support/panels/kit_panel_dock.h"
 #include "platform/ui/themes.h"
 #include "platform/classes/scoped_change.h"
@@ -81,6 +82,14 @@ TKitCustomPanel::~TKitCustomPanel() {
   BeginDestroy();
   if (FFrameController) FFrameController->RemoveControl(this);
   FDockManager.reset();
+}
+
+void TKitCustomPanel::DefineProperties(ui::TFiler* Filer) {
+  ui::TPanel::DefineProperties(Filer);
+  Filer->DefineProperty("ThemeAware", &TKitOldPropReader::ReadOldBooleanProp,
+                        &TKitOldPropReader::WriteOldProp, false);
+  Filer->DefineProperty("FrameSides", &TKitOldPropReader::ReadOldSetProp, &TKitOldPropReader::WriteOldProp,
+                        false);
 }
 
 // --- geometry ----------------------------------------------------------------------

@@ -117,6 +117,8 @@ class TKitCustomPanel : public ui::TPanel, public IFrameControllerNotification {
   virtual void DrawGrid(const TRect& R);
   virtual void ApplyFrameController();
 
+  // Old layouts may still hold "ThemeAware" and "FrameSides": read and dropped.
+  void DefineProperties(ui::TFiler* Filer) override;
   void Paint() override;
   void AdjustClientRect(TRect& R) override;
   void AlignControls(ui::TControl* AControl, TRect& R) override;

@@ -5,6 +5,7 @@
 #include "platform/classes/scoped_change.h"
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
+#include "components/support/panels/kit_status_pane.h"
 #include "platform/ui/themes.h"
 
 namespace kit {
@@ -68,6 +69,33 @@ void TKitStatusBar::Loaded() {
   TKitCustomPanel::Loaded();
   if (FAutoStyle) ApplyStatusBarStyle();
   SizeGripValid();
+}
+
+int TKitStatusBar::SizeGripLeft() const { return ClientRect().Right - (UseThemes() ? 20 : 14); }
+
+// Which pane ends under the grip changes with the layout (a pane hidden or
+// shown beside it, the grip coming and going with the window's state), so
+// the auto-sized panes measure again after each one.
+void TKitStatusBar::AlignControls(ui::TControl* AControl, TRect& R) {
+  const TRect area = R;
+  TKitCustomPanel::AlignControls(AControl, R);
+  if (FRemeasuring) return;
+  ui::TScopedValue remeasuring(FRemeasuring, true);
+  SizeGripValid();
+  // Measured where the first pass put them; a pane that changed width is
+  // placed again by a second pass (the toolkit does not realign from inside
+  // an alignment).
+  bool changed = false;
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (auto* pane = dynamic_cast<TKitCustomStatusPane*>(Controls(i))) {
+      const int before = pane->Width();
+      pane->AdjustSize();
+      changed = changed || pane->Width() != before;
+    }
+  }
+  if (!changed) return;
+  R = area;
+  TKitCustomPanel::AlignControls(AControl, R);
 }
 
 bool TKitStatusBar::UseThemes() const { return VisualStyle() == vsWinXP && ui::ThemesEnabled(); }
@@ -245,6 +273,7 @@ void TKitStatusBar::SetShowSizeGrip(bool Value) {
   if (Value == FShowSizeGrip) return;
   FShowSizeGrip = Value;
   SizeGripValid();
+  Realign();
   Invalidate();
 }
 

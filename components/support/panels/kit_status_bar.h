@@ -40,6 +40,9 @@ class TKitStatusBar : public TKitCustomPanel {
   bool UseThemes() const;
   // The grip area: the rightmost 13 pixels, full height.
   bool InSizeGrip(int X) const { return X >= Width() - 13; }
+  // Where the drawn grip begins (bar coordinates): 20 pixels in from the
+  // client area's right edge with themes, 14 without.
+  int SizeGripLeft() const;
 
  protected:
   virtual void DrawSimpleFrame(TRect R);
@@ -49,6 +52,7 @@ class TKitStatusBar : public TKitCustomPanel {
   void PaintWindow(QWidget* Target, const TRect& Area, const std::function<void()>& Base) override;
   void Loaded() override;
   void Resize() override;
+  void AlignControls(ui::TControl* AControl, TRect& R) override;
   void Dispatch(ui::TMessage& Message) override;
   void WndProc(ui::TMessage& Message) override;
 
@@ -68,6 +72,7 @@ class TKitStatusBar : public TKitCustomPanel {
   int FDelta = 0;
   int FLastWidth = 0;
   bool FGripCursor = false;
+  bool FRemeasuring = false;
 };
 
 }  // namespace kit

@@ -153,7 +153,14 @@ int TKitCustomStatusPane::CalcPaneWidth() {
 
 void TKitCustomStatusPane::AdjustSize() {
   if (IsLoading() || !FAutoSize) return;
-  SetWidth(CalcPaneWidth());
+  SetWidth(CalcPaneWidth() + SizeGripRoom());
+}
+
+int TKitCustomStatusPane::SizeGripRoom() {
+  auto* bar = dynamic_cast<TKitStatusBar*>(Parent());
+  // A pane aligned otherwise grows away from the grip, keeping its text where it is.
+  if (!bar || Align() != ui::alRight || !bar->ShowSizeGrip() || !bar->SizeGripValid()) return 0;
+  return std::max(0, Left() + Width() - bar->SizeGripLeft());
 }
 
 TRect TKitCustomStatusPane::BaseTextRect() {

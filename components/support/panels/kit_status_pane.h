@@ -141,6 +141,10 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   }
   friend class TKitCustomFieldStatus;
   friend class TKitStatusPane;
+  friend class TKitStatusBar;
+  // What a right-aligned pane that reaches under the bar's grip adds to its
+  // measured width, so that the grip does not cover its text.
+  int SizeGripRoom();
 
   ui::TAlignment FAlignment = ui::taLeftJustify;
   bool FAutoSize = false;

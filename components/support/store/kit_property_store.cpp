@@ -1,8 +1,10 @@
 #include "components/support/store/kit_property_store.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/classes/string_list.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/format.h"
 #include "platform/classes/typinfo.h"
 #include "platform/ui/ui.h"
@@ -27,18 +29,33 @@ bool IsSimple(const TPropInfo& P) {
          P.Kind == ui::tkSet;
 }
 
+// Values the storage refuses (it could not give them back as they are) are
+// collected here while the others are written; the save then reports them.
+using TRefusals = std::vector<rtl::String>;
+
+template <class Fn>
+void Guarded(TRefusals& Refused, Fn Write) {
+  try {
+    Write();
+  } catch (const rtl::EIniFileException& e) {
+    Refused.push_back(e.Message());
+  }
+}
+
 void WriteSimple(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Key, const TObject* Obj,
-                 const TPropInfo& P) {
-  if (IsIntegerLike(P.Kind))
-    Ini.WriteInteger(Section, Key, static_cast<std::int32_t>(P.GetOrd(Obj)));
-  else if (P.Kind == ui::tkEnumeration)
-    Ini.WriteString(Section, Key, Text(ui::GetEnumName(P, P.GetOrd(Obj))));
-  else if (P.Kind == ui::tkFloat)
-    Ini.WriteFloat(Section, Key, P.GetFloat(Obj));
-  else if (P.IsString())
-    Ini.WriteString(Section, Key, P.GetStr(Obj));
-  else if (P.Kind == ui::tkSet)
-    Ini.WriteString(Section, Key, Text(ui::SetToString(P, P.GetOrd(Obj), false)));
+                 const TPropInfo& P, TRefusals& Refused) {
+  Guarded(Refused, [&] {
+    if (IsIntegerLike(P.Kind))
+      Ini.WriteInteger(Section, Key, static_cast<std::int32_t>(P.GetOrd(Obj)));
+    else if (P.Kind == ui::tkEnumeration)
+      Ini.WriteString(Section, Key, Text(ui::GetEnumName(P, P.GetOrd(Obj))));
+    else if (P.Kind == ui::tkFloat)
+      Ini.WriteFloat(Section, Key, P.GetFloat(Obj));
+    else if (P.IsString())
+      Ini.WriteString(Section, Key, P.GetStr(Obj));
+    else if (P.Kind == ui::tkSet)
+      Ini.WriteString(Section, Key, Text(ui::SetToString(P, P.GetOrd(Obj), false)));
+  });
 }
 
 void ReadSimple(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Key, TObject* Obj,
@@ -61,9 +78,10 @@ void ReadSimple(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::Stri
 // Sub-properties of an object that is not a component: simple kinds only,
 // alphabetical.
 void SaveNested(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Prefix,
-                const TObject* Obj) {
+                const TObject* Obj, TRefusals& Refused) {
   for (const TPropInfo* p : Obj->ClassInfo().SortedProperties())
-    if (IsSimple(*p) && p->IsReadable()) WriteSimple(Ini, Section, Prefix + u"." + Text(p->Name), Obj, *p);
+    if (IsSimple(*p) && p->IsReadable())
+      WriteSimple(Ini, Section, Prefix + u"." + Text(p->Name), Obj, *p, Refused);
 }
 
 void LoadNested(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Prefix, TObject* Obj) {
@@ -188,12 +206,13 @@ bool TKitPropertyStore::ForEachItem(const char16_t* Verb, Fn Each) {
 }
 
 void TKitPropertyStore::Save() {
-  ForEachItem(u"save", [this](const rtl::String& section, const rtl::String& key, ui::TComponent* comp,
-                              const TPropInfo& prop) {
+  TRefusals refused;
+  ForEachItem(u"save", [this, &refused](const rtl::String& section, const rtl::String& key,
+                                        ui::TComponent* comp, const TPropInfo& prop) {
     const TPropInfo* p = &prop;
     if (!p->IsReadable()) return;
     if (p->Kind != ui::tkClass) {
-      WriteSimple(*FRegIniFile, section, key, comp, *p);
+      WriteSimple(*FRegIniFile, section, key, comp, *p, refused);
       return;
     }
     TObject* obj = p->GetObj ? p->GetObj(comp) : nullptr;
@@ -201,15 +220,19 @@ void TKitPropertyStore::Save() {
     if (auto* coll = dynamic_cast<ui::TCollection*>(obj)) {
       if (coll->Count() > 0) FRegIniFile->WriteInteger(section, key + u"_Count", coll->Count());
       for (int k = 0; k < coll->Count(); ++k)
-        SaveNested(*FRegIniFile, section, ItemKey(key, k), coll->Items(k));
+        SaveNested(*FRegIniFile, section, ItemKey(key, k), coll->Items(k), refused);
     } else if (auto* list = dynamic_cast<ui::TStrings*>(obj)) {
       if (list->Count() > 0) FRegIniFile->WriteInteger(section, key + u"_Count", list->Count());
       for (int k = 0; k < list->Count(); ++k)
-        FRegIniFile->WriteString(section, ItemKey(key, k), list->Strings(k));
+        Guarded(refused, [&] { FRegIniFile->WriteString(section, ItemKey(key, k), list->Strings(k)); });
     } else {
-      SaveNested(*FRegIniFile, section, key, obj);
+      SaveNested(*FRegIniFile, section, key, obj, refused);
     }
   });
+  if (refused.empty()) return;
+  rtl::String text = u"Some property settings were not saved; the file keeps their earlier values:";
+  for (const rtl::String& r : refused) text += u"\r\n" + r;
+  throw rtl::EIniFileException(text);
 }
 
 void TKitPropertyStore::Load() {

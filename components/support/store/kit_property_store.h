@@ -55,6 +55,10 @@ class TKitPropertyStore : public ui::TComponent {
   void AddProperty(ui::TComponent* Component, const rtl::String& Name);
   // The section in use: Section, else the owning window's name + "_Properties".
   rtl::String StoreSection() const;
+  // Writes every listed value the storage takes; those it refuses (a line
+  // break, a character the file cannot hold) keep their earlier stored value
+  // and are then reported together in one EIniFileException. A file that
+  // cannot be written fails the save with the storage's error.
   virtual void Save();
   // A value that does not fit its property (an unknown identifier) leaves
   // that property as it is; the others still load.

@@ -1,8 +1,10 @@
 #include "components/support/store/kit_reg_ini_file.h"
 
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/ui.h"
@@ -283,27 +285,64 @@ bool TKitRegIniFile::ValueExists(const rtl::String& S, const rtl::String& N) {
   return Storage().ValueExists(S, N);
 }
 
-#define JQ_KIT_RW(Type, Read, Write)                                                    \
+void TKitRegIniFile::CheckStorable(const rtl::String& S, const rtl::String& N, const rtl::String& Value) {
+  BuildStorage();
+  if (FPathType != ptIniFile) return;
+  const auto refuse = [&](const char16_t* Why) {
+    throw rtl::EIniFileException(rtl::Format(u"The value of %s in section %s cannot be stored in %s: %s",
+                                             {N, S, FPath, rtl::String(Why)}));
+  };
+  if (Value.find_first_of(u"\r\n") != rtl::String::npos) refuse(u"it holds a line break");
+  // Text in the system page turns what the page lacks into "?"; UTF-8 cannot
+  // carry a lone surrogate.
+  const std::uint32_t page = FFileEncoding == feUTF8      ? rtl::CP_UTF8
+                             : FFileEncoding == feUnicode ? rtl::CP_UTF16LE
+                                                          : rtl::CP_ACP;
+  for (const rtl::String* t : {&S, &N, &Value})
+    if (rtl::DecodeText(rtl::EncodeText(*t, page), page) != *t)
+      refuse(u"it holds a character the file's encoding cannot carry");
+}
+
+// Floating-point values that are not numbers are written as the runtime
+// writes them ("NAN", "INF", "-INF") and read back as such.
+double TKitRegIniFile::ReadFloat(const rtl::String& S, const rtl::String& N, double Default) {
+  const rtl::String text = rtl::Trim(Storage().ReadString(S, N, rtl::String()));
+  if (rtl::SameText(text, u"NAN")) return std::numeric_limits<double>::quiet_NaN();
+  if (rtl::SameText(text, u"INF") || rtl::SameText(text, u"+INF"))
+    return std::numeric_limits<double>::infinity();
+  if (rtl::SameText(text, u"-INF")) return -std::numeric_limits<double>::infinity();
+  return Storage().ReadFloat(S, N, Default);
+}
+
+#define JQ_KIT_READ(Type, Read)                                                         \
   Type TKitRegIniFile::Read(const rtl::String& S, const rtl::String& N, Type Default) { \
     return Storage().Read(S, N, Default);                                               \
-  }                                                                                     \
-  void TKitRegIniFile::Write(const rtl::String& S, const rtl::String& N, Type Value) {  \
-    Storage().Write(S, N, Value);                                                       \
-    AfterWrite();                                                                       \
   }
+#define JQ_KIT_WRITE(Type, Write)                                                      \
+  void TKitRegIniFile::Write(const rtl::String& S, const rtl::String& N, Type Value) { \
+    CheckStorable(S, N, rtl::String());                                                \
+    Storage().Write(S, N, Value);                                                      \
+    AfterWrite();                                                                      \
+  }
+#define JQ_KIT_RW(Type, Read, Write) \
+  JQ_KIT_READ(Type, Read)            \
+  JQ_KIT_WRITE(Type, Write)
 JQ_KIT_RW(bool, ReadBool, WriteBool)
 JQ_KIT_RW(std::int32_t, ReadInteger, WriteInteger)
-JQ_KIT_RW(double, ReadFloat, WriteFloat)
+JQ_KIT_WRITE(double, WriteFloat)
 JQ_KIT_RW(rtl::TDateTime, ReadDate, WriteDate)
 JQ_KIT_RW(rtl::TDateTime, ReadTime, WriteTime)
 JQ_KIT_RW(rtl::TDateTime, ReadDateTime, WriteDateTime)
 #undef JQ_KIT_RW
+#undef JQ_KIT_WRITE
+#undef JQ_KIT_READ
 
 rtl::String TKitRegIniFile::ReadString(const rtl::String& S, const rtl::String& N,
                                        const rtl::String& Default) {
   return Storage().ReadString(S, N, Default);
 }
 void TKitRegIniFile::WriteString(const rtl::String& S, const rtl::String& N, const rtl::String& Value) {
+  CheckStorable(S, N, Value);
   Storage().WriteString(S, N, Value);
   AfterWrite();
 }
@@ -312,6 +351,7 @@ std::int64_t TKitRegIniFile::ReadBinaryStream(const rtl::String& S, const rtl::S
   return Storage().ReadBinaryStream(S, N, Value);
 }
 void TKitRegIniFile::WriteBinaryStream(const rtl::String& S, const rtl::String& N, rtl::TStream& Value) {
+  CheckStorable(S, N, rtl::String());
   Storage().WriteBinaryStream(S, N, Value);
   AfterWrite();
 }

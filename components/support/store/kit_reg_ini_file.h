@@ -65,9 +65,13 @@ class TKitRegIniFile : public ui::TComponent {
   void WriteBool(const rtl::String& Section, const rtl::String& Name, bool Value);
   std::int32_t ReadInteger(const rtl::String& Section, const rtl::String& Name, std::int32_t Default);
   void WriteInteger(const rtl::String& Section, const rtl::String& Name, std::int32_t Value);
+  // Also reads back the texts WriteFloat gives NaN and the infinities.
   double ReadFloat(const rtl::String& Section, const rtl::String& Name, double Default);
   void WriteFloat(const rtl::String& Section, const rtl::String& Name, double Value);
   rtl::String ReadString(const rtl::String& Section, const rtl::String& Name, const rtl::String& Default);
+  // In ini mode a value the file could not give back as it is (a line break;
+  // a character the file's encoding lacks, in section, name or value) is
+  // refused with EIniFileException and the file keeps what it held.
   void WriteString(const rtl::String& Section, const rtl::String& Name, const rtl::String& Value);
   rtl::TDateTime ReadDate(const rtl::String& Section, const rtl::String& Name, rtl::TDateTime Default);
   void WriteDate(const rtl::String& Section, const rtl::String& Name, rtl::TDateTime Value);
@@ -97,6 +101,7 @@ class TKitRegIniFile : public ui::TComponent {
   void Changed();
   void AfterWrite();
   void BuildStorage();
+  void CheckStorable(const rtl::String& S, const rtl::String& N, const rtl::String& Value);
 
   rtl::String FPath;
   TKitPathType FPathType = ptIniFile;

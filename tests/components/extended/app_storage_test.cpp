@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
 
 #include "components/extended/core/core_errors.h"
+#include "components/extended/core/core_mime.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
 #include "components/extended/ext_app_storage_media.h"
 #include "platform/runtime/files.h"
@@ -52,7 +56,8 @@ TEST(AppStorage, JoiningPaths) {
       {{u"a", u"....."}, u""},
       {{u""}, u""},
   };
-  for (const Row& r : rows) EXPECT_EQ(TExtCustomAppStorage::ConcatPaths(r.pieces), r.joined) << rtl::StringToUtf8(r.joined);
+  for (const Row& r : rows)
+    EXPECT_EQ(TExtCustomAppStorage::ConcatPaths(r.pieces), r.joined) << rtl::StringToUtf8(r.joined);
 }
 
 TEST(AppStorage, CurrentPathAndSubStorages) {
@@ -74,7 +79,8 @@ TEST(AppStorage, CurrentPathAndSubStorages) {
   EXPECT_EQ(sub->ReadString(u"\\Key"), u"in sub");
   EXPECT_FALSE(main->ValueStored(u"\\Key"));
   ExpectMessage([&] { main->ReadString(u"Sub"); }, u"Invalid path");
-  ExpectMessage([&] { main->SubStorages()->Add(u"sub\\deeper", sub); }, u"'sub\\deeper' is not a unique root path");
+  ExpectMessage([&] { main->SubStorages()->Add(u"sub\\deeper", sub); },
+                u"'sub\\deeper' is not a unique root path");
   EXPECT_EQ(main->SubStorages()->Count(), 1);
   ExpectMessage([&] { sub->SubStorages()->Add(u"Back", main); }, u"Circular reference of storages");
   EXPECT_EQ(sub->SubStorages()->Count(), 0);
@@ -144,7 +150,7 @@ TEST(AppStorage, NamesAndUpdates) {
     char16_t c;
     const char16_t* name;
   };
-  const Row rows[] = {{u'A', u"Char_A"}, {u' ', u"Char#32"}, {u'{', u"Char#123"}, {u'!', u"Char_!"},
+  const Row rows[] = {{u'A', u"Char_A"},   {u' ', u"Char#32"},  {u'{', u"Char#123"},   {u'!', u"Char_!"},
                       {u'z', u"Char#122"}, {u'\\', u"Char#92"}, {u'中', u"Char#20013"}};
   for (const Row& r : rows) EXPECT_EQ(s.GetCharName(r.c), r.name);
   EXPECT_EQ(s.GetIntName(-3), u"Int_-3");
@@ -191,8 +197,9 @@ TEST(AppStorage, RoundTripThroughBothMedia) {
   for (int medium = 0; medium < 2; ++medium) {
     SCOPED_TRACE(medium == 0 ? "memory" : "ini");
     auto owner = std::make_unique<ui::TComponent>(nullptr);
-    TExtCustomAppStorage* s = medium == 0 ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
-                                          : new TExtAppIniFileStorage(owner.get(), iniName);
+    TExtCustomAppStorage* s = medium == 0
+                                  ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
+                                  : new TExtAppIniFileStorage(owner.get(), iniName);
     auto* sub = new TExtAppMemoryStorage(owner.get());
     s->SubStorages()->Add(u"Mounted", sub);
     s->OnEncryptPropertyValue = Reverse;
@@ -244,4 +251,86 @@ TEST(AppStorage, RoundTripThroughBothMedia) {
   TExtAppIniFileStorage again(nullptr, iniName);
   EXPECT_EQ(again.ReadInteger(u"App\\Int", 0), -12);
   EXPECT_EQ(again.ReadString(u"App\\Text"), u"轴 1 – ok");
+}
+
+// The handler's code units reach Base64 and come back exactly, whatever the
+// handler makes of them: a reversal splits the surrogate pairs of 𠮷 and
+// emoji, an exclusive-or makes units that are no characters at all. The
+// stored text is one line, so the ini file takes long values too.
+TEST(AppStorage, EncryptedValuesComeBackUnitForUnit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const String iniName = rtl::Utf8ToString(dir.filePath("crypt.ini").toStdString());
+  const struct {
+    const char* name;
+    void (*encrypt)(String&);
+    void (*decrypt)(String&);
+  } handlers[] = {
+      {"reverse", Reverse, Reverse},
+      {"exclusive or",
+       [](String& s) {
+         for (auto& c : s) c = static_cast<char16_t>(c ^ 0x5A5A);
+       },
+       [](String& s) {
+         for (auto& c : s) c = static_cast<char16_t>(c ^ 0x5A5A);
+       }},
+  };
+  const String values[] = {
+      rtl::U("密码 Passwort"), rtl::U("𠮷"), rtl::U("a😀b🎉c"), String(200, u'x') + rtl::U("𠮷😀"), String(),
+  };
+  for (int medium = 0; medium < 2; ++medium) {
+    for (const auto& h : handlers) {
+      SCOPED_TRACE(std::string(medium == 0 ? "memory, " : "ini, ") + h.name);
+      auto owner = std::make_unique<ui::TComponent>(nullptr);
+      TExtCustomAppStorage* s =
+          medium == 0 ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
+                      : new TExtAppIniFileStorage(owner.get(), iniName);
+      s->OnEncryptPropertyValue = h.encrypt;
+      s->OnDecryptPropertyValue = h.decrypt;
+      s->EnablePropertyValueCrypt();
+      for (std::size_t i = 0; i < std::size(values); ++i) {
+        s->WriteString(u"S" + rtl::IntToStr(static_cast<int>(i)), values[i]);
+        s->WriteWideString(u"W" + rtl::IntToStr(static_cast<int>(i)), values[i]);
+      }
+      if (auto* ini = dynamic_cast<TExtAppIniFileStorage*>(s)) {
+        ini->Flush();
+        ini->Reload();
+      }
+      for (std::size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->ReadString(u"S" + rtl::IntToStr(static_cast<int>(i))), values[i]);
+        EXPECT_EQ(s->ReadWideString(u"W" + rtl::IntToStr(static_cast<int>(i))), values[i]);
+      }
+      // Stored as one line of Base64.
+      s->DisablePropertyValueCrypt();
+      const String stored = s->ReadString(u"S3");
+      EXPECT_EQ(
+          stored.find_first_not_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+          String::npos);
+      EXPECT_GT(stored.size(), 76u);
+    }
+  }
+}
+
+// Values encrypted before (the handler's text as UTF-8, in Base64 lines of
+// 76 characters joined by CR LF, or with blanks where an ini file had
+// flattened the line breaks) still read back.
+TEST(AppStorage, EarlierEncryptedValuesStillRead) {
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppMemoryStorage(owner.get());
+  s->OnEncryptPropertyValue = Reverse;
+  s->OnDecryptPropertyValue = Reverse;
+  const String plain = String(60, u'z') + rtl::U("轴参数");
+  String reversed = plain;
+  Reverse(reversed);
+  const String lines = rtl::AnsiToString(EncodeText(rtl::StringToUtf8(reversed)));
+  ASSERT_NE(lines.find(u"\r\n"), String::npos);
+  String blanks = lines;
+  for (auto& c : blanks)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  s->WriteString(u"Lines", lines);
+  s->WriteString(u"Blanks", blanks);
+  s->EnablePropertyValueCrypt();
+  EXPECT_EQ(s->ReadString(u"Lines"), plain);
+  EXPECT_EQ(s->ReadString(u"Blanks"), plain);
 }

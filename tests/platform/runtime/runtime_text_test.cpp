@@ -17,9 +17,11 @@ TEST(CodePage, GbkRoundTripOfChineseText) {
 TEST(CodePage, BadInputIsReplacedNotDropped) {
   // A lone lead byte at the end, and a character GBK cannot hold.
   EXPECT_EQ(AnsiToString(std::string("ab\xCC")), u"ab\uFFFD");
-  EXPECT_EQ(StringToAnsi(u"a\u0E01b"), "a?b");            // Thai letter
-  EXPECT_EQ(StringToAnsi(u"x\U0001F600y"), "x?y");       // one '?' per character
-  EXPECT_EQ(Utf8ToString("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(StringToAnsi(u"a\u0E01b"), "a?b");      // Thai letter
+  EXPECT_EQ(StringToAnsi(u"x\U0001F600y"), "x?y");  // one '?' per character
+  EXPECT_EQ(Utf8ToString("a\xFF"
+                         "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(Utf8ToString("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong form
 }
 
@@ -30,7 +32,9 @@ TEST(Utf8, AsciiBeforeAndAfterOtherText) {
   } cases[] = {
       {"", u""},
       {"/tmp/registry/HKEY_CURRENT_USER.reg", u"/tmp/registry/HKEY_CURRENT_USER.reg"},
-      {"ab\xC3\xA9" "cd", u"ab\u00E9cd"},
+      {"ab\xC3\xA9"
+       "cd",
+       u"ab\u00E9cd"},
       {"\xE6\x8F\x90x", u"\u63D0x"},
       {"x\xF0\x9F\x98\x80y", u"x\U0001F600y"},
   };
@@ -39,7 +43,9 @@ TEST(Utf8, AsciiBeforeAndAfterOtherText) {
     EXPECT_EQ(StringToUtf8(c.text), c.utf8) << c.utf8;
   }
   const char16_t lone[] = {u'a', u'b', 0xD800, u'c', 0};
-  EXPECT_EQ(StringToUtf8(lone), "ab\xEF\xBF\xBD" "c");
+  EXPECT_EQ(StringToUtf8(lone),
+            "ab\xEF\xBF\xBD"
+            "c");
 }
 
 TEST(CodePage, OtherPagesByNumber) {
@@ -50,9 +56,59 @@ TEST(CodePage, OtherPagesByNumber) {
   EXPECT_EQ(EncodeText(u"A", CP_UTF16BE), std::string("\0A", 2));
   EXPECT_EQ(DecodeText(std::string("A\0\0\0", 4), CP_UTF32LE), u"A");
   EXPECT_EQ(MaxCharSize(CP_ACP), 2);
-  EXPECT_EQ(CodePageOfLocale(0x0409), 1252u);
-  EXPECT_EQ(CodePageOfLocale(0x0804), 936u);
-  EXPECT_EQ(CodePageOfLocale(0x0411), SystemCodePage());
+}
+
+// The 8-bit page Windows gives each locale, the CJK ones and the Central
+// European and Cyrillic groups among them; pages this system can convert.
+TEST(CodePage, LocalesHaveTheirWindowsPage) {
+  const struct {
+    std::uint32_t lcid;
+    std::uint32_t page;
+  } rows[] = {
+      {0x0409, 1252},  // English (United States)
+      {0x0407, 1252},  // German
+      {0x0804, 936},   // Chinese (China)
+      {0x1004, 936},   // Chinese (Singapore)
+      {0x0404, 950},   // Chinese (Taiwan)
+      {0x0C04, 950},   // Chinese (Hong Kong)
+      {0x1404, 950},   // Chinese (Macao)
+      {0x0411, 932},   // Japanese
+      {0x0412, 949},   // Korean
+      {0x041E, 874},   // Thai
+      {0x0405, 1250},  // Czech
+      {0x0415, 1250},  // Polish
+      {0x040E, 1250},  // Hungarian
+      {0x041A, 1250},  // Croatian
+      {0x081A, 1250},  // Serbian (Latin)
+      {0x0C1A, 1251},  // Serbian (Cyrillic)
+      {0x0419, 1251},  // Russian
+      {0x0422, 1251},  // Ukrainian
+      {0x0402, 1251},  // Bulgarian
+      {0x042C, 1254},  // Azerbaijani (Latin)
+      {0x082C, 1251},  // Azerbaijani (Cyrillic)
+      {0x0408, 1253},  // Greek
+      {0x041F, 1254},  // Turkish
+      {0x040D, 1255},  // Hebrew
+      {0x0401, 1256},  // Arabic
+      {0x0425, 1257},  // Estonian
+      {0x042A, 1258},  // Vietnamese
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.lcid);
+    EXPECT_EQ(CodePageOfLocale(r.lcid), r.page);
+    EXPECT_TRUE(IsValidCodePage(r.page));
+  }
+  // A locale without an 8-bit page, or none at all: the system page.
+  EXPECT_EQ(CodePageOfLocale(0x0439), SystemCodePage());  // Hindi
+  EXPECT_EQ(CodePageOfLocale(0x7FFF), SystemCodePage());
+  // Text in those pages converts both ways.
+  EXPECT_EQ(EncodeText(U("日本"), 932), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(DecodeText("\xC7\xD1", 949), U("한"));
+  EXPECT_EQ(EncodeText(U("臺灣"), 950), "\xBB\x4F\xC6\x57");
+  EXPECT_EQ(EncodeText(U("Привет"), 1251), "\xCF\xF0\xE8\xE2\xE5\xF2");
+  EXPECT_EQ(EncodeText(U("Łódź"), 1250), "\xA3\xF3\x64\x9F");
+  EXPECT_EQ(MaxCharSize(932), 2);
+  EXPECT_EQ(MaxCharSize(1251), 1);
 }
 
 TEST(CodePage, SystemPageIsOneSetting) {

@@ -6,6 +6,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/version_info.h"
+#include "tests/platform/runtime/runtime_test_util.h"
 
 using namespace rtl;
 
@@ -63,7 +64,8 @@ TEST(VersionInfo, BlockBuiltIntoAProgramReadsBack) {
   EXPECT_EQ(QueryText(block, lower + u"FileDescription"), U("版本测试程序"));
   EXPECT_EQ(QueryText(block, lower + u"OriginalFilename"), u"runtime_versioned_probe");
   EXPECT_EQ(QueryText(block, lower + u"Comments"), u"probe");
-  for (const char16_t* key : {u"CompanyName", u"InternalName", u"LegalCopyright", u"LegalTrademarks", u"ProductName"})
+  for (const char16_t* key :
+       {u"CompanyName", u"InternalName", u"LegalCopyright", u"LegalTrademarks", u"ProductName"})
     EXPECT_NE(QueryText(block, lower + key), u"<none>") << StringToUtf8(key);
   EXPECT_EQ(QueryText(block, lower + u"NoSuchKey"), u"<none>");
 }
@@ -79,16 +81,43 @@ TEST(VersionInfo, FilesWithoutABlockFail) {
   EXPECT_FALSE(GetFileVersionInfo(Utf8ToString(JQ_PLAIN_PROBE), 0, sizeof buf, buf));
 }
 
+// Only a regular file can hold a program's block; anything else answers "no
+// version information" at once, a FIFO without a writer included.
+TEST(VersionInfo, SpecialFilesHaveNoBlockAndNeverWait) {
+  rtl_test::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/folder");
+  rtl_test::FifoWatch fifo(dir.path() + "/fifo");
+  const struct {
+    const char* name;
+    String file;
+  } cases[] = {
+      {"FIFO", fifo.file()},
+      {"folder", dir.File("folder")},
+      {"character device", u"/dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t handle = 7;
+    EXPECT_EQ(GetFileVersionInfoSize(c.file, &handle), 0u);
+    EXPECT_EQ(GetLastError(), 1813u);
+    char buf[16];
+    EXPECT_FALSE(GetFileVersionInfo(c.file, 0, sizeof buf, buf));
+  }
+  EXPECT_TRUE(fifo.Returned()) << "a reader waited on the FIFO";
+}
+
 TEST(VersionInfo, BuiltBlockIsWellFormedAndBounded) {
   VersionBlockFields f;
   f.fileVersion[0] = 1, f.fileVersion[3] = 9;
   f.strings = {{u"CompanyName", u"JQ"}, {u"Empty", u""}};
   const std::string b = BuildVersionBlock(f);
   EXPECT_EQ(b.size() % 4, 0u);
-  EXPECT_EQ(static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8, static_cast<int>(b.size()));
+  EXPECT_EQ(static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8,
+            static_cast<int>(b.size()));
   const void* p;
   std::uint32_t len;
-  ASSERT_TRUE(VerQueryValue(b.data(), static_cast<std::uint32_t>(b.size()), u"\\StringFileInfo\\080404B0\\empty", &p, &len));
+  ASSERT_TRUE(VerQueryValue(b.data(), static_cast<std::uint32_t>(b.size()),
+                            u"\\StringFileInfo\\080404B0\\empty", &p, &len));
   EXPECT_EQ(len, 1u);  // just the NUL
   // A truncated block never reads past its end.
   EXPECT_FALSE(VerQueryValue(b.data(), 40, u"\\StringFileInfo\\080404b0\\CompanyName", &p, &len));

@@ -10,6 +10,7 @@
 #include "components/extended/core/core_sys_info.h"
 #include "tests/components/extended/core/core_test_util.h"
 #include "platform/runtime/files.h"
+#include "tests/platform/runtime/runtime_test_util.h"
 
 using namespace ext;
 
@@ -58,15 +59,17 @@ struct Block {
     b[at] = static_cast<char>(len & 0xFF);
     b[at + 1] = static_cast<char>(len >> 8);
   }
-  std::size_t Root(std::uint32_t fileMS = 0x00010002, std::uint32_t fileLS = 0x00030004, std::uint32_t flags = 0) {
+  std::size_t Root(std::uint32_t fileMS = 0x00010002, std::uint32_t fileLS = 0x00030004,
+                   std::uint32_t flags = 0) {
     const std::size_t r = Begin(52, 0, u"VS_VERSION_INFO");
-    const std::uint32_t fixed[13] = {0xFEEF04BD, 0x10000, fileMS, fileLS, 0x00050006, 0x00070008, 0x3F, flags,
-                                     0x40004,    1,       0,      0,      0};
+    const std::uint32_t fixed[13] = {0xFEEF04BD, 0x10000, fileMS, fileLS, 0x00050006, 0x00070008, 0x3F,
+                                     flags,      0x40004, 1,      0,      0,          0};
     for (auto v : fixed) Put32(v);
     return r;
   }
   void String(const std::u16string& key, const std::u16string& value) {
-    const std::size_t n = Begin(static_cast<std::uint16_t>(wide ? value.size() + 1 : value.size() + 1), 1, key);
+    const std::size_t n =
+        Begin(static_cast<std::uint16_t>(wide ? value.size() + 1 : value.size() + 1), 1, key);
     Text(value);
     End(n);
   }
@@ -206,6 +209,27 @@ TEST(CoreFileVersionInfo, FilesAndHandlesWithoutVersionInformation) {
   }
 }
 
+// What is not a regular file has no version information, and a FIFO
+// without a writer does not hold the reader up.
+TEST(CoreFileVersionInfo, SpecialFilesAreNoVersionInformation) {
+  coretest::TempDir dir;
+  std::filesystem::create_directory(dir.File("folder"));
+  rtl_test::FifoWatch fifo(dir.File("program.fifo"));
+  for (const std::string& path : {fifo.path(), dir.File("folder"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const rtl::String name = rtl::Utf8ToString(path);
+    try {
+      TCoreFileVersionInfo info(name);
+      ADD_FAILURE();
+    } catch (const ECoreFileVersionInfoError& e) {
+      EXPECT_EQ(e.Message(), u"File contains no version information");
+    }
+    rtl::VS_FIXEDFILEINFO fixed{};
+    EXPECT_FALSE(ReadFixedVersionInfo(name, fixed));
+  }
+  EXPECT_TRUE(fifo.Returned()) << "the version reader waited on the FIFO";
+}
+
 TEST(CoreFileVersionInfo, BrokenBlocksAreNoVersionInformation) {
   const std::string good = SampleBlock(true);
   struct Case {
@@ -218,15 +242,23 @@ TEST(CoreFileVersionInfo, BrokenBlocksAreNoVersionInformation) {
       {"wrong root key", [](std::string& b) { b[6] = 'X'; }},
       {"wrong signature", [](std::string& b) { b[40] = 0; }},
       {"fixed block not 52 bytes", [](std::string& b) { b[2] = 48; }},
-      {"string table key too short", [](std::string& b) {
-         const auto at = b.find(std::string("0\0" "4\0" "0\0" "9\0", 8));
+      {"string table key too short",
+       [](std::string& b) {
+         const auto at =
+             b.find(std::string("0\0"
+                                "4\0"
+                                "0\0"
+                                "9\0",
+                                8));
          b[at] = '-';
        }},
-      {"unknown value type", [](std::string& b) {
+      {"unknown value type",
+       [](std::string& b) {
          const auto at = b.find(std::string("C\0o\0m\0p\0a\0n\0y\0", 14));
          b[at - 2] = 7;
        }},
-      {"child length zero", [](std::string& b) {
+      {"child length zero",
+       [](std::string& b) {
          const auto at = b.find(std::string("S\0t\0r\0i\0n\0g\0F", 13));
          b[at - 6] = 0, b[at - 5] = 0;
        }},

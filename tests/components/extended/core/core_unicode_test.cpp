@@ -11,8 +11,8 @@ TEST(CoreUnicode, ComparisonsAndCodePages) {
     int expected;
   };
   const Row rows[] = {
-      {u"Hello", u"hELLO", 0}, {u"", u"x", -1}, {u"x", u"", 1}, {u"apple", u"Banana", -1},
-      {u"中文", u"中文", 0},    {u"COM10", u"com2", -1},
+      {u"Hello", u"hELLO", 0},   {u"", u"x", -1},       {u"x", u"", 1},
+      {u"apple", u"Banana", -1}, {u"中文", u"中文", 0}, {u"COM10", u"com2", -1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(CompareTextWide(r.a, r.b, 0x409), r.expected) << rtl::StringToUtf8(r.a);
@@ -25,6 +25,30 @@ TEST(CoreUnicode, ComparisonsAndCodePages) {
   EXPECT_EQ(LocaleAnsiCodePage(0x409), 1252u);
   EXPECT_EQ(LocaleAnsiCodePage(0x804), 936u);
   EXPECT_EQ(LocaleAnsiCodePage(0x7FFF), rtl::SystemCodePage());
+}
+
+// Each CJK locale compares in its own page: texts that GBK cannot hold
+// would all come out as the same replacement character and compare equal.
+TEST(CoreUnicode, NarrowComparisonUsesTheLocalesPage) {
+  const struct {
+    const char* name;
+    std::uint32_t locale, page;
+    rtl::String a, b;
+  } rows[] = {
+      {"Korean", 0x0412, 949, rtl::U("가나"), rtl::U("가다")},
+      {"Japanese", 0x0411, 932, rtl::U("ｱｲ"), rtl::U("ｱｳ")},
+      {"Traditional Chinese", 0x0404, 950, rtl::U("臺灣"), rtl::U("臺北")},
+      {"Russian", 0x0419, 1251, rtl::U("Жук"), rtl::U("Жёлудь")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(LocaleAnsiCodePage(r.locale), r.page);
+    EXPECT_EQ(CompareTextNarrow(r.a, r.b, r.locale), CompareTextWide(r.a, r.b, r.locale));
+    EXPECT_NE(CompareTextNarrow(r.a, r.b, r.locale), 0);
+    EXPECT_EQ(CompareTextNarrow(r.a, r.a, r.locale), 0);
+  }
+  // Case is ignored in the Cyrillic page as in the wide comparison.
+  EXPECT_EQ(CompareTextNarrow(rtl::U("ЖУК"), rtl::U("жук"), 0x0419), 0);
 }
 
 TEST(CoreUnicode, BlockTable) {

@@ -39,24 +39,84 @@ struct PlaceCase {
 TEST(AuxHintPlacement, FourSidesFlipsAndRectangles) {
   const int W = 100, H = 40;
   const PlaceCase cases[] = {
-      {"balloon up-left", {500, 400}, true, hpUpLeft, hpUpLeft, Rect(405, 322, 505, 362), Rect(405, 322, 505, 378)},
-      {"balloon up-right", {500, 400}, true, hpUpRight, hpUpRight, Rect(475, 322, 575, 362), Rect(475, 322, 575, 378)},
-      {"balloon down-left", {500, 400}, true, hpDownLeft, hpDownLeft, Rect(416, 442, 516, 482),
+      {"balloon up-left",
+       {500, 400},
+       true,
+       hpUpLeft,
+       hpUpLeft,
+       Rect(405, 322, 505, 362),
+       Rect(405, 322, 505, 378)},
+      {"balloon up-right",
+       {500, 400},
+       true,
+       hpUpRight,
+       hpUpRight,
+       Rect(475, 322, 575, 362),
+       Rect(475, 322, 575, 378)},
+      {"balloon down-left",
+       {500, 400},
+       true,
+       hpDownLeft,
+       hpDownLeft,
+       Rect(416, 442, 516, 482),
        Rect(416, 426, 516, 482)},
-      {"balloon down-right", {500, 400}, true, hpDownRight, hpDownRight, Rect(484, 442, 584, 482),
+      {"balloon down-right",
+       {500, 400},
+       true,
+       hpDownRight,
+       hpDownRight,
+       Rect(484, 442, 584, 482),
        Rect(484, 426, 584, 482)},
       // No room above: the balloon goes below, to the right where there is room.
-      {"top edge flips down", {500, 30}, true, hpUpLeft, hpDownRight, Rect(484, 72, 584, 112), Rect(484, 56, 584, 112)},
+      {"top edge flips down",
+       {500, 30},
+       true,
+       hpUpLeft,
+       hpDownRight,
+       Rect(484, 72, 584, 112),
+       Rect(484, 56, 584, 112)},
       // No room to the left: it turns right, staying above.
-      {"left edge flips right", {20, 400}, true, hpUpLeft, hpUpRight, Rect(-5, 322, 95, 362), Rect(-5, 322, 95, 378)},
-      {"bottom-right corner flips up-left", {1000, 740}, true, hpDownRight, hpUpLeft, Rect(905, 662, 1005, 702),
+      {"left edge flips right",
+       {20, 400},
+       true,
+       hpUpLeft,
+       hpUpRight,
+       Rect(-5, 322, 95, 362),
+       Rect(-5, 322, 95, 378)},
+      {"bottom-right corner flips up-left",
+       {1000, 740},
+       true,
+       hpDownRight,
+       hpUpLeft,
+       Rect(905, 662, 1005, 702),
        Rect(905, 662, 1005, 718)},
-      {"rectangle up-left", {500, 400}, false, hpUpLeft, hpUpLeft, Rect(390, 345, 490, 385), Rect(390, 345, 490, 385)},
-      {"rectangle up-right", {500, 400}, false, hpUpRight, hpUpRight, Rect(490, 345, 590, 385),
+      {"rectangle up-left",
+       {500, 400},
+       false,
+       hpUpLeft,
+       hpUpLeft,
+       Rect(390, 345, 490, 385),
+       Rect(390, 345, 490, 385)},
+      {"rectangle up-right",
+       {500, 400},
+       false,
+       hpUpRight,
+       hpUpRight,
+       Rect(490, 345, 590, 385),
        Rect(490, 345, 590, 385)},
-      {"rectangle down-left", {500, 400}, false, hpDownLeft, hpDownLeft, Rect(400, 432, 500, 472),
+      {"rectangle down-left",
+       {500, 400},
+       false,
+       hpDownLeft,
+       hpDownLeft,
+       Rect(400, 432, 500, 472),
        Rect(400, 432, 500, 472)},
-      {"rectangle down-right", {500, 400}, false, hpDownRight, hpDownRight, Rect(500, 432, 600, 472),
+      {"rectangle down-right",
+       {500, 400},
+       false,
+       hpDownRight,
+       hpDownRight,
+       Rect(500, 432, 600, 472),
        Rect(500, 432, 600, 472)},
   };
   for (const auto& c : cases) {
@@ -74,9 +134,24 @@ TEST(AuxHintPlacement, FourSidesFlipsAndRectangles) {
 }
 
 TEST(AuxHintPlacement, KeepOnScreenMovesWithoutResizing) {
-  EXPECT_EQ(KeepOnScreen(Rect(-5, -3, 95, 47), kWork), Rect(0, 0, 100, 50));
-  EXPECT_EQ(KeepOnScreen(Rect(1000, 760, 1100, 800), kWork), Rect(924, 728, 1024, 768));
-  EXPECT_EQ(KeepOnScreen(Rect(10, 10, 110, 60), kWork), Rect(10, 10, 110, 60));
+  const struct {
+    const char* name;
+    TRect in, out;
+  } cases[] = {
+      {"over the top-left", Rect(-5, -3, 95, 47), Rect(0, 0, 100, 50)},
+      {"over the bottom-right", Rect(1000, 760, 1100, 800), Rect(924, 728, 1024, 768)},
+      {"inside", Rect(10, 10, 110, 60), Rect(10, 10, 110, 60)},
+      // Larger than the work area: the top-left corner stays inside, the
+      // rest overhangs to the right or below.
+      {"wider, from the right", Rect(900, 100, 33900, 150), Rect(0, 100, 33000, 150)},
+      {"wider, from the left", Rect(-40000, 100, -7000, 150), Rect(0, 100, 33000, 150)},
+      {"taller, from below", Rect(100, 700, 200, 2700), Rect(100, 0, 200, 2000)},
+      {"both, from the bottom-right", Rect(1000, 700, 6000, 2700), Rect(0, 0, 5000, 2000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KeepOnScreen(c.in, kWork), c.out);
+  }
 }
 
 class AuxHintWindowTest : public ::testing::Test {
@@ -111,6 +186,25 @@ TEST_F(AuxHintWindowTest, ShortTextGivesTheSmallestBalloonAndStaysInTheWorkArea)
   delete hint;
 }
 
+// A line far wider than the screen: the balloon starts at the work area's
+// left edge, so its title and the start of the text are on screen.
+TEST_F(AuxHintWindowTest, ABalloonWiderThanTheScreenKeepsItsStartOnScreen) {
+  auto* hint = NewHint();
+  const TRect work = ui::Screen->WorkAreaRect();
+  for (TPoint p : {TPoint{work.Right - 2, work.Top + 200}, TPoint{work.Left + 2, work.Bottom - 2}}) {
+    hint->ActivateHintFromPos(p, rtl::String(3000, u'W'), u"标题", -1);
+    const TRect w = hint->HintWindow()->Layout().Window;
+    ASSERT_GT(w.Width(), work.Width());
+    EXPECT_EQ(w.Left, work.Left);
+    EXPECT_GE(w.Top, work.Top);
+    EXPECT_LE(w.Bottom, work.Bottom);
+    h.ProcessEvents();
+    EXPECT_EQ(hint->HintWindow()->Widget()->geometry().left(), w.Left);
+    EXPECT_EQ(hint->HintWindow()->Widget()->geometry().top(), w.Top);
+  }
+  delete hint;
+}
+
 TEST_F(AuxHintWindowTest, BalloonIsShapedAndRectangleIsFull) {
   auto* hint = NewHint();
   hint->SetHintPosition(hpDownRight);
@@ -137,7 +231,9 @@ TEST_F(AuxHintWindowTest, BalloonIsShapedAndRectangleIsFull) {
   // tail are outside it, the body and the tail inside.
   auto* win = hint->HintWindow();
   ASSERT_TRUE(win->HasWindowShape());
-  auto inShape = [&](TPoint screen) { return win->WindowShapeContains({screen.X - l.Window.Left, screen.Y - l.Window.Top}); };
+  auto inShape = [&](TPoint screen) {
+    return win->WindowShapeContains({screen.X - l.Window.Left, screen.Y - l.Window.Top});
+  };
   EXPECT_FALSE(win->WindowShapeContains({0, 0}));
   EXPECT_FALSE(win->WindowShapeContains({img.width() - 1, img.height() - 1}));
   EXPECT_TRUE(inShape({l.Body.Right - 3, (l.Body.Top + l.Body.Bottom) / 2}));
@@ -364,7 +460,8 @@ TEST_F(AuxHintWindowTest, WatchLoopRunsUntilInputOrTheHintGoes) {
   // A real timer: it fires inside the loop, as the user's input would arrive.
   QTimer::singleShot(20, [&] {
     watched = win->Watching();
-    QCoreApplication::postEvent(form->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    QCoreApplication::postEvent(form->Widget(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
   });
   h.ProcessEvents();
   EXPECT_TRUE(watched);

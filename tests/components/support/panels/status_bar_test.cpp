@@ -163,8 +163,8 @@ TEST_F(StatusBarTest, BlinkingFollowsTheSharedTimer) {
     int advance;
     bool lit;
   };
-  const Step steps[] = {{499, false}, {1, false}, {299, false}, {1, true}, {199, true},
-                        {1, false},   {299, false}, {1, true},  {200, false}};
+  const Step steps[] = {{499, false}, {1, false},   {299, false}, {1, true},   {199, true},
+                        {1, false},   {299, false}, {1, true},    {200, false}};
   for (const auto& s : steps) {
     h.Advance(s.advance);
     EXPECT_EQ(msg->CurrentColor(), s.lit ? ui::clRed : normal) << "after " << s.advance;
@@ -194,6 +194,7 @@ TEST_F(StatusBarTest, SameCaptionTwiceRepaintsOnce) {
 }
 
 TEST_F(StatusBarTest, AutoSizeMeasuresTheCaption) {
+  bar->SetShowSizeGrip(false);  // the room a grip takes is tested below
   right->SetDefaultWidth(55);
   right->SetAutoSize(true);
   EXPECT_EQ(right->Width(), 55);
@@ -201,6 +202,62 @@ TEST_F(StatusBarTest, AutoSizeMeasuresTheCaption) {
   EXPECT_GT(right->Width(), 100);
   right->SetCaption(u"");
   EXPECT_EQ(right->Width(), 55);
+}
+
+// The version panes of the main window: the company pane right-most and
+// hidden at start, then "Ver:" and the version. Whichever auto-sized pane
+// ends under the grip leaves it room, in both looks, so the grip never
+// covers the end of its text.
+TEST_F(StatusBarTest, RightmostAutoSizedPaneLeavesRoomForTheGrip) {
+  UseForm(ui::bsSizeable);
+  right->SetVisible(false);
+  auto* info = new TKitVersionInfo(form);
+  auto* company = new TKitVersionInfoStatus(form);
+  company->SetParent(bar);
+  company->SetAlign(ui::alRight);
+  company->SetAutoSize(true);
+  company->SetField(vifCompanyName);
+  company->SetVersionInfo(info);
+  auto* version = new TKitVersionInfoStatus(form);
+  version->SetParent(bar);
+  version->SetAlign(ui::alRight);
+  version->SetAutoSize(true);
+  version->SetFieldLabel(u"Ver:");
+  version->SetField(vifFileVersion);
+  version->SetVersionInfo(info);
+  h.Show(form);
+  // The width a pane needs for its text: measured without the grip.
+  auto needed = [&](TKitCustomStatusPane* pane) {
+    bar->SetShowSizeGrip(false);
+    const int w = pane->Width();
+    bar->SetShowSizeGrip(true);
+    return w;
+  };
+  for (bool themed : {false, true}) {
+    SCOPED_TRACE(themed ? "themed" : "classic");
+    ui::SetThemesEnabled(themed);
+    for (bool companyShown : {true, false}) {
+      SCOPED_TRACE(companyShown ? "company shown" : "company hidden");
+      company->SetVisible(companyShown);
+      TKitCustomStatusPane* last = companyShown ? company : version;
+      TKitCustomStatusPane* other = companyShown ? version : nullptr;
+      const int text = needed(last);
+      ASSERT_TRUE(bar->SizeGripValid());
+      EXPECT_EQ(last->Left() + last->Width(), bar->ClientRect().Right);
+      EXPECT_LE(last->Left() + text, bar->SizeGripLeft());
+      EXPECT_EQ(bar->SizeGripLeft(), bar->ClientRect().Right - (themed ? 20 : 14));
+      // A pane away from the grip keeps its measured width.
+      if (other) {
+        const int w = other->Width();
+        EXPECT_EQ(needed(other), w);
+      }
+    }
+  }
+  // Without a grip (a maximised window) the pane takes its measured width.
+  form->SetWindowState(ui::wsMaximized);
+  h.ProcessEvents();
+  ASSERT_FALSE(bar->SizeGripValid());
+  EXPECT_EQ(version->Width(), needed(version));
 }
 
 TEST_F(StatusBarTest, TransparentPanesLeaveTheBarShowing) {
@@ -228,7 +285,7 @@ TEST_F(StatusBarTest, PaneFramesAndCaptionPlacement) {
   h.Show(form);
   // fsFlat: top, right and bottom in the flat colour; no left edge.
   const int r = msg->Left() + msg->Width();
-  EXPECT_EQ(Rgb(h.PixelAt(bar, 50, 2)), Rgb(ui::RGBColor(255, 0, 0)));     // top (pane y 1)
+  EXPECT_EQ(Rgb(h.PixelAt(bar, 50, 2)), Rgb(ui::RGBColor(255, 0, 0)));      // top (pane y 1)
   EXPECT_EQ(Rgb(h.PixelAt(bar, r - 2, 10)), Rgb(ui::RGBColor(255, 0, 0)));  // right
   EXPECT_EQ(Rgb(h.PixelAt(bar, 1, 10)), Rgb(ui::clWhite));                  // no left edge
   msg->SetFrameStyle(fsLowered);
@@ -305,7 +362,6 @@ TEST_F(StatusBarTest, ScreenshotOfTheMainWindowBar) {
   EXPECT_FALSE(path.empty());
 }
 
-
 TEST_F(StatusBarTest, CursorIsDecidedOnEveryMoveOverTheBarPanesIncluded) {
   UseForm(ui::bsSizeable);
   h.Show(form);
@@ -313,9 +369,11 @@ TEST_F(StatusBarTest, CursorIsDecidedOnEveryMoveOverTheBarPanesIncluded) {
   auto shape = [&] { return bar->Widget()->cursor().shape(); };
   // Grip (through the right pane, which hands the grip to the bar), then the
   // pane itself, then the grip again.
-  const std::pair<int, Qt::CursorShape> moves[] = {
-      {W - 3, Qt::SizeFDiagCursor}, {W - 60, Qt::ArrowCursor}, {W - 3, Qt::SizeFDiagCursor},
-      {20, Qt::ArrowCursor},        {W - 2, Qt::SizeFDiagCursor}};
+  const std::pair<int, Qt::CursorShape> moves[] = {{W - 3, Qt::SizeFDiagCursor},
+                                                   {W - 60, Qt::ArrowCursor},
+                                                   {W - 3, Qt::SizeFDiagCursor},
+                                                   {20, Qt::ArrowCursor},
+                                                   {W - 2, Qt::SizeFDiagCursor}};
   for (auto [x, expected] : moves) {
     h.MouseMove(bar, {x, 10});
     EXPECT_EQ(shape(), expected) << "x = " << x;

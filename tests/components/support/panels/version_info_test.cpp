@@ -5,6 +5,7 @@
 #include "tests/platform/ui/harness.h"
 #include "components/support/panels/kit_version_info.h"
 #include "tests/components/support/panels/test_util.h"
+#include "tests/platform/runtime/runtime_test_util.h"
 
 using namespace kit;
 
@@ -14,8 +15,8 @@ class VersionInfoTest : public ::testing::Test {
  protected:
   uitest::Harness h;
   ui::TForm* form = h.MakeForm<ui::TForm>();
-  std::filesystem::path plain = std::filesystem::temp_directory_path() /
-                                ("jq_plain_" + std::to_string(::getpid()) + ".txt");
+  std::filesystem::path plain =
+      std::filesystem::temp_directory_path() / ("jq_plain_" + std::to_string(::getpid()) + ".txt");
   VersionInfoTest() { std::ofstream(plain) << "no version block here\n"; }
   ~VersionInfoTest() override { std::filesystem::remove(plain); }
   ui::String PlainPath() const { return rtl::Utf8ToString(plain.string()); }
@@ -43,8 +44,14 @@ TEST_F(VersionInfoTest, ReadsOurOwnExecutable) {
 }
 
 TEST_F(VersionInfoTest, FilesWithoutVersionInformation) {
+  rtl_test::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/folder");
+  // A FIFO without a writer must not hold the reader up.
+  rtl_test::FifoWatch fifo(dir.path() + "/program.fifo");
   auto* info = new TKitVersionInfo(form);
-  for (const ui::String& path : {PlainPath(), ui::String(u"/nonexistent/jq/program")}) {
+  for (const ui::String& path :
+       {PlainPath(), ui::String(u"/nonexistent/jq/program"), fifo.file(), dir.File("folder")}) {
+    SCOPED_TRACE(rtl::StringToUtf8(path));
     info->SetFilePath(path);
     EXPECT_FALSE(info->VersionInfoAvailable());
     for (int f = vifCompanyName; f <= vifComments; ++f)
@@ -53,6 +60,7 @@ TEST_F(VersionInfoTest, FilesWithoutVersionInformation) {
     EXPECT_EQ(info->Build(), 0);
     EXPECT_EQ(info->GetCustomKeyValue(u"CompanyName"), u"Value Not Available");
   }
+  EXPECT_TRUE(fifo.Returned()) << "the version reader waited on the FIFO";
 }
 
 TEST_F(VersionInfoTest, PanesShowTheirFieldAndFollowChanges) {

@@ -1,11 +1,14 @@
 // The ini/registry storage component and the property store.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "tests/platform/ui/harness.h"
 #include "components/support/store/kit_property_store.h"
@@ -19,7 +22,8 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("jq_store_" + std::to_string(rd()) + std::to_string(rd()));
+    dir =
+        std::filesystem::temp_directory_path() / ("jq_store_" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
@@ -145,7 +149,8 @@ TEST_F(StoreTest, SavesAndLoadsByKindUnderTheWindowsSection) {
 }
 
 TEST_F(StoreTest, ABadIdentifierSkipsOnlyItsProperty) {
-  std::ofstream(dir / "state.ini", std::ios::binary) << "[DLG_PROPERTIES]\r\nCHK.CHECKED=Perhaps\r\nEDT.TEXT=kept\r\n";
+  std::ofstream(dir / "state.ini", std::ios::binary)
+      << "[DLG_PROPERTIES]\r\nCHK.CHECKED=Perhaps\r\nEDT.TEXT=kept\r\n";
   auto* f = h.MakeForm<StoreForm>();
   f->ini->SetPath(File("state.ini"));
   f->store->Load();
@@ -181,9 +186,171 @@ TEST_F(StoreTest, AFreedComponentIsForgottenAndAMissingIniComplains) {
   f->store->Save();
   f->store->Load();
   ASSERT_EQ(h.MessageBoxes().size(), 2u);
-  EXPECT_EQ(h.MessageBoxes()[0].Text, u"Cannot save property settings--No TKitRegIniFile component specified");
-  EXPECT_EQ(h.MessageBoxes()[1].Text, u"Cannot load property settings--No TKitRegIniFile component specified");
+  EXPECT_EQ(h.MessageBoxes()[0].Text,
+            u"Cannot save property settings--No TKitRegIniFile component specified");
+  EXPECT_EQ(h.MessageBoxes()[1].Text,
+            u"Cannot load property settings--No TKitRegIniFile component specified");
   EXPECT_EQ(h.MessageBoxes()[0].Flags & ui::MB_ICONMASK, ui::MB_ICONERROR);
+}
+
+// A component with a text and a floating-point property.
+class TProbe : public ui::TComponent {
+  JQ_UI_CLASSINFO
+ public:
+  explicit TProbe(ui::TComponent* Owner) : ui::TComponent(Owner) { SetName(u"probe"); }
+  rtl::String Note() const { return note; }
+  void SetNote(const rtl::String& V) { note = V; }
+  double Ratio() const { return ratio; }
+  void SetRatio(double V) { ratio = V; }
+  rtl::String note;
+  double ratio = 0;
+};
+
+}  // namespace
+
+const ui::TClassInfo& TProbe::StaticClassInfo() {
+  static const ui::TClassInfo info = ui::TClassBuilder<TProbe>("TProbe", &ui::TComponent::StaticClassInfo())
+                                         .Str("Note", &TProbe::Note, &TProbe::SetNote)
+                                         .Float("Ratio", &TProbe::Ratio, &TProbe::SetRatio)
+                                         .Build();
+  return info;
+}
+
+namespace {
+
+// Texts the remembered-state file (system page, one value per line) holds
+// as they are come back as they were, in the file's bytes too.
+TEST_F(StoreTest, TextsAndNumbersTheFileHoldsComeBackUnchanged) {
+  const struct {
+    const char* name;
+    rtl::String note;
+    double ratio;
+    std::string line;  // the Note line as the file holds it
+  } rows[] = {
+      {"Chinese", rtl::U("串口1 设置"), 1.5,
+       "probe.Note=\xB4\xAE\xBF\xDA"
+       "1 \xC9\xE8\xD6\xC3\r\n"},
+      {"blanks around", u"  x  ", -0.25, "probe.Note=  x  \r\n"},
+      {"empty", u"", 1e308, "probe.Note=\r\n"},
+      {"ini syntax", u"=[a];b", 5e-324, "probe.Note==[a];b\r\n"},
+      {"not a number", u"n", std::numeric_limits<double>::quiet_NaN(), "probe.Ratio=NAN\r\n"},
+      {"infinity", u"i", std::numeric_limits<double>::infinity(), "probe.Ratio=INF\r\n"},
+      {"minus infinity", u"m", -std::numeric_limits<double>::infinity(), "probe.Ratio=-INF\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* f = h.MakeForm<ui::TForm>();
+    f->SetName(u"Dlg");
+    auto* probe = new TProbe(f);
+    auto* ini = new TKitRegIniFile(f);
+    ini->SetPath(File("state.ini"));
+    auto* store = new TKitPropertyStore(f);
+    store->SetRegIniFile(ini);
+    store->AddProperty(probe, u"Note");
+    store->AddProperty(probe, u"Ratio");
+    probe->SetNote(r.note);
+    probe->SetRatio(r.ratio);
+    store->Save();
+    EXPECT_NE(Read("state.ini").find(r.line), std::string::npos) << Read("state.ini");
+    probe->SetNote(u"changed");
+    probe->SetRatio(7);
+    // A fresh storage reads the file again.
+    auto* again = new TKitRegIniFile(f);
+    again->SetPath(File("state.ini"));
+    store->SetRegIniFile(again);
+    store->Load();
+    EXPECT_EQ(probe->Note(), r.note);
+    if (std::isnan(r.ratio))
+      EXPECT_TRUE(std::isnan(probe->Ratio()));
+    else
+      EXPECT_EQ(probe->Ratio(), r.ratio);
+    ui::Free(f);
+  }
+}
+
+// A value the file could not give back as it is (a line break; a character
+// the system page lacks) is refused: the other values are saved, the file
+// keeps the earlier value, and the save reports what it left out.
+TEST_F(StoreTest, ValuesTheFileCannotHoldAreRefusedAndReported) {
+  const struct {
+    const char* name;
+    rtl::String note;
+  } rows[] = {
+      {"CR LF", u"a\r\nb"},          {"LF", u"a\nb"},
+      {"outside GBK", rtl::U("𠮷")}, {"emoji", rtl::U("port 😀")},
+      {"Korean", rtl::U("한국어")},
+  };
+  auto* f = h.MakeForm<StoreForm>();
+  f->ini->SetPath(File("state.ini"));
+  f->edit->SetText(u"earlier");
+  for (const char16_t* item : {u"zero", u"one", u"two"}) f->combo->Items()->Add(item);
+  f->store->Save();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    f->edit->SetText(r.note);
+    f->check->SetChecked(!f->check->Checked());
+    f->combo->Items()->Clear();
+    f->combo->Items()->Add(u"first");
+    f->combo->Items()->Add(r.note);
+    f->combo->Items()->Add(u"third");
+    try {
+      f->store->Save();
+      ADD_FAILURE() << "no report";
+    } catch (const rtl::EIniFileException& e) {
+      EXPECT_NE(e.Message().find(u"edt.Text"), rtl::String::npos) << rtl::StringToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"cbb.Items[1]"), rtl::String::npos);
+    }
+    const std::string bytes = Read("state.ini");
+    EXPECT_NE(bytes.find("edt.Text=earlier\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(f->check->Checked() ? "chk.Checked=True\r\n" : "chk.Checked=False\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("cbb.Items[0]=first\r\ncbb.Items[1]=one\r\ncbb.Items[2]=third\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
+  }
+}
+
+// The same refusal at the storage itself, in each of its file encodings:
+// only what the encoding cannot carry is refused.
+TEST_F(StoreTest, IniModeRefusesWhatTheEncodingCannotCarry) {
+  const rtl::String lone = rtl::String(u"x") + char16_t(0xD842);
+  const struct {
+    TKitIniFileEncoding enc;
+    rtl::String value;
+    bool refused;
+  } rows[] = {
+      {feDefault, u"a\r\nb", true},       {feUTF8, u"a\r\nb", true},     {feUnicode, u"a\nb", true},
+      {feDefault, rtl::U("𠮷"), true},    {feUTF8, rtl::U("𠮷"), false}, {feUnicode, rtl::U("𠮷"), false},
+      {feDefault, rtl::U("中文"), false}, {feUTF8, lone, true},          {feUnicode, lone, false},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(n);
+    const rtl::String file = File(("enc" + std::to_string(n++) + ".ini").c_str());
+    {
+      TKitRegIniFile ini(nullptr);
+      ini.SetPath(file);
+      ini.SetFileEncoding(r.enc);
+      ini.WriteString(u"S", u"k", u"before");
+      if (r.refused) {
+        EXPECT_THROW(ini.WriteString(u"S", u"k", r.value), rtl::EIniFileException);
+        EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"before");
+      } else {
+        ini.WriteString(u"S", u"k", r.value);
+      }
+    }
+    TKitRegIniFile back(nullptr);
+    back.SetPath(file);
+    EXPECT_EQ(back.ReadString(u"S", u"k", u""), r.refused ? rtl::String(u"before") : r.value);
+  }
+  // The registry keeps line breaks: nothing is refused there.
+  TKitRegIniFile reg(nullptr);
+  reg.SetPathType(ptRegistry);
+  reg.SetPath(u"\\Software\\JQTest\\Store");
+  reg.WriteString(u"S", u"k", u"a\r\nb 𠮷");
+  EXPECT_EQ(reg.ReadString(u"S", u"k", u""), u"a\r\nb 𠮷");
+  reg.EraseSection(u"S");
 }
 
 TEST_F(StoreTest, SectionFallsBackToPropertiesOutsideAWindow) {

@@ -1,0 +1,150 @@
+// The two media: what the ini file can and cannot give back, read back and
+// in the file's bytes, and a flush that fails where nobody can be raised to.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/extended/ext_app_storage_media.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/files.h"
+#include "tests/platform/runtime/runtime_test_util.h"
+
+using namespace ext;
+using rtl::String;
+
+namespace {
+
+std::string FileBytes(const String& File) {
+  std::string b;
+  rtl::ReadFileBytes(File, b);
+  return b;
+}
+
+// The values the ini file gives back as they were written, byte for byte.
+TEST(AppStorageMedia, IniFileKeepsEveryValueItCanHold) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("settings.ini");
+  const struct {
+    const char* name;
+    String value;
+  } rows[] = {
+      {"empty", String()},
+      {"blanks around", u"  padded  "},
+      {"Chinese", rtl::U("轴 1 设置")},
+      {"outside the BMP", rtl::U("𠮷 😀")},
+      {"ini syntax", u"=;[x]=\"quoted\""},
+      {"tab and NUL", String(u"a\tb") + u'\0' + u"c"},
+      {"long", String(100000, u'字')},
+  };
+  {
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    auto* s = new TExtAppIniFileStorage(owner.get(), file);
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+      s->WriteString(u"Values\\V" + rtl::IntToStr(i), rows[i].value);
+    s->Flush();
+  }
+  const std::string bytes = FileBytes(file);
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(s->ReadString(u"Values\\V" + rtl::IntToStr(i), u"<missing>"), rows[i].value);
+    EXPECT_NE(bytes.find("V" + std::to_string(i) + "=" + rtl::StringToUtf8(rows[i].value) + "\r\n"),
+              std::string::npos);
+  }
+}
+
+// A value the ini file would give back changed is refused with the ini
+// file's error; the value held before stays, in memory and in the file. The
+// memory medium holds the same values as they are.
+TEST(AppStorageMedia, IniFileRefusesWhatItCannotGiveBack) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("settings.ini");
+  const struct {
+    const char* name;
+    String value;
+  } rows[] = {
+      {"CR LF", u"a\r\nb"},
+      {"LF", u"a\nb"},
+      {"CR", u"a\rb"},
+      {"trailing line break", u"line\r\n"},
+      {"lone high surrogate", String(u"x") + char16_t(0xD842)},
+      {"lone low surrogate", String(1, char16_t(0xDFB7)) + u"y"},
+  };
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* ini = new TExtAppIniFileStorage(owner.get(), file);
+  auto* memory = new TExtAppMemoryStorage(owner.get());
+  ini->WriteString(u"Cfg\\Text", u"earlier");
+  ini->Flush();
+  const std::string before = FileBytes(file);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_THROW(ini->WriteString(u"Cfg\\Text", r.value), rtl::EIniFileException);
+    EXPECT_EQ(ini->ReadString(u"Cfg\\Text", u"<missing>"), u"earlier");
+    memory->WriteString(u"Cfg\\Text", r.value);
+    EXPECT_EQ(memory->ReadString(u"Cfg\\Text", u"<missing>"), r.value);
+  }
+  ini->Flush();
+  EXPECT_EQ(FileBytes(file), before);
+  // A string list kept as one text is such a value too.
+  ui::TStringList lines;
+  lines.Add(u"one");
+  lines.Add(u"two");
+  ini->StorageOptions()->SetStoreStringListAsSingleString(true);
+  EXPECT_THROW(ini->WriteStringList(u"Cfg\\Lines", &lines, u"Item"), rtl::EIniFileException);
+  EXPECT_FALSE(ini->ValueStored(u"Cfg\\Lines"));
+}
+
+// At destruction a storage cannot raise: a file it cannot write is reported
+// through OnError, and the file keeps what it held.
+TEST(AppStorageMedia, AFlushThatFailsAtDestructionIsReported) {
+  rtl_test::TempDir dir;
+  const struct {
+    const char* name;
+    std::string file;
+    std::function<void(const std::string&)> spoil;
+  } cases[] = {
+      {"folder missing", dir.path() + "/gone/settings.ini", [](const std::string&) {}},
+      {"read-only file", dir.path() + "/ro.ini",
+       [](const std::string& f) {
+         rtl_test::PlaceFile(f, "[\\]\r\nOld=1\r\n\r\n", rtl_test::FileKind::ReadOnly);
+       }},
+      {"a folder in its place", dir.path() + "/folder.ini",
+       [](const std::string& f) { std::filesystem::create_directory(f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String file = rtl::Utf8ToString(c.file);
+    std::vector<String> errors;
+    {
+      auto owner = std::make_unique<ui::TComponent>(nullptr);
+      auto* s = new TExtAppIniFileStorage(owner.get(), file);
+      c.spoil(c.file);
+      s->OnError = [&errors](TExtCustomAppStorage*, const String& Message) { errors.push_back(Message); };
+      const std::string before = rtl_test::Snapshot(c.file);
+      s->WriteString(u"Unsaved", u"value");
+      owner.reset();
+      EXPECT_EQ(rtl_test::Snapshot(c.file), before);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(rtl::ExtractFileName(file)), String::npos) << rtl::StringToUtf8(errors[0]);
+  }
+  // Written successfully: nothing is reported.
+  std::vector<String> errors;
+  {
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    auto* s = new TExtAppIniFileStorage(owner.get(), dir.File("ok.ini"));
+    s->OnError = [&errors](TExtCustomAppStorage*, const String& Message) { errors.push_back(Message); };
+    s->WriteString(u"Saved", u"value");
+  }
+  EXPECT_TRUE(errors.empty());
+  EXPECT_NE(FileBytes(dir.File("ok.ini")).find("Saved=value\r\n"), std::string::npos);
+}
+
+}  // namespace
