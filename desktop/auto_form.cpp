@@ -184,6 +184,9 @@ TAutoFrm::TAutoFrm(TComponent* AOwner) : TForm(AOwner), mem_Code(Code_Fields()),
   grid_Code = Place<grid::TDBGridEx>(this, this, u"grid_Code", 255, 60, 427, 500);
   grid_Code->SetAlign(alClient);
   Setup_Grid(grid_Code, mem_Code.DataSource(), true);
+  // Ctrl+Delete in the table deletes through the dataset, not through
+  // 删除: the script differs from its file all the same.
+  mem_Code.DataSet()->AfterDelete = [this](db::TDataSet*) { bSaved = false; };
 
   dlgOpen_Auto = new TOpenDialog(this);
   dlgOpen_Auto->SetName(u"dlgOpen_Auto");

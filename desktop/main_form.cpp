@@ -436,6 +436,9 @@ void TMainFrm::btn_SetupClick(TObject*) {
   if (F_Axis_Num < 1) return;
   ConfigFrm->Set_Config(F_Axis_Num, F_Encoder_Num);
   ConfigFrm->ShowModal();
+  // The panels are rebuilt from the settings file: the distances typed into
+  // them go there first, as the program's end would write them.
+  Save_Axis_Steps();
   Load_Axis_Config();
   Create_Axis_Frames();
 }

@@ -901,6 +901,25 @@ TEST_F(AutoRunTest, TheProgramAsksBeforeUnsavedStepsAreLost) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+TEST_F(AutoRunTest, AStepDeletedInTheGridIsUnsavedToo) {
+  SimulatedController sim;
+  grid::TDBGridEx* code = ThreeStepsFirstClicked(sim);
+  const std::string path = (dir / "three.txt").string();
+  h->AnswerFileDialog(rtl::FromSysPath(path));
+  h->Click(AutoFrm->btn_Save);
+  ASSERT_FALSE(AutoFrm->Unsaved());
+  // Ctrl+Delete in the table deletes as 删除 does: the file no longer
+  // holds what the window shows, so ending the program asks.
+  h->Click(code, CellCentre(code, 0, 0));
+  h->AnswerMessageBox(IDOK);
+  h->Key(code, ui::VK_DELETE, ui::TShiftState{ui::ssCtrl});
+  ASSERT_EQ(AutoFrm->mem_Code.RecordCount(), 2);
+  EXPECT_TRUE(AutoFrm->Unsaved());
+  h->AnswerMessageBox(IDCANCEL);
+  desktop::MainFrm->Close();
+  EXPECT_FALSE(Application->Terminated());
+}
+
 TEST_F(AutoRunTest, TheEndOfARunShowsWhereTheAxesCameToRest) {
   SimulatedController sim;
   Open(sim, 1);

@@ -464,6 +464,16 @@ void AutoRunBoxes(const std::string& Link, const std::string& Script) {
     Check(AutoFrm->mem_Code.RecordCount() == rows, "boxes: Escape deleted nothing");
     stays_above("after the delete questions");
   }
+  {  // The first click after the questions is the user's, not the box's.
+    const std::string after = std::filesystem::path(Script).parent_path() / ("after_boxes_" + Link + ".txt");
+    ui::SetFileDialogHook([&](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
+      return R.Save ? std::optional<rtl::String>(rtl::FromSysPath(after)) : std::nullopt;
+    });
+    Click(AutoFrm->btn_Save);
+    WaitFor([&] { return !FileBytes(after).empty(); }, 3000);
+    ui::SetFileDialogHook(nullptr);
+    Check(!FileBytes(after).empty(), "boxes: the first click after the delete questions reaches 保存方案");
+  }
   std::string list;
   for (const std::string& w : wrong) list += " [" + w + "]";
   Check(wrong.empty(), "boxes: every box belonged to the auto-run window" + list);
