@@ -387,7 +387,10 @@ std::vector<int> TAutoFrm::Moving_Axes() {
   if (Link_Watch().Lost()) return moving;
   for (int i = 0; i < F_Axis_Num; ++i) {
     std::int32_t run = 0;
-    if (JQ_Get_Axis_Status_Run(static_cast<std::uint16_t>(i), &run) == 0 && run != 0) moving.push_back(i);
+    // One question unanswered: the next would wait out its time-out too,
+    // and the stops that follow would go out that much later.
+    if (JQ_Get_Axis_Status_Run(static_cast<std::uint16_t>(i), &run) != 0) break;
+    if (run != 0) moving.push_back(i);
   }
   return moving;
 }

@@ -872,6 +872,24 @@ TEST_F(AutoRunTest, ClosingTheWindowSaysWhichMovingAxesItStopped) {
             "自动运行窗口关闭, 第1轴, 第3轴 已停止");
 }
 
+TEST_F(AutoRunTest, ClosingTheWindowAsksNoMoreAxesOnceOneGoesUnanswered) {
+  SimulatedController sim;
+  Open(sim, 3);
+  // Every status question goes wrong, the stops still go through: the
+  // window asks once, then sends its stops without waiting out the rest.
+  sim.controller.SetFault({jqsim::FaultKind::WrongEcho, 0, -1, kStatus});
+  sim.controller.ClearLog();
+  AutoFrm->Close();
+  int asked_after_first = 0;
+  for (const Request& r : sim.Requests({kStatus}))
+    if (std::get<1>(r) != 0) ++asked_after_first;
+  EXPECT_EQ(asked_after_first, 0);
+  EXPECT_EQ(
+      sim.Requests(kRunner),
+      (std::vector<Request>{{126, 0, 0}, {116, 0, 0}, {126, 1, 0}, {116, 1, 0}, {126, 2, 0}, {116, 2, 0}}));
+  EXPECT_EQ(Log().back(), "停止");
+}
+
 TEST_F(AutoRunTest, TheProgramAsksBeforeUnsavedStepsAreLost) {
   SimulatedController sim;
   Open(sim, 1);
