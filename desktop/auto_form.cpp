@@ -10,6 +10,7 @@
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
 #include "desktop/link_watch.h"
+#include "desktop/main_form.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "desktop/form_layout.h"
@@ -183,6 +184,9 @@ TAutoFrm::TAutoFrm(TComponent* AOwner) : TForm(AOwner), mem_Code(Code_Fields()),
   grid_Code = Place<grid::TDBGridEx>(this, this, u"grid_Code", 255, 60, 427, 500);
   grid_Code->SetAlign(alClient);
   Setup_Grid(grid_Code, mem_Code.DataSource(), true);
+  // Ctrl+Delete in the table deletes through the dataset, not through
+  // 删除: the script differs from its file all the same.
+  mem_Code.DataSet()->AfterDelete = [this](db::TDataSet*) { bSaved = false; };
 
   dlgOpen_Auto = new TOpenDialog(this);
   dlgOpen_Auto->SetName(u"dlgOpen_Auto");
@@ -219,10 +223,14 @@ void TAutoFrm::FormShow(TObject*) {
 }
 
 void TAutoFrm::Fit_Status_Columns() {
-  std::vector<grid::TColumnEx*> columns = grid_Status->VisibleColumns();
-  if (columns.size() != 2) return;
-  grid::TColumnEx* axis = columns[0];
-  grid::TColumnEx* pos = columns[1];
+  // Found by field: the user may have dragged the columns to other places.
+  grid::TColumnEx* axis = nullptr;
+  grid::TColumnEx* pos = nullptr;
+  for (grid::TColumnEx* c : grid_Status->VisibleColumns()) {
+    if (c->FieldName() == u"Axis") axis = c;
+    if (c->FieldName() == u"Pos") pos = c;
+  }
+  if (!axis || !pos) return;
   TCanvas* canvas = grid_Status->Canvas();
   TFont kept;
   kept.Assign(canvas->Font());
@@ -318,6 +326,9 @@ void TAutoFrm::btn_OpenClick(TObject*) {
   const int steps = static_cast<int>(read.Steps.size());
   mem_Code.Assign(read.Steps);
   Script_Encoding = encoding;
+  // What was read is what the file holds; the lines after a stop were not
+  // the user's and are not lost by this program.
+  bSaved = true;
   if (read.Stop_Line > 0)
     MessageDlg(rtl::Format(u"方案文件第 %d 行无法读取 (%s), 读取在此停止, 已读入 %d 步。",
                            {read.Stop_Line, read.Stop_Reason, steps}),
@@ -334,7 +345,9 @@ void TAutoFrm::Set_Run_State(int State) {
   btn_AutoRun->SetEnabled(State != kRunning);
   btn_AutoPause->SetEnabled(State == kRunning);
   btn_AutoStop->SetEnabled(!stopped);
-  btn_AutoHalt->SetEnabled(!stopped);
+  // An emergency stop stays within reach whatever moves the axes: this
+  // window may cover the main window and its own emergency stop.
+  btn_AutoHalt->SetEnabled(true);
   grid_Code->SetEnabled(stopped);
 }
 
@@ -359,7 +372,41 @@ void TAutoFrm::btn_AutoHaltClick(TObject*) {
   Set_Run_State(kStopped);
 }
 
-void TAutoFrm::FormClose(TObject* Sender, TCloseAction&) { btn_AutoStopClick(Sender); }
+void TAutoFrm::FormClose(TObject* Sender, TCloseAction&) {
+  const std::vector<int> moving = Moving_Axes();
+  btn_AutoStopClick(Sender);
+  // Motion this window did not start is stopped too (the safe side); the
+  // user hears of it where the main window shows it.
+  if (!moving.empty() && MainFrm)
+    MainFrm->msg_Main->SetCaption(u"自动运行窗口关闭, " + Axes_Text(moving) + u" 已停止");
+}
+
+std::vector<int> TAutoFrm::Moving_Axes() {
+  std::vector<int> moving;
+  // A lost controller would make each question wait out its time-out.
+  if (Link_Watch().Lost()) return moving;
+  for (int i = 0; i < F_Axis_Num; ++i) {
+    std::int32_t run = 0;
+    // One question unanswered: the next would wait out its time-out too,
+    // and the stops that follow would go out that much later.
+    if (JQ_Get_Axis_Status_Run(static_cast<std::uint16_t>(i), &run) != 0) break;
+    if (run != 0) moving.push_back(i);
+  }
+  return moving;
+}
+
+rtl::String TAutoFrm::Axes_Text(const std::vector<int>& Axes) const {
+  rtl::String text;
+  for (int i : Axes) {
+    if (!text.empty()) text += u", ";
+    text += i < static_cast<int>(g_Axis_Config.size())
+                ? g_Axis_Config[static_cast<std::size_t>(i)].Axis_Caption
+                : u"第" + rtl::IntToStr(i + 1) + u"轴";
+  }
+  return text;
+}
+
+bool TAutoFrm::Unsaved() const { return !bSaved && !mem_Code.IsEmpty(); }
 
 void TAutoFrm::Run_Start() {
   if (btn_AutoStop->Enabled()) {
@@ -383,13 +430,21 @@ void TAutoFrm::Run_Pause() {
 
 void TAutoFrm::Run_Stop() {
   tmr_Auto->SetEnabled(false);
+  const std::vector<int> moving = Moving_Axes();
   bool sent = true;
   for (int i = 0; i < F_Axis_Num; ++i) {
     sent = JQ_Set_Axis_Home_Stop(static_cast<std::uint16_t>(i)) == 0 && sent;
     sent = JQ_Set_Axis_Position_Stop(static_cast<std::uint16_t>(i)) == 0 && sent;
   }
   Add_Log(LoadResString(rsStop));
+  if (!moving.empty()) Add_Log(u"已停止运动中的轴: " + Axes_Text(moving));
   if (!sent) Add_Log(kStopNotSent);
+  Run_Ended();
+}
+
+void TAutoFrm::Run_Ended() {
+  // The table shows where the axes came to rest, not a mid-move poll.
+  if (tmr_AutoStatus->Enabled() && !Link_Watch().Lost()) tmr_AutoStatusTimer(tmr_AutoStatus);
   tmr_AutoStatus->SetEnabled(false);
 }
 
@@ -398,7 +453,7 @@ void TAutoFrm::Run_Halt() {
   const bool sent = JQ_Set_Axis_Halt_All() == 0;
   Add_Log(LoadResString(rsStop));
   if (!sent) Add_Log(kStopNotSent);
-  tmr_AutoStatus->SetEnabled(false);
+  Run_Ended();
 }
 
 bool TAutoFrm::Axis_Stopped(std::uint16_t Axis) {

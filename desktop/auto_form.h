@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "desktop/auto_code.h"
 #include "platform/runtime/codepage.h"
@@ -89,6 +90,8 @@ class TAutoFrm : public ui::TForm {
   // Adds a step as the edit group does (before the current row when
   // Code.bInsert), normalised by its action.
   void Add_Code(const TAutoCode& Code);
+  // Steps added or deleted since the script was last loaded or saved.
+  bool Unsaved() const;
 
  private:
   void Set_Run_State(int State);
@@ -96,6 +99,11 @@ class TAutoFrm : public ui::TForm {
   void Run_Pause();
   void Run_Stop();
   void Run_Halt();
+  // A run ended: one last refresh of the position table, then no more.
+  void Run_Ended();
+  // The axes the controller reports as moving.
+  std::vector<int> Moving_Axes();
+  rtl::String Axes_Text(const std::vector<int>& Axes) const;
   bool Run_Step();
   bool Step_Move(bool Absolute);
   bool Step_Zero();

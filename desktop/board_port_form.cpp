@@ -111,6 +111,7 @@ TBoardPortFrm::TBoardPortFrm(TComponent* AOwner) : TForm(AOwner) {
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnShow = [this](TObject*) { Shown_Port = edt_Port->Value(); };
 }
 
 TBoardPortFrm::~TBoardPortFrm() {
@@ -130,6 +131,12 @@ void TBoardPortFrm::FormCreate(TObject*) {
 // The dialog closes and the chosen link is opened either way: what could not
 // be remembered is said once, here, and does not stop the connect.
 void TBoardPortFrm::FormClose(TObject*, TCloseAction&) {
+  // Cancelled (取消 or Escape): a port typed but never checked is not
+  // remembered; the rest is kept as at every close.
+  if (ModalResult() != mrOk) {
+    const double typed = edt_Port->Value();
+    if (typed < kPortMin || typed > kPortMax) edt_Port->SetValue(Shown_Port);
+  }
   try {
     KitPropertyStore1->Save();
   } catch (const rtl::Exception& e) {

@@ -41,6 +41,10 @@ class TBoardPortFrm : public ui::TForm {
 
   void FormCreate(ui::TObject* Sender);
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+
+ private:
+  // The port as the dialog opened with it; a cancelled dialog keeps it.
+  double Shown_Port = 0;
 };
 
 extern TBoardPortFrm* BoardPortFrm;

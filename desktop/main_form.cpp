@@ -17,6 +17,7 @@
 #include "desktop/input_form.h"
 #include "desktop/link_watch.h"
 #include "desktop/output_form.h"
+#include "desktop/program_messages.h"
 #include "desktop/run_all_form.h"
 #include "desktop/run_config_form.h"
 #include "desktop/settings_file.h"
@@ -37,6 +38,8 @@ const TClassInfo& TMainFrm::StaticClassInfo() {
 namespace {
 
 const rtl::String kLogoFile = u"logo.bmp";
+// Asked before the program ends with auto-run steps nobody saved.
+constexpr char16_t kUnsavedScriptText[] = u"自动运行的方案尚未保存, 退出程序将丢失未保存的动作。确认退出？";
 const rtl::String kCompanyFile = u"company.txt";
 
 TToolButton* NewToolButton(TMainFrm* Form, TToolBar* Bar, const char16_t* Name, const rtl::String& Caption,
@@ -280,6 +283,7 @@ TMainFrm::TMainFrm(TComponent* AOwner) : TForm(AOwner) {
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnCloseQuery = [this](TObject* s, bool& CanClose) { FormCloseQuery(s, CanClose); };
 
   Link_Watch().Reset();
   Link_Watch().OnChange = [this](bool Lost) {
@@ -323,6 +327,11 @@ void TMainFrm::FormCreate(TObject*) {
 }
 
 void TMainFrm::FormShow(TObject*) { JQ_Init(); }
+
+void TMainFrm::FormCloseQuery(TObject*, bool& CanClose) {
+  // The auto-run script lives only in memory until it is saved.
+  if (AutoFrm && AutoFrm->Unsaved()) CanClose = AskOkCancel(kUnsavedScriptText, LoadResString(rsTip));
+}
 
 void TMainFrm::FormClose(TObject*, TCloseAction&) {
   Save_Axis_Steps();
@@ -427,6 +436,9 @@ void TMainFrm::btn_SetupClick(TObject*) {
   if (F_Axis_Num < 1) return;
   ConfigFrm->Set_Config(F_Axis_Num, F_Encoder_Num);
   ConfigFrm->ShowModal();
+  // The panels are rebuilt from the settings file: the distances typed into
+  // them go there first, as the program's end would write them.
+  Save_Axis_Steps();
   Load_Axis_Config();
   Create_Axis_Frames();
 }

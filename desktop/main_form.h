@@ -51,6 +51,8 @@ class TMainFrm : public ui::TForm {
   void FormCreate(ui::TObject* Sender);
   void FormShow(ui::TObject* Sender);
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  // Asks before unsaved auto-run steps are lost with the program.
+  void FormCloseQuery(ui::TObject* Sender, bool& CanClose);
   void btn_ScanClick(ui::TObject* Sender);
   void btn_SetupClick(ui::TObject* Sender);
   void btn_RunAllClick(ui::TObject* Sender);

@@ -10,6 +10,7 @@
 #include "desktop/output_form.h"
 #include "desktop/rs_form.h"
 #include "components/support/panels/kit_colors.h"
+#include "components/support/ports/com_combo_box.h"
 #include "desktop/run_all_form.h"
 #include "desktop/save_reg_form.h"
 #include "desktop/stream_circle_form.h"
@@ -28,6 +29,7 @@ namespace desktop {
 
 void Start_Modules() {
   kit::InitPanelLibrary();
+  kit::InitComPortsModule();
   aux::Res_String_Registry_Startup();
   // The grid's shared drag windows are made on first use; the editor tools
   // take the system metrics and the button-face cache now.
@@ -43,6 +45,7 @@ void Stop_Modules() {
   grid::DoneEditorTools();
   grid::FreeSharedGridWindows();
   aux::Res_String_Registry_Shutdown();
+  kit::DoneComPortsModule();
   kit::DonePanelLibrary();
 }
 

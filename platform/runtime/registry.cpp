@@ -546,7 +546,9 @@ std::vector<Value> BuildSerialComm() {
     for (const auto& v : it->second.values) {
       const bool dup =
           std::any_of(values.begin(), values.end(), [&](const Value& x) { return SameText(x.name, v.name); });
-      if (!dup && !v.bad) values.push_back(v);
+      // One whose data does not read is offered too: enumerating it answers
+      // ERROR_INVALID_DATA under its name, so the reader can say which.
+      if (!dup) values.push_back(v);
     }
   }
   return values;

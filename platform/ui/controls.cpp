@@ -1700,6 +1700,14 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
       if (auto* form = dynamic_cast<TCustomForm*>(this); form && !IsClient) {
         bool r = Base(e);
         form->SyncWindowState();
+        form->WindowStateChangedBySystem();
+        return r;
+      }
+      return Base(e);
+    case QEvent::WindowActivate:
+      if (auto* form = dynamic_cast<TCustomForm*>(this); form && !IsClient && Source == widget_) {
+        bool r = Base(e);
+        form->WindowActivated();
         return r;
       }
       return Base(e);

@@ -1,12 +1,21 @@
 #include "platform/ui/dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt_bridge.h"
@@ -155,6 +164,56 @@ int MessageDlg(const String& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) {
 
 // --- file dialogs -------------------------------------------------------------------
 
+namespace {
+
+// Names a file's kind and picks its icon by its name alone: the toolkit's
+// own provider reads a file's first bytes when the name says nothing, and
+// a read of /proc/kmsg or a device never returns.
+class NameOnlyIconProvider : public QFileIconProvider {
+ public:
+  QIcon icon(IconType Type) const override { return QFileIconProvider::icon(Type); }
+  QIcon icon(const QFileInfo& Info) const override {
+    return QFileIconProvider::icon(Info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+  }
+  QString type(const QFileInfo& Info) const override {
+    if (!Info.isFile()) return QFileIconProvider::type(Info);
+    const QMimeType mime = mimes_.mimeTypeForFile(Info.fileName(), QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeDatabase mimes_;
+};
+
+// The detail columns show their widest usual texts whole.
+void FitDetailColumns(QFileDialog& Dialog) {
+  auto* view = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view) return;
+  const QFontMetrics fm(view->font());
+  const int pad = fm.horizontalAdvance(QLatin1Char('M')) * 2;
+  const QString widest[] = {QStringLiteral("1023.99 bytes"), QStringLiteral("Plain text document"),
+                            QStringLiteral("2026-12-31 23:59:59")};
+  QHeaderView* header = view->header();
+  for (int column = 1; column <= 3 && column < header->count(); ++column)
+    header->resizeSection(
+        column, std::max(header->sectionSize(column), fm.horizontalAdvance(widest[column - 1]) + pad));
+  header->resizeSection(0, std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('M')) * 24));
+}
+
+// Once shown (and laid out): wide enough to show every column without
+// scrolling sideways, where the screen allows.
+void WidenToDetailColumns(QFileDialog& Dialog) {
+  auto* view = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view || !view->isVisible()) return;
+  QHeaderView* header = view->header();
+  const int pad = view->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 2;
+  int wanted = Dialog.width() - view->viewport()->width() + header->length() + pad;
+  if (const QScreen* screen = Dialog.screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+  if (wanted > Dialog.width()) Dialog.resize(wanted, Dialog.height());
+}
+
+}  // namespace
+
 void SetFileDialogHook(TFileDialogHook Hook) { g_fileHook = std::move(Hook); }
 
 const TClassInfo& TOpenDialog::StaticClassInfo() {
@@ -177,12 +236,23 @@ bool TOpenDialog::Execute() {
     chosen = g_fileHook(r);
   } else {
     QString dir = qt::Q(InitialDir.empty() ? FileName : InitialDir + u"/" + FileName);
-    QFileDialog::Options opts;
+    // The toolkit's own dialog everywhere, so that its view of the files
+    // comes from the provider below.
+    QFileDialog::Options opts = QFileDialog::DontUseNativeDialog;
     if (!Options.Contains(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
     QPointer<QWidget> owner = qt::DialogOwner();
-    QString name =
-        IsSave() ? QFileDialog::getSaveFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts)
-                 : QFileDialog::getOpenFileName(owner, qt::Q(Title), dir, QtFilter(Filter), nullptr, opts);
+    NameOnlyIconProvider icons;
+    QString name;
+    {
+      QFileDialog dialog(owner, qt::Q(Title), dir, QtFilter(Filter));
+      dialog.setOptions(opts);
+      dialog.setIconProvider(&icons);
+      dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+      dialog.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+      FitDetailColumns(dialog);
+      QTimer::singleShot(0, &dialog, [&dialog] { WidenToDetailColumns(dialog); });
+      if (dialog.exec() == QDialog::Accepted) name = dialog.selectedFiles().value(0);
+    }
     qt::DialogClosed(owner);
     if (!name.isEmpty()) chosen = qt::S(name);
   }

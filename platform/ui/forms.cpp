@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -127,10 +128,11 @@ void TCustomForm::ApplyWindowFlags() {
       break;
     case bsSingle:
     case bsSizeable:
-      // A window the main form owns is a dialog-type window to the window
-      // system: only those carry their owner (WM_TRANSIENT_FOR) under X, and
-      // the window manager then keeps them above it.
-      f = (OwnedByMainForm() ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | menu;
+      // A plain window, owned by nobody in the window system's eyes: window
+      // managers minimise a window together with the one it is transient
+      // for, so a side window transient for the main form would take the
+      // whole program with it. The main form keeps these in front itself.
+      f = Qt::Window | Qt::WindowTitleHint | menu;
       if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMinimize))
         f |= Qt::WindowMinimizeButtonHint;
       if (borderIcons_.Contains(biSystemMenu) && borderIcons_.Contains(biMaximize))
@@ -300,16 +302,35 @@ bool TCustomForm::OwnedByMainForm() const {
 }
 
 void TCustomForm::KeepAboveMainForm() {
-  // The main form owns the program's other windows, so they stay above it
-  // (also when it is maximised and clicked); a modal window keeps the owner
-  // it was given when it opened.
-  if (!OwnedByMainForm() || modal_) return;
-  TCustomForm* main = Application->MainForm();
-  if (!main->HandleAllocated()) return;
-  widget_->winId();
-  main->Widget()->winId();
-  QWindow* window = widget_->windowHandle();
-  if (window && !window->transientParent()) window->setTransientParent(main->Widget()->windowHandle());
+  // A window shown modeless is nobody's transient (see ApplyWindowFlags),
+  // also when it was shown modally before.
+  if (!OwnedByMainForm() || modal_ || !widget_->windowHandle()) return;
+  widget_->windowHandle()->setTransientParent(nullptr);
+}
+
+void TCustomForm::WindowActivated() {
+  // The main form activated (clicked, restored) brings the program's other
+  // shown windows back in front of it, as owned windows stay; one the user
+  // minimised stays minimised.
+  if (!Application || Application->MainForm() != this) return;
+  for (int i = 0; i < Application->ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
+    if (!form || form == this || form->Parent() || form->modal_ || !form->Showing()) continue;
+    if (form->widget_->windowState() & Qt::WindowMinimized) continue;
+    form->widget_->raise();
+  }
+}
+
+void TCustomForm::WindowStateChangedBySystem() {
+  // A modal window minimised would leave its owners blocked with nothing
+  // to answer (and the window manager minimises its owners with it): it
+  // comes back at once.
+  if (!modal_ || !widget_ || !(widget_->windowState() & Qt::WindowMinimized)) return;
+  QPointer<QWidget> w = widget_;
+  QTimer::singleShot(0, w, [w] {
+    if (w && (w->windowState() & Qt::WindowMinimized))
+      w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  });
 }
 
 void TCustomForm::TextChanged() {
@@ -320,6 +341,9 @@ void TCustomForm::TextChanged() {
 void TCustomForm::Show() {
   SetVisible(true);
   if (widget_) {
+    // Shown again while minimised: the window comes back as it was.
+    if (widget_->windowState() & Qt::WindowMinimized)
+      widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
     widget_->raise();
     widget_->activateWindow();
   }
@@ -398,6 +422,7 @@ TModalResult TCustomForm::ShowModal() {
   // going away); from then on only the loop on this stack may be touched.
   auto alive = alive_;
   QPointer<QWidget> owner = qt::DialogOwner();
+  bool madeDialog = false;
   auto finish = [&] {
     if (Application) Application->LeaveModal(&loop);
     qt::DialogClosed(owner);
@@ -407,10 +432,17 @@ TModalResult TCustomForm::ShowModal() {
     if (widget_) {
       SetVisible(false);
       widget_->setWindowModality(Qt::NonModal);
+      if (madeDialog) ApplyWindowFlags();
     }
   };
-  // Kept above the window that opened it, as a modal window must be.
+  // Kept above the window that opened it, as a modal window must be; only
+  // a dialog-type window carries its owner to the window system.
   if (owner && owner != widget_) {
+    if (widget_->windowType() == Qt::Window) {
+      madeDialog = true;
+      widget_->setWindowFlags((widget_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+      BoundsChanged(BoundsRect());
+    }
     widget_->winId();
     owner->winId();
     widget_->windowHandle()->setTransientParent(owner->windowHandle());

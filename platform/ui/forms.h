@@ -97,6 +97,10 @@ class TCustomForm : public TScrollingWinControl {
   void BoundsChanged(const TRect& OldBounds) override;
   void ForgetControl(TControl* Removed);
   void SyncWindowState();
+  // From the window host: the form's window became the active one; the
+  // window system changed its state (minimised it, restored it).
+  void WindowActivated();
+  void WindowStateChangedBySystem();
 
  private:
   void ApplyWindowFlags();

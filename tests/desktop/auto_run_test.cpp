@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "include/JQ_API.h"
@@ -60,7 +61,8 @@ ui::TPoint CellCentre(grid::TDBGridEx* Grid, int Row, int Col) {
 
 constexpr int kStatus = 121;
 // What the runner sends (the position table's polls are left out).
-const std::initializer_list<int> kRunner = {107, 184, 185, 112, 114, 115, 124, 174, 175, 125, 122, 126, 116, 118};
+const std::initializer_list<int> kRunner = {107, 184, 185, 112, 114, 115, 124,
+                                            174, 175, 125, 122, 126, 116, 118};
 
 TAutoCode Step(int ID, const char16_t* Action, double Param, int Delay, int Count, bool Insert = false) {
   TAutoCode c;
@@ -128,8 +130,8 @@ TEST_F(AutoRunTest, AddedStepsAreNormalisedByTheirAction) {
     int count_kept;
   };
   const Case cases[] = {
-      {u"绝对定位", u"3", u"5", u"Abs", 3, 1},   {u"归零", u"7.5", u"4", u"Zero", 0, 1},
-      {u"相对定位", u"-2.5", u"4", u"Rel", -2.5, 4}, {u"暂停", u"9", u"9", u"Pause", 0, 1},
+      {u"绝对定位", u"3", u"5", u"Abs", 3, 1},          {u"归零", u"7.5", u"4", u"Zero", 0, 1},
+      {u"相对定位", u"-2.5", u"4", u"Rel", -2.5, 4},    {u"暂停", u"9", u"9", u"Pause", 0, 1},
       {u"坐标调整", u"1.25", u"3", u"Adjust", 1.25, 1},
   };
   for (const Case& c : cases) {
@@ -245,7 +247,8 @@ TEST_F(AutoRunTest, TheScriptTableShowsTheDatasetsVisibleFields) {
   std::vector<rtl::String> names, titles;
   ext::TExtMemoryData* ds = AutoFrm->mem_Code.DataSet();
   for (int i = 0; i < ds->FieldCount(); ++i) names.push_back(ds->Fields(i)->FieldName());
-  EXPECT_EQ(names, (std::vector<rtl::String>{u"ID", u"Axis", u"Action", u"Caption", u"Param", u"Delay", u"Count"}));
+  EXPECT_EQ(names,
+            (std::vector<rtl::String>{u"ID", u"Axis", u"Action", u"Caption", u"Param", u"Delay", u"Count"}));
   titles = Titles(AutoFrm->grid_Code);
   EXPECT_EQ(titles, (std::vector<rtl::String>{u"轴名称", u"动作", u"参数", u"延时(ms)", u"循环次数"}));
   std::vector<rtl::String> row;
@@ -264,7 +267,8 @@ TEST_F(AutoRunTest, TheScriptTableShowsTheDatasetsVisibleFields) {
 TEST(ScriptLineTest, SplitsAndParsesAsTheFileFormatSays) {
   using desktop::Parse_Script_Line;
   using desktop::Split_Script_Line;
-  EXPECT_EQ(Split_Script_Line(u"0,,X,Rel,1,0,1"), (std::vector<rtl::String>{u"0", u"X", u"Rel", u"1", u"0", u"1"}));
+  EXPECT_EQ(Split_Script_Line(u"0,,X,Rel,1,0,1"),
+            (std::vector<rtl::String>{u"0", u"X", u"Rel", u"1", u"0", u"1"}));
   EXPECT_EQ(Split_Script_Line(u"0,\"a,b\",Rel"), (std::vector<rtl::String>{u"0", u"\"a,b\"", u"Rel"}));
   EXPECT_EQ(Split_Script_Line(u" 0 , X"), (std::vector<rtl::String>{u" 0 ", u" X"}));
 
@@ -338,7 +342,9 @@ TEST_F(AutoRunTest, ASavedScriptKeepsTheEncodingItWasReadIn) {
   } cases[] = {
       // 5A CE BB is also well-formed UTF-8 ("Zλ"); without a mark it is GBK.
       {"GBK", "0,Z\xCE\xBB,Rel,1,0,1\r\n"},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" "0,Z\xE4\xBD\x8D,Rel,1,0,1\r\n"},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF"
+       "0,Z\xE4\xBD\x8D,Rel,1,0,1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,7 +376,12 @@ TEST_F(AutoRunTest, LoadingStopsAtTheFirstBadLineAndSaysWhere) {
       {"lower-case code", "0,X,Rel,1,0,1\r\n1,X,rel,1,0,1\r\n", {0}, 2},
       {"number that does not read", "0,X,Rel,1,0,1\r\n1,X,Rel,1,0,one\r\n0,X,Rel,1,0,1\r\n", {0}, 2},
       {"dropped empty field, blank end", "0,,X,Rel,1,0,1\n1,Y,Abs,2,0,1\n\n", {0, 1}, 0},
-      {"UTF-8 text with its mark", "\xEF\xBB\xBF" "0,\xE7\xAC\xAC" "1\xE8\xBD\xB4,Rel,1,0,1\r\n", {0}, 0},
+      {"UTF-8 text with its mark",
+       "\xEF\xBB\xBF"
+       "0,\xE7\xAC\xAC"
+       "1\xE8\xBD\xB4,Rel,1,0,1\r\n",
+       {0},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,7 +424,8 @@ TEST_F(AutoRunTest, AFolderChosenAsTheScriptFileIsNamedAsOne) {
   std::filesystem::create_directory(dir / "folder.txt");
   const rtl::String folder = rtl::FromSysPath((dir / "folder.txt").string());
   auto says_folder = [](const rtl::Exception& e) {
-    return e.Message().find(u"文件夹") != rtl::String::npos && e.Message().find(u"folder.txt") != rtl::String::npos;
+    return e.Message().find(u"文件夹") != rtl::String::npos &&
+           e.Message().find(u"folder.txt") != rtl::String::npos;
   };
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open ? "open" : "save");
@@ -456,8 +468,14 @@ TEST_F(AutoRunTest, RelativeStepRepeatsThreeTimesThenTheRunHalts) {
   expected.push_back("停止");
   EXPECT_EQ(Log(), expected);
   std::vector<Request> sent = sim.Requests(kRunner);
-  EXPECT_EQ(sent, (std::vector<Request>{{107, 0, 0}, {184, 0, 6400}, {185, 0, 6400}, {112, 0, 6400},
-                                        {115, 0, 6400}, {115, 0, 6400}, {115, 0, 6400}, {118, 0, 0}}));
+  EXPECT_EQ(sent, (std::vector<Request>{{107, 0, 0},
+                                        {184, 0, 6400},
+                                        {185, 0, 6400},
+                                        {112, 0, 6400},
+                                        {115, 0, 6400},
+                                        {115, 0, 6400},
+                                        {115, 0, 6400},
+                                        {118, 0, 0}}));
   EXPECT_TRUE(AutoFrm->btn_AutoRun->Enabled());
   EXPECT_TRUE(AutoFrm->grid_Code->Enabled());
   // While it ran, the position table was refreshed twice a second.
@@ -473,8 +491,9 @@ TEST_F(AutoRunTest, RepeatRunsTheScriptAgainFromTheFirstRow) {
   sim.controller.ClearLog();
   h->Click(AutoFrm->btn_AutoRun);
   Run_To_End();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"开始运行", "第2轴 坐标调整完成", "第1轴 归零结束", "方案执行完成 1",
-                                             "第2轴 坐标调整完成", "第1轴 归零结束", "方案执行完成 2", "停止"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"开始运行", "第2轴 坐标调整完成", "第1轴 归零结束", "方案执行完成 1",
+                                      "第2轴 坐标调整完成", "第1轴 归零结束", "方案执行完成 2", "停止"}));
   std::vector<Request> homing = {{124, 0, 0}, {174, 0, 6400}, {175, 0, 6400}, {125, 0, -6400}};
   std::vector<Request> expected = {{122, 1, 12800}};
   expected.insert(expected.end(), homing.begin(), homing.end());
@@ -510,8 +529,11 @@ TEST_F(AutoRunTest, AControllerThatStopsAnsweringEndsTheRunAndIsReported) {
   EXPECT_NE(desktop::MainFrm->msg_Main->Caption(), desktop::kLinkLostText);
   // Stopping (closing the window stops whatever the state) while the
   // controller answers logs no failure.
+  // The axis still reported moving is named.
   AutoFrm->btn_AutoStopClick(nullptr);
-  EXPECT_EQ(Log().back(), "停止");
+  const std::vector<std::string> after = Log();
+  EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()),
+            (std::vector<std::string>{"停止", "已停止运动中的轴: 第1轴"}));
 }
 
 TEST_F(AutoRunTest, PauseKeepsThePlaceAndStopSendsStopsToEveryAxis) {
@@ -537,14 +559,16 @@ TEST_F(AutoRunTest, PauseKeepsThePlaceAndStopSendsStopsToEveryAxis) {
   h->Click(AutoFrm->btn_AutoRun);
   h->Advance(50 * 4);
   // The pause row paused the run by itself, with the next row current.
-  EXPECT_EQ(Log(), (std::vector<std::string>{"开始运行", "第2轴 开始绝对定位", "暂停", "恢复运行", "第2轴 绝对定位结束",
-                                             "第2轴 开始延时", "第2轴 延时结束", "第2轴 完成循环 1", "暂停"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"开始运行", "第2轴 开始绝对定位", "暂停", "恢复运行",
+                                             "第2轴 绝对定位结束", "第2轴 开始延时", "第2轴 延时结束",
+                                             "第2轴 完成循环 1", "暂停"}));
   EXPECT_EQ(AutoFrm->mem_Code.RecNo(), 2);
   EXPECT_EQ(Of(sim.Requests(), 114), (std::vector<Request>{{114, 1, 3200}}));
 
   sim.controller.ClearLog();
   h->Click(AutoFrm->btn_AutoStop);
-  EXPECT_EQ(sim.Requests(kRunner), (std::vector<Request>{{126, 0, 0}, {116, 0, 0}, {126, 1, 0}, {116, 1, 0}}));
+  EXPECT_EQ(sim.Requests(kRunner),
+            (std::vector<Request>{{126, 0, 0}, {116, 0, 0}, {126, 1, 0}, {116, 1, 0}}));
   EXPECT_EQ(Log().back(), "停止");
   EXPECT_FALSE(AutoFrm->btn_AutoStop->Enabled());
   // A new run starts from the first row.
@@ -567,8 +591,9 @@ TEST_F(AutoRunTest, UnknownActionsAndMissingAxesAreSkipped) {
   sim.controller.ClearLog();
   h->Click(AutoFrm->btn_AutoRun);
   Run_To_End();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"开始运行", "第 2 步: 轴序号 5 不存在, 跳过", "第 3 步: 轴序号 -1 不存在, 跳过",
-                                             "第2轴 坐标调整完成", "方案执行完成 1", "停止"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"开始运行", "第 2 步: 轴序号 5 不存在, 跳过",
+                                             "第 3 步: 轴序号 -1 不存在, 跳过", "第2轴 坐标调整完成",
+                                             "方案执行完成 1", "停止"}));
   EXPECT_EQ(sim.Requests(kRunner), (std::vector<Request>{{122, 1, 6400}, {118, 0, 0}}));
   EXPECT_TRUE(h->TakeMessageBoxes().empty());
 }
@@ -704,7 +729,9 @@ std::string Stored(ext::TExtMemoryData* Ds) {
 TEST_F(AutoRunTest, AMovedColumnChangesNothingSavedAddedLoadedOrRun) {
   SimulatedController sim;
   Open(sim, 2);
-  const std::string line = "0,\xB5\xDA" "1\xD6\xE1,Rel,2,500,2\r\n";  // 第1轴 in GBK
+  const std::string line =
+      "0,\xB5\xDA"
+      "1\xD6\xE1,Rel,2,500,2\r\n";  // 第1轴 in GBK
   WriteFile("in.txt", line);
   grid::TDBGridEx* code = AutoFrm->grid_Code;
   const std::vector<rtl::String> titles = Titles(code);
@@ -791,6 +818,151 @@ TEST_F(AutoRunTest, CtrlFOpensTheFindDialogWhichFindsAStep) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(AutoFrm->mem_Code.RecNo(), 1);
+}
+
+TEST_F(AutoRunTest, TheEmergencyStopIsOfferedInEveryStateAndHaltsEveryAxis) {
+  SimulatedController sim;
+  Open(sim, 2);
+  AutoFrm->Add_Code(Step(0, u"Pause", 0, 0, 1));
+  AutoFrm->Add_Code(Step(1, u"Rel", 1, 0, 1));
+  // Stopped (a move started from an axis panel may be running), running, paused.
+  const std::vector<std::function<void()>> reach = {
+      [] {},
+      [this] { h->Click(AutoFrm->btn_AutoRun); },
+      [this] {
+        h->Click(AutoFrm->btn_AutoRun);
+        h->Advance(50 * 2);
+        ASSERT_TRUE(AutoFrm->btn_AutoRun->Enabled()) << "paused";
+      },
+  };
+  for (std::size_t state = 0; state < reach.size(); ++state) {
+    reach[state]();
+    EXPECT_TRUE(AutoFrm->btn_AutoHalt->Enabled()) << "state " << state;
+    sim.controller.ClearLog();
+    h->Click(AutoFrm->btn_AutoHalt);
+    EXPECT_EQ(sim.Requests(kRunner), (std::vector<Request>{{118, 0, 0}})) << "state " << state;
+    EXPECT_EQ(Log().back(), "停止");
+    EXPECT_FALSE(AutoFrm->btn_AutoStop->Enabled());
+    EXPECT_TRUE(AutoFrm->btn_AutoHalt->Enabled());
+  }
+}
+
+TEST_F(AutoRunTest, ClosingTheWindowSaysWhichMovingAxesItStopped) {
+  SimulatedController sim;
+  Open(sim, 3);
+  const rtl::String before = desktop::MainFrm->msg_Main->Caption();
+  // Nothing moves: the stop is logged as ever, the status line is kept.
+  AutoFrm->Close();
+  EXPECT_EQ(Log().back(), "停止");
+  EXPECT_EQ(desktop::MainFrm->msg_Main->Caption(), before);
+
+  h->Show(AutoFrm);
+  sim.controller.SetValue(kStatus, 0, 1);  // moved from their panels
+  sim.controller.SetValue(kStatus, 2, 1);
+  sim.controller.ClearLog();
+  AutoFrm->Close();
+  EXPECT_EQ(
+      sim.Requests(kRunner),
+      (std::vector<Request>{{126, 0, 0}, {116, 0, 0}, {126, 1, 0}, {116, 1, 0}, {126, 2, 0}, {116, 2, 0}}));
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "停止");
+  EXPECT_EQ(log.back(), "已停止运动中的轴: 第1轴, 第3轴");
+  EXPECT_EQ(rtl::StringToUtf8(desktop::MainFrm->msg_Main->Caption()),
+            "自动运行窗口关闭, 第1轴, 第3轴 已停止");
+}
+
+TEST_F(AutoRunTest, ClosingTheWindowAsksNoMoreAxesOnceOneGoesUnanswered) {
+  SimulatedController sim;
+  Open(sim, 3);
+  // Every status question goes wrong, the stops still go through: the
+  // window asks once, then sends its stops without waiting out the rest.
+  sim.controller.SetFault({jqsim::FaultKind::WrongEcho, 0, -1, kStatus});
+  sim.controller.ClearLog();
+  AutoFrm->Close();
+  int asked_after_first = 0;
+  for (const Request& r : sim.Requests({kStatus}))
+    if (std::get<1>(r) != 0) ++asked_after_first;
+  EXPECT_EQ(asked_after_first, 0);
+  EXPECT_EQ(
+      sim.Requests(kRunner),
+      (std::vector<Request>{{126, 0, 0}, {116, 0, 0}, {126, 1, 0}, {116, 1, 0}, {126, 2, 0}, {116, 2, 0}}));
+  EXPECT_EQ(Log().back(), "停止");
+}
+
+TEST_F(AutoRunTest, TheProgramAsksBeforeUnsavedStepsAreLost) {
+  SimulatedController sim;
+  Open(sim, 1);
+  AutoFrm->Close();
+  AutoFrm->Add_Code(Step(0, u"Rel", 1, 0, 1));
+  // Closing the auto-run window keeps the steps; ending the program asks.
+  h->AnswerMessageBox(IDCANCEL);
+  desktop::MainFrm->Close();
+  ASSERT_EQ(h->MessageBoxes().size(), 1u);
+  EXPECT_NE(rtl::StringToUtf8(h->MessageBoxes()[0].Text).find("尚未保存"), std::string::npos);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 1);
+
+  // Saved, then loaded again: nothing to ask.
+  const std::string path = (dir / "kept.txt").string();
+  h->AnswerFileDialog(rtl::FromSysPath(path));
+  h->Click(AutoFrm->btn_Save);
+  EXPECT_FALSE(AutoFrm->Unsaved());
+  AutoFrm->Add_Code(Step(0, u"Abs", 2, 0, 1));
+  EXPECT_TRUE(AutoFrm->Unsaved());
+  h->AnswerMessageBox(IDOK);
+  h->AnswerFileDialog(rtl::FromSysPath(path));
+  h->Click(AutoFrm->btn_Open);
+  EXPECT_FALSE(AutoFrm->Unsaved());
+  desktop::MainFrm->Close();
+  EXPECT_EQ(h->MessageBoxes().size(), 2u);  // only the question before loading
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(AutoRunTest, AStepDeletedInTheGridIsUnsavedToo) {
+  SimulatedController sim;
+  grid::TDBGridEx* code = ThreeStepsFirstClicked(sim);
+  const std::string path = (dir / "three.txt").string();
+  h->AnswerFileDialog(rtl::FromSysPath(path));
+  h->Click(AutoFrm->btn_Save);
+  ASSERT_FALSE(AutoFrm->Unsaved());
+  // Ctrl+Delete in the table deletes as 删除 does: the file no longer
+  // holds what the window shows, so ending the program asks.
+  h->Click(code, CellCentre(code, 0, 0));
+  h->AnswerMessageBox(IDOK);
+  h->Key(code, ui::VK_DELETE, ui::TShiftState{ui::ssCtrl});
+  ASSERT_EQ(AutoFrm->mem_Code.RecordCount(), 2);
+  EXPECT_TRUE(AutoFrm->Unsaved());
+  h->AnswerMessageBox(IDCANCEL);
+  desktop::MainFrm->Close();
+  EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(AutoRunTest, TheEndOfARunShowsWhereTheAxesCameToRest) {
+  SimulatedController sim;
+  Open(sim, 1);
+  AutoFrm->Add_Code(Step(0, u"Pause", 0, 0, 1));
+  AutoFrm->Add_Code(Step(0, u"Pause", 0, 0, 1));
+  h->Click(AutoFrm->btn_AutoRun);
+  h->Advance(50 * 2);  // paused, well before the first 500 ms refresh
+  ASSERT_TRUE(AutoFrm->btn_AutoStop->Enabled());
+  sim.controller.SetValue(120, 0, 3200);
+  h->Click(AutoFrm->btn_AutoStop);
+  EXPECT_EQ(Cell(AutoFrm->grid_Status, 0, 1), u"0.500000");
+  EXPECT_FALSE(AutoFrm->tmr_AutoStatus->Enabled());
+}
+
+TEST_F(AutoRunTest, ThePositionColumnIsFittedWhereverItWasMoved) {
+  SimulatedController sim;
+  Open(sim, 1);
+  grid::TDBGridEx* status = AutoFrm->grid_Status;
+  status->VisibleColumns().at(1)->SetIndex(status->VisibleColumns().at(0)->Index());
+  ASSERT_EQ(status->VisibleColumns().at(0)->FieldName(), u"Pos");
+  AutoFrm->Fit_Status_Columns();
+  ui::TCanvas* canvas = status->Canvas();
+  canvas->Font()->Assign(status->VisibleColumns().at(0)->Font());
+  EXPECT_GE(status->VisibleColumns().at(0)->Width(), canvas->TextWidth(u"-12345.678901"));
+  EXPECT_GE(status->VisibleColumns().at(1)->Width(), canvas->TextWidth(u"第1轴"));
 }
 
 }  // namespace

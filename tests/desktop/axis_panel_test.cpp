@@ -7,6 +7,7 @@
 #include "include/JQ_API.h"
 #include "desktop/axis_config.h"
 #include "desktop/axis_form.h"
+#include "desktop/config_form.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "platform/classes/ini_files.h"
 #include "desktop/main_form.h"
@@ -409,6 +410,29 @@ TEST_F(AxisPanelTest, StartSeveralDialogHeightFollowsTheRows) {
     EXPECT_EQ(desktop::RunAllFrm->Height(), c.height);
     MainFrm->Close();
     Restart();
+  }
+}
+
+TEST_F(AxisPanelTest, TheParameterDialogKeepsTheDistancesTypedInThePanels) {
+  WriteSettings({{1, u"P_REL", u"2.5"}});
+  SimulatedController sim;
+  Connect(sim, 2);
+  Panel(0)->edt_Rel->SetText(u"50");
+  // The dialog closed (cancelled or confirmed) rebuilds the panels from the
+  // settings; what the user typed into them is not undone by that.
+  for (TModalResult answer : {mrCancel, mrOk}) {
+    std::function<void()> close = [&] {
+      if (desktop::ConfigFrm->IsModal() && desktop::ConfigFrm->Visible())
+        desktop::ConfigFrm->SetModalResult(answer);
+      else
+        h->Post(close);
+    };
+    h->Post(close);
+    h->Click(MainFrm->btn_Setup);
+    ASSERT_FALSE(desktop::ConfigFrm->Visible());
+    ASSERT_TRUE(Panel(0) && Panel(1));
+    EXPECT_EQ(Panel(0)->edt_Rel->Text(), u"50");
+    EXPECT_EQ(Panel(1)->edt_Rel->Text(), u"2.5");
   }
 }
 

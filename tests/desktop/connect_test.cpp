@@ -296,6 +296,31 @@ TEST_F(RememberedStateTest, DialogEntriesAreWrittenOnCloseAndComeBackAfterAResta
   rtl::RegistryTestClearSerialPorts();
 }
 
+TEST_F(RememberedStateTest, APortTypedOutOfRangeAndCancelledIsNotRemembered) {
+  Start();
+  BoardPortFrm->edt_Port->SetValue(9000);
+  // Cancelled with Escape while the typed port is still in its entry, and
+  // with 取消.
+  for (bool escape : {true, false}) {
+    h->Post([&] {
+      BoardPortFrm->rb_Net->SetChecked(true);
+      BoardPortFrm->edt_Port->SetText(u"70000");
+      if (escape) {
+        BoardPortFrm->edt_Port->SetFocus();
+        h->Key(BoardPortFrm->edt_Port, ui::VK_ESCAPE);
+      } else {
+        BoardPortFrm->btn_No->Click();
+      }
+    });
+    h->Click(MainFrm->btn_Scan);
+    EXPECT_FALSE(BoardPortFrm->Visible()) << escape;
+    const std::string ini = ReadFile("JQHelper_LUNO.ini");
+    EXPECT_NE(ini.find("edt_Port.Value=9000\r\n"), std::string::npos) << escape << "\n" << ini;
+    EXPECT_EQ(BoardPortFrm->Port_Value(), 9000) << escape;
+    EXPECT_NE(ini.find("rb_Net.Checked=True"), std::string::npos) << "the other entries are kept as ever";
+  }
+}
+
 TEST_F(RememberedStateTest, AnEarlierRunsFileLoadsAndABadValueCostsOnlyItsProperty) {
   rtl::RegistryTestClearSerialPorts();
   rtl::RegistryTestAddSerialPort(u"jqtest", u"/dev/串口1");

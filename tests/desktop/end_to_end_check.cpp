@@ -27,7 +27,10 @@
 #include <QPointer>
 #include <QMessageBox>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -204,6 +207,26 @@ unsigned long TransientFor(unsigned long Id) {
   return at == std::string::npos ? 0 : std::stoul(text.substr(at), nullptr, 16);
 }
 
+// Whether the window manager keeps the window minimised (iconified).
+bool Hidden(unsigned long Id) {
+  char command[96];
+  std::snprintf(command, sizeof command, "xprop -id 0x%lx _NET_WM_STATE 2>/dev/null", Id);
+  return Run(command).find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+}
+
+// Minimised from its title bar (the request the window manager's button
+// answers), a side window goes alone; Again shows it once more.
+void MinimisesAlone(ui::TCustomForm* Form, const std::string& What, const std::function<void()>& Again) {
+  const unsigned long side = WindowId(Form), main = WindowId(MainFrm);
+  HostOf(Form)->window()->showMinimized();
+  Check(WaitFor([&] { return Hidden(side); }, 5000), What + ": minimised");
+  Wait(300);
+  Check(!Hidden(main) && MainFrm->Showing(), What + ": the main window stays on screen");
+  Again();
+  Check(WaitFor([&] { return !Hidden(side) && Form->WindowState() != ui::wsMinimized; }, 5000),
+        What + ": its command shows it again");
+}
+
 // Answers the message boxes that open, one after another, while a command
 // runs: each is seen by Inspect once it is mapped and has the keyboard (or a
 // generous while has passed), then its button Answer is pressed (Escape
@@ -374,7 +397,8 @@ std::vector<Request>& Since(RequestLog& Log, std::vector<Request>& Seen) {
 }
 
 int Count(const std::vector<Request>& Log, int Code) {
-  return static_cast<int>(std::count_if(Log.begin(), Log.end(), [&](const Request& r) { return r.code == Code; }));
+  return static_cast<int>(
+      std::count_if(Log.begin(), Log.end(), [&](const Request& r) { return r.code == Code; }));
 }
 
 // Moves the visible column From to the place of To as a drop of its title
@@ -392,10 +416,12 @@ void AutoRunBoxes(const std::string& Link, const std::string& Script) {
   std::vector<std::string> wrong;
   auto owned = [&](QMessageBox* Box) {
     const unsigned long owner = TransientFor(WindowId(Box));
-    if (owner != autoId) wrong.push_back(Utf8(rtl::String(reinterpret_cast<const char16_t*>(Box->text().utf16()))));
+    if (owner != autoId)
+      wrong.push_back(Utf8(rtl::String(reinterpret_cast<const char16_t*>(Box->text().utf16()))));
   };
   auto stays_above = [&](const std::string& What) {
-    Check(WaitFor([&] { return Above(autoId, mainId); }, 5000), What + ": the auto-run window stays above the main window");
+    Check(WaitFor([&] { return Above(autoId, mainId); }, 5000),
+          What + ": the auto-run window stays above the main window");
   };
   // A folder with a file name's extension, which the save dialog keeps.
   const std::string folder = std::filesystem::path(Script).parent_path() / "folder.txt";
@@ -403,7 +429,8 @@ void AutoRunBoxes(const std::string& Link, const std::string& Script) {
   const std::string bad = folder + "/line2.txt";
   std::ofstream(bad, std::ios::binary) << "0,X,Rel,1,0,1\r\n0,X,rel,1,0,1\r\n";
   // A command that takes the file Path from its dialog and shows Boxes boxes.
-  auto with_file = [&](bool Save, const std::string& Path, ui::TControl* Button, int Boxes, const std::string& What) {
+  auto with_file = [&](bool Save, const std::string& Path, ui::TControl* Button, int Boxes,
+                       const std::string& What) {
     ui::SetFileDialogHook([&](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
       return R.Save == Save ? std::optional<rtl::String>(rtl::FromSysPath(Path)) : std::nullopt;
     });
@@ -414,7 +441,8 @@ void AutoRunBoxes(const std::string& Link, const std::string& Script) {
     Check(boxes.Seen() == Boxes, What + ": shown");
     stays_above(What);
   };
-  with_file(false, bad, AutoFrm->btn_Open, 2, "boxes: the question before loading (OK), then the warning about line 2");
+  with_file(false, bad, AutoFrm->btn_Open, 2,
+            "boxes: the question before loading (OK), then the warning about line 2");
   with_file(true, folder, AutoFrm->btn_Save, 1, "boxes: a failed save (a folder chosen)");
   {  // Escape cancels the delete question, and the grid's own confirmation,
      // which gets the keyboard.
@@ -435,6 +463,16 @@ void AutoRunBoxes(const std::string& Link, const std::string& Script) {
     Check(focused, "boxes: the delete questions had the keyboard");
     Check(AutoFrm->mem_Code.RecordCount() == rows, "boxes: Escape deleted nothing");
     stays_above("after the delete questions");
+  }
+  {  // The first click after the questions is the user's, not the box's.
+    const std::string after = std::filesystem::path(Script).parent_path() / ("after_boxes_" + Link + ".txt");
+    ui::SetFileDialogHook([&](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
+      return R.Save ? std::optional<rtl::String>(rtl::FromSysPath(after)) : std::nullopt;
+    });
+    Click(AutoFrm->btn_Save);
+    WaitFor([&] { return !FileBytes(after).empty(); }, 3000);
+    ui::SetFileDialogHook(nullptr);
+    Check(!FileBytes(after).empty(), "boxes: the first click after the delete questions reaches 保存方案");
   }
   std::string list;
   for (const std::string& w : wrong) list += " [" + w + "]";
@@ -464,10 +502,127 @@ void WidestPosition(const std::string& Link) {
   Picture(AutoFrm, "auto_run_widest_position_" + Link);
 }
 
+bool Logged(const char* Text) {
+  ui::TStrings* lines = AutoFrm->mmo_Log->Lines();
+  for (int i = 0; i < lines->Count(); ++i)
+    if (Utf8((*lines)[i]).find(Text) != std::string::npos) return true;
+  return false;
+}
+
+// A long move started from the first axis panel while the auto-run window
+// is open and idle.
+void StartPanelMove(RequestLog& Log, std::vector<Request>& Seen) {
+  TAxisFrm* axis = FirstAxisPanel();
+  axis->edt_Rel->SetText(u"50");
+  Log.Mark();
+  Click(axis->btn_Pos_Rel);
+  Expect(Log, Seen, "panel move: a relative target was sent", 115, 0);
+  std::int32_t run = 0;
+  Check(WaitFor([&] { return JQ_Get_Axis_Status_Run(0, &run) == 0 && run != 0; }, 3000),
+        "panel move: axis 1 moves");
+}
+
+// The emergency stop of the auto-run window halts a move it did not start;
+// closing the window stops one and says so.
+void PanelMoveWithAutoRunOpen(const std::string& Link, RequestLog& Log) {
+  {
+    std::vector<Request> seen;
+    StartPanelMove(Log, seen);
+    Check(AutoFrm->btn_AutoHalt->Enabled(), Link + ": the auto-run emergency stop is enabled while idle");
+    Click(AutoFrm->btn_AutoHalt);
+    Expect(Log, seen, "auto-run emergency stop: every axis halted", 118);
+  }
+  {
+    std::vector<Request> seen;
+    StartPanelMove(Log, seen);
+    AutoFrm->Close();
+    Expect(Log, seen, "auto-run closed: home stop for axis 1", 126, 0);
+    Expect(Log, seen, "auto-run closed: position stop for axis 1", 116, 0);
+    const std::string status = Utf8(MainFrm->msg_Main->Caption());
+    Check(status.find("第1轴") != std::string::npos && status.find("已停止") != std::string::npos,
+          "auto-run closed: the status bar names the stopped axis: " + status);
+    Check(Logged("已停止运动中的轴: 第1轴"), "auto-run closed: the log names the stopped axis");
+    Click(MainFrm->btn_Auto);
+  }
+}
+
+// The open dialog browsing /proc (where reading a file's first bytes can
+// block for good) stays responsive and is cancelled.
+void FileDialogInProc(const std::string& Link) {
+  AutoFrm->dlgOpen_Auto->InitialDir = u"/proc";
+  AutoFrm->dlgOpen_Auto->FileName.clear();
+  bool seen = false, listed = false;
+  QTimer poll;
+  int waited = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    waited += 100;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (!dialog || !dialog->isVisible()) continue;
+      seen = true;
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      const int rows = model ? model->rowCount(model->index(QStringLiteral("/proc"))) : 0;
+      listed = listed || rows > 10;
+      // The list has been read and drawn with its kinds; then cancelled.
+      if ((listed && waited >= 2000) || waited >= 15000) {
+        Picture(AutoFrm, "file_dialog_proc_" + Link);
+        dialog->reject();
+      }
+    }
+  });
+  poll.start(100);
+  BoxAnswerer question([](QMessageBox*) {});
+  QElapsedTimer clock;
+  clock.start();
+  Click(AutoFrm->btn_Open);
+  poll.stop();
+  AutoFrm->dlgOpen_Auto->InitialDir.clear();
+  Check(seen && listed, Link + ": the open dialog listed /proc (shown " + std::to_string(seen) + ")");
+  Check(clock.elapsed() < 20000,
+        Link + ": the open dialog in /proc answered and closed (" + std::to_string(clock.elapsed()) + " ms)");
+}
+
+// Steps nobody saved are not lost without a question when the program ends.
+void UnsavedStepsAsked(const std::string& Link) {
+  TAutoCode step;
+  step.ID = 0;
+  step.Axis = u"第1轴";
+  step.Action = u"Rel";
+  step.Param = 1;
+  step.Delay = 0;
+  step.Count = 1;
+  AutoFrm->Add_Code(step);
+  {
+    std::string asked;
+    BoxAnswerer boxes([&](QMessageBox* Box) { asked = Box->text().toStdString(); }, QStringLiteral("取消"));
+    MainFrm->Close();
+    WaitFor([&] { return boxes.Seen() >= 1; }, 5000);
+    Check(boxes.Seen() == 1 && asked.find("尚未保存") != std::string::npos,
+          Link + ": closing with unsaved steps asks first: " + asked);
+    Check(MainFrm->Showing() && !ui::Application->Terminated(), Link + ": cancelled, the program stays");
+  }
+  const std::string saved =
+      std::filesystem::path(Env("JQ_E2E_SCRIPT")).parent_path() / ("unsaved_" + Link + ".txt");
+  ui::SetFileDialogHook([&](const ui::TFileDialogRequest& Request) -> std::optional<rtl::String> {
+    return Request.Save ? std::optional<rtl::String>(rtl::FromSysPath(saved)) : std::nullopt;
+  });
+  AutoFrm->btn_SaveClick(nullptr);
+  ui::SetFileDialogHook(nullptr);
+  Check(!AutoFrm->Unsaved() && std::filesystem::exists(saved), Link + ": saved, nothing is left to ask");
+}
+
 void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, std::string>& State) {
   Picture(MainFrm, "main_" + Link);
   Log.Mark();
-  Connect(Link, "", [] {});
+  Connect(Link, "", [] {
+    // A modal window minimised would leave the blocked main window with
+    // nothing to answer: both come back at once.
+    const unsigned long dialog = WindowId(BoardPortFrm), main = WindowId(MainFrm);
+    HostOf(BoardPortFrm)->window()->showMinimized();
+    Wait(500);
+    Check(WaitFor([&] { return !Hidden(dialog) && !Hidden(main) && BoardPortFrm->Showing(); }, 5000),
+          "port dialog: minimised, it and the main window come back");
+  });
   Connected(Log, Link);
   TAxisFrm* axis = FirstAxisPanel();
   if (!axis) return;
@@ -531,13 +686,21 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     const unsigned long main = WindowId(MainFrm), in = WindowId(InputFrm), out = WindowId(OutputFrm);
     Check(WaitFor([&] { return Above(in, main) && Above(out, main); }, 5000),
           "i/o windows: both stay above the main window when it is clicked");
-    Check(TransientFor(in) == main && TransientFor(out) == main, "i/o windows: both belong to the main window");
+    // Not transient for it: the window manager would minimise the main
+    // window with either.
+    Check(TransientFor(in) != main && TransientFor(out) != main,
+          "i/o windows: neither is transient for the main window");
     // The window manager places a window in its own time.
-    Check(WaitFor([] { return HostOf(InputFrm)->window()->frameGeometry().topLeft() !=
-                              HostOf(OutputFrm)->window()->frameGeometry().topLeft(); },
-                  5000),
+    Check(WaitFor(
+              [] {
+                return HostOf(InputFrm)->window()->frameGeometry().topLeft() !=
+                       HostOf(OutputFrm)->window()->frameGeometry().topLeft();
+              },
+              5000),
           "i/o windows: the two windows do not open on top of each other");
     Picture(MainFrm, "main_with_io_windows_" + Link);
+    MinimisesAlone(InputFrm, "input window", [] { Click(MainFrm->btn_Input); });
+    MinimisesAlone(OutputFrm, "output window", [] { Click(MainFrm->btn_Output); });
     InputFrm->Close();
     OutputFrm->Close();
   }
@@ -580,7 +743,8 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
       MoveColumn(AutoFrm->grid_Code, 4, 3);
       MoveColumn(AutoFrm->grid_Code, 2, 1);
       std::string titles;
-      for (grid::TColumnEx* c : AutoFrm->grid_Code->VisibleColumns()) titles += Utf8(c->Title()->Caption()) + " ";
+      for (grid::TColumnEx* c : AutoFrm->grid_Code->VisibleColumns())
+        titles += Utf8(c->Title()->Caption()) + " ";
       Check(titles == "轴名称 参数 动作 循环次数 延时(ms) ", "auto-run: two columns moved (" + titles + ")");
       Picture(AutoFrm, "auto_run_columns_moved_" + Link);
       const std::string saved = std::filesystem::path(script).parent_path() / ("saved_" + Link + ".txt");
@@ -589,7 +753,8 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
       });
       Click(AutoFrm->btn_Save);
       ui::SetFileDialogHook(nullptr);
-      Check(FileBytes(saved) == FileBytes(script), "auto-run: the script saved with moved columns is the file loaded");
+      Check(FileBytes(saved) == FileBytes(script),
+            "auto-run: the script saved with moved columns is the file loaded");
     }
     auto logged = [](const char* Text) {
       ui::TStrings* lines = AutoFrm->mmo_Log->Lines();
@@ -610,12 +775,17 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     Wait(300);
     Click(AutoFrm->btn_AutoStop);
     Check(logged("停止") && !AutoFrm->btn_AutoStop->Enabled(), "auto-run: stopped");
-    Check(Has(Since(Log, seen), 115, 0) && Count(seen, 115) >= 1, "auto-run: the moved columns ran the first step");
+    Check(Has(Since(Log, seen), 115, 0) && Count(seen, 115) >= 1,
+          "auto-run: the moved columns ran the first step");
     Picture(AutoFrm, "auto_run_" + Link);
+    PanelMoveWithAutoRunOpen(Link, Log);
+    MinimisesAlone(AutoFrm, "auto-run window", [] { Click(MainFrm->btn_Auto); });
+    FileDialogInProc(Link);
     AutoRunBoxes(Link, script);
     WidestPosition(Link);
     AutoFrm->Close();
   }
+  UnsavedStepsAsked(Link);
   State["link"] = Link;
   State["port"] = Env("JQSIM_TCP_PORT");
   State["serial"] = Env("JQSIM_SERIAL_PORT");

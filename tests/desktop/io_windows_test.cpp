@@ -35,7 +35,8 @@ TEST_F(IoWindowsTest, LampsStandInRowsOfEight) {
   };
   for (Case c : {Case{0, 0, 0}, Case{7, 630, 0}, Case{8, 0, 90}, Case{11, 270, 90}}) {
     SCOPED_TRACE(c.index);
-    for (auto [box, name, prefix] : {std::tuple{in, u"pnl_Optic_In", u"X"}, std::tuple{out, u"pnl_Optic_Out", u"Y"}}) {
+    for (auto [box, name, prefix] :
+         {std::tuple{in, u"pnl_Optic_In", u"X"}, std::tuple{out, u"pnl_Optic_Out", u"Y"}}) {
       TPanel* lamp = Lamp(box, c.index);
       ASSERT_NE(lamp, nullptr);
       EXPECT_EQ(lamp->Name(), name + rtl::IntToStr(c.index));
@@ -54,9 +55,10 @@ TEST_F(IoWindowsTest, LampsStandInRowsOfEight) {
   MainFrm->Close();
 }
 
-// Both windows belong to the main window, which keeps them above itself,
-// and the second opened does not cover the first.
-TEST_F(IoWindowsTest, TheWindowsStayAboveTheMainWindowAndApart) {
+// Neither window is transient for the main window (a window manager would
+// minimise the main window with it), the second opened does not cover the
+// first, and a minimised one comes back by its command.
+TEST_F(IoWindowsTest, TheWindowsMinimiseAloneAndStayApart) {
   SimulatedController sim;
   Connect(sim, 0, 0, 8, 8);
   h->Click(MainFrm->btn_Input);
@@ -66,13 +68,20 @@ TEST_F(IoWindowsTest, TheWindowsStayAboveTheMainWindowAndApart) {
   for (TCustomForm* f : {static_cast<TCustomForm*>(InputFrm), static_cast<TCustomForm*>(OutputFrm)}) {
     SCOPED_TRACE(rtl::StringToUtf8(f->Caption()));
     ASSERT_NE(f->Widget()->windowHandle(), nullptr);
-    EXPECT_EQ(f->Widget()->windowHandle()->transientParent(), MainFrm->Widget()->windowHandle());
+    EXPECT_EQ(f->Widget()->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(f->Widget()->windowType(), Qt::Window);
   }
   EXPECT_NE(InputFrm->BoundsRect().TopLeft(), OutputFrm->BoundsRect().TopLeft());
   // Opened again the other way round, still apart.
   InputFrm->Close();
   h->Click(MainFrm->btn_Input);
   EXPECT_NE(InputFrm->BoundsRect().TopLeft(), OutputFrm->BoundsRect().TopLeft());
+  InputFrm->SetWindowState(wsMinimized);
+  ASSERT_EQ(InputFrm->WindowState(), wsMinimized);
+  EXPECT_FALSE(MainFrm->Widget()->isMinimized());
+  h->Click(MainFrm->btn_Input);
+  EXPECT_NE(InputFrm->WindowState(), wsMinimized);
+  EXPECT_FALSE(InputFrm->Widget()->isMinimized());
   InputFrm->Close();
   OutputFrm->Close();
 }

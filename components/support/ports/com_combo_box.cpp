@@ -44,6 +44,29 @@ struct KeyCloser {
 
 }  // namespace
 
+ui::TFont* TerminalFont = nullptr;
+std::vector<rtl::String> LedOnBitmapNames;
+std::vector<rtl::String> LedOffBitmapNames;
+
+void InitComPortsModule() {
+  if (!TerminalFont) {
+    TerminalFont = new ui::TFont;
+    TerminalFont->SetName(u"Fixedsys");
+    TerminalFont->SetColor(ui::clWhite);
+    TerminalFont->SetSize(9);
+  }
+  LedOnBitmapNames = {u"LEDREDON", u"LEDGREENON", u"LEDBLUEON", u"LEDYELLOWON", u"LEDPURPLEON", u"LEDBULBON"};
+  LedOffBitmapNames = {u"LEDREDOFF",    u"LEDGREENOFF",  u"LEDBLUEOFF",
+                       u"LEDYELLOWOFF", u"LEDPURPLEOFF", u"LEDBULBOFF"};
+}
+
+void DoneComPortsModule() {
+  delete TerminalFont;
+  TerminalFont = nullptr;
+  LedOnBitmapNames.clear();
+  LedOffBitmapNames.clear();
+}
+
 void ListComPortNames(ui::TStrings* List, std::vector<rtl::String>* Skipped) {
   if (Skipped) Skipped->clear();
   rtl::HKEY key = 0;

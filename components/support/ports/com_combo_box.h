@@ -50,6 +50,16 @@ class TCustomComPort;
 // out and its name (or "#" and its place, 1-based) added to Skipped.
 void ListComPortNames(ui::TStrings* List, std::vector<rtl::String>* Skipped = nullptr);
 
+// Start-up objects of the module: the terminal font (Fixedsys, white, 9 pt)
+// and the bitmap resource names of the lit and unlit lamps, kept for the
+// terminal and lamp controls of the family; nothing in this program reads
+// them. Made by InitComPortsModule, freed and cleared by DoneComPortsModule.
+extern ui::TFont* TerminalFont;
+extern std::vector<rtl::String> LedOnBitmapNames;
+extern std::vector<rtl::String> LedOffBitmapNames;
+void InitComPortsModule();
+void DoneComPortsModule();
+
 rtl::String BaudRateName(TBaudRate Value);
 rtl::String StopBitsName(TStopBits Value);
 rtl::String DataBitsName(TDataBits Value);

@@ -4,6 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,7 +14,17 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "tests/platform/ui/harness.h"
 
@@ -191,7 +204,8 @@ TEST_F(RealDialogs, AMessageBoxStaysAboveTheMaximisedWindowThatOpenedIt) {
     owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
     for (QAbstractButton* b : box->buttons()) buttons << b->text();
   });
-  EXPECT_EQ(ui::MessageDlg(u"方案文件第 3 行无法读取", ui::mtWarning, {ui::mbOK, ui::mbCancel}), ui::mrCancel);
+  EXPECT_EQ(ui::MessageDlg(u"方案文件第 3 行无法读取", ui::mtWarning, {ui::mbOK, ui::mbCancel}),
+            ui::mrCancel);
   EXPECT_EQ(owner, form->Widget()->windowHandle());
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
 }
@@ -206,10 +220,11 @@ TEST_F(RealDialogs, EscapeCancelsABoxThatOffersCancelAndClosesABoxOfOneButton) {
     unsigned flags;
     int answer;
   };
-  const Case cases[] = {{"OK and Cancel, Cancel the default", ui::MB_OKCANCEL | ui::MB_DEFBUTTON2, ui::IDCANCEL},
-                        {"OK and Cancel, OK the default", ui::MB_OKCANCEL, ui::IDCANCEL},
-                        {"Yes, No and Cancel", ui::MB_YESNOCANCEL, ui::IDCANCEL},
-                        {"OK alone", ui::MB_OK, ui::IDOK}};
+  const Case cases[] = {
+      {"OK and Cancel, Cancel the default", ui::MB_OKCANCEL | ui::MB_DEFBUTTON2, ui::IDCANCEL},
+      {"OK and Cancel, OK the default", ui::MB_OKCANCEL, ui::IDCANCEL},
+      {"Yes, No and Cancel", ui::MB_YESNOCANCEL, ui::IDCANCEL},
+      {"OK alone", ui::MB_OK, ui::IDOK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool focused = false;
@@ -237,7 +252,8 @@ TEST_F(RealDialogs, EscapeCancelsABoxThatOffersCancelAndClosesABoxOfOneButton) {
         }
     });
     poll.start(10);
-    EXPECT_EQ(ui::Application->MessageBox(u"确定删除选择的动作？", u"提示", c.flags | ui::MB_ICONQUESTION), c.answer);
+    EXPECT_EQ(ui::Application->MessageBox(u"确定删除选择的动作？", u"提示", c.flags | ui::MB_ICONQUESTION),
+              c.answer);
     poll.stop();
     EXPECT_TRUE(focused);
   }
@@ -255,12 +271,15 @@ TEST_F(RealDialogs, ABoxAfterABoxBelongsToTheSameWindow) {
   h.Show(other);
   other->Widget()->activateWindow();
   std::vector<QWindow*> owners;
-  auto take = [&](QMessageBox* box) { owners.push_back(box->windowHandle() ? box->windowHandle()->transientParent() : nullptr); };
+  auto take = [&](QMessageBox* box) {
+    owners.push_back(box->windowHandle() ? box->windowHandle()->transientParent() : nullptr);
+  };
   OnDialog<QMessageBox>(take);
   ui::MessageDlg(u"打开新方案将关闭当前方案", ui::mtConfirmation, {ui::mbOK, ui::mbCancel});
   OnDialog<QMessageBox>(take);
   ui::MessageDlg(u"方案文件第 2 行无法读取", ui::mtWarning, {ui::mbOK});
-  EXPECT_EQ(owners, (std::vector<QWindow*>{other->Widget()->windowHandle(), other->Widget()->windowHandle()}));
+  EXPECT_EQ(owners,
+            (std::vector<QWindow*>{other->Widget()->windowHandle(), other->Widget()->windowHandle()}));
 }
 
 TEST_F(RealDialogs, TheFileDialogSpeaksChinese) {
@@ -275,6 +294,69 @@ TEST_F(RealDialogs, TheFileDialogSpeaksChinese) {
   EXPECT_FALSE(open.Execute());
   EXPECT_TRUE(texts.contains(QStringLiteral("打开(&O)"))) << texts.join(u',').toStdString();
   EXPECT_TRUE(texts.contains(QStringLiteral("取消"))) << texts.join(u',').toStdString();
+}
+
+// The dialog names and draws files by their names and opens none of them:
+// in /proc a read of kmsg waits for ever. Its detail columns show their
+// texts whole.
+TEST_F(RealDialogs, TheFileDialogReadsNoFileItListsAndBrowsesProc) {
+  uitest::Harness h;
+  SetUp();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("jq_file_dialog_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Its first bytes say PDF, its name says nothing.
+  std::ofstream(dir / "noname", std::ios::binary) << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  const QString folder = QString::fromStdString(dir.string());
+
+  std::atomic<bool> done{false};
+  std::thread watchdog([&done] {
+    for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      std::fprintf(stderr, "the file dialog in /proc did not answer within 60 s\n");
+      std::_Exit(1);
+    }
+  });
+  QString kind, kmsgKind;
+  int procRows = 0;
+  int sizeWidth = 0, sizeText = 0;
+  QTimer poll;
+  int ticks = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      auto* model = d->findChild<QFileSystemModel*>();
+      if (!model) continue;
+      ++ticks;
+      if (kind.isEmpty()) {
+        kind = model->type(model->index(folder + QStringLiteral("/noname")));
+        if (kind.isEmpty() && ticks < 500) return;
+        if (auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+          sizeWidth = view->header()->sectionSize(1);
+          sizeText = view->fontMetrics().horizontalAdvance(QStringLiteral("1023.99 bytes"));
+        }
+        d->setDirectory(QStringLiteral("/proc"));
+        ticks = 0;
+        return;
+      }
+      procRows = model->rowCount(model->index(QStringLiteral("/proc")));
+      kmsgKind = model->type(model->index(QStringLiteral("/proc/kmsg")));
+      if ((procRows > 10 && !kmsgKind.isEmpty() && ticks > 20) || ticks > 500) d->reject();
+    }
+  });
+  poll.start(10);
+  ui::TOpenDialog open(nullptr);
+  open.InitialDir = ui::String(reinterpret_cast<const char16_t*>(folder.utf16()));
+  EXPECT_FALSE(open.Execute());
+  done = true;
+  watchdog.join();
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(kind.isEmpty());
+  EXPECT_FALSE(kind.contains(QStringLiteral("PDF"))) << kind.toStdString();
+  EXPECT_GT(procRows, 10);
+  EXPECT_FALSE(kmsgKind.isEmpty());
+  EXPECT_GT(sizeWidth, sizeText);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The serial-port list box and the setting name tables.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "components/support/ports/com_combo_box.h"
 #include "tests/platform/ui/harness.h"
 #include "platform/runtime/registry.h"
@@ -30,7 +34,8 @@ TEST_F(ComComboBoxTest, PortsAreSortedAsTextAndTheFirstIsSelected) {
   ASSERT_GE(c1, 0);
   EXPECT_LT(c1, c10);
   EXPECT_LT(c10, c2);
-  for (int i = 1; i < items->Count(); ++i) EXPECT_LE(rtl::AnsiCompareText(items->Strings(i - 1), items->Strings(i)), 0);
+  for (int i = 1; i < items->Count(); ++i)
+    EXPECT_LE(rtl::AnsiCompareText(items->Strings(i - 1), items->Strings(i)), 0);
   EXPECT_EQ(box->ItemIndex(), 0);
   EXPECT_EQ(box->Text(), items->Strings(0));
 
@@ -55,8 +60,11 @@ TEST_F(ComComboBoxTest, SettingKindsFillTheirFixedChoices) {
     TComProperty kind;
     int count;
     const char16_t* first;
-  } rows[] = {{cpBaudRate, 16, u"Custom"}, {cpDataBits, 4, u"5"}, {cpStopBits, 3, u"1"},
-              {cpParity, 5, u"None"},      {cpFlowControl, 4, u"Hardware"}};
+  } rows[] = {{cpBaudRate, 16, u"Custom"},
+              {cpDataBits, 4, u"5"},
+              {cpStopBits, 3, u"1"},
+              {cpParity, 5, u"None"},
+              {cpFlowControl, 4, u"Hardware"}};
   for (const auto& r : rows) {
     box->SetComProperty(r.kind);
     EXPECT_EQ(box->Items()->Count(), r.count) << int(r.kind);
@@ -123,6 +131,48 @@ TEST_F(ComComboBoxTest, AnUnreadablePortEntryIsLeftOutAndNamed) {
   box->SetComProperty(cpPort);
   EXPECT_TRUE(box->SkippedPorts().empty());
   EXPECT_EQ(rtl::RegistryTestOpenKeyCount(), before);
+}
+
+TEST_F(ComComboBoxTest, APortEntryWhoseDataDoesNotReadIsNamedToo) {
+  rtl::RegistryTestAddSerialPort(u"a", u"COM1");
+  rtl::RegistryTestAddSerialPort(u"garbled", u"COM2");
+  rtl::RegistryTestAddSerialPort(u"c", u"COM3");
+  // The stored line of one entry made unreadable, as a damaged store holds it.
+  const std::string store = rtl::ToSysPath(rtl::RegistryDirectory() + u"HKEY_LOCAL_MACHINE.reg");
+  std::string bytes;
+  {
+    std::ifstream in(store, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t at = bytes.find("garbled=");
+  ASSERT_NE(at, std::string::npos) << bytes;
+  const std::size_t end = bytes.find('\n', at);
+  bytes.replace(at, end - at, "garbled=no kind, no data");
+  std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+
+  ui::TStringList list;
+  std::vector<rtl::String> skipped;
+  ListComPortNames(&list, &skipped);
+  EXPECT_EQ(skipped, std::vector<rtl::String>{u"garbled"});
+  EXPECT_GE(list.IndexOf(u"COM1"), 0);
+  EXPECT_GE(list.IndexOf(u"COM3"), 0);
+  EXPECT_LT(list.IndexOf(u"COM2"), 0);
+}
+
+TEST(ComPortsModuleTest, StartUpMakesTheTerminalFontAndLampNamesShutDownClearsThem) {
+  InitComPortsModule();
+  ASSERT_NE(TerminalFont, nullptr);
+  EXPECT_EQ(TerminalFont->Name(), u"Fixedsys");
+  EXPECT_EQ(TerminalFont->Color(), ui::clWhite);
+  EXPECT_EQ(TerminalFont->Size(), 9);
+  EXPECT_EQ(LedOnBitmapNames, (std::vector<rtl::String>{u"LEDREDON", u"LEDGREENON", u"LEDBLUEON",
+                                                        u"LEDYELLOWON", u"LEDPURPLEON", u"LEDBULBON"}));
+  EXPECT_EQ(LedOffBitmapNames, (std::vector<rtl::String>{u"LEDREDOFF", u"LEDGREENOFF", u"LEDBLUEOFF",
+                                                         u"LEDYELLOWOFF", u"LEDPURPLEOFF", u"LEDBULBOFF"}));
+  DoneComPortsModule();
+  EXPECT_EQ(TerminalFont, nullptr);
+  EXPECT_TRUE(LedOnBitmapNames.empty());
+  EXPECT_TRUE(LedOffBitmapNames.empty());
 }
 
 }  // namespace
