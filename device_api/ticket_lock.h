@@ -4,20 +4,25 @@
 //    on a machine whose cores are busy that thread waits a scheduler tick
 //    (some milliseconds) before it runs, and the lock is held by nobody all
 //    that time, once per call;
-//  - no waiter waits past a bound (Bound, several scheduler ticks) plus the
-//    holds of those that have waited longer: a release whose oldest waiter has
-//    waited that long hands the lock to it directly, so a slot's caller does
-//    not starve behind a neighbour that releases and asks again at once (a
-//    silent controller's caller, say). That hand-over to a thread that may
-//    not run happens once per bound, not once per call.
-// The line of waiters keeps arrival order for that hand-over. Waiters wait
-// awake a short while (a loopback exchange takes some tens of microseconds),
-// then sleep on a futex word (rtl::SleepOnWord). A release wakes a sleeper only
-// when no waiter is awake to take the lock, and no sleep lasts longer than
-// Sleep_Slice: a wake-up lost (by the system, or by a fault here) delays a
-// waiter by a slice instead of hanging it.
+//  - no waiter starves: a release whose oldest waiter has waited past a bound
+//    (Bound, several scheduler ticks) hands the lock to it directly, so a
+//    slot's caller does not starve behind a neighbour that releases and asks
+//    again at once (a silent controller's caller, say). Waiters past the
+//    bound are served oldest first; none after them goes before them but a
+//    caller not yet in line.
+// A hand-over to a waiter seen running (waiting awake) costs nothing. One to a
+// waiter not seen running may leave the lock standing until that thread runs,
+// so those happen at most once per bound, and further apart when the last one
+// took long to reach a running thread (a loaded machine); the oldest is woken
+// meanwhile, to be running at a release. Waiters wait awake a short while (a
+// loopback exchange takes some tens of microseconds; one at a time, so they
+// do not take the processors the holder needs), then sleep on a futex word
+// (rtl::SleepOnWord). A release wakes a sleeper only when no waiter is awake,
+// and no sleep lasts longer than Sleep_Slice: a wake-up lost (by the system,
+// or by a fault here) delays a waiter by a slice instead of hanging it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -38,6 +43,19 @@ class Ticket_Lock {
   // exchange with a peer on the same machine, so a waiter awake at a release
   // takes the lock without a wake-up.
   static constexpr std::chrono::microseconds Spin_Limit{60};
+  // How long a waiter past the bound, woken for its turn, waits awake: some
+  // tens of exchanges, so it is seen running at a release and handed the
+  // lock then, yet not a processor's time through a slow controller's hold.
+  static constexpr std::chrono::milliseconds Called_Spin_Limit{1};
+  // Hand-overs to a waiter not seen running are at least this many times as
+  // far apart as the last one took to reach a running thread: on a loaded
+  // machine that can take longer than the bound, and the lock stands still
+  // meanwhile.
+  static constexpr int Blind_Cost_Ratio = 9;
+  // ... but never further apart than this, whatever one of them took.
+  static constexpr std::chrono::milliseconds Max_Blind_Gap{100};
+  // Waiters awake at once, besides one woken for its hand-over.
+  static constexpr int Max_Spinners = 1;
   // The longest a waiter sleeps without looking at the lock again.
   static constexpr std::chrono::milliseconds Sleep_Slice{20};
 
@@ -90,7 +108,10 @@ class Ticket_Lock {
       // release), but not for the waiters behind the oldest.
       const bool running = oldest->spinning.load();
       if (running || now >= next_blind_handover_) {
-        if (!running) next_blind_handover_ = now + Bound;
+        if (!running) {
+          next_blind_handover_ = now + Bound;
+          oldest->blind_since = now;
+        }
         Hand_Over(*oldest, line);
         return;
       }
@@ -101,18 +122,6 @@ class Ticket_Lock {
     }
     locked_.store(0);
     Wake_One(line);
-  }
-
-  bool try_lock() {
-    const std::thread::id self = std::this_thread::get_id();
-    if (owner_.load(std::memory_order_relaxed) == self) {
-      ++depth_;
-      return true;
-    }
-    if (!Try_Take()) return false;
-    owner_.store(self, std::memory_order_relaxed);
-    depth_ = 1;
-    return true;
   }
 
   // Threads waiting for the lock (for tests that line callers up).
@@ -142,6 +151,7 @@ class Ticket_Lock {
     uint64_t place = 0;
     bool awake = true;                  // not asleep (or about to sleep) on its place's word
     std::atomic<bool> spinning{false};  // in its loop of pauses now
+    Clock::time_point blind_since{};    // when handed the lock while not seen running
     std::atomic<uint32_t> state{Waiting};
   };
 
@@ -228,23 +238,32 @@ class Ticket_Lock {
   }
 
   // Waits awake until the lock looks free or is granted; false after
-  // Spin_Limit. Not at all where the process may use one processor only:
+  // Spin_Limit, or Called_Spin_Limit for a waiter past the bound that was
+  // woken for its turn. Not at all where the process may use one processor only:
   // there a waiter awake would only hold up the holder.
   bool Spin(Waiter& me) {
     if (!Spinning_Pays()) return false;
-    const Clock::time_point until = Clock::now() + Spin_Limit;
-    me.spinning.store(true);
-    for (;;) {
-      for (int i = 0; i < 64; ++i) {
-        if (me.state.load(std::memory_order_relaxed) == Granted || Free_For(me, std::memory_order_relaxed))
-          return true;
-        rtl::SpinPause();
-      }
-      if (Clock::now() >= until) {
-        me.spinning.store(false);
-        return false;
-      }
+    const Clock::time_point now = Clock::now();
+    const bool called = me.state.load() == Woken && now - me.since >= Bound;
+    // Where more callers than processors wait, waiters awake would take
+    // the processors that the holder and its controller's peer need.
+    if (!called && spinners_.fetch_add(1) >= Max_Spinners) {
+      spinners_.fetch_sub(1);
+      return false;
     }
+    const Clock::time_point until = now + (called ? Clock::duration(Called_Spin_Limit) : Spin_Limit);
+    me.spinning.store(true);
+    bool turn = false;
+    for (;;) {
+      for (int i = 0; i < 64 && !turn; ++i) {
+        turn = me.state.load(std::memory_order_relaxed) == Granted || Free_For(me, std::memory_order_relaxed);
+        if (!turn) rtl::SpinPause();
+      }
+      if (turn || Clock::now() >= until) break;
+    }
+    me.spinning.store(false);
+    if (!called) spinners_.fetch_sub(1);
+    return turn;
   }
 
   // The process's set counts, not the thread's: callers pinned one to a
@@ -269,7 +288,17 @@ class Ticket_Lock {
       waiters_.fetch_add(1);
     }
     for (;;) {
-      if (me.state.load() == Granted) return;  // unlinked by the releaser
+      if (me.state.load() == Granted) {  // unlinked by the releaser
+        if (me.blind_since != Clock::time_point()) {
+          // The lock stood with a thread that did not run for this long: the
+          // next such hand-over waits long enough that they cost a small share.
+          const Clock::time_point now = Clock::now();
+          const Clock::duration gap =
+              std::min<Clock::duration>(Blind_Cost_Ratio * (now - me.blind_since), Max_Blind_Gap);
+          next_blind_handover_ = std::max(next_blind_handover_, now + gap);
+        }
+        return;
+      }
       if (Free_For(me) && Try_Take()) {
         std::lock_guard<std::mutex> line(line_mutex_);
         Unlink(me);
@@ -307,10 +336,12 @@ class Ticket_Lock {
   Waiter* head_ = nullptr;  // the oldest waiter
   Waiter* tail_ = nullptr;
   int awake_ = 0;  // waiters in line not asleep
+  std::atomic<int> spinners_{0};
   uint64_t next_place_ = 0;
   // The waiter past the bound for whom the lock was set free, until it leaves.
   std::atomic<const Waiter*> called_{nullptr};
-  Clock::time_point next_blind_handover_{};  // the earliest hand-over to a waiter not seen running
+  // The earliest hand-over to a waiter not seen running; the holder's alone.
+  Clock::time_point next_blind_handover_{};
   std::array<Place, Place_Count> places_;
   Atomic_Counters counters_;
 };
