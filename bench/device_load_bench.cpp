@@ -440,14 +440,21 @@ void Run_Silent_Neighbour() {
                                    {"library's lock", through(own_lock)},
                                    {"std::mutex", through(mutex)},
                                    {"FIFO lock", through(fifo)}};
-  const double goal =
-      Net_Timeout_ms + std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count();
+  // One time-out, the bound, and the holds of the other healthy callers
+  // that may go first (each a p99 exchange alone).
+  const Run_Result alone = Run_Window(
+      1, {slots.cpu_of_slot[1]}, [](int) { return JQ_M_Check(1) == 0; }, Window / 2);
+  const double exchange_ms = Percentile(alone.call_us, 0.99) / 1000;
+  const double goal = Net_Timeout_ms +
+                      std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() +
+                      Healthy * exchange_ms;
   std::printf(
       "\nsilent neighbour: slot 0 never answers (a hold of %d ms per call), %d healthy callers, %.1f s\n",
       Net_Timeout_ms, Healthy, std::chrono::duration<double>(window).count());
+  std::printf("  goal: one time-out + the bound + %d healthy holds of %.3f ms (a p99 exchange alone)\n",
+              Healthy, exchange_ms);
   std::printf("  %-15s %14s %16s %16s\n", "side", "healthy calls", "worst call ms", "goal <= ms");
   for (const Side& side : sides) {
-    // The silent caller starts first, so the healthy ones meet it holding.
     Run_Result r = Run_Window(Healthy + 1, slots.cpu_of_slot, side.call, window);
     long healthy_calls = 0;
     for (int k = 1; k <= Healthy; ++k) healthy_calls += r.calls_of_caller[static_cast<size_t>(k)];
@@ -456,7 +463,7 @@ void Run_Silent_Neighbour() {
     for (size_t i = static_cast<size_t>(r.calls_of_caller[0]); i < r.call_us.size(); ++i)
       worst = std::max(worst, r.call_us[i] / 1000);
     std::printf("  %-15s %14ld %16.1f %16.1f%s\n", side.name, healthy_calls, worst, goal,
-                worst <= goal + 5 ? "" : "  (not met)");
+                worst <= goal ? "" : "  (not met)");
   }
 }
 
