@@ -1,9 +1,12 @@
 // The device library under load, in one run:
 //  - callers on TCP slots through the library, next to the same exchanges over
-//    plain sockets taken in turn through three lock peers: the library's own
+//    plain sockets taken in turn through four lock peers: the library's own
 //    lock class (whose waiters' futex calls and hand-overs are counted),
 //    `std::mutex`, and a lock in arrival order (a ticket lock that spins 256
-//    pauses between yields; its yields and hand-overs are counted). Cases:
+//    pauses between yields; its yields and hand-overs are counted), and the
+//    simpler shape the library's lock could take instead (bench/barging_lock.h:
+//    a barging futex lock whose release hands over to every waiter past the
+//    bound, its futex calls and hand-overs counted). Cases:
 //    (a) 2, 4 and 8 callers on quiet cores, (b) the same with a CPU-bound loop
 //    on every core the callers use, (c) 8 callers on 2 cores with a CPU-bound
 //    loop on each. Every slot has a peer of its own (its own listener,
@@ -45,6 +48,7 @@
 #include <vector>
 
 #include "include/JQ_API.h"
+#include "bench/barging_lock.h"
 #include "bench/plain_client.h"
 #include "bench/rounds.h"
 #include "device_api/command.h"
@@ -245,6 +249,8 @@ struct Case_Figures {
   std::string name;
   int threads = 0;
   double library_over_mutex = 0, library_worst = 0, mutex_worst = 0, wait_goal_ms = 0;
+  // The library's lock class and the barging peer over the same plain exchanges.
+  double lock_over_mutex = 0, lock_worst = 0, barging_over_mutex = 0, barging_worst = 0;
   bool loaded = false;
 };
 std::vector<Case_Figures> g_cases;
@@ -266,6 +272,7 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   jq::Ticket_Lock own_lock;
   std::mutex mutex;
   Fifo_Lock fifo;
+  bench::Barging_Lock barging;
   const auto plain = [&](int slot) {
     return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame);
   };
@@ -277,12 +284,14 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
     std::function<void(Side_Figures&, long)> count;  // reads the side's counters over a run
     bool alone_is_library = false;
   };
-  uint64_t own_before_futex = 0, own_before_handovers = 0, fifo_before_yields = 0, fifo_before_handovers = 0;
+  uint64_t own_before_futex = 0, own_before_handovers = 0, fifo_before_yields = 0, fifo_before_handovers = 0,
+           barging_before_futex = 0, barging_before_handovers = 0;
+  const auto barging_futex = [&] { return barging.sleeps.load() + barging.wakes.load(); };
   const auto own_futex = [&] {
     const auto c = own_lock.Count();
     return c.sleeps + c.wakes;
   };
-  std::vector<Side> sides(4);
+  std::vector<Side> sides(5);
   sides[0].figures.name = "library";
   sides[0].call = library;
   sides[0].alone_is_library = true;
@@ -312,6 +321,16 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
     f.yields_per_call.push_back(static_cast<double>(fifo.yields - fifo_before_yields) / calls);
     f.handovers_per_call.push_back(static_cast<double>(fifo.handovers - fifo_before_handovers) / calls);
   };
+  sides[4].figures.name = "barging lock";
+  sides[4].figures.counts_futex = sides[4].figures.counts_handovers = true;
+  sides[4].call = [&](int slot) {
+    std::lock_guard<bench::Barging_Lock> turn(barging);
+    return plain(slot);
+  };
+  sides[4].count = [&](Side_Figures& f, long calls) {
+    f.futex_per_call.push_back(static_cast<double>(barging_futex() - barging_before_futex) / calls);
+    f.handovers_per_call.push_back(static_cast<double>(barging.handovers - barging_before_handovers) / calls);
+  };
 
   const int rounds = bench::RoundsOr(3);
   std::vector<double> alone_library, alone_plain, alone_library_rates, alone_plain_rates;
@@ -330,6 +349,8 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
       own_before_handovers = own_lock.Count().handovers;
       fifo_before_yields = fifo.yields;
       fifo_before_handovers = fifo.handovers;
+      barging_before_futex = barging_futex();
+      barging_before_handovers = barging.handovers;
       Run_Result r = Run_Window(threads, slots.cpu_of_slot, side.call);
       Side_Figures& f = side.figures;
       const double exchange_us = side.alone_is_library ? alone_library.back() : alone_plain.back();
@@ -383,6 +404,10 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   c.library_over_mutex = mutex_rate > 0 ? Median(sides[0].figures.rates) / mutex_rate : 0;
   c.library_worst = sides[0].figures.worst_ms;
   c.mutex_worst = sides[2].figures.worst_ms;
+  c.lock_over_mutex = mutex_rate > 0 ? Median(sides[1].figures.rates) / mutex_rate : 0;
+  c.lock_worst = sides[1].figures.worst_ms;
+  c.barging_over_mutex = mutex_rate > 0 ? Median(sides[4].figures.rates) / mutex_rate : 0;
+  c.barging_worst = sides[4].figures.worst_ms;
   // The bound plus one hold (the p99 call) of each caller that may go before.
   double hold_ms = 0;
   {
@@ -419,6 +444,7 @@ void Run_Silent_Neighbour() {
   jq::Ticket_Lock own_lock;
   std::mutex mutex;
   Fifo_Lock fifo;
+  bench::Barging_Lock barging;
   struct Side {
     const char* name;
     std::function<bool(int)> call;
@@ -439,7 +465,8 @@ void Run_Silent_Neighbour() {
   const std::vector<Side> sides = {{"library", [](int slot) { return JQ_M_Check(slot) == 0; }},
                                    {"library's lock", through(own_lock)},
                                    {"std::mutex", through(mutex)},
-                                   {"FIFO lock", through(fifo)}};
+                                   {"FIFO lock", through(fifo)},
+                                   {"barging lock", through(barging)}};
   // One time-out, the bound, and the holds of the other healthy callers
   // that may go first (each a p99 exchange alone).
   const Run_Result alone = Run_Window(
@@ -610,6 +637,8 @@ int main(int argc, char** argv) {
     std::printf("  %-60s %.3f %s  worst %.2f ms (mutex %.2f, goal %.2f) %s\n", c.name.c_str(),
                 c.library_over_mutex, rate_met ? "met" : "NOT MET", c.library_worst, c.mutex_worst,
                 c.wait_goal_ms, wait_met ? "met" : "NOT MET");
+    std::printf("  %-60s lock class %.3f worst %.2f ms; barging peer %.3f worst %.2f ms\n", "",
+                c.lock_over_mutex, c.lock_worst, c.barging_over_mutex, c.barging_worst);
   }
   std::printf("load average %s before, %s after\n", load_before.c_str(), Load_Average().c_str());
   return 0;

@@ -41,12 +41,15 @@ class Ticket_Lock {
   static constexpr std::chrono::milliseconds Bound{10};
   // How long a waiter stays awake before it sleeps: about a loopback
   // exchange with a peer on the same machine, so a waiter awake at a release
-  // takes the lock without a wake-up.
-  static constexpr std::chrono::microseconds Spin_Limit{60};
+  // takes the lock without a wake-up. No longer: where callers outnumber the
+  // processors, a waiter awake takes the processor that the holder and its
+  // controller's peer need, and on two busy cores 60 microseconds cost a
+  // tenth to a fifth of the calls measured against 20.
+  static constexpr std::chrono::microseconds Spin_Limit{20};
   // How long a waiter past the bound, woken for its turn, waits awake: some
-  // tens of exchanges, so it is seen running at a release and handed the
-  // lock then, yet not a processor's time through a slow controller's hold.
-  static constexpr std::chrono::milliseconds Called_Spin_Limit{1};
+  // exchanges, so it is seen running at a release and handed the lock then,
+  // yet not a busy processor's time through a slow controller's hold.
+  static constexpr std::chrono::microseconds Called_Spin_Limit{200};
   // Hand-overs to a waiter not seen running are at least this many times as
   // far apart as the last one took to reach a running thread: on a loaded
   // machine that can take longer than the bound, and the lock stands still
