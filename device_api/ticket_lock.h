@@ -12,8 +12,9 @@
 //    caller not yet in line.
 // A hand-over to a waiter seen running (waiting awake) costs nothing. One to a
 // waiter not seen running may leave the lock standing until that thread runs,
-// so those happen at most once per bound, and further apart when the last one
-// took long to reach a running thread (a loaded machine); the oldest is woken
+// so the next such one waits Blind_Cost_Ratio times as long as the last one
+// took to reach a running thread: rare on a loaded machine, at each release
+// on an idle one; the oldest is woken
 // meanwhile, to be running at a release. Waiters wait awake a short while (a
 // loopback exchange takes some tens of microseconds; one at a time, so they
 // do not take the processors the holder needs), then sleep on a futex word
@@ -105,16 +106,13 @@ class Ticket_Lock {
       // A waiter seen waiting awake runs now and takes the lock at once. One
       // that sleeps, or is woken but not yet running, may take a scheduler
       // tick to run, and with every waiter past the bound (a loaded machine)
-      // such hand-overs one after another would cost a tick per call: so at
-      // most one of those per bound. Otherwise the lock goes free for
+      // such hand-overs one after another would cost a tick per call: so they
+      // are spaced by what the last one cost. Otherwise the lock goes free for
       // callers that run (the oldest woken to wait awake for the next
       // release), but not for the waiters behind the oldest.
       const bool running = oldest->spinning.load();
       if (running || now >= next_blind_handover_) {
-        if (!running) {
-          next_blind_handover_ = now + Bound;
-          oldest->blind_since = now;
-        }
+        if (!running) oldest->blind_since = now;
         Hand_Over(*oldest, line);
         return;
       }
@@ -295,10 +293,13 @@ class Ticket_Lock {
         if (me.blind_since != Clock::time_point()) {
           // The lock stood with a thread that did not run for this long: the
           // next such hand-over waits long enough that they cost a small share.
+          // What it cost is the only measure: a fixed spacing (a bound, say)
+          // would let a caller that asks again at once go before every sleeper
+          // past the bound for a bound each, on an idle machine where such a
+          // hand-over costs some microseconds.
           const Clock::time_point now = Clock::now();
-          const Clock::duration gap =
-              std::min<Clock::duration>(Blind_Cost_Ratio * (now - me.blind_since), Max_Blind_Gap);
-          next_blind_handover_ = std::max(next_blind_handover_, now + gap);
+          next_blind_handover_ =
+              now + std::min<Clock::duration>(Blind_Cost_Ratio * (now - me.blind_since), Max_Blind_Gap);
         }
         return;
       }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,61 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   EXPECT_GE(lock.Count().handovers, 1u);
   lock.unlock();
   waiter.join();
+}
+
+// Two sleepers past the bound behind a holder: its release hands the lock to
+// the first, and the first's release, once its hold has outlasted what that
+// hand-over cost many times over, hands it to the second, although the second
+// is asleep again by then (its hold outlasts the wait awake, as a USB or
+// serial exchange does) and the first asks again at once. Were such hand-overs
+// spaced by a fixed bound instead, the first would go again, and the k-th
+// sleeper in line would wait a bound per sleeper before it.
+TEST(TicketLock, SleepersPastTheBoundGetTheirTurnsBeforeACallerAsksAgain) {
+  jq::Ticket_Lock lock;
+  std::mutex order_mutex;
+  std::vector<int> order;
+  const auto record = [&](int who) {
+    std::lock_guard<std::mutex> guard(order_mutex);
+    order.push_back(who);
+  };
+  std::atomic<Clock::rep> released{0};
+  const auto wait_for_line = [&](uint64_t n) {
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (lock.Queue_Length() < n && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(lock.Queue_Length(), n);
+  };
+  lock.lock();
+  std::thread first([&] {
+    lock.lock();
+    const auto got = Clock::now();
+    record(1);
+    // The second is woken to be running at this release; it waits awake a
+    // short while only, then sleeps again.
+    const uint64_t sleeps = lock.Count().sleeps;
+    const auto give_up = got + std::chrono::seconds(5);
+    while (lock.Count().sleeps == sleeps && Clock::now() < give_up) std::this_thread::yield();
+    const Clock::duration cost = got - Clock::time_point(Clock::duration(released.load()));
+    const auto until = got + 10 * cost + std::chrono::milliseconds(1);
+    while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    lock.unlock();
+    lock.lock();
+    record(1);
+    lock.unlock();
+  });
+  wait_for_line(1);
+  std::thread second([&] {
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    record(2);
+  });
+  wait_for_line(2);
+  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
+  released = Clock::now().time_since_epoch().count();
+  lock.unlock();
+  first.join();
+  second.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(lock.Queue_Length(), 0u);
 }
 
 // Two threads run three-axis line moves (count, three axes, three targets, start:
