@@ -1,19 +1,28 @@
 // The device library under load, in one run:
-//  - 2, 4 and 8 threads on as many TCP slots: throughput next to one thread's
-//    (goal: 8 threads reach 0.9 x one thread, on all cores and under
-//    `taskset -c 0,1`) and the p99 and worst call time counted in single-thread
-//    exchanges (goal: at most 8 exchanges of waiting); the eight-slot figures are
-//    printed again at the end, with the times a thread gave up its core per
-//    call and the machine's load average. Every slot has a peer of its own
-//    (its own listener, connection and answering thread), like eight
-//    controllers, and every rate is the calls of all callers together; each
-//    caller runs on one processor with its peer (slot k on the k-th usable
-//    processor), in every case alike. The raw peer, in the same rounds: plain
-//    socket clients of the same peers, placed the same way, one alone and
-//    then as many as the callers taking turns through a bare lock in arrival
-//    order whose waiters never sleep (the cheapest hand-over there is). Its
-//    ratio is what the machine allows any one lock held across the exchange;
-//    the library's ratio is printed next to it, with the two's quotient;
+//  - callers on TCP slots through the library, next to the same exchanges over
+//    plain sockets taken in turn through four lock peers: the library's own
+//    lock class (whose waiters' futex calls and hand-overs are counted),
+//    `std::mutex`, and a lock in arrival order (a ticket lock that spins 256
+//    pauses between yields; its yields and hand-overs are counted), and the
+//    simpler shape the library's lock could take instead (bench/barging_lock.h:
+//    a barging futex lock whose release hands over to every waiter past the
+//    bound, its futex calls and hand-overs counted). Cases:
+//    (a) 2, 4 and 8 callers on quiet cores, (b) the same with a CPU-bound loop
+//    on every core the callers use, (c) 8 callers on 2 cores with a CPU-bound
+//    loop on each. Every slot has a peer of its own (its own listener,
+//    connection and answering thread), like eight controllers, placed with its
+//    caller on one core (slot k on the k-th core of the case, round the set).
+//    Each side runs for a fixed window; printed per side: calls/s over
+//    std::mutex's and over one caller's, the p99 and worst wait in ms (a
+//    call's time less the median of one caller's alone), each caller's share
+//    of the calls (lowest and highest, in % of a fair share), and per call the
+//    threads' voluntary switches, futex calls, yields and hand-overs.
+//    Goals: the library >= 0.9 x std::mutex in every case; its worst wait at
+//    most the bound plus the holds of the callers before it, and below the
+//    mutex's under load;
+//  - a silent neighbour: one slot whose controller never answers (its caller
+//    holds the lock a full time-out at each call) beside three healthy ones;
+//    goal: every healthy call waits at most one time-out plus the bound;
 //  - USB back-to-back commands against a simulated device that answers after 1 ms,
 //    at poll periods 5, 1 and 0: time over the device's own reply time (goal: 0.3 ms);
 //  - the USB reader with no device open: wake-ups and CPU time while idle (goal: none);
@@ -31,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,9 +48,12 @@
 #include <vector>
 
 #include "include/JQ_API.h"
+#include "bench/barging_lock.h"
 #include "bench/plain_client.h"
+#include "bench/rounds.h"
 #include "device_api/command.h"
 #include "device_api/frames.h"
+#include "device_api/ticket_lock.h"
 #include "tests/sim/sim.h"
 
 namespace {
@@ -55,30 +68,10 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * p))];
 }
 
-// ---------------- threads on TCP slots ----------------
-
-struct Tcp_Figures {
-  double one_thread_calls_per_s = 0;
-  double one_thread_lowest = 0, one_thread_highest = 0;  // the baseline's spread over the rounds
-  double rotating_calls_per_s = 0;
-  double eight_calls_per_s = 0;
-  double eight_p99_wait = 0;
-  double eight_worst_wait = 0;
-  double one_thread_sleeps_per_call = 0;
-  double eight_sleeps_per_call = 0;
-  double plain_ratio = 0;  // the raw peer's eight clients over its one
-  // The other lock peers' eight clients over one client, in the same rounds.
-  double spin_ratio = 0, mutex_ratio = 0;
-};
-Tcp_Figures g_tcp;
-
 double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
 
 // Times the threads of this process (callers and the simulator's peers) gave
-// up their core: a figure that, unlike the rate, hardly moves with the
-// machine's load. One exchange costs two (the caller waits for the reply, the
-// peer for the next request); whatever more a hand-over of the lock costs
-// shows here.
+// up their core of their own accord.
 long Process_Sleeps() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
@@ -103,16 +96,6 @@ std::vector<int> Usable_Processors() {
   return cpus;
 }
 
-// Where the caller of a slot and that slot's peer run: together on one of the
-// usable processors, slot k on the k-th (round the set). A loopback exchange
-// between two processors costs several times one on a single processor (on a
-// virtual machine a sleeping processor wakes slowly), and left to the
-// scheduler the pair lands now on one, now on two: one thread's rate, the
-// baseline of every ratio, then swings by a factor of four from round to
-// round. Pinned alike in every case, each exchange costs the same with one
-// caller as with eight, and what the ratio shows is the lock's hand-over.
-std::vector<int> g_slot_cpu;
-
 void Pin_To(int cpu) {
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -120,204 +103,396 @@ void Pin_To(int cpu) {
   ::sched_setaffinity(0, sizeof one, &one);
 }
 
-// `threads` callers on slots 0..threads-1, Calls_Per_Thread each, each making
-// `call(slot)` (true when it succeeded); returns calls/s and adds every call's
-// duration to `call_us`. With `rotate`, one caller that turns to the next of
-// `threads` slots with each call.
-constexpr int Calls_Per_Thread = 1000;
-template <class Call>
-double Run_Callers(int threads, const Call& call, std::vector<double>& call_us, std::atomic<int>& failures,
-                   bool rotate = false) {
-  if (rotate) {
-    const auto start = Clock::now();
-    for (int i = 0; i < Calls_Per_Thread; ++i)
-      if (!call(i % threads)) ++failures;
-    return Calls_Per_Thread / (Micros(Clock::now() - start) / 1e6);
+// ---------------- callers on TCP slots under load ----------------
+
+// A lock in arrival order, as the strict-turn peer: each waiter spins about
+// 256 pauses between yields. Counts its yields and the calls that waited for
+// a hand-over.
+class Fifo_Lock {
+ public:
+  void lock() {
+    const uint64_t ticket = next_.fetch_add(1);
+    if (serving_.load(std::memory_order_acquire) == ticket) return;
+    handovers.fetch_add(1, std::memory_order_relaxed);
+    for (;;) {
+      for (int i = 0; i < 256; ++i) {
+        if (serving_.load(std::memory_order_acquire) == ticket) return;
+        rtl::SpinPause();
+      }
+      yields.fetch_add(1, std::memory_order_relaxed);
+      std::this_thread::yield();
+    }
   }
+  void unlock() { serving_.fetch_add(1, std::memory_order_release); }
+  std::atomic<uint64_t> yields{0}, handovers{0};
+
+ private:
+  std::atomic<uint64_t> next_{0}, serving_{0};
+};
+
+// CPU-bound loops, one pinned to each given core, while the object lives.
+class Busy_Loops {
+ public:
+  explicit Busy_Loops(const std::vector<int>& cpus) {
+    for (int cpu : cpus)
+      loops_.emplace_back([this, cpu] {
+        Pin_To(cpu);
+        uint64_t x = 1;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
+        sink_ += x;
+      });
+  }
+  ~Busy_Loops() {
+    stop_ = true;
+    for (auto& t : loops_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> sink_{0};
+  std::vector<std::thread> loops_;
+};
+
+// The slots of one case: the library's TCP links and the plain sockets, each
+// slot's peer on the core of its caller.
+struct Case_Slots {
+  std::vector<int> cpu_of_slot;
+  std::vector<std::unique_ptr<jqsim::Controller>> sims;
+  std::vector<std::unique_ptr<jqsim::TcpListener>> listeners;
+  std::vector<int> plain;
+  bool opened = true;
+
+  Case_Slots(int slots, const std::vector<int>& cpus) {
+    JQ_Init();
+    // A peer's threads (its listener's, then the one serving the connection)
+    // inherit the processor of the thread that starts them.
+    cpu_set_t all;
+    ::sched_getaffinity(0, sizeof all, &all);
+    for (int slot = 0; slot < slots && opened; ++slot) {
+      cpu_of_slot.push_back(cpus[static_cast<size_t>(slot) % cpus.size()]);
+      Pin_To(cpu_of_slot.back());
+      sims.push_back(std::make_unique<jqsim::Controller>());
+      listeners.push_back(std::make_unique<jqsim::TcpListener>(*sims.back()));
+      opened = JQ_M_Open_Net(slot, 127, 0, 0, 1, listeners.back()->port()) == 0;
+      plain.push_back(bench::ConnectPlain(listeners.back()->port()));
+      opened = opened && plain.back() >= 0;
+      for (int wait = 0; opened && listeners.back()->Connections() < 2 && wait < 1000; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::sched_setaffinity(0, sizeof all, &all);
+  }
+  ~Case_Slots() {
+    for (int fd : plain)
+      if (fd >= 0) ::close(fd);
+    JQ_DeInit();
+  }
+};
+
+// One side's run: `threads` callers, each pinned to its slot's core, calling
+// until the window ends.
+struct Run_Result {
+  double calls_per_s = 0;
+  std::vector<double> call_us;
+  std::vector<long> calls_of_caller;
+  long calls = 0;
+  long sleeps = 0;
+  int failures = 0;
+};
+
+constexpr auto Window = std::chrono::milliseconds(250);
+
+Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const std::function<bool(int)>& call,
+                      Clock::duration window = Window) {
+  Run_Result r;
   std::vector<std::vector<double>> per_thread(threads);
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  const long sleeps = Process_Sleeps();
   const auto start = Clock::now();
   std::vector<std::thread> workers;
   for (int slot = 0; slot < threads; ++slot)
     workers.emplace_back([&, slot] {
-      if (slot < static_cast<int>(g_slot_cpu.size())) Pin_To(g_slot_cpu[slot]);
-      per_thread[slot].reserve(Calls_Per_Thread);
-      for (int i = 0; i < Calls_Per_Thread; ++i) {
+      Pin_To(cpu_of_slot[static_cast<size_t>(slot)]);
+      per_thread[slot].reserve(1 << 15);
+      while (!stop.load(std::memory_order_relaxed)) {
         const auto t = Clock::now();
         if (!call(slot)) ++failures;
         per_thread[slot].push_back(Micros(Clock::now() - t));
       }
     });
+  std::this_thread::sleep_for(window);
+  stop = true;
   for (auto& w : workers) w.join();
   const double seconds = Micros(Clock::now() - start) / 1e6;
-  for (auto& v : per_thread) call_us.insert(call_us.end(), v.begin(), v.end());
-  return threads * Calls_Per_Thread / seconds;
+  r.sleeps = Process_Sleeps() - sleeps;
+  for (auto& v : per_thread) {
+    r.calls_of_caller.push_back(static_cast<long>(v.size()));
+    r.calls += static_cast<long>(v.size());
+    r.call_us.insert(r.call_us.end(), v.begin(), v.end());
+  }
+  r.calls_per_s = static_cast<double>(r.calls) / seconds;
+  r.failures = failures.load();
+  return r;
 }
 
-bool Library_Call(int slot) { return JQ_M_Check(slot) == 0; }
-
-// The raw peer's lock: turns in arrival order, each waiter awake and giving
-// its core to whatever else may run between two looks.
-class Bare_Turn_Lock {
- public:
-  void lock() {
-    const uint64_t ticket = next_.fetch_add(1);
-    while (serving_.load(std::memory_order_acquire) != ticket) ::sched_yield();
-  }
-  void unlock() { serving_.fetch_add(1, std::memory_order_release); }
-
- private:
-  std::atomic<uint64_t> next_{0}, serving_{0};
+// Per side, over the rounds of a case.
+struct Side_Figures {
+  std::string name;
+  std::vector<double> rates, p99_ms, lowest_share, highest_share, sleeps_per_call, futex_per_call,
+      yields_per_call, handovers_per_call;
+  double worst_ms = 0;
+  int failures = 0;
+  bool counts_futex = false, counts_yields = false, counts_handovers = false;
 };
 
-// A peer lock that spins about 256 pauses between yields: cheaper than a
-// yield at every look where the holder hands over within a microsecond.
-class Spin_Turn_Lock {
- public:
-  void lock() {
-    const uint64_t ticket = next_.fetch_add(1);
-    for (;;) {
-      for (int i = 0; i < 256; ++i) {
-        if (serving_.load(std::memory_order_acquire) == ticket) return;
-        __builtin_ia32_pause();
-      }
-      ::sched_yield();
-    }
-  }
-  void unlock() { serving_.fetch_add(1, std::memory_order_release); }
-
- private:
-  std::atomic<uint64_t> next_{0}, serving_{0};
+struct Case_Figures {
+  std::string name;
+  int threads = 0;
+  double library_over_mutex = 0, library_worst = 0, mutex_worst = 0, wait_goal_ms = 0;
+  // The library's lock class and the barging peer over the same plain exchanges.
+  double lock_over_mutex = 0, lock_worst = 0, barging_over_mutex = 0, barging_worst = 0;
+  bool loaded = false;
 };
+std::vector<Case_Figures> g_cases;
 
-// Each round runs one thread on one slot, one thread turning over all the
-// slots, then `threads` threads on as many slots, so that a busy moment of the
-// machine falls on all alike; the figures are medians of the rounds. The wait
-// of a call is its time less one single-thread exchange, counted in such
-// exchanges. The turning thread shows what the peers cost without any lock
-// contention: on a machine where a peer that has been idle a while wakes
-// slowly, its exchanges are slower than those with one busy peer.
-void BM_TCP_Slots(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0));
-  JQ_Init();
-  // A peer's threads (its listener's, then the one serving the connection)
-  // inherit the processor of the thread that starts them.
-  cpu_set_t all;
-  ::sched_getaffinity(0, sizeof all, &all);
-  const std::vector<int> cpus = Usable_Processors();
-  g_slot_cpu.clear();
-  std::vector<std::unique_ptr<jqsim::Controller>> sims;
-  std::vector<std::unique_ptr<jqsim::TcpListener>> listeners;
-  std::vector<int> plain;  // the raw peer's connections, one per slot
-  bool opened = true;
-  for (int slot = 0; slot < threads && opened; ++slot) {
-    g_slot_cpu.push_back(cpus.empty() ? 0 : cpus[static_cast<size_t>(slot) % cpus.size()]);
-    if (!cpus.empty()) Pin_To(g_slot_cpu.back());
-    sims.push_back(std::make_unique<jqsim::Controller>());
-    listeners.push_back(std::make_unique<jqsim::TcpListener>(*sims.back()));
-    opened = JQ_M_Open_Net(slot, 127, 0, 0, 1, listeners.back()->port()) == 0;
-    plain.push_back(bench::ConnectPlain(listeners.back()->port()));
-    opened = opened && plain.back() >= 0;
-    // A connection is served once accepted: wait for both while still pinned.
-    for (int wait = 0; opened && listeners.back()->Connections() < 2 && wait < 1000; ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::sched_setaffinity(0, sizeof all, &all);
-  const auto close_plain = [&] {
-    for (int fd : plain)
-      if (fd >= 0) ::close(fd);
-  };
-  if (!opened) {
-    state.SkipWithError("cannot open a TCP slot");
-    close_plain();
-    JQ_DeInit();
+void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus, bool busy) {
+  Case_Slots slots(threads, cpus);
+  if (!slots.opened) {
+    std::printf("%s: cannot open the TCP slots\n", name.c_str());
     return;
   }
-  const jq::TRequest_Frame frame = jq::Build_Request_Frame(jq::TCommand_Request{});
-  Bare_Turn_Lock bare_lock;
-  Spin_Turn_Lock spin_lock;
-  std::mutex mutex;
-  const auto plain_call = [&](int slot) { return bench::PlainExchange(plain[slot], frame); };
-  const auto plain_turn_call = [&](int slot) {
-    std::lock_guard turn(bare_lock);
-    return bench::PlainExchange(plain[slot], frame);
-  };
-  const auto spin_turn_call = [&](int slot) {
-    std::lock_guard turn(spin_lock);
-    return bench::PlainExchange(plain[slot], frame);
-  };
-  const auto mutex_call = [&](int slot) {
-    std::lock_guard turn(mutex);
-    return bench::PlainExchange(plain[slot], frame);
-  };
-  std::vector<double> one_rates, rotating_rates, many_rates, ratios, p99_waits, worst_waits, one_sleeps,
-      many_sleeps, plain_ratios, spin_ratios, mutex_ratios;
-  std::atomic<int> failures{0};
-  int round = 0;
-  for (auto _ : state) {
-    std::vector<double> one_us, many_us;
-    std::vector<double> unused;
-    // The peers go first in every other round, so neither side always
-    // meets the machine as the other left it.
-    const auto peers = [&] {
-      const double plain_one = Run_Callers(1, plain_call, unused, failures);
-      plain_ratios.push_back(Run_Callers(threads, plain_turn_call, unused, failures) / plain_one);
-      spin_ratios.push_back(Run_Callers(threads, spin_turn_call, unused, failures) / plain_one);
-      mutex_ratios.push_back(Run_Callers(threads, mutex_call, unused, failures) / plain_one);
-    };
-    if (round++ % 2) peers();
-    long sleeps = Process_Sleeps();
-    const double one = Run_Callers(1, Library_Call, one_us, failures);
-    one_sleeps.push_back(static_cast<double>(Process_Sleeps() - sleeps) / Calls_Per_Thread);
-    rotating_rates.push_back(Run_Callers(threads, Library_Call, unused, failures, true));
-    sleeps = Process_Sleeps();
-    const double many = Run_Callers(threads, Library_Call, many_us, failures);
-    many_sleeps.push_back(static_cast<double>(Process_Sleeps() - sleeps) / (threads * Calls_Per_Thread));
-    if (round % 2) peers();
-    const double exchange_us = Median(one_us);
-    one_rates.push_back(one);
-    many_rates.push_back(many);
-    ratios.push_back(many / one);
-    p99_waits.push_back((Percentile(many_us, 0.99) - exchange_us) / exchange_us);
-    worst_waits.push_back((*std::max_element(many_us.begin(), many_us.end()) - exchange_us) / exchange_us);
-    for (auto& sim : sims) sim->ClearLog();
+  std::unique_ptr<Busy_Loops> loops;
+  if (busy) {
+    std::vector<int> used(slots.cpu_of_slot);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    loops = std::make_unique<Busy_Loops>(used);
   }
-  close_plain();
-  JQ_DeInit();
-  state.counters["calls_per_s"] = Median(many_rates);
-  state.counters["one_thread_calls_per_s"] = Median(one_rates);
-  state.counters["one_thread_turning_calls_per_s"] = Median(rotating_rates);
-  state.counters["x_one_thread"] = Median(ratios);
-  state.counters["p99_wait_exchanges"] = Median(p99_waits);
-  state.counters["worst_wait_exchanges"] = *std::max_element(worst_waits.begin(), worst_waits.end());
-  state.counters["failures"] = failures.load();
-  state.counters["one_thread_sleeps_per_call"] = Median(one_sleeps);
-  state.counters["sleeps_per_call"] = Median(many_sleeps);
-  state.counters["plain_x_one_client"] = Median(plain_ratios);
-  state.counters["spin_x_one_client"] = Median(spin_ratios);
-  state.counters["mutex_x_one_client"] = Median(mutex_ratios);
-  if (threads == 8) {
-    g_tcp.one_thread_sleeps_per_call = Median(one_sleeps);
-    g_tcp.eight_sleeps_per_call = Median(many_sleeps);
-    g_tcp.one_thread_calls_per_s = Median(one_rates);
-    g_tcp.one_thread_lowest = *std::min_element(one_rates.begin(), one_rates.end());
-    g_tcp.one_thread_highest = *std::max_element(one_rates.begin(), one_rates.end());
-    g_tcp.rotating_calls_per_s = Median(rotating_rates);
-    g_tcp.eight_calls_per_s = Median(many_rates);
-    g_tcp.eight_p99_wait = Median(p99_waits);
-    g_tcp.eight_worst_wait = *std::max_element(worst_waits.begin(), worst_waits.end());
-    g_tcp.plain_ratio = Median(plain_ratios);
-    g_tcp.spin_ratio = Median(spin_ratios);
-    g_tcp.mutex_ratio = Median(mutex_ratios);
+  const jq::TRequest_Frame frame = jq::Build_Request_Frame(jq::TCommand_Request{});
+  jq::Ticket_Lock own_lock;
+  std::mutex mutex;
+  Fifo_Lock fifo;
+  bench::Barging_Lock barging;
+  const auto plain = [&](int slot) {
+    return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame);
+  };
+  const auto library = [](int slot) { return JQ_M_Check(slot) == 0; };
+
+  struct Side {
+    Side_Figures figures;
+    std::function<bool(int)> call;
+    std::function<void(Side_Figures&, long)> count;  // reads the side's counters over a run
+    bool alone_is_library = false;
+  };
+  uint64_t own_before_futex = 0, own_before_handovers = 0, fifo_before_yields = 0, fifo_before_handovers = 0,
+           barging_before_futex = 0, barging_before_handovers = 0;
+  const auto barging_futex = [&] { return barging.sleeps.load() + barging.wakes.load(); };
+  const auto own_futex = [&] {
+    const auto c = own_lock.Count();
+    return c.sleeps + c.wakes;
+  };
+  std::vector<Side> sides(5);
+  sides[0].figures.name = "library";
+  sides[0].call = library;
+  sides[0].alone_is_library = true;
+  sides[1].figures.name = "library's lock";
+  sides[1].figures.counts_futex = sides[1].figures.counts_handovers = true;
+  sides[1].call = [&](int slot) {
+    std::lock_guard<jq::Ticket_Lock> turn(own_lock);
+    return plain(slot);
+  };
+  sides[1].count = [&](Side_Figures& f, long calls) {
+    f.futex_per_call.push_back(static_cast<double>(own_futex() - own_before_futex) / calls);
+    f.handovers_per_call.push_back(static_cast<double>(own_lock.Count().handovers - own_before_handovers) /
+                                   calls);
+  };
+  sides[2].figures.name = "std::mutex";
+  sides[2].call = [&](int slot) {
+    std::lock_guard<std::mutex> turn(mutex);
+    return plain(slot);
+  };
+  sides[3].figures.name = "FIFO lock";
+  sides[3].figures.counts_yields = sides[3].figures.counts_handovers = true;
+  sides[3].call = [&](int slot) {
+    std::lock_guard<Fifo_Lock> turn(fifo);
+    return plain(slot);
+  };
+  sides[3].count = [&](Side_Figures& f, long calls) {
+    f.yields_per_call.push_back(static_cast<double>(fifo.yields - fifo_before_yields) / calls);
+    f.handovers_per_call.push_back(static_cast<double>(fifo.handovers - fifo_before_handovers) / calls);
+  };
+  sides[4].figures.name = "barging lock";
+  sides[4].figures.counts_futex = sides[4].figures.counts_handovers = true;
+  sides[4].call = [&](int slot) {
+    std::lock_guard<bench::Barging_Lock> turn(barging);
+    return plain(slot);
+  };
+  sides[4].count = [&](Side_Figures& f, long calls) {
+    f.futex_per_call.push_back(static_cast<double>(barging_futex() - barging_before_futex) / calls);
+    f.handovers_per_call.push_back(static_cast<double>(barging.handovers - barging_before_handovers) / calls);
+  };
+
+  const int rounds = bench::RoundsOr(3);
+  std::vector<double> alone_library, alone_plain, alone_library_rates, alone_plain_rates;
+  for (int round = 0; round < rounds; ++round) {
+    // One caller alone, through the library and plain: the exchange a wait is
+    // counted beyond.
+    Run_Result one = Run_Window(1, slots.cpu_of_slot, library);
+    alone_library.push_back(Median(one.call_us));
+    alone_library_rates.push_back(one.calls_per_s);
+    one = Run_Window(1, slots.cpu_of_slot, plain);
+    alone_plain.push_back(Median(one.call_us));
+    alone_plain_rates.push_back(one.calls_per_s);
+    for (size_t j = 0; j < sides.size(); ++j) {
+      Side& side = sides[(j + static_cast<size_t>(round)) % sides.size()];
+      own_before_futex = own_futex();
+      own_before_handovers = own_lock.Count().handovers;
+      fifo_before_yields = fifo.yields;
+      fifo_before_handovers = fifo.handovers;
+      barging_before_futex = barging_futex();
+      barging_before_handovers = barging.handovers;
+      Run_Result r = Run_Window(threads, slots.cpu_of_slot, side.call);
+      Side_Figures& f = side.figures;
+      const double exchange_us = side.alone_is_library ? alone_library.back() : alone_plain.back();
+      const long calls = std::max(1L, r.calls);
+      f.rates.push_back(r.calls_per_s);
+      f.p99_ms.push_back(std::max(0.0, Percentile(r.call_us, 0.99) - exchange_us) / 1000);
+      if (!r.call_us.empty())
+        f.worst_ms = std::max(f.worst_ms,
+                              (*std::max_element(r.call_us.begin(), r.call_us.end()) - exchange_us) / 1000);
+      const double fair = static_cast<double>(r.calls) / threads;
+      f.lowest_share.push_back(100 * *std::min_element(r.calls_of_caller.begin(), r.calls_of_caller.end()) /
+                               fair);
+      f.highest_share.push_back(100 * *std::max_element(r.calls_of_caller.begin(), r.calls_of_caller.end()) /
+                                fair);
+      f.sleeps_per_call.push_back(static_cast<double>(r.sleeps) / calls);
+      if (side.count) side.count(f, calls);
+      f.failures += r.failures;
+    }
+    for (auto& sim : slots.sims) sim->ClearLog();
+  }
+  const double one_library = Median(alone_library_rates), one_plain = Median(alone_plain_rates);
+  std::printf("\n%s\n", name.c_str());
+  std::printf("  one caller alone: library %.0f calls/s (exchange %.3f ms), plain %.0f calls/s (%.3f ms)\n",
+              one_library, Median(alone_library) / 1000, one_plain, Median(alone_plain) / 1000);
+  std::printf("  %-15s %9s %8s %7s %9s %9s %13s %9s %9s %9s %9s %5s\n", "side", "calls/s", "x mutex", "x one",
+              "p99 ms", "worst ms", "share lo-hi %", "vcsw/call", "futex/c", "yields/c", "handov/c", "fail");
+  const double mutex_rate = Median(sides[2].figures.rates);
+  const auto per_call = [](bool counted, const std::vector<double>& v) {
+    char text[32];
+    if (counted)
+      std::snprintf(text, sizeof text, "%9.3f", Median(v));
+    else
+      std::snprintf(text, sizeof text, "%9s", "-");
+    return std::string(text);
+  };
+  for (const Side& side : sides) {
+    const Side_Figures& f = side.figures;
+    const double rate = Median(f.rates);
+    std::printf("  %-15s %9.0f %8.3f %7.3f %9.2f %9.2f %6.0f-%-6.0f %9.2f %s %s %s %5d\n", f.name.c_str(),
+                rate, mutex_rate > 0 ? rate / mutex_rate : 0,
+                rate / (side.alone_is_library ? one_library : one_plain), Median(f.p99_ms), f.worst_ms,
+                Median(f.lowest_share), Median(f.highest_share), Median(f.sleeps_per_call),
+                per_call(f.counts_futex, f.futex_per_call).c_str(),
+                per_call(f.counts_yields, f.yields_per_call).c_str(),
+                per_call(f.counts_handovers, f.handovers_per_call).c_str(), f.failures);
+  }
+  Case_Figures c;
+  c.name = name;
+  c.threads = threads;
+  c.loaded = busy;
+  c.library_over_mutex = mutex_rate > 0 ? Median(sides[0].figures.rates) / mutex_rate : 0;
+  c.library_worst = sides[0].figures.worst_ms;
+  c.mutex_worst = sides[2].figures.worst_ms;
+  c.lock_over_mutex = mutex_rate > 0 ? Median(sides[1].figures.rates) / mutex_rate : 0;
+  c.lock_worst = sides[1].figures.worst_ms;
+  c.barging_over_mutex = mutex_rate > 0 ? Median(sides[4].figures.rates) / mutex_rate : 0;
+  c.barging_worst = sides[4].figures.worst_ms;
+  // The bound plus one hold (the p99 call) of each caller that may go before.
+  double hold_ms = 0;
+  {
+    Run_Result one = Run_Window(1, slots.cpu_of_slot, library, Window / 2);
+    hold_ms = Percentile(one.call_us, 0.99) / 1000;
+  }
+  c.wait_goal_ms =
+      std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() + (threads - 1) * hold_ms;
+  std::printf(
+      "  goals: library / std::mutex %.3f (>= 0.9); library worst wait %.2f ms (<= %.2f ms: the bound + %d "
+      "holds of %.3f ms%s)\n",
+      c.library_over_mutex, c.library_worst, c.wait_goal_ms, threads - 1, hold_ms,
+      busy ? "; below std::mutex's" : "");
+  g_cases.push_back(c);
+}
+
+// One slot whose controller never answers, its caller asking again at once,
+// beside healthy callers: through the library (the network link's time-out),
+// and through the lock peers with a caller that holds the lock as long.
+constexpr int Net_Timeout_ms = 1000;
+
+void Run_Silent_Neighbour() {
+  constexpr int Healthy = 3;
+  const std::vector<int> cpus = Usable_Processors();
+  Case_Slots slots(Healthy + 1, cpus);
+  if (!slots.opened) {
+    std::printf("silent neighbour: cannot open the TCP slots\n");
+    return;
+  }
+  slots.sims[0]->SetFault({jqsim::FaultKind::Silence});
+  const jq::TRequest_Frame frame = jq::Build_Request_Frame(jq::TCommand_Request{});
+  const auto window = std::chrono::milliseconds(3 * Net_Timeout_ms + 200);
+  const auto silent_hold = std::chrono::milliseconds(Net_Timeout_ms);
+  jq::Ticket_Lock own_lock;
+  std::mutex mutex;
+  Fifo_Lock fifo;
+  bench::Barging_Lock barging;
+  struct Side {
+    const char* name;
+    std::function<bool(int)> call;
+  };
+  const auto plain = [&](int slot) {
+    return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame);
+  };
+  const auto through = [&](auto& lock) {
+    return [&, plain](int slot) {
+      std::lock_guard turn(lock);
+      if (slot == 0) {
+        std::this_thread::sleep_for(silent_hold);
+        return false;
+      }
+      return plain(slot);
+    };
+  };
+  const std::vector<Side> sides = {{"library", [](int slot) { return JQ_M_Check(slot) == 0; }},
+                                   {"library's lock", through(own_lock)},
+                                   {"std::mutex", through(mutex)},
+                                   {"FIFO lock", through(fifo)},
+                                   {"barging lock", through(barging)}};
+  // One time-out, the bound, and the holds of the other healthy callers
+  // that may go first (each a p99 exchange alone).
+  const Run_Result alone = Run_Window(
+      1, {slots.cpu_of_slot[1]}, [](int) { return JQ_M_Check(1) == 0; }, Window / 2);
+  const double exchange_ms = Percentile(alone.call_us, 0.99) / 1000;
+  const double goal = Net_Timeout_ms +
+                      std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() +
+                      Healthy * exchange_ms;
+  std::printf(
+      "\nsilent neighbour: slot 0 never answers (a hold of %d ms per call), %d healthy callers, %.1f s\n",
+      Net_Timeout_ms, Healthy, std::chrono::duration<double>(window).count());
+  std::printf("  goal: one time-out + the bound + %d healthy holds of %.3f ms (a p99 exchange alone)\n",
+              Healthy, exchange_ms);
+  std::printf("  %-15s %14s %16s %16s\n", "side", "healthy calls", "worst call ms", "goal <= ms");
+  for (const Side& side : sides) {
+    Run_Result r = Run_Window(Healthy + 1, slots.cpu_of_slot, side.call, window);
+    long healthy_calls = 0;
+    for (int k = 1; k <= Healthy; ++k) healthy_calls += r.calls_of_caller[static_cast<size_t>(k)];
+    // The calls of the healthy callers follow the silent caller's in call_us.
+    double worst = 0;
+    for (size_t i = static_cast<size_t>(r.calls_of_caller[0]); i < r.call_us.size(); ++i)
+      worst = std::max(worst, r.call_us[i] / 1000);
+    std::printf("  %-15s %14ld %16.1f %16.1f%s\n", side.name, healthy_calls, worst, goal,
+                worst <= goal ? "" : "  (not met)");
   }
 }
-BENCHMARK(BM_TCP_Slots)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->ArgName("threads")
-    ->Iterations(9)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 // ---------------- USB back-to-back ----------------
 
@@ -348,8 +523,14 @@ void BM_USB_Back_To_Back(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(us, 0.99);
   state.counters["failures"] = failures;
 }
-BENCHMARK(BM_USB_Back_To_Back)->Arg(5)->Arg(1)->Arg(0)->ArgName("poll_ms")->Iterations(300)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_USB_Back_To_Back)
+    ->Arg(5)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("poll_ms")
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // ---------------- idle reader ----------------
 
@@ -395,8 +576,13 @@ void BM_Idle_Reader_No_Device(benchmark::State& state) {
   state.counters["wakeups_per_s"] = static_cast<double>(switches) / seconds;
   state.counters["cpu_ms_per_s"] = cpu_ms / seconds;
 }
-BENCHMARK(BM_Idle_Reader_No_Device)->Arg(5)->Arg(0)->ArgName("poll_ms")->Iterations(2)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Idle_Reader_No_Device)
+    ->Arg(5)
+    ->Arg(0)
+    ->ArgName("poll_ms")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---------------- the library's own cost ----------------
 
@@ -412,38 +598,47 @@ BENCHMARK(BM_Send_Command_Link_None)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
   const std::string load_before = Load_Average();
-  std::printf(
-      "method: per round of a case, one client alone then the clients together, library and lock peers on the "
-      "same simulated controllers; the peers go first in every other round; figures are medians of the rounds "
-      "(no untimed warm-up: the medians leave the first round's cold start out of the figure)\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_tcp.one_thread_calls_per_s > 0 && g_tcp.eight_calls_per_s > 0) {
-    std::printf(
-        "eight threads on eight slots %.0f calls/s, one thread on one slot %.0f calls/s, ratio %.3f "
-        "(median of rounds); wait p99 %.1f, worst %.1f exchanges\n",
-        g_tcp.eight_calls_per_s, g_tcp.one_thread_calls_per_s,
-        g_tcp.eight_calls_per_s / g_tcp.one_thread_calls_per_s, g_tcp.eight_p99_wait, g_tcp.eight_worst_wait);
-    std::printf("one thread on one slot over the rounds: lowest %.0f, highest %.0f calls/s\n",
-                g_tcp.one_thread_lowest, g_tcp.one_thread_highest);
-    std::printf(
-        "one thread turning over the eight slots %.0f calls/s; eight threads next to it: ratio %.3f\n",
-        g_tcp.rotating_calls_per_s, g_tcp.eight_calls_per_s / g_tcp.rotating_calls_per_s);
-    std::printf("threads giving up their core per call: one thread %.2f, eight threads %.2f\n",
-                g_tcp.one_thread_sleeps_per_call, g_tcp.eight_sleeps_per_call);
-    const double ratio = g_tcp.eight_calls_per_s / g_tcp.one_thread_calls_per_s;
-    std::printf(
-        "raw peer, plain sockets to the same peers: eight clients taking turns through a bare lock in arrival "
-        "order next to one client, ratio %.3f; the library's ratio over it %.3f\n",
-        g_tcp.plain_ratio, g_tcp.plain_ratio > 0 ? ratio / g_tcp.plain_ratio : 0);
-    std::printf("lock peers, eight clients over one client: yield at each look %.3f (library / peer %.3f), spin 256 "
-                "pauses between yields %.3f (%.3f), std::mutex %.3f (%.3f)\n",
-                g_tcp.plain_ratio, g_tcp.plain_ratio > 0 ? ratio / g_tcp.plain_ratio : 0, g_tcp.spin_ratio,
-                g_tcp.spin_ratio > 0 ? ratio / g_tcp.spin_ratio : 0, g_tcp.mutex_ratio,
-                g_tcp.mutex_ratio > 0 ? ratio / g_tcp.mutex_ratio : 0);
-    const double best = std::max({g_tcp.plain_ratio, g_tcp.spin_ratio, g_tcp.mutex_ratio});
-    std::printf("library over the best lock peer: %.3f (goal >= 0.9)\n", best > 0 ? ratio / best : 0);
+  std::printf(
+      "\nmethod: per case and round, one caller alone (library, then plain sockets), then each side in turn "
+      "(the "
+      "side that goes first rotates), every side for %lld ms on the same simulated controllers; figures are "
+      "medians "
+      "of the rounds, worst waits the worst of all; a wait is a call's time less the median of one caller's "
+      "alone; "
+      "the library's lock bound is %lld ms\n",
+      static_cast<long long>(Window.count()), static_cast<long long>(jq::Ticket_Lock::Bound.count()));
+  const std::vector<int> cpus = Usable_Processors();
+  if (cpus.empty()) return 1;
+  const auto cores = [](const std::vector<int>& set, int n) {
+    std::string text;
+    for (int k = 0; k < n && k < static_cast<int>(set.size()); ++k)
+      text += (k ? "," : "") + std::to_string(set[static_cast<size_t>(k)]);
+    return text;
+  };
+  for (const int threads : {2, 4, 8})
+    Run_Case("(a) quiet: " + std::to_string(threads) + " callers on cores " + cores(cpus, threads), threads,
+             cpus, false);
+  for (const int threads : {2, 4, 8})
+    Run_Case("(b) busy: " + std::to_string(threads) + " callers on cores " + cores(cpus, threads) +
+                 ", a CPU-bound loop on each",
+             threads, cpus, true);
+  const std::vector<int> two(cpus.begin(), cpus.begin() + std::min<size_t>(2, cpus.size()));
+  Run_Case("(c) 8 callers on cores " + cores(two, 2) + ", a CPU-bound loop on each", 8, two, true);
+  Run_Silent_Neighbour();
+  std::printf(
+      "\nsummary (library / std::mutex, goal >= 0.9; worst wait, goal <= bound + holds before it, and below "
+      "the mutex's under load):\n");
+  for (const Case_Figures& c : g_cases) {
+    const bool rate_met = c.library_over_mutex >= 0.9;
+    const bool wait_met = c.library_worst <= c.wait_goal_ms && (!c.loaded || c.library_worst < c.mutex_worst);
+    std::printf("  %-60s %.3f %s  worst %.2f ms (mutex %.2f, goal %.2f) %s\n", c.name.c_str(),
+                c.library_over_mutex, rate_met ? "met" : "NOT MET", c.library_worst, c.mutex_worst,
+                c.wait_goal_ms, wait_met ? "met" : "NOT MET");
+    std::printf("  %-60s lock class %.3f worst %.2f ms; barging peer %.3f worst %.2f ms\n", "",
+                c.lock_over_mutex, c.lock_worst, c.barging_over_mutex, c.barging_worst);
   }
   std::printf("load average %s before, %s after\n", load_before.c_str(), Load_Average().c_str());
   return 0;

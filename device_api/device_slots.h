@@ -14,7 +14,7 @@ namespace jq {
 class Link_Backend;
 
 // Re-entrant (an open export calls a close export while holding it, and every
-// export holds it over its whole command sequence) and fair (arrival order).
+// export holds it over its whole command sequence); a waiter past a bound is handed it.
 Ticket_Lock& Command_Lock();
 
 bool Library_Initialised();

@@ -1,6 +1,7 @@
 // Many callers on the command lock: an export's command sequence reaches the
-// controller unbroken, and the lock hands over in arrival order, so a healthy
-// slot is not starved by silent neighbours.
+// controller unbroken, a running caller takes a free lock, and a waiter past
+// the lock's bound is handed the lock in arrival order, so a healthy slot is
+// not starved by silent neighbours.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,11 +43,9 @@ void Pin_To_One_Processor() {
   ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
 }
 
-// The lock itself: one holder at a time and re-entrant, with the waiters at
-// the front of the line awake, the threads on all processors or all on one
-// (where the waiters awake must give way to the holder).
-// Holders say they await a reply, mid-hold, as the links do; so do threads
-// that do not hold the lock, which must change nothing.
+// The lock itself: one holder at a time and re-entrant, the threads on all
+// processors or all on one (where the waiters awake must give way to the
+// holder).
 TEST(TicketLock, ExcludesAndReentersUnderContention) {
   for (const bool one_processor : {false, true}) {
     SCOPED_TRACE(one_processor ? "one processor" : "all processors");
@@ -61,7 +61,6 @@ TEST(TicketLock, ExcludesAndReentersUnderContention) {
         for (int i = 0; i < Rounds; ++i) {
           std::lock_guard<jq::Ticket_Lock> outer(lock);
           if (inside.fetch_add(1) != 0) overlapped = true;
-          lock.Reply_Awaited();
           {
             std::lock_guard<jq::Ticket_Lock> inner(lock);
             ++counter;
@@ -69,7 +68,6 @@ TEST(TicketLock, ExcludesAndReentersUnderContention) {
           ++counter;
           inside.fetch_sub(1);
         }
-        lock.Reply_Awaited();
       });
     for (auto& w : workers) w.join();
     EXPECT_FALSE(overlapped.load());
@@ -79,10 +77,10 @@ TEST(TicketLock, ExcludesAndReentersUnderContention) {
 }
 
 // More callers than the lock has words to sleep on, with short holds and holds
-// past the spin limit (so that waiters both spin and sleep), re-entered and
-// saying they await a reply: no hold overlaps another, every caller gets all
-// its turns, and no wait comes near a bound far above the holds queued before
-// it. A wake-up lost anywhere shows here as a wait of the bound or a hang.
+// past the spin limit (so that waiters both spin and sleep), re-entered: no
+// hold overlaps another, every caller gets all its turns, and no wait comes
+// near a bound far above the holds queued before it. A wake-up lost anywhere
+// shows here as a wait of the bound or a hang.
 TEST(TicketLock, EveryCallerGetsItsTurnWithManySleepers) {
   for (const bool one_processor : {false, true}) {
     SCOPED_TRACE(one_processor ? "one processor" : "all processors");
@@ -106,10 +104,7 @@ TEST(TicketLock, EveryCallerGetsItsTurnWithManySleepers) {
           while (waited > worst && !worst_wait_ms.compare_exchange_weak(worst, waited)) {
           }
           if (inside.fetch_add(1) != 0) overlapped = true;
-          if ((t + i) % 4 == 0) {
-            lock.Reply_Awaited();
-            std::this_thread::sleep_for(Long_Hold);
-          }
+          if ((t + i) % 4 == 0) std::this_thread::sleep_for(Long_Hold);
           {
             std::lock_guard<jq::Ticket_Lock> inner(lock);
             ++turns[t];
@@ -128,7 +123,8 @@ TEST(TicketLock, EveryCallerGetsItsTurnWithManySleepers) {
 }
 
 // Lines up `waiters` threads behind a held lock, one after another, holds it
-// past the spin limit (so they all sleep) and returns the order they got it in.
+// past the bound (so they all sleep, and each release hands the lock to the
+// oldest) and returns the order they got it in.
 std::vector<int> Order_Of_Sleepers(int waiters) {
   jq::Ticket_Lock lock;
   std::vector<int> order;
@@ -144,9 +140,9 @@ std::vector<int> Order_Of_Sleepers(int waiters) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(lock.Queue_Length(), static_cast<uint64_t>(i + 1));
   }
-  // Long enough that the waiters most likely sleep; the order must hold
-  // whether they sleep or still wait awake.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Every waiter has then waited past the bound, whether it sleeps or still
+  // waits awake.
+  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
   lock.unlock();
   for (auto& t : threads) t.join();
   return order;
@@ -164,6 +160,136 @@ TEST(TicketLock, ServesManySleepersInArrivalOrder) {
 TEST(TicketLock, ServesInArrivalOrder) {
   const std::vector<int> expected{0, 1, 2, 3, 4, 5};
   EXPECT_EQ(Order_Of_Sleepers(6), expected);
+}
+
+// Two callers that ask again as soon as they release, with a CPU-bound loop
+// beside them: a running caller takes the free lock at once, so without the
+// bound the one that runs keeps it and the other waits until the scheduler
+// happens to stop the first outside its hold. Each must get its turns, every
+// wait within the bound plus the scheduler's slices (a loaded machine stretches
+// those, hence the wide margin). On one busy core, and on all processors with
+// the callers unpinned.
+TEST(TicketLock, TwoCallersBesideABusyLoopEachGetTurnsWithinTheBound) {
+  for (const bool one_core : {true, false}) {
+    SCOPED_TRACE(one_core ? "one busy core" : "all processors, one busy loop");
+    jq::Ticket_Lock lock;
+    constexpr int Turns = 1000;
+    constexpr auto Hold = std::chrono::microseconds(20);
+    constexpr auto Margin = std::chrono::milliseconds(500);
+    // Nothing waits without a time-out: a starved caller ends the run here.
+    const auto give_up = Clock::now() + std::chrono::seconds(30);
+    std::atomic<bool> stop{false};
+    std::atomic<int> turns[2] = {{0}, {0}};
+    Clock::duration worst[2] = {};
+    std::thread busy([&] {
+      if (one_core) Pin_To_One_Processor();
+      while (!stop.load(std::memory_order_relaxed)) rtl::SpinPause();
+    });
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 2; ++c)
+      callers.emplace_back([&, c] {
+        if (one_core) Pin_To_One_Processor();
+        // Each goes on until both have their turns, so the other keeps
+        // asking while a starved one waits.
+        while ((turns[0].load() < Turns || turns[1].load() < Turns) && Clock::now() < give_up) {
+          const auto asked = Clock::now();
+          std::lock_guard<jq::Ticket_Lock> guard(lock);
+          const auto got = Clock::now();
+          worst[c] = std::max(worst[c], got - asked);
+          ++turns[c];
+          while (Clock::now() - got < Hold) rtl::SpinPause();
+        }
+      });
+    for (auto& t : callers) t.join();
+    stop = true;
+    busy.join();
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_GE(turns[c].load(), Turns) << "caller " << c << " starved";
+      EXPECT_LE(worst[c], jq::Ticket_Lock::Bound + Margin)
+          << "caller " << c << " waited "
+          << std::chrono::duration_cast<std::chrono::milliseconds>(worst[c]).count() << " ms";
+    }
+    EXPECT_EQ(lock.Queue_Length(), 0u);
+  }
+}
+
+// A holder that releases and asks again at once, as a silent slot's caller
+// does after each time-out, does not keep the lock from a caller that waits:
+// the release after the bound hands it over, and the holder waits its turn.
+TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
+  jq::Ticket_Lock lock;
+  std::atomic<bool> waiter_done{false};
+  lock.lock();
+  std::thread waiter([&] {
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    waiter_done = true;
+  });
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (lock.Queue_Length() < 1 && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(lock.Queue_Length(), 1u);
+  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
+  lock.unlock();
+  lock.lock();  // waits for the waiter's turn: it was handed the lock
+  EXPECT_TRUE(waiter_done.load());
+  EXPECT_GE(lock.Count().handovers, 1u);
+  lock.unlock();
+  waiter.join();
+}
+
+// Two sleepers past the bound behind a holder: its release hands the lock to
+// the first, and the first's release, once its hold has outlasted what that
+// hand-over cost many times over, hands it to the second, although the second
+// is asleep again by then (its hold outlasts the wait awake, as a USB or
+// serial exchange does) and the first asks again at once. Were such hand-overs
+// spaced by a fixed bound instead, the first would go again, and the k-th
+// sleeper in line would wait a bound per sleeper before it.
+TEST(TicketLock, SleepersPastTheBoundGetTheirTurnsBeforeACallerAsksAgain) {
+  jq::Ticket_Lock lock;
+  std::mutex order_mutex;
+  std::vector<int> order;
+  const auto record = [&](int who) {
+    std::lock_guard<std::mutex> guard(order_mutex);
+    order.push_back(who);
+  };
+  std::atomic<Clock::rep> released{0};
+  const auto wait_for_line = [&](uint64_t n) {
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (lock.Queue_Length() < n && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(lock.Queue_Length(), n);
+  };
+  lock.lock();
+  std::thread first([&] {
+    lock.lock();
+    const auto got = Clock::now();
+    record(1);
+    // The second is woken to be running at this release; it waits awake a
+    // short while only, then sleeps again.
+    const uint64_t sleeps = lock.Count().sleeps;
+    const auto give_up = got + std::chrono::seconds(5);
+    while (lock.Count().sleeps == sleeps && Clock::now() < give_up) std::this_thread::yield();
+    const Clock::duration cost = got - Clock::time_point(Clock::duration(released.load()));
+    const auto until = got + 10 * cost + std::chrono::milliseconds(1);
+    while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    lock.unlock();
+    lock.lock();
+    record(1);
+    lock.unlock();
+  });
+  wait_for_line(1);
+  std::thread second([&] {
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    record(2);
+  });
+  wait_for_line(2);
+  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
+  released = Clock::now().time_since_epoch().count();
+  lock.unlock();
+  first.join();
+  second.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(lock.Queue_Length(), 0u);
 }
 
 // Two threads run three-axis line moves (count, three axes, three targets, start:
