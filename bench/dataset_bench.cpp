@@ -238,6 +238,25 @@ void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive,
            g_sink = g_sink + StepAll(s);
            return MsSince(start);
          }}});
+  if (!g_only || (std::string(what) + " @" + std::to_string(n)).find(g_only) != std::string::npos) {
+    // Untimed: both sides sorted once more and walked position by position;
+    // SQLite's rowid is our SEQ + 1.
+    InsertionOrder(ds);
+    ds.SortOnFields(fields, caseInsensitive, false);
+    TField* seq = ds.FieldByName(u"SEQ");
+    std::size_t same = 0, total = 0;
+    ds.First();
+    while (!ds.Eof() && sqlite3_step(s) == SQLITE_ROW) {
+      if (sqlite3_column_int64(s, 0) == seq->AsInteger() + 1) ++same;
+      ++total;
+      ds.Next();
+    }
+    sqlite3_reset(s);
+    std::printf("%-44s %zu of %d positions agree%s\n", "  order check", same, n,
+                same == static_cast<std::size_t>(n) && total == static_cast<std::size_t>(n)
+                    ? ""
+                    : "  (ORDERS DIFFER)");
+  }
   sqlite3_finalize(s);
 }
 
@@ -570,7 +589,10 @@ int main(int argc, char** argv) {
     Sort(n, "sort by an integer", u"KEY", false, "SELECT rowid FROM t ORDER BY key");
     Sort(n, "sort by a text, case-insensitive", u"NAME", true,
          "SELECT rowid FROM t ORDER BY name COLLATE NOCASE");
-    Sort(n, "sort by a text", u"NAME", false, "SELECT rowid FROM t ORDER BY name");
+    // Ours folds case first and puts lower case first among equals: in
+    // ASCII that is the bytes in descending order after the folded text.
+    Sort(n, "sort by a text, case-sensitive", u"NAME", false,
+         "SELECT rowid FROM t ORDER BY name COLLATE NOCASE, name DESC, rowid");
     Sort(n, "sort by a float", u"VAL", false, "SELECT rowid FROM t ORDER BY val");
     Sort(n, "sort by two fields (text, integer)", u"NAME;KEY", true,
          "SELECT rowid FROM t ORDER BY name COLLATE NOCASE, key");

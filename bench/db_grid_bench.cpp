@@ -173,10 +173,13 @@ struct RawCells {
         const QRect box = r.adjusted(2, 2, -c.inset, -2);
         const QStaticText& t = prepared[i];
         const int x = c.right ? box.right() + 1 - static_cast<int>(t.size().width()) : box.left();
-        p.save();
-        p.setClipRect(box);
+        // Clipped only where the text does not fit, as the grid does, and
+        // without a save and restore the grid does not make either.
+        const bool fits =
+            x >= box.left() && x + t.size().width() <= box.right() + 1 && t.size().height() <= box.height();
+        if (!fits) p.setClipRect(box);
         p.drawStaticText(x, box.top(), t);
-        p.restore();
+        if (!fits) p.setClipping(false);
       } else {
         p.drawText(r.adjusted(2, 2, -c.inset, -2),
                    (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, c.text);

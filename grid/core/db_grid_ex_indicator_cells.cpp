@@ -70,13 +70,22 @@ void WriteIndicatorNumber(TCanvas* Canvas, const TFont* GridFont, const TRect& R
   int h;
   // Digits offer no place to break: when they fit, they make one line, as
   // high as any other line of digits.
-  if (AllDigits(Text) && Canvas->TextWidth(Text) + 1 < R.Right - R.Left) {
+  const int width = AllDigits(Text) ? Canvas->DrawnTextWidth(Text) : -1;
+  if (width >= 0 && width + 1 < R.Right - R.Left) {
     if (small.digitLineHeight < 0) {
       TRect calc = R;
       Canvas->DrawText(u"0", calc, flags | DT_CALCRECT);
       small.digitLineHeight = calc.Bottom - calc.Top;
     }
     h = small.digitLineHeight;
+    // One centred line: drawn from its kept glyphs, as a column's text is,
+    // instead of being laid out again on every paint.
+    const int top = h < R.Bottom - R.Top ? R.Top + (R.Bottom - R.Top - h) / 2 : R.Top;
+    const TBrushStyle style = Canvas->Brush()->Style();
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->TextOut(R.Left + (R.Right - R.Left - width) / 2, top, Text);
+    Canvas->Brush()->SetStyle(style);
+    return;
   } else {
     TRect calc = R;
     Canvas->DrawText(Text, calc, flags | DT_CALCRECT);

@@ -323,7 +323,16 @@ void TStringField::SetAsAnsiString(const rtl::AnsiString& v) {
   SetData(buf.data());
 }
 
-String TStringField::AsString() const { return rtl::AnsiToString(AsAnsiString()); }
+String TStringField::AsString() const {
+  // Short fields (nearly all) are read into the stack, so a read makes no
+  // allocation beyond the text it returns.
+  const std::size_t size = static_cast<std::size_t>(DataSize());
+  char local[256];
+  if (size > sizeof local) return rtl::AnsiToString(AsAnsiString());
+  std::memset(local, 0, size);
+  if (!GetData(local)) return {};
+  return rtl::AnsiToString(std::string_view(local, std::strlen(local)));
+}
 void TStringField::SetAsString(const String& v) { SetAsAnsiString(rtl::StringToAnsi(v)); }
 Variant TStringField::GetAsVariant() const { return Variant(AsString()); }
 

@@ -119,14 +119,25 @@ const FontFace::ShapedLine* FontFace::Shaped(const QString& Text, const QPaintDe
 }
 
 int FontFace::DrawnTextWidth(const String& Text) {
-  if (const int* w = widths_.Find(Text)) return *w;
-  // Measured for the screen only while the kept glyphs are the screen's.
-  if (shapedDpi_ == 0 || shapedDpi_ == qRound(metrics.fontDpi()))
-    if (const ShapedLine* s = Shaped(Q(Text), nullptr)) {
-      widths_.Put(Text, s->width);
-      return s->width;
+  // A cell's text is placed and then drawn, both asking its width in turn.
+  if (lastDrawnWidth_ >= 0 && Text == lastDrawnText_) return lastDrawnWidth_;
+  int width;
+  if (const int* w = widths_.Find(Text)) {
+    width = *w;
+  } else {
+    const ShapedLine* s = nullptr;
+    // Measured for the screen only while the kept glyphs are the screen's.
+    if (shapedDpi_ == 0 || shapedDpi_ == qRound(metrics.fontDpi())) s = Shaped(Q(Text), nullptr);
+    if (s) {
+      width = s->width;
+      widths_.Put(Text, width);
+    } else {
+      width = TextWidth(Text);
     }
-  return TextWidth(Text);
+  }
+  lastDrawnText_ = Text;
+  lastDrawnWidth_ = width;
+  return width;
 }
 
 namespace {

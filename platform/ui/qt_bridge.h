@@ -112,6 +112,8 @@ struct FontFace {
   RecentMap<String, int> widths_{4096};
   RecentMap<QString, ShapedLine> shaped_{2048};
   int shapedDpi_ = 0;
+  String lastDrawnText_;
+  int lastDrawnWidth_ = -1;
 };
 // The face of a TFont, looked up once per change of its settings.
 FontFace& CachedFontFace(const TFont& f);

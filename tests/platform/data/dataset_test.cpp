@@ -436,6 +436,28 @@ TEST(DataSetFields, DefaultFieldsComeAndGoWithOpening) {
   EXPECT_THROW(ds.FieldDefs().Add(u"a", ftInteger), EDatabaseError);  // duplicate name
 }
 
+// Short fields are read through a fixed buffer and long ones another way:
+// a full-length value on either side of the boundary reads back whole.
+TEST(DataSetFields, StringFieldsOfEverySizeReadBackWhole) {
+  for (int size : {1, 254, 255, 256, 1000}) {
+    SCOPED_TRACE(size);
+    TVectorDataSet ds;
+    ds.FieldDefs().Add(u"S", ftString, size);
+    ds.Open();
+    const String full(static_cast<std::size_t>(size), u'x');
+    ds.Append();
+    ds.Fields(0)->SetAsString(full + u"cut");
+    ds.Post();
+    ds.Append();
+    ds.Fields(0)->SetAsString(u"y");
+    ds.Post();
+    ds.First();
+    EXPECT_EQ(ds.Fields(0)->AsString(), full);
+    ds.Next();
+    EXPECT_EQ(ds.Fields(0)->AsString(), u"y");
+  }
+}
+
 }  // namespace
 
 TEST(DataSetFields, NumericFieldsAcceptOnlyTheCharactersOfTheirNumbers) {
