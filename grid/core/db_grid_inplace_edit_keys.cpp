@@ -442,8 +442,18 @@ void TDBGridInplaceEdit::PasteText() {
       TInplaceEdit::Dispatch(m);
       return;
     }
-    const String inserted = column->GetAcceptableEditText(clipboard->AsText());
+    const String accepted = column->GetAcceptableEditText(clipboard->AsText());
     if (!LinkEdits()) return;
+    if (IsMasked()) {
+      // The pasted characters fill the mask's places from the caret, as typed ones do.
+      InsertAsPasted(accepted);
+      grid->SetEditText(Text());
+      Perform(EM_SCROLLCARET);
+      return;
+    }
+    // What does not fit the field stays out, cut between characters.
+    const String inserted = FitInsertion(accepted);
+    if (inserted.size() < accepted.size()) MessageBeep();
     SetTextSelected(before + inserted + after, start + static_cast<int>(inserted.size()), 0);
     grid->SetEditText(Text());
     Perform(EM_SCROLLCARET);

@@ -231,7 +231,11 @@ void TCustomDBEditEx::DataChanged() {
     if (assignedAlignment_ && FieldAlignment(f) != alignment_) Invalidate();
     if (!assignedEditMask_ && EditMask() != f->EditMask()) TCustomMaskEdit::SetEditMask(f->EditMask());
     SetTextAlignment(WindowAlignment());
-    if (!Designing() && IsStringField(f) && MaxLength() == 0) SetMaxLength(f->Size());
+    if (!Designing() && IsStringField(f) && MaxLength() == 0) {
+      SetMaxLength(f->Size());
+      // An 8-bit text field holds its size in bytes of the system page.
+      SetMaxLengthInBytes(dynamic_cast<db::TStringField*>(f) && !dynamic_cast<db::TWideStringField*>(f));
+    }
     // Starting to edit reloads the same text; the user's selection must
     // survive it, or the key that started editing lands in the wrong place.
     const int selStart = SelStart(), selLength = SelLength();

@@ -1,5 +1,7 @@
 #include "grid/editors/db_date_time_edit_ex.h"
 
+#include "platform/ui/clipboard.h"
+
 #include <cmath>
 
 #include "platform/ui/application.h"
@@ -439,6 +441,25 @@ void TCustomDBDateTimeEditEx::EditButtonMouseMove(TObject* Sender, TShiftState S
   dropDownCalendar_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
 }
 
+void TCustomDBDateTimeEditEx::PasteDate(TMessage& Message) {
+  const String kept = EditText();
+  const Variant keptValue = value_;
+  const String pasted = Clipboard()->AsText();
+  TCustomDBEditEx::Dispatch(Message);
+  // Elements still missing are filled on leaving, as when typed; an element
+  // out of its range would be clamped there into a date nobody entered.
+  TDateTimeElementsEx e;
+  TextToElements(EditText(), maskPos_, e);
+  auto within = [](int V, int Low, int High) { return V < 0 || (V >= Low && V <= High); };
+  if (within(e.Month, 1, 12) && within(e.Day, 1, 31) && within(e.Hour, 0, 23) && within(e.Min, 0, 59) &&
+      within(e.Sec, 0, 59))
+    return;
+  value_ = keptValue;
+  PutInternalText(kept);
+  SelectAll();
+  throw rtl::EConvertError(u"Invalid datetime: \"" + pasted + u"\"");
+}
+
 bool TCustomDBDateTimeEditEx::KeyGoesToCalendar(std::uint16_t Key, TShiftState Shift) const {
   // Alt+Down and the like still press their button (and close the calendar).
   return !IsEditButtonShortCut(Key, Shift) && IsDropDownNavigationKey(Key, Shift, true);
@@ -477,6 +498,12 @@ void TCustomDBDateTimeEditEx::Dispatch(TMessage& Message) {
       if (calendarVisible_) {
         dropDownCalendar_->Perform(Message.Msg, Message.WParam, Message.LParam);
         Message.Result = 1;
+        return;
+      }
+      break;
+    case WM_PASTE:
+      if (IsMasked()) {
+        PasteDate(Message);
         return;
       }
       break;

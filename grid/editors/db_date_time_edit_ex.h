@@ -72,6 +72,9 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   // The elements of the text go into the value (Null when they form no date).
   void MergeTextIntoValue(bool FillMissing);
   void ReparseText();
+  // Pastes through the mask; a paste that leaves no date is undone with
+  // the editor's error.
+  void PasteDate(ui::TMessage& Message);
   // Steps the element at the caret; false when there is none there.
   bool StepElement(bool Up);
   bool StepAllowed(ui::TShiftState Shift);

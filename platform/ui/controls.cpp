@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1411,6 +1412,11 @@ void TWinControl::DefaultHandler(TMessage& Message) {
   NativeDefault(Message);
 }
 
+namespace {
+// Where a line edit keeps its selection while a composition shows in it.
+constexpr const char* kHeldSelection = "jqHeldSelection";
+}  // namespace
+
 bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
                             const std::function<bool(QEvent*)>& Base) {
   // A disabled window takes no mouse or keyboard input. Qt's own handling
@@ -1522,9 +1528,44 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
         QApplication::sendEvent(focus, e);
         return true;
       }
+      // A line edit drops its selected text when a composition starts or
+      // ends; that text is for the typed characters to replace, so it is
+      // set aside while the window shows the composition.
+      QLineEdit* line = qobject_cast<QLineEdit*>(Source);
+      auto holdSelection = [line] {
+        if (!line || !line->hasSelectedText()) return;
+        line->setProperty(kHeldSelection, QPoint(line->selectionStart(), line->selectionLength()));
+        line->setCursorPosition(line->selectionStart());
+      };
+      auto giveSelectionBack = [line] {
+        if (!line) return;
+        const QVariant held = line->property(kHeldSelection);
+        if (!held.isValid()) return;
+        line->setProperty(kHeldSelection, QVariant());
+        line->setSelection(held.toPoint().x(), held.toPoint().y());
+      };
+      if (!ie->commitString().isEmpty()) {
+        // The window's own display of the composition goes before the
+        // composed text is typed.
+        QInputMethodEvent ended;
+        holdSelection();
+        Base(&ended);
+        giveSelectionBack();
+      }
       for (QChar ch : ie->commitString()) {
         Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
         if (!*alive) return true;
+      }
+      // What is still being composed shows where the window shows it (an
+      // edit: at its caret); the text itself is only what was typed above.
+      if (!ie->preeditString().isEmpty()) {
+        QInputMethodEvent rest(ie->preeditString(), ie->attributes());
+        holdSelection();
+        Base(&rest);
+      } else if (composing_) {
+        QInputMethodEvent ended;
+        Base(&ended);
+        giveSelectionBack();
       }
       if (composing_ && ie->preeditString().isEmpty()) {
         composing_ = false;

@@ -2,6 +2,7 @@
 // dataset framework, on the vector-backed test dataset.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/codepage.h"
 #include "tests/platform/data/vector_dataset.h"
 
 using namespace db;
@@ -183,14 +184,46 @@ TEST_F(People, FieldValuesRoundTripAndNullIsNoValue) {
   EXPECT_FALSE(ds.FieldByName(u"Flag")->IsNull());
 }
 
+// Text longer than its field is cut between characters: never inside a
+// double-byte character of the system page, never inside a surrogate pair.
+TEST_F(People, LongTextIsCutBetweenCharacters) {
+  ds.Append();
+  struct Case {
+    const char* name;
+    const char16_t* field;
+    String given, kept;
+  };
+  const Case cases[] = {
+      {"two bytes each, five bytes of room", u"Name", u"中文中文", u"中文"},
+      {"a letter first", u"Name", u"a中文中", u"a中文"},
+      {"fits exactly", u"Name", u"ab中d", u"ab中d"},
+      {"pair at the edge", u"Wide", u"ab\U0001F600", u"ab"},
+      {"pair inside", u"Wide", u"a\U0001F600b", u"a\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds.FieldByName(c.field)->SetAsString(c.given);
+    EXPECT_EQ(ds.FieldByName(c.field)->AsString(), c.kept);
+  }
+  auto* name = static_cast<TStringField*>(ds.FieldByName(u"Name"));
+  name->SetAsAnsiString(rtl::StringToAnsi(u"ab中文"));
+  EXPECT_EQ(name->AsString(), u"ab中");
+  ds.Cancel();
+}
+
 TEST(PackedDecimal, TextRoundTripAndOrder) {
-  struct Case { const char16_t* in; const char16_t* out; };
-  for (Case c : {Case{u"0", u"0"}, Case{u"-0.00", u"0.00"}, Case{u"007.5", u"7.5"}, Case{u"-12.340", u"-12.340"},
-                 Case{u".25", u"0.25"}, Case{u"+3", u"3"},
-                 Case{u"1234567890123456789012345678901234567890", u"1234567890123456789012345678901234567890"}}) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  };
+  for (Case c :
+       {Case{u"0", u"0"}, Case{u"-0.00", u"0.00"}, Case{u"007.5", u"7.5"}, Case{u"-12.340", u"-12.340"},
+        Case{u".25", u"0.25"}, Case{u"+3", u"3"},
+        Case{u"1234567890123456789012345678901234567890", u"1234567890123456789012345678901234567890"}}) {
     EXPECT_EQ(BcdToStr(StrToBcd(c.in)), c.out) << rtl::StringToUtf8(c.in);
   }
-  for (const char16_t* bad : {u"", u"1.2.3", u"12a", u"-", u"1e5"}) EXPECT_THROW(StrToBcd(bad), rtl::EConvertError);
+  for (const char16_t* bad : {u"", u"1.2.3", u"12a", u"-", u"1e5"})
+    EXPECT_THROW(StrToBcd(bad), rtl::EConvertError);
   EXPECT_THROW(StrToBcd(String(65, u'9')), rtl::EConvertError);
   EXPECT_LT(BcdCompare(StrToBcd(u"-2"), StrToBcd(u"1")), 0);
   EXPECT_LT(BcdCompare(StrToBcd(u"-2.5"), StrToBcd(u"-2.25")), 0);
@@ -285,7 +318,8 @@ TEST_F(People, BookmarksAreBytesValidWhileTheirRecordExists) {
 
 TEST_F(People, FilterHidesRecordsFromNavigation) {
   for (int i = 1; i <= 6; ++i) Add(i, u"n");
-  ds.SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName(u"ID")->AsInteger() % 2 == 0; });
+  ds.SetOnFilterRecord(
+      [](TDataSet* d, bool& accept) { accept = d->FieldByName(u"ID")->AsInteger() % 2 == 0; });
   ds.SetFiltered(true);
   EXPECT_EQ(Ids(), (std::vector<int>{2, 4, 6}));
   ds.Last();
@@ -324,7 +358,8 @@ TEST(DataSetFields, CalculatedAndLookupFieldsFollowTheRecord) {
   int calcs = 0;
   ds.OnCalcFields = [&](TDataSet* d) {
     ++calcs;
-    d->FieldByName(u"Total")->SetAsFloat(d->FieldByName(u"Qty")->AsInteger() * d->FieldByName(u"Price")->AsFloat());
+    d->FieldByName(u"Total")->SetAsFloat(d->FieldByName(u"Qty")->AsInteger() *
+                                         d->FieldByName(u"Price")->AsFloat());
   };
   ds.Open();
   EXPECT_FALSE(ds.DefaultFields());
@@ -382,7 +417,7 @@ TEST(DataSetFields, NumericFieldsAcceptOnlyTheCharactersOfTheirNumbers) {
     char16_t c;
     bool whole, real, text;
   };
-  const Case cases[] = {{u'7', true, true, true},  {u'-', true, true, true},  {u'.', false, true, true},
+  const Case cases[] = {{u'7', true, true, true},  {u'-', true, true, true},   {u'.', false, true, true},
                         {u'e', false, true, true}, {u'a', false, false, true}, {u' ', false, false, true}};
   for (const Case& k : cases) {
     EXPECT_EQ(whole.IsValidChar(k.c), k.whole) << char(k.c);
