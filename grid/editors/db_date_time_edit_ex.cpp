@@ -161,6 +161,7 @@ void TCustomDBDateTimeEditEx::PutInternalText(const String& Value) {
 
 void TCustomDBDateTimeEditEx::PutValue(const Variant& Value) {
   value_ = IsNullValue(Value) ? Variant::Null() : Variant::FromDate(Value.AsDateTime());
+  typingBase_ = value_;
   PutInternalText(FormatValue(value_));
 }
 
@@ -175,6 +176,7 @@ void TCustomDBDateTimeEditEx::PutText(const String& Value) {
     v = Value.empty() ? Variant::Null() : Variant::FromDate(rtl::StrToDateTime(Value));
   }
   value_ = v;
+  typingBase_ = value_;
   PutInternalText(Value);
 }
 
@@ -188,7 +190,15 @@ void TCustomDBDateTimeEditEx::MergeTextIntoValue(bool FillMissing) {
 
 void TCustomDBDateTimeEditEx::ReparseText() {
   if (IsMasked()) {
-    MergeTextIntoValue(false);
+    // Typing over a selection blanks it first, so the text passes through
+    // incomplete (Null) states; the parts the format does not show come
+    // from the value before them, not from day zero.
+    if (!value_.IsNull()) typingBase_ = value_;
+    TDateTimeElementsEx elements;
+    TextToElements(EditText(), maskPos_, elements);
+    Variant v = typingBase_;
+    MergeElementsIntoValue(elements, maskPos_, v, false);
+    value_ = v;
     return;
   }
   rtl::TDateTime dt = 0;

@@ -90,6 +90,8 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   bool internalTextSetting_ = false;
   TDateTimeKindEx kind_ = dtkDateEx;
   Variant value_;
+  // The value a typed text merges into while the text is incomplete.
+  Variant typingBase_;
   String editFormat_;
   String dateTimeFormat_;
   TDateTimeElementsMaskPosEx maskPos_;
