@@ -358,8 +358,10 @@ bool TDBGridInplaceEdit::ProcessListMessage(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
   if (FActiveList == FPopupCalculator) {
     if (key == 8 || key == 13 || key == 27 || (key >= 32 && key <= 126)) {
+      // The calculator answers a key down it took (Esc closes it) with 1; any
+      // other key down must leave its character to follow, which is what the
+      // calculator computes with.
       Message.Result = FPopupCalculator->Perform(Message.Msg, Message.WParam, Message.LParam);
-      if (keyDown) Message.Result = 1;
       return true;
     }
     return false;

@@ -1594,6 +1594,7 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
       QString text = ke->text();
       if (vk == VK_DELETE) text.clear();  // no character for Delete
       bool keyWanted = false, charWanted = false;
+      LRESULT keyResult = 0;
       std::uint16_t finalKey = vk;
       char16_t finalChar = text.isEmpty() ? 0 : text.at(0).unicode();
       auto alive = alive_;
@@ -1613,6 +1614,7 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
           // Text without a key code of its own (input methods, other scripts).
           keyWanted = true;
         }
+        keyResult = kd.Result;
         if (!*alive || kd.Result != 0 || text.isEmpty()) return;
         TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(text.at(0).unicode()), 1, 0};
         std::function<bool(QEvent*)> markChar = [&](QEvent*) {
@@ -1636,7 +1638,11 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
         }
       });
       if (!*alive) return true;
-      if (keyWanted && (text.isEmpty() || charWanted)) {
+      // A key down answered with a result was taken by the control, even
+      // when its handling passed through the default first (Shift+Insert
+      // pastes through the control's own paste): the widget must not act on
+      // it a second time.
+      if (keyWanted && keyResult == 0 && (text.isEmpty() || charWanted)) {
         Guarded([&] {
           bool changed = finalKey != vk || (!text.isEmpty() && finalChar != text.at(0).unicode());
           if (!changed) {
