@@ -446,17 +446,11 @@ void TDBGridInplaceEdit::PasteText() {
     }
     const String accepted = column->GetAcceptableEditText(clipboard->AsText());
     if (!LinkEdits()) return;
-    if (IsMasked()) {
-      // The pasted characters fill the mask's places from the caret, as typed ones do.
-      InsertAsPasted(accepted);
-      grid->SetEditText(Text());
-      Perform(EM_SCROLLCARET);
-      return;
-    }
-    // What does not fit the field stays out, cut between characters.
-    const String inserted = FitInsertion(accepted);
-    if (inserted.size() < accepted.size()) MessageBeep();
-    SetTextSelected(before + inserted + after, start + static_cast<int>(inserted.size()), 0);
+    // Masked, the pasted characters fill the mask's places from the caret as
+    // typed ones do; either way only what fits the field goes in, and the
+    // paste is one step Ctrl+Z takes back (setting the text would start a
+    // new history).
+    InsertAsPasted(accepted);
     grid->SetEditText(Text());
     Perform(EM_SCROLLCARET);
     return;

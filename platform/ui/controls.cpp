@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -1528,21 +1531,38 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
         QApplication::sendEvent(focus, e);
         return true;
       }
-      // A line edit drops its selected text when a composition starts or
+      // A text window drops its selected text when a composition starts or
       // ends; that text is for the typed characters to replace, so it is
       // set aside while the window shows the composition.
       QLineEdit* line = qobject_cast<QLineEdit*>(Source);
-      auto holdSelection = [line] {
-        if (!line || !line->hasSelectedText()) return;
-        line->setProperty(kHeldSelection, QPoint(line->selectionStart(), line->selectionLength()));
-        line->setCursorPosition(line->selectionStart());
+      QPlainTextEdit* lines = qobject_cast<QPlainTextEdit*>(Source);
+      auto holdSelection = [line, lines] {
+        if (line && line->hasSelectedText()) {
+          line->setProperty(kHeldSelection, QPoint(line->selectionStart(), line->selectionLength()));
+          line->setCursorPosition(line->selectionStart());
+        } else if (lines && lines->textCursor().hasSelection()) {
+          QTextCursor c = lines->textCursor();
+          lines->setProperty(kHeldSelection, QPoint(c.anchor(), c.position()));
+          c.setPosition(c.selectionStart());
+          lines->setTextCursor(c);
+        }
       };
-      auto giveSelectionBack = [line] {
-        if (!line) return;
-        const QVariant held = line->property(kHeldSelection);
-        if (!held.isValid()) return;
-        line->setProperty(kHeldSelection, QVariant());
-        line->setSelection(held.toPoint().x(), held.toPoint().y());
+      auto giveSelectionBack = [line, lines] {
+        if (line) {
+          const QVariant held = line->property(kHeldSelection);
+          if (!held.isValid()) return;
+          line->setProperty(kHeldSelection, QVariant());
+          line->setSelection(held.toPoint().x(), held.toPoint().y());
+        } else if (lines) {
+          const QVariant held = lines->property(kHeldSelection);
+          if (!held.isValid()) return;
+          lines->setProperty(kHeldSelection, QVariant());
+          QTextCursor c = lines->textCursor();
+          const int end = static_cast<int>(lines->document()->characterCount()) - 1;
+          c.setPosition(std::clamp(held.toPoint().x(), 0, end));
+          c.setPosition(std::clamp(held.toPoint().y(), 0, end), QTextCursor::KeepAnchor);
+          lines->setTextCursor(c);
+        }
       };
       if (!ie->commitString().isEmpty()) {
         // The window's own display of the composition goes before the

@@ -1,7 +1,11 @@
 #include "platform/ui/mask_edit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
@@ -185,6 +189,7 @@ void TCustomMaskEdit::InitWidget() {
     // Text dropped on the window would pass by the mask and the limit; an
     // edit window takes no drops anyway.
     m->setAcceptDrops(false);
+    RouteContextMenu();
     ApplyMultiLineOptions();
     if (!CaretShown()) ApplyCaret();
     return;
@@ -195,7 +200,54 @@ void TCustomMaskEdit::InitWidget() {
     e->setAlignment(QtAlignment(alignment_));
     e->setFrame(borderStyle_ != bsNone);
     e->setAcceptDrops(false);
+    RouteContextMenu();
   }
+}
+
+void TCustomMaskEdit::RouteContextMenu() {
+  // The window's own menu would change the text behind the edit's back (past
+  // the mask and the limit, outside its undo); the edit's menu sends the
+  // messages the keys send instead. Its entries are those of an edit window,
+  // with the toolkit's translated texts.
+  widget_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QWidget* w = widget_;
+  QObject::connect(w, &QWidget::customContextMenuRequested, w, [this, w](const QPoint& At) {
+    QPoint global = w->mapToGlobal(At);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) global = m->viewport()->mapToGlobal(At);
+    const bool writable = !ReadOnly() && Enabled();
+    const bool selected = SelLength() > 0;
+    // A password is not given away to the clipboard.
+    const bool copyable = selected && PasswordChar() == 0;
+    const bool pastable = Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
+    auto* menu = new QMenu(w);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Msg 0: select all.
+    auto add = [this, w, menu](const char* Name, const char* Text, QKeySequence::StandardKey Key,
+                               std::uint32_t Msg, bool Enabled) {
+      QString text = QCoreApplication::translate("QLineEdit", Text);
+      const QString keys = QKeySequence(Key).toString(QKeySequence::NativeText);
+      if (!keys.isEmpty()) text += QLatin1Char('\t') + keys;
+      QAction* a = menu->addAction(text);
+      a->setObjectName(QLatin1String(Name));
+      a->setEnabled(Enabled);
+      // Tied to the window: a menu outliving its edit sends nothing.
+      QObject::connect(a, &QAction::triggered, w, [this, Msg] {
+        if (Msg == 0)
+          SelectAll();
+        else
+          Perform(Msg);
+      });
+    };
+    add("edit-undo", "&Undo", QKeySequence::Undo, WM_UNDO, writable && Perform(EM_CANUNDO) != 0);
+    menu->addSeparator();
+    add("edit-cut", "Cu&t", QKeySequence::Cut, WM_CUT, writable && copyable);
+    add("edit-copy", "&Copy", QKeySequence::Copy, WM_COPY, copyable);
+    add("edit-paste", "&Paste", QKeySequence::Paste, WM_PASTE, writable && pastable);
+    add("edit-delete", "Delete", QKeySequence::UnknownKey, WM_CLEAR, writable && selected);
+    menu->addSeparator();
+    add("select-all", "Select All", QKeySequence::SelectAll, 0, !Text().empty());
+    menu->popup(global);
+  });
 }
 
 void TCustomMaskEdit::ApplyMultiLineOptions() {

@@ -100,6 +100,7 @@ class TCustomMaskEdit : public TEdit {
   void CommitMaskedEdit(const String& Shown, const std::vector<bool>& Filled, int Caret);
   bool FitsLimit(const String& Value) const;
   void ClipboardAction(std::uint32_t Msg);
+  void RouteContextMenu();
   void ApplyMultiLineOptions();
   String ShownText() const;
   void SetShownText(const String& Value);

@@ -145,4 +145,21 @@ TEST_F(IPEntryTest, AFieldBelowItsMinimumReadsAsTheMinimumEverywhere) {
   ExpectAddress({10, 168, 1, 100});
 }
 
+// The window's right-click menu pastes as Ctrl+V does.
+TEST_F(IPEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
+  struct Case {
+    const char* pasted;
+    Octets after;
+  };
+  const Octets start{192, 168, 1, 100};
+  for (const Case& c : {Case{"10.0.0.1", {10, 0, 0, 1}}, Case{"-5", start}, Case{"０x1F", start}}) {
+    SCOPED_TRACE(c.pasted);
+    ip->SetAddress(MakeIPAddress(192, 168, 1, 100));
+    FocusField(0);
+    QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    exttest::PickFromMenu(h, ip->Field(0)->Widget(), "edit-paste");
+    ExpectAddress(c.after);
+  }
+}
+
 }  // namespace

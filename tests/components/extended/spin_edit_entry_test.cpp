@@ -200,4 +200,20 @@ TEST_F(SpinEntryTest, AHeldButtonStopsOnceItsEditCannotBePressed) {
   }
 }
 
+// The window's right-click menu pastes as Ctrl+V does.
+TEST_F(SpinEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
+  struct Case {
+    const char* pasted;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{"80ab", u"8888"}, Case{"２０００", u"2000"}, Case{"  4096 ", u"4096"}}) {
+    SCOPED_TRACE(c.pasted);
+    spin->SetValue(8888);
+    spin->SelectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    exttest::PickFromMenu(h, spin->Widget(), "edit-paste");
+    EXPECT_EQ(spin->Text(), c.shown);
+  }
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
 // bytes, and text committed by an input method.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -153,6 +157,53 @@ TEST_F(CellTextEntryTest, InputMethodTextIsStored) {
   EXPECT_EQ(e->Text(), u"中文");
   EXPECT_EQ(ds.State(), db::dsEdit);
   EXPECT_EQ(StoredAfterDown(e, u"C"), u"中文");
+}
+
+// The right-click menu's paste is a paste: within the field's bytes, the
+// record put in edit state and the text stored when the grid moves on; and
+// Ctrl+Z takes a paste back as it takes back typing.
+TEST_F(CellTextEntryTest, MenuPasteAndUndoInAPlainCell) {
+  struct Case {
+    const char* name;
+    bool byMenu;
+    bool undo;
+    const char16_t* stored;
+  };
+  for (const Case& c :
+       {Case{"menu paste", true, false, u"中文中"}, Case{"menu paste undone", true, true, u"old"},
+        Case{"key paste undone", false, true, u"old"}}) {
+    SCOPED_TRACE(c.name);
+    TDBGridInplaceEdit* e = OpenWithF2(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    ui::Clipboard()->SetAsText(u"中文中文中文");
+    if (c.byMenu) {
+      QWidget* w = e->Widget();
+      QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+      QApplication::sendEvent(w, &press);
+      h.ProcessEvents();
+      QPointer<QMenu> menu = w->findChild<QMenu*>();
+      ASSERT_TRUE(menu);
+      QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+      ASSERT_NE(paste, nullptr);
+      paste->trigger();
+      menu->close();
+      h.ProcessEvents();
+      delete menu;  // when closing left it
+    } else {
+      h.Key(e, 'V', {ui::ssCtrl});
+    }
+    EXPECT_EQ(e->Text(), u"中文中") << "as shown after the paste";
+    if (c.undo) {
+      h.Key(e, 'Z', {ui::ssCtrl});
+      h.ProcessEvents();
+      EXPECT_EQ(e->Text(), u"old") << "as shown after the undo";
+    }
+    EXPECT_EQ(StoredAfterDown(e, u"C"), c.stored);
+    ds.Edit();
+    ds.FieldByName(u"C")->SetAsString(u"old");
+    ds.Post();
+  }
 }
 
 }  // namespace

@@ -105,4 +105,23 @@ TEST_F(GroupRowTyping, ARecordRowOfAnOpenGroupStillTakesTypedText) {
   EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"A");
 }
 
+// With the editor always shown, the editor must not sit on a group row
+// either: typed text would go straight into the group's first record.
+TEST_F(GroupRowTyping, AnAlwaysShownEditorTakesNoTextOnAGroupRow) {
+  grid->SetOptions(grid->Options() + grid::dgAlwaysShowEditor);
+  const std::vector<String> before = Records();
+  grid->SetFocus();
+  h.ProcessEvents();
+  grid->SetCurrentGroupNode(Group(0), true);  // A, folded
+  grid->SetSelectedIndex(1);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->CurGroupDataNode()->NodeType(), grid::dntDataGroupEx);
+  // Typed where the user's keys go: the editor when it shows.
+  ui::TWinControl* target = EditorShown() ? static_cast<ui::TWinControl*>(grid->InplaceEditor()) : grid;
+  h.Type(target, u"7");
+  h.ProcessEvents();
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_EQ(Records(), before);
+}
+
 }  // namespace

@@ -2,8 +2,13 @@
 // through the mask, composed text, and a limit that counts bytes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QPlainTextEdit>
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
@@ -41,6 +46,23 @@ struct MaskEditTest : ::testing::Test {
   void Paste(const String& Text) {
     Clipboard()->SetAsText(Text);
     h.Key(edit, 'V', {ssCtrl});
+  }
+  // Right-clicks the edit and picks the entry of its menu named Entry.
+  void Menu(const char* Entry) {
+    QWidget* w = edit->Widget();
+    QWidget* at = w;
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) at = m->viewport();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(4, 4), at->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(at, &press);
+    h.ProcessEvents();
+    QPointer<QMenu> menu = w->findChild<QMenu*>();
+    ASSERT_TRUE(menu) << "no menu opened";
+    QAction* action = menu->findChild<QAction*>(QLatin1String(Entry));
+    ASSERT_NE(action, nullptr) << Entry;
+    if (action->isEnabled()) action->trigger();
+    menu->close();
+    h.ProcessEvents();
+    delete menu;  // when closing left it
   }
   void Commit(const QString& Text) {
     QInputMethodEvent preedit(Text, {});
@@ -194,6 +216,107 @@ TEST_F(MaskEditTest, ALimitInBytesStopsBetweenCharacters) {
   edit->SetText(String());
   h.Type(edit, u"中文中文中文");
   EXPECT_EQ(edit->Text(), u"中文中文中文");
+}
+
+// The window's own right-click menu changes the text as the keys do: through
+// the mask and within the limit, and its undo is the edit's.
+TEST_F(MaskEditTest, TheRightClickMenuGoesThroughTheMaskAndTheLimit) {
+  struct Case {
+    const char* name;
+    String mask;
+    String start;
+    int selStart, selLength;
+    std::function<void(MaskEditTest&)> act;
+    String shown;
+  };
+  const Case cases[] = {
+      {"paste at the start", u"!999-999;1;_", u"123-456", 0, 0,
+       [](MaskEditTest& t) {
+         Clipboard()->SetAsText(u"7");
+         t.Menu("edit-paste");
+       },
+       u"723-456"},
+      {"paste drops what the mask refuses", u"!999-999;1;_", u"", 0, 7,
+       [](MaskEditTest& t) {
+         Clipboard()->SetAsText(u"a1-x2");
+         t.Menu("edit-paste");
+       },
+       u"12_-___"},
+      {"cut blanks the editable places", u"!999-999;1;_", u"123-456", 1, 4,
+       [](MaskEditTest& t) { t.Menu("edit-cut"); }, u"1__-_56"},
+      {"delete blanks the editable places", u"!999-999;1;_", u"123-456", 0, 7,
+       [](MaskEditTest& t) { t.Menu("edit-delete"); }, u"___-___"},
+      {"undo gives back the text before the typing", u"!999-999;1;_", u"123-456", 0, 7,
+       [](MaskEditTest& t) {
+         t.h.Type(t.edit, u"9");
+         t.Menu("edit-undo");
+       },
+       u"123-456"},
+      {"paste within a limit of bytes", u"", u"", 0, 0,
+       [](MaskEditTest& t) {
+         t.edit->SetMaxLength(6);
+         t.edit->SetMaxLengthInBytes(true);
+         Clipboard()->SetAsText(u"中文中文中文");
+         t.Menu("edit-paste");
+       },
+       u"中文中"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->SetMaxLength(0);
+    edit->SetMaxLengthInBytes(false);
+    edit->SetEditMask(c.mask);
+    edit->SetText(c.start);
+    Select(c.selStart, c.selLength);
+    c.act(*this);
+    EXPECT_EQ(edit->EditText(), c.shown);
+    EXPECT_EQ(edit->Widget()->findChild<QMenu*>(), nullptr);
+  }
+}
+
+// A composition over a selection in the multi-line window leaves the
+// selection to the committed text: given up, it takes nothing away.
+TEST_F(MaskEditTest, AMultiLineCompositionKeepsTheSelectionUntilItIsCommitted) {
+  edit->SetMultiLine(true);
+  h.ProcessEvents();
+  edit->SetFocus();
+  struct Case {
+    const char* name;
+    QString commit;
+    String text;
+  };
+  const Case cases[] = {
+      {"given up", QString(), u"abc def"},
+      {"committed", QStringLiteral("中"), u"中 def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->SetText(u"abc def");
+    Select(0, 3);
+    QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(edit->Widget(), &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(c.commit);
+    QApplication::sendEvent(edit->Widget(), &commit);
+    h.ProcessEvents();
+    EXPECT_EQ(edit->Text(), c.text);
+  }
+}
+
+// Text dropped on the edit would pass by the mask and the limit: no window
+// of either kind takes a drop (found as Qt finds a drop's target: the widget
+// under the point, or the first one above it that accepts drops).
+TEST_F(MaskEditTest, NoWindowOfTheEditTakesDroppedText) {
+  for (bool multiLine : {false, true}) {
+    SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+    edit->SetMultiLine(multiLine);
+    h.ProcessEvents();
+    QWidget* w = edit->Widget();
+    QWidget* target = w->childAt(QPoint(w->width() / 2, w->height() / 2));
+    if (!target) target = w;
+    while (target && !target->acceptDrops() && target != w) target = target->parentWidget();
+    EXPECT_FALSE(target && target->acceptDrops());
+  }
 }
 
 }  // namespace
