@@ -6,6 +6,8 @@
 #include "platform/runtime/convert.h"
 #include "components/extended/core/core_strings.h"
 #include "components/extended/ext_draw_utils.h"
+#include "components/extended/ext_entered_text.h"
+#include "platform/ui/clipboard.h"
 
 namespace ext {
 
@@ -113,6 +115,8 @@ TExtIPField::TExtIPField(TExtIPAddress* Owner, int Index)
   SetMaxLength(3);
   SetParentColor(true);
   SetTabStop(false);
+  // An input method's commit arrives as typed characters, filtered alike.
+  SetTakesComposition(true);
 }
 
 TExtIPField::~TExtIPField() {
@@ -124,6 +128,11 @@ TExtIPField::~TExtIPField() {
 int TExtIPField::Number() const { return rtl::StrToIntDef(Text(), 0); }
 
 void TExtIPField::WndProc(TMessage& M) {
+  if (hook_ && M.Msg == ui::WM_PASTE) {
+    if (!ReadOnly()) ip_->FieldPaste(this, ui::Clipboard()->AsText());
+    M.Result = 1;
+    return;
+  }
   if (hook_ && M.Msg == ui::WM_SETFOCUS) {
     OriginalWndProc(M);
     ip_->FieldFocusGained(this);
@@ -165,6 +174,7 @@ void TExtIPField::Change() {
 
 void TExtIPField::DoKeyPress(char16_t& Key) {
   ui::TCustomMaskEdit::DoKeyPress(Key);
+  Key = NarrowNumberChar(Key);
   if (Key == u'.' || Key == u' ') {
     if (!Text().empty() && SelLength() == 0 && index_ < 3) ip_->MoveToField(index_ + 1);
     Key = 0;
@@ -292,7 +302,7 @@ String TExtIPAddress::IPText() const {
     if (!HandleAllocated())
       t += rtl::IntToStr((address_ >> (24 - 8 * i)) & 0xFF);
     else
-      t += rtl::IntToStr(fields_[i]->Blank() ? 0 : fields_[i]->Number());
+      t += rtl::IntToStr(FieldOctet(i));
   }
   // Reading the text brings the octets up to date with it.
   auto* self = const_cast<TExtIPAddress*>(this);
@@ -323,12 +333,21 @@ void TExtIPAddress::SetIPText(const String& Value) {
   address_ = FieldsAddress(&filled);
 }
 
+int TExtIPAddress::FieldOctet(int Index) const {
+  // A field typed below its minimum reads as the minimum, which is what it
+  // becomes when it is left: the address and the octets never hold a value
+  // the range refuses.
+  TExtIPAddressMinMax r = nativeRange_[Index];
+  int v = fields_[Index]->Blank() ? 0 : fields_[Index]->Number();
+  return std::clamp(v, static_cast<int>(r.Min), static_cast<int>(std::max(r.Min, r.Max)));
+}
+
 std::uint32_t TExtIPAddress::FieldsAddress(int* Filled) const {
   std::uint32_t a = 0;
   int filled = 0;
   for (int i = 0; i < 4; ++i) {
     if (!fields_[i]->Blank()) ++filled;
-    a = (a << 8) | static_cast<std::uint32_t>(std::clamp(fields_[i]->Number(), 0, 255));
+    a = (a << 8) | static_cast<std::uint32_t>(FieldOctet(i));
   }
   if (Filled) *Filled = filled;
   return a;
@@ -411,6 +430,60 @@ void TExtIPAddress::FieldTextChanged(TExtIPField*) {
   // The octets follow every change of a field.
   values_->SetAddress(a);
   if (!changing_) NotifyAddressChange();
+}
+
+namespace {
+// Digits only, at most three of them: the value, else -1.
+int OctetNumber(const String& Part) {
+  if (Part.empty() || Part.size() > 3) return -1;
+  int v = 0;
+  for (char16_t c : Part) {
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+}  // namespace
+
+void TExtIPAddress::FieldPaste(TExtIPField* Field, const String& Text) {
+  String t = NarrowNumberText(Text);
+  if (t.find(u'.') != String::npos) {
+    // A whole address fills the four fields, each held within its range.
+    std::array<int, 4> octets{};
+    bool whole = std::count(t.begin(), t.end(), u'.') == 3;
+    String rest = t;
+    for (int i = 0; whole && i < 4; ++i) {
+      int v = OctetNumber(i < 3 ? TakeToken(rest, u'.') : rest);
+      TExtIPAddressMinMax r = nativeRange_[i];
+      octets[i] = std::clamp(v, static_cast<int>(r.Min), static_cast<int>(std::max(r.Min, r.Max)));
+      whole = v >= 0;
+    }
+    if (!whole) {
+      ui::MessageBeep();
+      return;
+    }
+    syncing_ = true;
+    for (int i = 0; i < 4; ++i) fields_[i]->SetText(rtl::IntToStr(octets[i]));
+    syncing_ = false;
+    for (TExtIPField* f : fields_) f->edited_ = true;
+    FieldTextChanged(Field);
+    Field->SelectAll();
+    return;
+  }
+  // Anything else is one field's number: what the field would then hold
+  // must be a number in its range.
+  String shown = Field->Text();
+  int start = std::clamp(Field->SelStart(), 0, static_cast<int>(shown.size()));
+  int len = std::clamp(Field->SelLength(), 0, static_cast<int>(shown.size()) - start);
+  String next = shown.substr(0, start) + t + shown.substr(start + len);
+  int v = OctetNumber(next);
+  TExtIPAddressMinMax r = nativeRange_[Field->Index()];
+  if (t.empty() || v < r.Min || v > r.Max) {
+    ui::MessageBeep();
+    return;
+  }
+  Field->SetText(next);
+  Field->SetSelStart(start + static_cast<int>(t.size()));
 }
 
 void TExtIPAddress::FieldFocusGained(TExtIPField* Field) {

@@ -199,6 +199,10 @@ class TExtIPAddress : public TExtBaseCustomControl {
   void FieldTextChanged(TExtIPField* Field);
   void FieldFocusGained(TExtIPField* Field);
   void FieldFocusLost(TExtIPField* Field, bool Edited);
+  // Text pasted into a field: a whole address or that field's number.
+  void FieldPaste(TExtIPField* Field, const String& Text);
+  // A field's number as the address holds it: blank as 0, within its range.
+  int FieldOctet(int Index) const;
   // A key typed in a field; true when it stops here.
   bool FieldKey(TExtIPField* Field, TMessage& M);
   void MoveToField(int Index);

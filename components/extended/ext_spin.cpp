@@ -8,6 +8,8 @@
 #include "components/extended/core/core_strings.h"
 #include "components/extended/ext_core_utils.h"
 #include "components/extended/ext_draw_utils.h"
+#include "components/extended/ext_entered_text.h"
+#include "platform/ui/clipboard.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/classes/scoped_change.h"
 
@@ -280,6 +282,17 @@ void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, i
 void TExtSpinButton::TimerExpired(ui::TObject*) {
   repeatTimer_->SetInterval(repeatPause_);
   if (state_ == sbNotDown || !MouseCapture()) return;
+  // Disabled or hidden while held (its edit too): a button that cannot be
+  // pressed must not go on stepping.
+  bool pressable = Showing();
+  for (const ui::TControl* c = this; pressable && c; c = c->Parent()) pressable = c->Enabled();
+  if (!pressable) {
+    leftDown_ = false;
+    firstDown_ = sbNotDown;
+    repeatTimer_->SetEnabled(false);
+    SetState(sbNotDown);
+    return;
+  }
   try {
     if (state_ == sbBottomDown)
       BottomClick();
@@ -433,6 +446,8 @@ const ui::TClassInfo& TExtCustomSpinEdit::StaticClassInfo() {
 TExtCustomSpinEdit::TExtCustomSpinEdit(ui::TComponent* AOwner) : TExtBaseCustomMaskEdit(AOwner) {
   RegisterExtCursors();
   BuildButton();
+  // An input method's commit arrives as typed characters, filtered alike.
+  SetTakesComposition(true);
 }
 
 TExtCustomSpinEdit::~TExtCustomSpinEdit() {
@@ -456,27 +471,61 @@ double TExtCustomSpinEdit::ValidateRange(double X, bool Raise) const {
   return v;
 }
 
-double TExtCustomSpinEdit::Value() const {
-  String text = EditText();
+bool TExtCustomSpinEdit::ReadText(const String& Text, double& V) const {
   switch (valueType_) {
     case vtInteger: {
       // Read as 64-bit, so a long number is not wrapped into the 32-bit range.
       std::int64_t v;
-      if (rtl::TryStrToInt64(StripThousands(text), v)) return static_cast<double>(v);
-      return static_cast<double>(rtl::Round(minValue_));
+      if (!rtl::TryStrToInt64(StripThousands(Text), v)) return false;
+      V = static_cast<double>(v);
+      return true;
     }
     case vtHex: {
       std::int64_t v;
-      if (rtl::TryStrToInt64(u"$" + text, v)) return static_cast<double>(v);
-      return static_cast<double>(rtl::Round(minValue_));
+      if (!rtl::TryStrToInt64(u"$" + Text, v)) return false;
+      V = static_cast<double>(v);
+      return true;
     }
     default: {
-      double v;
-      String s = displayFormat_.empty() ? StripThousands(text) : NormalizeNumberText(text);
-      if (rtl::TryStrToFloat(s, v) && std::isfinite(v)) return v;
-      return minValue_;
+      String s = displayFormat_.empty() ? StripThousands(Text) : NormalizeNumberText(Text);
+      return rtl::TryStrToFloat(s, V) && std::isfinite(V);
     }
   }
+}
+
+double TExtCustomSpinEdit::Value() const {
+  double v;
+  if (ReadText(EditText(), v)) return v;
+  return valueType_ == vtFloat ? minValue_ : static_cast<double>(rtl::Round(minValue_));
+}
+
+void TExtCustomSpinEdit::PasteNumber(const String& Text) {
+  const rtl::TFormatSettings& fs = rtl::FormatSettings();
+  String t = NarrowNumberText(Text);
+  bool dotIsThousands = thousands_ && fs.ThousandSeparator == u'.';
+  bool plain = !t.empty();
+  for (char16_t& c : t) {
+    if (c == u'.' && valueType_ == vtFloat && !dotIsThousands) c = fs.DecimalSeparator;
+    bool digit = c >= u'0' && c <= u'9';
+    bool hex = valueType_ == vtHex && ((c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
+    bool floatChar = valueType_ == vtFloat && (c == fs.DecimalSeparator || c == u'E' || c == u'e');
+    bool grouping = thousands_ && c == fs.ThousandSeparator;
+    if (!(digit || hex || floatChar || grouping || c == u'+' || c == u'-')) plain = false;
+  }
+  String shown = EditText();
+  int start = std::clamp(SelStart(), 0, static_cast<int>(shown.size()));
+  int len = std::clamp(SelLength(), 0, static_cast<int>(shown.size()) - start);
+  String next = shown.substr(0, start) + t + shown.substr(start + len);
+  double v;
+  // Only a text that reads as a number replaces what is there: anything
+  // else would be read as the minimum, a value the user never entered.
+  if (!plain || !ReadText(next, v) || (MaxLength() > 0 && static_cast<int>(next.size()) > MaxLength())) {
+    SignalError();
+    return;
+  }
+  SetEditText(next);
+  SetSelStart(start + static_cast<int>(t.size()));
+  SetModified(true);
 }
 
 std::int32_t TExtCustomSpinEdit::AsInteger() const {
@@ -778,7 +827,13 @@ void TExtCustomSpinEdit::NotifyFocusLost(ui::TWinControl* Next) {
   SetFocusState(false);
   if (ComponentState().Contains(ui::csDesigning) || !checkOptions_.Contains(coCheckOnExit)) return;
   try {
-    ValidateRange(Value(), !checkOptions_.Contains(coCropBeyondLimit));
+    const bool raise = !checkOptions_.Contains(coCropBeyondLimit);
+    // Text left unreadable (a lone sign, nothing at all) is no value in
+    // range either: it must not quietly become the minimum.
+    double typed;
+    if (raise && (checkMinValue_ || checkMaxValue_) && !ReadText(EditText(), typed))
+      throw rtl::ERangeError(u"Value must be between %0:g and %1:g", {minValue_, maxValue_});
+    ValidateRange(Value(), raise);
     SetValue(ClampValue(Value()));
   } catch (...) {
     // The field keeps the focus until its value is in range.
@@ -829,6 +884,7 @@ void TExtCustomSpinEdit::DoKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
 void TExtCustomSpinEdit::DoKeyPress(char16_t& Key) {
   TExtBaseCustomMaskEdit::DoKeyPress(Key);
   if (Key == 0) return;
+  Key = NarrowNumberChar(Key);
   const rtl::TFormatSettings& fs = rtl::FormatSettings();
   if (Key == u'.' && !(thousands_ && fs.ThousandSeparator == u'.')) Key = fs.DecimalSeparator;
   if (Key == fs.DecimalSeparator && valueType_ == vtFloat) {
@@ -860,12 +916,16 @@ void TExtCustomSpinEdit::Dispatch(TMessage& M) {
       return;
     }
     case ui::WM_CUT:
-    case ui::WM_PASTE:
       if (!editorEnabled_ || ReadOnly()) {
         M.Result = 1;
         return;
       }
       break;
+    case ui::WM_PASTE:
+      M.Result = 1;
+      if (editorEnabled_ && !ReadOnly() && ClipboardCommands().Contains(caPaste))
+        PasteNumber(ui::Clipboard()->AsText());
+      return;
     default:
       break;
   }

@@ -216,6 +216,10 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   void SetFocusState(bool Focused);
   void SetBound(bool Upper, double Value);
   void TextChangeSteps();
+  // The number a text stands for, as Value reads it; false when it is none.
+  bool ReadText(const String& Text, double& V) const;
+  // Clipboard text replacing the selection, when the result is a number.
+  void PasteNumber(const String& Text);
   void Step(double Delta, const ui::TNotifyEvent& Event);
   bool showButton_ = true;
   bool checkMaxValue_ = false;

@@ -770,6 +770,13 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
     TWinControl::Dispatch(Message);
     return;
   }
+  // A group row stands for many records and shows none of their cells: a
+  // character typed there would land in the group's first record unseen.
+  if ((IsPrintable(ch) || ch == 0x08) && DataGroupingWorks() && FCurGroupDataNode &&
+      FCurGroupDataNode->NodeType() == dntDataGroupEx) {
+    TWinControl::Dispatch(Message);
+    return;
+  }
   // The characters of the keypad's tree and detail-panel keys open no editor.
   if ((ch == u'*' || ch == u'+' || ch == u'-') &&
       ((FIntMemTable && FIntMemTable->RecordViewsAreTree()) || FRowDetailPanel->Active())) {

@@ -253,6 +253,9 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   SetEditMask(column->InplaceEditMask());
   SetText(params.Text());
   SetMaxLength(grid->EditorMaxLength());
+  // An 8-bit text field holds its size in bytes of the system page.
+  db::TField* field = column->Field();
+  SetMaxLengthInBytes(dynamic_cast<db::TStringField*>(field) && !dynamic_cast<db::TWideStringField*>(field));
   FMRUList = column->MRUList();
 }
 

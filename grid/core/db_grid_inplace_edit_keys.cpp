@@ -358,8 +358,10 @@ bool TDBGridInplaceEdit::ProcessListMessage(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
   if (FActiveList == FPopupCalculator) {
     if (key == 8 || key == 13 || key == 27 || (key >= 32 && key <= 126)) {
+      // The calculator answers a key down it took (Esc closes it) with 1; any
+      // other key down must leave its character to follow, which is what the
+      // calculator computes with.
       Message.Result = FPopupCalculator->Perform(Message.Msg, Message.WParam, Message.LParam);
-      if (keyDown) Message.Result = 1;
       return true;
     }
     return false;
@@ -442,9 +444,13 @@ void TDBGridInplaceEdit::PasteText() {
       TInplaceEdit::Dispatch(m);
       return;
     }
-    const String inserted = column->GetAcceptableEditText(clipboard->AsText());
+    const String accepted = column->GetAcceptableEditText(clipboard->AsText());
     if (!LinkEdits()) return;
-    SetTextSelected(before + inserted + after, start + static_cast<int>(inserted.size()), 0);
+    // Masked, the pasted characters fill the mask's places from the caret as
+    // typed ones do; either way only what fits the field goes in, and the
+    // paste is one step Ctrl+Z takes back (setting the text would start a
+    // new history).
+    InsertAsPasted(accepted);
     grid->SetEditText(Text());
     Perform(EM_SCROLLCARET);
     return;

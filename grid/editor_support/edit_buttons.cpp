@@ -430,9 +430,29 @@ void TEditButtonControlEx::StopRepeat() {
   if (timer_) timer_->SetEnabled(false);
 }
 
+bool TEditButtonControlEx::CanBePressed() const {
+  if (!Showing()) return false;
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
+
+void TEditButtonControlEx::CancelPress() {
+  dragging_ = false;
+  if (!alwaysDown_ && state_ == bsDownEx) state_ = bsUpEx;
+  StopRepeat();
+  Invalidate();
+}
+
 void TEditButtonControlEx::TimerExpired() {
   bool autoRepeat = IsTwoHalfStyle(style_);
   if (state_ != bsDownEx) return;
+  // Disabled or hidden while held (its editor closed, a handler turned it
+  // off): a button that cannot be pressed must not go on stepping.
+  if (!CanBePressed()) {
+    CancelPress();
+    return;
+  }
   // The first repeat comes after 400 ms, the next ones every 100 ms.
   if (timer_->Interval() == 400) SetRepeatInterval(100);
   auto alive = alive_;
@@ -514,10 +534,11 @@ void TEditButtonControlEx::Dispatch(TMessage& Message) {
     case WM_CANCELMODE:
     case CM_CANCELMODE:
       // A press ended from outside: nothing held, nothing repeating.
-      dragging_ = false;
-      if (!alwaysDown_ && state_ == bsDownEx) state_ = bsUpEx;
-      StopRepeat();
-      Invalidate();
+      CancelPress();
+      break;
+    case CM_ENABLEDCHANGED:
+    case CM_VISIBLECHANGED:
+      if (RepeatTimerRunning() && !CanBePressed()) CancelPress();
       break;
     default:
       break;

@@ -217,6 +217,9 @@ class TEditButtonControlEx : public ui::TGraphicControl {
   void TimerExpired();
   void SetRepeatInterval(unsigned Interval);
   void StopRepeat();
+  // Enabled and shown, and so are the controls around it.
+  bool CanBePressed() const;
+  void CancelPress();
 
   bool active_ = false;
   bool alwaysDown_ = false;

@@ -215,6 +215,12 @@ void TCustomDBEditEx::ResetMaxLength() {
   if (IsStringField(f) && f->Size() == MaxLength()) SetMaxLength(0);
 }
 
+void TCustomDBEditEx::TakeMaxLengthFrom(const db::TField* F) {
+  SetMaxLength(F->Size());
+  SetMaxLengthInBytes(dynamic_cast<const db::TStringField*>(F) &&
+                      !dynamic_cast<const db::TWideStringField*>(F));
+}
+
 void TCustomDBEditEx::UpdateEditReadOnly() {
   bool writable = !readOnly_;
   if (writable && !dataLink_->Editing()) {
@@ -231,7 +237,7 @@ void TCustomDBEditEx::DataChanged() {
     if (assignedAlignment_ && FieldAlignment(f) != alignment_) Invalidate();
     if (!assignedEditMask_ && EditMask() != f->EditMask()) TCustomMaskEdit::SetEditMask(f->EditMask());
     SetTextAlignment(WindowAlignment());
-    if (!Designing() && IsStringField(f) && MaxLength() == 0) SetMaxLength(f->Size());
+    if (!Designing() && IsStringField(f) && MaxLength() == 0) TakeMaxLengthFrom(f);
     // Starting to edit reloads the same text; the user's selection must
     // survive it, or the key that started editing lands in the wrong place.
     const int selStart = SelStart(), selLength = SelLength();

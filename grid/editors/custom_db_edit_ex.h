@@ -231,6 +231,9 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   virtual void PutValue(const Variant& Value);
   virtual void WriteFieldText();
   virtual void ResetMaxLength();
+  // MaxLength := the text field's size, counted in bytes for a field of
+  // 8-bit text (its size is bytes of the system page).
+  void TakeMaxLengthFrom(const db::TField* F);
   virtual void SetFocused(bool Value);
   virtual void StoreValue(const Variant& Value);
   virtual void UpdateEditReadOnly();

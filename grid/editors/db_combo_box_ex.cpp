@@ -243,7 +243,7 @@ void TCustomDBComboBoxEx::DataChanged() {
   if (db::TField* f = Field()) {
     if (!IsEditMaskStored() && EditMask() != f->EditMask()) TCustomMaskEdit::SetEditMask(f->EditMask());
     SetTextAlignment(Alignment());
-    if (!Designing() && !keyBased_ && IsStringField(f) && MaxLength() == 0) SetMaxLength(f->Size());
+    if (!Designing() && !keyBased_ && IsStringField(f) && MaxLength() == 0) TakeMaxLengthFrom(f);
     if ((IsFocusedEditor() && DataLink()->CanModify()) || keyBased_) {
       // A key-based combo looks its key up; an empty field holds no key.
       PutValue(f->IsNull() ? Variant::Null() : Variant(f->Text()));

@@ -1,5 +1,7 @@
 #include "grid/editors/db_date_time_edit_ex.h"
 
+#include "platform/ui/clipboard.h"
+
 #include <cmath>
 
 #include "platform/ui/application.h"
@@ -159,6 +161,7 @@ void TCustomDBDateTimeEditEx::PutInternalText(const String& Value) {
 
 void TCustomDBDateTimeEditEx::PutValue(const Variant& Value) {
   value_ = IsNullValue(Value) ? Variant::Null() : Variant::FromDate(Value.AsDateTime());
+  typingBase_ = value_;
   PutInternalText(FormatValue(value_));
 }
 
@@ -173,6 +176,7 @@ void TCustomDBDateTimeEditEx::PutText(const String& Value) {
     v = Value.empty() ? Variant::Null() : Variant::FromDate(rtl::StrToDateTime(Value));
   }
   value_ = v;
+  typingBase_ = value_;
   PutInternalText(Value);
 }
 
@@ -186,7 +190,15 @@ void TCustomDBDateTimeEditEx::MergeTextIntoValue(bool FillMissing) {
 
 void TCustomDBDateTimeEditEx::ReparseText() {
   if (IsMasked()) {
-    MergeTextIntoValue(false);
+    // Typing over a selection blanks it first, so the text passes through
+    // incomplete (Null) states; the parts the format does not show come
+    // from the value before them, not from day zero.
+    if (!value_.IsNull()) typingBase_ = value_;
+    TDateTimeElementsEx elements;
+    TextToElements(EditText(), maskPos_, elements);
+    Variant v = typingBase_;
+    MergeElementsIntoValue(elements, maskPos_, v, false);
+    value_ = v;
     return;
   }
   rtl::TDateTime dt = 0;
@@ -439,6 +451,25 @@ void TCustomDBDateTimeEditEx::EditButtonMouseMove(TObject* Sender, TShiftState S
   dropDownCalendar_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
 }
 
+void TCustomDBDateTimeEditEx::PasteDate(TMessage& Message) {
+  const String kept = EditText();
+  const Variant keptValue = value_;
+  const String pasted = Clipboard()->AsText();
+  TCustomDBEditEx::Dispatch(Message);
+  // Elements still missing are filled on leaving, as when typed; an element
+  // out of its range would be clamped there into a date nobody entered.
+  TDateTimeElementsEx e;
+  TextToElements(EditText(), maskPos_, e);
+  auto within = [](int V, int Low, int High) { return V < 0 || (V >= Low && V <= High); };
+  if (within(e.Month, 1, 12) && within(e.Day, 1, 31) && within(e.Hour, 0, 23) && within(e.Min, 0, 59) &&
+      within(e.Sec, 0, 59))
+    return;
+  value_ = keptValue;
+  PutInternalText(kept);
+  SelectAll();
+  throw rtl::EConvertError(u"Invalid datetime: \"" + pasted + u"\"");
+}
+
 bool TCustomDBDateTimeEditEx::KeyGoesToCalendar(std::uint16_t Key, TShiftState Shift) const {
   // Alt+Down and the like still press their button (and close the calendar).
   return !IsEditButtonShortCut(Key, Shift) && IsDropDownNavigationKey(Key, Shift, true);
@@ -477,6 +508,12 @@ void TCustomDBDateTimeEditEx::Dispatch(TMessage& Message) {
       if (calendarVisible_) {
         dropDownCalendar_->Perform(Message.Msg, Message.WParam, Message.LParam);
         Message.Result = 1;
+        return;
+      }
+      break;
+    case WM_PASTE:
+      if (IsMasked()) {
+        PasteDate(Message);
         return;
       }
       break;

@@ -72,6 +72,9 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   // The elements of the text go into the value (Null when they form no date).
   void MergeTextIntoValue(bool FillMissing);
   void ReparseText();
+  // Pastes through the mask; a paste that leaves no date is undone with
+  // the editor's error.
+  void PasteDate(ui::TMessage& Message);
   // Steps the element at the caret; false when there is none there.
   bool StepElement(bool Up);
   bool StepAllowed(ui::TShiftState Shift);
@@ -87,6 +90,8 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   bool internalTextSetting_ = false;
   TDateTimeKindEx kind_ = dtkDateEx;
   Variant value_;
+  // The value a typed text merges into while the text is incomplete.
+  Variant typingBase_;
   String editFormat_;
   String dateTimeFormat_;
   TDateTimeElementsMaskPosEx maskPos_;

@@ -316,10 +316,39 @@ rtl::AnsiString TStringField::AsAnsiString() const {
   return buf;
 }
 
+namespace {
+
+// Bytes of the character that starts at I in the system page: a GBK lead
+// byte takes the next one with it, a UTF-8 lead byte its continuations.
+std::size_t AnsiCharBytes(const rtl::AnsiString& v, std::size_t i) {
+  const auto b = static_cast<unsigned char>(v[i]);
+  std::size_t n = 1;
+  if (rtl::SystemCodePage() == rtl::CP_UTF8) {
+    n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  } else if (rtl::MaxCharSize(rtl::CP_ACP) == 2) {
+    n = b >= 0x81 && b <= 0xFE ? 2 : 1;
+  }
+  return std::min(n, v.size() - i);
+}
+
+}  // namespace
+
 void TStringField::SetAsAnsiString(const rtl::AnsiString& v) {
   std::string buf(static_cast<std::size_t>(DataSize()), '\0');
-  // Longer text is cut to the field's size; the terminating zero stays.
-  std::memcpy(buf.data(), v.data(), std::min(v.size(), static_cast<std::size_t>(Size())));
+  // Longer text is cut to the field's size between characters (half a
+  // double-byte character would read back as a stray one); the terminating
+  // zero stays.
+  const std::size_t size = static_cast<std::size_t>(Size());
+  std::size_t keep = v.size();
+  if (keep > size) {
+    keep = 0;
+    while (keep < v.size()) {
+      const std::size_t n = AnsiCharBytes(v, keep);
+      if (keep + n > size) break;
+      keep += n;
+    }
+  }
+  std::memcpy(buf.data(), v.data(), keep);
   SetData(buf.data());
 }
 
@@ -354,7 +383,10 @@ String TWideStringField::AsString() const {
 
 void TWideStringField::SetAsString(const String& v) {
   std::u16string buf(static_cast<std::size_t>(Size()) + 1, u'\0');
-  std::copy_n(v.begin(), std::min(v.size(), static_cast<std::size_t>(Size())), buf.begin());
+  std::size_t keep = std::min(v.size(), static_cast<std::size_t>(Size()));
+  // A cut never parts a surrogate pair.
+  if (keep > 0 && keep < v.size() && v[keep - 1] >= 0xD800 && v[keep - 1] < 0xDC00) --keep;
+  std::copy_n(v.begin(), keep, buf.begin());
   SetData(buf.data());
 }
 

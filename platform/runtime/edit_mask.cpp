@@ -101,8 +101,9 @@ std::optional<char16_t> TEditMask::Accept(int Pos, char16_t Ch) const {
   return Ch;
 }
 
-String TEditMask::Apply(const String& Value) const {
+String TEditMask::Apply(const String& Value, std::vector<bool>* Filled) const {
   String out(slots_.size(), blank_);
+  if (Filled) Filled->assign(slots_.size(), false);
   std::size_t v = 0;
   for (int i = 0; i < Length(); ++i) {
     const Slot& s = slots_[i];
@@ -113,12 +114,24 @@ String TEditMask::Apply(const String& Value) const {
     }
     if (v >= Value.size()) continue;
     char16_t c = Value[v++];
-    if (auto a = Accept(i, c)) out[i] = *a;
+    if (auto a = Accept(i, c)) {
+      out[i] = *a;
+      if (Filled) (*Filled)[i] = true;
+    }
   }
   return out;
 }
 
-String TEditMask::Strip(const String& Display) const {
+std::vector<bool> TEditMask::FilledOf(const String& Display) const {
+  std::vector<bool> filled(slots_.size(), false);
+  for (int i = 0; i < Length() && i < static_cast<int>(Display.size()); ++i)
+    filled[i] = !slots_[i].literal && Display[i] != blank_;
+  return filled;
+}
+
+String TEditMask::Strip(const String& Display) const { return Strip(Display, FilledOf(Display)); }
+
+String TEditMask::Strip(const String& Display, const std::vector<bool>& Filled) const {
   String out;
   for (int i = 0; i < Length(); ++i) {
     char16_t c = i < static_cast<int>(Display.size()) ? Display[i] : blank_;
@@ -126,18 +139,22 @@ String TEditMask::Strip(const String& Display) const {
       if (saveLiterals_) out += slots_[i].ch;
       continue;
     }
-    out += c == blank_ ? u' ' : c;
+    const bool filled = i < static_cast<int>(Filled.size()) && Filled[i];
+    out += filled ? c : u' ';
   }
   // Optional positions left open are not part of the value.
   while (!out.empty() && out.back() == u' ') out.pop_back();
   return out;
 }
 
-bool TEditMask::Complete(const String& Display) const {
+bool TEditMask::Complete(const String& Display) const { return Complete(Display, FilledOf(Display)); }
+
+bool TEditMask::Complete(const String& Display, const std::vector<bool>& Filled) const {
   for (int i = 0; i < Length(); ++i) {
     if (slots_[i].literal || !Required(slots_[i].ch)) continue;
-    char16_t c = i < static_cast<int>(Display.size()) ? Display[i] : blank_;
-    if (c == blank_ || !Accept(i, c)) return false;
+    if (i >= static_cast<int>(Filled.size()) || !Filled[i] || i >= static_cast<int>(Display.size()) ||
+        !Accept(i, Display[i]))
+      return false;
   }
   return true;
 }

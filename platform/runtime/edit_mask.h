@@ -26,12 +26,19 @@ class TEditMask {
   // The character as stored at an editable position, or none when refused.
   std::optional<char16_t> Accept(int Pos, char16_t Ch) const;
   // Display text for a value (value with literals when SaveLiterals, else the
-  // editable characters alone), refused characters left blank.
-  String Apply(const String& Value) const;
-  // Value text of a display text.
+  // editable characters alone), refused characters left blank. Filled, when
+  // given, tells which positions took a character of the value.
+  String Apply(const String& Value, std::vector<bool>* Filled = nullptr) const;
+  // Value text of a display text. Without Filled a position holding the blank
+  // character counts as open; with it, exactly the positions not filled do, so
+  // a blank that can also be typed ("0") keeps what was typed.
   String Strip(const String& Display) const;
+  String Strip(const String& Display, const std::vector<bool>& Filled) const;
   // Every required position holds an accepted character.
   bool Complete(const String& Display) const;
+  bool Complete(const String& Display, const std::vector<bool>& Filled) const;
+  // Which positions of a display text hold a character rather than the blank.
+  std::vector<bool> FilledOf(const String& Display) const;
   // First editable position at or after Pos (Length() when none), and the
   // last one before Pos (-1 when none).
   int NextEditable(int Pos) const;

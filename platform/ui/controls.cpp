@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -1411,6 +1415,11 @@ void TWinControl::DefaultHandler(TMessage& Message) {
   NativeDefault(Message);
 }
 
+namespace {
+// Where a line edit keeps its selection while a composition shows in it.
+constexpr const char* kHeldSelection = "jqHeldSelection";
+}  // namespace
+
 bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
                             const std::function<bool(QEvent*)>& Base) {
   // A disabled window takes no mouse or keyboard input. Qt's own handling
@@ -1522,9 +1531,61 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
         QApplication::sendEvent(focus, e);
         return true;
       }
+      // A text window drops its selected text when a composition starts or
+      // ends; that text is for the typed characters to replace, so it is
+      // set aside while the window shows the composition.
+      QLineEdit* line = qobject_cast<QLineEdit*>(Source);
+      QPlainTextEdit* lines = qobject_cast<QPlainTextEdit*>(Source);
+      auto holdSelection = [line, lines] {
+        if (line && line->hasSelectedText()) {
+          line->setProperty(kHeldSelection, QPoint(line->selectionStart(), line->selectionLength()));
+          line->setCursorPosition(line->selectionStart());
+        } else if (lines && lines->textCursor().hasSelection()) {
+          QTextCursor c = lines->textCursor();
+          lines->setProperty(kHeldSelection, QPoint(c.anchor(), c.position()));
+          c.setPosition(c.selectionStart());
+          lines->setTextCursor(c);
+        }
+      };
+      auto giveSelectionBack = [line, lines] {
+        if (line) {
+          const QVariant held = line->property(kHeldSelection);
+          if (!held.isValid()) return;
+          line->setProperty(kHeldSelection, QVariant());
+          line->setSelection(held.toPoint().x(), held.toPoint().y());
+        } else if (lines) {
+          const QVariant held = lines->property(kHeldSelection);
+          if (!held.isValid()) return;
+          lines->setProperty(kHeldSelection, QVariant());
+          QTextCursor c = lines->textCursor();
+          const int end = static_cast<int>(lines->document()->characterCount()) - 1;
+          c.setPosition(std::clamp(held.toPoint().x(), 0, end));
+          c.setPosition(std::clamp(held.toPoint().y(), 0, end), QTextCursor::KeepAnchor);
+          lines->setTextCursor(c);
+        }
+      };
+      if (!ie->commitString().isEmpty()) {
+        // The window's own display of the composition goes before the
+        // composed text is typed.
+        QInputMethodEvent ended;
+        holdSelection();
+        Base(&ended);
+        giveSelectionBack();
+      }
       for (QChar ch : ie->commitString()) {
         Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
         if (!*alive) return true;
+      }
+      // What is still being composed shows where the window shows it (an
+      // edit: at its caret); the text itself is only what was typed above.
+      if (!ie->preeditString().isEmpty()) {
+        QInputMethodEvent rest(ie->preeditString(), ie->attributes());
+        holdSelection();
+        Base(&rest);
+      } else if (composing_) {
+        QInputMethodEvent ended;
+        Base(&ended);
+        giveSelectionBack();
       }
       if (composing_ && ie->preeditString().isEmpty()) {
         composing_ = false;
@@ -1553,6 +1614,7 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
       QString text = ke->text();
       if (vk == VK_DELETE) text.clear();  // no character for Delete
       bool keyWanted = false, charWanted = false;
+      LRESULT keyResult = 0;
       std::uint16_t finalKey = vk;
       char16_t finalChar = text.isEmpty() ? 0 : text.at(0).unicode();
       auto alive = alive_;
@@ -1572,6 +1634,7 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
           // Text without a key code of its own (input methods, other scripts).
           keyWanted = true;
         }
+        keyResult = kd.Result;
         if (!*alive || kd.Result != 0 || text.isEmpty()) return;
         TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(text.at(0).unicode()), 1, 0};
         std::function<bool(QEvent*)> markChar = [&](QEvent*) {
@@ -1595,7 +1658,11 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
         }
       });
       if (!*alive) return true;
-      if (keyWanted && (text.isEmpty() || charWanted)) {
+      // A key down answered with a result was taken by the control, even
+      // when its handling passed through the default first (Shift+Insert
+      // pastes through the control's own paste): the widget must not act on
+      // it a second time.
+      if (keyWanted && keyResult == 0 && (text.isEmpty() || charWanted)) {
         Guarded([&] {
           bool changed = finalKey != vk || (!text.isEmpty() && finalChar != text.at(0).unicode());
           if (!changed) {

@@ -1,9 +1,16 @@
 #include "platform/ui/mask_edit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+#include "platform/runtime/codepage.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/host.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/multi_line_edit.h"
@@ -18,6 +25,22 @@ std::function<void()>& BeepHook() {
 }
 
 bool Down(int vk) { return GetKeyState(vk) < 0; }
+
+// The clipboard message a key stands for (0: none).
+std::uint32_t ClipboardCommandOf(std::uint16_t Key) {
+  const bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT);
+  if (ctrl && !shift)
+    return Key == 'C' || Key == VK_INSERT ? WM_COPY
+           : Key == 'X'                   ? WM_CUT
+           : Key == 'V'                   ? WM_PASTE
+           : Key == 'Z'                   ? WM_UNDO
+                                          : 0;
+  if (shift && !ctrl) return Key == VK_INSERT ? WM_PASTE : Key == VK_DELETE ? WM_CUT : 0;
+  return 0;
+}
+
+void InsertInto(QLineEdit* E, const QString& Text) { E->insert(Text); }
+void InsertInto(QPlainTextEdit* E, const QString& Text) { E->insertPlainText(Text); }
 
 Qt::Alignment QtAlignment(TAlignment alignment_) {
   Qt::Alignment h = alignment_ == taRightJustify ? Qt::AlignRight
@@ -46,7 +69,11 @@ const TClassInfo& TCustomMaskEdit::StaticClassInfo() {
   return info;
 }
 
-TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
+TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TEdit(AOwner) {
+  // Composed text is typed text: it meets the mask, the limit and the key
+  // handlers of descendants like any typed character.
+  SetTakesComposition(true);
+}
 
 TCustomMaskEdit::~TCustomMaskEdit() { BeginDestroy(); }
 
@@ -60,11 +87,64 @@ void TCustomMaskEdit::SetEditMask(const String& Value) {
 
 String TCustomMaskEdit::GetText() const {
   String shown = ShownText();
-  return IsMasked() ? engine_.Strip(shown) : shown;
+  return IsMasked() ? engine_.Strip(shown, Filled()) : shown;
 }
 
 void TCustomMaskEdit::SetTextInternal(const String& Value) {
-  SetShownText(IsMasked() ? engine_.Apply(Value) : Value);
+  // Text set by code starts a new history, as the edit window's does.
+  canUndo_ = false;
+  if (!IsMasked()) {
+    SetShownText(Value);
+    return;
+  }
+  std::vector<bool> filled;
+  const String shown = engine_.Apply(Value, &filled);
+  SetMasked(shown, filled);
+}
+
+const std::vector<bool>& TCustomMaskEdit::Filled() const {
+  // Text put on the window another way (SetEditText) is read by its characters.
+  const String shown = ShownText();
+  if (shown != filledFor_ || static_cast<int>(filled_.size()) != engine_.Length()) {
+    filled_ = engine_.FilledOf(shown);
+    filledFor_ = shown;
+  }
+  return filled_;
+}
+
+void TCustomMaskEdit::SetMasked(const String& Shown, const std::vector<bool>& Filled) {
+  filled_ = Filled;
+  filledFor_ = Shown;
+  SetShownText(Shown);
+}
+
+bool TCustomMaskEdit::FitsLimit(const String& Value) const {
+  if (maxLength_ <= 0) return true;
+  const std::size_t size = maxLengthInBytes_ ? rtl::StringToAnsi(Value).size() : Value.size();
+  return size <= static_cast<std::size_t>(maxLength_);
+}
+
+String TCustomMaskEdit::FitInsertion(const String& Inserted) const {
+  if (maxLength_ <= 0) return Inserted;
+  String rest = GetText();
+  const int start = std::clamp(SelStart(), 0, static_cast<int>(rest.size()));
+  const int length = std::clamp(SelLength(), 0, static_cast<int>(rest.size()) - start);
+  rest.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  const std::size_t limit = static_cast<std::size_t>(maxLength_);
+  auto sizeOf = [this](std::u16string_view t) {
+    return maxLengthInBytes_ ? rtl::StringToAnsi(t).size() : t.size();
+  };
+  std::size_t used = sizeOf(rest);
+  std::size_t i = 0;
+  while (i < Inserted.size()) {
+    // A surrogate pair is one character: it fits whole or not at all.
+    const std::size_t n = Inserted[i] >= 0xD800 && Inserted[i] < 0xDC00 && i + 1 < Inserted.size() ? 2 : 1;
+    const std::size_t add = sizeOf(std::u16string_view(Inserted).substr(i, n));
+    if (used + add > limit) break;
+    used += add;
+    i += n;
+  }
+  return Inserted.substr(0, i);
 }
 
 String TCustomMaskEdit::ShownText() const {
@@ -106,6 +186,10 @@ void TCustomMaskEdit::InitWidget() {
     }
     m->setReadOnly(readOnly_);
     m->SetMaxLength(maxLength_);
+    // Text dropped on the window would pass by the mask and the limit; an
+    // edit window takes no drops anyway.
+    m->setAcceptDrops(false);
+    RouteContextMenu();
     ApplyMultiLineOptions();
     if (!CaretShown()) ApplyCaret();
     return;
@@ -115,7 +199,55 @@ void TCustomMaskEdit::InitWidget() {
     e->setTextMargins(leftMargin_, 0, rightMargin_, 0);
     e->setAlignment(QtAlignment(alignment_));
     e->setFrame(borderStyle_ != bsNone);
+    e->setAcceptDrops(false);
+    RouteContextMenu();
   }
+}
+
+void TCustomMaskEdit::RouteContextMenu() {
+  // The window's own menu would change the text behind the edit's back (past
+  // the mask and the limit, outside its undo); the edit's menu sends the
+  // messages the keys send instead. Its entries are those of an edit window,
+  // with the toolkit's translated texts.
+  widget_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QWidget* w = widget_;
+  QObject::connect(w, &QWidget::customContextMenuRequested, w, [this, w](const QPoint& At) {
+    QPoint global = w->mapToGlobal(At);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) global = m->viewport()->mapToGlobal(At);
+    const bool writable = !ReadOnly() && Enabled();
+    const bool selected = SelLength() > 0;
+    // A password is not given away to the clipboard.
+    const bool copyable = selected && PasswordChar() == 0;
+    const bool pastable = Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
+    auto* menu = new QMenu(w);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Msg 0: select all.
+    auto add = [this, w, menu](const char* Name, const char* Text, QKeySequence::StandardKey Key,
+                               std::uint32_t Msg, bool Enabled) {
+      QString text = QCoreApplication::translate("QLineEdit", Text);
+      const QString keys = QKeySequence(Key).toString(QKeySequence::NativeText);
+      if (!keys.isEmpty()) text += QLatin1Char('\t') + keys;
+      QAction* a = menu->addAction(text);
+      a->setObjectName(QLatin1String(Name));
+      a->setEnabled(Enabled);
+      // Tied to the window: a menu outliving its edit sends nothing.
+      QObject::connect(a, &QAction::triggered, w, [this, Msg] {
+        if (Msg == 0)
+          SelectAll();
+        else
+          Perform(Msg);
+      });
+    };
+    add("edit-undo", "&Undo", QKeySequence::Undo, WM_UNDO, writable && Perform(EM_CANUNDO) != 0);
+    menu->addSeparator();
+    add("edit-cut", "Cu&t", QKeySequence::Cut, WM_CUT, writable && copyable);
+    add("edit-copy", "&Copy", QKeySequence::Copy, WM_COPY, copyable);
+    add("edit-paste", "&Paste", QKeySequence::Paste, WM_PASTE, writable && pastable);
+    add("edit-delete", "Delete", QKeySequence::UnknownKey, WM_CLEAR, writable && selected);
+    menu->addSeparator();
+    add("select-all", "Select All", QKeySequence::SelectAll, 0, !Text().empty());
+    menu->popup(global);
+  });
 }
 
 void TCustomMaskEdit::ApplyMultiLineOptions() {
@@ -192,7 +324,7 @@ void TCustomMaskEdit::SetMargins(int Left, int Right) {
 }
 
 void TCustomMaskEdit::ValidateEdit() {
-  if (IsMasked() && !engine_.Complete(EditText()))
+  if (IsMasked() && !engine_.Complete(EditText(), Filled()))
     throw EDBEditError(u"Invalid input value.  Use escape key to abandon changes");
 }
 
@@ -201,10 +333,30 @@ void TCustomMaskEdit::DoExit() {
   TEdit::DoExit();
 }
 
+void TCustomMaskEdit::CommitMaskedEdit(const String& Shown, const std::vector<bool>& Filled, int Caret) {
+  undoShown_ = EditText();
+  undoFilled_ = this->Filled();
+  undoCaret_ = SelStart();
+  canUndo_ = true;
+  SetMasked(Shown, Filled);
+  canUndo_ = true;
+  modified_ = true;
+  SetSelStart(Caret);
+}
+
 void TCustomMaskEdit::MaskedChar(char16_t Ch) {
   if (ReadOnly()) return;
   String shown = EditText();
-  int pos = engine_.NextEditable(SelStart());
+  shown.resize(engine_.Length(), engine_.BlankChar());
+  std::vector<bool> filled = Filled();
+  // Typing over a selection first blanks it.
+  const int start = SelStart(), end = start + SelLength();
+  for (int i = start; i < end && i < engine_.Length(); ++i)
+    if (!engine_.IsLiteral(i)) {
+      shown[i] = engine_.BlankChar();
+      filled[i] = false;
+    }
+  int pos = engine_.NextEditable(start);
   if (pos >= engine_.Length()) {
     MessageBeep();
     return;
@@ -214,16 +366,19 @@ void TCustomMaskEdit::MaskedChar(char16_t Ch) {
     MessageBeep();
     return;
   }
-  shown.resize(engine_.Length(), engine_.BlankChar());
   shown[pos] = *c;
-  SetShownText(shown);
-  modified_ = true;
-  SetSelStart(engine_.NextEditable(pos + 1));
+  filled[pos] = true;
+  if (!FitsLimit(engine_.Strip(shown, filled))) {
+    MessageBeep();
+    return;
+  }
+  CommitMaskedEdit(shown, filled, engine_.NextEditable(pos + 1));
 }
 
 void TCustomMaskEdit::MaskedErase(bool Backward) {
   if (ReadOnly()) return;
   String shown = EditText();
+  std::vector<bool> filled = Filled();
   int start = SelStart(), len = SelLength();
   if (len == 0) {
     int pos = Backward ? engine_.PrevEditable(start) : engine_.NextEditable(start);
@@ -232,13 +387,98 @@ void TCustomMaskEdit::MaskedErase(bool Backward) {
     len = 1;
   }
   for (int i = start; i < start + len && i < static_cast<int>(shown.size()); ++i)
-    if (!engine_.IsLiteral(i)) shown[i] = engine_.BlankChar();
-  SetShownText(shown);
-  modified_ = true;
-  SetSelStart(start);
+    if (!engine_.IsLiteral(i)) {
+      shown[i] = engine_.BlankChar();
+      if (i < static_cast<int>(filled.size())) filled[i] = false;
+    }
+  CommitMaskedEdit(shown, filled, start);
+}
+
+void TCustomMaskEdit::MaskedClear() {
+  if (ReadOnly() || SelLength() == 0) return;
+  MaskedErase(false);
+}
+
+void TCustomMaskEdit::MaskedPaste(const String& Pasted) {
+  if (ReadOnly()) return;
+  String shown = EditText();
+  shown.resize(engine_.Length(), engine_.BlankChar());
+  std::vector<bool> filled = Filled();
+  const int start = SelStart(), end = start + SelLength();
+  for (int i = start; i < end && i < engine_.Length(); ++i)
+    if (!engine_.IsLiteral(i)) {
+      shown[i] = engine_.BlankChar();
+      filled[i] = false;
+    }
+  int pos = start, caret = engine_.NextEditable(start);
+  for (char16_t ch : Pasted) {
+    // A pasted literal where the mask has that literal is the mask's own.
+    if (pos < engine_.Length() && engine_.IsLiteral(pos) && shown[pos] == ch) {
+      ++pos;
+      continue;
+    }
+    const int at = engine_.NextEditable(pos);
+    if (at >= engine_.Length()) break;
+    auto c = engine_.Accept(at, ch);
+    if (!c) continue;  // refused, as when typed
+    shown[at] = *c;
+    filled[at] = true;
+    if (!FitsLimit(engine_.Strip(shown, filled))) {
+      shown[at] = engine_.BlankChar();
+      filled[at] = false;
+      break;
+    }
+    pos = at + 1;
+    caret = engine_.NextEditable(pos);
+  }
+  if (shown == EditText() && filled == Filled()) return;
+  CommitMaskedEdit(shown, filled, std::min(caret, engine_.Length()));
+}
+
+void TCustomMaskEdit::InsertAsPasted(const String& Text) {
+  if (IsMasked()) {
+    MaskedPaste(Text);
+    return;
+  }
+  if (ReadOnly()) return;
+  const String fits = FitInsertion(Text);
+  if (fits.size() < Text.size()) MessageBeep();
+  if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_))
+    InsertInto(m, qt::Q(fits));
+  else if (auto* e = dynamic_cast<QLineEdit*>(widget_))
+    InsertInto(e, qt::Q(fits));
+}
+
+bool TCustomMaskEdit::MaskedUndo() {
+  if (ReadOnly() || !canUndo_) return false;
+  const String shown = undoShown_;
+  const std::vector<bool> filled = undoFilled_;
+  const int caret = undoCaret_;
+  // Undoing an undo gives the change back.
+  CommitMaskedEdit(shown, filled, caret);
+  return true;
 }
 
 void TCustomMaskEdit::ClipboardAction(std::uint32_t Msg) {
+  if (IsMasked() && Msg != WM_COPY) {
+    switch (Msg) {
+      case WM_CUT:
+        if (ReadOnly() || SelLength() == 0) return;
+        Perform(WM_COPY);
+        MaskedClear();
+        return;
+      case WM_PASTE:
+        if (Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT))
+          MaskedPaste(Clipboard()->AsText());
+        return;
+      case WM_CLEAR:
+        MaskedClear();
+        return;
+      default:
+        MaskedUndo();
+        return;
+    }
+  }
   // Either window kind: both editors offer the same clipboard calls.
   auto run = [this, Msg](auto* e, auto clear) {
     if (Msg == WM_COPY) {
@@ -251,7 +491,12 @@ void TCustomMaskEdit::ClipboardAction(std::uint32_t Msg) {
         e->cut();
         break;
       case WM_PASTE:
-        e->paste();
+        if (maxLength_ > 0 && (Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT))) {
+          // Only what fits goes in, cut between characters.
+          InsertAsPasted(Clipboard()->AsText());
+        } else {
+          e->paste();
+        }
         break;
       case WM_CLEAR:
         clear();
@@ -267,22 +512,31 @@ void TCustomMaskEdit::ClipboardAction(std::uint32_t Msg) {
     run(e, [e] { e->del(); });
 }
 
+void TCustomMaskEdit::DefaultHandler(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN) {
+    // Keys the edit carries out itself (as messages, through the mask) must
+    // not reach the edit window as well, or it would act on them a second time.
+    const auto key = static_cast<std::uint16_t>(Message.WParam);
+    if (ClipboardCommandOf(key) || (IsMasked() && (key == VK_BACK || key == VK_DELETE))) return;
+  }
+  if (Message.Msg == WM_CHAR && !IsMasked() && maxLength_ > 0) {
+    // A character that would no longer fit the limit is refused here: the
+    // edit window counts UTF-16 units, a field of bytes counts bytes.
+    const auto ch = static_cast<char16_t>(Message.WParam);
+    if (ch >= 0x20 && !(ch >= 0xDC00 && ch < 0xE000) && FitInsertion(String(1, ch)).empty()) {
+      MessageBeep();
+      return;
+    }
+  }
+  TEdit::DefaultHandler(Message);
+}
+
 void TCustomMaskEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN: {
       // Clipboard keys travel as messages, so a descendant can refuse them.
       auto key = static_cast<std::uint16_t>(Message.WParam);
-      bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT);
-      std::uint32_t clip = 0;
-      if (ctrl && !shift) {
-        clip = key == 'C' || key == VK_INSERT ? WM_COPY
-               : key == 'X'                   ? WM_CUT
-               : key == 'V'                   ? WM_PASTE
-               : key == 'Z'                   ? WM_UNDO
-                                              : 0;
-      } else if (shift && !ctrl) {
-        clip = key == VK_INSERT ? WM_PASTE : key == VK_DELETE ? WM_CUT : 0;
-      }
+      const std::uint32_t clip = ClipboardCommandOf(key);
       if (clip) {
         TEdit::Dispatch(Message);  // key events first
         if (Message.WParam == 0 || Message.Result) return;
@@ -304,9 +558,11 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
       if (IsMasked()) {
         auto ch = static_cast<char16_t>(Message.WParam);
         DoKeyPress(ch);
+        // Of the control characters only those that change no text reach
+        // the window: its own editing commands (Ctrl+K, Ctrl+U...) know no mask.
         if (ch >= 0x20)
           MaskedChar(ch);
-        else if (ch)
+        else if (ch == 1 || ch == 3 || ch == 9 || ch == 13 || ch == 27)
           DefaultHandler(Message);
         return;
       }
@@ -320,6 +576,13 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
     case EM_UNDO:
       ClipboardAction(Message.Msg);
       Message.Result = 1;
+      return;
+    case EM_CANUNDO:
+      if (IsMasked()) {
+        Message.Result = canUndo_ && !ReadOnly() ? 1 : 0;
+        return;
+      }
+      TEdit::Dispatch(Message);
       return;
     case EM_SETMARGINS: {
       int l = (Message.WParam & EC_LEFTMARGIN) ? LoWord(static_cast<std::uintptr_t>(Message.LParam))

@@ -37,6 +37,18 @@ class TCustomMaskEdit : public TEdit {
   void SetEditText(const String& Value) { SetShownText(Value); }
   // Raises EDBEditError when a masked text misses a required character.
   virtual void ValidateEdit();
+  // MaxLength counts the bytes of the text in the system 8-bit page (for a
+  // field that holds such bytes) instead of its UTF-16 units. Typing, pasting
+  // and composing then stop where the bytes would no longer fit.
+  bool MaxLengthInBytes() const { return maxLengthInBytes_; }
+  void SetMaxLengthInBytes(bool Value) { maxLengthInBytes_ = Value; }
+  // The longest start of Inserted, cut between characters, that fits the
+  // limit in place of the selection (all of it without a limit).
+  String FitInsertion(const String& Inserted) const;
+  // Puts Text in place of the selection as a paste does: through the mask
+  // from the caret when masked (refused characters dropped, literals
+  // skipped), and only as much as fits the limit.
+  void InsertAsPasted(const String& Text);
   // Margins of the text area beside buttons drawn inside the edit.
   void SetMargins(int Left, int Right);
   // bsNone: no frame (fields inside a composite control).
@@ -62,6 +74,7 @@ class TCustomMaskEdit : public TEdit {
   void SetFormattingRect(const TRect& R);
 
   void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
 
  protected:
   String GetText() const override;
@@ -73,7 +86,21 @@ class TCustomMaskEdit : public TEdit {
  private:
   void MaskedChar(char16_t Ch);
   void MaskedErase(bool Backward);
+  // Pastes through the mask from the caret, as typed characters go.
+  void MaskedPaste(const String& Pasted);
+  // Blanks the editable positions of the selection (cut, clear).
+  void MaskedClear();
+  // The last change undone (and an undo undone again), as one step.
+  bool MaskedUndo();
+  // The editable positions that hold a character (the blank may be typeable).
+  const std::vector<bool>& Filled() const;
+  // Shows a masked text whose filled positions are known.
+  void SetMasked(const String& Shown, const std::vector<bool>& Filled);
+  // Puts a user's change on the window, remembering the text before it.
+  void CommitMaskedEdit(const String& Shown, const std::vector<bool>& Filled, int Caret);
+  bool FitsLimit(const String& Value) const;
   void ClipboardAction(std::uint32_t Msg);
+  void RouteContextMenu();
   void ApplyMultiLineOptions();
   String ShownText() const;
   void SetShownText(const String& Value);
@@ -86,6 +113,14 @@ class TCustomMaskEdit : public TEdit {
   TBorderStyle borderStyle_ = bsSingle;
   bool multiLine_ = false;
   bool wordWrap_ = true;
+  bool maxLengthInBytes_ = false;
+  mutable std::vector<bool> filled_;
+  mutable String filledFor_;
+  // The text before the last change the user made, for Ctrl+Z.
+  bool canUndo_ = false;
+  String undoShown_;
+  std::vector<bool> undoFilled_;
+  int undoCaret_ = 0;
 };
 
 }  // namespace ui

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QClipboard>
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,7 +35,9 @@ struct Separators {
 // Counts beeps instead of sounding them.
 struct BeepCounter {
   int count = 0;
-  BeepCounter() { ui::SetBeepHook([this] { ++count; }); }
+  BeepCounter() {
+    ui::SetBeepHook([this] { ++count; });
+  }
   ~BeepCounter() { ui::SetBeepHook(nullptr); }
 };
 
@@ -39,7 +45,9 @@ struct BeepCounter {
 struct ErrorCatcher {
   std::vector<std::string> messages;
   ErrorCatcher() {
-    ui::Application->OnException = [this](ui::TObject*, const std::exception& e) { messages.push_back(e.what()); };
+    ui::Application->OnException = [this](ui::TObject*, const std::exception& e) {
+      messages.push_back(e.what());
+    };
   }
 };
 
@@ -64,6 +72,21 @@ inline std::string Screenshot(ui::TWinControl* c, const std::string& name) {
   ::testing::Test::RecordProperty("screenshot_" + name, path.toStdString());
   EXPECT_TRUE(c->Widget()->grab().save(path, "PNG")) << path.toStdString();
   return path.toStdString();
+}
+
+// Right-clicks the edit window W and picks the entry of its menu named Entry.
+inline void PickFromMenu(uitest::Harness& H, QWidget* W, const char* Entry) {
+  QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(4, 4), W->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(W, &press);
+  H.ProcessEvents();
+  QPointer<QMenu> menu = W->findChild<QMenu*>();
+  ASSERT_TRUE(menu);
+  QAction* action = menu->findChild<QAction*>(QLatin1String(Entry));
+  ASSERT_NE(action, nullptr) << Entry;
+  action->trigger();
+  menu->close();
+  H.ProcessEvents();
+  delete menu;  // when closing left it
 }
 
 }  // namespace exttest

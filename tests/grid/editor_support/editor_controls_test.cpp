@@ -8,6 +8,7 @@
 #include "grid/editor_support/month_calendar.h"
 #include "grid/editor_support/mru_list.h"
 #include "grid/editor_support/popup_listbox.h"
+#include "platform/ui/panels.h"
 #include "platform/ui/themes.h"
 #include "grid/editor_support/tool_routines.h"
 
@@ -91,6 +92,46 @@ TEST_F(SpinButton, LeavingTheButtonStopsTheRepeats) {
   EXPECT_EQ(downs.size(), 2u);
   h.MouseUp(button, Point(40, 40));
   EXPECT_EQ(clicks, 0);
+}
+
+// A held button that can no longer be pressed stops stepping at once, and
+// the press is over: no step comes back when it can be pressed again.
+TEST_F(SpinButton, HeldButtonStopsWhenItCanNoLongerBePressed) {
+  struct Case {
+    const char* name;
+    std::function<void(TEditButtonControlEx*, TPanel*)> takeAway;
+  };
+  const Case cases[] = {
+      {"button disabled", [](TEditButtonControlEx* b, TPanel*) { b->SetEnabled(false); }},
+      {"button hidden", [](TEditButtonControlEx* b, TPanel*) { b->SetVisible(false); }},
+      {"holder disabled", [](TEditButtonControlEx*, TPanel* p) { p->SetEnabled(false); }},
+      {"holder hidden", [](TEditButtonControlEx*, TPanel* p) { p->SetVisible(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* holder = new TPanel(form);
+    holder->SetParent(form);
+    holder->SetBounds(0, 0, 100, 100);
+    button->SetParent(holder);
+    button->SetEnabled(true);
+    button->SetVisible(true);
+    downs.clear();
+    h.MouseDown(button, Point(8, 4));
+    h.Advance(500);
+    ASSERT_EQ(downs.size(), 3u);
+    c.takeAway(button, holder);
+    h.Advance(1000);
+    EXPECT_EQ(downs.size(), 3u);
+    EXPECT_FALSE(button->RepeatTimerRunning());
+    EXPECT_NE(button->State(), bsDownEx);
+    button->SetParent(form);
+    button->SetEnabled(true);
+    button->SetVisible(true);
+    h.Advance(1000);
+    EXPECT_EQ(downs.size(), 3u);
+    h.MouseUp(button, Point(8, 4));
+    delete holder;
+  }
 }
 
 TEST_F(SpinButton, MiddleRowPressesNothing) {
@@ -290,7 +331,8 @@ TEST_F(PopupList, HeightSnapsToWholeRows) {
 
 TEST_F(PopupList, IncrementalSearchResetsAfterTwoSeconds) {
   Make(new TPopupListboxEx(nullptr), 0);
-  for (const char16_t* s : {u"apple", u"banana", u"berry", u"blue", u"cherry", u"lime"}) list->Items()->Add(s);
+  for (const char16_t* s : {u"apple", u"banana", u"berry", u"blue", u"cherry", u"lime"})
+    list->Items()->Add(s);
   auto type = [&](char16_t ch) { list->Perform(WM_CHAR, ch); };
   type(u'b');
   type(u'l');
@@ -456,9 +498,12 @@ TEST_F(PopupList, GripPositionTable) {
     TSizeGripPostion expect;
     TCursor cursor;
   } cases[] = {
-      {sgpBottomLeft, sgcpToTop, sgpTopLeft, crSizeNWSE},     {sgpBottomRight, sgcpToTop, sgpTopRight, crSizeNESW},
-      {sgpTopRight, sgcpToLeft, sgpTopLeft, crSizeNWSE},      {sgpBottomLeft, sgcpToRight, sgpBottomRight, crSizeNWSE},
-      {sgpTopLeft, sgcpToBottom, sgpBottomLeft, crSizeNESW},  {sgpTopLeft, sgcpToTop, sgpTopLeft, crSizeNWSE},
+      {sgpBottomLeft, sgcpToTop, sgpTopLeft, crSizeNWSE},
+      {sgpBottomRight, sgcpToTop, sgpTopRight, crSizeNESW},
+      {sgpTopRight, sgcpToLeft, sgpTopLeft, crSizeNWSE},
+      {sgpBottomLeft, sgcpToRight, sgpBottomRight, crSizeNWSE},
+      {sgpTopLeft, sgcpToBottom, sgpBottomLeft, crSizeNESW},
+      {sgpTopLeft, sgcpToTop, sgpTopLeft, crSizeNWSE},
   };
   for (const Case& c : cases) {
     grip->SetPosition(c.from);
@@ -576,7 +621,8 @@ TEST_F(Calendar, KeysWheelAndFocusLoss) {
   EXPECT_EQ(cal->Date(), rtl::EncodeDate(2026, 12, 12));
   EXPECT_EQ(cal->Perform(CM_WANTSPECIALKEY, VK_ESCAPE), 1);
   EXPECT_EQ(owner.closes.size(), 3u);
-  EXPECT_EQ(cal->Perform(WM_GETDLGCODE) & (DLGC_WANTARROWS | DLGC_WANTCHARS), DLGC_WANTARROWS | DLGC_WANTCHARS);
+  EXPECT_EQ(cal->Perform(WM_GETDLGCODE) & (DLGC_WANTARROWS | DLGC_WANTCHARS),
+            DLGC_WANTARROWS | DLGC_WANTCHARS);
 
   // Focus loss closes without accepting, but only once the focus change is
   // over. The shown calendar's window may be the active one: the form takes

@@ -121,8 +121,8 @@ TEST_F(DBComboBox, KeyTable) {
       {-1, ui::VK_DOWN, {}, false, 0},  // from no item: the first
       {0, ui::VK_UP, {}, false, 0},     // stays at the first
       {2, ui::VK_DOWN, {}, false, 2},   // stays at the last
-      {1, ui::VK_DOWN, {}, false, 2},   {1, ui::VK_UP, {}, false, 0},
-      {1, ui::VK_DOWN, {}, true, 1},    // read-only: no stepping
+      {1, ui::VK_DOWN, {}, false, 2},    {1, ui::VK_UP, {}, false, 0},
+      {1, ui::VK_DOWN, {}, true, 1},      // read-only: no stepping
       {1, ui::VK_DELETE, {}, false, -1},  // key-based, not required: no item
       {1, ui::VK_DELETE, {}, true, 1},
   };
@@ -425,6 +425,37 @@ TEST_F(DBComboBox, ScreenshotWithTheListOpen) {
   EXPECT_TRUE(std::filesystem::exists(h.SaveScreenshot(List(), "db_combo_box_list", dir)));
   std::filesystem::remove_all(dir);
   combo->CloseUp(false);
+}
+
+}  // namespace
+
+namespace {
+
+// A field of four bytes holds two Chinese characters: the combo takes no
+// more while typing, and what it shows is what the field stores.
+TEST_F(DBComboBox, AFieldOfBytesTakesOnlyWhatFits) {
+  TExtMemoryData small{nullptr};
+  small.FieldDefs().Add(u"T", ftString, 4);
+  small.Open();
+  small.Append();
+  small.Post();
+  TDataSource smallSrc{nullptr};
+  smallSrc.SetDataSet(&small);
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  combo->SetDataSource(&smallSrc);
+  combo->SetDataField(u"T");
+  Focus();
+  combo->SelectAll();
+  h.Type(combo, u"中文中文");
+  EXPECT_EQ(combo->Text(), u"中文");
+  EXPECT_EQ(beeps, 2);
+  other->SetFocus();
+  h.ProcessEvents();
+  small.Post();
+  EXPECT_EQ(small.FieldByName(u"T")->AsString(), u"中文");
+  ui::SetBeepHook(nullptr);
+  combo->SetDataSource(nullptr);
 }
 
 }  // namespace

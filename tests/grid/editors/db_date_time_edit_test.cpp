@@ -9,6 +9,7 @@
 #include "platform/data/data_source.h"
 #include "platform/runtime/datetime.h"
 #include "grid/editors/db_date_time_edit_ex.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/edits.h"
 #include "platform/runtime/exceptions.h"
 #include "components/extended/data/ext_memory_data.h"
@@ -28,7 +29,6 @@ using ui::String;
 namespace {
 
 constexpr ui::WPARAM kWheelDown = static_cast<ui::WPARAM>(static_cast<std::uint16_t>(-120)) << 16;
-
 
 rtl::TDateTime DT(int Y, int M, int D, int H = 0, int N = 0, int S = 0) {
   return rtl::EncodeDateTime(Y, M, D, H, N, S, 0);
@@ -277,9 +277,9 @@ TEST_F(DBDateTimeEdit, SeparatorKeySelectsTheNextElement) {
     char16_t key;
     int selStart, selLength;
   } cases[] = {
-      {0, u'/', 3, 2},   // month -> day
-      {3, u'/', 6, 4},   // day -> year
-      {6, u'/', 0, 2},   // no further '/': back to the first element
+      {0, u'/', 3, 2},    // month -> day
+      {3, u'/', 6, 4},    // day -> year
+      {6, u'/', 0, 2},    // no further '/': back to the first element
       {11, u':', 14, 2},  // hour -> minutes, in the time part of the text
       {14, u':', 17, 2},
   };
@@ -324,6 +324,50 @@ TEST_F(DBDateTimeEdit, TypedTextIsReadBackAndLeavingFillsWhatIsMissing) {
     EXPECT_EQ(Utf8(e.Message()), "Invalid datetime: \"05/  /2020\"");
   }
   EXPECT_EQ(Value(), rtl::EncodeDate(year, 2, rtl::DaysInAMonth(year, 2)));
+}
+
+// A paste fills the mask's places from the caret as typing does; one that
+// leaves no date gives the editor's error and keeps the field.
+TEST_F(DBDateTimeEdit, PasteGoesThroughTheMask) {
+  edit->SetEditFormat(u"DD/MM/YYYY");
+  Bind();
+  Focus();
+  edit->SelectAll();
+  ui::Clipboard()->SetAsText(u"07/05/2021");
+  h.Key(edit, 'V', {ui::ssCtrl});
+  EXPECT_EQ(Utf8(edit->EditText()), "07/05/2021");
+  other->SetFocus();
+  h.ProcessEvents();
+  ds.Post();
+  EXPECT_EQ(F()->AsDateTime(), DT(2021, 5, 7, 8, 15, 30));
+
+  // Into the month alone: the rest stays.
+  edit->SetFocus();
+  h.ProcessEvents();
+  Caret(3);
+  ui::Clipboard()->SetAsText(u"11");
+  h.Key(edit, 'V', {ui::ssCtrl});
+  EXPECT_EQ(Utf8(edit->EditText()), "07/11/2021");
+  other->SetFocus();
+  h.ProcessEvents();
+  ds.Post();
+  EXPECT_EQ(F()->AsDateTime(), DT(2021, 11, 7, 8, 15, 30));
+
+  // "7/5/2021" fills the places as 75/20/21: no date.
+  edit->SetFocus();
+  h.ProcessEvents();
+  edit->SelectAll();
+  ui::Clipboard()->SetAsText(u"7/5/2021");
+  h.AnswerMessageBox(1);
+  h.Key(edit, 'V', {ui::ssCtrl});
+  h.ProcessEvents();
+  ASSERT_EQ(h.MessageBoxes().size(), 1u);
+  EXPECT_NE(Utf8(h.MessageBoxes()[0].Text).find("Invalid datetime: \"7/5/2021\""), std::string::npos);
+  EXPECT_EQ(Utf8(edit->EditText()), "07/11/2021");
+  other->SetFocus();
+  h.ProcessEvents();
+  if (ds.State() == dsEdit) ds.Post();
+  EXPECT_EQ(F()->AsDateTime(), DT(2021, 11, 7, 8, 15, 30));
 }
 
 TEST_F(DBDateTimeEdit, WritesOnlyTheShownPartsIntoTheDateField) {

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/runtime/codepage.h"
 #include "tests/platform/data/vector_dataset.h"
 
 using namespace db;
@@ -183,6 +184,33 @@ TEST_F(People, FieldValuesRoundTripAndNullIsNoValue) {
   EXPECT_TRUE(ds.FieldByName(u"Name")->IsNull());
   EXPECT_TRUE(ds.FieldByName(u"Amount")->IsNull());
   EXPECT_FALSE(ds.FieldByName(u"Flag")->IsNull());
+}
+
+// Text longer than its field is cut between characters: never inside a
+// double-byte character of the system page, never inside a surrogate pair.
+TEST_F(People, LongTextIsCutBetweenCharacters) {
+  ds.Append();
+  struct Case {
+    const char* name;
+    const char16_t* field;
+    String given, kept;
+  };
+  const Case cases[] = {
+      {"two bytes each, five bytes of room", u"Name", u"中文中文", u"中文"},
+      {"a letter first", u"Name", u"a中文中", u"a中文"},
+      {"fits exactly", u"Name", u"ab中d", u"ab中d"},
+      {"pair at the edge", u"Wide", u"ab\U0001F600", u"ab"},
+      {"pair inside", u"Wide", u"a\U0001F600b", u"a\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds.FieldByName(c.field)->SetAsString(c.given);
+    EXPECT_EQ(ds.FieldByName(c.field)->AsString(), c.kept);
+  }
+  auto* name = static_cast<TStringField*>(ds.FieldByName(u"Name"));
+  name->SetAsAnsiString(rtl::StringToAnsi(u"ab中文"));
+  EXPECT_EQ(name->AsString(), u"ab中");
+  ds.Cancel();
 }
 
 TEST(PackedDecimal, TextRoundTripAndOrder) {

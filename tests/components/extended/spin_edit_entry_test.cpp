@@ -1,0 +1,219 @@
+// What reaches the spin edit other than by typing one key at a time (a
+// paste, an input method's commit), text left that reads as no number, and
+// its held button once it can no longer be pressed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+
+#include "components/extended/ext_spin.h"
+#include "tests/components/extended/ext_test_util.h"
+
+namespace {
+
+using namespace ext;
+using exttest::BeepCounter;
+using exttest::ErrorCatcher;
+using exttest::Separators;
+
+class SpinEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::SetThemesEnabled(false);
+    form = h.MakeForm<ui::TForm>();
+    form->SetBounds(0, 0, 260, 120);
+    spin = new TExtSpinEdit(form);
+    spin->SetParent(form);
+    spin->SetBounds(10, 10, 120, 24);
+    other = new ui::TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(10, 60, 120, 24);
+    // As the connection dialog's port field.
+    spin->SetCheckOptions({coCheckOnExit});
+    spin->SetMinValue(1024);
+    spin->SetMaxValue(65535);
+    spin->SetValue(8888);
+    h.Show(form);
+    Focus(spin);
+  }
+  void TearDown() override { ui::SetThemesEnabled(true); }
+  void Focus(ui::TWinControl* c) {
+    c->SetFocus();
+    h.ProcessEvents();
+  }
+  void Commit(const QString& Text) {
+    QInputMethodEvent e;
+    e.setCommitString(Text);
+    QApplication::sendEvent(spin->Widget(), &e);
+  }
+  Separators seps;
+  uitest::Harness h;
+  ui::TForm* form = nullptr;
+  TExtSpinEdit* spin = nullptr;
+  ui::TEdit* other = nullptr;
+};
+
+TEST_F(SpinEntryTest, APasteIsTakenOnlyWhenTheResultIsANumber) {
+  struct Case {
+    const char* pasted;
+    int selStart, selLength;
+    const char16_t* shown;  // what the field shows after the paste
+    int beeps;
+  };
+  const Case cases[] = {
+      {"  2000  ", 0, 4, u"2000", 0}, {"\t4096\r\n", 0, 4, u"4096", 0},
+      {"２０００", 0, 4, u"2000", 0},  // full-width digits are digits
+      {"00", 1, 2, u"8008", 0},        // into the middle, the rest kept
+      {"80ab", 0, 4, u"8888", 1},     {"0x1F", 0, 4, u"8888", 1},
+      {"$1F", 0, 4, u"8888", 1},                                  // no hexadecimal in a decimal field
+      {"12 34", 0, 4, u"8888", 1},    {"1.5", 0, 4, u"8888", 1},  // an integer field
+      {"   ", 0, 4, u"8888", 1},      {"5", 4, 0, u"88885", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    spin->SetValue(8888);
+    spin->SetSelStart(c.selStart);
+    spin->SetSelLength(c.selLength);
+    QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    BeepCounter beeps;
+    h.Key(spin, 'V', {ui::ssCtrl});
+    EXPECT_EQ(spin->Text(), c.shown);
+    EXPECT_EQ(beeps.count, c.beeps);
+  }
+
+  // What was pasted is what is kept on leaving: not the minimum.
+  ErrorCatcher errors;
+  spin->SelectAll();
+  QApplication::clipboard()->setText(QStringLiteral("  2000  "));
+  h.Key(spin, ui::VK_INSERT, {ui::ssShift});
+  Focus(other);
+  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_EQ(spin->AsInteger(), 2000);
+  EXPECT_EQ(spin->Text(), u"2000");
+
+  // A refused paste keeps the old value through leaving too.
+  Focus(spin);
+  spin->SelectAll();
+  QApplication::clipboard()->setText(QStringLiteral("80ab"));
+  EXPECT_EQ(spin->Perform(ui::WM_PASTE), 1);
+  Focus(other);
+  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_EQ(spin->AsInteger(), 2000);
+}
+
+TEST_F(SpinEntryTest, FloatAndHexFieldsTakeTheirOwnCharacters) {
+  struct Case {
+    TValueType type;
+    const char* pasted;
+    const char16_t* shown;
+    int beeps;
+  };
+  const Case cases[] = {
+      {vtFloat, "２．５", u"2.5", 0}, {vtFloat, "1e3", u"1e3", 0}, {vtFloat, "1.2.3", u"0.00", 1},
+      {vtHex, "ff", u"ff", 0},        {vtHex, "fg", u"0", 1},
+  };
+  spin->SetCheckOptions({});
+  spin->SetMinValue(0);
+  spin->SetMaxValue(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    spin->SetValueType(c.type);
+    spin->SetValue(0);
+    spin->SelectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    BeepCounter beeps;
+    h.Key(spin, 'V', {ui::ssCtrl});
+    EXPECT_EQ(spin->Text(), c.shown);
+    EXPECT_EQ(beeps.count, c.beeps);
+  }
+}
+
+TEST_F(SpinEntryTest, AnInputMethodCommitIsFilteredAsTyping) {
+  spin->SelectAll();
+  Commit(QStringLiteral("４０９６"));
+  EXPECT_EQ(spin->Text(), u"4096");
+  BeepCounter beeps;
+  Commit(QStringLiteral("好"));
+  EXPECT_EQ(spin->Text(), u"4096");
+  EXPECT_EQ(beeps.count, 1);
+  ErrorCatcher errors;
+  Focus(other);
+  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_EQ(spin->AsInteger(), 4096);
+}
+
+TEST_F(SpinEntryTest, LeavingTextThatIsNoNumberIsARangeErrorNotTheMinimum) {
+  ErrorCatcher errors;
+  struct Case {
+    const char16_t* typed;  // after everything is selected; nullptr: Backspace
+    const char16_t* shown;
+  };
+  const Case cases[] = {{u"-", u"-"}, {u"+-", u"+-"}, {nullptr, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.shown));
+    errors.messages.clear();
+    Focus(spin);
+    spin->SelectAll();
+    if (c.typed)
+      h.Type(spin, c.typed);
+    else
+      h.Key(spin, ui::VK_BACK);
+    Focus(other);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], "Value must be between 1024 and 65535");
+    EXPECT_TRUE(spin->Focused());
+    EXPECT_EQ(spin->Text(), c.shown);
+    spin->SetValue(8888);
+  }
+}
+
+TEST_F(SpinEntryTest, AHeldButtonStopsOnceItsEditCannotBePressed) {
+  struct Case {
+    const char* name;
+    void (*takeAway)(TExtSpinEdit*);
+  };
+  const Case cases[] = {
+      {"edit disabled", [](TExtSpinEdit* s) { s->SetEnabled(false); }},
+      {"edit hidden", [](TExtSpinEdit* s) { s->SetVisible(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spin->SetEnabled(true);
+    spin->SetVisible(true);
+    spin->SetValue(2000);
+    Focus(spin);
+    TExtSpinButton* b = spin->Button();
+    ASSERT_NE(b, nullptr);
+    h.MouseDown(b, ui::TPoint{2, 2});
+    h.Advance(500);
+    EXPECT_EQ(spin->Text(), u"2003");
+    c.takeAway(spin);
+    h.Advance(1000);
+    EXPECT_EQ(spin->Text(), u"2003");
+    EXPECT_EQ(b->State(), sbNotDown);
+    spin->SetEnabled(true);
+    spin->SetVisible(true);
+    h.Advance(1000);
+    EXPECT_EQ(spin->Text(), u"2003");
+    h.MouseUp(b, ui::TPoint{2, 2});
+  }
+}
+
+// The window's right-click menu pastes as Ctrl+V does.
+TEST_F(SpinEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
+  struct Case {
+    const char* pasted;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{"80ab", u"8888"}, Case{"２０００", u"2000"}, Case{"  4096 ", u"4096"}}) {
+    SCOPED_TRACE(c.pasted);
+    spin->SetValue(8888);
+    spin->SelectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    exttest::PickFromMenu(h, spin->Widget(), "edit-paste");
+    EXPECT_EQ(spin->Text(), c.shown);
+  }
+}
+
+}  // namespace
