@@ -26,14 +26,17 @@ std::string FileBytes(const String& File) {
   return b;
 }
 
+// A value to store, and what it stands for in a failure's trace.
+struct NamedValue {
+  const char* name;
+  String value;
+};
+
 // The values the ini file gives back as they were written, byte for byte.
 TEST(AppStorageMedia, IniFileKeepsEveryValueItCanHold) {
   rtl_test::TempDir dir;
   const String file = dir.File("settings.ini");
-  const struct {
-    const char* name;
-    String value;
-  } rows[] = {
+  const NamedValue rows[] = {
       {"empty", String()},
       {"blanks around", u"  padded  "},
       {"Chinese", rtl::U("轴 1 设置")},
@@ -66,10 +69,7 @@ TEST(AppStorageMedia, IniFileKeepsEveryValueItCanHold) {
 TEST(AppStorageMedia, IniFileRefusesWhatItCannotGiveBack) {
   rtl_test::TempDir dir;
   const String file = dir.File("settings.ini");
-  const struct {
-    const char* name;
-    String value;
-  } rows[] = {
+  const NamedValue rows[] = {
       {"CR LF", u"a\r\nb"},
       {"LF", u"a\nb"},
       {"CR", u"a\rb"},

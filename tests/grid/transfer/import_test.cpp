@@ -21,6 +21,22 @@ using Rows = std::vector<std::vector<ui::String>>;
 
 struct ImportTest : TransferGrid {};
 
+// A writer of the grid's records and the reader of what it writes.
+struct Writer {
+  const char* name;
+  TDBGridExExportClass out;
+  TDBGridExImportClass in;
+};
+
+// The two text forms, 8-bit and Unicode.
+std::vector<Writer> TextWriters() {
+  return {
+      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
+      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>,
+       ImportClassOf<TDBGridExImportAsUnicodeText>},
+  };
+}
+
 TEST_F(ImportTest, CellsGoByPositionFromTheCurrentCell) {
   FiveByFour();
   ds->Next();
@@ -140,17 +156,8 @@ TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
       {"tab", u"x\ty", u"x y"},
       {"mixed", u"a\tb\r\nc\rd\ne", u"a b  c d e"},
   };
-  struct Writer {
-    const char* name;
-    TDBGridExExportClass out;
-    TDBGridExImportClass in;
-  } writers[] = {
-      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
-      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>,
-       ImportClassOf<TDBGridExImportAsUnicodeText>},
-  };
   grid->SetOptions(grid->Options() - dgTitles);
-  for (const Writer& w : writers)
+  for (const Writer& w : TextWriters())
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(w.name) + ", " + c.name);
       Build({{u"A", db::ftString, 20}, {u"B", db::ftString, 20}, {u"C", db::ftWideString, 20}},
@@ -168,16 +175,8 @@ TEST_F(ImportTest, TextExportOfBreaksAndTabsInCellsReadsBackInPlace) {
 // clipboard's text.
 TEST_F(ImportTest, CodeZeroInAMemoCellReadsBackAsABlank) {
   InitDBGridExImpExp();
-  struct Writer {
-    const char* name;
-    TDBGridExExportClass out;
-    TDBGridExImportClass in;
-  } writers[] = {
-      {"text", ExportClassOf<TDBGridExExportAsText>, ImportClassOf<TDBGridExImportAsText>},
-      {"unicode text", ExportClassOf<TDBGridExExportAsUnicodeText>,
-       ImportClassOf<TDBGridExImportAsUnicodeText>},
-      {"clipboard", nullptr, nullptr},
-  };
+  std::vector<Writer> writers = TextWriters();
+  writers.push_back({"clipboard", nullptr, nullptr});
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.name);
     std::vector<std::vector<Variant>> rows;

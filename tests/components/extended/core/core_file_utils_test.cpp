@@ -109,6 +109,19 @@ std::string SampleBlock(bool wide) {
   return k.b;
 }
 
+// The file NAME has no version information: opening it fails with the
+// message that says so, and its fixed part cannot be read.
+void ExpectNoVersionInformation(const rtl::String& name) {
+  try {
+    TCoreFileVersionInfo info(name);
+    ADD_FAILURE();
+  } catch (const ECoreFileVersionInfoError& e) {
+    EXPECT_EQ(e.Message(), u"File contains no version information");
+  }
+  rtl::VS_FIXEDFILEINFO fixed{};
+  EXPECT_FALSE(ReadFixedVersionInfo(name, fixed));
+}
+
 }  // namespace
 
 TEST(CoreFileVersionInfo, ParsesAHandMadeBlockInBothForms) {
@@ -184,15 +197,8 @@ TEST(CoreFileVersionInfo, FilesAndHandlesWithoutVersionInformation) {
   coretest::TempDir dir;
   const std::string plain = dir.File("plain.txt");
   coretest::WriteBytes(plain, "no version here");
-  const rtl::String name = rtl::Utf8ToString(plain);
-  try {
-    TCoreFileVersionInfo info(name);
-    ADD_FAILURE();
-  } catch (const ECoreFileVersionInfoError& e) {
-    EXPECT_EQ(e.Message(), u"File contains no version information");
-  }
+  ExpectNoVersionInformation(rtl::Utf8ToString(plain));
   rtl::VS_FIXEDFILEINFO fixed{};
-  EXPECT_FALSE(ReadFixedVersionInfo(name, fixed));
   EXPECT_FALSE(ReadFixedVersionInfo(u"/no/such/file", fixed));
   EXPECT_THROW(TCoreFileVersionInfo::Attach(nullptr, 0), ECoreFileVersionInfoError);
   try {
@@ -217,15 +223,7 @@ TEST(CoreFileVersionInfo, SpecialFilesAreNoVersionInformation) {
   rtl_test::FifoWatch fifo(dir.File("program.fifo"));
   for (const std::string& path : {fifo.path(), dir.File("folder"), std::string("/dev/null")}) {
     SCOPED_TRACE(path);
-    const rtl::String name = rtl::Utf8ToString(path);
-    try {
-      TCoreFileVersionInfo info(name);
-      ADD_FAILURE();
-    } catch (const ECoreFileVersionInfoError& e) {
-      EXPECT_EQ(e.Message(), u"File contains no version information");
-    }
-    rtl::VS_FIXEDFILEINFO fixed{};
-    EXPECT_FALSE(ReadFixedVersionInfo(name, fixed));
+    ExpectNoVersionInformation(rtl::Utf8ToString(path));
   }
   EXPECT_TRUE(fifo.Returned()) << "the version reader waited on the FIFO";
 }

@@ -967,35 +967,39 @@ TEST(MemoryDataTextKeys, TrustedPagesDecodeOneWay) {
 
 namespace {
 
+// Integer fields ID and PARENT: a record names its parent by its ID.
+void AddParentFields(TExtMemoryData& ds) {
+  for (const char16_t* name : {u"ID", u"PARENT"}) {
+    auto* f = new TIntegerField(&ds);
+    f->SetFieldName(name);
+    f->SetDataSet(&ds);
+  }
+}
+
+// A string field of SIZE characters and of the kind KIND.
+TStringField* AddStringField(TExtMemoryData& ds, const char16_t* field, int size, TFieldKind kind = fkData) {
+  auto* f = new TStringField(&ds);
+  f->SetSize(size);
+  f->SetFieldName(field);
+  f->SetFieldKind(kind);
+  f->SetDataSet(&ds);
+  return f;
+}
+
 // Records ID 1 to N, each naming the one before as its parent: a lookup
 // field PNAME and a calculated field CNAME (a handler's Lookup) both read
 // the parent's NAME from the table itself.
 struct SelfLookup : ::testing::Test {
   TExtMemoryData ds;
   void SetUp() override {
-    for (const char16_t* name : {u"ID", u"PARENT"}) {
-      auto* f = new TIntegerField(&ds);
-      f->SetFieldName(name);
-      f->SetDataSet(&ds);
-    }
-    auto* name = new TStringField(&ds);
-    name->SetSize(10);
-    name->SetFieldName(u"NAME");
-    name->SetDataSet(&ds);
-    auto* pname = new TStringField(&ds);
-    pname->SetSize(10);
-    pname->SetFieldName(u"PNAME");
-    pname->SetFieldKind(fkLookup);
+    AddParentFields(ds);
+    AddStringField(ds, u"NAME", 10);
+    auto* pname = AddStringField(ds, u"PNAME", 10, fkLookup);
     pname->SetLookupDataSet(&ds);
     pname->SetKeyFields(u"PARENT");
     pname->SetLookupKeyFields(u"ID");
     pname->SetLookupResultField(u"NAME");
-    pname->SetDataSet(&ds);
-    auto* cname = new TStringField(&ds);
-    cname->SetSize(10);
-    cname->SetFieldName(u"CNAME");
-    cname->SetFieldKind(fkCalculated);
-    cname->SetDataSet(&ds);
+    AddStringField(ds, u"CNAME", 10, fkCalculated);
     ds.OnCalcFields = [](TDataSet* d) {
       d->FieldByName(u"CNAME")->SetValue(d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"NAME"));
     };
@@ -1055,20 +1059,9 @@ TEST_F(SelfLookup, AFilterThatLooksUpReadsTheRecordUnderTest) {
 // moving the cursor from inside the calculation is refused.
 TEST(MemoryDataSelfLookup, ACycleOfCalculatedLookupsEndsWithAnError) {
   TExtMemoryData ds;
-  for (const char16_t* name : {u"ID", u"PARENT"}) {
-    auto* f = new TIntegerField(&ds);
-    f->SetFieldName(name);
-    f->SetDataSet(&ds);
-  }
-  auto* name = new TStringField(&ds);
-  name->SetSize(10);
-  name->SetFieldName(u"NAME");
-  name->SetDataSet(&ds);
-  auto* path = new TStringField(&ds);
-  path->SetSize(200);
-  path->SetFieldName(u"PATH");
-  path->SetFieldKind(fkCalculated);
-  path->SetDataSet(&ds);
+  AddParentFields(ds);
+  AddStringField(ds, u"NAME", 10);
+  AddStringField(ds, u"PATH", 200, fkCalculated);
   ds.OnCalcFields = [](TDataSet* d) {
     const Variant up = d->Lookup(u"ID", d->FieldByName(u"PARENT")->Value(), u"PATH");
     d->FieldByName(u"PATH")->SetAsString(rtl::VarToStr(up) + u"/" + d->FieldByName(u"NAME")->AsString());
@@ -1109,11 +1102,7 @@ TEST(MemoryDataSelfLookup, ACycleOfCalculatedLookupsEndsWithAnError) {
 // runs out.
 TEST(MemoryDataSelfLookup, AChainTooDeepToFollowEndsWithAnError) {
   TExtMemoryData ds;
-  for (const char16_t* name : {u"ID", u"PARENT"}) {
-    auto* f = new TIntegerField(&ds);
-    f->SetFieldName(name);
-    f->SetDataSet(&ds);
-  }
+  AddParentFields(ds);
   auto* depth = new TIntegerField(&ds);
   depth->SetFieldName(u"DEPTH");
   depth->SetFieldKind(fkCalculated);

@@ -162,6 +162,13 @@ class AuxHintWindowTest : public ::testing::Test {
     h.ProcessEvents();
     return hint->HintWindow()->Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   }
+  // Once the events have run, the balloon's widget stands where its layout
+  // puts the window W.
+  void ExpectWidgetAt(TAuxHintWindow* hint, const TRect& w) {
+    h.ProcessEvents();
+    EXPECT_EQ(hint->HintWindow()->Widget()->geometry().left(), w.Left);
+    EXPECT_EQ(hint->HintWindow()->Widget()->geometry().top(), w.Top);
+  }
 };
 
 TEST_F(AuxHintWindowTest, ShortTextGivesTheSmallestBalloonAndStaysInTheWorkArea) {
@@ -180,9 +187,7 @@ TEST_F(AuxHintWindowTest, ShortTextGivesTheSmallestBalloonAndStaysInTheWorkArea)
   EXPECT_LE(w.Right, work.Right);
   EXPECT_GE(w.Top, work.Top);
   EXPECT_LE(w.Bottom, work.Bottom);
-  h.ProcessEvents();
-  EXPECT_EQ(hint->HintWindow()->Widget()->geometry().left(), w.Left);
-  EXPECT_EQ(hint->HintWindow()->Widget()->geometry().top(), w.Top);
+  ExpectWidgetAt(hint, w);
   delete hint;
 }
 
@@ -198,9 +203,7 @@ TEST_F(AuxHintWindowTest, ABalloonWiderThanTheScreenKeepsItsStartOnScreen) {
     EXPECT_EQ(w.Left, work.Left);
     EXPECT_GE(w.Top, work.Top);
     EXPECT_LE(w.Bottom, work.Bottom);
-    h.ProcessEvents();
-    EXPECT_EQ(hint->HintWindow()->Widget()->geometry().left(), w.Left);
-    EXPECT_EQ(hint->HintWindow()->Widget()->geometry().top(), w.Top);
+    ExpectWidgetAt(hint, w);
   }
   delete hint;
 }

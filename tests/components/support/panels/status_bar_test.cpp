@@ -55,6 +55,31 @@ class StatusBarTest : public ::testing::Test {
     right->SetWidth(100);
   }
   void UseForm(ui::TFormBorderStyle style) { form->SetBorderStyle(style); }
+
+  // The version panes of the main window, auto-sized at the bar's right: the
+  // company pane right-most, then "Ver:" and the version.
+  struct VersionPanes {
+    TKitVersionInfo* info;
+    TKitVersionInfoStatus* company;
+    TKitVersionInfoStatus* version;
+  };
+  VersionPanes AddVersionPanes() {
+    auto* info = new TKitVersionInfo(form);
+    auto* company = new TKitVersionInfoStatus(form);
+    company->SetParent(bar);
+    company->SetAlign(ui::alRight);
+    company->SetAutoSize(true);
+    company->SetField(vifCompanyName);
+    company->SetVersionInfo(info);
+    auto* version = new TKitVersionInfoStatus(form);
+    version->SetParent(bar);
+    version->SetAlign(ui::alRight);
+    version->SetAutoSize(true);
+    version->SetFieldLabel(u"Ver:");
+    version->SetField(vifFileVersion);
+    version->SetVersionInfo(info);
+    return {info, company, version};
+  }
 };
 
 TEST_F(StatusBarTest, LaysOutAtTheBottomWithItsDefaults) {
@@ -211,20 +236,7 @@ TEST_F(StatusBarTest, AutoSizeMeasuresTheCaption) {
 TEST_F(StatusBarTest, RightmostAutoSizedPaneLeavesRoomForTheGrip) {
   UseForm(ui::bsSizeable);
   right->SetVisible(false);
-  auto* info = new TKitVersionInfo(form);
-  auto* company = new TKitVersionInfoStatus(form);
-  company->SetParent(bar);
-  company->SetAlign(ui::alRight);
-  company->SetAutoSize(true);
-  company->SetField(vifCompanyName);
-  company->SetVersionInfo(info);
-  auto* version = new TKitVersionInfoStatus(form);
-  version->SetParent(bar);
-  version->SetAlign(ui::alRight);
-  version->SetAutoSize(true);
-  version->SetFieldLabel(u"Ver:");
-  version->SetField(vifFileVersion);
-  version->SetVersionInfo(info);
+  const auto [info, company, version] = AddVersionPanes();
   h.Show(form);
   // The width a pane needs for its text: measured without the grip.
   auto needed = [&](TKitCustomStatusPane* pane) {
@@ -337,20 +349,7 @@ TEST_F(StatusBarTest, ScreenshotOfTheMainWindowBar) {
   form->Font()->SetName(u"WenQuanYi Micro Hei");
   msg->SetCaption(u"已连接到控制器 JQ-LUNO (COM3, 115200)");
   right->SetParent(nullptr);
-  auto* info = new TKitVersionInfo(form);
-  auto* company = new TKitVersionInfoStatus(form);
-  company->SetParent(bar);
-  company->SetAlign(ui::alRight);
-  company->SetAutoSize(true);
-  company->SetField(vifCompanyName);
-  company->SetVersionInfo(info);
-  auto* version = new TKitVersionInfoStatus(form);
-  version->SetParent(bar);
-  version->SetAlign(ui::alRight);
-  version->SetAutoSize(true);
-  version->SetFieldLabel(u"Ver:");
-  version->SetField(vifFileVersion);
-  version->SetVersionInfo(info);
+  const auto [info, company, version] = AddVersionPanes();
   EXPECT_EQ(version->Caption(), info->FileVersion());
   EXPECT_EQ(company->Caption(), info->CompanyName());
   company->SetVisible(false);  // the main window hides it at start

@@ -14,7 +14,7 @@
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
-#include "tests/transport/tcp/net_stack_fixture.h"
+#include "tests/transport/tcp/client/loopback_peer_fixture.h"
 #include "tests/platform/net/posix_helpers.h"
 #include "platform/runtime/streams.h"
 #include "platform/classes/string_list.h"
@@ -23,26 +23,13 @@ namespace {
 
 using namespace net;
 
-class IOHandlerLinesTest : public NetStackFixture {
+class IOHandlerLinesTest : public LoopbackPeerFixture {
  protected:
   void SetUp() override {
     NetStackFixture::SetUp();
-    listener_ = testposix::ListenLoopback(4, port_);
-    ASSERT_GE(listener_, 0);
-    handler_ = NetCreate<TNetIOHandlerStack>(nullptr);
-    handler_->SetHost(u"127.0.0.1");
-    handler_->SetPort(port_);
-    handler_->SetConnectTimeout(5000);
+    ASSERT_NO_FATAL_FAILURE(AimHandlerAtListener(5000));
     handler_->SetReadTimeout(2000);
-    handler_->OpenHandler();
-    peer_ = testposix::AcceptWithin(listener_, 2000);
-    ASSERT_GE(peer_, 0);
-  }
-  void TearDown() override {
-    ui::Free(handler_);
-    testposix::CloseFd(peer_);
-    testposix::CloseFd(listener_);
-    NetStackFixture::TearDown();
+    ConnectPeer(2000);
   }
   void PeerSends(const std::string& bytes) {
     ASSERT_TRUE(testposix::SendAll(peer_, bytes.data(), int(bytes.size())));
@@ -54,11 +41,6 @@ class IOHandlerLinesTest : public NetStackFixture {
     while ((n = testposix::ReceiveWithin(peer_, block, sizeof block, 200)) > 0) all.append(block, n);
     return all;
   }
-
-  int listener_ = -1;
-  int peer_ = -1;
-  int port_ = 0;
-  TNetIOHandlerStack* handler_ = nullptr;
 };
 
 TEST_F(IOHandlerLinesTest, LinesSplitOnLineFeedAndCarriageReturnLineFeed) {

@@ -12,14 +12,14 @@
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
 #include "transport/tcp/stack/net_stack.h"
-#include "tests/transport/tcp/net_stack_fixture.h"
+#include "tests/transport/tcp/client/loopback_peer_fixture.h"
 #include "tests/platform/net/posix_helpers.h"
 
 namespace {
 
 using namespace net;
 
-class SocketHandlerSendFileTest : public NetStackFixture {
+class SocketHandlerSendFileTest : public LoopbackPeerFixture {
  protected:
   void SetUp() override {
     NetStackFixture::SetUp();
@@ -28,23 +28,13 @@ class SocketHandlerSendFileTest : public NetStackFixture {
            ("jq_send_file_" + std::string(info->name()) + "_" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir_);
-    listener_ = testposix::ListenLoopback(4, port_);
-    ASSERT_GE(listener_, 0);
-    handler_ = NetCreate<TNetIOHandlerStack>(nullptr);
-    handler_->SetHost(u"127.0.0.1");
-    handler_->SetPort(port_);
-    handler_->SetConnectTimeout(5000);
-    handler_->OpenHandler();
-    peer_ = testposix::AcceptWithin(listener_, 5000);
-    ASSERT_GE(peer_, 0);
+    ASSERT_NO_FATAL_FAILURE(AimHandlerAtListener(5000));
+    ConnectPeer(5000);
   }
   void TearDown() override {
-    ui::Free(handler_);
-    testposix::CloseFd(peer_);
-    testposix::CloseFd(listener_);
+    LoopbackPeerFixture::TearDown();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-    NetStackFixture::TearDown();
   }
   rtl::String MakeFile(const std::string& name, const std::string& content) {
     const std::filesystem::path path = dir_ / name;
@@ -75,10 +65,6 @@ class SocketHandlerSendFileTest : public NetStackFixture {
   TNetStackSocketHandle Socket() const { return handler_->SocketBinding()->SocketHandle(); }
 
   std::filesystem::path dir_;
-  int listener_ = -1;
-  int peer_ = -1;
-  int port_ = 0;
-  TNetIOHandlerStack* handler_ = nullptr;
 };
 
 // The peer reads while the file goes out; a file many times the socket's

@@ -11,7 +11,7 @@
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
 #include "transport/tcp/stack/net_intercept.h"
-#include "tests/transport/tcp/net_stack_fixture.h"
+#include "tests/transport/tcp/client/loopback_peer_fixture.h"
 #include "tests/platform/net/posix_helpers.h"
 
 namespace {
@@ -23,28 +23,13 @@ std::int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-class IOHandlerTest : public NetStackFixture {
+class IOHandlerTest : public LoopbackPeerFixture {
  protected:
   void SetUp() override {
     NetStackFixture::SetUp();
-    listener_ = testposix::ListenLoopback(4, port_);
-    ASSERT_GE(listener_, 0);
-    handler_ = NetCreate<TNetIOHandlerStack>(nullptr);
-    handler_->SetHost(u"127.0.0.1");
-    handler_->SetPort(port_);
-    handler_->SetConnectTimeout(20000);
+    AimHandlerAtListener(20000);
   }
-  void TearDown() override {
-    ui::Free(handler_);
-    testposix::CloseFd(peer_);
-    testposix::CloseFd(listener_);
-    NetStackFixture::TearDown();
-  }
-  void Connect() {
-    handler_->OpenHandler();
-    peer_ = testposix::AcceptWithin(listener_, 2000);
-    ASSERT_GE(peer_, 0);
-  }
+  void Connect() { ConnectPeer(2000); }
   void PeerSends(int count, char first = 'a') {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes += static_cast<char>(first + i % 26);
@@ -57,11 +42,6 @@ class IOHandlerTest : public NetStackFixture {
     for (int i = 0; i < 50 && handler_->InBuffer().Size() < count; ++i) handler_->WaitForData(100);
     ASSERT_GE(handler_->InBuffer().Size(), count);
   }
-
-  int listener_ = -1;
-  int peer_ = -1;
-  int port_ = 0;
-  TNetIOHandlerStack* handler_ = nullptr;
 };
 
 TEST_F(IOHandlerTest, RefusedConnectFailsAtOnceWithTheConnectError) {
