@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -145,6 +147,50 @@ TEST(AppStorageMedia, AFlushThatFailsAtDestructionIsReported) {
   }
   EXPECT_TRUE(errors.empty());
   EXPECT_NE(FileBytes(dir.File("ok.ini")).find("Saved=value\r\n"), std::string::npos);
+}
+
+// Every double the ini file is given reads back as the same bits: the digits
+// a value needs beyond 15, the sign of zero, NaN and the infinities. Values
+// that 15 digits carry keep the text files written before held.
+TEST(AppStorageMedia, IniFileFloatsReadBackBitForBit) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("floats.ini");
+  const struct {
+    const char* name;
+    double value;
+    const char* text;  // the line in the file, where it is fixed
+  } rows[] = {
+      {"short", 8888.5, "8888.5"},
+      {"fifteen digits", 0.1, "0.1"},
+      {"needs seventeen", 0.1 + 0.2, "0.30000000000000004"},
+      {"a third", 1.0 / 3, nullptr},
+      {"large integer", 123456789012345678.0, nullptr},
+      {"largest", std::numeric_limits<double>::max(), nullptr},
+      {"smallest denormal", std::numeric_limits<double>::denorm_min(), nullptr},
+      {"negative zero", -0.0, "-0"},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {"infinity", std::numeric_limits<double>::infinity(), "INF"},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  {
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    auto* s = new TExtAppIniFileStorage(owner.get(), file);
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+      s->WriteFloat(u"Floats\\F" + rtl::IntToStr(i), rows[i].value);
+    s->Flush();
+  }
+  const std::string bytes = FileBytes(file);
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const double back = s->ReadFloat(u"Floats\\F" + rtl::IntToStr(i), 42);
+    EXPECT_EQ(std::memcmp(&back, &rows[i].value, sizeof back), 0) << back;
+    if (rows[i].text) {
+      EXPECT_NE(bytes.find("F" + std::to_string(i) + "=" + rows[i].text + "\r\n"), std::string::npos)
+          << bytes;
+    }
+  }
 }
 
 }  // namespace
