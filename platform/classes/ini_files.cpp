@@ -385,11 +385,16 @@ void TMemIniFile::Load(const String& fileName) {
   if (!ReadFileBytes(fileName, bytes)) {
     if (GetLastError() == 2 || GetLastError() == 3) {  // no file yet: empty storage
       Clear();
+      found_ = TIniEncoding::Default;
       return;
     }
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, SysErrorMessage(GetLastError())}));
   }
-  SetText(DecodeFileText(bytes));
+  TextEncoding enc = TextEncoding::System;
+  SetText(DecodeFileText(bytes, &enc));
+  found_ = enc == TextEncoding::Utf8Bom                                   ? TIniEncoding::UTF8
+           : enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE ? TIniEncoding::Unicode
+                                                                          : TIniEncoding::Default;
 }
 
 void TMemIniFile::Clear() {
@@ -549,6 +554,7 @@ void TMemIniFile::Rename(const String& fileName, bool reload) {
     TMemIniFile fresh(fileName, encoding_);
     preamble_ = std::move(fresh.preamble_);
     sections_ = std::move(fresh.sections_);
+    found_ = fresh.found_;
   }
   fileName_ = fileName;
 }

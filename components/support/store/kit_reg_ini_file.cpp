@@ -272,11 +272,18 @@ void TKitRegIniFile::AfterWrite() {
   if (FPathType == ptIniFile && FAutoUpdateIniFile) UpdateIniFile();
 }
 
+// With feDefault a file found with a byte-order mark keeps its encoding:
+// rewritten in the system page, a file someone saved as UTF-8 would lose its
+// mark and every character of every value that page lacks, unsaid.
+rtl::TIniEncoding TKitRegIniFile::WriteEncoding() const {
+  if (FFileEncoding == feUTF8) return rtl::TIniEncoding::UTF8;
+  if (FFileEncoding == feUnicode) return rtl::TIniEncoding::Unicode;
+  return FIni ? FIni->FoundEncoding() : rtl::TIniEncoding::Default;
+}
+
 void TKitRegIniFile::UpdateIniFile() {
   if (FPathType != ptIniFile || !FIni || !FLoadError.empty()) return;
-  FIni->SetEncoding(FFileEncoding == feUTF8      ? rtl::TIniEncoding::UTF8
-                    : FFileEncoding == feUnicode ? rtl::TIniEncoding::Unicode
-                                                 : rtl::TIniEncoding::Default);
+  FIni->SetEncoding(WriteEncoding());
   FIni->UpdateFile();
 }
 
@@ -295,9 +302,10 @@ void TKitRegIniFile::CheckStorable(const rtl::String& S, const rtl::String& N, c
   if (Value.find_first_of(u"\r\n") != rtl::String::npos) refuse(u"it holds a line break");
   // Text in the system page turns what the page lacks into "?"; UTF-8 cannot
   // carry a lone surrogate.
-  const std::uint32_t page = FFileEncoding == feUTF8      ? rtl::CP_UTF8
-                             : FFileEncoding == feUnicode ? rtl::CP_UTF16LE
-                                                          : rtl::CP_ACP;
+  const rtl::TIniEncoding enc = WriteEncoding();
+  const std::uint32_t page = enc == rtl::TIniEncoding::UTF8      ? rtl::CP_UTF8
+                             : enc == rtl::TIniEncoding::Unicode ? rtl::CP_UTF16LE
+                                                                 : rtl::CP_ACP;
   for (const rtl::String* t : {&S, &N, &Value})
     if (rtl::DecodeText(rtl::EncodeText(*t, page), page) != *t)
       refuse(u"it holds a character the file's encoding cannot carry");

@@ -353,6 +353,49 @@ TEST_F(StoreTest, IniModeRefusesWhatTheEncodingCannotCarry) {
   reg.EraseSection(u"S");
 }
 
+// A file found with a byte-order mark keeps its encoding when the storage
+// writes in its default one: every other value comes back byte for byte,
+// and what that encoding carries is stored. A file without a mark is in the
+// system page, as are new files.
+TEST_F(StoreTest, DefaultEncodingKeepsTheEncodingTheFileWasFoundIn) {
+  const std::string utf8Bom = "\xEF\xBB\xBF";
+  const std::string utf16Bom = "\xFF\xFE";
+  const auto Le = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string before;  // the file as someone left it
+    rtl::String value;   // written by the program
+    std::string after;   // the whole file afterwards
+  } rows[] = {
+      {"UTF-8 with its mark", utf8Bom + "[X]\r\nk=\xF0\x9F\x98\x80 caf\xC3\xA9\r\n", rtl::U("𠮷"),
+       utf8Bom + "[X]\r\nk=\xF0\x9F\x98\x80 caf\xC3\xA9\r\n\r\n[S]\r\na=\xF0\xA0\xAE\xB7\r\n\r\n"},
+      {"UTF-16 with its mark", utf16Bom + Le(u"[X]\r\nk=\U0001F600\r\n"), u"b",
+       utf16Bom + Le(u"[X]\r\nk=\U0001F600\r\n\r\n[S]\r\na=b\r\n\r\n")},
+      {"system page", "[X]\r\nk=\xD6\xD0\r\n", rtl::U("文"),
+       "[X]\r\nk=\xD6\xD0\r\n\r\n[S]\r\na=\xCE\xC4\r\n\r\n"},
+      {"no file", std::string(), rtl::U("文"), "[S]\r\na=\xCE\xC4\r\n\r\n"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string name = "found" + std::to_string(n++) + ".ini";
+    if (!r.before.empty()) std::ofstream(dir / name, std::ios::binary) << r.before;
+    {
+      TKitRegIniFile ini(nullptr);
+      ini.SetPath(File(name.c_str()));
+      ini.WriteString(u"S", u"a", r.value);
+    }
+    EXPECT_EQ(Read(name.c_str()), r.after);
+    TKitRegIniFile back(nullptr);
+    back.SetPath(File(name.c_str()));
+    EXPECT_EQ(back.ReadString(u"S", u"a", u""), r.value);
+  }
+}
+
 TEST_F(StoreTest, SectionFallsBackToPropertiesOutsideAWindow) {
   TKitPropertyStore loose(nullptr);
   EXPECT_EQ(loose.StoreSection(), u"Properties");
