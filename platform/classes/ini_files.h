@@ -103,8 +103,8 @@ enum class TIniEncoding {
   Unicode,  // UTF-16 little-endian with its byte-order mark
 };
 
-// The in-memory kind. Reading sniffs a byte-order mark (UTF-8, UTF-16LE);
-// without one the text is UTF-8 when valid, else the system page. Writing
+// The in-memory kind. Reading sniffs a byte-order mark (UTF-8, UTF-16);
+// without one the text is in the system page. Writing
 // (UpdateFile) produces, for each section in the order first written, the
 // line "[section]", its "key=value" lines in the order each key was first
 // written, then one empty line; lines end in CR LF. Values are kept exactly
