@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "components/extended/ext_app_storage_media.h"
+#include "platform/classes/string_list.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "tests/platform/runtime/runtime_test_util.h"
@@ -191,6 +192,44 @@ TEST(AppStorageMedia, IniFileFloatsReadBackBitForBit) {
           << bytes;
     }
   }
+}
+
+// A list's count above the entries its folder holds (an edited or damaged
+// file) reads only what is there, and the next write deletes only what is
+// there: 100,000 here, where two billion would run the reader out of memory.
+// A missing item below the entries still reads as empty.
+TEST(AppStorageMedia, AListCountBeyondItsEntriesReadsWhatIsThere) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("lists.ini");
+  rtl_test::PlaceFile(rtl::StringToUtf8(file),
+                      "\xEF\xBB\xBF[L]\r\nCount=100000\r\nItem0=a\r\nItem2=c\r\n\r\n"
+                      "[Short]\r\nCount=3\r\nItem0=a\r\nItem2=c\r\n\r\n"
+                      "[Negative]\r\nCount=-5\r\nItem0=a\r\n\r\n",
+                      rtl_test::FileKind::Regular);
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  const struct {
+    const char16_t* path;
+    std::vector<String> items;
+  } rows[] = {
+      {u"L", {u"a", u"", u"c"}},
+      {u"Short", {u"a", u"", u"c"}},
+      {u"Negative", {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(rtl::StringToUtf8(r.path));
+    ui::TStringList list;
+    s->ReadStringList(r.path, &list);
+    ASSERT_EQ(list.Count(), static_cast<int>(r.items.size()));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i], r.items[static_cast<std::size_t>(i)]);
+  }
+  ui::TStringList one;
+  one.Add(u"x");
+  s->WriteStringList(u"L", &one);
+  EXPECT_EQ(s->ReadInteger(u"L\\Count"), 1);
+  EXPECT_FALSE(s->ValueStored(u"L\\Item2"));
+  ui::TStringList back;
+  EXPECT_EQ(s->ReadStringList(u"L", &back), 1);
 }
 
 }  // namespace
