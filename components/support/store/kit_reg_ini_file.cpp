@@ -6,6 +6,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/datetime.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/ui.h"
 
@@ -338,12 +339,29 @@ double TKitRegIniFile::ReadFloat(const rtl::String& S, const rtl::String& N, dou
 JQ_KIT_RW(bool, ReadBool, WriteBool)
 JQ_KIT_RW(std::int32_t, ReadInteger, WriteInteger)
 JQ_KIT_WRITE(double, WriteFloat)
-JQ_KIT_RW(rtl::TDateTime, ReadDate, WriteDate)
-JQ_KIT_RW(rtl::TDateTime, ReadTime, WriteTime)
-JQ_KIT_RW(rtl::TDateTime, ReadDateTime, WriteDateTime)
+JQ_KIT_READ(rtl::TDateTime, ReadDate)
+JQ_KIT_READ(rtl::TDateTime, ReadTime)
+JQ_KIT_READ(rtl::TDateTime, ReadDateTime)
 #undef JQ_KIT_RW
 #undef JQ_KIT_WRITE
 #undef JQ_KIT_READ
+
+// The runtime's own date text may have a two-digit year and no milliseconds,
+// which read back in another century or a fraction of a second off.
+#define JQ_KIT_WRITE_DATE(Write, Format)                                                         \
+  void TKitRegIniFile::Write(const rtl::String& S, const rtl::String& N, rtl::TDateTime Value) { \
+    CheckStorable(S, N, rtl::String());                                                          \
+    rtl::String text;                                                                            \
+    if (rtl::TryDateTimeToStoredText(Format, Value, rtl::FormatSettings(), text))                \
+      Storage().WriteString(S, N, text);                                                         \
+    else                                                                                         \
+      Storage().Write(S, N, Value);                                                              \
+    AfterWrite();                                                                                \
+  }
+JQ_KIT_WRITE_DATE(WriteDate, u"ddddd")
+JQ_KIT_WRITE_DATE(WriteTime, u"tt")
+JQ_KIT_WRITE_DATE(WriteDateTime, u"c")
+#undef JQ_KIT_WRITE_DATE
 
 rtl::String TKitRegIniFile::ReadString(const rtl::String& S, const rtl::String& N,
                                        const rtl::String& Default) {

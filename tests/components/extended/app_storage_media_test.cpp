@@ -14,6 +14,7 @@
 
 #include "components/extended/ext_app_storage_media.h"
 #include "platform/classes/string_list.h"
+#include "platform/runtime/datetime.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "tests/platform/runtime/runtime_test_util.h"
@@ -192,6 +193,47 @@ TEST(AppStorageMedia, IniFileFloatsReadBackBitForBit) {
           << bytes;
     }
   }
+}
+
+// Date-times written as text read back as the same value whatever century
+// window the reader applies: the default short date of the C locale has a
+// two-digit year, which turned 1900 into 2000 and 9999 into 1999. A value no
+// date text can hold (before year 1) is kept as its number.
+TEST(AppStorageMedia, IniFileDateTimesReadBackUnchanged) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("dates.ini");
+  const struct {
+    const char* name;
+    double value;
+    const char* year;  // in the written text, where there is one
+  } rows[] = {
+      {"1900-01-01", rtl::EncodeDate(1900, 1, 1), "1900"},
+      {"last day", rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "9999"},
+      {"milliseconds", rtl::EncodeDateTime(2023, 3, 15, 2, 57, 46, 123), "2023"},
+      {"noon", rtl::EncodeDateTime(2023, 3, 15, 12, 0, 0, 0), "2023"},
+      {"year one", rtl::EncodeDateTime(1, 1, 1, 0, 0, 0, 1), "0001"},
+      {"before year one", -700000.0, nullptr},
+  };
+  {
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    auto* s = new TExtAppIniFileStorage(owner.get(), file);
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+      s->WriteDateTime(u"Dates\\D" + rtl::IntToStr(i), rows[i].value);
+    s->Flush();
+  }
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const String path = u"Dates\\D" + rtl::IntToStr(i);
+    EXPECT_NEAR(s->ReadDateTime(path, 42), rows[i].value, 1e-4 / 86400);
+    if (rows[i].year) {
+      EXPECT_NE(s->ReadString(path).find(rtl::U(rows[i].year)), String::npos);
+    }
+  }
+  // Text written before, with a two-digit year, reads as it always did.
+  s->WriteString(u"Dates\\Old", u"03/15/23 12:00:00");
+  EXPECT_EQ(s->ReadDateTime(u"Dates\\Old", 42), rtl::EncodeDateTime(2023, 3, 15, 12, 0, 0, 0));
 }
 
 // A list's count above the entries its folder holds (an edited or damaged

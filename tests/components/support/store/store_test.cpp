@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/runtime/datetime.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "tests/platform/ui/harness.h"
@@ -266,6 +267,40 @@ TEST_F(StoreTest, TextsAndNumbersTheFileHoldsComeBackUnchanged) {
       EXPECT_EQ(probe->Ratio(), r.ratio);
     ui::Free(f);
   }
+}
+
+// Dates, times and date-times the storage writes read back as written: the
+// default date text of the C locale has a two-digit year (1900 read back as
+// 2000) and drops milliseconds. Within a tenth of a millisecond: the time
+// of day taken from a large date-time is itself that coarse.
+TEST_F(StoreTest, DatesAndTimesComeBackUnchanged) {
+  const struct {
+    const char* name;
+    rtl::TDateTime value;
+  } rows[] = {
+      {"1900-01-01", rtl::EncodeDate(1900, 1, 1)},
+      {"last day", rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
+      {"milliseconds", rtl::EncodeDateTime(2023, 3, 15, 2, 57, 46, 123)},
+      {"year one", rtl::EncodeDate(1, 1, 1)},
+  };
+  auto* f = h.MakeForm<ui::TForm>();
+  auto* ini = new TKitRegIniFile(f);
+  ini->SetPath(File("dates.ini"));
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    ini->WriteDateTime(u"D", u"DT" + rtl::IntToStr(i), rows[i].value);
+    ini->WriteDate(u"D", u"Date" + rtl::IntToStr(i), rows[i].value);
+    ini->WriteTime(u"D", u"Time" + rtl::IntToStr(i), rows[i].value);
+  }
+  auto* again = new TKitRegIniFile(f);
+  again->SetPath(File("dates.ini"));
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const rtl::TDateTime v = rows[i].value;
+    EXPECT_NEAR(again->ReadDateTime(u"D", u"DT" + rtl::IntToStr(i), 42), v, 1e-4 / 86400);
+    EXPECT_EQ(again->ReadDate(u"D", u"Date" + rtl::IntToStr(i), 42), std::floor(v));
+    EXPECT_NEAR(again->ReadTime(u"D", u"Time" + rtl::IntToStr(i), 42), v - std::floor(v), 1e-4 / 86400);
+  }
+  ui::Free(f);
 }
 
 // A value the file could not give back as it is (a line break; a character
