@@ -553,8 +553,11 @@ double TExtCustomAppStorage::ReadDateTimeAt(const String& Path, double Default) 
   });
 }
 void TExtCustomAppStorage::WriteDateTimeAt(const String& Path, double Value) {
-  if (options_->DateTimeAsString())
-    WriteStringAt(Path, DateTimeToText(Value));
+  // A value no date text can hold is stored as its number, which reading
+  // falls back to when the text is not a date.
+  const String text = options_->DateTimeAsString() ? DateTimeToText(Value) : String();
+  if (!text.empty())
+    WriteStringAt(Path, text);
   else
     SaveFloat(Path, Value);
 }
@@ -622,9 +625,12 @@ const rtl::TFormatSettings& TExtCustomAppStorage::CurrentFormatSettings() {
 }
 
 String TExtCustomAppStorage::DateTimeToText(double Value) {
-  if (options_->UseTranslateStringEngineDateTimeFormats())
-    return rtl::FormatDateTime(u"c", Value, CurrentFormatSettings());
-  return rtl::FormatDateTime(u"c", Value, rtl::FormatSettings());
+  String text;
+  rtl::TryDateTimeToStoredText(
+      u"c", Value,
+      options_->UseTranslateStringEngineDateTimeFormats() ? CurrentFormatSettings() : rtl::FormatSettings(),
+      text);
+  return text;
 }
 
 double TExtCustomAppStorage::TextToDateTime(const String& Text) {

@@ -1,6 +1,8 @@
 #include "components/extended/ext_app_storage_media.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/runtime/convert.h"
 #include "platform/runtime/exceptions.h"
@@ -12,9 +14,29 @@ namespace ext {
 namespace {
 
 // Floats are written with '.' whatever the locale, so files move between
-// machines.
-String FloatText(double v) { return rtl::FloatToStr(v, rtl::TFormatSettings::Invariant()); }
-double TextFloat(const String& s) { return rtl::StrToFloat(s, rtl::TFormatSettings::Invariant()); }
+// machines, and with the fewest digits from 15 up that give back the same
+// double: 15 alone would turn 0.1 + 0.2 into 0.3, and what 15 digits carry
+// keeps the text files written before hold.
+String FloatText(double v) {
+  const rtl::TFormatSettings& fs = rtl::TFormatSettings::Invariant();
+  if (v == 0 && std::signbit(v)) return u"-0";
+  String text;
+  for (int digits = 15; digits <= 17; ++digits) {
+    text = rtl::FloatToStrF(v, rtl::TFloatFormat::ffGeneral, digits, 0, fs);
+    double back;
+    if (!std::isfinite(v) || (rtl::TryStrToFloat(text, back, fs) && back == v)) break;
+  }
+  return text;
+}
+
+// Also the words FloatText gives NaN and the infinities.
+double TextFloat(const String& s) {
+  const String t = rtl::UpperCase(rtl::Trim(s));
+  if (t == u"NAN") return std::numeric_limits<double>::quiet_NaN();
+  if (t == u"INF" || t == u"+INF") return std::numeric_limits<double>::infinity();
+  if (t == u"-INF") return -std::numeric_limits<double>::infinity();
+  return rtl::StrToFloat(s, rtl::TFormatSettings::Invariant());
+}
 
 String HexOf(const void* Buf, int Size) {
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";

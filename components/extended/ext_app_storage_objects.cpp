@@ -1,6 +1,7 @@
 // The structured values of the application storage: enumerations, sets,
 // lists, collections and objects stored property by property, and the
 // engines that take over particular properties.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -324,11 +325,25 @@ void TExtCustomAppStorage::ReadSetAt(const String& Path, const TTypeInfo* TypeIn
 
 // --- lists ----------------------------------------------------------------------
 
+// A stored list is its folder's "Count" and one entry per item, so a count
+// above the folder's entries comes from an edited or damaged file: taken as
+// it stands, "Count=2000000000" would read (or, on the next write, delete)
+// items until memory or patience ran out. Items missing below it still read
+// as their defaults.
+int TExtCustomAppStorage::StoredItemCount(const String& Path) {
+  const int n = ReadItemCount(Path);
+  if (n <= 0) return n;
+  ui::TStringList values, folders;
+  EnumValueNames(Path, values, false);
+  EnumFolderNames(Path, folders);
+  return std::min(n, values.Count() + folders.Count());
+}
+
 int TExtCustomAppStorage::ReadList(const String& Path, ui::TObject* List, const String& ItemName,
                                    const TExtAppStorageListItemEvent& OnReadItem) {
   JQ_RESOLVE(Join(Path, u"*"));
   const String listAt = at.substr(0, at.size() - 2);
-  const int count = store->ReadItemCount(listAt);
+  const int count = store->StoredItemCount(listAt);
   if (OnReadItem)
     for (int i = 0; i < count; ++i) OnReadItem(this, Path, List, i, ItemName);
   return count;
@@ -340,7 +355,7 @@ void TExtCustomAppStorage::WriteList(const String& Path, ui::TObject* List, cons
   JQ_RESOLVE(Join(Path, u"*"));
   if (store->ReadOnly()) return;
   const String listAt = at.substr(0, at.size() - 2);
-  const int previous = store->ReadItemCount(listAt);
+  const int previous = store->StoredItemCount(listAt);
   if (OnWriteItem)
     for (int i = 0; i < ItemCount; ++i) OnWriteItem(this, Path, List, i, ItemName);
   if (ItemCount < previous && OnDeleteItems)
@@ -503,7 +518,7 @@ int TExtCustomAppStorage::ReadStringObjectList(const String& Path, ui::TStrings*
     ui::TScopedValue creating(store->currentInstanceCreateEvent_, Create);
     if (ClearFirst) List->Clear();
     ReadPersistent(Path, List, true, false);
-    const int count = store->ReadItemCount(listAt);
+    const int count = store->StoredItemCount(listAt);
     for (int i = 0; i < count; ++i) {
       const String item = ItemPath(store, listAt, ItemName, i);
       const String objPath = Join(item, u"Object");

@@ -43,6 +43,63 @@ const TFormatSettings& IniReadSettings() {
   return fs;
 }
 
+// A byte of a file in the system page that the page has no character for
+// (a lone 0x80 or 0xFF, a lead byte without its trail) is held as one code
+// point of U+DC80..U+DCFF, which no character of the page decodes to, and is
+// written back as that byte: a write then changes only what it writes, not
+// what a user or another program put on other lines.
+constexpr char16_t kKeptByteBase = 0xDC00;
+
+bool IsKeptByte(std::u16string_view text, std::size_t i) {
+  const char16_t c = text[i];
+  if (c < 0xDC80 || c > 0xDCFF) return false;
+  return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
+}
+
+String DecodeSystemKeepingBytes(std::string_view bytes) {
+  String whole = DecodeText(bytes, CP_ACP);
+  if (EncodeText(whole, CP_ACP) == bytes) return whole;
+  String out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    bool taken = false;
+    for (std::size_t n : {std::size_t{2}, std::size_t{1}}) {
+      if (i + n > bytes.size()) continue;
+      const std::string_view piece = bytes.substr(i, n);
+      const String ch = DecodeText(piece, CP_ACP);
+      if (ch.empty() || EncodeText(ch, CP_ACP) != piece) continue;
+      out += ch;
+      i += n;
+      taken = true;
+      break;
+    }
+    if (!taken) {
+      out.push_back(static_cast<char16_t>(kKeptByteBase + b));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string EncodeSystemKeepingBytes(std::u16string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsKeptByte(text, i)) continue;
+    out += EncodeText(text.substr(start, i - start), CP_ACP);
+    out.push_back(static_cast<char>(text[i] - kKeptByteBase));
+    start = i + 1;
+  }
+  out += EncodeText(text.substr(start), CP_ACP);
+  return out;
+}
+
 std::string Encode(std::u16string_view text, TIniEncoding enc) {
   switch (enc) {
     case TIniEncoding::UTF8:
@@ -52,7 +109,7 @@ std::string Encode(std::u16string_view text, TIniEncoding enc) {
     case TIniEncoding::Default:
       break;
   }
-  std::string bytes = EncodeFileText(text, TextEncoding::System);
+  std::string bytes = EncodeSystemKeepingBytes(text);
   // Text in the system page may itself begin with the bytes of a mark (GBK's
   // "锘" and a character led by 0xBF give EF BB BF), and the file would read
   // back in that other encoding. A blank line first keeps it in the system
@@ -385,11 +442,16 @@ void TMemIniFile::Load(const String& fileName) {
   if (!ReadFileBytes(fileName, bytes)) {
     if (GetLastError() == 2 || GetLastError() == 3) {  // no file yet: empty storage
       Clear();
+      found_ = TIniEncoding::Default;
       return;
     }
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, SysErrorMessage(GetLastError())}));
   }
-  SetText(DecodeFileText(bytes));
+  const TextEncoding enc = DetectFileEncoding(bytes);
+  SetText(enc == TextEncoding::System ? DecodeSystemKeepingBytes(bytes) : DecodeFileText(bytes));
+  found_ = enc == TextEncoding::Utf8Bom                                   ? TIniEncoding::UTF8
+           : enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE ? TIniEncoding::Unicode
+                                                                          : TIniEncoding::Default;
 }
 
 void TMemIniFile::Clear() {
@@ -549,6 +611,7 @@ void TMemIniFile::Rename(const String& fileName, bool reload) {
     TMemIniFile fresh(fileName, encoding_);
     preamble_ = std::move(fresh.preamble_);
     sections_ = std::move(fresh.sections_);
+    found_ = fresh.found_;
   }
   fileName_ = fileName;
 }

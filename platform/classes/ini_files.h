@@ -103,8 +103,8 @@ enum class TIniEncoding {
   Unicode,  // UTF-16 little-endian with its byte-order mark
 };
 
-// The in-memory kind. Reading sniffs a byte-order mark (UTF-8, UTF-16LE);
-// without one the text is UTF-8 when valid, else the system page. Writing
+// The in-memory kind. Reading sniffs a byte-order mark (UTF-8, UTF-16);
+// without one the text is in the system page. Writing
 // (UpdateFile) produces, for each section in the order first written, the
 // line "[section]", its "key=value" lines in the order each key was first
 // written, then one empty line; lines end in CR LF. Values are kept exactly
@@ -135,6 +135,9 @@ class TMemIniFile : public TCustomIniFile {
   void SetAutoUpdate(bool value) { autoUpdate_ = value; }
   TIniEncoding Encoding() const { return encoding_; }
   void SetEncoding(TIniEncoding encoding) { encoding_ = encoding; }
+  // What the file's byte-order mark said when it was last read (UTF-16 of
+  // either order as Unicode); Default without a mark or without a file.
+  TIniEncoding FoundEncoding() const { return found_; }
 
   // Switches to another file; with `reload` its contents replace the data
   // held. A failed reload raises and keeps the data held and the old name.
@@ -162,6 +165,7 @@ class TMemIniFile : public TCustomIniFile {
   std::vector<String> preamble_;  // lines before the first section
   std::vector<Section> sections_;
   TIniEncoding encoding_;
+  TIniEncoding found_ = TIniEncoding::Default;
   bool autoUpdate_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/exceptions.h"
@@ -349,6 +350,76 @@ String FormatDateTime(std::u16string_view format, TDateTime dt, const TFormatSet
 
 String FormatDateTime(std::u16string_view format, TDateTime dt) {
   return FormatDateTime(format, dt, FormatSettings());
+}
+
+namespace {
+
+String WithFullYear(std::u16string_view f) {
+  String out;
+  for (std::size_t i = 0; i < f.size();) {
+    const char16_t c = f[i];
+    if (c == u'"' || c == u'\'') {
+      const std::size_t end = f.find(c, i + 1);
+      const std::size_t stop = end == std::u16string_view::npos ? f.size() : end + 1;
+      out.append(f.substr(i, stop - i));
+      i = stop;
+    } else if ((c | 0x20) == u'y') {
+      while (i < f.size() && (f[i] | 0x20) == u'y') ++i;
+      out += u"yyyy";
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Seconds and milliseconds go right after the last seconds (or minutes, or
+// hours) field so that an AM/PM marker stays last.
+String WithMilliseconds(std::u16string_view f) {
+  String out(f);
+  std::size_t at = String::npos;
+  const char16_t* add = u".zzz";
+  for (const auto& [field, extra] :
+       {std::pair{u's', u".zzz"}, std::pair{u'n', u":ss.zzz"}, std::pair{u'h', u":nn:ss.zzz"}}) {
+    bool quoted = false;
+    char16_t quote = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (quoted) {
+        if (out[i] == quote) quoted = false;
+      } else if (out[i] == u'"' || out[i] == u'\'') {
+        quoted = true, quote = out[i];
+      } else if ((out[i] | 0x20) == field) {
+        at = i + 1;
+      }
+    }
+    if (at != String::npos) {
+      add = extra;
+      break;
+    }
+  }
+  if (at == String::npos) return out + u" hh:nn:ss.zzz";
+  out.insert(at, add);
+  return out;
+}
+
+}  // namespace
+
+bool TryDateTimeToStoredText(std::u16string_view format, TDateTime dt, const TFormatSettings& fs,
+                             String& text) {
+  if (!std::isfinite(dt)) return false;
+  int y, mo, d, h, mi, s, ms;
+  DecodeDateTime(dt, y, mo, d, h, mi, s, ms);
+  if (y < 1 || y > 9999) return false;
+  TFormatSettings wide = fs;
+  wide.ShortDateFormat = WithFullYear(fs.ShortDateFormat);
+  wide.LongDateFormat = WithFullYear(fs.LongDateFormat);
+  if (ms != 0) {
+    wide.LongTimeFormat = WithMilliseconds(fs.LongTimeFormat);
+    wide.ShortTimeFormat = WithMilliseconds(fs.ShortTimeFormat);
+  }
+  text = FormatDateTime(format, dt, wide);
+  return true;
 }
 
 String DateToStr(TDateTime dt) { return FormatDateTime(u"ddddd", dt); }

@@ -44,6 +44,12 @@ String FormatDateTime(std::u16string_view format, TDateTime dt, const TFormatSet
 String DateToStr(TDateTime dt);
 String TimeToStr(TDateTime dt);
 String DateTimeToStr(TDateTime dt);
+// Text a stored value is written as: the layout of fs, but with every digit
+// of the year and, when the value has them, the milliseconds, so that the
+// readers below give back the same value whatever century window applies.
+// False when no date text can hold the value (a year outside 1..9999).
+bool TryDateTimeToStoredText(std::u16string_view format, TDateTime dt, const TFormatSettings& fs,
+                             String& text);
 
 // Reading takes the field order from ShortDateFormat (a four-digit first
 // field is always a year: "2024-01-15"); separators may be the settings'

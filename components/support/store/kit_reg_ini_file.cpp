@@ -6,6 +6,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/datetime.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/ui.h"
 
@@ -272,11 +273,18 @@ void TKitRegIniFile::AfterWrite() {
   if (FPathType == ptIniFile && FAutoUpdateIniFile) UpdateIniFile();
 }
 
+// With feDefault a file found with a byte-order mark keeps its encoding:
+// rewritten in the system page, a file someone saved as UTF-8 would lose its
+// mark and every character of every value that page lacks, unsaid.
+rtl::TIniEncoding TKitRegIniFile::WriteEncoding() const {
+  if (FFileEncoding == feUTF8) return rtl::TIniEncoding::UTF8;
+  if (FFileEncoding == feUnicode) return rtl::TIniEncoding::Unicode;
+  return FIni ? FIni->FoundEncoding() : rtl::TIniEncoding::Default;
+}
+
 void TKitRegIniFile::UpdateIniFile() {
   if (FPathType != ptIniFile || !FIni || !FLoadError.empty()) return;
-  FIni->SetEncoding(FFileEncoding == feUTF8      ? rtl::TIniEncoding::UTF8
-                    : FFileEncoding == feUnicode ? rtl::TIniEncoding::Unicode
-                                                 : rtl::TIniEncoding::Default);
+  FIni->SetEncoding(WriteEncoding());
   FIni->UpdateFile();
 }
 
@@ -295,9 +303,10 @@ void TKitRegIniFile::CheckStorable(const rtl::String& S, const rtl::String& N, c
   if (Value.find_first_of(u"\r\n") != rtl::String::npos) refuse(u"it holds a line break");
   // Text in the system page turns what the page lacks into "?"; UTF-8 cannot
   // carry a lone surrogate.
-  const std::uint32_t page = FFileEncoding == feUTF8      ? rtl::CP_UTF8
-                             : FFileEncoding == feUnicode ? rtl::CP_UTF16LE
-                                                          : rtl::CP_ACP;
+  const rtl::TIniEncoding enc = WriteEncoding();
+  const std::uint32_t page = enc == rtl::TIniEncoding::UTF8      ? rtl::CP_UTF8
+                             : enc == rtl::TIniEncoding::Unicode ? rtl::CP_UTF16LE
+                                                                 : rtl::CP_ACP;
   for (const rtl::String* t : {&S, &N, &Value})
     if (rtl::DecodeText(rtl::EncodeText(*t, page), page) != *t)
       refuse(u"it holds a character the file's encoding cannot carry");
@@ -330,12 +339,29 @@ double TKitRegIniFile::ReadFloat(const rtl::String& S, const rtl::String& N, dou
 JQ_KIT_RW(bool, ReadBool, WriteBool)
 JQ_KIT_RW(std::int32_t, ReadInteger, WriteInteger)
 JQ_KIT_WRITE(double, WriteFloat)
-JQ_KIT_RW(rtl::TDateTime, ReadDate, WriteDate)
-JQ_KIT_RW(rtl::TDateTime, ReadTime, WriteTime)
-JQ_KIT_RW(rtl::TDateTime, ReadDateTime, WriteDateTime)
+JQ_KIT_READ(rtl::TDateTime, ReadDate)
+JQ_KIT_READ(rtl::TDateTime, ReadTime)
+JQ_KIT_READ(rtl::TDateTime, ReadDateTime)
 #undef JQ_KIT_RW
 #undef JQ_KIT_WRITE
 #undef JQ_KIT_READ
+
+// The runtime's own date text may have a two-digit year and no milliseconds,
+// which read back in another century or a fraction of a second off.
+#define JQ_KIT_WRITE_DATE(Write, Format)                                                         \
+  void TKitRegIniFile::Write(const rtl::String& S, const rtl::String& N, rtl::TDateTime Value) { \
+    CheckStorable(S, N, rtl::String());                                                          \
+    rtl::String text;                                                                            \
+    if (rtl::TryDateTimeToStoredText(Format, Value, rtl::FormatSettings(), text))                \
+      Storage().WriteString(S, N, text);                                                         \
+    else                                                                                         \
+      Storage().Write(S, N, Value);                                                              \
+    AfterWrite();                                                                                \
+  }
+JQ_KIT_WRITE_DATE(WriteDate, u"ddddd")
+JQ_KIT_WRITE_DATE(WriteTime, u"tt")
+JQ_KIT_WRITE_DATE(WriteDateTime, u"c")
+#undef JQ_KIT_WRITE_DATE
 
 rtl::String TKitRegIniFile::ReadString(const rtl::String& S, const rtl::String& N,
                                        const rtl::String& Default) {

@@ -86,7 +86,8 @@ class TKitRegIniFile : public ui::TComponent {
   void ReadSectionValues(const rtl::String& Section, ui::TStrings& List);
   void EraseSection(const rtl::String& Section);
   void DeleteKey(const rtl::String& Section, const rtl::String& Name);
-  // Writes the whole ini file in the chosen encoding (nothing in registry mode).
+  // Writes the whole ini file in the chosen encoding; with feDefault a file
+  // read with a byte-order mark keeps its encoding (nothing in registry mode).
   void UpdateIniFile();
   // Why the ini file could not be read ("" when it could, or was missing).
   // Such a file is never written: the values live in memory only, from the
@@ -102,6 +103,7 @@ class TKitRegIniFile : public ui::TComponent {
   void AfterWrite();
   void BuildStorage();
   void CheckStorable(const rtl::String& S, const rtl::String& N, const rtl::String& Value);
+  rtl::TIniEncoding WriteEncoding() const;
 
   rtl::String FPath;
   TKitPathType FPathType = ptIniFile;

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "components/extended/ext_app_storage_media.h"
+#include "platform/classes/string_list.h"
+#include "platform/runtime/datetime.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "tests/platform/runtime/runtime_test_util.h"
@@ -145,6 +149,129 @@ TEST(AppStorageMedia, AFlushThatFailsAtDestructionIsReported) {
   }
   EXPECT_TRUE(errors.empty());
   EXPECT_NE(FileBytes(dir.File("ok.ini")).find("Saved=value\r\n"), std::string::npos);
+}
+
+// Every double the ini file is given reads back as the same bits: the digits
+// a value needs beyond 15, the sign of zero, NaN and the infinities. Values
+// that 15 digits carry keep the text files written before held.
+TEST(AppStorageMedia, IniFileFloatsReadBackBitForBit) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("floats.ini");
+  const struct {
+    const char* name;
+    double value;
+    const char* text;  // the line in the file, where it is fixed
+  } rows[] = {
+      {"short", 8888.5, "8888.5"},
+      {"fifteen digits", 0.1, "0.1"},
+      {"needs seventeen", 0.1 + 0.2, "0.30000000000000004"},
+      {"a third", 1.0 / 3, nullptr},
+      {"large integer", 123456789012345678.0, nullptr},
+      {"largest", std::numeric_limits<double>::max(), nullptr},
+      {"smallest denormal", std::numeric_limits<double>::denorm_min(), nullptr},
+      {"negative zero", -0.0, "-0"},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {"infinity", std::numeric_limits<double>::infinity(), "INF"},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  {
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    auto* s = new TExtAppIniFileStorage(owner.get(), file);
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+      s->WriteFloat(u"Floats\\F" + rtl::IntToStr(i), rows[i].value);
+    s->Flush();
+  }
+  const std::string bytes = FileBytes(file);
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const double back = s->ReadFloat(u"Floats\\F" + rtl::IntToStr(i), 42);
+    EXPECT_EQ(std::memcmp(&back, &rows[i].value, sizeof back), 0) << back;
+    if (rows[i].text) {
+      EXPECT_NE(bytes.find("F" + std::to_string(i) + "=" + rows[i].text + "\r\n"), std::string::npos)
+          << bytes;
+    }
+  }
+}
+
+// Date-times written as text read back as the same value whatever century
+// window the reader applies: the default short date of the C locale has a
+// two-digit year, which turned 1900 into 2000 and 9999 into 1999. A value no
+// date text can hold (before year 1) is kept as its number.
+TEST(AppStorageMedia, IniFileDateTimesReadBackUnchanged) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("dates.ini");
+  const struct {
+    const char* name;
+    double value;
+    const char* year;  // in the written text, where there is one
+  } rows[] = {
+      {"1900-01-01", rtl::EncodeDate(1900, 1, 1), "1900"},
+      {"last day", rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "9999"},
+      {"milliseconds", rtl::EncodeDateTime(2023, 3, 15, 2, 57, 46, 123), "2023"},
+      {"noon", rtl::EncodeDateTime(2023, 3, 15, 12, 0, 0, 0), "2023"},
+      {"year one", rtl::EncodeDateTime(1, 1, 1, 0, 0, 0, 1), "0001"},
+      {"before year one", -700000.0, nullptr},
+  };
+  {
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    auto* s = new TExtAppIniFileStorage(owner.get(), file);
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+      s->WriteDateTime(u"Dates\\D" + rtl::IntToStr(i), rows[i].value);
+    s->Flush();
+  }
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const String path = u"Dates\\D" + rtl::IntToStr(i);
+    EXPECT_NEAR(s->ReadDateTime(path, 42), rows[i].value, 1e-4 / 86400);
+    if (rows[i].year) {
+      EXPECT_NE(s->ReadString(path).find(rtl::U(rows[i].year)), String::npos);
+    }
+  }
+  // Text written before, with a two-digit year, reads as it always did.
+  s->WriteString(u"Dates\\Old", u"03/15/23 12:00:00");
+  EXPECT_EQ(s->ReadDateTime(u"Dates\\Old", 42), rtl::EncodeDateTime(2023, 3, 15, 12, 0, 0, 0));
+}
+
+// A list's count above the entries its folder holds (an edited or damaged
+// file) reads only what is there, and the next write deletes only what is
+// there: 100,000 here, where two billion would run the reader out of memory.
+// A missing item below the entries still reads as empty.
+TEST(AppStorageMedia, AListCountBeyondItsEntriesReadsWhatIsThere) {
+  rtl_test::TempDir dir;
+  const String file = dir.File("lists.ini");
+  rtl_test::PlaceFile(rtl::StringToUtf8(file),
+                      "\xEF\xBB\xBF[L]\r\nCount=100000\r\nItem0=a\r\nItem2=c\r\n\r\n"
+                      "[Short]\r\nCount=3\r\nItem0=a\r\nItem2=c\r\n\r\n"
+                      "[Negative]\r\nCount=-5\r\nItem0=a\r\n\r\n",
+                      rtl_test::FileKind::Regular);
+  auto owner = std::make_unique<ui::TComponent>(nullptr);
+  auto* s = new TExtAppIniFileStorage(owner.get(), file);
+  const struct {
+    const char16_t* path;
+    std::vector<String> items;
+  } rows[] = {
+      {u"L", {u"a", u"", u"c"}},
+      {u"Short", {u"a", u"", u"c"}},
+      {u"Negative", {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(rtl::StringToUtf8(r.path));
+    ui::TStringList list;
+    s->ReadStringList(r.path, &list);
+    ASSERT_EQ(list.Count(), static_cast<int>(r.items.size()));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i], r.items[static_cast<std::size_t>(i)]);
+  }
+  ui::TStringList one;
+  one.Add(u"x");
+  s->WriteStringList(u"L", &one);
+  EXPECT_EQ(s->ReadInteger(u"L\\Count"), 1);
+  EXPECT_FALSE(s->ValueStored(u"L\\Item2"));
+  ui::TStringList back;
+  EXPECT_EQ(s->ReadStringList(u"L", &back), 1);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 using namespace rtl;
 using rtl_test::Bytes;
-using ui::TStringList;
 using rtl_test::TempDir;
+using ui::TStringList;
 using namespace std::string_literals;
 
 TEST(ProfileIni, WritesReachTheFileAtOnceAndKeepHandEdits) {
@@ -24,7 +24,8 @@ TEST(ProfileIni, WritesReachTheFileAtOnceAndKeepHandEdits) {
   AtomicWriteFile(file,
                   "; per-axis settings\r\n"
                   "[AXIS0]\r\n"
-                  "CAPTION = \xB5\xDA" "1\xD6\xE1\r\n"
+                  "CAPTION = \xB5\xDA"
+                  "1\xD6\xE1\r\n"
                   "PHYSICS=100\r\n"
                   "\r\n"
                   "[AXIS1]\r\n"
@@ -34,14 +35,15 @@ TEST(ProfileIni, WritesReachTheFileAtOnceAndKeepHandEdits) {
   EXPECT_EQ(ini.ReadInteger(u"AXIS0", u"PHYSICS", 1), 100);
   EXPECT_EQ(ini.ReadInteger(u"AXIS1", u"OPENSTEPS", 6400), 400);
   EXPECT_EQ(ini.ReadInteger(u"AXIS1", u"CLOSESTEPS", 4000), 4000);
-  ini.WriteString(u"Axis0", u"P_REL", u"abc");   // the shut-down writer's spelling
+  ini.WriteString(u"Axis0", u"P_REL", u"abc");  // the shut-down writer's spelling
   ini.WriteInteger(u"AXIS0", u"PHYSICS", 200);
   ini.WriteBool(u"AXIS2", u"VISIBLE", false);
   ini.WriteFloat(u"AXIS2", u"ACC", 2.5);
   EXPECT_EQ(Bytes(file),
             "; per-axis settings\r\n"
             "[AXIS0]\r\n"
-            "CAPTION = \xB5\xDA" "1\xD6\xE1\r\n"  // untouched lines stay as typed
+            "CAPTION = \xB5\xDA"
+            "1\xD6\xE1\r\n"  // untouched lines stay as typed
             "PHYSICS=200\r\n"
             "P_REL=abc\r\n"
             "\r\n"
@@ -134,7 +136,12 @@ TEST(ProfileIni, UnreadableFileIsNeitherRewrittenNorLost) {
 namespace {
 
 // "第1轴" and "第2轴" in the system page (GBK) and in UTF-8.
-const std::string kGbk1 = "\xB5\xDA" "1\xD6\xE1", kGbk2 = "\xB5\xDA" "2\xD6\xE1";
+const std::string kGbk1 =
+                      "\xB5\xDA"
+                      "1\xD6\xE1",
+                  kGbk2 =
+                      "\xB5\xDA"
+                      "2\xD6\xE1";
 const std::string kUtf1 = "第1轴", kUtf2 = "第2轴";
 
 struct HostileFile {
@@ -165,19 +172,23 @@ TEST(ProfileIni, HostileFilesKeepEveryUntouchedByte) {
   const std::string big = BigFile();
   const String first = U("第1轴");
   const HostileFile cases[] = {
-      {"bytes foreign to the page", "[S]\r\nNAME=caf\xE9\r\nCAPTION=" + kGbk1 + "\r\n", rtl_test::FileKind::Regular,
-       "[S]\r\nNAME=caf\xE9\r\nCAPTION=" + kGbk1 + "\r\nNEW=" + kGbk2 + "\r\n", u"CAPTION", first},
+      {"bytes foreign to the page", "[S]\r\nNAME=caf\xE9\r\nCAPTION=" + kGbk1 + "\r\n",
+       rtl_test::FileKind::Regular, "[S]\r\nNAME=caf\xE9\r\nCAPTION=" + kGbk1 + "\r\nNEW=" + kGbk2 + "\r\n",
+       u"CAPTION", first},
       {"a stray byte after UTF-8 marked", "\xEF\xBB\xBF[S]\nCAPTION=" + kUtf1 + "\nUNIT=毫米\nNOTE=x\xFFy\n",
        rtl_test::FileKind::Regular,
-       "\xEF\xBB\xBF[S]\nCAPTION=" + kUtf1 + "\nUNIT=毫米\nNOTE=x\xFFy\nNEW=" + kUtf2 + "\n", u"CAPTION", first},
+       "\xEF\xBB\xBF[S]\nCAPTION=" + kUtf1 + "\nUNIT=毫米\nNOTE=x\xFFy\nNEW=" + kUtf2 + "\n", u"CAPTION",
+       first},
       // GBK bytes that are also well-formed UTF-8 ("Z位", 5A CE BB) stay GBK,
       // and the new line is written in GBK as well.
       {"GBK that reads as UTF-8 too", "[S]\r\nCAPTION=Z\xCE\xBB\r\n", rtl_test::FileKind::Regular,
        "[S]\r\nCAPTION=Z\xCE\xBB\r\nNEW=" + kGbk2 + "\r\n", u"CAPTION", u"Z位"},
       {"UTF-8 with its mark", "\xEF\xBB\xBF[S]\r\nCAPTION=" + kUtf1 + "\r\n", rtl_test::FileKind::Regular,
        "\xEF\xBB\xBF[S]\r\nCAPTION=" + kUtf1 + "\r\nNEW=" + kUtf2 + "\r\n", u"CAPTION", first},
-      {"UTF-16 with its mark", rtl_test::Utf16Le(u"\uFEFF[S]\r\nCAPTION=" + first + u"\r\n"), rtl_test::FileKind::Regular,
-       rtl_test::Utf16Le(u"\uFEFF[S]\r\nCAPTION=" + first + u"\r\nNEW=" + U("第2轴") + u"\r\n"), u"CAPTION", first},
+      {"UTF-16 with its mark", rtl_test::Utf16Le(u"\uFEFF[S]\r\nCAPTION=" + first + u"\r\n"),
+       rtl_test::FileKind::Regular,
+       rtl_test::Utf16Le(u"\uFEFF[S]\r\nCAPTION=" + first + u"\r\nNEW=" + U("第2轴") + u"\r\n"), u"CAPTION",
+       first},
       {"CR-only line ends", "[S]\rA=1\r\r[T]\rB=2\r", rtl_test::FileKind::Regular,
        "[S]\rA=1\rNEW=" + kGbk2 + "\r\r[T]\rB=2\r", u"A", u"1"},
       {"LF line ends, section added", "[T]\nB=2\n", rtl_test::FileKind::Regular,
@@ -191,8 +202,8 @@ TEST(ProfileIni, HostileFilesKeepEveryUntouchedByte) {
       {"read-only", "[S]\r\nA=1\r\n", rtl_test::FileKind::ReadOnly, "", u"A", u"1"},
       {"FIFO", "", rtl_test::FileKind::Fifo, "", u"A", u"def"},
       {"folder", "", rtl_test::FileKind::Folder, "", u"A", u"def"},
-      {"UTF-16 ending in an odd byte", rtl_test::Utf16Le(u"\uFEFF[S]\r\nA=1") + "\x41", rtl_test::FileKind::Regular, "",
-       u"A", U("1\uFFFD")},
+      {"UTF-16 ending in an odd byte", rtl_test::Utf16Le(u"\uFEFF[S]\r\nA=1") + "\x41",
+       rtl_test::FileKind::Regular, "", u"A", U("1\uFFFD")},
   };
   for (const HostileFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,9 +240,9 @@ TEST(IniFiles, NamesThatCannotBeReadBackAreRefused) {
     String key;
     bool stored;
   } const names[] = {
-      {u"S", u";k", false},     {u"S", u"a=b", false},     {u"S", u" k", false},   {u"S", u"k\t", false},
-      {u"S", u"[k", false},     {u"S", u"a\nb", false},    {u" S", u"k", false},   {u"S\r", u"k", false},
-      {u"S", u"#k", true},      {u"S", u"k;x[y]", true},   {u"S", U("键 名"), true}, {u"a]b", u"k]", true},
+      {u"S", u";k", false}, {u"S", u"a=b", false},   {u"S", u" k", false},     {u"S", u"k\t", false},
+      {u"S", u"[k", false}, {u"S", u"a\nb", false},  {u" S", u"k", false},     {u"S\r", u"k", false},
+      {u"S", u"#k", true},  {u"S", u"k;x[y]", true}, {u"S", U("键 名"), true}, {u"a]b", u"k]", true},
       {u"S", u"", true},
   };
   TempDir tmp;
@@ -269,7 +280,7 @@ TEST(MemIni, ReadOnlyFileAndFifoAreRefused) {
   EXPECT_EQ(ini.ReadString(u"S", u"A", u""), u"1");
   ini.WriteString(u"S", u"B", u"2");
   EXPECT_THROW(ini.UpdateFile(), EFCreateError);
-  EXPECT_EQ(ini.ReadString(u"S", u"B", u""), u"2");  // still held
+  EXPECT_EQ(ini.ReadString(u"S", u"B", u""), u"2");            // still held
   EXPECT_THROW(TMemIniFile{Utf8ToString(fifo)}, EFOpenError);  // at once, no wait for a writer
   ini.Rename(Utf8ToString(fifo), false);
   EXPECT_THROW(ini.UpdateFile(), EFCreateError);
@@ -318,14 +329,55 @@ TEST(MemIni, RememberedStateFileByteForByte) {
   EXPECT_EQ(Bytes(file), "[CalcFrm_Properties]\r\nedt_Line_Pitch.Text=5 \xBA\xC1\xC3\xD7 \r\n\r\n");
 }
 
+// Bytes the system page has no character for, put in a file by a user or
+// another program, stay as they were when another value is written: they
+// used to come back as "?". A value holding them reads and writes back as
+// the same bytes.
+TEST(MemIni, BytesThePageLacksSurviveAWriteElsewhere) {
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"lone 0x80", "A=x\x80y"},
+      {"0xFF", "A=\xFF\xFF"},
+      {"lead byte at line end", "A=\xCC\xE1\xCA"},
+      {"lead byte before ASCII", "A=\x81 z"},
+      {"in the name", "\xFE\x80=1"},
+      {"mixed with GBK", "A=\xCC\xE1\x80\xCA\xBE\xFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const String file = tmp.File("g.ini");
+    const std::string before = "[Hand]\r\n" + c.line + "\r\nB=\xCC\xE1\r\n\r\n[Ours]\r\nK=1\r\n\r\n";
+    rtl::AtomicWriteFile(file, before);
+    {
+      TMemIniFile ini(file);
+      ini.SetAutoUpdate(true);
+      ini.WriteString(u"Ours", u"K", u"2");
+    }
+    std::string expected = before;
+    expected.replace(expected.find("K=1"), 3, "K=2");
+    EXPECT_EQ(Bytes(file), expected);
+    // Read and written back unchanged, the value keeps its bytes.
+    TMemIniFile ini(file);
+    ini.SetAutoUpdate(true);
+    TStringList keys;
+    ini.ReadSection(u"Hand", keys);
+    ASSERT_EQ(keys.Count(), 2);
+    ini.WriteString(u"Hand", keys[0], ini.ReadString(u"Hand", keys[0], u""));
+    EXPECT_EQ(Bytes(file), expected);
+  }
+}
+
 TEST(MemIni, EncodingsSniffedOnReadAndChosenOnWrite) {
   TempDir tmp;
   const String file = tmp.File("e.ini");
   struct Case {
     std::string bytes;
   } cases[] = {
-      {"[S]\r\nK=\xCC\xE1\xCA\xBE\r\n"},                           // system page
-      {"\xEF\xBB\xBF[S]\r\nK=\xE6\x8F\x90\xE7\xA4\xBA\r\n"},       // UTF-8 with mark
+      {"[S]\r\nK=\xCC\xE1\xCA\xBE\r\n"},                                     // system page
+      {"\xEF\xBB\xBF[S]\r\nK=\xE6\x8F\x90\xE7\xA4\xBA\r\n"},                 // UTF-8 with mark
       {std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xD0\x63\x3A\x79", 20)},  // UTF-16LE
   };
   for (const auto& c : cases) {

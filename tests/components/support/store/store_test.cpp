@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/runtime/datetime.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 #include "tests/platform/ui/harness.h"
@@ -268,6 +269,40 @@ TEST_F(StoreTest, TextsAndNumbersTheFileHoldsComeBackUnchanged) {
   }
 }
 
+// Dates, times and date-times the storage writes read back as written: the
+// default date text of the C locale has a two-digit year (1900 read back as
+// 2000) and drops milliseconds. Within a tenth of a millisecond: the time
+// of day taken from a large date-time is itself that coarse.
+TEST_F(StoreTest, DatesAndTimesComeBackUnchanged) {
+  const struct {
+    const char* name;
+    rtl::TDateTime value;
+  } rows[] = {
+      {"1900-01-01", rtl::EncodeDate(1900, 1, 1)},
+      {"last day", rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
+      {"milliseconds", rtl::EncodeDateTime(2023, 3, 15, 2, 57, 46, 123)},
+      {"year one", rtl::EncodeDate(1, 1, 1)},
+  };
+  auto* f = h.MakeForm<ui::TForm>();
+  auto* ini = new TKitRegIniFile(f);
+  ini->SetPath(File("dates.ini"));
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    ini->WriteDateTime(u"D", u"DT" + rtl::IntToStr(i), rows[i].value);
+    ini->WriteDate(u"D", u"Date" + rtl::IntToStr(i), rows[i].value);
+    ini->WriteTime(u"D", u"Time" + rtl::IntToStr(i), rows[i].value);
+  }
+  auto* again = new TKitRegIniFile(f);
+  again->SetPath(File("dates.ini"));
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const rtl::TDateTime v = rows[i].value;
+    EXPECT_NEAR(again->ReadDateTime(u"D", u"DT" + rtl::IntToStr(i), 42), v, 1e-4 / 86400);
+    EXPECT_EQ(again->ReadDate(u"D", u"Date" + rtl::IntToStr(i), 42), std::floor(v));
+    EXPECT_NEAR(again->ReadTime(u"D", u"Time" + rtl::IntToStr(i), 42), v - std::floor(v), 1e-4 / 86400);
+  }
+  ui::Free(f);
+}
+
 // A value the file could not give back as it is (a line break; a character
 // the system page lacks) is refused: the other values are saved, the file
 // keeps the earlier value, and the save reports what it left out.
@@ -351,6 +386,49 @@ TEST_F(StoreTest, IniModeRefusesWhatTheEncodingCannotCarry) {
   reg.WriteString(u"S", u"k", u"a\r\nb 𠮷");
   EXPECT_EQ(reg.ReadString(u"S", u"k", u""), u"a\r\nb 𠮷");
   reg.EraseSection(u"S");
+}
+
+// A file found with a byte-order mark keeps its encoding when the storage
+// writes in its default one: every other value comes back byte for byte,
+// and what that encoding carries is stored. A file without a mark is in the
+// system page, as are new files.
+TEST_F(StoreTest, DefaultEncodingKeepsTheEncodingTheFileWasFoundIn) {
+  const std::string utf8Bom = "\xEF\xBB\xBF";
+  const std::string utf16Bom = "\xFF\xFE";
+  const auto Le = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string before;  // the file as someone left it
+    rtl::String value;   // written by the program
+    std::string after;   // the whole file afterwards
+  } rows[] = {
+      {"UTF-8 with its mark", utf8Bom + "[X]\r\nk=\xF0\x9F\x98\x80 caf\xC3\xA9\r\n", rtl::U("𠮷"),
+       utf8Bom + "[X]\r\nk=\xF0\x9F\x98\x80 caf\xC3\xA9\r\n\r\n[S]\r\na=\xF0\xA0\xAE\xB7\r\n\r\n"},
+      {"UTF-16 with its mark", utf16Bom + Le(u"[X]\r\nk=\U0001F600\r\n"), u"b",
+       utf16Bom + Le(u"[X]\r\nk=\U0001F600\r\n\r\n[S]\r\na=b\r\n\r\n")},
+      {"system page", "[X]\r\nk=\xD6\xD0\r\n", rtl::U("文"),
+       "[X]\r\nk=\xD6\xD0\r\n\r\n[S]\r\na=\xCE\xC4\r\n\r\n"},
+      {"no file", std::string(), rtl::U("文"), "[S]\r\na=\xCE\xC4\r\n\r\n"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string name = "found" + std::to_string(n++) + ".ini";
+    if (!r.before.empty()) std::ofstream(dir / name, std::ios::binary) << r.before;
+    {
+      TKitRegIniFile ini(nullptr);
+      ini.SetPath(File(name.c_str()));
+      ini.WriteString(u"S", u"a", r.value);
+    }
+    EXPECT_EQ(Read(name.c_str()), r.after);
+    TKitRegIniFile back(nullptr);
+    back.SetPath(File(name.c_str()));
+    EXPECT_EQ(back.ReadString(u"S", u"a", u""), r.value);
+  }
 }
 
 TEST_F(StoreTest, SectionFallsBackToPropertiesOutsideAWindow) {
