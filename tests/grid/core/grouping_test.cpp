@@ -15,6 +15,7 @@
 #include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
+#include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/component_stream.h"
