@@ -49,6 +49,15 @@ Qt::Alignment QtAlignment(TAlignment alignment_) {
   return h | Qt::AlignVCenter;
 }
 
+// Blanks the editable places of [start, end): what a cut, a Delete of a
+// selection, or typing and pasting over one leave before anything goes in.
+void BlankEditable(const rtl::TEditMask& mask, String& shown, std::vector<bool>& filled, int start, int end) {
+  for (int i = start; i < end && i < static_cast<int>(shown.size()); ++i)
+    if (!mask.IsLiteral(i)) {
+      shown[i] = mask.BlankChar();
+      if (i < static_cast<int>(filled.size())) filled[i] = false;
+    }
+}
 }  // namespace
 
 void MessageBeep(unsigned) {
@@ -350,12 +359,8 @@ void TCustomMaskEdit::MaskedChar(char16_t Ch) {
   shown.resize(engine_.Length(), engine_.BlankChar());
   std::vector<bool> filled = Filled();
   // Typing over a selection first blanks it.
-  const int start = SelStart(), end = start + SelLength();
-  for (int i = start; i < end && i < engine_.Length(); ++i)
-    if (!engine_.IsLiteral(i)) {
-      shown[i] = engine_.BlankChar();
-      filled[i] = false;
-    }
+  const int start = SelStart();
+  BlankEditable(engine_, shown, filled, start, start + SelLength());
   int pos = engine_.NextEditable(start);
   if (pos >= engine_.Length()) {
     MessageBeep();
@@ -386,11 +391,7 @@ void TCustomMaskEdit::MaskedErase(bool Backward) {
     start = pos;
     len = 1;
   }
-  for (int i = start; i < start + len && i < static_cast<int>(shown.size()); ++i)
-    if (!engine_.IsLiteral(i)) {
-      shown[i] = engine_.BlankChar();
-      if (i < static_cast<int>(filled.size())) filled[i] = false;
-    }
+  BlankEditable(engine_, shown, filled, start, start + len);
   CommitMaskedEdit(shown, filled, start);
 }
 
@@ -404,12 +405,8 @@ void TCustomMaskEdit::MaskedPaste(const String& Pasted) {
   String shown = EditText();
   shown.resize(engine_.Length(), engine_.BlankChar());
   std::vector<bool> filled = Filled();
-  const int start = SelStart(), end = start + SelLength();
-  for (int i = start; i < end && i < engine_.Length(); ++i)
-    if (!engine_.IsLiteral(i)) {
-      shown[i] = engine_.BlankChar();
-      filled[i] = false;
-    }
+  const int start = SelStart();
+  BlankEditable(engine_, shown, filled, start, start + SelLength());
   int pos = start, caret = engine_.NextEditable(start);
   for (char16_t ch : Pasted) {
     // A pasted literal where the mask has that literal is the mask's own.
