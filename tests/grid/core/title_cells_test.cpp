@@ -189,7 +189,7 @@ TEST_F(TitleCells, BoundGridShowsFieldNamesIn3DTitles) {
   grid->Invalidate();
   h.ProcessEvents();
   const QImage img = grid->Widget()->grab().toImage();
-  img.save("/tmp/gd2c_titles.png");
+  h.SaveScreenshot(grid, "title_cells_bound_grid");
   for (int col = 1; col <= 2; ++col) {
     const TRect r = grid->CellRangeRect(col, 0, col, 0);
     bool ink = false;
@@ -225,7 +225,7 @@ TEST_F(TitleCells, ParentHeaderIsCentredOverItsLeaves) {
   grid->Invalidate();
   h.ProcessEvents();
   const QImage img = grid->Widget()->grab().toImage();
-  img.save("/tmp/gd2c_multititle.png");
+  h.SaveScreenshot(grid, "title_cells_multi_title");
   THeadTreeNode* leaf = grid->LeafFieldArr()[0].FLeaf;
   ASSERT_NE(leaf->Host, grid->HeadTree());
   // Ink in the parent's band: its caption's columns.
