@@ -1,4 +1,5 @@
-// A list of a grid's columns that does not own them.
+// A list of a grid's columns that does not own them: the grid's visible and
+// sort-marked columns, the selected columns.
 #pragma once
 
 #include <vector>
@@ -7,19 +8,14 @@ namespace grid {
 
 class TColumnEx;
 
-class TColumnsExList {
+class TColumnsExList : public std::vector<TColumnEx*> {
  public:
-  TColumnEx* ColumnAt(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
-  void PutColumn(int Index, TColumnEx* Column) { FItems.at(static_cast<std::size_t>(Index)) = Column; }
-  int Add(TColumnEx* Column) {
-    FItems.push_back(Column);
-    return static_cast<int>(FItems.size()) - 1;
-  }
-  int Count() const { return static_cast<int>(FItems.size()); }
-  void Clear() { FItems.clear(); }
+  using std::vector<TColumnEx*>::vector;
+  using std::vector<TColumnEx*>::operator=;
 
- private:
-  std::vector<TColumnEx*> FItems;
+  TColumnEx* ColumnAt(int Index) const { return at(static_cast<std::size_t>(Index)); }
+  void PutColumn(int Index, TColumnEx* Column) { at(static_cast<std::size_t>(Index)) = Column; }
+  int Count() const { return static_cast<int>(size()); }
 };
 
 }  // namespace grid

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/core/columns_ex_list.h"
 #include "grid/core/db_grid_ex_types.h"
 #include "grid/core/head_tree_node.h"
 #include "grid/core/mem_table_intf_ex.h"
@@ -124,9 +125,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TDBGridExSumList* SumList() const { return FSumList.get(); }
   void SetSumList(TDBGridExSumList* Value);
   // The visible columns in collection order, rebuilt by each layout.
-  const std::vector<TColumnEx*>& VisibleColumns() const { return FVisibleColumns; }
+  const TColumnsExList& VisibleColumns() const { return FVisibleColumns; }
   // Columns carrying a sort marker, in sort order.
-  std::vector<TColumnEx*>& SortMarkedColumns() { return FSortMarkedColumns; }
+  TColumnsExList& SortMarkedColumns() { return FSortMarkedColumns; }
   // Rebuilds SortMarkedColumns from the columns' sort indexes.
   void SetSortMarkedColumns();
   // Leaves only the first sort column marked (multi-column marking switched off).
@@ -258,11 +259,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int LastVisibleCol() const { return FLastVisibleCol; }
   int CalcIndicatorColWidth();
   int CalcTextRowHeight();
-  void UpdateRowPanelColWidths();
+  virtual void UpdateRowPanelColWidths();
   void UpdateExtraFirstColumnWidth();
   int AddExtraFirstColumnWidth(TColumnEx* Column, int Width);
   int StripExtraFirstColumnWidth(TColumnEx* Column, int Width);
-  void UpdateAllGridDataRowHeights();
+  virtual void UpdateAllGridDataRowHeights();
   // Widths of the columns fitted to their titles, data and footers.
   void FitColumnsWidthToData(const std::vector<TColumnEx*>& Columns);
   void OptimizeColumnWidths(TColumnEx* Column);
@@ -281,7 +282,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void ApplyScaling(int M, int D, bool Loading = false);
 
   // --- footers
-  String GetFooterValue(int Row, TColumnEx* Column);
+  virtual String GetFooterValue(int Row, TColumnEx* Column);
   void DefaultDrawFooterCell(const TRect& Rect, int DataCol, int Row, TColumnEx* Column,
                              TGridDrawState State);
   void InvalidateFooter();
@@ -307,16 +308,16 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int MoveByInGroupTree(int Distance);
   void GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift);
   int GroupNodeRowHeight(TGroupDataTreeNodeEx* Node);
-  bool HighlightGroupDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, TColor& Background,
-                                   TGridDrawState State);
-  void DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDrawState State);
-  void DrawExtraFirstColumnArea(int ARow, TRect ARect);
+  virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, TColor& Background,
+                                           TGridDrawState State);
+  virtual void DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDrawState State);
+  virtual void DrawExtraFirstColumnArea(int ARow, TRect ARect);
   void UpdateGroupPanelIndent();
   void LayoutGroupPanelItems();
-  void DrawGroupPanel(int LevelIndex, TRect ARect);
-  void GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  virtual void DrawGroupPanel(int LevelIndex, TRect ARect);
+  virtual void GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
   // Level -1 drags the column FToMoveColumnIndex onto the panel.
-  void StartGroupPanelMoving(int LevelIndex, int X);
+  virtual void StartGroupPanelMoving(int LevelIndex, int X);
   void TrackGroupPanelMoving(int X, int Y);
   void EndGroupPanelMoving(bool Apply);
   // Index among the items before which a drop at X lands; Marker gets its x.
@@ -334,9 +335,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int GroupPanelDropIndex() const { return FGroupPanelDropIndex; }
   void DataInsert();
   void DataAppend();
-  void GroupingRowCountChanged();
+  virtual void GroupingRowCountChanged();
   // Whether the press went to a group row's expand button or the row.
-  bool GroupRowMouseDown(int X, int Y);
+  virtual bool GroupRowMouseDown(int X, int Y);
   // The memory table's record events while grouping works; false otherwise.
   bool HandleGroupingRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum);
   // Group levels let go of a column that is going away.
@@ -361,14 +362,14 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // After a tree node opened or closed: to the record the memory table
   // names (its new record number), else back to the node's own view.
   void ReturnAfterTreeToggle(int View, int NewRecNo);
-  void DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGridDrawState State);
+  virtual void DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGridDrawState State);
   void DrawCellTreeElements(ui::TCanvas* ACanvas, TRect Rect, bool ContinuationOnly, bool EraseRowLines);
-  bool TreeElementMouseDown(int X, int Y, bool TestOnly);
-  bool CheckStartRowMoving(int X, int Y, bool TestOnly);
-  int CalcRowMoveTreeLevel(int Row, TPoint Point, int& Level);
-  void CalcRowMoveTarget(int Y, int Row, TPoint Point);
-  void EndRowMoving(int X, int Y, bool Apply);
-  bool MoveBookmarkedRows(int DataRow, int TreeLevel, bool CheckOnly);
+  virtual bool TreeElementMouseDown(int X, int Y, bool TestOnly);
+  virtual bool CheckStartRowMoving(int X, int Y, bool TestOnly);
+  virtual int CalcRowMoveTreeLevel(int Row, TPoint Point, int& Level);
+  virtual void CalcRowMoveTarget(int Y, int Row, TPoint Point);
+  virtual void EndRowMoving(int X, int Y, bool Apply);
+  virtual bool MoveBookmarkedRows(int DataRow, int TreeLevel, bool CheckOnly);
   void ShowRowMoveMarker(int Left, int Right);
   void HideRowMoveMarker();
   int DataRowToRecNo(int DataRow);
@@ -442,10 +443,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Moving a panel column by its title: the drag starts past the threshold,
   // follows the mouse (scrolling at the grid's sides) and, applied, puts the
   // column in the target cell's place and line.
-  void StartRowPanelColumnDrag(int DataCol, int X, int Y);
-  void BeginRowPanelColumnDrag(int DataCol, int X, int Y);
-  void TrackRowPanelColumnMove(ui::TShiftState Shift, int X, int Y);
-  void EndRowPanelColumnMove(bool Apply);
+  virtual void StartRowPanelColumnDrag(int DataCol, int X, int Y);
+  virtual void BeginRowPanelColumnDrag(int DataCol, int X, int Y);
+  virtual void TrackRowPanelColumnMove(ui::TShiftState Shift, int X, int Y);
+  virtual void EndRowPanelColumnMove(bool Apply);
   int RowPanelMoveTarget() const { return FRowPanelMoveTarget; }
   TGridOptions DesignOptionsForState();
   TDBGridExIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle.get(); }
@@ -458,9 +459,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionEx Direction);
   void StopInplaceSearch();
   // The text search, with the wait cursor shown meanwhile.
-  bool LocateText(TCustomDBGridEx* AGrid, const String& FieldName, const String& Text,
-                  TLocateTextOptionsEx AOptions, TLocateTextDirectionEx Direction,
-                  TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange);
+  virtual bool LocateText(TCustomDBGridEx* AGrid, const String& FieldName, const String& Text,
+                          TLocateTextOptionsEx AOptions, TLocateTextDirectionEx Direction,
+                          TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange);
   void StartInplaceSearchTimer();
   void StopInplaceSearchTimer();
   const String& InplaceSearchText() const { return FInplaceSearchText; }
@@ -581,7 +582,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Raises "Field name '%s' not found" when no column shows that field.
   TColumnEx* FieldColumnByName(const String& FieldName);
   bool IsMouseInRect(const TRect& ARect);
-  void InvalidateSelection();
+  virtual void InvalidateSelection();
   // The focus state the selection was last painted for.
   bool SelectionActive() const { return FSelectionActive; }
   // The selected column takes the value of the record before the current one.
@@ -697,7 +698,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Raises on a row between the filter row and the data.
   void GetCellType(int ACol, int ARow, TCellAreaTypeEx& AreaType, int& DataCol, int& DataRow);
   // Themes active, the grid not flat, the cell drawn 3D.
-  bool UsesThemedFixedCell(bool Is3D) const;
+  virtual bool UsesThemedFixedCell(bool Is3D) const;
   // Makes the record at DataRow of the link's window current for reading
   // and answers the one it replaced, which RestoreDrawRecord gives back.
   int SetDrawRecord(int DataRow);
@@ -705,19 +706,20 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // The current record's row in the link's window, also while another
   // record is current for drawing.
   int CurrentDataRow() const;
-  void DrawDataCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
-                    int DataRow, int DataCol);
+  virtual void DrawDataCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
+                            int DataRow, int DataCol);
   virtual void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColCellParamsEx& Params,
                                          TRect AreaRect, TColumnEx* Column);
   bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColCellParamsEx& Params, TRect AreaRect,
                          TColumnEx* Column);
   virtual bool HighlightDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, TColor& AColor,
                                       TGridDrawState State, const String& Text);
-  bool HighlightNonDataCellColor(int ACol, int ARow, ui::TFont* AFont, TColor& AColor, bool InSelection,
-                                 TGridDrawState State, TCellAreaTypeEx AreaType, int DataRow, int DataCol);
+  virtual bool HighlightNonDataCellColor(int ACol, int ARow, ui::TFont* AFont, TColor& AColor,
+                                         bool InSelection, TGridDrawState State, TCellAreaTypeEx AreaType,
+                                         int DataRow, int DataCol);
   // Whether a grid cell lies in the selection; data cells are asked for the
   // record being drawn.
-  bool IsCellSelected(int ACol, int ARow, int DataCol) const;
+  virtual bool IsCellSelected(int ACol, int ARow, int DataCol) const;
   void WriteCellText(TRect ARect, bool FillRect, int DX, int DY, const String& Text, ui::TAlignment Alignment,
                      ui::TTextLayout Layout, bool MultyL, bool EndEllipsis, int LeftMarg, int RightMarg,
                      bool RightToLeftAlignment);
@@ -733,22 +735,22 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Where a picture goes in a cell: shrunk with its aspect kept when it is
   // larger, centred.
   static TRect FitPictureRect(int PictureWidth, int PictureHeight, const TRect& Rect);
-  void DrawGraphicDataCell(TColumnEx* Column, const TRect& Rect);
+  virtual void DrawGraphicDataCell(TColumnEx* Column, const TRect& Rect);
   void DrawPictureCell(ui::TBitmap* Picture, const TRect& Rect);
-  void DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
-                         int DataRow, int DataCol);
-  void DrawIndicatorGlyph(int Kind, int OffsetY, int OffsetX, TRect ARect);
-  void DrawDropDownSign(bool Highlighted, TRect ARect);
-  void DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
-                      int FooterIndex, int DataCol);
-  void DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
-                          int DataRow, int DataCol);
+  virtual void DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State,
+                                 TRect ARect, int DataRow, int DataCol);
+  virtual void DrawIndicatorGlyph(int Kind, int OffsetY, int OffsetX, TRect ARect);
+  virtual void DrawDropDownSign(bool Highlighted, TRect ARect);
+  virtual void DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
+                              int FooterIndex, int DataCol);
+  virtual void DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State,
+                                  TRect ARect, int DataRow, int DataCol);
   // A whole title or filter-row cell in one call, for descendants that paint
   // titles themselves; the grid's own painting goes through DrawMultiTitleCell.
-  void DrawTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
-                     int DataRow, int DataCol);
-  void DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdDrawTitleStateEx& TitleState,
-                         TGridDrawState State);
+  virtual void DrawTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State, TRect ARect,
+                             int DataRow, int DataCol);
+  virtual void DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdDrawTitleStateEx& TitleState,
+                                 TGridDrawState State);
   // Whether a title of that text width shows its sort marker and index.
   static void FitSortMarker(int AreaWidth, int ImageWidth, int IndexWidth, bool& DrawMarker, bool& DrawIndex);
   // Fixed-cell background, or a whole filter-row cell; answers the highlight.
@@ -769,7 +771,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void ClearSelection();
   void ClearSelectionIfAsked();
   // Asks before records are deleted; true to go on.
-  bool ConfirmDelete();
+  virtual bool ConfirmDelete();
   void MoveRecordSelecting(bool Select, int Distance, bool RowSelection, bool ToEnd);
   // Direction 0 takes Index as it is; -1 and 1 step past invisible columns.
   void SelectDataColumn(int Index, int Direction, bool ExtendSelection);
@@ -820,8 +822,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void SetFilterEditMode(bool On);
   void StartFilterEditing(int DataCol);
   void PlaceFilterEditor(bool Show);
-  void ShowFilterEditorValue(int DataCol);
-  void ApplyFilterEditText(int DataCol);
+  virtual void ShowFilterEditorValue(int DataCol);
+  virtual void ApplyFilterEditText(int DataCol);
   void CommitFilterEditText();
   void HideFilterEditor();
   void ResetSTFilterEditing();
@@ -846,7 +848,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void FilterEditorClosingUp(ui::TObject* Sender, bool& Accept);
   void FilterEditorCloseUp(ui::TObject* Sender, bool Accept);
   // The funnel a filtered column's title shows beside its filter button.
-  void DrawFilterActiveSign(TRect R, bool Selected);
+  virtual void DrawFilterActiveSign(TRect R, bool Selected);
   // A column leaves the grid: its filter editing and its in-title list end.
   void ColumnGoing(TColumnEx* Column);
   // --- cell editor
@@ -971,8 +973,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   std::unique_ptr<TColumnDefValuesEx> FColumnDefValues;
   std::unique_ptr<TDBGridExSumList> FSumList;
   std::unique_ptr<TColCellParamsEx> FColCellParamsEx;
-  std::vector<TColumnEx*> FVisibleColumns;
-  std::vector<TColumnEx*> FSortMarkedColumns;
+  TColumnsExList FVisibleColumns;
+  TColumnsExList FSortMarkedColumns;
   int FExtraFirstColumnWidth = 0;
   String FEditText;
   rtl::Variant FEditKeyValue;
@@ -1135,7 +1137,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int FLayoutRuns = 0;
   // The shared header cells above Child, each once per paint.
   void DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight, bool Is3D,
-                        bool Themed);
+                        bool Themed, bool EndEllipsis);
   int FDrawRecordDepth = 0;
   int FRealActiveRecord = -1;
   // Empties a repeated value; answers which row lines around it to hide.

@@ -190,10 +190,7 @@ SingleLineText PlaceSingleLine(TCanvas* Canvas, const TRect& ARect, int DX, int 
                                TAlignment Alignment, TTextLayout Layout, bool EndEllipsis) {
   String text = Text;
   const int width = ARect.Right - ARect.Left;
-  if (EndEllipsis && Canvas->TextWidth(text) > width - DX) {
-    while (!text.empty() && Canvas->TextWidth(text + u"...") > width - DX) text.pop_back();
-    text += u"...";
-  }
+  if (EndEllipsis) text = core_detail::EndEllipsisText(Canvas, text, width - DX);
   const int tw = Canvas->DrawnTextWidth(text), th = Canvas->TextHeight(text);
   int x = ARect.Left + DX;
   if (Alignment == taRightJustify) x = ARect.Right - tw - 3;

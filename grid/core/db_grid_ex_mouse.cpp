@@ -736,7 +736,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
         const int limited = AddExtraFirstColumnWidth(column, width);
         if (limited != ColWidths(gridCol)) SetColWidths(gridCol, limited);
       }
-      const std::vector<TColumnEx*> visible = panel ? std::vector<TColumnEx*>{} : FVisibleColumns;
+      const TColumnsExList visible = panel ? TColumnsExList{} : FVisibleColumns;
       for (std::size_t v = 0; v < visible.size(); ++v) {
         TColumnEx* column = visible[v];
         const int gridCol = DataColToGridCol(column->Index());

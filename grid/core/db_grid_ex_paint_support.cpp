@@ -155,6 +155,7 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
 void TCustomDBGridEx::Paint() {
   if (PaintLocked()) return;
   FDrawnGroupList.clear();
+  FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
   // Once the grid draws rows in several passes it stays buffered.
   if (NeedsFullRowRepaint()) FBufferedPaint = true;
   TCanvas* cv = Canvas();

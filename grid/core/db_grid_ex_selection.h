@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/core/columns_ex_list.h"
 #include "grid/core/db_grid_ex_types.h"
 #include "grid/editor_support/bm_list.h"
 
@@ -82,11 +83,11 @@ class TDBGridExSelectionCols {
   // A column pointer that the collection no longer holds is forgotten.
   bool StillInGrid(const TColumnEx* Column) const;
 
-  std::vector<TColumnEx*> FList;
+  TColumnsExList FList;
   TColumnEx* FAnchor = nullptr;
   TCustomDBGridEx* FGrid;
   TColumnEx* FShiftCol = nullptr;
-  std::vector<TColumnEx*> FShiftSelectedCols;
+  TColumnsExList FShiftSelectedCols;
 };
 
 // A block of cells between an anchor cell and a shift cell.

@@ -15,6 +15,7 @@
 #include "grid/core/db_grid_ex_title_state.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_images.h"
+#include "grid/editor_support/tool_routines.h"
 #include "platform/runtime/convert.h"
 #include "platform/ui/themes.h"
 
@@ -137,6 +138,10 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   ts.CellMultiSelected = IsCellSelected(ACol, ARow, DataCol);
   ts.Highlight = HighlightNonDataCellColor(ACol, ARow, cv->Font(), ts.BackColor, ts.CellMultiSelected, State,
                                            AreaType, DataRow, DataCol);
+  // A themed title face hardly shows which panel column is current; a
+  // darker ground does.
+  if (ThemesEnabled() && RowPanelActive() && DataCol == FInRowPanelCol)
+    ts.BackColor = BlendColorsPercent(ts.BackColor, clBlack, 10);
   ts.FontCharset = cv->Font()->Charset();
   ts.FontColor = cv->Font()->Color();
   ts.FontSize = cv->Font()->Size();
@@ -150,7 +155,7 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   if (leaf && leaf->Host && leaf->Host != FHeadTree.get()) {
     cv->SetFont(TitleFont());
     cv->Brush()->SetColor(ts.BackColor);
-    DrawParentHeader(leaf, rect, ARect, ts.Highlight, is3D, themed);
+    DrawParentHeader(leaf, rect, ARect, ts.Highlight, is3D, themed, column->Title()->EndEllipsis());
   }
 }
 
@@ -160,7 +165,7 @@ void TCustomDBGridEx::DrawTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType
 }
 
 void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight,
-                                       bool Is3D, bool Themed) {
+                                       bool Is3D, bool Themed, bool EndEllipsis) {
   THeadTreeNode* parent = Child->Host;
   if (!parent || parent == FHeadTree.get()) return;
   TCanvas* cv = Canvas();
@@ -172,8 +177,26 @@ void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TR
   for (THeadTreeNode* n = parent->Child; n && n != Child; n = n->Next) r.Left -= n->Width + lines;
   r.Right = r.Left + parent->Width;
   if (!parent->Drawed) {
-    TRect visible{std::max(r.Left, CellRect.Left), r.Top, std::min(r.Right, CellRect.Right), r.Bottom};
-    if (r.Right > CellRect.Right) ++visible.Right;
+    // Drawn once per paint over what shows of all its leaves, so the other
+    // leaf cells of this paint leave it alone.
+    TRect shown = CellRect;
+    int first = -1, last = -1;
+    for (std::size_t i = 0; i < FLeafFieldArr.size(); ++i)
+      for (THeadTreeNode* n = FLeafFieldArr[i].FLeaf; n; n = n->Host)
+        if (n == parent) {
+          if (first < 0) first = static_cast<int>(i);
+          last = static_cast<int>(i);
+          break;
+        }
+    if (first >= 0) {
+      const TRect leaves = CellRangeRect(DataColToGridCol(first), 0, DataColToGridCol(last), 0);
+      if (leaves.Right > leaves.Left) {
+        shown.Left = std::min(shown.Left, leaves.Left);
+        shown.Right = std::max(shown.Right, leaves.Right);
+      }
+    }
+    TRect visible{std::max(r.Left, shown.Left), r.Top, std::min(r.Right, shown.Right), r.Bottom};
+    if (r.Right > shown.Right) ++visible.Right;
     if (FOptionsEx.Contains(dghFixed3D)) {
       ++r.Top;
       ++visible.Top;
@@ -183,9 +206,11 @@ void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TR
     const TRect inner = core_detail::Adjust3DRect(r, Is3D, Themed, Flat());
     if (Themed)
       DrawThemedCellBackground(inner, cv->Brush()->Color(), Highlight);
+    else if (Is3D && Flat() && ThemesEnabled())
+      FillVerticalGradient(cv, inner, clWhite, cv->Brush()->Color());
     else
       cv->FillRect(inner);
-    WriteCellText(inner, false, 2, 1, parent->Text, taCenter, tlCenter, true, false, 0, 0, false);
+    WriteCellText(inner, false, 2, 1, parent->Text, taCenter, tlCenter, true, EndEllipsis, 0, 0, false);
     if (Is3D && !Themed) Draw3DCellEdge(cv, r, true, true, Highlight, false);
     cv->RestoreDC(saved);
     cv->Pen()->SetColor(FixedLineColor());
@@ -197,8 +222,9 @@ void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TR
       cv->MoveTo(r.Right, r.Top);
       cv->LineTo(r.Right, r.Bottom + 1);
     }
+    parent->Drawed = true;
   }
-  DrawParentHeader(parent, r, CellRect, Highlight, Is3D, Themed);
+  DrawParentHeader(parent, r, CellRect, Highlight, Is3D, Themed, EndEllipsis);
 }
 
 void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdDrawTitleStateEx& TS,
@@ -267,7 +293,10 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
     cv->Brush()->SetStyle(bsClear);
     const int th = cv->TextHeight(caption);
     const int x = (textRect.Left + textRect.Right - th) / 2 + offset;
-    cv->TextOut(x, textRect.Bottom - 2 + offset, caption);
+    const String shown = Column->Title()->EndEllipsis()
+                             ? core_detail::EndEllipsisText(cv, caption, textRect.Bottom - textRect.Top - 4)
+                             : caption;
+    cv->TextOut(x, textRect.Bottom - 2 + offset, shown);
     cv->Brush()->SetStyle(style);
     cv->Font()->SetOrientation(0);
     cv->RestoreDC(saved);

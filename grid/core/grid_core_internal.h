@@ -79,6 +79,13 @@ struct TLineMetrics {
 };
 TLineMetrics MeasureLine(ui::TCanvas* Canvas, const ui::TFont* Font);
 
+// Text cut at its end to fit Width, "..." marking the cut.
+inline ui::String EndEllipsisText(ui::TCanvas* Canvas, ui::String Text, int Width) {
+  if (Canvas->TextWidth(Text) <= Width) return Text;
+  while (!Text.empty() && Canvas->TextWidth(Text + u"...") > Width) Text.pop_back();
+  return Text + u"...";
+}
+
 // A 3D cell's surface: themed faces cover the lines around it, a flat grid
 // keeps its light edge, a raised one loses a pixel all round.
 inline ui::TRect Adjust3DRect(ui::TRect R, bool Is3D, bool Themed, bool Flat) {

@@ -116,7 +116,10 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
     }
     case gstColumns:
     case gstAll:
-      FImpCols = SelectionTypeOf(grid) == gstColumns ? SelectedColumns(grid) : grid->VisibleColumns();
+      if (SelectionTypeOf(grid) == gstColumns)
+        FImpCols = SelectedColumns(grid);
+      else
+        FImpCols = grid->VisibleColumns();
       ReadPrefix();
       if (Inserting) {
         AppendRecords();

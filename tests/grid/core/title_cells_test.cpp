@@ -2,6 +2,8 @@
 // indexes in narrow titles, vertical captions, and the titles of a bound grid.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QImage>
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_title_state.h"
+#include "grid/core/grid_row_panel_ex.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/themes.h"
@@ -70,6 +73,23 @@ struct TitleCells : gridtest::ShownGrid {
     grid->DrawTitleContents(grid->Columns()->ColumnAt(1), Cell, Ts, {gdFixed});
     cv->Detach();
     return FindInk(Bmp, Cell, Limit);
+  }
+  // Three integer columns of width 60 under the captions given, their
+  // header tree built and the title row as high as it needs.
+  void MultiTitle(ext::TExtMemoryData& Ds, db::TDataSource& Src, const std::array<const char16_t*, 3>& Captions) {
+    for (const char16_t* name : {u"A", u"B", u"C"}) Ds.FieldDefs().Add(name, db::ftInteger);
+    Src.SetDataSet(&Ds);
+    Ds.Open();
+    grid->SetUseMultiTitle(true);
+    grid->SetDataSource(&Src);
+    for (int i = 0; i < 3; ++i) {
+      grid->Columns()->ColumnAt(i)->Title()->SetCaption(Captions[static_cast<std::size_t>(i)]);
+      grid->Columns()->ColumnAt(i)->SetWidth(60);
+    }
+    grid->HeadTree()->CreateFieldTree(grid);
+    grid->SetRowHeights(0, grid->CalcHeadTreeHeights(grid->HeadTree()));
+    grid->Invalidate();
+    h.ProcessEvents();
   }
   TDBGirdDrawTitleStateEx Plain(const String& Caption) {
     TDBGirdDrawTitleStateEx ts;
@@ -209,21 +229,7 @@ namespace {
 TEST_F(TitleCells, ParentHeaderIsCentredOverItsLeaves) {
   ext::TExtMemoryData ds{nullptr};
   db::TDataSource src{nullptr};
-  for (const char16_t* name : {u"A", u"B", u"C"}) ds.FieldDefs().Add(name, db::ftInteger);
-  src.SetDataSet(&ds);
-  ds.Open();
-  grid->SetUseMultiTitle(true);
-  grid->SetDataSource(&src);
-  const char16_t* captions[] = {u"Group|a", u"Group|b", u"Group|c"};
-  for (int i = 0; i < 3; ++i) {
-    grid->Columns()->ColumnAt(i)->Title()->SetCaption(captions[i]);
-    grid->Columns()->ColumnAt(i)->SetWidth(60);
-  }
-  grid->HeadTree()->CreateFieldTree(grid);
-  const int height = grid->CalcHeadTreeHeights(grid->HeadTree());
-  grid->SetRowHeights(0, height);
-  grid->Invalidate();
-  h.ProcessEvents();
+  MultiTitle(ds, src, {u"Group|a", u"Group|b", u"Group|c"});
   const QImage img = grid->Widget()->grab().toImage();
   h.SaveScreenshot(grid, "title_cells_multi_title");
   THeadTreeNode* leaf = grid->LeafFieldArr()[0].FLeaf;
@@ -243,6 +249,132 @@ TEST_F(TitleCells, ParentHeaderIsCentredOverItsLeaves) {
   EXPECT_NEAR((from + to) / 2, middle, 3);
   EXPECT_GT(from, grid->CellRangeRect(2, 0, 2, 0).Left - 20);
   grid->SetDataSource(nullptr);
+}
+
+// The band of a parent header above leaf 0: its rows, across all three leaves.
+QImage ParentBand(TCustomDBGridEx* Grid) {
+  const QImage img = Grid->Widget()->grab().toImage();
+  THeadTreeNode* leaf = Grid->LeafFieldArr()[0].FLeaf;
+  const TRect first = Grid->CellRangeRect(1, 0, 1, 0), last = Grid->CellRangeRect(3, 0, 3, 0);
+  return img.copy(first.Left, first.Top, last.Right - first.Left, first.Bottom - leaf->Height - first.Top);
+}
+
+bool HasInk(const QImage& Img) {
+  for (int y = 0; y < Img.height(); ++y)
+    for (int x = 0; x < Img.width(); ++x)
+      if (qGray(Img.pixel(x, y)) < 100) return true;
+  return false;
+}
+
+TEST_F(TitleCells, ParentHeadersTheirEllipsesAndTheLooksOfThemedTitles) {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  MultiTitle(ds, src, {u"Group|a", u"Group|b", u"Group|c"});
+  THeadTreeNode* parent = grid->LeafFieldArr()[0].FLeaf->Host;
+  ASSERT_NE(parent, grid->HeadTree());
+
+  // Each paint draws the parent once and marks it; the next paint starts
+  // afresh and draws it again.
+  EXPECT_TRUE(HasInk(ParentBand(grid)));
+  EXPECT_TRUE(parent->Drawed);
+  EXPECT_TRUE(HasInk(ParentBand(grid)));
+
+  // A parent caption too long for its leaves ends in an ellipsis when the
+  // titles ask for one; a vertical caption too.
+  parent->Text = u"Gruppenueberschriftohneende";
+  const QImage cut = ParentBand(grid);
+  for (int i = 0; i < 3; ++i) grid->Columns()->ColumnAt(i)->Title()->SetEndEllipsis(true);
+  h.ProcessEvents();
+  const QImage ellipsis = ParentBand(grid);
+  EXPECT_NE(ellipsis, cut);
+  EXPECT_TRUE(HasInk(ellipsis));
+  h.SaveScreenshot(grid, "title_cells_parent_ellipsis");
+  ui::TBitmap bmp(40, 50);
+  const TRect cell{0, 0, 40, 50};
+  TDBGirdDrawTitleStateEx ts = Plain(u"VerticalCaption");
+  ts.Orientation = tohVertical;
+  grid->Columns()->ColumnAt(1)->Title()->SetEndEllipsis(false);
+  const InkBox whole = DrawTitle(ts, cell, bmp);
+  grid->Columns()->ColumnAt(1)->Title()->SetEndEllipsis(true);
+  const InkBox shortened = DrawTitle(ts, cell, bmp);
+  ASSERT_FALSE(shortened.Empty());
+  EXPECT_LE(whole.top, 1) << "the full caption runs out of the cell";
+  EXPECT_GE(shortened.top, 2) << "the shortened one stays inside";
+
+  // A flat grid with themes shades its parent headers from white down.
+  ui::SetThemesEnabled(true);
+  grid->SetFlat(true);
+  h.ProcessEvents();
+  const QImage band = ParentBand(grid);
+  h.SaveScreenshot(grid, "title_cells_flat_themed_parent");
+  const int x = 4;
+  EXPECT_GT(qGray(band.pixel(x, 2)), qGray(band.pixel(x, band.height() - 3)));
+  grid->SetFlat(false);
+  grid->SetDataSource(nullptr);
+}
+
+TEST_F(TitleCells, ThemedRowPanelDarkensTheTitleOfItsCurrentColumn) {
+  ui::SetThemesEnabled(true);
+  // Plain titles: a themed 3D face would cover the ground it is drawn on.
+  grid->SetOptionsEx(grid->OptionsEx() - dghFixed3D);
+  grid->Columns()->SetState(csCustomized);
+  grid->RowPanel()->SetActive(true);
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->RowPanelActive());
+  const TRect titles = grid->CellRangeRect(grid->IndicatorOffset(), 0, grid->IndicatorOffset(), 0);
+  const auto& p = grid->Columns()->ColumnAt(0)->RowPlacement();
+  const QRect title(titles.Left + p.Left, titles.Top + p.Top, p.Width, p.Height);
+  auto titleOfFirst = [&] { return grid->Widget()->grab().toImage().copy(title); };
+  grid->SetSelectedIndex(1);
+  h.ProcessEvents();
+  const QImage plain = titleOfFirst();
+  grid->SetSelectedIndex(0);
+  h.ProcessEvents();
+  const QImage current = titleOfFirst();
+  h.SaveScreenshot(grid, "title_cells_row_panel_current_title");
+  long plainSum = 0, currentSum = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      plainSum += qGray(plain.pixel(x, y));
+      currentSum += qGray(current.pixel(x, y));
+    }
+  EXPECT_LT(currentSum, plainSum);
+}
+
+// A descendant that shows the title of the second column in its own colour.
+struct MarkedTitleGrid : TDBGridEx {
+  using TDBGridEx::TDBGridEx;
+  bool HighlightNonDataCellColor(int ACol, int ARow, ui::TFont* AFont, TColor& AColor, bool InSelection,
+                                 TGridDrawState State, TCellAreaTypeEx AreaType, int DataRow,
+                                 int DataCol) override {
+    if (AreaType.Vert == 0 && DataCol == 1) {
+      AColor = ui::RGBColor(0, 160, 0);
+      return true;
+    }
+    return TDBGridEx::HighlightNonDataCellColor(ACol, ARow, AFont, AColor, InSelection, State, AreaType,
+                                                DataRow, DataCol);
+  }
+};
+
+struct DescendantTitles : TitleCells {
+  void Prepare() override {
+    delete grid;
+    grid = new MarkedTitleGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    TitleCells::Prepare();
+  }
+};
+
+TEST_F(DescendantTitles, ADescendantChangesHowTheGridDrawsItsTitles) {
+  const TColumnsExList& visible = grid->VisibleColumns();
+  ASSERT_EQ(visible.Count(), 2);
+  EXPECT_EQ(visible.ColumnAt(1)->FieldName(), u"Name");
+  const QImage img = grid->Widget()->grab().toImage();
+  h.SaveScreenshot(grid, "title_cells_descendant_colour");
+  const TRect number = grid->CellRangeRect(1, 0, 1, 0), name = grid->CellRangeRect(2, 0, 2, 0);
+  EXPECT_EQ(img.pixel(name.Right - 4, name.Bottom - 4), qRgb(0, 160, 0));
+  EXPECT_NE(img.pixel(number.Right - 4, number.Bottom - 4), qRgb(0, 160, 0));
 }
 
 }  // namespace
