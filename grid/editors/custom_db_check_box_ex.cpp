@@ -1,6 +1,7 @@
 #include "grid/editors/custom_db_check_box_ex.h"
 
 #include "grid/editor_support/button_faces.h"
+#include "grid/editor_support/tool_routines.h"
 #include "platform/classes/scoped_change.h"
 
 namespace grid {
@@ -215,6 +216,12 @@ TRect TCustomDBCheckBoxEx::CaptionRect() const {
 void TCustomDBCheckBoxEx::Paint() { PaintCheckBox(); }
 
 void TCustomDBCheckBoxEx::PaintCheckBox() {
+  // A copy (a grid cell showing the control for another record) shows that
+  // record's value, with none of this control's focus or mouse looks.
+  if (ControlState().Contains(csPaintCopy)) {
+    PaintParts(value_.FieldState(), false, false, false);
+    return;
+  }
   const bool overBox = mouseAboveControl_;
   const bool pressed = (overBox && mousePressed_) || toggleKeyDown_;
   PaintParts(State(), Focused(), pressed, overBox);
@@ -263,9 +270,39 @@ void TCustomDBCheckBoxEx::PaintCaption(const TRect& Rect, bool AFocused, bool, b
 
 void TCustomDBCheckBoxEx::PaintCheckFace(const TRect& Rect, TCheckBoxState AState, bool Pressed, bool Hot,
                                          bool AFocused) {
-  const bool active = Hot || AFocused || alwaysShowBorder_;
+  // A themed face draws its own border at rest.
+  const bool active = Hot || AFocused || (alwaysShowBorder_ && !ThemesActive());
   DrawEditButtonFace(Canvas(), Rect, Color(), bcsCheckboxEx, Pressed ? 1 : 0, flat_, active,
                      Enabled() || Designing(), AState);
+}
+
+// --- published ------------------------------------------------------------------------
+
+const TClassInfo& TDBCheckBoxEx::StaticClassInfo() {
+  using B = TCustomDBCheckBoxEx;
+  static const TClassInfo info =
+      TClassBuilder<TDBCheckBoxEx>("TDBCheckBoxEx", &TCustomControl::StaticClassInfo())
+          .Enum("Alignment", "TLeftRight", {"taLeftJustify", "taRightJustify"}, &B::Alignment,
+                &B::SetAlignment, taRightJustify)
+          .Boolean("AllowGrayed", &B::AllowGrayed, &B::SetAllowGrayed, 0)
+          .Boolean("AlwaysShowBorder", &B::AlwaysShowBorder, &B::SetAlwaysShowBorder, 0)
+          .Str("Caption", &B::Caption, &B::SetCaption)
+          // State carries the value; Checked follows the same rule so that a
+          // bound box never stores one.
+          .Boolean("Checked", &B::Checked, &B::SetChecked, 0)
+          .StoredWhen(&B::IsStateStored)
+          .Str("DataField", &B::DataField, &B::SetDataField)
+          .Object("DataSource", "TDataSource", &B::DataSource, &B::SetDataSource)
+          .Boolean("Flat", &B::Flat, &B::SetFlat, 0)
+          .Boolean("ReadOnly", &B::ReadOnly, &B::SetReadOnly, 0)
+          .Enum("State", "TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"}, &B::State, &B::SetState,
+                cbUnchecked)
+          .StoredWhen(&B::IsStateStored)
+          .Str("ValueChecked", &B::ValueChecked, &B::SetValueChecked)
+          .Str("ValueUnchecked", &B::ValueUnchecked, &B::SetValueUnchecked)
+          .Unit("DBCtrlsEx")
+          .Build();
+  return info;
 }
 
 }  // namespace grid

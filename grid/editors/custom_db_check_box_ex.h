@@ -83,7 +83,8 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
   ui::TRect CaptionRect() const;
 
  private:
-  bool CaptionOnLeft() const { return alignment_ == ui::taLeftJustify; }
+  // Right-to-left mirrors the box and its caption.
+  bool CaptionOnLeft() const { return (alignment_ == ui::taLeftJustify) != UseRightToLeftAlignment(); }
 
   mutable TDBCheckBoxValueEx value_;  // its link accessor is not const
   ui::TAlignment alignment_ = ui::taRightJustify;
@@ -96,6 +97,7 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
 
 // The published form.
 class TDBCheckBoxEx : public TCustomDBCheckBoxEx {
+  JQ_UI_CLASSINFO
  public:
   using TCustomDBCheckBoxEx::TCustomDBCheckBoxEx;
 };

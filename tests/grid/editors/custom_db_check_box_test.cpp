@@ -2,6 +2,9 @@
 // the grayed cycle by mouse and keyboard, posting, read-only, and its look.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include "grid/editors/custom_db_check_box_ex.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/canvas.h"
@@ -9,6 +12,9 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/themes.h"
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "components/extended/data/ext_memory_data.h"
 #include "tests/platform/ui/harness.h"
 
@@ -219,6 +225,99 @@ TEST_F(CheckBoxControl, CaptionShowsItsAcceleratorUnderlinedWithoutTheAmpersand)
     underline = underC >= letter - 2 && underMatch == 0;
   }
   EXPECT_TRUE(underline);
+}
+
+// The whole box as a picture, for comparing looks.
+QImage BoxImage(TDBCheckBoxEx* Box) { return Box->Widget()->grab().toImage(); }
+
+// The check square's columns: where a row through the middle differs from
+// the control's background.
+std::pair<int, int> SquareColumns(const QImage& Img) {
+  const QRgb ground = Img.pixel(Img.width() / 2, 0);
+  const int y = Img.height() / 2;
+  int from = -1, to = -1;
+  for (int x = 0; x < Img.width(); ++x)
+    if (Img.pixel(x, y) != ground && (to < 0 || x - to < 3)) {
+      if (from < 0) from = x;
+      to = x;
+    }
+  return {from, to};
+}
+
+TEST_F(CheckBoxControl, MirrorsRightToLeftPaintsCopiesFromTheDataAndStoresItsState) {
+  other->SetFocus();
+  h.ProcessEvents();
+  // Right-to-left: the box moves to the right edge and the caption left of it.
+  box->SetCaption(u"");
+  const auto ltr = SquareColumns(BoxImage(box));
+  box->SetBiDiMode(ui::bdRightToLeft);
+  box->Invalidate();
+  h.ProcessEvents();
+  EXPECT_FALSE(h.SaveScreenshot(form, "db_check_box_right_to_left").empty());
+  const auto rtl = SquareColumns(BoxImage(box));
+  EXPECT_LT(ltr.second, box->Width() / 2);
+  EXPECT_GT(rtl.first, box->Width() / 2);
+  EXPECT_GE(rtl.second, box->Width() - 3);
+  box->SetBiDiMode(ui::bdLeftToRight);
+
+  // Themes draw their own border at rest: AlwaysShowBorder changes nothing
+  // then, and shows the border only on a classic flat box.
+  // The mouse passes over the box and leaves it.
+  h.MouseMove(box, {5, 5});
+  h.MouseMove(box, {-3, -3});
+  box->SetFlat(true);
+  h.ProcessEvents();
+  const QImage themedPlain = BoxImage(box);
+  box->SetAlwaysShowBorder(true);
+  h.ProcessEvents();
+  EXPECT_EQ(BoxImage(box), themedPlain);
+  ui::SetThemesEnabled(false);
+  box->Invalidate();
+  h.ProcessEvents();
+  const QImage classicBorder = BoxImage(box);
+  box->SetAlwaysShowBorder(false);
+  h.ProcessEvents();
+  EXPECT_NE(BoxImage(box), classicBorder);
+  ui::SetThemesEnabled(true);
+  box->SetFlat(false);
+
+  // A copy shows the record's value, not the toggled one still unposted,
+  // and none of the focus or the mouse.
+  Bind(u"B");
+  h.ProcessEvents();
+  const QImage fromData = BoxImage(box);
+  box->SetFocus();
+  h.Key(box, ui::VK_SPACE);
+  h.ProcessEvents();
+  ASSERT_EQ(box->State(), cbChecked);
+  ASSERT_TRUE(ds.FieldByName(u"B")->IsNull() || !ds.FieldByName(u"B")->AsBoolean());
+  EXPECT_NE(BoxImage(box), fromData);
+  box->SetControlState(box->ControlState() + ui::csPaintCopy);
+  EXPECT_EQ(BoxImage(box), fromData);
+  box->SetControlState(box->ControlState() - ui::csPaintCopy);
+  h.Key(box, ui::VK_ESCAPE);
+  h.ProcessEvents();
+
+  // The layout keeps the state of an unbound box only, and only when it is
+  // not unchecked.
+  const ui::TPropInfo* state = ui::GetPropInfo(box, "State");
+  ASSERT_NE(state, nullptr);
+  EXPECT_FALSE(ui::IsStoredProp(box, *state));
+  auto* loose = new TDBCheckBoxEx(form);
+  loose->SetName(u"Loose");
+  EXPECT_FALSE(ui::IsStoredProp(loose, *state));
+  loose->SetAllowGrayed(true);
+  loose->SetState(cbGrayed);
+  loose->SetCaption(u"未定");
+  EXPECT_TRUE(ui::IsStoredProp(loose, *state));
+  rtl::TMemoryStream s;
+  ui::WriteComponentToStream(s, loose);
+  s.SetPosition(0);
+  TDBCheckBoxEx copy(nullptr);
+  ui::ReadComponentFromStream(s, &copy);
+  EXPECT_EQ(copy.State(), cbGrayed);
+  EXPECT_TRUE(copy.AllowGrayed());
+  EXPECT_EQ(copy.Caption(), u"未定");
 }
 
 }  // namespace
