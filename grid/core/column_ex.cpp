@@ -491,7 +491,8 @@ void TColumnEx::WriteWidth(int Value) {
     if (FMaxWidth > 0 && FWidth > FMaxWidth) FWidth = FMaxWidth;
     if (FWidth < FMinWidth) FWidth = FMinWidth;
   }
-  Changed(false);
+  // In a row panel one column's width moves the cells beside it.
+  Changed(grid && grid->RowPanelActive());
 }
 
 void TColumnEx::SetMaxWidth(int Value) {

@@ -247,7 +247,12 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   } else {
     FReadOnlyStored = false;
   }
-  SetWordWrap(column->WordWrap() && column->CurLineWordWrap(grid->RowHeights(grid->Row())));
+  // A panel row is as high as all its lines: only the column's own line
+  // count says whether its text wraps.
+  if (grid->RowPanelActive())
+    SetWordWrap(column->WordWrap() && column->InRowLineHeight() > 1);
+  else
+    SetWordWrap(column->WordWrap() && column->CurLineWordWrap(grid->RowHeights(grid->Row())));
 
   SetText(String());
   SetEditMask(column->InplaceEditMask());

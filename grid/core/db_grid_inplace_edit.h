@@ -97,6 +97,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   bool IsNumericDropDown() const;
 
   void Dispatch(ui::TMessage& Message) override;
+  // Over a row panel the editor covers part of one big cell: repainting the
+  // cell under it would repaint the whole panel, so only the editor repaints.
+  void Invalidate() override;
   void WndProc(ui::TMessage& Message) override;
   void DefaultHandler(ui::TMessage& Message) override;
 

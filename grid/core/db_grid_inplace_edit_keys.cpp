@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/themes.h"
 
 namespace grid {
 
@@ -498,8 +499,26 @@ void TDBGridInplaceEdit::PasteText() {
 
 // --- messages ---------------------------------------------------------------------------
 
+void TDBGridInplaceEdit::Invalidate() {
+  TCustomDBGridEx* grid = DBGrid();
+  if (grid && grid->RowPanelActive())
+    TCustomMaskEdit::Invalidate();
+  else
+    TInplaceEdit::Invalidate();
+}
+
 void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_MOUSEMOVE: {
+      // Beside the text (its margins, buttons' gaps, image, tree area) the
+      // mouse points, it does not select.
+      TRect r;
+      Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+      const int x = XPos(Message.LParam);
+      const TCursor text = Cursor() == crDefault ? crIBeam : crDefault;
+      ShowControlCursor(this, x < r.Left || x >= r.Right ? crArrow : text);
+      break;
+    }
     case WM_PASTE:
       PasteText();
       return;

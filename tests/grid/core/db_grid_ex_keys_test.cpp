@@ -18,6 +18,7 @@
 #include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/db_grid_ex_module.h"
+#include "grid/core/db_grid_inplace_edit.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
@@ -841,6 +842,63 @@ TEST_F(PanelKeys, TheEditorLiesOverThePanelCellAndCommitsToItsColumn) {
   Press(ui::VK_F2);
   ASSERT_TRUE(grid->InplaceEditor()->Visible());
   EXPECT_EQ(grid->InplaceEditor()->BoundsRect(), PanelCell(u"D"));
+}
+
+// A grid that records what it is asked to repaint.
+struct RepaintRecordingGrid : TDBGridEx {
+  using TDBGridEx::TDBGridEx;
+  std::vector<ui::TRect> Invalidated;
+  void InvalidateRect(const ui::TRect& R) override {
+    Invalidated.push_back(R);
+    TDBGridEx::InvalidateRect(R);
+  }
+};
+
+struct PanelEditor : PanelKeys {
+  RepaintRecordingGrid* recording = nullptr;
+  void Prepare() override {
+    delete grid;
+    grid = recording = new RepaintRecordingGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    PanelKeys::Prepare();
+  }
+};
+
+TEST_F(PanelEditor, OneLineCellKeepsAOneLineEditorAndWidthsMoveTheCellsBeside) {
+  grid->SetOptions(grid->Options() + dgEditing);
+  grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellEx);
+  grid->Columns()->ColumnAt(Index(u"B"))->SetWordWrap(true);
+  grid->SetSelectedIndex(Index(u"B"));
+  Press(ui::VK_F2);
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+  ASSERT_TRUE(editor && editor->Visible());
+  // The panel row is two lines high, B's cell one.
+  EXPECT_FALSE(editor->WordWrap());
+
+  // The editor repaints itself, not the panel under it.
+  recording->Invalidated.clear();
+  editor->Invalidate();
+  EXPECT_TRUE(recording->Invalidated.empty());
+
+  // The mouse beside the text points; over the text it is the edit's own.
+  h.MouseMove(editor, {0, editor->Height() / 2});
+  EXPECT_EQ(editor->Widget()->cursor().shape(), Qt::ArrowCursor);
+  h.MouseMove(editor, {editor->Width() / 2, editor->Height() / 2});
+  EXPECT_EQ(editor->Widget()->cursor().shape(), Qt::IBeamCursor);
+
+  // Down leaves the one-line editor for the cell under it.
+  Press(ui::VK_DOWN);
+  EXPECT_EQ(Selected(), u"C");
+
+  // A wider C pushes D along its line; the panel's one grid column takes
+  // the panel's width, not C's.
+  const int dLeft = grid->Columns()->ColumnAt(Index(u"D"))->RowPlacement().Left;
+  grid->Columns()->ColumnAt(Index(u"C"))->SetWidth(120);
+  h.ProcessEvents();
+  EXPECT_EQ(grid->Columns()->ColumnAt(Index(u"D"))->RowPlacement().Left, dLeft + 40);
+  EXPECT_NE(grid->ColWidths(grid->IndicatorOffset()), 120);
+  h.SaveScreenshot(grid, "row_panel_wider_column");
 }
 
 }  // namespace
