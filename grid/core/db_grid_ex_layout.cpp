@@ -632,6 +632,8 @@ void TCustomDBGridEx::HandleLayoutChange() {
     RecountRows();
     SyncVertScrollBar();
     PlaceFilterEditor(false);
+    // The recount put the top row back; an open panel takes its room again.
+    if (FRowDetailPanel->Visible()) PlaceRowDetailControl();
   }
 }
 

@@ -64,6 +64,12 @@ TEST_F(DetailRoom, KeepsItsRoomThroughEveryRecount) {
        }},
       {"one pixel wider", [&] { grid->SetBounds(0, 0, grid->Width() + 1, grid->Height()); }},
       {"one pixel taller", [&] { grid->SetBounds(0, 0, grid->Width(), grid->Height() + 1); }},
+      {"one pixel taller inside an update",
+       [&] {
+         grid->LockUpdate();
+         grid->SetBounds(0, 0, grid->Width(), grid->Height() + 1);
+         grid->UnlockUpdate();
+       }},
       {"a column sized",
        [&] { grid->Columns()->ColumnAt(1)->SetWidth(grid->Columns()->ColumnAt(1)->Width() + 7); }},
   };
