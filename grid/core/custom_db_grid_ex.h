@@ -420,7 +420,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TRowDetailPanelEx* RowDetailPanel() const { return FRowDetailPanel.get(); }
   void SetRowDetailPanel(TRowDetailPanelEx* Value);
   TRowDetailPanelControlEx* RowDetailPanelControl() const { return FRowDetailControl; }
-  void PlaceRowDetailControl();
+  // KeepRoom: an open panel that does not fit scrolls the grid.
+  void PlaceRowDetailControl(bool KeepRoom = true);
   // The room under the current record while its detail panel is open.
   int RowDetailPanelExtraHeight();
   virtual int DrawRowDetailSign(TRect ARect, int DataRow);
@@ -904,6 +905,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Writes the vertical bar when a value or its visible mode changed.
   void ApplyVertScrollInfo(ui::TScrollInfo Next, const ui::TScrollInfo& Current);
   bool MouseWheelStep(ui::TShiftState Shift, TPoint MousePos, bool Down);
+  // An open drop-down or the filter editor takes the wheel before the records do.
+  void HandleCmMouseWheel(ui::TMessage& Message);
+  bool FWheelRouted = false;
 
   // --- fields of the grid's own design
   TDBGridOptions FOptions;

@@ -608,7 +608,12 @@ void TCustomDBGridEx::UpdateRowPanelColWidths() {
     const int width = AddExtraFirstColumnWidth(column, column->Visible() ? column->Width() : hiddenWidth);
     if (ColWidths(col) != width) SetColWidths(col, width);
   }
-  if (HasIndicatorColumn() && HandleAllocated()) SetColWidths(0, CalcIndicatorColWidth());
+  if (HasIndicatorColumn() && HandleAllocated()) {
+    // What the next dataset change compares with: a width laid out here
+    // needs no second layout.
+    FRecNoTextWidth = CalcIndicatorColWidth();
+    SetColWidths(0, FRecNoTextWidth);
+  }
   FLastVisibleCol = 0;
   for (int c = FullColCount() - 1; c >= 0; --c)
     if (ColWidths(c) > 0) {
@@ -627,18 +632,25 @@ void TCustomDBGridEx::HandleLayoutChange() {
     RecountRows();
     SyncVertScrollBar();
     PlaceFilterEditor(false);
+    // The recount put the top row back; an open panel takes its room again.
+    if (FRowDetailPanel->Visible()) PlaceRowDetailControl();
   }
 }
 
 void TCustomDBGridEx::RowHeightsUpdated() {
   if (!FOptionsEx.Contains(dghAutoFitRowHeight) && !OnGetRowHeight && FDefaultRowChanged) {
     FDefaultRowChanged = false;
-    for (int r = TitleRowCount(); r < RowCount(); ++r) {
-      if (RowHeights(r) == FStdDefaultRowHeight) continue;
-      FRowLines = 0;
-      SetRowHeight(RowHeights(r));
-      SyncVertScrollBar();
-      break;
+    // The row the user sized, not merely the first row of another height:
+    // the current row is taller by an open detail panel, which is no part
+    // of a record's height.
+    const int r = SizingIndex();
+    if (r >= TitleRowCount() && r < RowCount()) {
+      const int height = RowHeights(r) - (r == Row() ? RowDetailPanelExtraHeight() : 0);
+      if (height > 0 && height != FStdDefaultRowHeight) {
+        FRowLines = 0;
+        SetRowHeight(height);
+        SyncVertScrollBar();
+      }
     }
   }
   TCustomGridEx::RowHeightsUpdated();
@@ -669,7 +681,8 @@ void TCustomDBGridEx::UpdateAllGridDataRowHeights() {
     TGridPaintLock paint(this);
     for (int i = 0; i + top < RowCount(); ++i) UpdateDataRowHeight(i);
   } else if (top < RowCount()) {
-    SetRowHeights(top, FStdDefaultRowHeight);
+    // A detail panel open under the first record keeps its room.
+    SetRowHeights(top, FStdDefaultRowHeight + (Row() == top ? RowDetailPanelExtraHeight() : 0));
   }
 }
 

@@ -46,6 +46,9 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       if (static_cast<std::uint16_t>(M.WParam) == VK_ESCAPE && ds && ds->Modified()) M.Result = 1;
       return true;
     }
+    case WM_MOUSEWHEEL:
+      HandleCmMouseWheel(M);
+      return true;
     case WM_ERASEBKGND:
       M.Result = 1;
       return true;
@@ -174,10 +177,9 @@ void TCustomDBGridEx::WndProc(TMessage& M) {
 
 void TCustomDBGridEx::UnlockUpdate() {
   if (FUpdateLock > 0) --FUpdateLock;
-  if (FUpdateLock == 0 && FSizeChanged && !IsLoading() && !IsDestroying()) {
-    FSizeChanged = false;
-    RelayoutGrid();
-  }
+  // A layout run inside the lock has taken the new size already: what is left
+  // is a recount, unless the indicator or auto-fit widths need a layout.
+  if (FUpdateLock == 0 && FSizeChanged && !IsLoading() && !IsDestroying()) HandleLayoutChange();
 }
 
 void TCustomDBGridEx::HandleWmSize(TMessage& M) {
@@ -313,7 +315,7 @@ void TCustomDBGridEx::RepositionEditor() {
     }
   }
   if (OnTopLeftChanged) OnTopLeftChanged(this);
-  if (FRowDetailPanel->Visible()) PlaceRowDetailControl();
+  if (FRowDetailPanel->Visible()) PlaceRowDetailControl(false);
   FOldTopLeft = TopLeft();
 }
 

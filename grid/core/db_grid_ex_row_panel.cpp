@@ -14,6 +14,7 @@
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
+#include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/editor_support/edit_buttons.h"
@@ -379,11 +380,28 @@ int TCustomDBGridEx::RowDetailPanelExtraHeight() {
   return FRowDetailPanel->Active() && FRowDetailPanel->Visible() ? FRowDetailPanel->Height() : 0;
 }
 
-void TCustomDBGridEx::PlaceRowDetailControl() {
+void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
   if (!FRowDetailControl || !HandleAllocated()) return;
   TRowDetailPanelEx* panel = FRowDetailPanel.get();
   const int row = Row();
   const int top = TopDataOffset();
+  // The rows get their heights first: whether the panel fits depends on the
+  // current row's full height.
+  if (FDetailHeightRow >= 0 && FDetailHeightRow != row - top && FDetailHeightRow + top < RowCount())
+    UpdateDataRowHeight(FDetailHeightRow);
+  FDetailHeightRow = -1;
+  if (row >= top && row < RowCount()) {
+    UpdateDataRowHeight(row - top);
+    if (RowDetailPanelExtraHeight() > 0) FDetailHeightRow = row - top;
+  }
+  // A recount puts the top row back at the first record, which would squeeze
+  // an open panel under the last rows: it keeps its room. A scroll the user
+  // made is left as it is.
+  if (KeepRoom && RowDetailPanelExtraHeight() > 0 && row >= top && row >= TopRow() &&
+      row <= TopRow() + VisibleRowCount()) {
+    const int fit = LargestTopRowShowing(row);
+    if (TopRow() < fit) SafeMoveTop(fit);
+  }
   const bool inView = row >= TopRow() && row < TopRow() + VisibleRowCount() + 1 && row >= top;
   const bool show = panel->Active() && (panel->Visible() || Designing()) && inView;
   if (show) {
@@ -420,13 +438,6 @@ void TCustomDBGridEx::PlaceRowDetailControl() {
     FRowDetailControl->SetVisible(false);
     if (Designing() && !panel->Active()) FRowDetailControl->SetBounds(0, 0, 0, 0);
   }
-  if (FDetailHeightRow >= 0 && FDetailHeightRow != row - top && FDetailHeightRow + top < RowCount())
-    UpdateDataRowHeight(FDetailHeightRow);
-  FDetailHeightRow = -1;
-  if (row >= top && row < RowCount()) {
-    UpdateDataRowHeight(row - top);
-    if (RowDetailPanelExtraHeight() > 0) FDetailHeightRow = row - top;
-  }
 }
 
 int TCustomDBGridEx::DrawRowDetailSign(TRect ARect, int DataRow) {
@@ -434,8 +445,19 @@ int TCustomDBGridEx::DrawRowDetailSign(TRect ARect, int DataRow) {
   TCanvas* cv = Canvas();
   const TColor old = cv->Brush()->Color();
   TColor background = Color();
-  const bool current = DataRow + TopDataOffset() == Row();
-  if (FStyle && current && IsCellSelected(FIndicatorOffset, Row(), 0)) background = clHighlight;
+  const int gridRow = DataRow + TopDataOffset();
+  const bool current = gridRow == Row();
+  // The strip is part of the first column's cell: a selected record, current
+  // or bookmarked, shows it in the colour its cells are highlighted with.
+  if (FStyle && !FVisibleColumns.empty()) {
+    const int dataCol = FVisibleColumns.front()->Index();
+    const int gridCol = DataColToGridCol(dataCol);
+    if (IsCellSelected(gridCol, gridRow, dataCol)) {
+      ui::TFont font;
+      FStyle->HighlightDataCellColor(this, gridCol, gridRow, dataCol, DataRow, String(), TGridDrawState{},
+                                     true, background, &font);
+    }
+  }
   cv->Brush()->SetColor(background);
   TRect strip{ARect.Left, ARect.Top, std::min(ARect.Right, ARect.Left + 18), ARect.Bottom};
   cv->FillRect(strip);

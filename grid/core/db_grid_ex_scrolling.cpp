@@ -15,6 +15,9 @@
 #include "grid/core/row_detail_panel_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/core/db_grid_inplace_edit.h"
+#include "grid/core/inplace_filter_edit_ex.h"
+#include "grid/editor_support/popup_listbox.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/data/dataset.h"
 #include "platform/runtime/convert.h"
@@ -560,6 +563,27 @@ void TCustomDBGridEx::HandleWmHScroll(TMessage& Message) {
     TCustomGridEx::Dispatch(Message);
   }
   SyncHorzScrollBar();
+}
+
+void TCustomDBGridEx::HandleCmMouseWheel(TMessage& Message) {
+  // What takes the wheel here may offer it back to its parent, the grid: the
+  // turn then ends without moving a record.
+  if (FWheelRouted) return;
+  TWinControl* target = nullptr;
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
+  if (editor && editor->Visible() && editor->ListVisible() && editor->ActiveList())
+    target = editor->ActiveList();
+  else if (FFilterEditMode && FFilterEdit && FFilterEdit->Visible())
+    target = FFilterEdit;
+  else if (FInTitleFilterListboxVisible && FInTitleFilterListbox)
+    target = FInTitleFilterListbox;
+  if (!target) {
+    TCustomGridEx::Dispatch(Message);
+    return;
+  }
+  ui::TScopedValue routed(FWheelRouted, true);
+  target->Perform(Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = 1;
 }
 
 bool TCustomDBGridEx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

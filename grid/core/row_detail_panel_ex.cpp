@@ -199,21 +199,9 @@ void TRowDetailPanelEx::SetVisible(bool Value) {
   }
   if (!allowed) return;
   FVisible = Value;
+  // Placed, an open panel scrolls the grid so that it fits.
   Replace();
-  if (Value) {
-    // The current row, now taller by the panel, stays wholly in view; placed
-    // again after the scroll, the panel gets the room the scroll made.
-    const int row = FGrid->Row();
-    if (row >= FGrid->TopRow() && FGrid->HandleAllocated()) {
-      const int top = FGrid->LargestTopRowShowing(row);
-      if (FGrid->TopRow() < top) {
-        FGrid->SafeMoveTop(top);
-        Replace();
-      }
-    }
-  } else if (!FGrid->IsDestroying()) {
-    FGrid->ClampTopRow();
-  }
+  if (!Value && !FGrid->IsDestroying()) FGrid->ClampTopRow();
 }
 
 void TRowDetailPanelEx::SetActiveControl(ui::TWinControl* Value) {

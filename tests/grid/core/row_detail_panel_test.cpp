@@ -1,0 +1,147 @@
+// The row detail panel in a shown grid: it keeps its room through whatever
+// recounts the rows, a row sized by mouse beside it sizes the records alone,
+// and its sign's strip takes the highlight of every selected record.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "grid/core/bookmark_list_ex.h"
+#include "grid/core/column_ex.h"
+#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/row_detail_panel_ex.h"
+#include "platform/ui/keys.h"
+#include "tests/grid/core/grid_on_form.h"
+
+namespace {
+
+using namespace grid;
+using ui::TPoint;
+using ui::TRect;
+
+struct DetailRoom : gridtest::ShownNumberedGrid {
+  void Prepare() override {
+    gridtest::OpenNumbered(ds, src, {u"A", u"B"}, 30);
+    grid->SetDataSource(&src);
+    grid->RowDetailPanel()->SetActive(true);
+    grid->RowDetailPanel()->SetHeight(80);
+  }
+  TRect Cell(int DataCol, int Row) { return grid->CellBounds(grid->DataColToGridCol(DataCol), Row); }
+  // The detail sign of the record shown on a grid row.
+  TPoint Sign(int Row) {
+    const TRect c = Cell(0, Row);
+    return {c.Left + 9, c.Top + grid->StdDefaultRowHeight() / 2};
+  }
+  // Opens the panel of the record on the last wholly shown row, as the user
+  // does: a click on its sign.
+  int OpenOnLastShownRow() {
+    const int row = grid->TopRow() + grid->VisibleRowCount() - 1;
+    const int record = grid->TopRow() - grid->TopDataOffset() + 1 + grid->VisibleRowCount() - 1;
+    h.Click(grid, Sign(row));
+    h.ProcessEvents();
+    return record;
+  }
+};
+
+// Opened on the last shown record the panel gets its whole height; a change
+// that recounts the rows (an edit posted, the grid one pixel wider, a column
+// sized) leaves it that height, under the same record, still in view.
+TEST_F(DetailRoom, KeepsItsRoomThroughEveryRecount) {
+  const int record = OpenOnLastShownRow();
+  ASSERT_EQ(RecNo(), record);
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  TRowDetailPanelControlEx* box = grid->RowDetailPanelControl();
+  ASSERT_EQ(box->Height(), 80);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"an edit posted",
+       [&] {
+         ds.Edit();
+         ds.FieldByName(u"B")->SetAsInteger(77);
+         ds.Post();
+       }},
+      {"one pixel wider", [&] { grid->SetBounds(0, 0, grid->Width() + 1, grid->Height()); }},
+      {"one pixel taller", [&] { grid->SetBounds(0, 0, grid->Width(), grid->Height() + 1); }},
+      {"one pixel taller inside an update",
+       [&] {
+         grid->LockUpdate();
+         grid->SetBounds(0, 0, grid->Width(), grid->Height() + 1);
+         grid->UnlockUpdate();
+       }},
+      {"a column sized",
+       [&] { grid->Columns()->ColumnAt(1)->SetWidth(grid->Columns()->ColumnAt(1)->Width() + 7); }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    h.ProcessEvents();
+    EXPECT_TRUE(grid->RowDetailPanel()->Visible()) << c.name;
+    EXPECT_EQ(RecNo(), record) << c.name;
+    EXPECT_EQ(ds.FieldByName(u"B")->AsInteger(), 77) << c.name;
+    EXPECT_TRUE(box->Visible()) << c.name;
+    EXPECT_EQ(box->Height(), 80) << c.name;
+    EXPECT_LE(box->Top() + box->Height(), grid->ClientHeight()) << c.name;
+    // The record's own line stays above the panel, in view.
+    const TRect line = Cell(0, grid->Row());
+    EXPECT_GE(line.Top, grid->CellBounds(0, grid->TopDataOffset()).Top) << c.name;
+    EXPECT_EQ(box->Top(), line.Top + grid->StdDefaultRowHeight()) << c.name;
+  }
+}
+
+// Sized in the indicator while a panel is open, a row gives its new height
+// to every record; the panel's record is that tall plus the panel.
+TEST_F(DetailRoom, ARowSizedBesideAnOpenPanelSizesTheRecordsOnly) {
+  grid->SetRowSizingAllowed(true);
+  h.Click(grid, Sign(grid->TopDataOffset()));
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  ASSERT_EQ(RecNo(), 1);
+  const int height = grid->StdDefaultRowHeight();
+  const int row = grid->TopDataOffset() + 2;
+  const int border = grid->CellBounds(0, row).Bottom;
+  ASSERT_TRUE(grid->IsOverSizingLine(3, border));
+  h.MouseDown(grid, TPoint{3, border});
+  h.MouseMove(grid, {3, border + 6}, {ui::ssLeft});
+  h.MouseUp(grid, TPoint{3, border + 6});
+  h.ProcessEvents();
+  EXPECT_EQ(grid->RowHeight(), height + 6);
+  EXPECT_EQ(grid->StdDefaultRowHeight(), height + 6);
+  EXPECT_EQ(grid->RowHeights(row), height + 6);
+  EXPECT_EQ(grid->RowHeights(grid->TopDataOffset() + 4), height + 6);
+  EXPECT_EQ(grid->RowHeights(grid->Row()), height + 6 + 80);
+  EXPECT_EQ(RecNo(), 1);
+  EXPECT_TRUE(grid->RowDetailPanel()->Visible());
+}
+
+// The strip under the sign belongs to the record's first cell: selected
+// records, bookmarked by Ctrl+click or current, show it in the colour their
+// cells are highlighted with; others in the grid's colour.
+TEST_F(DetailRoom, TheSignsStripIsHighlightedForEverySelectedRecord) {
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  h.ProcessEvents();
+  const int top = grid->TopDataOffset();
+  // Ctrl+clicks in the indicator bookmark records.
+  for (int row : {top + 1, top + 3}) {
+    const TRect c = grid->CellBounds(0, row);
+    h.Click(grid, TPoint{c.Left + 4, (c.Top + c.Bottom) / 2}, ui::mbLeft, {ui::ssCtrl});
+  }
+  h.ProcessEvents();
+  ASSERT_EQ(RecNo(), 4);
+  ASSERT_EQ(grid->Bookmarks()->Count(), 2);
+  const ui::TColor window = ui::ColorToRGB(grid->Color());
+  struct Case {
+    int row;
+    bool selected;
+  };
+  for (const Case& c : {Case{top, false}, Case{top + 1, true}, Case{top + 2, false}, Case{top + 3, true}}) {
+    const TRect cell = Cell(0, c.row);
+    const ui::TColor strip = h.PixelAt(grid, cell.Left + 1, cell.Top + 1);
+    const ui::TColor ground = h.PixelAt(grid, cell.Left + 20, cell.Top + 1);
+    EXPECT_EQ(strip, ground) << c.row;
+    EXPECT_EQ(strip != window, c.selected) << c.row;
+  }
+  EXPECT_FALSE(h.SaveScreenshot(grid, "row_detail_sign_selected").empty());
+}
+
+}  // namespace
