@@ -308,6 +308,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int MoveByInGroupTree(int Distance);
   void GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift);
   int GroupNodeRowHeight(TGroupDataTreeNodeEx* Node);
+  // Whether a record row's height depends on its record: rows fitted to
+  // their text, or a handler answering each row's height. Otherwise every
+  // record row is as high as CalcDefaultRowHeight answers for any record.
+  bool RecordRowHeightsVary() const { return FOptionsEx.Contains(dghAutoFitRowHeight) || OnGetRowHeight; }
   virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, TColor& Background,
                                            TGridDrawState State);
   virtual void DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDrawState State);

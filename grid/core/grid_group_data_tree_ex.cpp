@@ -80,6 +80,11 @@ void TGroupDataTreeNodeEx::UpdateRowHeight() {
     SetRowHeight(grid->GroupNodeRowHeight(this));
     return;
   }
+  // A record is read only when its row's height depends on it.
+  if (!grid->RecordRowHeightsVary()) {
+    SetRowHeight(grid->CalcDefaultRowHeight());
+    return;
+  }
   TInstantRead read(grid->MemTable(), FDataSetRecordViewNo);
   SetRowHeight(grid->CalcDefaultRowHeight());
 }
@@ -298,7 +303,9 @@ void TGridGroupDataTreeEx::Rebuild(const std::function<void()>& Work) {
     ui::TUpdateLock lock(*this);
     Work();
   }
-  UpdateAllDataRowHeights();
+  // The record nodes are all new here: each measures its row when the grid
+  // first asks for it, instead of every record being read once more now.
+  UpdateGroupRowHeights(Root());
 }
 
 void TGridGroupDataTreeEx::RebuildFlatVisibleList() {
@@ -536,6 +543,18 @@ int TGridGroupDataTreeEx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
 
 void TGridGroupDataTreeEx::UpdateAllDataRowHeights() {
   for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n)) n->UpdateRowHeight();
+}
+
+void TGridGroupDataTreeEx::UpdateGroupRowHeights(TGroupDataTreeNodeEx* Parent) {
+  // After a rebuild records lie only under the innermost groups, which hold
+  // nothing else: their thousands of nodes need not be visited.
+  if (Parent->Count() == 0 || Parent->ChildAt(0)->NodeType() != dntDataGroupEx) return;
+  for (int i = 0; i < Parent->Count(); ++i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    child->UpdateRowHeight();
+    UpdateGroupRowHeights(child);
+  }
 }
 
 }  // namespace grid

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/core/grid_data_groups_ex.h"
+#include "grid/core/group_node_pool.h"
 #include "grid/core/tree_list_ex.h"
 
 namespace grid {
@@ -18,6 +19,13 @@ enum TGroupDataTreeNodeTypeEx { dntDataSetRecordEx = 0, dntDataGroupEx = 1 };
 
 class TGroupDataTreeNodeEx : public TBaseTreeNodeEx {
  public:
+  // One node per grouped record: they live in the group node pool.
+  static void* operator new(std::size_t Size) {
+    return TGroupNodePool::Take(Size, sizeof(TGroupDataTreeNodeEx));
+  }
+  static void operator delete(void* Node, std::size_t Size) {
+    TGroupNodePool::Give(Node, Size, sizeof(TGroupDataTreeNodeEx));
+  }
   TGridDataGroupLevelEx* DataGroup() const { return FDataGroup; }
   void SetDataGroup(TGridDataGroupLevelEx* Value) { FDataGroup = Value; }
   int DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
@@ -113,6 +121,8 @@ class TGridGroupDataTreeEx : public TTreeListEx {
     return static_cast<TGroupDataTreeNodeEx*>(GetNext(Node));
   }
   void DeleteEmptyGroupsUnder(TGroupDataTreeNodeEx* Parent);
+  // Measures the group rows under Parent, at every depth.
+  void UpdateGroupRowHeights(TGroupDataTreeNodeEx* Parent);
   // Shifts the view numbers of record nodes at or above From by Delta.
   void RenumberRecords(int From, int Delta);
 

@@ -428,16 +428,47 @@ bool TDataSet::GetPriorRecord() {
   return ok;
 }
 
-int TDataSet::GetNextRecords() {
-  int n = 0;
-  while (recordCount_ < bufferCount_ && GetNextRecord()) ++n;
-  return n;
+void TDataSet::FetchRecords(const TRecordBuffer* Buffers, int Count, TGetMode Mode, int& Fetched) {
+  while (Fetched < Count && FetchRecord(Buffers[Fetched], Mode, true) == grOK) ++Fetched;
 }
 
-int TDataSet::GetPriorRecords() {
-  int n = 0;
-  while (recordCount_ < bufferCount_ && GetPriorRecord()) ++n;
-  return n;
+// Up to Limit records after the window's last (or before its first) while
+// the window has room: they go straight into the free buffers, which are
+// then moved in front at once for records before, instead of rotating all
+// buffers for each record. A jump refills the whole window this way.
+int TDataSet::FillWindow(bool Forward, int Limit) {
+  const int start = recordCount_;
+  Limit = std::min(Limit, bufferCount_ - start);
+  if (Limit <= 0) return 0;
+  if (start > 0) SetCurrentRecord(Forward ? start - 1 : 0);
+  int fetched = 0;
+  // Whatever was fetched joins the window, also when a later fetch fails.
+  auto place = [this, start, Forward, &fetched] {
+    if (fetched == 0) return;
+    if (start == 0) {
+      bof_ = eof_ = false;
+      activeRecord_ = Forward ? 0 : fetched - 1;
+    } else if (!Forward) {
+      activeRecord_ += fetched;
+    }
+    auto first = buffers_.begin();
+    if (!Forward) {
+      // Fetched nearest first: the farthest leads the window.
+      std::reverse(first + start, first + start + fetched);
+      std::rotate(first, first + start, first + start + fetched);
+    }
+    recordCount_ = start + fetched;
+    currentRecord_ = Forward ? recordCount_ - 1 : 0;
+  };
+  try {
+    FetchRecords(&buffers_[static_cast<std::size_t>(start)], Limit, Forward ? gmNext : gmPrior, fetched);
+  } catch (...) {
+    place();
+    throw;
+  }
+  place();
+  if (fetched < Limit) CursorPosChanged();
+  return fetched;
 }
 
 // ---------------------------------------------------------------- navigation
@@ -543,7 +574,7 @@ void TDataSet::Resync(unsigned Mode) {
   MoveBuffer(bufferCount_, 0);
   ActivateBuffers();
   ui::TScopeExit changed([this] { DataEvent(deDataSetChange, 0); });
-  while (count > 0 && GetPriorRecord()) --count;
+  FillWindow(false, count);
   GetNextRecords();
   GetPriorRecords();
 }
@@ -820,8 +851,7 @@ int TDataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) const {
 
 // ---------------------------------------------------------------- calculated fields
 
-void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
-  if (!Buffer || !hasCalcFields_) return;
+void TDataSet::ComputeCalcFields(TRecordBuffer Buffer) {
   if (!autoCalcFields_ && state_ != dsInternalCalc && state_ != dsCalcFields) {
     // Lookups still need filling when calculation is not automatic.
   }

@@ -162,6 +162,11 @@ class TDataSet : public ui::TComponent {
   virtual void BlankCalcArea(TRecordBuffer) {}
   virtual int RecordSize() const { return 0; }
   virtual TGetResult FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool Report) = 0;
+  // Up to Count records onwards in Mode's direction, into Buffers in turn;
+  // Fetched counts them as they come, so a failure part way keeps the ones
+  // before it. Stops at the first that is not there. Filling the window asks
+  // for its records in one call, which storage may answer in one loop.
+  virtual void FetchRecords(const TRecordBuffer* Buffers, int Count, TGetMode Mode, int& Fetched);
   virtual void ReadBufferBookmark(TRecordBuffer Buffer, void* Data) const = 0;
   virtual void WriteBufferBookmark(TRecordBuffer Buffer, const void* Data) = 0;
   virtual TBookmarkFlag ReadBufferBookmarkFlag(TRecordBuffer Buffer) const = 0;
@@ -189,7 +194,10 @@ class TDataSet : public ui::TComponent {
   void CheckInactive() const;
   void CheckRequiredFields();
   // Computes calculated and lookup fields into Buffer's calculated area.
-  void GetCalcFields(TRecordBuffer Buffer);
+  void GetCalcFields(TRecordBuffer Buffer) {
+    // Asked for every record read: a dataset without such fields returns here.
+    if (Buffer && hasCalcFields_) ComputeCalcFields(Buffer);
+  }
   // Creates fields for the definitions (when there are none) and binds them.
   void CreateFields();
   void BindFields(bool Binding);
@@ -234,8 +242,9 @@ class TDataSet : public ui::TComponent {
   void ActivateBuffers();
   bool GetNextRecord();
   bool GetPriorRecord();
-  int GetNextRecords();
-  int GetPriorRecords();
+  int GetNextRecords() { return FillWindow(true, bufferCount_); }
+  int GetPriorRecords() { return FillWindow(false, bufferCount_); }
+  int FillWindow(bool Forward, int Limit);
   void InitRecord(TRecordBuffer Buffer);
   void BeginInsertAppend();
   void EndInsertAppend();
@@ -243,6 +252,7 @@ class TDataSet : public ui::TComponent {
   void FinishAddRecord(bool Append);
   void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent);
   void CalculateFields(TRecordBuffer Buffer);
+  void ComputeCalcFields(TRecordBuffer Buffer);
   void FreeBuffers();
 
   TDataSetState state_ = dsInactive;

@@ -596,13 +596,17 @@ void TExtMemoryData::FillBufferFromRecord(std::uint32_t No, TRecordBuffer Buffer
   std::memcpy(Buffer + bookmarkOfs_, slot, 4);
   Buffer[bookmarkOfs_ + 4] = bfCurrent;
   std::memcpy(Buffer + numberOfs_, &No, 4);
-  TExtMemoryExtras& e = ExtrasOf(Buffer);
-  if (const TExtMemoryExtras* stored = StoredExtras(No)) {
-    e.Blobs = stored->Blobs;
-    e.Variants = stored->Variants;
-  } else if (!e.Blobs.empty() || !e.Variants.empty()) {
-    e.Blobs.clear();
-    e.Variants.clear();
+  // Blobs and variants live apart; a table without them has nothing there
+  // to copy (nor a buffer anything to clear).
+  if (!extras_.empty() || blobCount_ != 0 || variantCount_ != 0) {
+    TExtMemoryExtras& e = ExtrasOf(Buffer);
+    if (const TExtMemoryExtras* stored = StoredExtras(No)) {
+      e.Blobs = stored->Blobs;
+      e.Variants = stored->Variants;
+    } else if (!e.Blobs.empty() || !e.Variants.empty()) {
+      e.Blobs.clear();
+      e.Variants.clear();
+    }
   }
   if (Calc) GetCalcFields(Buffer);
 }
@@ -693,6 +697,25 @@ TGetResult TExtMemoryData::FetchRecord(TRecordBuffer Buffer, TGetMode Mode, bool
   else if (result == grError && Report)
     DatabaseError(u"No data found");
   return result;
+}
+
+void TExtMemoryData::FetchRecords(const TRecordBuffer* Buffers, int Count, TGetMode Mode, int& Fetched) {
+  if (FilterActive() || Mode == gmCurrent) {
+    TDataSet::FetchRecords(Buffers, Count, Mode, Fetched);
+    return;
+  }
+  // Without a filter the records are the neighbours in the order: the cursor
+  // ends where fetching them one at a time would leave it.
+  const int n = order_.Size();
+  if (Mode == gmNext) {
+    for (; Fetched < Count && recordPos_ < n - 1; ++Fetched)
+      FillBufferFromRecord(order_.At(++recordPos_), Buffers[Fetched]);
+    return;
+  }
+  recordPos_ = std::min(recordPos_, n);
+  for (; Fetched < Count && recordPos_ > 0; ++Fetched)
+    FillBufferFromRecord(order_.At(--recordPos_), Buffers[Fetched]);
+  if (Fetched < Count) recordPos_ = -1;
 }
 
 bool TExtMemoryData::PassesFilter(int Pos) {

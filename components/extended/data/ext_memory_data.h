@@ -198,6 +198,7 @@ class TExtMemoryData : public db::TDataSet {
   void BlankCalcArea(db::TRecordBuffer Buffer) override;
   int RecordSize() const override { return recordSize_; }
   db::TGetResult FetchRecord(db::TRecordBuffer Buffer, db::TGetMode Mode, bool Report) override;
+  void FetchRecords(const db::TRecordBuffer* Buffers, int Count, db::TGetMode Mode, int& Fetched) override;
   void ReadBufferBookmark(db::TRecordBuffer Buffer, void* Data) const override;
   void WriteBufferBookmark(db::TRecordBuffer Buffer, const void* Data) override;
   db::TBookmarkFlag ReadBufferBookmarkFlag(db::TRecordBuffer Buffer) const override;
