@@ -16,29 +16,38 @@
 //    std::mutex's and over one caller's, the p99 and worst wait in ms (a
 //    call's time less the median of one caller's alone), each caller's share
 //    of the calls (lowest and highest, in % of a fair share), and per call the
-//    threads' voluntary switches, futex calls, yields and hand-overs.
+//    callers' own processor time, the threads' voluntary switches, futex
+//    calls, yields and hand-overs. For the library's lock class and
+//    std::mutex, the holds (the exchange under the lock) that the scheduler
+//    stretched past 1 ms: a waiter waits through every such hold before it.
 //    Goals: the library >= 0.9 x std::mutex in every case; its worst wait at
 //    most the bound plus the holds of the callers before it, and below the
 //    mutex's under load;
 //  - a silent neighbour: one slot whose controller never answers (its caller
 //    holds the lock a full time-out at each call) beside three healthy ones;
 //    goal: every healthy call waits at most one time-out plus the bound;
+//    printed beside it, the silent slot's own call through the library alone;
 //  - USB back-to-back commands against a simulated device that answers after 1 ms,
 //    at poll periods 5, 1 and 0: time over the device's own reply time (goal: 0.3 ms);
 //  - the USB reader with no device open: wake-ups and CPU time while idle (goal: none);
 //  - the library's own cost per call on a slot without a link.
+// JQ_LOAD_CASES picks the load cases by letter (a, b, c, and s for the silent
+// neighbour; all by default), so that each can run on the cores it needs.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -197,7 +206,14 @@ struct Run_Result {
   long calls = 0;
   long sleeps = 0;
   int failures = 0;
+  double cpu_us = 0;  // the callers' own processor time
 };
+
+double Thread_Cpu_us() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 constexpr auto Window = std::chrono::milliseconds(250);
 
@@ -207,6 +223,7 @@ Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const st
   std::vector<std::vector<double>> per_thread(threads);
   std::atomic<bool> stop{false};
   std::atomic<int> failures{0};
+  std::vector<double> cpu_us(static_cast<size_t>(threads), 0);
   const long sleeps = Process_Sleeps();
   const auto start = Clock::now();
   std::vector<std::thread> workers;
@@ -214,11 +231,13 @@ Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const st
     workers.emplace_back([&, slot] {
       Pin_To(cpu_of_slot[static_cast<size_t>(slot)]);
       per_thread[slot].reserve(1 << 15);
+      const double cpu = Thread_Cpu_us();
       while (!stop.load(std::memory_order_relaxed)) {
         const auto t = Clock::now();
         if (!call(slot)) ++failures;
         per_thread[slot].push_back(Micros(Clock::now() - t));
       }
+      cpu_us[static_cast<size_t>(slot)] = Thread_Cpu_us() - cpu;
     });
   std::this_thread::sleep_for(window);
   stop = true;
@@ -231,6 +250,7 @@ Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const st
     r.call_us.insert(r.call_us.end(), v.begin(), v.end());
   }
   r.calls_per_s = static_cast<double>(r.calls) / seconds;
+  for (double us : cpu_us) r.cpu_us += us;
   r.failures = failures.load();
   return r;
 }
@@ -238,8 +258,11 @@ Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const st
 // Per side, over the rounds of a case.
 struct Side_Figures {
   std::string name;
-  std::vector<double> rates, p99_ms, lowest_share, highest_share, sleeps_per_call, futex_per_call,
-      yields_per_call, handovers_per_call;
+  std::vector<double> rates, p99_ms, lowest_share, highest_share, cpu_us_per_call, sleeps_per_call,
+      futex_per_call, yields_per_call, handovers_per_call;
+  // Holds the scheduler stretched past 1 ms, per window: how many, and their time.
+  std::vector<double> stalled_holds, stalled_hold_ms;
+  double longest_hold_ms = 0;
   double worst_ms = 0;
   int failures = 0;
   bool counts_futex = false, counts_yields = false, counts_handovers = false;
@@ -283,6 +306,16 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
     std::function<bool(int)> call;
     std::function<void(Side_Figures&, long)> count;  // reads the side's counters over a run
     bool alone_is_library = false;
+    bool times_holds = false;
+  };
+  // Each caller's holds in the current window, on its own slot's list.
+  std::vector<std::vector<double>> hold_us(static_cast<size_t>(threads));
+  const auto held = [&](int slot, auto& lock) {
+    std::lock_guard turn(lock);
+    const auto start = Clock::now();
+    const bool ok = plain(slot);
+    hold_us[static_cast<size_t>(slot)].push_back(Micros(Clock::now() - start));
+    return ok;
   };
   uint64_t own_before_futex = 0, own_before_handovers = 0, fifo_before_yields = 0, fifo_before_handovers = 0,
            barging_before_futex = 0, barging_before_handovers = 0;
@@ -297,20 +330,16 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   sides[0].alone_is_library = true;
   sides[1].figures.name = "library's lock";
   sides[1].figures.counts_futex = sides[1].figures.counts_handovers = true;
-  sides[1].call = [&](int slot) {
-    std::lock_guard<jq::Ticket_Lock> turn(own_lock);
-    return plain(slot);
-  };
+  sides[1].times_holds = true;
+  sides[1].call = [&](int slot) { return held(slot, own_lock); };
   sides[1].count = [&](Side_Figures& f, long calls) {
     f.futex_per_call.push_back(static_cast<double>(own_futex() - own_before_futex) / calls);
     f.handovers_per_call.push_back(static_cast<double>(own_lock.Count().handovers - own_before_handovers) /
                                    calls);
   };
   sides[2].figures.name = "std::mutex";
-  sides[2].call = [&](int slot) {
-    std::lock_guard<std::mutex> turn(mutex);
-    return plain(slot);
-  };
+  sides[2].times_holds = true;
+  sides[2].call = [&](int slot) { return held(slot, mutex); };
   sides[3].figures.name = "FIFO lock";
   sides[3].figures.counts_yields = sides[3].figures.counts_handovers = true;
   sides[3].call = [&](int slot) {
@@ -365,7 +394,23 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
                                fair);
       f.highest_share.push_back(100 * *std::max_element(r.calls_of_caller.begin(), r.calls_of_caller.end()) /
                                 fair);
+      f.cpu_us_per_call.push_back(r.cpu_us / static_cast<double>(calls));
       f.sleeps_per_call.push_back(static_cast<double>(r.sleeps) / calls);
+      if (side.times_holds) {
+        double stalled = 0, stalled_ms = 0;
+        for (std::vector<double>& holds : hold_us) {
+          for (double us : holds) {
+            f.longest_hold_ms = std::max(f.longest_hold_ms, us / 1000);
+            if (us > 1000) {
+              ++stalled;
+              stalled_ms += us / 1000;
+            }
+          }
+          holds.clear();
+        }
+        f.stalled_holds.push_back(stalled);
+        f.stalled_hold_ms.push_back(stalled_ms);
+      }
       if (side.count) side.count(f, calls);
       f.failures += r.failures;
     }
@@ -375,8 +420,9 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   std::printf("\n%s\n", name.c_str());
   std::printf("  one caller alone: library %.0f calls/s (exchange %.3f ms), plain %.0f calls/s (%.3f ms)\n",
               one_library, Median(alone_library) / 1000, one_plain, Median(alone_plain) / 1000);
-  std::printf("  %-15s %9s %8s %7s %9s %9s %13s %9s %9s %9s %9s %5s\n", "side", "calls/s", "x mutex", "x one",
-              "p99 ms", "worst ms", "share lo-hi %", "vcsw/call", "futex/c", "yields/c", "handov/c", "fail");
+  std::printf("  %-15s %9s %8s %7s %9s %9s %13s %9s %9s %9s %9s %9s %5s\n", "side", "calls/s", "x mutex",
+              "x one", "p99 ms", "worst ms", "share lo-hi %", "cpu us/c", "vcsw/call", "futex/c", "yields/c",
+              "handov/c", "fail");
   const double mutex_rate = Median(sides[2].figures.rates);
   const auto per_call = [](bool counted, const std::vector<double>& v) {
     char text[32];
@@ -389,14 +435,20 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   for (const Side& side : sides) {
     const Side_Figures& f = side.figures;
     const double rate = Median(f.rates);
-    std::printf("  %-15s %9.0f %8.3f %7.3f %9.2f %9.2f %6.0f-%-6.0f %9.2f %s %s %s %5d\n", f.name.c_str(),
-                rate, mutex_rate > 0 ? rate / mutex_rate : 0,
+    std::printf("  %-15s %9.0f %8.3f %7.3f %9.2f %9.2f %6.0f-%-6.0f %9.1f %9.2f %s %s %s %5d\n",
+                f.name.c_str(), rate, mutex_rate > 0 ? rate / mutex_rate : 0,
                 rate / (side.alone_is_library ? one_library : one_plain), Median(f.p99_ms), f.worst_ms,
-                Median(f.lowest_share), Median(f.highest_share), Median(f.sleeps_per_call),
-                per_call(f.counts_futex, f.futex_per_call).c_str(),
+                Median(f.lowest_share), Median(f.highest_share), Median(f.cpu_us_per_call),
+                Median(f.sleeps_per_call), per_call(f.counts_futex, f.futex_per_call).c_str(),
                 per_call(f.counts_yields, f.yields_per_call).c_str(),
                 per_call(f.counts_handovers, f.handovers_per_call).c_str(), f.failures);
   }
+  for (const Side& side : sides)
+    if (side.times_holds)
+      std::printf("  %s: holds past 1 ms per window %.0f, together %.1f ms of %lld; longest %.2f ms\n",
+                  side.figures.name.c_str(), Median(side.figures.stalled_holds),
+                  Median(side.figures.stalled_hold_ms), static_cast<long long>(Window.count()),
+                  side.figures.longest_hold_ms);
   Case_Figures c;
   c.name = name;
   c.threads = threads;
@@ -480,6 +532,15 @@ void Run_Silent_Neighbour() {
       Net_Timeout_ms, Healthy, std::chrono::duration<double>(window).count());
   std::printf("  goal: one time-out + the bound + %d healthy holds of %.3f ms (a p99 exchange alone)\n",
               Healthy, exchange_ms);
+  // The silent slot's own call, alone: the time-out as the library keeps it.
+  double silent_alone_ms = 0;
+  for (int k = 0; k < 2; ++k) {
+    const auto start = Clock::now();
+    JQ_M_Check(0);
+    silent_alone_ms = std::max(silent_alone_ms, Micros(Clock::now() - start) / 1000);
+  }
+  std::printf("  the silent slot's call through the library alone: %.1f ms (longest of 2)\n",
+              silent_alone_ms);
   std::printf("  %-15s %14s %16s %16s\n", "side", "healthy calls", "worst call ms", "goal <= ms");
   for (const Side& side : sides) {
     Run_Result r = Run_Window(Healthy + 1, slots.cpu_of_slot, side.call, window);
@@ -612,6 +673,8 @@ int main(int argc, char** argv) {
       static_cast<long long>(Window.count()), static_cast<long long>(jq::Ticket_Lock::Bound.count()));
   const std::vector<int> cpus = Usable_Processors();
   if (cpus.empty()) return 1;
+  const char* picked = std::getenv("JQ_LOAD_CASES");
+  const auto wanted = [picked](char letter) { return !picked || std::strchr(picked, letter); };
   const auto cores = [](const std::vector<int>& set, int n) {
     std::string text;
     for (int k = 0; k < n && k < static_cast<int>(set.size()); ++k)
@@ -619,15 +682,18 @@ int main(int argc, char** argv) {
     return text;
   };
   for (const int threads : {2, 4, 8})
-    Run_Case("(a) quiet: " + std::to_string(threads) + " callers on cores " + cores(cpus, threads), threads,
-             cpus, false);
+    if (wanted('a'))
+      Run_Case("(a) quiet: " + std::to_string(threads) + " callers on cores " + cores(cpus, threads), threads,
+               cpus, false);
   for (const int threads : {2, 4, 8})
-    Run_Case("(b) busy: " + std::to_string(threads) + " callers on cores " + cores(cpus, threads) +
-                 ", a CPU-bound loop on each",
-             threads, cpus, true);
+    if (wanted('b'))
+      Run_Case("(b) busy: " + std::to_string(threads) + " callers on cores " + cores(cpus, threads) +
+                   ", a CPU-bound loop on each",
+               threads, cpus, true);
   const std::vector<int> two(cpus.begin(), cpus.begin() + std::min<size_t>(2, cpus.size()));
-  Run_Case("(c) 8 callers on cores " + cores(two, 2) + ", a CPU-bound loop on each", 8, two, true);
-  Run_Silent_Neighbour();
+  if (wanted('c'))
+    Run_Case("(c) 8 callers on cores " + cores(two, 2) + ", a CPU-bound loop on each", 8, two, true);
+  if (wanted('s')) Run_Silent_Neighbour();
   std::printf(
       "\nsummary (library / std::mutex, goal >= 0.9; worst wait, goal <= bound + holds before it, and below "
       "the mutex's under load):\n");
