@@ -178,6 +178,24 @@ using core_detail::Adjust3DRect;
 
 namespace {
 
+// The longest start of Text that fits Room with "..." after it. Widths
+// grow with the length, so the cut is found by halving: a memo of many
+// kilobytes measured once per dropped character would stall the paint. A
+// cut never parts the two halves of a surrogate pair.
+String ShortenWithEllipsis(TCanvas* Canvas, const String& Text, int Room) {
+  auto fits = [&](std::size_t N) { return Canvas->TextWidth(Text.substr(0, N) + u"...") <= Room; };
+  std::size_t lo = 0, hi = Text.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo > 0 && lo < Text.size() && Text[lo - 1] >= 0xD800 && Text[lo - 1] <= 0xDBFF) --lo;
+  return Text.substr(0, lo) + u"...";
+}
+
 // Where a single-line cell text is written, shortened with an ellipsis
 // when it must be.
 struct SingleLineText {
@@ -190,10 +208,8 @@ SingleLineText PlaceSingleLine(TCanvas* Canvas, const TRect& ARect, int DX, int 
                                TAlignment Alignment, TTextLayout Layout, bool EndEllipsis) {
   String text = Text;
   const int width = ARect.Right - ARect.Left;
-  if (EndEllipsis && Canvas->TextWidth(text) > width - DX) {
-    while (!text.empty() && Canvas->TextWidth(text + u"...") > width - DX) text.pop_back();
-    text += u"...";
-  }
+  if (EndEllipsis && Canvas->TextWidth(text) > width - DX)
+    text = ShortenWithEllipsis(Canvas, Text, width - DX);
   const int tw = Canvas->DrawnTextWidth(text), th = Canvas->TextHeight(text);
   int x = ARect.Left + DX;
   if (Alignment == taRightJustify) x = ARect.Right - tw - 3;
