@@ -225,6 +225,8 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
     ColEnter();
   }
   if (rect) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+  // The search text was matched against the column it was typed in.
+  StopInplaceSearch();
   FColumns->SetUpDownBaseColumn(FColumns->ColumnAt(Index));
 }
 

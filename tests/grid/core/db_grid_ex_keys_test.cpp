@@ -580,6 +580,29 @@ TEST_F(KeyedGrid, InplaceSearchKeysFindNextPreviousAndStop) {
   EXPECT_EQ(ds.State(), db::dsBrowse);
 }
 
+// The search belongs to the column it started in: moving to another column
+// by key ends it, so what is typed next is not matched against the new
+// column as a continuation of the old text.
+TEST_F(KeyedGrid, AnotherColumnEndsTheInplaceSearch) {
+  Bind();
+  grid->SetOptionsEx(grid->OptionsEx() + dghIncSearch);
+  const struct {
+    const char* name;
+    std::uint16_t key;
+    TShiftState shift;
+  } cases[] = {{"Right", ui::VK_RIGHT, {}}, {"Tab", ui::VK_TAB, {}}, {"End", ui::VK_END, {}}};
+  for (const auto& c : cases) {
+    grid->SetSelectedIndex(0);
+    Press('F', {ui::ssCtrl});
+    h.Type(grid, u"1");
+    ASSERT_TRUE(grid->InplaceSearching()) << c.name;
+    Press(c.key, c.shift);
+    EXPECT_NE(grid->SelectedIndex(), 0) << c.name;
+    EXPECT_FALSE(grid->InplaceSearching()) << c.name;
+    EXPECT_TRUE(grid->InplaceSearchText().empty()) << c.name;
+  }
+}
+
 // A detail panel under the current record with one edit in it.
 struct DetailPanelKeys : KeyedGrid {
   ui::TEdit* edit = nullptr;
