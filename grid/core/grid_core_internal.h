@@ -9,9 +9,14 @@
 #include "platform/ui/canvas.h"
 #include "grid/foundation/custom_grid_ex.h"
 #include "platform/ui/graphics.h"
+#include "platform/data/db_types.h"
 
 namespace ui {
 class TBitmap;
+}
+
+namespace db {
+class TDataSet;
 }
 
 namespace grid {
@@ -19,6 +24,7 @@ class TDBGridExStyle;
 class TDBGridExCenter;
 class TCustomDBGridEx;
 class TColumnEx;
+class TGridDataLinkEx;
 }  // namespace grid
 
 namespace grid::core_detail {
@@ -101,5 +107,9 @@ THighlightFacts HighlightFacts(TCustomDBGridEx* Grid, int ACol, int DataRow, TGr
 // A column whose cells step their value on a click or Space (check boxes,
 // key image lists).
 bool IsCheckOrImageColumn(TColumnEx* Column);
+
+// Whether the link still shows DataSet at the record that was current when
+// Record was taken: an event handler may have reopened or moved it.
+bool SameCurrentRecord(TGridDataLinkEx* Link, db::TDataSet* DataSet, const db::TBookmark& Record);
 
 }  // namespace grid::core_detail

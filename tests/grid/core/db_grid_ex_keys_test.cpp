@@ -313,6 +313,32 @@ TEST_F(KeyedGrid, SpaceStepsACheckBoxColumn) {
   src.SetDataSet(&ds);
 }
 
+// A key handler that reopens the dataset rebuilds the columns: Space then
+// steps nothing, in the freed column or elsewhere.
+TEST_F(KeyedGrid, SpaceWhoseKeyHandlerReopensTheDataStepsNothing) {
+  ext::TExtMemoryData flags{nullptr};
+  gridtest::OpenOneFlag(flags);
+  src.SetDataSet(&flags);
+  Bind();
+  grid->Columns()->ColumnAt(0)->SetCheckboxes(true);
+  int presses = 0;
+  grid->OnKeyPress = [&](ui::TObject*, char16_t&) {
+    ++presses;
+    // Reopened the way a refreshed query comes back: the same record.
+    flags.Close();
+    flags.Open();
+    flags.Append();
+    flags.Fields(0)->SetAsBoolean(false);
+    flags.Post();
+  };
+  h.Type(grid, u" ");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(flags.RecordCount(), 1);
+  EXPECT_FALSE(flags.Fields(0)->AsBoolean());
+  grid->OnKeyPress = nullptr;
+  src.SetDataSet(&ds);
+}
+
 int findDialogs = 0;
 ui::String findText;
 bool findModal = false;
