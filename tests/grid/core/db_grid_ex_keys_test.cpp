@@ -300,7 +300,9 @@ TEST_F(KeyedGrid, AnInputMethodComposesInTheCellEditor) {
   EXPECT_EQ(grid->InplaceEditor()->Text(), u"42");
 }
 
-TEST_F(KeyedGrid, SpaceStepsACheckBoxColumn) {
+// Space steps a check box. A key handler that reopens the dataset rebuilds
+// the columns: Space then steps nothing, in the freed column or elsewhere.
+TEST_F(KeyedGrid, SpaceStepsACheckBoxColumnUnlessItsKeyHandlerReopensTheData) {
   ext::TExtMemoryData flags{nullptr};
   gridtest::OpenOneFlag(flags);
   src.SetDataSet(&flags);
@@ -310,17 +312,6 @@ TEST_F(KeyedGrid, SpaceStepsACheckBoxColumn) {
   EXPECT_TRUE(flags.Fields(0)->AsBoolean());
   h.Type(grid, u" ");
   EXPECT_FALSE(flags.Fields(0)->AsBoolean());
-  src.SetDataSet(&ds);
-}
-
-// A key handler that reopens the dataset rebuilds the columns: Space then
-// steps nothing, in the freed column or elsewhere.
-TEST_F(KeyedGrid, SpaceWhoseKeyHandlerReopensTheDataStepsNothing) {
-  ext::TExtMemoryData flags{nullptr};
-  gridtest::OpenOneFlag(flags);
-  src.SetDataSet(&flags);
-  Bind();
-  grid->Columns()->ColumnAt(0)->SetCheckboxes(true);
   int presses = 0;
   grid->OnKeyPress = [&](ui::TObject*, char16_t&) {
     ++presses;
