@@ -62,6 +62,12 @@ bool core_detail::IsCheckOrImageColumn(TColumnEx* Column) {
   return t == ctKeyImageList || t == ctCheckboxes;
 }
 
+bool core_detail::SameCurrentRecord(TGridDataLinkEx* Link, db::TDataSet* DataSet,
+                                    const db::TBookmark& Record) {
+  return DataSet && Link->Active() && Link->DataSet() == DataSet &&
+         DataSet->CompareBookmarks(DataSet->GetBookmark(), Record) == 0;
+}
+
 // --- selection --------------------------------------------------------------------------
 
 bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) const {
@@ -225,6 +231,8 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
     ColEnter();
   }
   if (rect) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+  // The search text was matched against the column it was typed in.
+  StopInplaceSearch();
   FColumns->SetUpDownBaseColumn(FColumns->ColumnAt(Index));
 }
 
@@ -748,8 +756,14 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
                           : nullptr;
   if (ch == u' ' && core_detail::IsCheckOrImageColumn(column) && !FOptions.Contains(dgRowSelect)) {
     char16_t key = ch;
+    const int columnId = column->ID();
+    db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    const db::TBookmark record = ds ? ds->GetBookmark() : db::TBookmark{};
     DoKeyPress(key);
-    if (key == u' ' && column->CanStepCellValue() && column->CanModify(true))
+    // As for a click: the handler may have replaced the column or the record.
+    column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
+    if (!core_detail::SameCurrentRecord(FDataLink.get(), ds, record)) return;
+    if (key == u' ' && column && column->CanStepCellValue() && column->CanModify(true))
       column->StepCellValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }

@@ -334,8 +334,11 @@ void TCustomDBGridEx::LayoutTitleHeight() {
   if (!FOptions.Contains(dgTitles)) return;
   if (FTitleHeight != 0 || FTitleLines != 0) {
     const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), TallestTitleFont());
-    FTitleHeightFull = FTitleLines * m.Height + m.ExternalLeading + FTitleHeight + 2 +
-                       (FOptions.Contains(dgRowLines) ? 1 : 0);
+    // Heights from a window layout may lie beyond any screen or below zero:
+    // the row is kept paintable, and never overlaps the rows under it.
+    const std::int64_t full = std::int64_t{FTitleLines} * m.Height + m.ExternalLeading + FTitleHeight + 2 +
+                              (FOptions.Contains(dgRowLines) ? 1 : 0);
+    FTitleHeightFull = static_cast<int>(std::clamp<std::int64_t>(full, 0, kMaxRowExtent));
     FTitleRowHeight = FTitleHeightFull;
   }
   if (IsUseMultiTitle()) {

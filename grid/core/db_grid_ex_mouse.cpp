@@ -658,10 +658,14 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     if (onTitle && dataCol >= 0 && dataCol < FColumns->Count()) {
       EndMouseTracking();
       TColumnEx* column = FColumns->ColumnAt(dataCol);
+      const int columnId = column->ID();
       TitleBtnClick(dataCol, column);
+      // The handler may have rebuilt the columns (reopening the dataset
+      // does): the marker goes only to the column that was clicked.
+      column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
       const bool ctrl = Shift.Contains(ssCtrl);
       FSortMarking = ctrl;
-      if (FOptionsEx.Contains(dghAutoSortMarking)) {
+      if (column && FOptionsEx.Contains(dghAutoSortMarking)) {
         column->Title()->SetNextSortMarkerValue(ctrl);
         if (!ctrl) SortMarkingChanged();
       }
@@ -687,10 +691,17 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
           ? FColumns->ColumnAt(dataCol)
           : nullptr;
   if (!wasSizing && !onEditor && Button == mbLeft && column && cell.Y >= 0) {
+    const int columnId = column->ID();
+    db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    const db::TBookmark record = ds ? ds->GetBookmark() : db::TBookmark{};
     if (cell.Y < TitleRowCount())
       TitleClick(column);
     else if (cell.Y >= TopDataOffset() && cell.Y < RowCount() && !TreeElementMouseDown(X, Y, true))
       CellClick(column);
+    // A click handler may rebuild the columns or move to another record
+    // (reopening the dataset does both): a value then steps nowhere.
+    column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
+    if (!core_detail::SameCurrentRecord(FDataLink.get(), ds, record)) column = nullptr;
   }
   FDefaultRowChanged = false;
 

@@ -9,9 +9,14 @@
 #include "platform/ui/canvas.h"
 #include "grid/foundation/custom_grid_ex.h"
 #include "platform/ui/graphics.h"
+#include "platform/data/db_types.h"
 
 namespace ui {
 class TBitmap;
+}
+
+namespace db {
+class TDataSet;
 }
 
 namespace grid {
@@ -19,6 +24,7 @@ class TDBGridExStyle;
 class TDBGridExCenter;
 class TCustomDBGridEx;
 class TColumnEx;
+class TGridDataLinkEx;
 }  // namespace grid
 
 namespace grid::core_detail {
@@ -79,11 +85,23 @@ struct TLineMetrics {
 };
 TLineMetrics MeasureLine(ui::TCanvas* Canvas, const ui::TFont* Font);
 
-// Text cut at its end to fit Width, "..." marking the cut.
-inline ui::String EndEllipsisText(ui::TCanvas* Canvas, ui::String Text, int Width) {
+// Text cut at its end to fit Width, "..." marking the cut. Widths grow
+// with the length, so the cut is found by halving: a memo of many kilobytes
+// measured once per dropped character would stall the paint. A cut never
+// parts the two halves of a surrogate pair.
+inline ui::String EndEllipsisText(ui::TCanvas* Canvas, const ui::String& Text, int Width) {
   if (Canvas->TextWidth(Text) <= Width) return Text;
-  while (!Text.empty() && Canvas->TextWidth(Text + u"...") > Width) Text.pop_back();
-  return Text + u"...";
+  auto fits = [&](std::size_t N) { return Canvas->TextWidth(Text.substr(0, N) + u"...") <= Width; };
+  std::size_t lo = 0, hi = Text.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo > 0 && lo < Text.size() && Text[lo - 1] >= 0xD800 && Text[lo - 1] <= 0xDBFF) --lo;
+  return Text.substr(0, lo) + u"...";
 }
 
 // A 3D cell's surface: themed faces cover the lines around it, a flat grid
@@ -108,5 +126,9 @@ THighlightFacts HighlightFacts(TCustomDBGridEx* Grid, int ACol, int DataRow, TGr
 // A column whose cells step their value on a click or Space (check boxes,
 // key image lists).
 bool IsCheckOrImageColumn(TColumnEx* Column);
+
+// Whether the link still shows DataSet at the record that was current when
+// Record was taken: an event handler may have reopened or moved it.
+bool SameCurrentRecord(TGridDataLinkEx* Link, db::TDataSet* DataSet, const db::TBookmark& Record);
 
 }  // namespace grid::core_detail

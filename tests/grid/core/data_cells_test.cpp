@@ -192,6 +192,40 @@ TEST_F(DataCells, RepeatedValuesAreHiddenWithTheLineBetween) {
   for (int row = 0; row < 6; ++row) EXPECT_TRUE(HasInk(img, grid->DataColToGridCol(0), top + row)) << row;
 }
 
+// A text far wider than its cell is cut to what fits before "...": a memo of
+// a hundred thousand characters shows exactly like one of a thousand, and
+// the paint does not measure the text once per character dropped.
+TEST_F(DataCells, AVeryLongTextIsCutWithAnEllipsisLikeAShortOne) {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  ds.FieldDefs().Add(u"N", db::ftInteger);
+  ds.FieldDefs().Add(u"M", db::ftMemo);
+  src.SetDataSet(&ds);
+  ds.Open();
+  for (std::size_t length : {std::size_t{100000}, std::size_t{1000}}) {
+    ds.Append();
+    ds.Fields(0)->SetAsInteger(static_cast<int>(length));
+    ds.Fields(1)->SetAsString(String(length, u'x'));
+    ds.Post();
+  }
+  ds.First();
+  grid->SetDrawMemoText(true);
+  grid->SetDataSource(&src);
+  TColumnEx* memo = grid->Columns()->ColumnAt(1);
+  memo->SetEndEllipsis(true);
+  memo->SetWidth(120);
+  grid->SetCol(grid->DataColToGridCol(0));
+  h.ProcessEvents();
+  const QImage img = Grab();
+  const int col = grid->DataColToGridCol(1), top = grid->TopDataOffset();
+  const TRect longCell = grid->CellRangeRect(col, top, col, top);
+  const TRect shortCell = grid->CellRangeRect(col, top + 1, col, top + 1);
+  ASSERT_TRUE(HasInk(img, col, top));
+  auto pixels = [&](const TRect& R) { return img.copy(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); };
+  EXPECT_EQ(pixels(longCell), pixels(shortCell));
+  grid->SetDataSource(nullptr);
+}
+
 TEST_F(DataCells, InCellButtonsFollowTheShowOptions) {
   CellTable t({u"a", u"b"});
   grid->SetDataSource(&t.src);

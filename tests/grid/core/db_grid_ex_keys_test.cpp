@@ -301,7 +301,9 @@ TEST_F(KeyedGrid, AnInputMethodComposesInTheCellEditor) {
   EXPECT_EQ(grid->InplaceEditor()->Text(), u"42");
 }
 
-TEST_F(KeyedGrid, SpaceStepsACheckBoxColumn) {
+// Space steps a check box. A key handler that reopens the dataset rebuilds
+// the columns: Space then steps nothing, in the freed column or elsewhere.
+TEST_F(KeyedGrid, SpaceStepsACheckBoxColumnUnlessItsKeyHandlerReopensTheData) {
   ext::TExtMemoryData flags{nullptr};
   gridtest::OpenOneFlag(flags);
   src.SetDataSet(&flags);
@@ -311,6 +313,21 @@ TEST_F(KeyedGrid, SpaceStepsACheckBoxColumn) {
   EXPECT_TRUE(flags.Fields(0)->AsBoolean());
   h.Type(grid, u" ");
   EXPECT_FALSE(flags.Fields(0)->AsBoolean());
+  int presses = 0;
+  grid->OnKeyPress = [&](ui::TObject*, char16_t&) {
+    ++presses;
+    // Reopened the way a refreshed query comes back: the same record.
+    flags.Close();
+    flags.Open();
+    flags.Append();
+    flags.Fields(0)->SetAsBoolean(false);
+    flags.Post();
+  };
+  h.Type(grid, u" ");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(flags.RecordCount(), 1);
+  EXPECT_FALSE(flags.Fields(0)->AsBoolean());
+  grid->OnKeyPress = nullptr;
   src.SetDataSet(&ds);
 }
 
@@ -579,6 +596,29 @@ TEST_F(KeyedGrid, InplaceSearchKeysFindNextPreviousAndStop) {
   EXPECT_FALSE(grid->InplaceSearching());
   EXPECT_EQ(RecNo(), 20);
   EXPECT_EQ(ds.State(), db::dsBrowse);
+}
+
+// The search belongs to the column it started in: moving to another column
+// by key ends it, so what is typed next is not matched against the new
+// column as a continuation of the old text.
+TEST_F(KeyedGrid, AnotherColumnEndsTheInplaceSearch) {
+  Bind();
+  grid->SetOptionsEx(grid->OptionsEx() + dghIncSearch);
+  const struct {
+    const char* name;
+    std::uint16_t key;
+    TShiftState shift;
+  } cases[] = {{"Right", ui::VK_RIGHT, {}}, {"Tab", ui::VK_TAB, {}}, {"End", ui::VK_END, {}}};
+  for (const auto& c : cases) {
+    grid->SetSelectedIndex(0);
+    Press('F', {ui::ssCtrl});
+    h.Type(grid, u"1");
+    ASSERT_TRUE(grid->InplaceSearching()) << c.name;
+    Press(c.key, c.shift);
+    EXPECT_NE(grid->SelectedIndex(), 0) << c.name;
+    EXPECT_FALSE(grid->InplaceSearching()) << c.name;
+    EXPECT_TRUE(grid->InplaceSearchText().empty()) << c.name;
+  }
 }
 
 // A detail panel under the current record with one edit in it.

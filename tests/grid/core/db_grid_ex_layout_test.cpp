@@ -3,6 +3,7 @@
 // window and scroll bars, scrolling by scroll codes, and footer texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -151,6 +152,29 @@ TEST_F(LayoutTest, FitRowHeightToTextSnapsToWholeLines) {
   EXPECT_EQ(grid->StdDefaultRowHeight(), 2 * t);
   grid->SetRowLines(-3);
   EXPECT_EQ(grid->RowLines(), 0);
+}
+
+// Title sizes read from a window layout can be anything: the title row stays
+// within what a row may be, and the data rows start below it.
+TEST_F(LayoutTest, TitleSizesBeyondTheScreenOrBelowZeroKeepTheTitlePaintable) {
+  Table t(5);
+  grid->SetDataSource(&t.src);
+  struct Case {
+    int height, lines;
+  };
+  for (const Case& k : {Case{INT_MAX, 0}, Case{0, 1000000000}, Case{INT_MAX, INT_MAX}, Case{-500, 0}, Case{0, -3},
+                        Case{INT_MIN, INT_MIN}}) {
+    grid->LockLayout();
+    grid->SetTitleHeight(k.height);
+    grid->SetTitleLines(k.lines);
+    grid->UnlockLayout();
+    EXPECT_GE(grid->RowHeights(0), 0) << k.height << " " << k.lines;
+    EXPECT_LE(grid->RowHeights(0), TCustomDBGridEx::kMaxRowExtent) << k.height << " " << k.lines;
+    EXPECT_GE(grid->CellRect(1, 1).Top, 0) << k.height << " " << k.lines;
+  }
+  grid->SetTitleHeight(0);
+  grid->SetTitleLines(0);
+  grid->SetDataSource(nullptr);
 }
 
 // Rows fitted to their content: each column measures the current record and

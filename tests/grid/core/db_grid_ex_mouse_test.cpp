@@ -3,6 +3,7 @@
 // lowest pixels, record and rectangle selection by clicks, and check boxes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -501,6 +502,52 @@ TEST_F(MousedGrid, ClickingACheckBoxCellTogglesItOnce) {
   EXPECT_TRUE(flags.Fields(0)->AsBoolean());
   h.Click(grid, p);
   EXPECT_FALSE(flags.Fields(0)->AsBoolean());
+  src.SetDataSet(&ds);
+}
+
+// A click handler may reopen the dataset, which rebuilds the columns, or move
+// to another record: the click then steps no value at all, neither in the
+// freed column nor in a record the user did not point at. A title button
+// handler that reopens leaves no sort marker on the new columns.
+TEST_F(MousedGrid, AHandlerThatReopensOrMovesTheDataStepsNoValue) {
+  ext::TExtMemoryData flags{nullptr};
+  flags.FieldDefs().Add(u"On", db::ftBoolean);
+  // Two records, both off: what a refreshed query brings back.
+  auto reopen = [&] {
+    flags.Close();
+    flags.Open();
+    for (int i = 0; i < 2; ++i) {
+      flags.Append();
+      flags.Fields(0)->SetAsBoolean(false);
+      flags.Post();
+    }
+    flags.First();
+  };
+  reopen();
+  src.SetDataSet(&flags);
+  grid->ColumnDefValues()->SetDblClickNextVal(false);
+  Bind();
+  const TPoint p = Centre(Cell(0, grid->TopDataOffset()));
+  const std::function<void()> handlers[] = {reopen, [&] { flags.Next(); }};
+  for (const auto& handler : handlers) {
+    Col(0)->SetCheckboxes(true);
+    flags.First();
+    grid->OnCellClick = [&](TColumnEx*) { handler(); };
+    h.Click(grid, p);
+    flags.First();
+    EXPECT_EQ(flags.RecordCount(), 2);
+    for (; !flags.Eof(); flags.Next()) EXPECT_FALSE(flags.Fields(0)->AsBoolean()) << flags.RecNo();
+  }
+  grid->OnCellClick = nullptr;
+  grid->SetOptionsEx(grid->OptionsEx() + dghAutoSortMarking);
+  grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  grid->OnTitleBtnClick = [&](ui::TObject*, int, TColumnEx*) {
+    ++titleBtnClicks;
+    reopen();
+  };
+  h.Click(grid, Centre(Cell(0, 0)));
+  EXPECT_EQ(titleBtnClicks, 1);
+  EXPECT_EQ(Col(0)->Title()->SortMarker(), smNoneEx);
   src.SetDataSet(&ds);
 }
 
