@@ -721,7 +721,8 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
 
 void TCustomDBGridEx::ColumnWidthsUpdated() {
   if ((FDataLink->Active() || FColumns->State() == csCustomized) && TryLockLayout()) {
-    try {
+    const TGridLayoutLocked layout(this);
+    {
       TCustomGridEx::ColumnWidthsUpdated();
       // In a row panel the grid's columns are the master cell and folded-away
       // ones; their widths say nothing about the panel columns' widths, and
@@ -773,11 +774,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
           column->SetWidth(newWidth);
         }
       }
-    } catch (...) {
-      CancelLayout();
-      throw;
     }
-    UnlockLayout();
   } else {
     TCustomGridEx::ColumnWidthsUpdated();
   }
