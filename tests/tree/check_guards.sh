@@ -9,14 +9,10 @@
 # listed in ALLOWED below hold a lock on purpose past the scope; each says why.
 set -euo pipefail
 src="$1"
+# shellcheck source=tests/tree/tree_sources.sh
+. "$(dirname "$0")/tree_sources.sh"
 cd "$src"
-if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-  list() { git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.c' '*.cpp' '*.cxx'; }
-else
-  list() { find . -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' -o -name '*.cxx' \) \
-    -print | sed 's|^\./||' | sort; }
-fi
-list | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | python3 -c '
+tree_sources | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | python3 -c '
 import re, sys
 
 GUARDS = {"platform/classes/scoped_change.h"}

@@ -14,15 +14,11 @@
 set -euo pipefail
 src="$1"
 graph_file="${2:-}"
+# shellcheck source=tests/tree/tree_sources.sh
+. "$(dirname "$0")/tree_sources.sh"
 cd "$src"
-if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-  list() { git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.c' '*.cpp' '*.cxx'; }
-else
-  list() { find . -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' -o -name '*.cxx' \) \
-    -print | sed 's|^\./||' | sort; }
-fi
 # One grep over the tree; python3 builds the graph and finds the cycles.
-list | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | tr '\n' '\0' \
+tree_sources | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | tr '\n' '\0' \
   | { xargs -0 -r grep -nHE '^\s*#\s*include\s+"[^"]+"' -- || true; } \
   | JQ_LIBRARY_GRAPH="$graph_file" python3 -c '
 import os, re, sys
