@@ -28,7 +28,9 @@ TEST(SetChanged, AssignsAndNotifiesOnlyOnChange) {
     EXPECT_EQ(field, c.value);
     EXPECT_EQ(calls, c.changed ? 1 : 0);
     // The handler runs after the store, so it sees the new value.
-    if (c.changed) EXPECT_EQ(seenInside, c.value);
+    if (c.changed) {
+      EXPECT_EQ(seenInside, c.value);
+    }
   }
   std::u16string text = u"a";
   int calls = 0;
