@@ -57,25 +57,17 @@ void TStepTableBase::AddRow(bool Before, const std::function<void()>& Fill) {
     data_->Insert();
   else
     data_->Append();
-  try {
-    Fill();
-    data_->Post();
-  } catch (...) {
-    data_->Cancel();
-    throw;
-  }
+  db::TRecordEdit record(data_.get());
+  Fill();
+  record.Commit();
 }
 
 void TStepTableBase::EditRow(const std::function<void()>& Fill) {
   if (IsEmpty()) return;
   data_->Edit();
-  try {
-    Fill();
-    data_->Post();
-  } catch (...) {
-    data_->Cancel();
-    throw;
-  }
+  db::TRecordEdit record(data_.get());
+  Fill();
+  record.Commit();
 }
 
 void TStepTableBase::ForEachRow(const std::function<void()>& Read) const {

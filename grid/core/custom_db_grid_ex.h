@@ -1238,12 +1238,16 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 };
 
 // The grid's locks for the length of a scope. The layout lock lays out at
-// its end; the layout hold ends without laying out (CancelLayout). A null
+// its end, or drops the change without laying out (CancelLayout) when an
+// exception ends the scope; the locked form takes over a lock already taken
+// (TryLockLayout). The layout hold always ends without laying out. A null
 // grid locks nothing.
 using TGridUpdateLock =
     ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockUpdate, &TCustomDBGridEx::UnlockUpdate>;
-using TGridLayoutLock =
-    ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::UnlockLayout>;
+using TGridLayoutLocked =
+    ui::TCommitOrCancel<TCustomDBGridEx, &TCustomDBGridEx::UnlockLayout, &TCustomDBGridEx::CancelLayout>;
+using TGridLayoutLock = ui::TCommitOrCancel<TCustomDBGridEx, &TCustomDBGridEx::UnlockLayout,
+                                            &TCustomDBGridEx::CancelLayout, &TCustomDBGridEx::LockLayout>;
 using TGridLayoutHold =
     ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::CancelLayout>;
 

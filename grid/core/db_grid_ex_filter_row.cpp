@@ -275,10 +275,11 @@ void TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, TStrings
                                 EditorSystemMetrics().VScrollWidth + 2 * border + 4);
   }
   Filter->SetPopupListboxDownIndex(-1);
-  Items->BeginUpdate();
-  for (int i = 0; i < Items->Count(); ++i)
-    if (!Items->Objects(i)) Items->PutObject(i, static_cast<TObject*>(PopupListboxItemEmpty()));
-  Items->EndUpdate();
+  {
+    const ui::TUpdateLock update(Items);
+    for (int i = 0; i < Items->Count(); ++i)
+      if (!Items->Objects(i)) Items->PutObject(i, static_cast<TObject*>(PopupListboxItemEmpty()));
+  }
   Filter->ListValuesCheckingState().assign(static_cast<std::size_t>(Items->Count()), 0);
 }
 
@@ -310,6 +311,8 @@ void TCustomDBGridEx::FilterEditorDropDown(TObject*) {
 void TCustomDBGridEx::FilterEditorClosingUp(TObject*, bool& Accept) {
   if (FFilterCol < 0 || FFilterCol >= FColumns->Count() || !FFilterEdit) return;
   TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterCol)->STFilter();
+  // The list is left also when the chosen item raises.
+  ui::TScopeExit left([filter] { filter->SetInFilterListBox(false); });
   filter->SetPopupListboxDownIndex(-1);
   TPopupListboxEx* list = FFilterEdit->PopupListbox();
   if (FFilterEdit->Visible()) {
@@ -321,16 +324,10 @@ void TCustomDBGridEx::FilterEditorClosingUp(TObject*, bool& Accept) {
     // A choice that closes the list is made with the keys: a value chosen so stands alone.
     filter->SetEnterNotClearData(false);
     if (TPopupListboxItemEx* item = list->ItemObjectAt(index)) {
-      try {
-        item->Execute(list, index, TPoint{-1, -1}, TShiftState{});
-      } catch (...) {
-        filter->SetInFilterListBox(false);
-        throw;
-      }
+      item->Execute(list, index, TPoint{-1, -1}, TShiftState{});
       Accept = false;
     }
   }
-  filter->SetInFilterListBox(false);
 }
 
 void TCustomDBGridEx::FilterEditorCloseUp(TObject*, bool Accept) {

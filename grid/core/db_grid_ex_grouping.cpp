@@ -492,10 +492,11 @@ void TCustomDBGridEx::EndGroupPanelMoving(bool Apply) {
       int at = levels->Count();
       if (drop < FDataGrouping->ActiveGroupLevelsCount())
         at = FDataGrouping->ActiveGroupLevelAt(drop)->Index();
-      levels->BeginUpdate();
-      auto* level = static_cast<TGridDataGroupLevelEx*>(levels->Insert(at));
-      level->SetColumn(column);
-      levels->EndUpdate();
+      {
+        const ui::TUpdateLock update(levels);
+        auto* level = static_cast<TGridDataGroupLevelEx*>(levels->Insert(at));
+        level->SetColumn(column);
+      }
       column->SetVisible(false);
     } else {
       TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(FGroupDataMovingIndex);

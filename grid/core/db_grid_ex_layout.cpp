@@ -396,10 +396,11 @@ void TCustomDBGridEx::Loaded() {
   if (FColumns->Count() > 0) {
     SetColCount(FColumns->Count());
     if (FAutoFitColWidths && !Designing()) {
-      FColumns->BeginUpdate();
-      for (int i = 0; i < FColumns->Count(); ++i)
-        FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
-      FColumns->EndUpdate();
+      {
+        const ui::TUpdateLock update(FColumns.get());
+        for (int i = 0; i < FColumns->Count(); ++i)
+          FColumns->ColumnAt(i)->SetInitWidth(FColumns->ColumnAt(i)->Width());
+      }
       SetScrollBars(ssNone);
     }
     SetSortMarkedColumns();

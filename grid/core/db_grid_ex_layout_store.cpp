@@ -88,17 +88,12 @@ void StoreEntries(const TGridLayoutStorage& Storage, const String& Section, bool
                   const LayoutEntries& Entries) {
   const String aside = u"~" + Section;
   EraseSection(Storage, aside);
-  try {
+  {
+    // Gone however the writes end. After a refusal, the refusal is the
+    // news; a leftover scratch section is not.
+    const ui::TScopeExit erase([&] { EraseSection(Storage, aside); });
     for (const auto& [key, value] : Entries) WriteValue(Storage, aside, key, value);
-  } catch (...) {
-    try {
-      EraseSection(Storage, aside);
-    } catch (...) {
-      // The refusal is the news; a leftover scratch section is not.
-    }
-    throw;
   }
-  EraseSection(Storage, aside);
   if (Erase) EraseSection(Storage, Section);
   for (const auto& [key, value] : Entries) WriteValue(Storage, Section, key, value);
 }
@@ -144,9 +139,14 @@ void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const
                                         TColumnExRestoreParams P) {
   const bool autoFit = FAutoFitColWidths;
   if (autoFit) SetAutoFitColWidths(false);
-  LockUpdate();
-  FColumns->BeginUpdate();
-  try {
+  // Last out: a storage that fails part way must not cost the grid its
+  // fitting either.
+  const ui::TScopeExit refit([&] {
+    if (autoFit) SetAutoFitColWidths(true);
+  });
+  {
+    const TGridUpdateLock update(this);
+    const ui::TUpdateLock columns(FColumns.get());
     const int count = FColumns->Count();
     struct Target {
       TColumnEx* Column;
@@ -207,20 +207,9 @@ void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const
             t.Column->SetIndex(p);
             break;
           }
-  } catch (...) {
-    FColumns->EndUpdate();
-    UnlockUpdate();
-    // A storage that fails part way must not cost the grid its fitting.
-    if (autoFit) SetAutoFitColWidths(true);
-    throw;
   }
-  FColumns->EndUpdate();
-  UnlockUpdate();
   SetSortMarkedColumns();
-  if (autoFit)
-    SetAutoFitColWidths(true);
-  else
-    RelayoutGrid();
+  if (!autoFit) RelayoutGrid();
 }
 
 void TCustomDBGridEx::WriteGridLayout(const TGridLayoutStorage& Storage, const String& Section,

@@ -151,12 +151,11 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
 void TCustomDBGridEx::FilterEditTextChanged() {
   if (FFilterCol < 0 || FFilterCol >= FColumns->Count() || !FFilterEditMode) return;
   if (FFilterEdit->Text() == ColumnFilterText(FFilterCol)) return;
-  FSTFilter->BeginUpdate();
+  const ui::TUpdateLock update(FSTFilter.get());
   try {
     CommitFilterEditText();
   } catch (const rtl::Exception&) {
   }
-  FSTFilter->EndUpdate();
 }
 
 void TCustomDBGridEx::WndProc(TMessage& M) {

@@ -732,7 +732,8 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
 
 void TCustomDBGridEx::ColumnWidthsUpdated() {
   if ((FDataLink->Active() || FColumns->State() == csCustomized) && TryLockLayout()) {
-    try {
+    const TGridLayoutLocked layout(this);
+    {
       TCustomGridEx::ColumnWidthsUpdated();
       // In a row panel the grid's columns are the master cell and folded-away
       // ones; their widths say nothing about the panel columns' widths, and
@@ -784,11 +785,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
           column->SetWidth(newWidth);
         }
       }
-    } catch (...) {
-      CancelLayout();
-      throw;
     }
-    UnlockLayout();
   } else {
     TCustomGridEx::ColumnWidthsUpdated();
   }

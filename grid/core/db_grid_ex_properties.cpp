@@ -107,19 +107,16 @@ void TCustomDBGridEx::HandleComponentRemoval(TComponent* AComponent) {
   if (!FDataLink || !FColumns) return;
   bool changed = false;
   if (FDataLink->Active() || FColumns->State() == csCustomized) {
-    LockLayout();
-    try {
-      for (int i = 0; i < FColumns->Count(); ++i) {
-        TColumnEx* column = FColumns->ColumnAt(i);
-        if (column->FField && static_cast<TComponent*>(column->FField) == AComponent) {
-          column->ClearCachedField();
-          changed = true;
-        }
+    TGridLayoutLock layout(this);
+    for (int i = 0; i < FColumns->Count(); ++i) {
+      TColumnEx* column = FColumns->ColumnAt(i);
+      if (column->FField && static_cast<TComponent*>(column->FField) == AComponent) {
+        column->ClearCachedField();
+        changed = true;
       }
-    } catch (...) {
-      CancelLayout();
-      throw;
     }
+    // Ended below by what the removal changed.
+    layout.Release();
     db::TDataSet* ds = FDataLink->DataSet();
     if (!changed)
       CancelLayout();

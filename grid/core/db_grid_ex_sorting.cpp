@@ -41,17 +41,18 @@ void TCustomDBGridEx::KeepFirstSortMarker() {
     }
   // Inside an update the titles take marker and index as given, without
   // renumbering each other; ending it rebuilds the list and the layout.
-  FColumns->BeginUpdate();
-  for (int i = 0; i < FColumns->Count(); ++i) {
-    TColumnTitleEx* title = FColumns->ColumnAt(i)->Title();
-    if (FColumns->ColumnAt(i) == first) {
-      title->SetSortIndex(1);
-    } else if (title->SortMarker() != smNoneEx || title->SortIndex() != 0) {
-      title->SetSortMarker(smNoneEx);
-      title->SetSortIndex(0);
+  {
+    const ui::TUpdateLock update(FColumns.get());
+    for (int i = 0; i < FColumns->Count(); ++i) {
+      TColumnTitleEx* title = FColumns->ColumnAt(i)->Title();
+      if (FColumns->ColumnAt(i) == first) {
+        title->SetSortIndex(1);
+      } else if (title->SortMarker() != smNoneEx || title->SortIndex() != 0) {
+        title->SetSortMarker(smNoneEx);
+        title->SetSortIndex(0);
+      }
     }
   }
-  FColumns->EndUpdate();
   SetSortMarkedColumns();
   Invalidate();
 }

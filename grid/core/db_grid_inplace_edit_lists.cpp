@@ -79,13 +79,14 @@ void TDBGridInplaceEdit::PickListDropDown(TColumnEx* AColumn) {
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
   TStrings* pick = AColumn->PickList();
-  list->Items()->BeginUpdate();
-  list->Items()->Clear();
   const int count =
       AColumn->HasKeyItems() ? std::min(AColumn->KeyList()->Count(), pick->Count()) : pick->Count();
-  for (int i = 0; i < count; ++i)
-    list->Items()->AddObject(pick->Get(i), static_cast<TObject*>(pick->Objects(i)));
-  list->Items()->EndUpdate();
+  {
+    const ui::TUpdateLock update(list->Items());
+    list->Items()->Clear();
+    for (int i = 0; i < count; ++i)
+      list->Items()->AddObject(pick->Get(i), static_cast<TObject*>(pick->Objects(i)));
+  }
   const int rows = std::min(count, static_cast<int>(AColumn->DropDownRows()));
   list->SetBounds(list->Left(), list->Top(), list->Width(), rows * list->ItemHeight() + 4);
   db::TField* f = AColumn->Field();

@@ -21,17 +21,10 @@ void AddItem(TStrings* Items, const String& Text, TPopupListboxItemEx* Item) {
   Items->AddObject(Text, static_cast<TObject*>(Item));
 }
 
-// Items' update bracket, closed also when filling fails.
-struct ItemsUpdate {
-  explicit ItemsUpdate(TStrings* Items) : items(Items) { items->BeginUpdate(); }
-  ~ItemsUpdate() { items->EndUpdate(); }
-  TStrings* items;
-};
-
 }  // namespace
 
 void FillSTFilterListCommandValues(TCustomDBGridEx* Grid, TColumnEx* Column, TStrings* Items) {
-  ItemsUpdate update(Items);
+  const ui::TUpdateLock update(Items);
   if (Grid->OptionsEx().Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
     AddItem(Items, u"(Order by descending)", PopupListboxItemSort(smDownEx));
     AddItem(Items, u"(Order by ascending)", PopupListboxItemSort(smUpEx));
@@ -54,7 +47,7 @@ void StandardFillSTFilterListDataValues(TCustomDBGridEx* Grid, TColumnEx* Column
     else if (IMemTableEx* table = Grid->MemTable())
       Column->SetFieldValueList(table->GetFieldValueList(Column->FieldName()));
   }
-  ItemsUpdate update(Items);
+  const ui::TUpdateLock update(Items);
   if (auto list = Column->FieldValueList()) {
     // The values offered are those left by every other column's filter.
     const TSTFilterExpressionEx saved = filter->Expression();

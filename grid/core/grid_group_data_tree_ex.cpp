@@ -458,10 +458,9 @@ void TGridGroupDataTreeEx::DeleteRecordNodesUpToLevel(int Level) {
 }
 
 void TGridGroupDataTreeEx::ExpandNodePathToView(TGroupDataTreeNodeEx* Node) {
-  BeginUpdate();
+  const ui::TUpdateLock update(this);
   for (TGroupDataTreeNodeEx* p = Node ? Node->Parent() : nullptr; p && p != Root(); p = p->Parent())
     p->SetExpanded(true);
-  EndUpdate();
 }
 
 int TGridGroupDataTreeEx::CompareNodes(TBaseTreeNodeEx* Node1, TBaseTreeNodeEx* Node2, int ParamSort) {
@@ -488,19 +487,19 @@ void TGridGroupDataTreeEx::ResortLevel(int LevelIndex, TSortOrderEx SortOrder) {
   if (LevelIndex == 0) {
     Root()->SortData(SortOrder, false, compare);
   } else {
-    BeginUpdate();
+    const ui::TUpdateLock update(this);
     for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(LevelIndex); n; n = GetNextNodeAtLevel(n, LevelIndex))
       n->SortData(SortOrder, false, compare);
-    EndUpdate();
   }
   RebuildFlatVisibleList();
 }
 
 void TGridGroupDataTreeEx::SetLevelExpanded(int Level, bool Value) {
-  BeginUpdate();
-  for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level))
-    n->SetExpanded(Value);
-  EndUpdate();
+  {
+    const ui::TUpdateLock update(this);
+    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level))
+      n->SetExpanded(Value);
+  }
   RebuildFlatVisibleList();
 }
 

@@ -1,5 +1,6 @@
 #include "grid/core/simple_filter_dialog.h"
 
+#include "platform/classes/scoped_change.h"
 #include "grid/core/column_ex.h"
 #include "grid/core/filters_internal.h"
 #include "grid/core/st_column_filter_ex.h"
@@ -146,11 +147,12 @@ void TDBGridExSimpleFilterDialog::Init() {
 void TDBGridExSimpleFilterDialog::InitSignComboBox(TComboBox* ComboBox) {
   const bool textLike = IsTextLike(Column);
   TStrings* items = ComboBox->Items();
-  items->BeginUpdate();
-  items->Clear();
-  for (const SignItem& s : kSigns)
-    if (textLike || !s.TextLikeOnly) items->AddObject(s.Text, CodeObject(s.Code));
-  items->EndUpdate();
+  {
+    const ui::TUpdateLock update(items);
+    items->Clear();
+    for (const SignItem& s : kSigns)
+      if (textLike || !s.TextLikeOnly) items->AddObject(s.Text, CodeObject(s.Code));
+  }
   ComboBox->SetDropDownCount(items->Count());
 }
 

@@ -145,7 +145,7 @@ void TSpecRowEx::Assign(const TPersistent* Source) {
 }
 
 void TSpecRowEx::SplitCellsText() {
-  cells_->BeginUpdate();
+  const ui::TUpdateLock update(cells_.get());
   cells_->Clear();
   // A NUL ends the text: nothing skips it, so reading on would add empty
   // cells for ever.
@@ -178,7 +178,6 @@ void TSpecRowEx::SplitCellsText() {
       while (i < n && s[i] >= 1 && s[i] <= 31) ++i;
     }
   }
-  cells_->EndUpdate();
 }
 
 }  // namespace grid

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/clipboard.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
@@ -550,10 +551,11 @@ void TCustomDBComboBoxEx::DropDown() {
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
   // Items without a key cannot be picked, so a key-based list leaves them out.
-  list->Items()->BeginUpdate();
-  list->Items()->Clear();
-  for (int i = 0; i < itemsCount_; ++i) list->Items()->Add(items_->Get(i));
-  list->Items()->EndUpdate();
+  {
+    const ui::TUpdateLock update(list->Items());
+    list->Items()->Clear();
+    for (int i = 0; i < itemsCount_; ++i) list->Items()->Add(items_->Get(i));
+  }
 
   const int frame = list->BorderHeight();
   int rows = std::max(1, dropDownBox_->Rows());

@@ -508,10 +508,16 @@ void TDBSumListProducer::RecalcAll() {
         fields[static_cast<std::size_t>(i)] = FDataSet->FieldByName(sum->FieldName());
     }
     db::TBookmark saved = FDataSet->GetBookmark();
-    FDataSet->DisableControls();
-    // The controls come back and the cursor returns also when a value
-    // does not convert.
-    try {
+    {
+      // The controls come back and the cursor returns also when a value
+      // does not convert.
+      const ui::TControlsDisabled off(FDataSet);
+      ui::TScopeExit back([&] {
+        if (!saved.empty())
+          FDataSet->GotoBookmark(saved);
+        else
+          FDataSet->First();
+      });
       FVirtualRecList->Clear();
       Changing = true;
       FDataSet->First();
@@ -538,26 +544,12 @@ void TDBSumListProducer::RecalcAll() {
         if (virtualList) FVirtualRecList->AppendItem(FDataSet->GetBookmark());
         FDataSet->Next();
       }
-      if (!saved.empty())
-        FDataSet->GotoBookmark(saved);
-      else
-        FDataSet->First();
-    } catch (...) {
-      if (!saved.empty()) {
-        try {
-          FDataSet->GotoBookmark(saved);
-        } catch (...) {
-        }
-      }
-      FDataSet->EnableControls();
-      throw;
     }
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
       if (sum->GroupOperation() == goAvg)
         sum->SumValue = AverageUnits(sum->FSumValueAsSum, sum->FNotNullRecordCount);
     }
-    FDataSet->EnableControls();
   }
   if (OnAfterRecalcAll) OnAfterRecalcAll(this);
 }

@@ -30,14 +30,10 @@ void TDBGridExImport::AppendRecords() {
       ds->Append();
     else
       ds->Insert();
-    try {
-      ReadRecord(FImpCols);
-      ds->Post();
-    } catch (...) {
-      // The next move would post the record half-made; those read before stay.
-      if (ds->State() == db::dsInsert) ds->Cancel();
-      throw;
-    }
+    // The next move would post the record half-made; those read before stay.
+    db::TRecordEdit record(ds);
+    ReadRecord(FImpCols);
+    record.Commit();
     if (!FAppendMode) ds->Next();
   }
 }

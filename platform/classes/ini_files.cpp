@@ -1,5 +1,6 @@
 #include "platform/classes/ini_files.h"
 
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/exceptions.h"
@@ -382,12 +383,11 @@ namespace {
 // Lists the key lines of one section of the file, each as `line(key, value)`.
 template <class Line>
 void ListSection(const String& file_name, const String& section, ui::TStrings& strings, Line line) {
-  strings.BeginUpdate();
+  const ui::TUpdateLock update(strings);
   strings.Clear();
   const ProfileFile f(file_name);
   const int h = f.FindSection(section);
   if (h >= 0) f.ForEachKey(h, [&](const String& k, const String& v) { strings.Add(line(k, v)); });
-  strings.EndUpdate();
 }
 
 }  // namespace
@@ -397,13 +397,12 @@ void TIniFile::ReadSection(const String& section, ui::TStrings& strings) {
 }
 
 void TIniFile::ReadSections(ui::TStrings& strings) {
-  strings.BeginUpdate();
+  const ui::TUpdateLock update(strings);
   strings.Clear();
   const ProfileFile f(fileName_);
   String name;
   for (std::size_t i = 0; i < f.lines.Count(); ++i)
     if (f.IsHeader(i, &name)) strings.Add(name);
-  strings.EndUpdate();
 }
 
 void TIniFile::ReadSectionValues(const String& section, ui::TStrings& strings) {
@@ -546,28 +545,25 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
 }
 
 void TMemIniFile::ReadSection(const String& section, ui::TStrings& strings) {
-  strings.BeginUpdate();
+  const ui::TUpdateLock update(strings);
   strings.Clear();
   if (Section* s = FindSection(section))
     for (const auto& e : s->entries)
       if (!e.comment) strings.Add(e.key);
-  strings.EndUpdate();
 }
 
 void TMemIniFile::ReadSections(ui::TStrings& strings) {
-  strings.BeginUpdate();
+  const ui::TUpdateLock update(strings);
   strings.Clear();
   for (const auto& s : sections_) strings.Add(s.name);
-  strings.EndUpdate();
 }
 
 void TMemIniFile::ReadSectionValues(const String& section, ui::TStrings& strings) {
-  strings.BeginUpdate();
+  const ui::TUpdateLock update(strings);
   strings.Clear();
   if (Section* s = FindSection(section))
     for (const auto& e : s->entries)
       if (!e.comment) strings.Add(e.key + u"=" + e.value);
-  strings.EndUpdate();
 }
 
 void TMemIniFile::EraseSection(const String& section) {

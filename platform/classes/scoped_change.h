@@ -21,9 +21,11 @@ class TCleanupScope {
   TCleanupScope() : uncaught_(std::uncaught_exceptions()) {}
   TCleanupScope(const TCleanupScope&) = delete;
   TCleanupScope& operator=(const TCleanupScope&) = delete;
+  // Whether the scope is being left by an exception.
+  bool Unwinding() const { return std::uncaught_exceptions() > uncaught_; }
   template <class F>
   void Leave(F&& Cleanup) {
-    if (std::uncaught_exceptions() <= uncaught_) {
+    if (!Unwinding()) {
       std::forward<F>(Cleanup)();
       return;
     }
@@ -61,6 +63,42 @@ class TCallPair : TCleanupScope {
   ~TCallPair() noexcept(false) {
     if (target_) Leave([this] { (target_->*End)(); });
   }
+
+ private:
+  T* target_;
+};
+
+// Ends a change one of two ways: Commit when the scope ends normally, Cancel
+// when an exception leaves it, so a change that failed half way is dropped
+// rather than applied (a layout laid out, a record posted). Begin, when
+// given, starts the change now; otherwise the caller has started it (Edit,
+// Insert, Append) before building the guard. Commit() ends the change early,
+// inside the scope: when it raises, the guard cancels on the way out, as a
+// record that cannot be posted is not left in edit. A null target does
+// nothing.
+template <class T, void (T::*OnCommit)(), void (T::*OnCancel)(), void (T::*OnBegin)() = nullptr>
+class TCommitOrCancel : TCleanupScope {
+ public:
+  explicit TCommitOrCancel(T& Target) : TCommitOrCancel(&Target) {}
+  explicit TCommitOrCancel(T* Target) : target_(Target) {
+    if constexpr (OnBegin != nullptr)
+      if (target_) (target_->*OnBegin)();
+  }
+  ~TCommitOrCancel() noexcept(false) {
+    if (!target_) return;
+    T* target = target_;
+    if (Unwinding())
+      Leave([target] { (target->*OnCancel)(); });
+    else
+      (target->*OnCommit)();
+  }
+  void Commit() {
+    if (!target_) return;
+    (target_->*OnCommit)();
+    target_ = nullptr;
+  }
+  // Leaves the ending to the caller, who ends the change another way.
+  void Release() { target_ = nullptr; }
 
  private:
   T* target_;

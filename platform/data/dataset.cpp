@@ -784,24 +784,18 @@ void TDataSet::FinishAddRecord(bool AppendIt) {
 
 void TDataSet::InsertRecord(const std::vector<Variant>& Values) {
   Insert();
-  try {
-    SetFields(Values);
-    FinishAddRecord(false);
-  } catch (...) {
-    Cancel();
-    throw;
-  }
+  TRecordEdit record(this);
+  SetFields(Values);
+  FinishAddRecord(false);
+  record.Release();
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
   Append();
-  try {
-    SetFields(Values);
-    FinishAddRecord(true);
-  } catch (...) {
-    Cancel();
-    throw;
-  }
+  TRecordEdit record(this);
+  SetFields(Values);
+  FinishAddRecord(true);
+  record.Release();
 }
 
 void TDataSet::ClearFields() {

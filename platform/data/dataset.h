@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/classes/classes.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/data/db_types.h"
 #include "platform/data/fields.h"
 #include "platform/runtime/streams.h"
@@ -276,5 +277,11 @@ class TDataSet : public ui::TComponent {
   // an append or an insert into no record).
   TBookmark insertOrigin_;
 };
+
+// A record being edited or added (Edit, Insert or Append called before or
+// after building it): Commit() posts it, and a scope left by an exception
+// cancels it, also when Post itself refused it, so no record is left half
+// made in edit. Outside edit the cancel does nothing.
+using TRecordEdit = ui::TCommitOrCancel<TDataSet, &TDataSet::Post, &TDataSet::Cancel>;
 
 }  // namespace db

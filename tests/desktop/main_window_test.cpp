@@ -111,7 +111,9 @@ TEST_F(MainWindowTest, StartUpSurvivesFilesItCannotUse) {
     EXPECT_EQ(boxes[0].Caption, u"警告");
     MainFrm->Close();
     Restart();
-    if (before != "<missing>") EXPECT_EQ(rtl_test::Snapshot(state.string()), before);
+    if (before != "<missing>") {
+      EXPECT_EQ(rtl_test::Snapshot(state.string()), before);
+    }
     h->TakeMessageBoxes();
     std::filesystem::remove_all(state);
     rtl::RegistryTestClearSerialPorts();

@@ -1,25 +1,53 @@
 #!/usr/bin/env bash
-# check_library_cycles.sh SOURCE_DIR: no two libraries include each other,
-# directly or round a longer chain. One folder is one library, so the graph is
-# read from the folders: a production file in folder A that includes a header
-# in folder B is an edge A -> B. Tests, benchmarks, fuzzers and examples sit
-# above everything and are left out; the program's folder desktop/ is one
-# library like the others. Each cycle is reported as its chain of libraries
-# with one include line per edge, so the line to move is named.
+# check_library_cycles.sh SOURCE_DIR [LIBRARY_GRAPH]: no two libraries depend
+# on each other, directly or round a longer chain, by an include or by a
+# link. A library is the folder whose CMakeLists.txt defines it; a file
+# belongs to the nearest such folder above it (or to its own folder, when
+# none is known). A production file in library A that includes a header of
+# library B is an edge A -> B, and so is A linking B. LIBRARY_GRAPH (written
+# by tests/tree/CMakeLists.txt: target, folder, linked targets) adds the
+# links; each include must then have a link behind it, directly or through
+# what A links, or the program links only by luck. Tests, benchmarks, fuzzers
+# and examples sit above everything and are left out. Each cycle is reported
+# as its chain of libraries with one line per edge, so the line to move is
+# named.
 set -euo pipefail
 src="$1"
+graph_file="${2:-}"
+# shellcheck source=tests/tree/tree_sources.sh
+. "$(dirname "$0")/tree_sources.sh"
 cd "$src"
-if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-  list() { git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.c' '*.cpp' '*.cxx'; }
-else
-  list() { find . -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' -o -name '*.cxx' \) \
-    -print | sed 's|^\./||' | sort; }
-fi
 # One grep over the tree; python3 builds the graph and finds the cycles.
-list | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | tr '\n' '\0' \
+tree_sources | grep -vE '^(build|build-[^/]*|tests|bench|fuzz|examples)/' | tr '\n' '\0' \
   | { xargs -0 -r grep -nHE '^\s*#\s*include\s+"[^"]+"' -- || true; } \
-  | python3 -c '
+  | JQ_LIBRARY_GRAPH="$graph_file" python3 -c '
 import os, re, sys
+
+TOP = re.compile(r"^(tests|bench|fuzz|examples|build[^/]*)(/|$)")
+libraries = {}  # folder -> names of the targets defined there
+target_folder = {}
+links = {}  # folder -> linked targets
+graph_path = os.environ.get("JQ_LIBRARY_GRAPH", "")
+if graph_path and os.path.exists(graph_path):
+    for row in open(graph_path, encoding="utf-8"):
+        parts = row.rstrip("\n").split("\t")
+        if len(parts) < 2 or TOP.match(parts[1]):
+            continue
+        name, folder = parts[0], parts[1] or "."
+        libraries.setdefault(folder, set()).add(name)
+        target_folder[name] = folder
+        links.setdefault(folder, set()).update((parts[2] if len(parts) > 2 else "").split())
+elif graph_path:
+    print("library graph %s missing: links are not read" % graph_path)
+
+def library_of(folder):
+    probe = folder
+    while True:
+        if probe in libraries:
+            return probe
+        if probe in (".", ""):
+            return folder
+        probe = os.path.dirname(probe) or "."
 
 edges = {}  # (from, to) -> first include line seen
 graph = {}
@@ -28,13 +56,43 @@ for hit in sys.stdin:
     if not m:
         continue
     path, line, header = m.groups()
-    src, dst = os.path.dirname(path) or ".", os.path.dirname(header) or "."
+    src = library_of(os.path.dirname(path) or ".")
+    dst = library_of(os.path.dirname(header) or ".")
     graph.setdefault(src, set())
     if src == dst:
         continue
     graph[src].add(dst)
     graph.setdefault(dst, set())
     edges.setdefault((src, dst), "%s:%s: #include \"%s\"" % (path, line, header))
+
+# The links, as edges between library folders.
+link_graph = {}
+for folder, names in links.items():
+    for name in names:
+        to = target_folder.get(name)
+        if to is None or to == folder:
+            continue
+        link_graph.setdefault(folder, set()).add(to)
+        graph.setdefault(folder, set()).add(to)
+        graph.setdefault(to, set())
+        edges.setdefault((folder, to), "%s/CMakeLists.txt: links %s" % (folder, name))
+
+def linked(a, b):
+    seen, todo = {a}, [a]
+    while todo:
+        for nxt in link_graph.get(todo.pop(), ()):
+            if nxt == b:
+                return True
+            if nxt not in seen:
+                seen.add(nxt)
+                todo.append(nxt)
+    return False
+
+unlinked = []
+if libraries:
+    for (a, b), where in sorted(edges.items()):
+        if a in libraries and b in libraries and "#include" in where and not linked(a, b):
+            unlinked.append("  %s (%s does not link %s)" % (where, a, b))
 
 # Strongly connected components (Tarjan, iterative): every component of more
 # than one library holds at least one cycle.
@@ -93,19 +151,15 @@ def shortest_cycle(start, members):
         queue = nxt_queue
     return [start]
 
-# The socket handler opens a SOCKS proxy of its own and the SOCKS client
-# speaks through socket handlers: these two still include each other. Listed
-# by their exact set, so that any library joining them fails the check.
-KNOWN = [{"transport/tcp/client", "transport/tcp/proxy"}]
-
 failed = False
+if unlinked:
+    failed = True
+    print("includes with no link behind them:")
+    print("\n".join(unlinked))
 for comp in comps:
     members = set(comp)
-    if members in KNOWN:
-        print("known include cycle, still to be broken: %s" % " ".join(comp))
-        continue
     failed = True
-    print("include cycle among %d libraries: %s" % (len(comp), " ".join(comp)))
+    print("cycle among %d libraries: %s" % (len(comp), " ".join(comp)))
     # One shortest cycle through each library, each chain printed once.
     seen = set()
     for lib in comp:
@@ -119,5 +173,6 @@ for comp in comps:
             print("    " + edges[(a, b)])
 if failed:
     sys.exit(1)
-print("library cycles: no other among %d libraries, %d edges" % (len(graph), len(edges)))
+print("library cycles: none among %d libraries, %d edges (%d libraries with their links)"
+      % (len(graph), len(edges), len(libraries)))
 '

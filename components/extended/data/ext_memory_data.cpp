@@ -811,6 +811,10 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
   // data area: the filter reads it in place.
   const bool direct = CalcFieldsSize() == 0 && blobCount_ == 0 && variantCount_ == 0;
   try {
+    const ui::TScopeExit restore([&] {
+      filterBuffer_ = nullptr;
+      RestoreState(old);
+    });
     if (direct)
       filterBuffer_ = DataOf(No);
     else
@@ -821,13 +825,8 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
     }
     if (OnFilterRecord()) OnFilterRecord()(this, accept);
   } catch (...) {
-    filterBuffer_ = nullptr;
-    RestoreState(old);
     PassStorageError(std::current_exception());
-    return accept;
   }
-  filterBuffer_ = nullptr;
-  RestoreState(old);
   return accept;
 }
 

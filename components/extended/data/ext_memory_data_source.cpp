@@ -49,20 +49,6 @@ bool SupportedCopyType(TFieldType t) {
   }
 }
 
-// Suspends a dataset's controls for a scope when asked.
-class ControlsOff {
- public:
-  ControlsOff(TDataSet* D, bool Enabled) : d_(Enabled ? D : nullptr) {
-    if (d_) d_->DisableControls();
-  }
-  ~ControlsOff() {
-    if (d_) d_->EnableControls();
-  }
-
- private:
-  TDataSet* d_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- status field
@@ -211,13 +197,13 @@ int TExtMemoryData::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadMode
     TSaveLoadState& s;
     ~StateReset() { s = slsNone; }
   } reset{saveLoadState_};
-  ControlsOff sourceOff(Source, DisableAllControls);
+  const ui::TControlsDisabled<TDataSet> sourceOff(DisableAllControls ? Source : nullptr);
   if (Source->Active())
     Source->CheckBrowseMode();
   else
     Source->Open();
   TBookmark sourceMark = Source->GetBookmark();
-  ControlsOff ownOff(this, DisableAllControls);
+  const ui::TControlsDisabled<TDataSet> ownOff(DisableAllControls ? this : nullptr);
   SetFiltered(false);
   if (Mode == lmCopy) {
     Close();
@@ -230,37 +216,36 @@ int TExtMemoryData::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadMode
     Open();
   TBookmark ownMark = GetBookmark();
   if (RecordCount <= 0) Source->First();
-  ToggleFieldReadOnly(true);
-  srcAutoIncField_ = nullptr;
-  if (Mode == lmCopy)
-    for (int i = 0; i < Source->FieldCount() && !srcAutoIncField_; ++i)
-      if (Source->Fields(i)->DataType() == ftAutoInc) srcAutoIncField_ = Source->Fields(i);
-  try {
+  {
+    ToggleFieldReadOnly(true);
+    // The copy's field set-up is undone however the copy ends.
+    ui::TScopeExit copied([this] {
+      ToggleFieldReadOnly(false);
+      autoIncField_ = srcAutoIncField_ = nullptr;
+    });
+    srcAutoIncField_ = nullptr;
+    if (Mode == lmCopy)
+      for (int i = 0; i < Source->FieldCount() && !srcAutoIncField_; ++i)
+        if (Source->Fields(i)->DataType() == ftAutoInc) srcAutoIncField_ = Source->Fields(i);
     while (!Source->Eof()) {
       Append();
+      TRecordEdit record(this);
       CopyFieldValues(Source, this, true);
       if (autoIncField_ && srcAutoIncField_) {
         std::int32_t v = srcAutoIncField_->AsInteger();
         if (v > autoInc_) autoInc_ = v;
       }
       if (Mode == lmCopy && Tracking()) SetBufferStatus(ActiveBuffer(), rsOriginal);
-      Post();
+      record.Commit();
       ++count;
       if (RecordCount > 0 && count >= RecordCount) break;
       Source->Next();
     }
-  } catch (...) {
-    if (IsEditMode(State())) Cancel();
-    ToggleFieldReadOnly(false);
-    autoIncField_ = srcAutoIncField_ = nullptr;
-    throw;
   }
   if (Mode == lmCopy && Tracking()) {
     rowsOriginal_ = count;
     rowsChanged_ = rowsAffected_ = 0;
   }
-  ToggleFieldReadOnly(false);
-  autoIncField_ = srcAutoIncField_ = nullptr;
   First();
   if (BookmarkValid(ownMark)) GotoBookmark(ownMark);
   if (Source->BookmarkValid(sourceMark) && !Source->IsEmpty()) Source->GotoBookmark(sourceMark);
@@ -279,13 +264,13 @@ int TExtMemoryData::SaveToDataSet(TDataSet* Dest, int RecordCount, bool DisableA
     TSaveLoadState& s;
     ~StateReset() { s = slsNone; }
   } reset{saveLoadState_};
-  ControlsOff destOff(Dest, DisableAllControls);
+  const ui::TControlsDisabled<TDataSet> destOff(DisableAllControls ? Dest : nullptr);
   if (Dest->Active())
     Dest->CheckBrowseMode();
   else
     Dest->Open();
   TBookmark destMark = Dest->GetBookmark();
-  ControlsOff ownOff(this, DisableAllControls);
+  const ui::TControlsDisabled<TDataSet> ownOff(DisableAllControls ? this : nullptr);
   CheckBrowseMode();
   TBookmark ownMark;
   if (Tracking()) {
@@ -299,13 +284,9 @@ int TExtMemoryData::SaveToDataSet(TDataSet* Dest, int RecordCount, bool DisableA
     TRecordStatus status = static_cast<TRecordStatus>(std::max(CurrentStatus(), 0));
     if (Tracking()) FireBeforeApplyRecord(Dest, status, true);
     Dest->Append();
-    try {
-      CopyFieldValues(this, Dest, true);
-      Dest->Post();
-    } catch (...) {
-      Dest->Cancel();
-      throw;
-    }
+    TRecordEdit record(Dest);
+    CopyFieldValues(this, Dest, true);
+    record.Commit();
     ++count;
     if (Tracking()) FireAfterApplyRecord(Dest, status, true);
     if (RecordCount > 0 && count >= RecordCount) break;
@@ -395,11 +376,11 @@ bool TExtMemoryData::CopyFieldsToSource() {
 // failed copy or post leaves the source out of edit state.
 bool TExtMemoryData::WriteInSource(void (TDataSet::*open)()) {
   try {
+    TRecordEdit record(source_);
     (source_->*open)();
     if (!CopyFieldsToSource()) throw EDatabaseError(u"copy");
-    source_->Post();
+    record.Commit();
   } catch (...) {
-    if (IsEditMode(source_->State())) source_->Cancel();
     return false;
   }
   return true;
@@ -420,8 +401,8 @@ bool TExtMemoryData::DeleteInSource() {
 
 int TExtMemoryData::ApplyEachRecord() {
   int count = 0;
-  ControlsOff sourceOff(source_, true);
-  ControlsOff ownOff(this, true);
+  const ui::TControlsDisabled<TDataSet> sourceOff(source_);
+  const ui::TControlsDisabled<TDataSet> ownOff(this);
   int recNo = RecNo();
   saveLoadState_ = slsSaving;
   struct StateReset {

@@ -102,14 +102,13 @@ void TKitFrameController::RemoveControl(ui::TControl* Control) {
   FFrameList.erase(std::remove(FFrameList.begin(), FFrameList.end(), Control), FFrameList.end());
 }
 
-void TKitFrameController::Rebind(ui::TControl* Control, TKitFrameController*& Field,
-                                 TKitFrameController* Value) {
-  if (Value == Field) return;
-  if (Field) {
-    Field->RemoveControl(Control);
-    Field->RemoveFreeNotification(Control);
+void TKitFrameControllerLink::Bind(ui::TControl* Control, TKitFrameController* Value) {
+  if (Value == controller_) return;
+  if (controller_) {
+    controller_->RemoveControl(Control);
+    controller_->RemoveFreeNotification(Control);
   }
-  Field = Value;
+  controller_ = Value;
   if (Value) {
     Value->FreeNotification(Control);
     Value->AddControl(Control);

@@ -67,9 +67,6 @@ class TKitFrameController : public ui::TComponent {
 
   void AddControl(ui::TControl* Control);
   void RemoveControl(ui::TControl* Control);
-  // Moves `Control` from the controller held in `Field` to `Value`. The free
-  // notification lets the control clear `Field` when that controller goes away.
-  static void Rebind(ui::TControl* Control, TKitFrameController*& Field, TKitFrameController* Value);
   int ControlCount() const { return static_cast<int>(FFrameList.size()); }
   void BeginUpdate();
   void EndUpdate();
@@ -147,6 +144,40 @@ class TKitFrameController : public ui::TComponent {
   ui::TComponent* FRegIniFile = nullptr;
   int FUpdateCount = 0;
   std::vector<ui::TControl*> FFrameList;
+};
+
+// A control's tie to its frame controller: the controller it follows and
+// which of the controller's settings it takes. A control that follows one
+// holds a link, forwards its published properties to it, passes its
+// component notifications on and applies what Showing() gives.
+class TKitFrameControllerLink {
+ public:
+  TKitFrameController* Controller() const { return controller_; }
+  // Moves `Control` from its controller to `Value`. The free notification
+  // lets the control forget a controller that goes away (Forget).
+  void Bind(ui::TControl* Control, TKitFrameController* Value);
+  void Forget(ui::TComponent* AComponent, ui::TOperation Operation) {
+    if (Operation == ui::opRemove && AComponent == controller_) controller_ = nullptr;
+  }
+  // The control goes: the controller no longer notifies it.
+  void Release(ui::TControl* Control) {
+    if (controller_) controller_->RemoveControl(Control);
+  }
+  TKitFrameControllerNotifications Notifications() const { return notifications_; }
+  void SetNotifications(TKitFrameControllerNotifications Value) { notifications_ = Value; }
+  std::uint64_t NotificationBits() const { return notifications_.Bits(); }
+  void SetNotificationBits(std::uint64_t Bits) {
+    notifications_ = TKitFrameControllerNotifications::FromBits(Bits);
+  }
+  // The controller when it shows frames: what the control then applies.
+  TKitFrameController* Showing() const {
+    return controller_ && controller_->FrameVisible() ? controller_ : nullptr;
+  }
+  bool Takes(TKitFrameControllerNotification Setting) const { return notifications_.Contains(Setting); }
+
+ private:
+  TKitFrameController* controller_ = nullptr;
+  TKitFrameControllerNotifications notifications_ = fccAll;
 };
 
 }  // namespace kit

@@ -80,7 +80,7 @@ TKitCustomPanel::TKitCustomPanel(ui::TComponent* AOwner) : ui::TPanel(AOwner) {
 
 TKitCustomPanel::~TKitCustomPanel() {
   BeginDestroy();
-  if (FFrameController) FFrameController->RemoveControl(this);
+  FFrameLink.Release(this);
   FDockManager.reset();
 }
 
@@ -365,28 +365,26 @@ void TKitCustomPanel::WndProc(ui::TMessage& Message) {
 
 void TKitCustomPanel::Notification(ui::TComponent* AComponent, ui::TOperation Operation) {
   ui::TPanel::Notification(AComponent, Operation);
-  if (Operation == ui::opRemove && AComponent == FFrameController) FFrameController = nullptr;
+  FFrameLink.Forget(AComponent, Operation);
 }
 
-void TKitCustomPanel::SetFrameController(TKitFrameController* Value) {
-  TKitFrameController::Rebind(this, FFrameController, Value);
-}
+void TKitCustomPanel::SetFrameController(TKitFrameController* Value) { FFrameLink.Bind(this, Value); }
 
 void TKitCustomPanel::FrameControllerChanged(TKitFrameController*) { ApplyFrameController(); }
 
 void TKitCustomPanel::ApplyFrameController() {
-  TKitFrameController* fc = FFrameController;
-  if (!fc || !fc->FrameVisible()) return;
-  const auto& n = FFrameControllerNotifications;
-  if (n.Contains(fcpFrameStyle)) SetBorderOuter(fc->FrameStyle());
-  if (n.Contains(fcpFrameSides)) SetBorderSides(fc->FrameSides());
-  if (n.Contains(fcpFrameColor)) {
+  TKitFrameController* fc = FFrameLink.Showing();
+  if (!fc) return;
+  const TKitFrameControllerLink& n = FFrameLink;
+  if (n.Takes(fcpFrameStyle)) SetBorderOuter(fc->FrameStyle());
+  if (n.Takes(fcpFrameSides)) SetBorderSides(fc->FrameSides());
+  if (n.Takes(fcpFrameColor)) {
     SetFlatColor(fc->FrameColor());
     SetFlatColorAdjustment(0);
   }
-  if (n.Contains(fcpColor)) SetColor(fc->Color());
-  if (n.Contains(fcpParentColor)) SetParentColor(fc->ParentColor());
-  if (n.Contains(fcpColor)) {
+  if (n.Takes(fcpColor)) SetColor(fc->Color());
+  if (n.Takes(fcpParentColor)) SetParentColor(fc->ParentColor());
+  if (n.Takes(fcpColor)) {
     SetBorderHighlight(LightenColor(Color(), 100));
     SetBorderShadow(DarkenColor(Color(), 50));
   }

@@ -45,13 +45,11 @@ class TKitCustomPanel : public ui::TPanel, public IFrameControllerNotification {
   int FlatColorAdjustment() const { return FFlatColorAdjustment; }
   // Raises ERangeError beyond +-255.
   virtual void SetFlatColorAdjustment(int Value);
-  TKitFrameController* FrameController() const { return FFrameController; }
+  TKitFrameController* FrameController() const { return FFrameLink.Controller(); }
   virtual void SetFrameController(TKitFrameController* Value);
-  TKitFrameControllerNotifications FrameControllerNotifications() const {
-    return FFrameControllerNotifications;
-  }
+  TKitFrameControllerNotifications FrameControllerNotifications() const { return FFrameLink.Notifications(); }
   void SetFrameControllerNotifications(TKitFrameControllerNotifications Value) {
-    FFrameControllerNotifications = Value;
+    FFrameLink.SetNotifications(Value);
   }
   TKitGradientColorStyle GradientColorStyle() const { return FGradientColorStyle; }
   virtual void SetGradientColorStyle(TKitGradientColorStyle Value);
@@ -132,10 +130,8 @@ class TKitCustomPanel : public ui::TPanel, public IFrameControllerNotification {
  private:
   std::uint64_t BorderSidesBits() const { return FBorderSides.Bits(); }
   void SetBorderSidesBits(std::uint64_t v) { SetBorderSides(TSides::FromBits(v)); }
-  std::uint64_t NotificationBits() const { return FFrameControllerNotifications.Bits(); }
-  void SetNotificationBits(std::uint64_t v) {
-    SetFrameControllerNotifications(TKitFrameControllerNotifications::FromBits(v));
-  }
+  std::uint64_t NotificationBits() const { return FFrameLink.NotificationBits(); }
+  void SetNotificationBits(std::uint64_t v) { FFrameLink.SetNotificationBits(v); }
   void BorderChanged();
   bool VisualStyleIsGradient() const { return FVisualStyle == vsGradient; }
   int FrameExtent(TFrameStyle Style) const;
@@ -171,8 +167,7 @@ class TKitCustomPanel : public ui::TPanel, public IFrameControllerNotification {
   bool FLocked = false;
   // Saved enabled states of the children while the panel is disabled.
   std::vector<std::pair<ui::TControl*, bool>> FEnabledList;
-  TKitFrameController* FFrameController = nullptr;
-  TKitFrameControllerNotifications FFrameControllerNotifications = fccAll;
+  TKitFrameControllerLink FFrameLink;
   bool FDockSite = false;
   bool FUseDockManager = true;
   std::unique_ptr<TKitPanelDockManager> FDockManager;

@@ -110,7 +110,7 @@ TKitCustomStatusPane::TKitCustomStatusPane(ui::TComponent* AOwner) : ui::TGraphi
 
 TKitCustomStatusPane::~TKitCustomStatusPane() {
   BeginDestroy();
-  if (FFrameController) FFrameController->RemoveControl(this);
+  FFrameLink.Release(this);
   if (g_blinkList) {
     g_blinkList->Remove(this);
     if (g_blinkList->Count() == 0) {
@@ -353,26 +353,24 @@ void TKitCustomStatusPane::Dispatch(ui::TMessage& Message) {
 
 void TKitCustomStatusPane::Notification(ui::TComponent* AComponent, ui::TOperation Operation) {
   ui::TGraphicControl::Notification(AComponent, Operation);
-  if (Operation == ui::opRemove && AComponent == FFrameController) FFrameController = nullptr;
+  FFrameLink.Forget(AComponent, Operation);
 }
 
-void TKitCustomStatusPane::SetFrameController(TKitFrameController* Value) {
-  TKitFrameController::Rebind(this, FFrameController, Value);
-}
+void TKitCustomStatusPane::SetFrameController(TKitFrameController* Value) { FFrameLink.Bind(this, Value); }
 
 void TKitCustomStatusPane::FrameControllerChanged(TKitFrameController*) { ApplyFrameController(); }
 
 void TKitCustomStatusPane::ApplyFrameController() {
-  TKitFrameController* fc = FFrameController;
-  if (!fc || !fc->FrameVisible()) return;
-  const auto& n = FFrameControllerNotifications;
-  if (n.Contains(fcpFrameStyle)) SetFrameStyle(fc->FrameStyle());
-  if (n.Contains(fcpFrameColor)) {
+  TKitFrameController* fc = FFrameLink.Showing();
+  if (!fc) return;
+  const TKitFrameControllerLink& n = FFrameLink;
+  if (n.Takes(fcpFrameStyle)) SetFrameStyle(fc->FrameStyle());
+  if (n.Takes(fcpFrameColor)) {
     SetFlatColor(fc->FrameColor());
     SetFlatColorAdjustment(0);
   }
-  if (n.Contains(fcpColor)) SetFillColor(fc->Color());
-  if (n.Contains(fcpParentColor)) SetParentColor(fc->ParentColor());
+  if (n.Takes(fcpColor)) SetFillColor(fc->Color());
+  if (n.Takes(fcpParentColor)) SetParentColor(fc->ParentColor());
   Invalidate();
 }
 

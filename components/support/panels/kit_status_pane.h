@@ -97,13 +97,11 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   virtual void SetFlatColorAdjustment(int Value);
   TFrameStyle FrameStyle() const { return FFrameStyle; }
   virtual void SetFrameStyle(TFrameStyle Value);
-  TKitFrameController* FrameController() const { return FFrameController; }
+  TKitFrameController* FrameController() const { return FFrameLink.Controller(); }
   virtual void SetFrameController(TKitFrameController* Value);
-  TKitFrameControllerNotifications FrameControllerNotifications() const {
-    return FFrameControllerNotifications;
-  }
+  TKitFrameControllerNotifications FrameControllerNotifications() const { return FFrameLink.Notifications(); }
   void SetFrameControllerNotifications(TKitFrameControllerNotifications Value) {
-    FFrameControllerNotifications = Value;
+    FFrameLink.SetNotifications(Value);
   }
   bool Transparent() const { return FTransparent; }
   virtual void SetTransparent(bool Value);
@@ -135,10 +133,8 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 
  private:
-  std::uint64_t NotificationBits() const { return FFrameControllerNotifications.Bits(); }
-  void SetNotificationBits(std::uint64_t v) {
-    SetFrameControllerNotifications(TKitFrameControllerNotifications::FromBits(v));
-  }
+  std::uint64_t NotificationBits() const { return FFrameLink.NotificationBits(); }
+  void SetNotificationBits(std::uint64_t v) { FFrameLink.SetNotificationBits(v); }
   friend class TKitCustomFieldStatus;
   friend class TKitStatusPane;
   friend class TKitStatusBar;
@@ -161,8 +157,7 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   TColor FFlatColor = ui::clBtnShadow;
   int FFlatColorAdjustment = 30;
   TFrameStyle FFrameStyle = fsFlat;
-  TKitFrameController* FFrameController = nullptr;
-  TKitFrameControllerNotifications FFrameControllerNotifications = fccAll;
+  TKitFrameControllerLink FFrameLink;
   bool FTransparent = true;
   TColor FCurrentColor;
 };

@@ -6,6 +6,7 @@
 #include "components/support/ports/com_port.h"
 #include "platform/runtime/convert.h"
 #include "platform/classes/ini_files.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/rtl_string.h"
 
@@ -267,8 +268,9 @@ void TCustomComPort::StoreSettings(TStoreType StoreType, const rtl::String& Stor
 
 void TCustomComPort::LoadSettings(TStoreType StoreType, const rtl::String& LoadFrom) {
   bool failed = false;
-  BeginUpdate();
   try {
+    // An update that cannot end fails the load as well.
+    const ui::TUpdateLock update(*this);
     if (StoreType == stIniFile) {
       rtl::TIniFile ini(LoadFrom);
       ForStored(*this, [&](const TSetting& s) { s.set(*this, ini.ReadString(Name(), s.key, s.get(*this))); });
@@ -281,11 +283,6 @@ void TCustomComPort::LoadSettings(TStoreType StoreType, const rtl::String& LoadF
         throw rtl::Exception(u"no key");
       ForStored(*this, [&](const TSetting& s) { s.set(*this, RegRead(key.key, s)); });
     }
-  } catch (const std::exception&) {
-    failed = true;
-  }
-  try {
-    EndUpdate();
   } catch (const std::exception&) {
     failed = true;
   }

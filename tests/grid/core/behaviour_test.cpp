@@ -180,7 +180,9 @@ TEST_F(Behaviour, ColumnSelectCursorOnlyAtTheFootOfATitle) {
                  Case{title.Top + 1, false}}) {
     cursor = ui::crDefault;
     EXPECT_EQ(grid->SelectCursorAt({title.Left + 10, c.y}, cursor), c.expected) << c.y;
-    if (c.expected) EXPECT_EQ(cursor, crDownCurEh);
+    if (c.expected) {
+      EXPECT_EQ(cursor, crDownCurEh);
+    }
   }
   EXPECT_TRUE(grid->SelectCursorAt({indicator.Left + 3, indicator.Top + 3}, cursor));
   EXPECT_EQ(cursor, crRightCurEh);

@@ -244,7 +244,9 @@ TEST_F(LookupCellEditor, PictureOfTheOpenList) {
   const int chosen = list->Row() - list->TopDataOffset();
   EXPECT_EQ(rowColour(chosen), highlight);
   for (int i = 0; i < list->RowCount(); ++i)
-    if (i != chosen) EXPECT_NE(rowColour(i), highlight) << i;
+    if (i != chosen) {
+      EXPECT_NE(rowColour(i), highlight) << i;
+    }
   EXPECT_EQ(e->Text(), u"Cherry");
 }
 

@@ -415,7 +415,9 @@ TEST_F(KeyedGrid, ClipboardKeysNeedTheirEditAction) {
     ui::Clipboard()->SetAsText(u"before");
     Press(c.key, c.shift);
     EXPECT_EQ(ui::Clipboard()->AsText(), c.clipboard) << c.name;
-    if (c.recNo != 0) EXPECT_EQ(RecNo(), c.recNo) << c.name;
+    if (c.recNo != 0) {
+      EXPECT_EQ(RecNo(), c.recNo) << c.name;
+    }
     if (ds.State() != db::dsBrowse) ds.Post();
   }
 }

@@ -583,7 +583,9 @@ TEST_F(MousedGrid, AnImageColumnStepsOnlyThroughItsKeyItems) {
     const TPoint p = Centre(Cell(0, grid->TopDataOffset()));
     auto value = [&] {
       // Without key items nothing even starts an edit.
-      if (!col->HasKeyItems()) EXPECT_EQ(ds.State(), db::dsBrowse);
+      if (!col->HasKeyItems()) {
+        EXPECT_EQ(ds.State(), db::dsBrowse);
+      }
       if (ds.State() != db::dsBrowse) ds.Post();
       return ds.Fields(0)->AsInteger();
     };

@@ -422,8 +422,12 @@ TEST_F(FilterRow, UpFromTheFirstRecordOrCtrlUpEntersTheFilterRow) {
     grid->SetSelectedIndex(1);
     h.Key(grid, ui::VK_UP, c.shift);
     EXPECT_EQ(grid->FilterEditMode(), c.enters) << c.name;
-    if (c.enters) EXPECT_EQ(grid->FilterCol(), 1) << c.name;
-    if (c.enters) EXPECT_TRUE(Editor()->Visible()) << c.name;
+    if (c.enters) {
+      EXPECT_EQ(grid->FilterCol(), 1) << c.name;
+    }
+    if (c.enters) {
+      EXPECT_TRUE(Editor()->Visible()) << c.name;
+    }
   }
 }
 
@@ -484,8 +488,12 @@ TEST_F(TitleFilterList, ThePressedTitleButtonOpensAndClosesItsColumnsList) {
     const int before = titleClicks;
     h.Click(grid, c.at);
     EXPECT_EQ(grid->InTitleFilterListboxVisible(), c.open) << c.at.X;
-    if (c.open) EXPECT_EQ(grid->InTitleFilterListboxColumn(), Column(1));
-    if (c.at.X == centre.X) EXPECT_EQ(titleClicks, before + 1);
+    if (c.open) {
+      EXPECT_EQ(grid->InTitleFilterListboxColumn(), Column(1));
+    }
+    if (c.at.X == centre.X) {
+      EXPECT_EQ(titleClicks, before + 1);
+    }
   }
   // Without the filter in the titles there is no button.
   grid->STFilter()->SetLocation(grid::stflUnderTitleFilterEx);

@@ -259,7 +259,9 @@ TEST_F(LayoutStoreTest, RowSizesBeyondWhatAGridCanPaintAreIgnored) {
     EXPECT_EQ(grid->RowLines(), c.rowLines);
     EXPECT_EQ(Col(u"A")->InRowLinePos(), c.linePos);
     EXPECT_EQ(Col(u"A")->InRowLineHeight(), c.lineHeight);
-    if (c.rowHeight == 18) EXPECT_EQ(grid->RowHeights(grid->TitleRowCount()), rowHeight);
+    if (c.rowHeight == 18) {
+      EXPECT_EQ(grid->RowHeights(grid->TitleRowCount()), rowHeight);
+    }
   }
 }
 

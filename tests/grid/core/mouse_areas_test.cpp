@@ -102,7 +102,9 @@ TEST_F(RecordDrag, ReleasingMovesTheRecordAndCancellingDoesNot) {
     EXPECT_EQ(grid->MoveRowDest(), grid->TopDataOffset() + c.toRow) << c.name;
     if (c.end == kCancelMode) grid->Perform(ui::WM_CANCELMODE);
     if (c.end == kEscape) h.Key(grid, ui::VK_ESCAPE);
-    if (c.end != kRelease) EXPECT_EQ(grid->DBGridExState(), dgsNormal) << c.name;
+    if (c.end != kRelease) {
+      EXPECT_EQ(grid->DBGridExState(), dgsNormal) << c.name;
+    }
     h.MouseUp(grid, Indicator(c.toRow));
     EXPECT_EQ(grid->DBGridExState(), dgsNormal) << c.name;
     EXPECT_FALSE(grid->TimerActive()) << c.name;
@@ -1028,8 +1030,9 @@ TEST_F(RowPanelPresses, DraggingAPanelTitleMovesTheColumnIntoTheTargetsPlace) {
     EXPECT_EQ(grid->GridState(), gsNormal) << k.name;
     EXPECT_EQ(dragged->InRowLinePos(), k.line) << k.name;
     EXPECT_EQ(dragged->RowPlacement().Left, k.left) << k.name;
-    if (!k.cancel)
-      EXPECT_GT(column(k.pushedRight)->RowPlacement().Left, dragged->RowPlacement().Left) << k.name;
+    if (!k.cancel) {
+        EXPECT_GT(column(k.pushedRight)->RowPlacement().Left, dragged->RowPlacement().Left) << k.name;
+    }
   }
   // A drag is no title click.
   EXPECT_EQ(titleBtnClicks, 0);

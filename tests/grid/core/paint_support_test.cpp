@@ -105,8 +105,9 @@ TEST_F(PaintSupport, EdgesLandOnTheMirroredCellKeepingTheirLightAbove) {
       const QImage rtl = Edge(grid, true, flags & 1, flags & 2, flags & 4);
       for (int y = 0; y < 20; ++y)
         for (int x = 0; x < w; ++x)
-          if (x < w - 22 || x >= w - 2 || y < 2 || y >= 18)
-            ASSERT_EQ(rtl.pixel(x, y), face) << "flat " << flat << " flags " << flags << " at " << x << "," << y;
+          if (x < w - 22 || x >= w - 2 || y < 2 || y >= 18) {
+              ASSERT_EQ(rtl.pixel(x, y), face) << "flat " << flat << " flags " << flags << " at " << x << "," << y;
+          }
     }
   }
   // Flat and mirrored: the left side is lit with a trailing line, the right
@@ -221,7 +222,9 @@ TEST_F(PaintSupport, ScrolledRowsShowWhatAFullPaintShows) {
     ASSERT_FALSE(shown.isNull()) << What;
     EXPECT_EQ(shown, full) << What;
     ASSERT_FALSE(grid->painted.empty()) << What;
-    if (Partial) EXPECT_LE(grid->painted.front().Height(), 3 * rowHeight) << What;
+    if (Partial) {
+      EXPECT_LE(grid->painted.front().Height(), 3 * rowHeight) << What;
+    }
   };
   auto scroll = [&](int Code) { return [this, Code] { grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0); }; };
   // To the last shown row, then one row further twice, then back up past the top.

@@ -295,8 +295,12 @@ TEST(SplitRectDifference, CoversWhatChangedAndNotWhatStayed) {
     for (int y = -5; y < 105; y += 1)
       for (int x = -5; x < 105; x += 1) {
         const bool inA = Inside(c.a, x, y), inB = Inside(c.b, x, y);
-        if (inA != inB) ASSERT_TRUE(Covered(parts, x, y)) << c.name << " misses " << x << "," << y;
-        if (!inA && !inB) ASSERT_FALSE(Covered(parts, x, y)) << c.name << " spills to " << x << "," << y;
+        if (inA != inB) {
+          ASSERT_TRUE(Covered(parts, x, y)) << c.name << " misses " << x << "," << y;
+        }
+        if (!inA && !inB) {
+          ASSERT_FALSE(Covered(parts, x, y)) << c.name << " spills to " << x << "," << y;
+        }
       }
   }
 }

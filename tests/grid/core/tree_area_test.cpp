@@ -159,7 +159,6 @@ TEST_F(TreeArea, TheCellEditorShowsTheTreeAndItsButtonFolds) {
   grid->SetOptions(grid->Options() + grid::TDBGridOptions{grid::dgEditing});
   grid->SetFocus();
   h.ProcessEvents();
-  const ui::TRect cell = Cell(0);  // A: level 1, expanded
   const QImage plain = grid->Widget()->grab().toImage();
 
   h.Key(grid, ui::VK_F2);

@@ -184,7 +184,9 @@ TEST_F(Faces, FlatButtonWidthAndHeights) {
   EditorSystemMetrics().ScreenTextHeight = 16;
   EXPECT_EQ(ComputeFlatButtonWidth(), 11);
   SetThemesEnabled(true);
-  if (ThemesEnabled()) EXPECT_EQ(ComputeFlatButtonWidth(), 12);
+  if (ThemesEnabled()) {
+    EXPECT_EQ(ComputeFlatButtonWidth(), 12);
+  }
   SetThemesEnabled(false);
   EditorSystemMetrics().VScrollWidth = 10;
   EXPECT_EQ(ComputeFlatButtonWidth(), 10);
@@ -238,7 +240,9 @@ TEST_F(Faces, DottedLinesShareOneCheckerboardEvenWithAZeroWidthPen) {
   DrawDottedLine(b.Canvas(), Point(0, 6), 9, false, true);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 12; ++x)
-      if (Px(&b, x, y) == ColorToRGB(clBlack)) EXPECT_EQ((x + y) % 2, 0) << x << "," << y;
+      if (Px(&b, x, y) == ColorToRGB(clBlack)) {
+        EXPECT_EQ((x + y) % 2, 0) << x << "," << y;
+      }
   int dots = 0;
   for (int y = 0; y < 12; ++y) dots += Px(&b, 3, y) == ColorToRGB(clBlack);
   EXPECT_EQ(dots, 5);  // start moved one down to the checkerboard: 9 rows, 5 dots

@@ -100,7 +100,7 @@ struct EditLook : ::testing::Test {
     const TRect area = E->TextArea();
     for (int x = FromX; x < ToX; ++x)
       for (int y = area.Top + 2; y < area.Bottom - 2; ++y)
-        if (h.PixelAt(E, x, y) != ui::ColorToRGB(E->Color())) return true;
+        if (h.PixelAt(E, x, y) != static_cast<ui::TColor>(ui::ColorToRGB(E->Color()))) return true;
     return false;
   }
 };

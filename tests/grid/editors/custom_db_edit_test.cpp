@@ -9,6 +9,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/keys.h"
 
 using namespace db;
@@ -18,36 +19,14 @@ using rtl::Variant;
 
 namespace {
 
-struct DBEdit : ::testing::Test {
-  uitest::Harness h;
-  TExtMemoryData ds{nullptr};
-  TDataSource src{nullptr};
-  ui::TForm* form = nullptr;
-  TCustomDBEditEx* edit = nullptr;
-  ui::TEdit* other = nullptr;
-
+struct DBEdit : EditorFixture<TCustomDBEditEx> {
   void SetUp() override {
-    ds.FieldDefs().Add(u"A", ftInteger);
-    ds.FieldDefs().Add(u"B", ftString, 20);
-    ds.Open();
-    ds.Append();
-    ds.FieldByName(u"A")->SetAsInteger(1);
-    ds.FieldByName(u"B")->SetAsString(u"first");
-    ds.Post();
-    src.SetDataSet(&ds);
-    form = h.MakeForm<ui::TForm>();
-    edit = new TCustomDBEditEx(form);
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 120, 21);
-    other = new ui::TEdit(form);
-    other->SetParent(form);
-    other->SetBounds(10, 40, 120, 21);
+    OpenWithOneRecord({{u"A", ftInteger}, {u"B", ftString, 20}}, [this] {
+      F(u"A")->SetAsInteger(1);
+      F(u"B")->SetAsString(u"first");
+    });
+    MakeForm(120, 40);
   }
-  void Bind(const char16_t* Field) {
-    edit->SetDataSource(&src);
-    edit->SetDataField(Field);
-  }
-  TField* F(const char16_t* Name) { return ds.FieldByName(Name); }
 };
 
 TEST_F(DBEdit, TextWriteOnABrowsingDataSetEditsAndStoresAtOnce) {

@@ -13,6 +13,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/keys.h"
 #include "platform/classes/string_list.h"
 
@@ -24,31 +25,16 @@ using ui::String;
 
 namespace {
 
-struct DBComboBox : ::testing::Test {
-  uitest::Harness h;
-  TExtMemoryData ds{nullptr};
-  TDataSource src{nullptr};
-  ui::TForm* form = nullptr;
-  TDBComboBoxEx* combo = nullptr;
-  ui::TEdit* other = nullptr;
+struct DBComboBox : EditorFixture<TDBComboBoxEx> {
+  TDBComboBoxEx*& combo = edit;
 
   void SetUp() override {
-    ds.FieldDefs().Add(u"K", ftInteger);
-    ds.FieldDefs().Add(u"S", ftString, 20);
-    ds.Open();
-    ds.Append();
-    ds.FieldByName(u"K")->SetAsInteger(2);
-    ds.FieldByName(u"S")->SetAsString(u"free");
-    ds.Post();
-    src.SetDataSet(&ds);
-    form = h.MakeForm<ui::TForm>();
+    OpenWithOneRecord({{u"K", ftInteger}, {u"S", ftString, 20}}, [this] {
+      F(u"K")->SetAsInteger(2);
+      F(u"S")->SetAsString(u"free");
+    });
+    MakeForm(120, 150);
     form->SetBounds(100, 100, 300, 240);
-    combo = new TDBComboBoxEx(form);
-    combo->SetParent(form);
-    combo->SetBounds(10, 10, 120, 21);
-    other = new ui::TEdit(form);
-    other->SetParent(form);
-    other->SetBounds(10, 150, 120, 21);
   }
   void Items(std::initializer_list<const char16_t*> Texts, std::initializer_list<const char16_t*> Keys = {}) {
     ui::TStringList t, k;
@@ -57,17 +43,12 @@ struct DBComboBox : ::testing::Test {
     combo->SetItems(&t);
     combo->SetKeyItems(&k);
   }
-  void Bind(const char16_t* Field) {
-    combo->SetDataSource(&src);
-    combo->SetDataField(Field);
-  }
   void Focus() {
     h.Show(form);
     combo->SetFocus();
     h.ProcessEvents();
     ASSERT_TRUE(combo->Focused());
   }
-  TField* F(const char16_t* Name) { return ds.FieldByName(Name); }
   grid::TPopupListboxEx* List() { return combo->PopupListbox(); }
 };
 

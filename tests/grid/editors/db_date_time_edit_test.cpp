@@ -16,6 +16,7 @@
 #include "platform/runtime/format_settings.h"
 #include "platform/ui/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/grid/editors/editor_fixture.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/editors/editor_test_text.h"
@@ -48,50 +49,24 @@ class UpTakingHolder : public ui::TCustomControl, public grid::IInplaceEditHolde
   void InplaceEditKeyUp(ui::TControl*, std::uint16_t&, ui::TShiftState) override {}
 };
 
-struct DBDateTimeEdit : ::testing::Test {
-  uitest::Harness h;
+struct DBDateTimeEdit : EditorFixture<TDBDateTimeEditEx> {
   rtl::TFormatSettings saved = rtl::FormatSettings();
-  TExtMemoryData ds{nullptr};
-  TDataSource src{nullptr};
-  ui::TForm* form = nullptr;
-  TDBDateTimeEditEx* edit = nullptr;
-  ui::TEdit* other = nullptr;
 
   void SetUp() override {
     // Month-day-year with four-digit years, '/' and ':' as separators.
     rtl::FormatSettings() = rtl::TFormatSettings::Invariant();
-    ds.FieldDefs().Add(u"D", ftDateTime);
-    ds.FieldDefs().Add(u"N", ftInteger);
-    ds.Open();
-    ds.Append();
-    ds.FieldByName(u"D")->SetAsDateTime(DT(2020, 5, 6, 8, 15, 30));
-    ds.FieldByName(u"N")->SetAsInteger(1);
-    ds.Post();
-    src.SetDataSet(&ds);
-    form = h.MakeForm<ui::TForm>();
+    OpenWithOneRecord({{u"D", ftDateTime}, {u"N", ftInteger}}, [this] {
+      F(u"D")->SetAsDateTime(DT(2020, 5, 6, 8, 15, 30));
+      F(u"N")->SetAsInteger(1);
+    });
+    MakeForm(150, 220);
     form->SetBounds(100, 100, 320, 260);
-    edit = new TDBDateTimeEditEx(form);
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 150, 21);
-    other = new ui::TEdit(form);
-    other->SetParent(form);
-    other->SetBounds(10, 220, 120, 21);
   }
   void TearDown() override { rtl::FormatSettings() = saved; }
-  void Bind() {
-    edit->SetDataSource(&src);
-    edit->SetDataField(u"D");
-  }
-  void Focus() {
-    // Enters from the other edit, as a user moving in would.
-    h.Show(form);
-    other->SetFocus();
-    h.ProcessEvents();
-    edit->SetFocus();
-    h.ProcessEvents();
-    ASSERT_TRUE(edit->Focused());
-  }
-  TField* F() { return ds.FieldByName(u"D"); }
+  void Bind() { EditorFixture::Bind(u"D"); }
+  void Focus() { EnterFromOther(); }
+  using EditorFixture::F;
+  TField* F() { return EditorFixture::F(u"D"); }
   rtl::TDateTime Value() { return edit->Value().AsDateTime(); }
   void Caret(int At) {
     edit->SetSelStart(At);

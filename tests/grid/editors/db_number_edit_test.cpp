@@ -12,6 +12,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/editors/editor_test_text.h"
 
@@ -25,44 +26,15 @@ namespace {
 
 
 
-struct DBNumberEdit : ::testing::Test {
-  uitest::Harness h;
-  TExtMemoryData ds{nullptr};
-  TDataSource src{nullptr};
-  ui::TForm* form = nullptr;
-  TDBNumberEditEx* edit = nullptr;
-  ui::TEdit* other = nullptr;
-
+struct DBNumberEdit : EditorFixture<TDBNumberEditEx> {
   void SetUp() override {
-    ds.FieldDefs().Add(u"F", ftFloat);
-    ds.FieldDefs().Add(u"I", ftInteger);
-    ds.Open();
-    ds.Append();
-    ds.FieldByName(u"F")->SetAsFloat(12.5);
-    ds.Post();
-    src.SetDataSet(&ds);
-    form = h.MakeForm<ui::TForm>();
+    OpenWithOneRecord({{u"F", ftFloat}, {u"I", ftInteger}}, [this] { F(u"F")->SetAsFloat(12.5); });
+    MakeForm(120, 200, [](TDBNumberEditEx* e) { e->SetFormatSettings(Settings()); });
     form->SetBounds(100, 100, 320, 240);
-    edit = new TDBNumberEditEx(form);
-    edit->SetFormatSettings(Settings());
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 120, 21);
-    other = new ui::TEdit(form);
-    other->SetParent(form);
-    other->SetBounds(10, 200, 120, 21);
   }
-  void Bind() {
-    edit->SetDataSource(&src);
-    edit->SetDataField(u"F");
-  }
+  void Bind() { EditorFixture::Bind(u"F"); }
   void Focus() {
-    h.Show(form);
-    // Enters from the other edit, as a user moving in would.
-    other->SetFocus();
-    h.ProcessEvents();
-    edit->SetFocus();
-    h.ProcessEvents();
-    ASSERT_TRUE(edit->Focused());
+    EnterFromOther();
     ASSERT_TRUE(edit->IsFocusedEditor());
   }
   void Retype(const String& Typed) {
@@ -70,7 +42,8 @@ struct DBNumberEdit : ::testing::Test {
     h.Key(edit, ui::VK_BACK);
     h.Type(edit, Typed);
   }
-  TField* F() { return ds.FieldByName(u"F"); }
+  using EditorFixture::F;
+  TField* F() { return EditorFixture::F(u"F"); }
   grid::TPopupCalculatorEx* Calc() { return static_cast<grid::TPopupCalculatorEx*>(edit->DropDownCalculator()); }
 };
 

@@ -145,7 +145,9 @@ TEST_F(GridPaint, RightToLeftIsTheMirrorImage) {
   // The cells are painted in their own left-to-right rectangles (the canvas mirrors).
   ASSERT_FALSE(g->painted.empty());
   for (const auto& c : g->painted)
-    if (c.col == 2 && c.row == 1) EXPECT_EQ(c.rect, (ui::TRect{136, 25, 200, 49}));
+    if (c.col == 2 && c.row == 1) {
+      EXPECT_EQ(c.rect, (ui::TRect{136, 25, 200, 49}));
+    }
 }
 
 // Raised fixed cells keep their light on the screen's top left; flat ones

@@ -28,7 +28,9 @@ TEST(SetChanged, AssignsAndNotifiesOnlyOnChange) {
     EXPECT_EQ(field, c.value);
     EXPECT_EQ(calls, c.changed ? 1 : 0);
     // The handler runs after the store, so it sees the new value.
-    if (c.changed) EXPECT_EQ(seenInside, c.value);
+    if (c.changed) {
+      EXPECT_EQ(seenInside, c.value);
+    }
   }
   std::u16string text = u"a";
   int calls = 0;
@@ -89,6 +91,12 @@ struct TLockable {
   void EnableControls() { log->push_back("enable " + name); }
   void Lock() { log->push_back("lock " + name); }
   void Unlock() { log->push_back("unlock " + name); }
+  bool postRaises = false;
+  void Post() {
+    log->push_back("post " + name);
+    if (postRaises) throw std::logic_error("post " + name + " refused");
+  }
+  void Cancel() { log->push_back("cancel " + name); }
 };
 using TLockPair = ui::TCallPair<TLockable, &TLockable::Lock, &TLockable::Unlock>;
 
@@ -235,3 +243,50 @@ TEST(CleanupGuards, GuardMadeDuringUnwindingReportsItsOwnFailure) {
 }
 
 }  // namespace
+
+// A change applied on the normal path and dropped on an exception: the
+// layout lock, a record being edited.
+TEST(CleanupGuards, CommitOrCancelAppliesOnlyAChangeThatCompleted) {
+  using TEdit = ui::TCommitOrCancel<TLockable, &TLockable::Post, &TLockable::Cancel>;
+  using TLocked = ui::TCommitOrCancel<TLockable, &TLockable::Unlock, &TLockable::Cancel, &TLockable::Lock>;
+  struct Case {
+    const char* name;
+    bool bodyRaises, commitEarly, postRaises;
+    Log expected;
+  } cases[] = {
+      {"ends normally", false, false, false, {"body", "post a"}},
+      {"body raises", true, false, false, {"body", "cancel a", "caught"}},
+      {"committed early", false, true, false, {"body", "post a", "after"}},
+      // A record the dataset refuses to post is not left in edit.
+      {"commit refused", false, true, true, {"body", "post a", "cancel a", "caught"}},
+      {"commit at the end refused", false, false, true, {"body", "post a", "caught"}},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    TLockable a{&log, "a"};
+    a.postRaises = c.postRaises;
+    try {
+      TEdit edit(a);
+      log.push_back("body");
+      if (c.bodyRaises) throw std::runtime_error("body failed");
+      if (c.commitEarly) {
+        edit.Commit();
+        log.push_back("after");
+      }
+    } catch (const std::exception&) {
+      log.push_back("caught");
+    }
+    EXPECT_EQ(log, c.expected) << c.name;
+  }
+
+  // The begin form locks at once; Release leaves the ending to the caller.
+  Log log;
+  TLockable a{&log, "a"};
+  {
+    TLocked lock(a);
+    TLocked released(a);
+    released.Release();
+    TLocked none(static_cast<TLockable*>(nullptr));
+  }
+  EXPECT_EQ(log, (Log{"lock a", "lock a", "unlock a"}));
+}

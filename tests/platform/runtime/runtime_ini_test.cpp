@@ -458,3 +458,43 @@ TEST(MemIni, BinaryValuesAndTypedDefaults) {
   EXPECT_TRUE(ini.ValueExists(u"s", u"HEX"));
   EXPECT_FALSE(ini.SectionExists(u"T"));
 }
+
+// A caller's list that takes one line and refuses the next, as a full or a
+// sorted list without duplicates would. The listing raises, but the list it
+// was filling must not stay locked: a list left in update fires no change
+// handler again.
+TEST(IniFiles, ListingThatRaisesLeavesTheCallersListUnlocked) {
+  struct TRefusingList : TStringList {
+    int Add(const String& S) override {
+      if (Count() == 1) throw EStringListError(u"list full");
+      return TStringList::Add(S);
+    }
+  };
+  TempDir tmp;
+  const String file = tmp.File("list.ini");
+  AtomicWriteFile(file, "[S]\r\nA=1\r\nB=2\r\n[T]\r\nC=3\r\n");
+  TIniFile disk(file);
+  TMemIniFile mem(file);
+  const std::function<void(ui::TStrings&)> listings[] = {
+      [&](ui::TStrings& l) { disk.ReadSection(u"S", l); },
+      [&](ui::TStrings& l) { disk.ReadSections(l); },
+      [&](ui::TStrings& l) { disk.ReadSectionValues(u"S", l); },
+      [&](ui::TStrings& l) { mem.ReadSection(u"S", l); },
+      [&](ui::TStrings& l) { mem.ReadSections(l); },
+      [&](ui::TStrings& l) { mem.ReadSectionValues(u"S", l); },
+  };
+  int i = 0;
+  for (const auto& list : listings) {
+    TRefusingList lines;
+    int changes = 0;
+    lines.OnChange = [&](ui::TObject*) { ++changes; };
+    EXPECT_THROW(list(lines), EStringListError) << "listing " << i;
+    EXPECT_EQ(lines.UpdateCount(), 0) << "listing " << i;
+    EXPECT_EQ(lines.Count(), 1) << "listing " << i;
+    // Unlocked, the list reports its next change at once.
+    changes = 0;
+    lines.Clear();
+    EXPECT_EQ(changes, 1) << "listing " << i;
+    ++i;
+  }
+}

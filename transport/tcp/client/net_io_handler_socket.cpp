@@ -1,9 +1,11 @@
 #include "transport/tcp/client/net_io_handler_socket.h"
 
+#include <atomic>
+
 #include "platform/runtime/convert.h"
 #include "platform/runtime/files.h"
 #include "transport/tcp/core/net_exception.h"
-#include "transport/tcp/proxy/net_socks.h"
+#include "transport/tcp/client/net_transparent_proxy.h"
 #include "transport/tcp/stack/net_stack.h"
 #include "transport/tcp/stack/net_stack_windows.h"
 
@@ -167,10 +169,18 @@ void TNetIOHandlerSocket::SetReuseSocket(TNetReuseSocket value) {
 
 namespace net {
 
+namespace {
+std::atomic<TNetDefaultProxyMaker> defaultProxyMaker{nullptr};
+}  // namespace
+
+void SetNetDefaultProxyMaker(TNetDefaultProxyMaker Maker) { defaultProxyMaker.store(Maker); }
+
 TNetCustomTransparentProxy* TNetIOHandlerSocket::TransparentProxy() {
   if (!transparentProxy_) {
-    transparentProxy_ = NetCreate<TNetSocksInfo>(this);
-    ownsProxy_ = true;
+    if (TNetDefaultProxyMaker make = defaultProxyMaker.load()) {
+      transparentProxy_ = make(this);
+      ownsProxy_ = true;
+    }
   }
   return transparentProxy_;
 }

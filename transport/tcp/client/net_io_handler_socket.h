@@ -14,6 +14,12 @@ class TNetCustomTransparentProxy;
 
 using TNetNotifyEvent = std::function<void(ui::TObject* ASender)>;
 
+// Makes the proxy a socket handler reads when it has none. The proxy library
+// sets its SOCKS client here when it is linked in; without a maker, reading
+// answers no proxy.
+using TNetDefaultProxyMaker = TNetCustomTransparentProxy* (*)(ui::TComponent* Owner);
+void SetNetDefaultProxyMaker(TNetDefaultProxyMaker Maker);
+
 class TNetIOHandlerSocket : public TNetIOHandler {
   JQ_UI_CLASSINFO
  public:
@@ -50,7 +56,8 @@ class TNetIOHandlerSocket : public TNetIOHandler {
   TNetIPVersion IPVersion() const { return ipVersion_; }
   void SetIPVersion(TNetIPVersion value) { ipVersion_ = value; }
 
-  // Reading makes a SOCKS proxy of the handler's own when none is set. A
+  // Reading makes the default proxy (SOCKS) of the handler's own when none
+  // is set. A
   // proxy with an owner is referenced; one without is copied into a proxy
   // the handler owns.
   virtual TNetCustomTransparentProxy* TransparentProxy();

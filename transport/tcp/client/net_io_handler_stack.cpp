@@ -7,7 +7,7 @@
 #include "transport/tcp/stack/net_anti_freeze.h"
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/stack/net_stack.h"
-#include "transport/tcp/proxy/net_transparent_proxy.h"
+#include "transport/tcp/client/net_transparent_proxy.h"
 
 namespace net {
 

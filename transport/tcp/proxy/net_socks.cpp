@@ -1,6 +1,7 @@
 #include "transport/tcp/proxy/net_socks.h"
 
 #include "platform/runtime/convert.h"
+#include "transport/tcp/client/net_io_handler_socket.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
 #include "transport/tcp/proxy/net_socks_wire.h"
 #include "transport/tcp/stack/net_stack.h"
@@ -21,6 +22,11 @@ TNetBytes LoginField(const rtl::String& text) {
   if (bytes.size() > 255) bytes.resize(255);
   return bytes;
 }
+
+// A socket handler without a proxy of its own reads a SOCKS one, once this
+// library is part of the program.
+TNetCustomTransparentProxy* MakeSocksProxy(ui::TComponent* Owner) { return NetCreate<TNetSocksInfo>(Owner); }
+[[maybe_unused]] const bool kSocksIsDefaultProxy = (SetNetDefaultProxyMaker(&MakeSocksProxy), true);
 }  // namespace
 
 const ui::TClassInfo& TNetSocksInfo::StaticClassInfo() {

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/net/dynamic_library.h"
 #include "platform/runtime/exceptions.h"
 #include "transport/tcp/stack/net_stack_windows.h"
@@ -116,14 +117,6 @@ std::uint32_t CallGrowing(RecordBuffer& buffer, std::uint32_t growCode, Call cal
   return result;
 }
 
-// Closes an update of a string list or collection on every path out.
-template <class T>
-struct UpdateGuard {
-  T& target;
-  explicit UpdateGuard(T& t) : target(t) { target.BeginUpdate(); }
-  ~UpdateGuard() { target.EndUpdate(); }
-};
-
 }  // namespace
 
 namespace iphlp {
@@ -204,7 +197,7 @@ bool LocalAddressesFromAdapters(TNetStackLocalAddressList& list) {
   const bool ipv6Index = WindowsVersionAtLeast(5, 1);
   ui::TStringList masks;
   bool masksRead = false;
-  UpdateGuard<TNetStackLocalAddressList> update(list);
+  const ui::TUpdateLock update(list);
   for (const auto* adapter = buffer.As<ws::IP_ADAPTER_ADDRESSES>(); adapter; adapter = adapter->Next) {
     if (adapter->IfType == ws::WS_IF_TYPE_SOFTWARE_LOOPBACK ||
         (adapter->Flags & ws::WS_IP_ADAPTER_RECEIVE_ONLY))
@@ -247,7 +240,7 @@ void LocalIPv4FromAdapterInfo(TNetStackLocalAddressList& list) {
   if (result != ws::WS_ERROR_SUCCESS) rtl::RaiseLastOSError(result);
   ui::TStringList receiveOnly;
   if (WindowsVersionAtLeast(5, 1)) UniDirectionalAddresses(receiveOnly);
-  UpdateGuard<TNetStackLocalAddressList> update(list);
+  const ui::TUpdateLock update(list);
   for (const auto* adapter = buffer.As<ws::IP_ADAPTER_INFO>(); adapter; adapter = adapter->Next) {
     for (const ws::IP_ADDR_STRING* a = &adapter->IpAddressList; a; a = a->Next) {
       const std::string text(a->IpAddress, strnlen(a->IpAddress, sizeof a->IpAddress));

@@ -1,4 +1,4 @@
-#include "transport/tcp/proxy/net_transparent_proxy.h"
+#include "transport/tcp/client/net_transparent_proxy.h"
 
 #include "transport/tcp/core/net_exception.h"
 
