@@ -323,9 +323,7 @@ int TDBGridExSelectionRect::RecNoOf(const TBytes& Bookmark) const {
 }
 
 int TDBGridExSelectionRect::ShownOrder(const TBytes& A, const TBytes& B) const {
-  const int a = RecNoOf(A), b = RecNoOf(B);
-  if (a > 0 && b > 0) return a < b ? -1 : a > b ? 1 : 0;
-  return Compare(A, B);
+  return selection_detail::ShownOrder(FGrid->DataLink()->DataSet(), A, B);
 }
 
 TBytes TDBGridExSelectionRect::TopRow() const {

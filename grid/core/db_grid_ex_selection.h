@@ -120,9 +120,7 @@ class TDBGridExSelectionRect {
   // The record's number in the order and under the filter the dataset
   // shows now: 0 when hidden or gone, -1 when the dataset cannot tell.
   int RecNoOf(const TBytes& Bookmark) const;
-  // Two records in the order the rows show them. A sorted table's
-  // bookmarks need not follow its rows; they decide only where the
-  // dataset cannot tell its record numbers.
+  // selection_detail::ShownOrder over the grid's dataset.
   int ShownOrder(const TBytes& A, const TBytes& B) const;
   // The record's row in the link's window of buffers, -1 when not buffered.
   int BufferRowOf(const TBytes& Bookmark);
