@@ -45,6 +45,12 @@ int selection_detail::DataRowOfBookmark(TCustomDBGridEx* Grid, const TBytes& Boo
   return -1;
 }
 
+int selection_detail::ShownOrder(db::TDataSet* DataSet, const TBytes& A, const TBytes& B) {
+  const int a = DataSet->RecNoOfBookmark(A), b = DataSet->RecNoOfBookmark(B);
+  if (a > 0 && b > 0) return a < b ? -1 : a > b ? 1 : 0;
+  return DataSet->CompareBookmarks(A, B);
+}
+
 db::TDataSet* TBookmarkListEx::DataSet() const {
   TGridDataLinkEx* link = FGrid->DataLink();
   return link && link->Active() ? link->DataSet() : nullptr;

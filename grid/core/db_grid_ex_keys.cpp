@@ -13,6 +13,7 @@
 #include "grid/core/grid_group_data_tree_ex.h"
 #include "grid/core/grid_row_panel_ex.h"
 #include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/selection_internal.h"
 #include "grid/core/bookmark_list_ex.h"
 #include "grid/core/db_grid_ex_selection.h"
 #include "grid/core/db_grid_ex_clipboard.h"
@@ -152,7 +153,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
             ClearSelectionIfAsked();
           } else if (FSelecting) {
             // Stepping back towards the anchor gives up the record being left.
-            const int toAnchor = ds->CompareBookmarks(FSelectionAnchor, ds->GetBookmark());
+            const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
             if ((toAnchor < 0 && step < 0) || (toAnchor > 0 && step > 0))
               FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : false);
           } else {
@@ -167,7 +168,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
           break;
         }
         if (FOptions.Contains(dgMultiSelect) && Select && FSelecting) {
-          const int toAnchor = ds->CompareBookmarks(FSelectionAnchor, ds->GetBookmark());
+          const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
           if ((toAnchor < 0 && step > 0) || (toAnchor > 0 && step < 0) || toAnchor == 0)
             FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FBookmarks->CurrentRowSelected() : true);
         }

@@ -318,14 +318,22 @@ int TDBGridExSelectionRect::Compare(const TBytes& A, const TBytes& B) const {
   return FGrid->DataLink()->DataSet()->CompareBookmarks(A, B);
 }
 
+int TDBGridExSelectionRect::RecNoOf(const TBytes& Bookmark) const {
+  return FGrid->DataLink()->DataSet()->RecNoOfBookmark(Bookmark);
+}
+
+int TDBGridExSelectionRect::ShownOrder(const TBytes& A, const TBytes& B) const {
+  return selection_detail::ShownOrder(FGrid->DataLink()->DataSet(), A, B);
+}
+
 TBytes TDBGridExSelectionRect::TopRow() const {
   if (!DataActive()) ThrowGridOperationError("Error in TDBGridExSelectionRect.GetTopRow");
-  return Compare(FAnchor.Row, FShiftCell.Row) <= 0 ? FAnchor.Row : FShiftCell.Row;
+  return ShownOrder(FAnchor.Row, FShiftCell.Row) <= 0 ? FAnchor.Row : FShiftCell.Row;
 }
 
 TBytes TDBGridExSelectionRect::BottomRow() const {
   if (!DataActive()) ThrowGridOperationError("Error in TDBGridExSelectionRect.GetBottomRow");
-  return Compare(FAnchor.Row, FShiftCell.Row) < 0 ? FShiftCell.Row : FAnchor.Row;
+  return ShownOrder(FAnchor.Row, FShiftCell.Row) < 0 ? FShiftCell.Row : FAnchor.Row;
 }
 
 int TDBGridExSelectionRect::LeftCol() const {
@@ -352,6 +360,13 @@ bool TDBGridExSelectionRect::DataCellSelected(int DataCol, const TBytes& DataRow
     // A grouped grid shows no row for a record in a closed group.
     if (FGrid->DataGroupingWorks()) return false;
   }
+  const int anchor = RecNoOf(FAnchor.Row), shift = RecNoOf(FShiftCell.Row), row = RecNoOf(DataRow);
+  if (anchor >= 0 && shift >= 0 && row >= 0) {
+    // With a corner hidden no rows lie between the corners, and copy,
+    // clear and paste act on none.
+    if (anchor == 0 || shift == 0 || row == 0) return false;
+    return std::min(anchor, shift) <= row && row <= std::max(anchor, shift);
+  }
   return Compare(TopRow(), DataRow) <= 0 && Compare(DataRow, BottomRow()) <= 0;
 }
 
@@ -370,10 +385,14 @@ void TDBGridExSelectionRect::Select(int ACol, const TBytes& ARow, bool AddSel) {
   // The previous pair is what is on screen; an unset one covers nothing.
   const bool hadOld = oldAnchor.Col != -1;
   int oldLeft = oldAnchor.Col, oldRight = oldShift.Col;
+  bool shownAnew = false;
   if (hadOld) {
     const bool oldOneCell = oldAnchor.Col == oldShift.Col && Compare(oldAnchor.Row, oldShift.Row) == 0;
     const bool newOneRow = Compare(FAnchor.Row, FShiftCell.Row) == 0;
     const bool newOneCell = newOneRow && FAnchor.Col == FShiftCell.Col;
+    // One cell is no selection: when a drag leaves its first cell, that
+    // cell turns selected too, though it lies in both areas.
+    shownAnew = oldOneCell != newOneCell;
     const bool oldOneRow = Compare(oldAnchor.Row, oldShift.Row) == 0;
     if ((oldOneCell && newOneRow && !newOneCell) || (newOneCell && oldOneRow && !oldOneCell)) {
       oldLeft = 0;
@@ -383,7 +402,12 @@ void TDBGridExSelectionRect::Select(int ACol, const TBytes& ARow, bool AddSel) {
   if (!FGrid->HandleAllocated()) return;
   const TRect oldRect = hadOld ? CellsClientRect(oldLeft, oldRight, oldAnchor.Row, oldShift.Row) : TRect{};
   const TRect newRect = CellsClientRect(FAnchor.Col, FShiftCell.Col, FAnchor.Row, FShiftCell.Row);
-  for (const TRect& r : SplitRectDifference(oldRect, newRect)) FGrid->InvalidateRect(r);
+  if (shownAnew) {
+    FGrid->InvalidateRect(oldRect);
+    FGrid->InvalidateRect(newRect);
+  } else {
+    for (const TRect& r : SplitRectDifference(oldRect, newRect)) FGrid->InvalidateRect(r);
+  }
   sel->SelectionChanged();
 }
 
@@ -430,8 +454,8 @@ TRect TDBGridExSelectionRect::SelectionToGridRect() {
   }
   for (int row = 0; !FGrid->UsesMemTableView() && row < link->RecordCount(); ++row) {
     const TBytes bm = selection_detail::DataRowBookmark(FGrid, row);
-    if (first < 0 && Compare(bm, top) >= 0) first = row;
-    if (Compare(bm, bottom) <= 0) last = row;
+    if (first < 0 && ShownOrder(bm, top) >= 0) first = row;
+    if (ShownOrder(bm, bottom) <= 0) last = row;
   }
   if (first < 0 || last < 0) return r;
   r.Top = first + FGrid->TopDataOffset();
@@ -452,7 +476,7 @@ TRect TDBGridExSelectionRect::CellsClientRect(int Col1, int Col2, const TBytes& 
     return FGrid->CellRangeRect(FGrid->DataColToGridCol(left), std::min(row1, row2) + top,
                                 FGrid->DataColToGridCol(right), std::max(row1, row2) + top);
   }
-  const bool ordered = Compare(Row1, Row2) <= 0;
+  const bool ordered = ShownOrder(Row1, Row2) <= 0;
   const TBytes& upper = ordered ? Row1 : Row2;
   const TBytes& lower = ordered ? Row2 : Row1;
   TGridDataLinkEx* link = FGrid->DataLink();
@@ -460,12 +484,12 @@ TRect TDBGridExSelectionRect::CellsClientRect(int Col1, int Col2, const TBytes& 
   if (count == 0) return {};
   auto bookmarkAt = [&](int Row) { return selection_detail::DataRowBookmark(FGrid, Row); };
   int upperRow = 0;
-  if (Compare(upper, bookmarkAt(0)) >= 0) {
+  if (ShownOrder(upper, bookmarkAt(0)) >= 0) {
     upperRow = BufferRowOf(upper);
     if (upperRow < 0) upperRow = count;
   }
   int lowerRow = FGrid->VisibleDataRowCount();
-  if (Compare(lower, bookmarkAt(count - 1)) <= 0) {
+  if (ShownOrder(lower, bookmarkAt(count - 1)) <= 0) {
     const int at = BufferRowOf(lower);
     if (at >= 0) lowerRow = at;
   }

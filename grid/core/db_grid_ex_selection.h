@@ -118,6 +118,11 @@ class TDBGridExSelectionRect {
  private:
   bool DataActive() const;
   int Compare(const TBytes& A, const TBytes& B) const;
+  // The record's number in the order and under the filter the dataset
+  // shows now: 0 when hidden or gone, -1 when the dataset cannot tell.
+  int RecNoOf(const TBytes& Bookmark) const;
+  // selection_detail::ShownOrder over the grid's dataset.
+  int ShownOrder(const TBytes& A, const TBytes& B) const;
   // The record's row in the link's window of buffers, -1 when not buffered.
   int BufferRowOf(const TBytes& Bookmark);
 

@@ -4,6 +4,9 @@
 
 #include "grid/editor_support/bm_list.h"
 
+namespace db {
+class TDataSet;
+}
 namespace grid {
 class TCustomDBGridEx;
 }
@@ -19,5 +22,10 @@ TBytes DataRowBookmark(TCustomDBGridEx* Grid, int DataRow);
 // The data row showing a bookmark's record, the other way round; -1 where no
 // row shows it (out of the window, in a closed group, or gone).
 int DataRowOfBookmark(TCustomDBGridEx* Grid, const TBytes& Bookmark);
+
+// Two records in the order the rows show them. A sorted table's bookmarks
+// need not follow its rows; they decide only where the dataset cannot tell
+// its record numbers.
+int ShownOrder(db::TDataSet* DataSet, const TBytes& A, const TBytes& B);
 
 }  // namespace grid::selection_detail

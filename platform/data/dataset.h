@@ -84,6 +84,12 @@ class TDataSet : public ui::TComponent {
   virtual bool BookmarkValid(const TBookmark&) const { return false; }
   // 0 = same record; nullptr-like (empty) bookmarks sort first.
   virtual int CompareBookmarks(const TBookmark& A, const TBookmark& B) const;
+  // Where a bookmark's record stands in the order and under the filter
+  // shown now, as RecNo would answer there, found without moving the
+  // cursor: bookmarks need not follow that order once the records are
+  // sorted. 0 when the record is gone or hidden, -1 when the dataset
+  // cannot tell.
+  virtual int RecNoOfBookmark(const TBookmark&) { return -1; }
   int BookmarkSize() const { return bookmarkSize_; }
 
   // Fields.

@@ -1031,6 +1031,12 @@ int TExtMemoryData::CompareBookmarks(const TBookmark& A, const TBookmark& B) con
   return Sign3(ReadID(A.data()), ReadID(B.data()));
 }
 
+int TExtMemoryData::RecNoOfBookmark(const TBookmark& Bookmark) {
+  if (!BookmarkValid(Bookmark)) return 0;
+  const int pos = order_.PositionOf(RecordById(ReadID(Bookmark.data())).Number(), recordPos_);
+  return pos >= 0 && PassesFilter(pos) ? pos + 1 : 0;
+}
+
 void TExtMemoryData::GotoBookmarkRecord(const std::uint8_t* Bookmark) {
   TExtMemoryRecord r = RecordById(ReadID(Bookmark));
   if (!r) return;

@@ -105,6 +105,7 @@ class TExtMemoryData : public db::TDataSet {
 
   bool BookmarkValid(const db::TBookmark& Bookmark) const override;
   int CompareBookmarks(const db::TBookmark& A, const db::TBookmark& B) const override;
+  int RecNoOfBookmark(const db::TBookmark& Bookmark) override;
   std::unique_ptr<rtl::TStream> CreateBlobStream(db::TField* Field, db::TBlobStreamMode Mode) override;
   bool GetFieldData(db::TField* Field, void* Buffer) override;
   void PutFieldData(db::TField* Field, const void* Buffer) override;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/column_ex.h"
@@ -144,6 +146,31 @@ TEST_F(KeyedGrid, ShiftDownThreeTimesThenShiftUpLeavesThree) {
   Press(ui::VK_DOWN);
   EXPECT_EQ(grid->Bookmarks()->Count(), 0);
   EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+}
+
+// Sorted against its bookmarks, the table is walked in the order shown:
+// Shift+Down takes each record it reaches, Shift+Up gives back the last.
+TEST_F(KeyedGrid, ShiftArrowsSelectTheRowsShownInASortedTable) {
+  ds.SortOnFields(u"N", false, true);
+  ds.First();
+  Bind({dgRowSelect, dgMultiSelect});
+  auto selected = [&] {
+    const db::TBookmark here = ds.GetBookmark();
+    std::vector<int> out;
+    for (int i = 0; i < grid->Bookmarks()->Count(); ++i) {
+      ds.GotoBookmark(grid->Bookmarks()->ItemAt(i));
+      out.push_back(RecNo());
+    }
+    ds.GotoBookmark(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) Press(ui::VK_DOWN, {ui::ssShift});
+  EXPECT_EQ(RecNo(), 27);
+  EXPECT_EQ(selected(), (std::vector<int>{27, 28, 29, 30}));
+  Press(ui::VK_UP, {ui::ssShift});
+  EXPECT_EQ(RecNo(), 28);
+  EXPECT_EQ(selected(), (std::vector<int>{28, 29, 30}));
 }
 
 TEST_F(KeyedGrid, WithoutClearSelectionShiftExtensionToggles) {

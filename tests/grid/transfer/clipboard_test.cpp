@@ -357,6 +357,93 @@ TEST_F(ClipboardTest, RectangleActsOnlyBetweenItsShownCorners) {
   }
 }
 
+// A table sorted against its bookmarks: a rectangle is painted on the rows
+// between its corners as they are shown, and copy and clear act on exactly
+// those records, also once a corner has left the link's window of buffers.
+TEST_F(ClipboardTest, ASortedTablesRectangleIsPaintedOnTheRowsItActsOn) {
+  // Record N has the sort key N*17 mod 41: the places scatter the records.
+  std::vector<std::vector<Variant>> rows;
+  for (int n = 1; n <= 40; ++n)
+    rows.push_back({Variant(n), Variant(n * 17 % 41), Variant(u"s" + rtl::IntToStr(n))});
+  std::vector<int> shown(40);  // the record shown at each place
+  for (int n = 1; n <= 40; ++n) shown[static_cast<std::size_t>(n * 17 % 41 - 1)] = n;
+  const struct {
+    const char* Name;
+    bool Drag;     // else a click and Shift+Down
+    int From, To;  // places, from 0
+  } cases[] = {
+      {"dragged inside the window", true, 1, 4},
+      {"a corner out of the window", false, 1, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Build({{u"N", db::ftInteger}, {u"K", db::ftInteger}, {u"S", db::ftString, 10}}, rows);
+    ds->SortOnFields(u"K", false, false);
+    ds->First();
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+    grid->SetEditActions(TDBGridExEditActions{geaCopyEx, geaDeleteEx});
+    grid->SetBounds(0, 0, 300, 200);
+    h.Show(form);
+    const int top = grid->TopDataOffset(), colS = grid->DataColToGridCol(2), colN = grid->DataColToGridCol(0);
+    auto cellAt = [&](int Place) {
+      const ui::TRect r = grid->CellRangeRect(colS, top + Place, colS, top + Place);
+      return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    if (c.Drag) {
+      h.MouseDown(grid, cellAt(c.From));
+      for (int p = c.From + 1; p <= c.To; ++p) h.MouseMove(grid, cellAt(p), {ui::ssLeft});
+      h.MouseUp(grid, cellAt(c.To));
+    } else {
+      h.Click(grid, cellAt(c.From));
+      for (int p = c.From; p < c.To; ++p) h.Key(grid, ui::VK_DOWN, {ui::ssShift});
+    }
+    h.ProcessEvents();
+    ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+    ASSERT_EQ(ds->FieldByName(u"N")->AsInteger(), shown[static_cast<std::size_t>(c.To)]);
+    auto inside = [&](int Place) { return c.From <= Place && Place <= c.To; };
+
+    // What is painted: the S cell of a row against the N cell beside it,
+    // which no rectangle covers.
+    const int firstPlace = ds->RecNo() - 1 - (grid->Row() - top);
+    const QImage image = h.ShownImage(grid);
+    auto colour = [&](int Col, int Row) {
+      const ui::TRect r = grid->CellRangeRect(Col, Row, Col, Row);
+      std::map<QRgb, int> seen;
+      for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+        for (int x = r.Left + 2; x < r.Right - 2; ++x) ++seen[image.pixel(x, y)];
+      return std::max_element(seen.begin(), seen.end(), [](auto& A, auto& B) { return A.second < B.second; })
+          ->first;
+    };
+    ASSERT_GT(grid->VisibleDataRowCount(), 4);
+    if (!c.Drag) {
+      ASSERT_GT(firstPlace, c.From) << "the anchor is out of the window";
+    }
+    for (int row = 0; row < grid->VisibleDataRowCount(); ++row) {
+      const int place = firstPlace + row;
+      EXPECT_EQ(colour(colS, top + row) != colour(colN, top + row), inside(place))
+          << "place " << place << ", record " << shown[static_cast<std::size_t>(place)];
+    }
+
+    ui::Clipboard()->Clear();
+    h.Key(grid, 'C', {ui::ssCtrl});
+    ui::String copied = u"S";
+    for (int p = c.From; p <= c.To; ++p)
+      copied += u"\r\ns" + rtl::IntToStr(shown[static_cast<std::size_t>(p)]);
+    EXPECT_EQ(ui::Clipboard()->AsText(), copied);
+
+    h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+    EXPECT_EQ(ds->FieldByName(u"N")->AsInteger(), shown[static_cast<std::size_t>(c.To)]) << "current record";
+    const auto table = TableRows();
+    ASSERT_EQ(table.size(), 40u);
+    for (int p = 0; p < 40; ++p) {
+      const int n = shown[static_cast<std::size_t>(p)];
+      EXPECT_EQ(table[static_cast<std::size_t>(p)][0], rtl::IntToStr(n)) << "place " << p;
+      EXPECT_EQ(table[static_cast<std::size_t>(p)][2], inside(p) ? u"" : u"s" + rtl::IntToStr(n))
+          << "place " << p;
+    }
+  }
+}
+
 // Over a grouped memory table the rows of a rectangle are the rows the grid
 // shows, not the records between its corners in the dataset's order: clearing
 // it leaves alone a record of another group that lies between them there.
