@@ -424,7 +424,7 @@ void TControl::SetCursor(TCursor Value) {
   cursor_ = Value;
   if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
     if (Value == crDefault)
-      w->widget_->unsetCursor();
+      qt::ShowClassCursor(w->widget_);
     else
       w->widget_->setCursor(CursorShape(Value));
   }

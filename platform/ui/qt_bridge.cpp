@@ -8,6 +8,7 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegion>
 #include <QStringList>
@@ -18,6 +19,13 @@
 #include <tuple>
 
 namespace ui::qt {
+
+void ShowClassCursor(QWidget* Widget) {
+  if (qobject_cast<QLineEdit*>(Widget))
+    Widget->setCursor(Qt::IBeamCursor);
+  else
+    Widget->unsetCursor();
+}
 
 namespace {
 // Innermost paint first; a paint may open another one (a synchronous repaint

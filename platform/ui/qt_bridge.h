@@ -125,6 +125,10 @@ const QFont& CachedQFont(const TFont& f);
 // dialog closes, no window is active), else the main form's. A dialog made
 // transient for it stays above it (window managers keep a transient window
 // over its owner), even over a maximised one.
+// The cursor a window shows when its control asks for none of its own: an
+// edit line keeps its I-beam, which dropping the widget's cursor would lose.
+void ShowClassCursor(QWidget* Widget);
+
 QWidget* DialogOwner();
 // A dialog that belonged to Owner has closed: the command that opened it
 // goes on in Owner's name.

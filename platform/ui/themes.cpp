@@ -365,7 +365,7 @@ void ShowControlCursor(TWinControl* Control, TCursor Cursor) {
   if (Cursor == crDefault) Cursor = Control->Cursor();
   switch (Cursor) {
     case crDefault:
-      w->unsetCursor();
+      qt::ShowClassCursor(w);
       break;
     case crSizeNWSE:
       w->setCursor(Qt::SizeFDiagCursor);

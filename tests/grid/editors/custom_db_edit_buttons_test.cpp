@@ -92,7 +92,8 @@ struct EditLook : ::testing::Test {
   // The left edges of the button controls, main button first.
   std::vector<int> ButtonLefts(TCustomDBEditEx* E) {
     std::vector<int> out;
-    for (int i = 0; i < E->ButtonControlCount(); ++i) out.push_back(E->ButtonControl(i).EditButtonControl->Left());
+    for (int i = 0; i < E->ButtonControlCount(); ++i)
+      out.push_back(E->ButtonControl(i).EditButtonControl->Left());
     return out;
   }
   // Whether any pixel of the column range differs from the editor's colour.
@@ -305,6 +306,30 @@ TEST_F(EditLook, ImageTakesRoomLeftOfTheText) {
   edit->EditImage()->SetWidth(30);
   EXPECT_EQ(edit->ImageWidth(), 34);
   EXPECT_EQ(edit->TextArea().Left, 2 + 34);
+}
+
+// The arrow over the buttons and the image must not stay once the mouse is
+// back over the text: the edit window's own cursor is the I-beam.
+TEST_F(EditLook, TextAreaShowsTheIBeamAgainAfterTheMouseCrossedButtonOrImage) {
+  ui::TImageList images(form);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  edit->SetImages(&images);
+  edit->EditButton()->SetVisible(true);
+  h.Show(form);
+  const TRect area = edit->TextArea();
+  const ui::TPoint text{(area.Left + area.Right) / 2, area.Top + 3};
+  const ui::TPoint image{edit->ImageRect().Left + 2, text.Y};
+  const ui::TPoint button{edit->ButtonsRect().Left + 2, text.Y};
+  auto shapeAt = [&](ui::TPoint p) {
+    h.MouseMove(edit, p);
+    return edit->Widget()->cursor().shape();
+  };
+  EXPECT_EQ(shapeAt(text), Qt::IBeamCursor);
+  EXPECT_EQ(shapeAt(image), Qt::ArrowCursor);
+  EXPECT_EQ(shapeAt(text), Qt::IBeamCursor);
+  shapeAt(button);
+  EXPECT_EQ(shapeAt(text), Qt::IBeamCursor);
 }
 
 TEST_F(EditLook, AutoSizeFitsTheHeightToTheFontOrTallerImages) {
