@@ -487,14 +487,21 @@ void TCustomMaskEdit::ClipboardAction(std::uint32_t Msg) {
       case WM_CUT:
         e->cut();
         break;
-      case WM_PASTE:
-        if (maxLength_ > 0 && (Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT))) {
+      case WM_PASTE: {
+        if (!Clipboard()->HasFormat(CF_TEXT) && !Clipboard()->HasFormat(CF_UNICODETEXT)) break;
+        String text = Clipboard()->AsText();
+        // A one-line edit ends its text at a pasted line break, as Enter
+        // would: a break kept inside would reach a filter or a field.
+        const std::size_t lineEnd = multiLine_ ? String::npos : text.find_first_of(u"\r\n");
+        if (lineEnd != String::npos) text.resize(lineEnd);
+        if (maxLength_ > 0 || lineEnd != String::npos) {
           // Only what fits goes in, cut between characters.
-          InsertAsPasted(Clipboard()->AsText());
+          InsertAsPasted(text);
         } else {
           e->paste();
         }
         break;
+      }
       case WM_CLEAR:
         clear();
         break;

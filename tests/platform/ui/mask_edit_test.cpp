@@ -218,6 +218,27 @@ TEST_F(MaskEditTest, ALimitInBytesStopsBetweenCharacters) {
   EXPECT_EQ(edit->Text(), u"中文中文中文");
 }
 
+// A one-line edit takes a pasted text up to its first line break, with or
+// without a limit, from the keys and from its menu; the multi-line window
+// keeps the breaks.
+TEST_F(MaskEditTest, AOneLineEditPastesUpToTheFirstLineBreak) {
+  for (int limit : {0, 20}) {
+    SCOPED_TRACE(limit);
+    edit->SetMaxLength(limit);
+    for (const String& pasted : {String(u"ab\r\ncd"), String(u"ab\ncd"), String(u"ab\rcd")}) {
+      edit->SetText(u"x");
+      Select(1, 0);
+      Paste(pasted);
+      EXPECT_EQ(edit->Text(), u"xab");
+    }
+    edit->SetText(u"x");
+    Select(1, 0);
+    Clipboard()->SetAsText(u"ab\ncd");
+    Menu("edit-paste");
+    EXPECT_EQ(edit->Text(), u"xab");
+  }
+}
+
 // The window's own right-click menu changes the text as the keys do: through
 // the mask and within the limit, and its undo is the edit's.
 TEST_F(MaskEditTest, TheRightClickMenuGoesThroughTheMaskAndTheLimit) {
