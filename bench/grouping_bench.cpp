@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/rounds.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/data/data_source.h"

@@ -18,8 +18,8 @@
 #include "desktop/program_messages.h"
 #include "platform/runtime/ticks.h"
 #include "desktop/toolbar_images.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 
 namespace desktop {
 

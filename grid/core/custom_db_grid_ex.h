@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "grid/core/columns_ex_list.h"
+#include "grid/core/columns/columns_ex_list.h"
 #include "grid/core/db_grid_ex_types.h"
-#include "grid/core/head_tree_node.h"
+#include "grid/core/columns/head_tree_node.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/inplace_edit_intf_ex.h"

@@ -5,14 +5,14 @@
 // repeated values.
 #include <cmath>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/db_grid_ex_selection.h"
-#include "grid/core/selection_internal.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
+#include "grid/core/selection/selection_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
 
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_core_internal.h"

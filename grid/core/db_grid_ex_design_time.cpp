@@ -2,8 +2,8 @@
 // detail control travels with it, the designer's hit test, and the news of
 // a changed data source for the controls inside the grid.
 #include "platform/classes/scoped_change.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/classes/component_stream.h"

@@ -2,8 +2,8 @@
 // sum list, the current record's value or a fixed text), the painting of a
 // footer cell and its default drawing for drawing handlers, and the footer's
 // font and colour.
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_core_internal.h"

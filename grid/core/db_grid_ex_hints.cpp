@@ -1,11 +1,11 @@
 // Tool tips of the data grid: a title's hint text, and the whole text of a
 // title, data or footer cell laid exactly over the cell when it does not fit.
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"

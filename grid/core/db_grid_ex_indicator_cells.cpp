@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 
 #include "grid/core/db_grid_ex_indicator_title.h"
-#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"

@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "platform/classes/scoped_change.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
-#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/classes/ini_files.h"

@@ -3,12 +3,12 @@
 // colours, commands of child windows, cancel mode, and the top-left and
 // editor hooks of the base grid.
 #include "platform/classes/scoped_change.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/inplace_filter_edit_ex.h"
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/inplace_filter_edit_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"

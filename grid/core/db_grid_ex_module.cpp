@@ -1,6 +1,6 @@
 #include "grid/core/db_grid_ex_module.h"
 
-#include "grid/core/column_property_interceptors.h"
+#include "grid/core/columns/column_property_interceptors.h"
 #include "grid/core/dataset_features_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_style.h"

@@ -5,14 +5,14 @@
 // the column moves and width changes the base grid reports.
 #include <algorithm>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/st_db_grid_ex_filter.h"
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
-#include "grid/core/bookmark_list_ex.h"
-#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
+#include "grid/core/selection/bookmark_list_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_core_internal.h"

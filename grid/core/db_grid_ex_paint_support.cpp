@@ -8,8 +8,8 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/core/custom_db_grid_ex.h"
 
-#include "grid/core/column_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_core_internal.h"
 #include "platform/ui/bitmap.h"

@@ -2,9 +2,9 @@
 // reactions to removed components and changed records, geometry and
 // selection queries, committing the editor's text, the previous record's
 // value, keeping the data window's position, and leaving the grid.
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"

@@ -6,17 +6,17 @@
 #include <cstdlib>
 
 #include "platform/classes/scoped_change.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "grid/core/db_grid_inplace_edit.h"
-#include "grid/core/inplace_filter_edit_ex.h"
+#include "grid/core/editing/db_grid_inplace_edit.h"
+#include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/editor_support/popup_listbox.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/data/dataset.h"

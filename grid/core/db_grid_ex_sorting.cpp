@@ -2,8 +2,8 @@
 // markers is applied to the dataset.
 #include <algorithm>
 
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "platform/ui/keys.h"

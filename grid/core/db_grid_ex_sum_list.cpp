@@ -1,7 +1,7 @@
 #include "grid/core/db_grid_ex_sum_list.h"
 
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/classes/typinfo.h"
 

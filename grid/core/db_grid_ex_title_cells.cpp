@@ -4,11 +4,11 @@
 // backgrounds of fixed cells.
 #include <algorithm>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/st_column_filter_ex.h"
-#include "grid/core/st_db_grid_ex_filter.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/st_column_filter_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"

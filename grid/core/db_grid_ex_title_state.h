@@ -2,7 +2,7 @@
 // drawing of the title's contents.
 #pragma once
 
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/db_grid_ex_types.h"
 
 namespace grid {

@@ -1,7 +1,7 @@
 #include "grid/core/grid_data_link_ex.h"
 
 #include "platform/classes/scoped_change.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/actions.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/mem_table_intf_ex.h"

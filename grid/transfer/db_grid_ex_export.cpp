@@ -1,8 +1,8 @@
 #include "grid/transfer/db_grid_ex_export.h"
 
 #include "platform/classes/scoped_change.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/memory_stream_ex.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "grid/core/column_ex.h"
+#include "grid/core/columns/column_ex.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/graphics.h"
 

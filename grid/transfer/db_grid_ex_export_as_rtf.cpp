@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
-#include "grid/core/head_tree_node.h"
+#include "grid/core/columns/head_tree_node.h"
 #include "platform/runtime/rtl_string.h"
 
 namespace grid {

@@ -1,6 +1,6 @@
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"

@@ -5,7 +5,7 @@
 // selected records or clears the selected cells.
 #pragma once
 
-#include "grid/core/db_grid_ex_clipboard.h"
+#include "grid/core/editing/db_grid_ex_clipboard.h"
 #include "grid/transfer/db_grid_ex_export.h"
 #include "grid/transfer/db_grid_ex_import.h"
 #include "platform/runtime/streams.h"

@@ -1,7 +1,7 @@
 #include "grid/transfer/db_grid_ex_import.h"
 
 #include "platform/classes/scoped_change.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/runtime/exceptions.h"

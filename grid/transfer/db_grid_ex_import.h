@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "grid/core/column_ex.h"
+#include "grid/core/columns/column_ex.h"
 #include "platform/runtime/streams.h"
 
 namespace grid {

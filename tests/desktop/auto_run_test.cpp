@@ -20,8 +20,8 @@
 #include "platform/runtime/format_settings.h"
 #include "desktop/main_form.h"
 #include "desktop/step_table.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/dialogs/db_grid_ex_find_dlg.h"
 #include "grid/core/grid_data_link_ex.h"
 

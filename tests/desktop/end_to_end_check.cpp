@@ -53,8 +53,8 @@
 
 #include "desktop/auto_form.h"
 #include "desktop/axis_form.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "desktop/board_port_form.h"
 #include "desktop/calc_form.h"
 #include "desktop/config_form.h"

@@ -20,7 +20,7 @@ GUARDS = {"platform/classes/scoped_change.h"}
 ALLOWED = {
     # A collection read from a stream stays quiet until it is destroyed:
     # ending its update would lay the grid out by columns it does not show.
-    ("grid/core/db_grid_columns_ex.cpp", "TDBGridColumnsEx::LoadFromStream"),
+    ("grid/core/columns/db_grid_columns_ex.cpp", "TDBGridColumnsEx::LoadFromStream"),
 }
 BEGINS = re.compile(r"(?:^|::)~|(?:^|::)(?:Try)?(?:BeginUpdate|LockUpdate|LockLayout|DisableControls)$")
 CALL = re.compile(r"(?<![\w~])(?:[\w\]\)]+(?:->|\.))*(BeginUpdate|DisableControls|LockUpdate)\(\);")

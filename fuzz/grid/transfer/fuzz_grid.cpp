@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/classes/string_list.h"
 #include "platform/ui/dialogs.h"

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "grid/core/column_title_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/dataset_features_ex.h"
-#include "grid/core/db_utils_ex.h"
-#include "grid/core/filter_popup_items.h"
+#include "grid/core/filters/db_utils_ex.h"
+#include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/editor_support/data_link_ex.h"
 #include "tests/grid/core/filter_table.h"

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"

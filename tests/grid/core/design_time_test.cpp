@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
-#include "grid/core/grid_row_panel_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
+#include "grid/core/panels/grid_row_panel_ex.h"
 #include "platform/classes/component_stream.h"
 #include "platform/ui/controls.h"
 #include "tests/grid/core/grid_on_form.h"

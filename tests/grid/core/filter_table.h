@@ -3,10 +3,10 @@
 #pragma once
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/st_column_filter_ex.h"
-#include "grid/core/st_db_grid_ex_filter.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/st_column_filter_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace filtertest {

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "platform/ui/forms.h"

@@ -7,12 +7,12 @@
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/st_db_grid_ex_filter.h"
-#include "grid/core/bookmark_list_ex.h"
-#include "grid/core/db_grid_ex_selection.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/selection/bookmark_list_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"

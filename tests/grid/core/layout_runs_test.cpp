@@ -2,8 +2,8 @@
 // change widens the record-number indicator and so moves every column.
 #include <gtest/gtest.h>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

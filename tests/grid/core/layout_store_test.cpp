@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/core/column_title_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/classes/ini_files.h"
 #include "platform/classes/reg_ini_file.h"

@@ -3,7 +3,7 @@
 // not flat has no frame.
 #include <gtest/gtest.h>
 
-#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "platform/ui/panels.h"
 #include "tests/grid/core/grid_on_form.h"
 

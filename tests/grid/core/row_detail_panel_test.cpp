@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "grid/core/bookmark_list_ex.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/row_detail_panel_ex.h"
+#include "grid/core/selection/bookmark_list_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 

@@ -9,11 +9,11 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
-#include "grid/core/db_grid_inplace_edit.h"
-#include "grid/core/inplace_filter_edit_ex.h"
-#include "grid/core/st_db_grid_ex_filter.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/editing/db_grid_inplace_edit.h"
+#include "grid/core/filters/inplace_filter_edit_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/editor_support/popup_listbox.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/core/grid_on_form.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "grid/core/column_ex.h"
-#include "grid/core/db_grid_columns_ex.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/dialogs/db_grid_ex_find_dlg.h"
-#include "grid/core/search_grid_text.h"
+#include "grid/core/search/search_grid_text.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/foundation/custom_grid_ex.h"

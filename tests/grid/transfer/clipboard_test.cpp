@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 
-#include "grid/core/bookmark_list_ex.h"
-#include "grid/core/db_grid_ex_selection.h"
+#include "grid/core/selection/bookmark_list_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -21,8 +21,8 @@
 #include "platform/ui/keys.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 #include "tests/grid/core/mem_table_data_set.h"
-#include "grid/core/db_grid_ex_data_groups_ex.h"
-#include "grid/core/grid_group_data_tree_ex.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "grid/core/column_title_ex.h"
-#include "grid/core/column_footer_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/transfer/db_grid_ex_export_as_rtf.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "platform/runtime/codepage.h"

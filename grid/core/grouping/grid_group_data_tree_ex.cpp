@@ -1,0 +1,559 @@
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/classes/scoped_change.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/grid_data_link_ex.h"
+#include "grid/core/mem_table_intf_ex.h"
+#include "grid/editor_support/tool_routines.h"
+#include "platform/data/dataset.h"
+
+namespace grid {
+
+using Rel = TVariantRelationshipEx;
+
+namespace {
+
+// Reads a record view for as long as it lives, also when reading fails.
+class TInstantRead {
+ public:
+  TInstantRead(IMemTableEx* Table, int View) : FTable(Table) {
+    if (FTable) FTable->InstantReadEnter(View);
+  }
+  ~TInstantRead() {
+    if (FTable) FTable->InstantReadLeave();
+  }
+  TInstantRead(const TInstantRead&) = delete;
+  TInstantRead& operator=(const TInstantRead&) = delete;
+
+ private:
+  IMemTableEx* FTable;
+};
+
+TGroupDataTreeNodeEx* AsGroupNode(TBaseTreeNodeEx* Node) { return static_cast<TGroupDataTreeNodeEx*>(Node); }
+
+// The record node of a view, halving each group's list of records, which
+// adding keeps in rising view order. Nil also where that order does not
+// hold: the caller then walks the whole tree.
+TGroupDataTreeNodeEx* SearchRecordNode(TGroupDataTreeNodeEx* Parent, int View) {
+  const int c = Parent->Count();
+  if (c == 0) return nullptr;
+  if (Parent->ChildAt(0)->NodeType() == dntDataSetRecordEx) {
+    int lo = 0, hi = c - 1;
+    while (lo <= hi) {
+      const int m = lo + (hi - lo) / 2;
+      TGroupDataTreeNodeEx* n = Parent->ChildAt(m);
+      if (n->NodeType() != dntDataSetRecordEx) return nullptr;
+      const int v = n->DataSetRecordViewNo();
+      if (v == View) return n;
+      if (v < View)
+        lo = m + 1;
+      else
+        hi = m - 1;
+    }
+    return nullptr;
+  }
+  for (int i = 0; i < c; ++i)
+    if (TGroupDataTreeNodeEx* found = SearchRecordNode(Parent->ChildAt(i), View)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+// --- nodes -------------------------------------------------------------------------------
+
+int TGroupDataTreeNodeEx::RowHeight() {
+  if (FRowHeightNeedUpdate) UpdateRowHeight();
+  return FRowHeight;
+}
+
+void TGroupDataTreeNodeEx::UpdateRowHeight() {
+  auto* tree = dynamic_cast<TGridGroupDataTreeEx*>(Owner());
+  TCustomDBGridEx* grid = tree ? tree->GridDataGroups()->DBGrid() : nullptr;
+  if (!grid) return;
+  if (FGroupDataTreeNodeType == dntDataGroupEx) {
+    SetRowHeight(grid->GroupNodeRowHeight(this));
+    return;
+  }
+  // A record is read only when its row's height depends on it.
+  if (!grid->RecordRowHeightsVary()) {
+    SetRowHeight(grid->CalcDefaultRowHeight());
+    return;
+  }
+  TInstantRead read(grid->MemTable(), FDataSetRecordViewNo);
+  SetRowHeight(grid->CalcDefaultRowHeight());
+}
+
+void TGroupDataTreeNodeEx::MarkAsRecord(int ViewRecNo, const rtl::Variant& FullKey) {
+  FDataGroup = nullptr;
+  FGroupDataTreeNodeType = dntDataSetRecordEx;
+  FDataSetRecordViewNo = ViewRecNo;
+  FFullKey = FullKey;
+  FKeyValue = rtl::Variant(ViewRecNo);
+  RowDataChanged();
+}
+
+// --- the tree ----------------------------------------------------------------------------
+
+TGridGroupDataTreeEx::TGridGroupDataTreeEx(TGridDataGroupsEx* AGridDataGroups, TTreeNodeClassEx ItemClass)
+    : TTreeListEx(std::move(ItemClass)), FGridDataGroups(AGridDataGroups) {}
+
+TGridGroupDataTreeEx::~TGridGroupDataTreeEx() { FlatVisibleList.clear(); }
+
+IMemTableEx* TGridGroupDataTreeEx::MemTable() const {
+  TCustomDBGridEx* grid = FGridDataGroups->DBGrid();
+  return grid ? grid->MemTable() : nullptr;
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::FlatVisibleNodeAt(int Index) const {
+  if (Index < 0 || Index >= FlatVisibleCount()) return nullptr;
+  return FlatVisibleList[static_cast<std::size_t>(Index)];
+}
+
+void TGridGroupDataTreeEx::ExpandedChanged(TBaseTreeNodeEx* Node) {
+  TTreeListEx::ExpandedChanged(Node);
+  if (FUpateCount == 0) RebuildFlatVisibleList();
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeToInsertForKey1(TGroupDataTreeNodeEx* ParentNode,
+                                                                   const rtl::Variant& Key1,
+                                                                   TSortOrderEx SortOrder,
+                                                                   TNodeAttachModeEx& InsertMode) {
+  const Rel afterRel = SortOrder == soAscEx ? Rel::GreaterThan : Rel::LessThan;
+  const Rel beforeRel = SortOrder == soAscEx ? Rel::LessThan : Rel::GreaterThan;
+  auto rel = [&](int i) { return CompareVariantValues(ParentNode->ChildAt(i)->KeyValue(), Key1); };
+  const int c = ParentNode->Count();
+  if (c == 0) {
+    InsertMode = naAddChildEx;
+    return nullptr;
+  }
+  if (rel(0) == afterRel) {
+    InsertMode = naInsertEx;
+    return ParentNode->ChildAt(0);
+  }
+  if (rel(c - 1) == beforeRel) {
+    InsertMode = naAddEx;
+    return ParentNode->ChildAt(c - 1);
+  }
+  int lo = 0, hi = c - 1, m = (c - 1) / 2;
+  for (;;) {
+    const Rel r = rel(m);
+    if (r == afterRel) {
+      hi = m;
+    } else if (r == beforeRel) {
+      lo = m;
+    } else {
+      InsertMode = naAddChildEx;
+      return ParentNode->ChildAt(m);
+    }
+    const int next = (lo + hi) / 2;
+    if (next == m) {
+      TGroupDataTreeNodeEx* found = ParentNode->ChildAt(m + 1);
+      InsertMode = CompareVariantValues(found->KeyValue(), Key1) == Rel::Equal ? naAddChildEx : naInsertEx;
+      return found;
+    }
+    m = next;
+  }
+}
+
+// Identical texts or integers always land in the same group, so a group
+// once found for one under its parent is found again without a search. Keys
+// of other kinds, and equal keys of different kinds, take the search.
+struct TGridGroupDataTreeEx::TGroupLookup {
+  struct PairHash {
+    template <class T>
+    std::size_t operator()(const std::pair<const void*, T>& Key) const {
+      return std::hash<T>()(Key.second) ^ (std::hash<const void*>()(Key.first) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<std::pair<const void*, String>, TGroupDataTreeNodeEx*, PairHash> Texts;
+  std::unordered_map<std::pair<const void*, std::int64_t>, TGroupDataTreeNodeEx*, PairHash> Integers;
+
+  static bool IsInteger(const rtl::Variant& K) {
+    const rtl::TVarType t = K.VarType();
+    return t == rtl::varSmallint || t == rtl::varInteger || t == rtl::varInt64;
+  }
+  TGroupDataTreeNodeEx* Find(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K) const {
+    if (K.VarType() == rtl::varUString) {
+      auto it = Texts.find({Parent, K.AsString()});
+      return it == Texts.end() ? nullptr : it->second;
+    }
+    if (IsInteger(K)) {
+      auto it = Integers.find({Parent, K.AsInt64()});
+      return it == Integers.end() ? nullptr : it->second;
+    }
+    return nullptr;
+  }
+  void Remember(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K, TGroupDataTreeNodeEx* Group) {
+    if (K.VarType() == rtl::varUString)
+      Texts.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsString()), Group);
+    else if (IsInteger(K))
+      Integers.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsInt64()), Group);
+  }
+};
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Variant& AKey) {
+  return AddRecordNode(AKey, nullptr);
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  TGroupDataTreeNodeEx* parent = Root();
+  TGroupDataTreeNodeEx* node = Root();
+  TNodeAttachModeEx mode = naAddChildEx;
+  bool making = false;
+  for (int i = 0; i < n; ++i) {
+    TGridDataGroupLevelEx* level = FGridDataGroups->ActiveGroupLevelAt(i);
+    const rtl::Variant& k = AKey[i];
+    if (!making && Lookup)
+      if (TGroupDataTreeNodeEx* known = Lookup->Find(parent, k)) {
+        parent = known;
+        continue;
+      }
+    if (!making && mode == naAddChildEx && node)
+      node = GetNodeToInsertForKey1(parent, k, level->SortOrder(), mode);
+    if (!making && mode == naAddChildEx && node) {
+      if (Lookup) Lookup->Remember(parent, k, node);
+      parent = node;
+      continue;
+    }
+    TGroupDataTreeNodeEx* group;
+    if (!making && node) {
+      group = AsGroupNode(CreateNodeApart(String(), nullptr));
+      try {
+        AddNode(group, node, mode, true);
+      } catch (...) {
+        delete group;
+        throw;
+      }
+    } else {
+      group = AsGroupNode(AddChild(String(), parent, nullptr));
+    }
+    making = true;
+    group->SetDataGroup(level);
+    group->SetNodeType(dntDataGroupEx);
+    group->SetKeyValue(k);
+    group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
+    group->RowDataChanged();
+    if (Lookup) Lookup->Remember(parent, k, group);
+    parent = group;
+  }
+  const rtl::Variant& k = AKey[n];
+  // Views come in rising order while all are added: after the last record
+  // node is where the search would place the next one.
+  if (Lookup && parent->Count() > 0) {
+    TGroupDataTreeNodeEx* last = parent->ChildAt(parent->Count() - 1);
+    if (last->NodeType() == dntDataSetRecordEx && k.VarType() == rtl::varInteger &&
+        last->DataSetRecordViewNo() < k.AsInteger())
+      return AsGroupNode(AddChild(String(), parent, nullptr));
+  }
+  TNodeAttachModeEx recordMode = naAddChildEx;
+  TGroupDataTreeNodeEx* sibling = GetNodeToInsertForKey1(parent, k, soAscEx, recordMode);
+  if (!sibling) return AsGroupNode(AddChild(String(), parent, nullptr));
+  if (recordMode == naAddChildEx) recordMode = naInsertEx;
+  TGroupDataTreeNodeEx* record = AsGroupNode(CreateNodeApart(String(), nullptr));
+  try {
+    AddNode(record, sibling, recordMode, true);
+  } catch (...) {
+    delete record;
+    throw;
+  }
+  return record;
+}
+
+void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  const int count = AIntMemTable->RecordViewCount();
+  TGroupLookup lookup;
+  for (int r = 0; r < count; ++r) {
+    TInstantRead read(AIntMemTable, r);
+    // A fresh array per record: the nodes keep their keys.
+    rtl::Variant full = rtl::VarArrayCreate(0, n);
+    for (int i = 0; i < n; ++i) full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+    full[n] = rtl::Variant(r);
+    AddRecordNode(full, &lookup)->MarkAsRecord(r, full);
+  }
+}
+
+void TGridGroupDataTreeEx::RebuildDataTree(IMemTableEx* AIntMemTable) {
+  FlatVisibleList.clear();
+  Clear();
+  Rebuild([&] {
+    if (AIntMemTable) AddAllRecords(AIntMemTable);
+  });
+}
+
+void TGridGroupDataTreeEx::RebuildDataTreeEx(IMemTableEx* AIntMemTable) {
+  Rebuild([&] {
+    DeleteRecordNodes();
+    if (AIntMemTable) AddAllRecords(AIntMemTable);
+    DeleteEmptyNodes();
+  });
+}
+
+void TGridGroupDataTreeEx::Rebuild(const std::function<void()>& Work) {
+  {
+    // Nodes went and came: the rows must not name any of the old ones.
+    ui::TScopeExit rebuild([this] { RebuildFlatVisibleList(); });
+    ui::TUpdateLock lock(*this);
+    Work();
+  }
+  // The record nodes are all new here: each measures its row when the grid
+  // first asks for it, instead of every record being read once more now.
+  UpdateGroupRowHeights(Root());
+}
+
+void TGridGroupDataTreeEx::RebuildFlatVisibleList() {
+  FlatVisibleList.clear();
+  for (TBaseTreeNodeEx* n = GetFirstVisible(); n; n = GetNextVisible(n, true))
+    FlatVisibleList.push_back(AsGroupNode(n));
+  if (TCustomDBGridEx* grid = FGridDataGroups->DBGrid()) grid->GroupingRowCountChanged();
+}
+
+void TGridGroupDataTreeEx::RenumberRecords(int From, int Delta) {
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n)) {
+    if (n->NodeType() != dntDataSetRecordEx || n->DataSetRecordViewNo() < From) continue;
+    const int view = n->DataSetRecordViewNo() + Delta;
+    n->SetDataSetRecordViewNo(view);
+    n->SetKeyValue(rtl::Variant(view));
+    rtl::Variant key = n->FullKey();
+    if (rtl::VarIsArray(key)) {
+      key[rtl::VarArrayHighBound(key)] = rtl::Variant(view);
+      n->SetFullKey(key);
+    }
+  }
+}
+
+void TGridGroupDataTreeEx::RecordInserted(int RecNum) {
+  RenumberRecords(RecNum, 1);
+  IMemTableEx* table = MemTable();
+  TCustomDBGridEx* grid = FGridDataGroups->DBGrid();
+  TGroupDataTreeNodeEx* node = nullptr;
+  bool own = false;
+  {
+    TInstantRead read(table, RecNum);
+    rtl::Variant key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+    db::TDataSet* ds = grid && grid->DataLink() ? grid->DataLink()->DataSet() : nullptr;
+    own = ds && ds->State() == db::dsInsert && table && table->CurrentRecordView() == RecNum;
+    if (own) {
+      SetDataSetkeyValue();
+      const rtl::Variant& inserting = FGridDataGroups->InsertingKeyValue();
+      if (rtl::VarIsArray(inserting)) {
+        for (int i = 0; i < rtl::VarArrayHighBound(key) && i <= rtl::VarArrayHighBound(inserting); ++i)
+          key[i] = inserting[i];
+      }
+      FGridDataGroups->SetInsertingKeyValue(rtl::Variant());
+    }
+    node = AddRecordNodeForKey(key);
+    node->MarkAsRecord(RecNum, key);
+  }
+  if (own) ExpandNodePathToView(node);
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEx::SetDataSetkeyValue() {
+  const rtl::Variant& key = FGridDataGroups->InsertingKeyValue();
+  if (!rtl::VarIsArray(key)) return;
+  for (int i = 0; i < FGridDataGroups->ActiveGroupLevelsCount() && i <= rtl::VarArrayHighBound(key); ++i) {
+    auto* column = dynamic_cast<TColumnEx*>(FGridDataGroups->ActiveGroupLevelAt(i)->Column());
+    if (db::TField* field = column ? column->Field() : nullptr) field->SetValue(key[i]);
+  }
+}
+
+void TGridGroupDataTreeEx::RecordChanged(int RecNum) {
+  TGroupDataTreeNodeEx* node = GetNodeByRecordViewNo(RecNum);
+  rtl::Variant key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+  if (!node) {
+    // A record the tree missed gets its node rather than being lost.
+    AddRecordNodeForKey(key)->MarkAsRecord(RecNum, key);
+    RebuildFlatVisibleList();
+    return;
+  }
+  if (CompareVariantValues(key, node->FullKey()) != Rel::Equal) {
+    node->SetFullKey(key);
+    UpdateRecordNodePosInTree(node);
+    RebuildFlatVisibleList();
+    return;
+  }
+  node->RowDataChanged();
+  const int i = IndexOfVisibleNode(node);
+  if (i >= 0)
+    if (TCustomDBGridEx* grid = FGridDataGroups->DBGrid()) grid->UpdateDataRowHeight(i);
+}
+
+void TGridGroupDataTreeEx::UpdateRecordNodePosInTree(TGroupDataTreeNodeEx* RecNode) {
+  const rtl::Variant key = RecNode->FullKey();
+  const int view = RecNode->DataSetRecordViewNo();
+  DeleteRecordNode(RecNode);
+  AddRecordNodeForKey(key)->MarkAsRecord(view, key);
+}
+
+void TGridGroupDataTreeEx::DeleteRecordNode(TGroupDataTreeNodeEx* RecNode) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  TGroupDataTreeNodeEx* parent = RecNode->Parent();
+  DeleteNode(RecNode, true);
+  for (int i = 0; i < n && parent && parent != Root() && parent->Count() == 0; ++i) {
+    TGroupDataTreeNodeEx* up = parent->Parent();
+    DeleteNode(parent, true);
+    parent = up;
+  }
+}
+
+void TGridGroupDataTreeEx::RecordDeleted(int RecNum) {
+  if (TGroupDataTreeNodeEx* node = GetNodeByRecordViewNo(RecNum)) DeleteRecordNode(node);
+  RenumberRecords(RecNum + 1, -1);
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEx::DeleteRecordNodes() {
+  FlatVisibleList.clear();
+  std::vector<TGroupDataTreeNodeEx*> records;
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
+    if (n->NodeType() == dntDataSetRecordEx) records.push_back(n);
+  // Last first, so that each parent's indexes stay valid for the next one.
+  for (auto it = records.rbegin(); it != records.rend(); ++it) DeleteNode(*it, false);
+  BuildChildrenIndex(Root(), true);
+  const int count = FGridDataGroups->ActiveGroupLevelsCount();
+  std::vector<TGroupDataTreeNodeEx*> stale;
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n)) {
+    if (n->NodeType() != dntDataGroupEx || n->Count() > 0) continue;
+    const int level = n->Level();
+    if (level > count || FGridDataGroups->ActiveGroupLevelAt(level - 1) != n->DataGroup()) stale.push_back(n);
+  }
+  for (auto it = stale.rbegin(); it != stale.rend(); ++it) DeleteNode(*it, false);
+  BuildChildrenIndex(Root(), true);
+}
+
+void TGridGroupDataTreeEx::DeleteEmptyNodes() {
+  FlatVisibleList.clear();
+  DeleteEmptyGroupsUnder(Root());
+}
+
+void TGridGroupDataTreeEx::DeleteEmptyGroupsUnder(TGroupDataTreeNodeEx* Parent) {
+  // Children first: a group left with only empty groups goes as well.
+  for (int i = Parent->Count() - 1; i >= 0; --i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    DeleteEmptyGroupsUnder(child);
+    if (child->Count() == 0) DeleteNode(child, true);
+  }
+}
+
+void TGridGroupDataTreeEx::DeleteRecordNodesUpToLevel(int Level) {
+  FlatVisibleList.clear();
+  if (Level <= 1) {
+    Clear();
+    return;
+  }
+  std::vector<TGroupDataTreeNodeEx*> groups;
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
+    if (n->Level() == Level && n->NodeType() == dntDataGroupEx) groups.push_back(n);
+  for (auto it = groups.rbegin(); it != groups.rend(); ++it) DeleteNode(*it, false);
+  BuildChildrenIndex(Root(), true);
+}
+
+void TGridGroupDataTreeEx::ExpandNodePathToView(TGroupDataTreeNodeEx* Node) {
+  const ui::TUpdateLock update(this);
+  for (TGroupDataTreeNodeEx* p = Node ? Node->Parent() : nullptr; p && p != Root(); p = p->Parent())
+    p->SetExpanded(true);
+}
+
+int TGridGroupDataTreeEx::CompareNodes(TBaseTreeNodeEx* Node1, TBaseTreeNodeEx* Node2, int ParamSort) {
+  auto* a = AsGroupNode(Node1);
+  auto* b = AsGroupNode(Node2);
+  if (a->NodeType() == dntDataSetRecordEx) return 0;
+  int r = 0;
+  switch (CompareVariantValues(a->KeyValue(), b->KeyValue())) {
+    case Rel::LessThan:
+      r = -1;
+      break;
+    case Rel::GreaterThan:
+      r = 1;
+      break;
+    default:
+      r = 0;
+      break;
+  }
+  return ParamSort == soDescEx ? -r : r;
+}
+
+void TGridGroupDataTreeEx::ResortLevel(int LevelIndex, TSortOrderEx SortOrder) {
+  auto compare = [this](TBaseTreeNodeEx* A, TBaseTreeNodeEx* B, int P) { return CompareNodes(A, B, P); };
+  if (LevelIndex == 0) {
+    Root()->SortData(SortOrder, false, compare);
+  } else {
+    const ui::TUpdateLock update(this);
+    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(LevelIndex); n; n = GetNextNodeAtLevel(n, LevelIndex))
+      n->SortData(SortOrder, false, compare);
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEx::SetLevelExpanded(int Level, bool Value) {
+  {
+    const ui::TUpdateLock update(this);
+    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level))
+      n->SetExpanded(Value);
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEx::CollapseLevel(int Level) { SetLevelExpanded(Level, false); }
+
+void TGridGroupDataTreeEx::ExpandLevel(int Level) { SetLevelExpanded(Level, true); }
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetFirstNodeAtLevel(int Level) {
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
+    if (n->Level() == Level) return n;
+  return nullptr;
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNextNodeAtLevel(TGroupDataTreeNodeEx* Node, int Level) {
+  for (TGroupDataTreeNodeEx* n = Node ? Next(Node) : nullptr; n && n != Root(); n = Next(n))
+    if (n->Level() == Level) return n;
+  return nullptr;
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeByRecordViewNo(int RecordViewNo) {
+  if (TGroupDataTreeNodeEx* found = SearchRecordNode(Root(), RecordViewNo)) return found;
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
+    if (n->NodeType() == dntDataSetRecordEx && n->DataSetRecordViewNo() == RecordViewNo) return n;
+  return nullptr;
+}
+
+int TGridGroupDataTreeEx::IndexOfVisibleNode(TGroupDataTreeNodeEx* Node) const {
+  auto it = std::find(FlatVisibleList.begin(), FlatVisibleList.end(), Node);
+  return it == FlatVisibleList.end() ? -1 : static_cast<int>(it - FlatVisibleList.begin());
+}
+
+int TGridGroupDataTreeEx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
+  for (std::size_t i = 0; i < FlatVisibleList.size(); ++i) {
+    const TGroupDataTreeNodeEx* n = FlatVisibleList[i];
+    if (n->NodeType() == dntDataSetRecordEx && n->DataSetRecordViewNo() == RecordViewNo)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TGridGroupDataTreeEx::UpdateAllDataRowHeights() {
+  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n)) n->UpdateRowHeight();
+}
+
+void TGridGroupDataTreeEx::UpdateGroupRowHeights(TGroupDataTreeNodeEx* Parent) {
+  // After a rebuild records lie only under the innermost groups, which hold
+  // nothing else: their thousands of nodes need not be visited.
+  if (Parent->Count() == 0 || Parent->ChildAt(0)->NodeType() != dntDataGroupEx) return;
+  for (int i = 0; i < Parent->Count(); ++i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    child->UpdateRowHeight();
+    UpdateGroupRowHeights(child);
+  }
+}
+
+}  // namespace grid

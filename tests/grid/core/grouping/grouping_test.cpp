@@ -1,0 +1,700 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_module.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
+#include "grid/core/grid_data_link_ex.h"
+#include "grid/editor_support/tool_routines.h"
+#include "platform/classes/component_stream.h"
+#include "platform/data/data_source.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/themes.h"
+#include "platform/ui/tree_view.h"
+#include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/layout_bytes.h"
+#include "tests/grid/core/mem_table_data_set.h"
+#include "tests/platform/ui/harness.h"
+
+namespace {
+
+using ui::String;
+
+using grid::TDBGridExDataGroupLevelEx;
+using grid::TGroupDataTreeNodeEx;
+using Texts = std::vector<String>;
+
+// A grid over a memory table of (City, N) records, grouped by City.
+struct Grouping : gridtest::ShownGrid {
+  gridtest::TMemTableDataSet ds;
+  db::TDataSource src{nullptr};
+
+  void Prepare() override {
+    form->SetBounds(0, 0, 420, 320);
+    grid->SetBounds(0, 0, 400, 300);
+    ds.FieldDefs().Add(u"City", db::ftString, 10);
+    ds.FieldDefs().Add(u"N", db::ftInteger);
+    ds.Open();
+    src.SetDataSet(&ds);
+    grid->SetDataSource(&src);
+  }
+
+  void Add(const String& City, int N) {
+    ds.Append();
+    ds.FieldByName(u"City")->SetAsString(City);
+    ds.FieldByName(u"N")->SetAsInteger(N);
+    ds.Post();
+  }
+  void Fill(std::initializer_list<const char16_t*> Cities) {
+    int n = 0;
+    for (const char16_t* c : Cities) Add(c, ++n);
+    ds.First();
+  }
+  TDBGridExDataGroupLevelEx* GroupBy(int ColumnIndex) {
+    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(grid->DataGrouping()->GroupLevels()->Add());
+    level->SetColumn(grid->Columns()->ColumnAt(ColumnIndex));
+    grid->DataGrouping()->SetActive(true);
+    return level;
+  }
+  grid::TGridGroupDataTreeEx* Tree() { return grid->DataGrouping()->GroupDataTree(); }
+  // "key(count)" per top-level group.
+  Texts Groups(TGroupDataTreeNodeEx* Parent = nullptr) {
+    if (!Parent) Parent = Tree()->Root();
+    Texts out;
+    for (int i = 0; i < Parent->Count(); ++i) {
+      TGroupDataTreeNodeEx* g = Parent->ChildAt(i);
+      out.push_back(rtl::VarToStr(g->KeyValue()) + u"(" + rtl::IntToStr(g->Count()) + u")");
+    }
+    return out;
+  }
+};
+
+TEST_F(Grouping, GroupsRecordsByOneTextFieldInEitherOrder) {
+  Fill({u"B", u"A", u"B", u"C"});
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  EXPECT_TRUE(grid->DataGroupingWorks());
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(2)", u"C(1)"}));
+  EXPECT_EQ(grid->ExtraFirstColumnWidth(), 18);
+  // Every group collapsed: three group rows.
+  EXPECT_EQ(grid->DataRowCount(), 3);
+  level->SetSortOrder(grid::soDescEx);
+  EXPECT_EQ(Groups(), (Texts{u"C(1)", u"B(2)", u"A(1)"}));
+  EXPECT_EQ(level->GetGroupRowText(Tree()->Root()->ChildAt(1)), u"City: B (2)");
+  // The record view of the first B stays the first of its group.
+  EXPECT_EQ(Tree()->Root()->ChildAt(1)->ChildAt(0)->DataSetRecordViewNo(), 0);
+}
+
+TEST_F(Grouping, RecordEventsKeepTheTreeInStep) {
+  Fill({u"B", u"A", u"B", u"C"});
+  GroupBy(0);
+  Tree()->ExpandLevel(1);
+  ds.SetRecNo(2);  // the A record
+  ds.Edit();
+  ds.FieldByName(u"City")->SetAsString(u"D");
+  ds.Post();
+  EXPECT_EQ(Groups(), (Texts{u"B(2)", u"C(1)", u"D(1)"}));
+  ds.SetRecNo(4);  // the C record
+  ds.Delete();
+  EXPECT_EQ(Groups(), (Texts{u"B(2)", u"D(1)"}));
+  const int row = Tree()->IndexOfVisibleRecordViewNo(0);
+  ASSERT_GE(row, 1);
+  EXPECT_EQ(Tree()->FlatVisibleNodeAt(row)->NodeType(), grid::dntDataSetRecordEx);
+}
+
+TEST_F(Grouping, AnInsertedRecordJoinsTheCurrentGroup) {
+  Fill({u"B", u"A", u"B", u"C"});
+  GroupBy(0);
+  Tree()->ExpandLevel(1);
+  ds.SetRecNo(3);  // the second B
+  grid->DataInsert();
+  EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"B");
+  ds.FieldByName(u"N")->SetAsInteger(9);
+  ds.Post();
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(3)", u"C(1)"}));
+  TGroupDataTreeNodeEx* b = Tree()->Root()->ChildAt(1);
+  EXPECT_TRUE(b->Expanded());
+  EXPECT_EQ(b->ChildAt(1)->DataSetRecordViewNo(), 2);
+  EXPECT_EQ(b->ChildAt(2)->DataSetRecordViewNo(), 3);
+}
+
+TEST_F(Grouping, RebuildingKeepsExpansionAndDropsEmptyGroups) {
+  Fill({u"B", u"A", u"B", u"C"});
+  GroupBy(0);
+  Tree()->Root()->ChildAt(0)->SetExpanded(true);  // A
+  ds.recs.erase(ds.recs.begin() + 3);             // C goes behind the grid's back
+  ds.AllChanged();
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(2)"}));
+  EXPECT_TRUE(Tree()->Root()->ChildAt(0)->Expanded());
+  EXPECT_FALSE(Tree()->Root()->ChildAt(1)->Expanded());
+}
+
+// Thousands of records in random order, grouped by a text and then an
+// integer in descending order, against a plain sort of the same keys: the
+// group order, each group's records and their order. Then the records are
+// reshuffled behind the grid's back and the kept groups must agree again.
+TEST_F(Grouping, AShuffledTableGroupsAsAPlainSortDoes) {
+  std::mt19937 random(11);
+  ds.DisableControls();
+  for (int i = 0; i < 3000; ++i) {
+    const int city = static_cast<int>(random() % 37);
+    Add(i % 97 == 0 ? String() : u"C" + rtl::IntToStr(10 + city), static_cast<int>(random() % 7));
+  }
+  ds.First();
+  ds.EnableControls();
+  grid::TGridDataGroupLevelsEx* levels = grid->DataGrouping()->GroupLevels();
+  levels->Add()->SetColumn(grid->Columns()->ColumnAt(0));
+  grid::TGridDataGroupLevelEx* byN = levels->Add();
+  byN->SetSortOrder(grid::soDescEx);
+  byN->SetColumn(grid->Columns()->ColumnAt(1));
+  grid->DataGrouping()->SetActive(true);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+
+  // "city/n: views" per innermost group, from the records as they stand.
+  auto reference = [&] {
+    std::map<String, std::map<int, Texts, std::greater<int>>> groups;
+    for (int view = 0; view < static_cast<int>(ds.recs.size()); ++view) {
+      ds.InstantReadEnter(view);
+      groups[ds.FieldByName(u"City")->AsString()][ds.FieldByName(u"N")->AsInteger()].push_back(
+          rtl::IntToStr(view));
+      ds.InstantReadLeave();
+    }
+    Texts out;
+    for (const auto& [city, ns] : groups)
+      for (const auto& [n, views] : ns) {
+        String line = city + u"/" + rtl::IntToStr(n) + u":";
+        for (const String& v : views) line += u" " + v;
+        out.push_back(line);
+      }
+    return out;
+  };
+  auto grouped = [&] {
+    Texts out;
+    TGroupDataTreeNodeEx* root = Tree()->Root();
+    for (int i = 0; i < root->Count(); ++i) {
+      TGroupDataTreeNodeEx* city = root->ChildAt(i);
+      for (int j = 0; j < city->Count(); ++j) {
+        TGroupDataTreeNodeEx* n = city->ChildAt(j);
+        String line = rtl::VarToStr(city->KeyValue()) + u"/" + rtl::VarToStr(n->KeyValue()) + u":";
+        for (int k = 0; k < n->Count(); ++k) {
+          TGroupDataTreeNodeEx* record = n->ChildAt(k);
+          EXPECT_EQ(record->NodeType(), grid::dntDataSetRecordEx);
+          // The key kept with the record is the one it was grouped under.
+          const rtl::Variant& full = record->FullKey();
+          EXPECT_TRUE(full[0] == city->KeyValue() || (full[0].IsNull() && city->KeyValue().IsNull()));
+          EXPECT_TRUE(full[1] == n->KeyValue());
+          EXPECT_TRUE(full[2] == rtl::Variant(record->DataSetRecordViewNo()));
+          line += u" " + rtl::IntToStr(record->DataSetRecordViewNo());
+        }
+        out.push_back(line);
+      }
+    }
+    return out;
+  };
+  const Texts expected = reference();
+  ASSERT_GT(expected.size(), 200u);
+  EXPECT_EQ(grouped(), expected);
+
+  Tree()->Root()->ChildAt(3)->SetExpanded(true);
+  TGroupDataTreeNodeEx* kept = Tree()->Root()->ChildAt(3);
+  std::shuffle(ds.recs.begin(), ds.recs.end(), random);
+  ds.recs.resize(2500);
+  // One city goes entirely: its group goes with all the groups under it.
+  for (int view = static_cast<int>(ds.recs.size()) - 1; view >= 0; --view) {
+    ds.InstantReadEnter(view);
+    const bool gone = ds.FieldByName(u"City")->AsString() == u"C20";
+    ds.InstantReadLeave();
+    if (gone) ds.recs.erase(ds.recs.begin() + view);
+  }
+  ds.AllChanged();
+  EXPECT_EQ(grouped(), reference());
+  EXPECT_EQ(Groups().size(), 37u);
+  EXPECT_EQ(Tree()->Root()->ChildAt(3), kept);
+  EXPECT_TRUE(kept->Expanded());
+}
+
+TEST_F(Grouping, InsertPositionAmongSiblings) {
+  GroupBy(0);
+  for (int key : {10, 20, 30}) {
+    TGroupDataTreeNodeEx* n = static_cast<TGroupDataTreeNodeEx*>(Tree()->AddChild(u"", nullptr, nullptr));
+    n->SetKeyValue(rtl::Variant(key));
+  }
+  struct Case {
+    int key;
+    int answer;
+    grid::TNodeAttachModeEx mode;
+  };
+  for (const Case& c : {Case{25, 30, grid::naInsertEx}, Case{20, 20, grid::naAddChildEx},
+                        Case{5, 10, grid::naInsertEx}, Case{35, 30, grid::naAddEx}}) {
+    grid::TNodeAttachModeEx mode = grid::naAddFirstEx;
+    TGroupDataTreeNodeEx* n =
+        Tree()->GetNodeToInsertForKey1(Tree()->Root(), rtl::Variant(c.key), grid::soAscEx, mode);
+    ASSERT_NE(n, nullptr) << c.key;
+    EXPECT_EQ(n->KeyValue().AsInteger(), c.answer) << c.key;
+    EXPECT_EQ(mode, c.mode) << c.key;
+  }
+}
+
+TEST_F(Grouping, ChangingLevelColumnsTrimsTheTree) {
+  Fill({u"B", u"A", u"B", u"C"});
+  TDBGridExDataGroupLevelEx* first = GroupBy(0);
+  TDBGridExDataGroupLevelEx* second = GroupBy(1);
+  EXPECT_EQ(Groups(Tree()->Root()->ChildAt(1)), (Texts{u"1(1)", u"3(1)"}));
+  TGroupDataTreeNodeEx* keptA = Tree()->Root()->ChildAt(0);
+  keptA->SetExpanded(true);
+  second->SetColumn(nullptr);
+  // Level-1 groups stay (with their state); only the second level went.
+  EXPECT_EQ(Tree()->Root()->ChildAt(0), keptA);
+  EXPECT_TRUE(keptA->Expanded());
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(2)", u"C(1)"}));
+  first->SetColumn(nullptr);
+  EXPECT_EQ(Tree()->Root()->Count(), 0);
+  EXPECT_FALSE(grid->DataGroupingWorks());
+  EXPECT_EQ(grid->DataRowCount(), 4);
+}
+
+TEST_F(Grouping, LevelsCanBeAssigned) {
+  Fill({u"B", u"A"});
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  level->SetColor(ui::clYellow);
+  level->SetSortOrder(grid::soDescEx);
+  level->OnGetGroupRowText = [](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String& Text) { Text = u"x"; };
+  grid::TDBGridEx other(form);
+  other.DataGrouping()->SetGroupLevels(grid->DataGrouping()->GroupLevels());
+  ASSERT_EQ(other.DataGrouping()->GroupLevels()->Count(), 1);
+  auto* copy = static_cast<TDBGridExDataGroupLevelEx*>(other.DataGrouping()->GroupLevels()->LevelAt(0));
+  EXPECT_EQ(copy->Color(), ui::clYellow);
+  EXPECT_FALSE(copy->ParentColor());
+  EXPECT_EQ(copy->SortOrder(), grid::soDescEx);
+  EXPECT_TRUE(static_cast<bool>(copy->OnGetGroupRowText));
+  grid::TDBGridExDataGroupsEx settings(&other);
+  settings.Assign(grid->DataGrouping());
+  EXPECT_TRUE(settings.Active());
+  EXPECT_EQ(settings.GroupLevels()->Count(), 1);
+}
+
+// A window layout keeps the filter row's settings and the grouping levels
+// with their columns, sort orders and fonts; what still follows its parent
+// is not written. The levels are read before the columns: the grid binds
+// them when it has finished loading.
+TEST_F(Grouping, TheLayoutKeepsTheFilterRowAndTheGroupLevels) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  using gridtest::LayoutHas;
+  const std::string plain = gridtest::LayoutBytes(form, grid);
+  for (const char* name : {"STFilter.Visible", "STFilter.Location", "STFilter.Local", "STFilter.InstantApply",
+                           "DataGrouping.Active", "DataGrouping.Font", "DataGrouping.Color"})
+    EXPECT_FALSE(LayoutHas(plain, name)) << name;
+
+  Fill({u"B", u"A"});
+  grid->Columns()->Clear();
+  for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+  grid::TSTDBGridExFilter* filter = grid->STFilter();
+  filter->SetVisible(true);
+  filter->SetLocation(grid::stflInTitleFilterEx);
+  filter->SetLocal(true);
+  filter->SetInstantApply(false);
+  grid::TDBGridExDataGroupsEx* groups = grid->DataGrouping();
+  auto* first = static_cast<TDBGridExDataGroupLevelEx*>(groups->GroupLevels()->Add());
+  first->SetColumn(grid->Columns()->ColumnAt(1));
+  first->Font()->SetSize(14);
+  auto* second = static_cast<TDBGridExDataGroupLevelEx*>(groups->GroupLevels()->Add());
+  second->SetColumn(grid->Columns()->ColumnAt(0));
+  second->SetSortOrder(grid::soDescEx);
+  groups->Font()->SetStyle(ui::TFontStyles{ui::fsBold});
+  groups->SetActive(true);
+  const std::string changed = gridtest::LayoutBytes(form, grid);
+  for (const char* name : {"STFilter.Visible", "STFilter.Location", "STFilter.Local", "STFilter.InstantApply",
+                           "DataGrouping.Active", "DataGrouping.Font.Style", "DataGrouping.GroupLevels"})
+    EXPECT_TRUE(LayoutHas(changed, name)) << name;
+  EXPECT_FALSE(LayoutHas(changed, "DataGrouping.Color"));
+
+  grid::TDBGridEx* other = gridtest::ReadIntoSecondGrid(form, grid, changed);
+
+  grid::TSTDBGridExFilter* readFilter = other->STFilter();
+  EXPECT_TRUE(readFilter->Visible());
+  EXPECT_EQ(readFilter->Location(), grid::stflInTitleFilterEx);
+  EXPECT_TRUE(readFilter->Local());
+  EXPECT_FALSE(readFilter->InstantApply());  // its own value, not Local's
+  grid::TDBGridExDataGroupsEx* readGroups = other->DataGrouping();
+  EXPECT_TRUE(readGroups->Active());
+  EXPECT_FALSE(readGroups->ParentFont());
+  EXPECT_TRUE(readGroups->Font()->Style().Contains(ui::fsBold));
+  ASSERT_EQ(readGroups->GroupLevels()->Count(), 2);
+  auto* a = static_cast<TDBGridExDataGroupLevelEx*>(readGroups->GroupLevels()->LevelAt(0));
+  auto* b = static_cast<TDBGridExDataGroupLevelEx*>(readGroups->GroupLevels()->LevelAt(1));
+  ASSERT_EQ(other->Columns()->Count(), 2);
+  EXPECT_EQ(a->Column(), other->Columns()->ColumnAt(1));
+  EXPECT_EQ(b->Column(), other->Columns()->ColumnAt(0));
+  EXPECT_EQ(a->ColumnName(), u"Column_1_N");
+  EXPECT_EQ(a->SortOrder(), grid::soAscEx);
+  EXPECT_EQ(b->SortOrder(), grid::soDescEx);
+  EXPECT_FALSE(a->ParentFont());
+  EXPECT_EQ(a->Font()->Size(), 14);
+  EXPECT_TRUE(b->ParentFont());
+  EXPECT_TRUE(b->Font()->Style().Contains(ui::fsBold));  // follows the groups' font
+  EXPECT_EQ(readGroups->ActiveGroupLevelsCount(), 2);
+  delete other;
+}
+
+TEST_F(Grouping, ARecordChangeWithoutANodeAddsIt) {
+  Fill({u"B", u"A"});
+  GroupBy(0);
+  Tree()->DeleteRecordNode(Tree()->GetNodeByRecordViewNo(1));
+  EXPECT_EQ(Groups(), (Texts{u"B(1)"}));
+  Tree()->RecordChanged(1);
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(1)"}));
+}
+
+TEST_F(Grouping, AFailedRebuildLeavesNoFreedRows) {
+  Fill({u"B", u"A", u"C"});
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  Tree()->ExpandLevel(1);
+  ASSERT_EQ(Tree()->FlatVisibleCount(), 6);
+  int calls = 0;
+  level->OnGetKeyValue = [&](grid::TCustomDBGridEx*, TDBGridExDataGroupLevelEx*, rtl::Variant&) {
+    if (++calls == 2) throw rtl::Exception(u"no key");
+  };
+  EXPECT_THROW(ds.AllChanged(), rtl::Exception);
+  // Only nodes the tree still holds are listed, and the grid paints them.
+  std::vector<grid::TBaseTreeNodeEx*> held;
+  for (auto* n = Tree()->GetFirst(); n; n = Tree()->GetNext(n)) held.push_back(n);
+  ASSERT_GT(Tree()->FlatVisibleCount(), 0);
+  for (int i = 0; i < Tree()->FlatVisibleCount(); ++i)
+    EXPECT_NE(std::find(held.begin(), held.end(), Tree()->FlatVisibleNodeAt(i)), held.end()) << i;
+  EXPECT_EQ(grid->DataRowCount(), Tree()->FlatVisibleCount());
+  grid->Repaint();
+  h.ProcessEvents();
+}
+
+TEST_F(Grouping, MoveByClampsAtTheEnds) {
+  GroupBy(0);
+  EXPECT_EQ(Tree()->FlatVisibleCount(), 0);
+  // No row to go to: nothing moves.
+  EXPECT_EQ(grid->MoveBy(1), 0);
+  EXPECT_EQ(grid->MoveBy(-1), 0);
+  Fill({u"B", u"A", u"B", u"C"});
+  ds.AllChanged();
+  Tree()->ExpandLevel(1);
+  grid->SetCurrentGroupNode(Tree()->FlatVisibleNodeAt(0), true);
+  EXPECT_EQ(grid->MoveBy(100), 6);
+  EXPECT_EQ(grid->CurGroupDataNode(), Tree()->FlatVisibleNodeAt(6));
+  EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"C");
+  EXPECT_EQ(grid->MoveBy(-2), -2);
+  EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"B");
+  EXPECT_EQ(grid->MoveBy(-100), -4);
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset());
+}
+
+// After a level is re-sorted, collapsed or expanded the current row stays
+// on the dataset's record (or on the group that now hides it), so the
+// arrow keys move from the row the user sees.
+TEST_F(Grouping, TheCurrentRowFollowsItsRecordThroughResortsAndFolding) {
+  Fill({u"B", u"A", u"B", u"C"});  // N = 1..4
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  Tree()->ExpandLevel(1);  // A, A/2, B, B/1, B/3, C, C/4
+  h.ProcessEvents();
+  auto rowNode = [&] { return Tree()->FlatVisibleNodeAt(grid->Row() - grid->TopDataOffset()); };
+  auto n = [&] { return ds.FieldByName(u"N")->AsInteger(); };
+  // The row shows the current node, and the dataset sits on its record.
+  auto expectInStep = [&](int N, const String& Group) {
+    ASSERT_NE(rowNode(), nullptr);
+    EXPECT_EQ(rowNode(), grid->CurGroupDataNode());
+    EXPECT_EQ(n(), N);
+    TGroupDataTreeNodeEx* node = rowNode();
+    if (node->NodeType() == grid::dntDataSetRecordEx) {
+      EXPECT_EQ(node->DataSetRecordViewNo() + 1, ds.RecNo());
+      node = node->Parent();
+    }
+    EXPECT_EQ(rtl::VarToStr(node->KeyValue()), Group);
+  };
+  ds.SetRecNo(2);  // the A record
+  expectInStep(2, u"A");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 1);
+
+  level->SetSortOrder(grid::soDescEx);  // C, C/4, B, B/1, B/3, A, A/2
+  expectInStep(2, u"A");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 6);
+  h.Key(grid, ui::VK_UP);
+  expectInStep(2, u"A");  // the A group row: its first record
+  h.Key(grid, ui::VK_UP);
+  expectInStep(3, u"B");
+
+  level->SetSortOrder(grid::soAscEx);  // A, A/2, B, B/1, B/3, C, C/4
+  expectInStep(3, u"B");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 4);
+
+  Tree()->CollapseLevel(1);  // A, B, C: the record's group takes the row
+  expectInStep(3, u"B");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 1);
+  EXPECT_EQ(rowNode()->NodeType(), grid::dntDataGroupEx);
+  h.Key(grid, ui::VK_DOWN);
+  expectInStep(4, u"C");
+
+  Tree()->ExpandLevel(1);
+  expectInStep(4, u"C");
+  EXPECT_EQ(grid->Row() - grid->TopDataOffset(), 5);
+  h.Key(grid, ui::VK_DOWN);
+  expectInStep(4, u"C");
+  EXPECT_EQ(rowNode()->NodeType(), grid::dntDataSetRecordEx);
+  h.Key(grid, ui::VK_UP);
+  h.Key(grid, ui::VK_UP);
+  expectInStep(3, u"B");
+}
+
+TEST_F(Grouping, LeftCollapsesThenScrolls) {
+  Fill({u"B", u"A"});
+  GroupBy(0);
+  TGroupDataTreeNodeEx* a = Tree()->Root()->ChildAt(0);
+  a->SetExpanded(true);
+  grid->SetCurrentGroupNode(a, true);
+  std::uint16_t key = ui::VK_LEFT;
+  grid->GroupKeyDown(key, {});
+  EXPECT_FALSE(a->Expanded());
+  key = ui::VK_RIGHT;
+  grid->GroupKeyDown(key, {});
+  EXPECT_TRUE(a->Expanded());
+  key = ui::VK_MULTIPLY;
+  grid->GroupKeyDown(key, {});
+  EXPECT_FALSE(a->Expanded());
+}
+
+TEST_F(Grouping, GroupRowsAreMeasuredFromTheirLevel) {
+  Fill({u"B", u"A"});
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  const int plain = grid->GroupNodeRowHeight(Tree()->Root()->ChildAt(0));
+  EXPECT_EQ(plain, grid->StdDefaultRowHeight());
+  level->SetRowLines(2);
+  level->SetRowHeight(5);
+  EXPECT_EQ(grid->GroupNodeRowHeight(Tree()->Root()->ChildAt(0)), 2 * (plain - 4) + 5);
+}
+
+TEST_F(Grouping, ColumnsDroppedOnThePanelBecomeLevels) {
+  Fill({u"B", u"A", u"B", u"C"});
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  EXPECT_EQ(grid->OutBoundaryData()->TopIndent(), 30);
+  grid->DataGrouping()->SetActive(true);
+  // The grid's column drag hands the column over and the drop applies it.
+  grid->StartGroupPanelMoving(-1, 10);
+  grid->EndGroupPanelMoving(false);
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 0);
+  grid->SetToMoveColumnIndex(0);
+  grid->StartGroupPanelMoving(-1, 10);
+  grid->EndGroupPanelMoving(true);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 1);
+  EXPECT_FALSE(grid->Columns()->ColumnAt(0)->Visible());
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(2)", u"C(1)"}));
+  const auto item = grid->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+  EXPECT_EQ(grid->OutBoundaryData()->TopIndent(), item.Bottom + 5);
+
+  grid->SetToMoveColumnIndex(1);
+  grid->StartGroupPanelMoving(-1, 0);
+  grid->EndGroupPanelMoving(true);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelAt(0)->Column(), grid->Columns()->ColumnAt(1));
+  EXPECT_EQ(grid->ExtraFirstColumnWidth(), 36);
+  const auto first = grid->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+  const auto second = grid->DataGrouping()->ActiveGroupLevelAt(1)->GroupPanelRect();
+  EXPECT_GT(second.Left, first.Right);
+  EXPECT_EQ(second.Top, first.Top + first.Height() / 2);
+
+  // Dropping a level on its own place moves nothing.
+  grid->StartGroupPanelMoving(0, first.Left + 2);
+  grid->EndGroupPanelMoving(true);
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelAt(0)->Column(), grid->Columns()->ColumnAt(1));
+  // Dropping the first level after the second swaps them.
+  grid->StartGroupPanelMoving(0, second.Right + 5);
+  grid->EndGroupPanelMoving(true);
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelAt(0)->Column(), grid->Columns()->ColumnAt(0));
+}
+
+TEST_F(Grouping, GroupedGridWithItsPanelScreenshot) {
+  Fill({u"Paris", u"Rome", u"Paris", u"Oslo", u"Rome", u"Paris"});
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  GroupBy(0);
+  Tree()->Root()->ChildAt(1)->SetExpanded(true);
+  grid->Repaint();
+  h.ProcessEvents();
+  const std::string file = h.SaveScreenshot(form, "grouped_grid_with_panel");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  // The indent band of the records is painted in the level colour.
+  const int y = grid->CellBounds(1, grid->TopDataOffset() + 2).Top + 3;
+  const int x = grid->CellBounds(1, grid->TopDataOffset() + 2).Left + 4;
+  EXPECT_EQ(ui::ColorToRGB(h.PixelAt(grid, x, y)),
+            ui::ColorToRGB(grid->DataGrouping()->ActiveGroupLevelAt(0)->Color()));
+}
+
+TEST_F(Grouping, ExportsATreeToATreeView) {
+  grid::TTreeListEx tree{nullptr};
+  auto* a = tree.AddChild(u"A", nullptr, nullptr);
+  tree.AddChild(u"B", a, nullptr);
+  tree.AddChild(u"D", nullptr, nullptr);
+  a->SetExpanded(true);
+  ui::TTreeView view(form);
+  tree.ExportToTreeView(&view, tree.GetFirst(), nullptr, false);
+  ASSERT_EQ(view.Items()->Count(), 3);
+  EXPECT_EQ(view.Items()->TopCount(), 2);
+  EXPECT_EQ(view.Items()->TopItem(0)->Item(0)->Text(), u"B");
+  EXPECT_TRUE(view.Items()->TopItem(0)->Expanded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Grouping, ALevelLetsGoOfAColumnThatGoes) {
+  Fill({u"B", u"A"});
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  // Default columns go with the link; the level must not keep a freed one.
+  grid->SetDataSource(nullptr);
+  EXPECT_EQ(level->Column(), nullptr);
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 0);
+  EXPECT_EQ(Tree()->Root()->Count(), 0);
+  grid->Repaint();
+  h.ProcessEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// Every way the columns of a grid grouped by two levels are replaced: the grid
+// must be left listing only columns it still has, and paint.
+TEST_F(Grouping, ColumnsReplacedUnderTwoLevelsLeaveNoFreedColumnVisible) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
+      {"Clear", [&] { grid->Columns()->Clear(); }},
+      {"SetState(csDefault)", [&] { grid->Columns()->SetState(grid::csDefault); }},
+      {"stored layout",
+       [&] {
+         const std::string bytes = gridtest::LayoutBytes(form, grid);
+         gridtest::ReadLayout(form, grid, bytes);
+       }},
+  };
+  Fill({u"B", u"A", u"B"});
+  for (const auto& [name, replace] : replacements) {
+    SCOPED_TRACE(name);
+    grid->DataGrouping()->GroupLevels()->Clear();
+    grid->Columns()->Clear();
+    for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+    GroupBy(0);
+    GroupBy(1);
+    ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+    grid->Repaint();
+    h.ProcessEvents();
+
+    replace();
+    std::vector<grid::TColumnEx*> held;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) held.push_back(grid->Columns()->ColumnAt(i));
+    // Compared by address only: a listed column that left may already be freed.
+    for (grid::TColumnEx* column : grid->VisibleColumns())
+      EXPECT_NE(std::find(held.begin(), held.end(), column), held.end());
+    grid->Repaint();
+    h.ProcessEvents();
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"B");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The groups built while a layout is read come up as the layout says, also
+// when the grid's data is already open.
+TEST_F(Grouping, AStoredLayoutOpensItsGroupsWhenTheDataIsOpen) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  Fill({u"B", u"A", u"B"});
+  grid->Columns()->Clear();
+  for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+  grid->DataGrouping()->SetDefaultStateExpanded(true);
+  GroupBy(0);
+  const std::string bytes = gridtest::LayoutBytes(form, grid);
+  ASSERT_TRUE(gridtest::LayoutHas(bytes, "DataGrouping.DefaultStateExpanded"));
+
+  for (const bool secondGrid : {false, true}) {
+    SCOPED_TRACE(secondGrid ? "a second grid" : "the same grid");
+    grid::TDBGridEx* target = grid;
+    if (secondGrid) {
+      target = new grid::TDBGridEx(form);
+      target->SetParent(form);
+      target->SetDataSource(&src);
+      grid->SetName(u"Grid1Written");
+      target->SetName(u"Grid1");
+    } else {
+      grid->DataGrouping()->GroupLevels()->Clear();
+      grid->DataGrouping()->SetActive(false);
+      grid->DataGrouping()->SetDefaultStateExpanded(false);
+    }
+    gridtest::ReadLayout(form, target, bytes);
+    EXPECT_TRUE(target->DataGrouping()->DefaultStateExpanded());
+    ASSERT_TRUE(target->DataGroupingWorks());
+    grid::TGridGroupDataTreeEx* tree = target->DataGrouping()->GroupDataTree();
+    ASSERT_EQ(tree->Root()->Count(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(tree->Root()->ChildAt(i)->Expanded()) << i;
+    // Two group rows and the three records under them.
+    EXPECT_EQ(target->DataRowCount(), 5);
+    if (secondGrid) delete target;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle dragged over a grouped grid covers the records of the rows it
+// spans, which are not the records between its ends in the dataset's order.
+TEST_F(Grouping, ADraggedRectangleCoversTheRowsItSpans) {
+  grid->SetOptions(grid->Options() + grid::dgMultiSelect);
+  Fill({u"B", u"A", u"B", u"C"});
+  GroupBy(0);
+  Tree()->ExpandLevel(1);
+  h.ProcessEvents();
+  // A, its record N=2, B, its records N=1 and N=3, C, its record N=4.
+  const int top = grid->TopDataOffset(), n = grid->DataColToGridCol(1), city = grid->DataColToGridCol(0);
+  auto cell = [&](int Col, int DataRow) {
+    return grid->CellRangeRect(Col, top + DataRow, Col, top + DataRow);
+  };
+  auto inside = [&](const ui::TRect& R) { return ui::TPoint{R.Left + 4, (R.Top + R.Bottom) / 2}; };
+  h.MouseDown(grid, inside(cell(n, 1)));
+  h.MouseMove(grid, inside(cell(n, 4)), {ui::ssLeft});
+  h.MouseUp(grid, inside(cell(n, 4)));
+  ASSERT_EQ(grid->Selection()->SelectionType(), grid::gstRectangle);
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
+  EXPECT_EQ(ds.RecNo(), 3);
+
+  const QImage img = grid->Widget()->grab().toImage();
+  auto colour = [&](const ui::TRect& R) {
+    std::map<QRgb, int> seen;
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y)
+      for (int x = R.Left + 1; x < R.Right - 1; ++x) ++seen[img.pixel(x, y)];
+    return std::max_element(seen.begin(), seen.end(), [](auto& A, auto& B) { return A.second < B.second; })
+        ->first;
+  };
+  const QRgb plain = colour(cell(n, 6));
+  for (int row : {1, 3, 4}) {
+    EXPECT_TRUE(grid->IsCellSelected(n, top + row, 1)) << row;
+    EXPECT_FALSE(grid->IsCellSelected(city, top + row, 0)) << row;
+    EXPECT_NE(colour(cell(n, row)), plain) << row;
+  }
+  EXPECT_FALSE(grid->IsCellSelected(n, top + 6, 1));
+  EXPECT_EQ(colour(cell(n, 3)), colour(cell(n, 1)))
+      << "a record inside the rectangle looks as its first does";
+}
+
+}  // namespace
