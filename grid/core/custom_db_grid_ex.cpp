@@ -94,7 +94,7 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
   FBookmarks = std::make_unique<TBookmarkListEx>(this);
   FSelection = std::make_unique<TDBGridExSelection>(this);
   FColCellParamsEx = std::make_unique<TColCellParamsEx>();
-  FSTFilter = std::make_unique<TSTDBGridExFilter>(this);
+  FFilterRow = std::make_unique<TDBGridExFilterRow>(this);
   SetColor(clWindow);
   SetParentColor(false);
   SetTabStop(true);
@@ -528,12 +528,12 @@ bool TCustomDBGridEx::HighlightsFocusedRow() {
 }
 
 bool TCustomDBGridEx::AlwaysShowsEditor() {
-  return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode;
+  return FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode();
 }
 
 // A selection made meanwhile takes the keys and the look from the filter editor.
 bool TCustomDBGridEx::FilterEditorActive() {
-  return FFilterEditMode && FSelection->SelectionType() == gstNon;
+  return FFilterRow->EditMode() && FSelection->SelectionType() == gstNon;
 }
 
 bool TCustomDBGridEx::HasIndicatorColumn() {

@@ -14,6 +14,7 @@
 #include "grid/core/columns/columns_ex_list.h"
 #include "grid/core/db_grid_ex_types.h"
 #include "grid/core/columns/head_tree_node.h"
+#include "grid/core/filters/db_grid_ex_filter_row.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
@@ -813,14 +814,14 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   }
 
   // --- filter row
-  TSTDBGridExFilter* STFilter() const { return FSTFilter.get(); }
+  TSTDBGridExFilter* STFilter() const { return FFilterRow->Settings(); }
   void SetSTFilter(const TSTDBGridExFilter* Value);
   // The filter row's editor, nil before first use.
-  TInplaceFilterEditEx* FilterEdit() const { return FFilterEdit; }
+  TInplaceFilterEditEx* FilterEdit() const { return FFilterRow->Editor(); }
   virtual TInplaceFilterEditEx* CreateFilterEditor();
   // The data column whose filter is edited, -1 for none.
-  int FilterCol() const { return FFilterCol; }
-  bool FilterEditMode() const { return FFilterEditMode; }
+  int FilterCol() const { return FFilterRow->Col(); }
+  bool FilterEditMode() const { return FFilterRow->EditMode(); }
   bool IsSTFilterRow(int ARow) { return STFilterRowCount() > 0 && ARow == TopDataOffset() - 1; }
   bool ColumnHasFilterCell(int DataCol);
   String ColumnFilterText(int DataCol);
@@ -842,11 +843,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void ShowTitleFilterListbox(TColumnEx* Column);
   void ShowTitleFilterListboxAt(TColumnEx* Column, TRect R);
   void CloseTitleFilterListbox(bool Execute);
-  TPopupListboxEx* InTitleFilterListbox() const { return FInTitleFilterListbox; }
-  TColumnEx* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
-  bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+  TPopupListboxEx* InTitleFilterListbox() const { return FFilterRow->TitleList(); }
+  TColumnEx* InTitleFilterListboxColumn() const { return FFilterRow->TitleListColumn(); }
+  bool InTitleFilterListboxVisible() const { return FFilterRow->TitleListVisible(); }
   // The grouping level whose panel item opened the list; null for a title's.
-  TGridDataGroupLevelEx* InTitleFilterListboxGroupLevel() const { return FInTitleFilterListboxGroupLevel; }
+  TGridDataGroupLevelEx* InTitleFilterListboxGroupLevel() const { return FFilterRow->TitleListGroupLevel(); }
   void FilterEditorKeyPress(ui::TObject* Sender, char16_t& Key);
   void FilterEditTextChanged();
   void FilterEditorDropDown(ui::TObject* Sender);
@@ -969,9 +970,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool FAcquireFocus = true;
   bool FUserChange = true;
   bool FInplaceSearching = false;
-  bool FFilterEditMode = false;
-  // Set while the filter editor hands its text over and hides.
-  bool FHidingFilterEditor = false;
   std::unique_ptr<TDBGridExScrollBar> FHorzScrollBar;
   std::unique_ptr<TDBGridExScrollBar> FVertScrollBar;
   TPoint FDownMousePos{};
@@ -1004,14 +1002,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool FSelfChangingFooterFont = false;
   ui::TImeMode FOriginalImeMode = ui::imDontCare;
   String FOriginalImeName;
-  // The filter row.
-  std::unique_ptr<TSTDBGridExFilter> FSTFilter;
-  int FFilterCol = -1;
-  TInplaceFilterEditEx* FFilterEdit = nullptr;
-  TPopupListboxEx* FInTitleFilterListbox = nullptr;
-  TColumnEx* FInTitleFilterListboxColumn = nullptr;
-  TGridDataGroupLevelEx* FInTitleFilterListboxGroupLevel = nullptr;
-  bool FInTitleFilterListboxVisible = false;
+  std::unique_ptr<TDBGridExFilterRow> FFilterRow;
   TRect FTrackingStateRect{};
   // A press on a filter cell: the editor opens there; true when handled.
   bool FilterRowMouseDown(ui::TMessage& Message);
@@ -1074,8 +1065,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int FTimerInterval = -1;
   int FHotTrackEditButton = -1;
   bool FHotTrackMultiTitleOver = false;
-  // The mouse is over the in-title filter button of the hot cell.
-  bool FHotTrackTitleFilterButton = false;
   // --- grouping, tree area, row panels and the detail panel
   std::unique_ptr<TDBGridExDataGroupsEx> FDataGrouping;
   TGroupDataTreeNodeEx* FCurGroupDataNode = nullptr;

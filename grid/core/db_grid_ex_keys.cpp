@@ -227,7 +227,7 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
       MoveToCell(DataColToGridCol(Index), Row(), false, true, true);
     }
     if (!core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(Index)) &&
-        FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
+        FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode())
       EnterEditorMode();
     ColEnter();
   }
@@ -351,14 +351,14 @@ bool TCustomDBGridEx::KeyEntersFilterRow(std::uint16_t& Key, TShiftState Shift) 
         if (ColumnHasFilterCell(c)) return c;
       return -1;
     };
-    column = firstFilterFrom(FFilterCol);
+    column = firstFilterFrom(FFilterRow->Col());
     const int gridCol = DataColToGridCol(column);
     if (column < 0 ||
         (gridCol >= FixedCols() && (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount())))
       column = firstFilterFrom(GridColToDataCol(LeftCol()));
   }
   StartFilterEditing(column);
-  if (!FFilterEditMode) return false;
+  if (!FFilterRow->EditMode()) return false;
   Key = 0;
   return true;
 }
@@ -369,8 +369,7 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
                             ? FColumns->ColumnAt(SelectedIndex())
                             : nullptr;
   // The list drops down and the key goes on through the table.
-  if (shortCut == FilterListShortCut && FSTFilter->Visible() &&
-      FSTFilter->Location() == stflInTitleFilterEx && selected && selected->Visible() &&
+  if (shortCut == FilterListShortCut && FFilterRow->InTitles() && selected && selected->Visible() &&
       selected->STFilter()->Visible())
     ShowTitleFilterListbox(selected);
   if (shortCut == PrevRecordValueShortCut) {
@@ -742,13 +741,13 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
     ~ClearText() { text.clear(); }
   } clear{FCompleteKeyPress};
   const auto ch = static_cast<char16_t>(Message.WParam);
-  if (FFilterEditMode && (IsPrintable(ch) || ch == 0x08)) {
+  if (FFilterRow->EditMode() && (IsPrintable(ch) || ch == 0x08)) {
     // The grid has the focus while filtering only through a click elsewhere;
     // what is typed still belongs to the filter.
     PlaceFilterEditor(false);
-    if (FFilterEditMode) {
-      if (FFilterEdit && FFilterEdit->Visible())
-        PostMessage(FFilterEdit, WM_CHAR, Message.WParam, Message.LParam);
+    if (FFilterRow->EditMode()) {
+      if (FFilterRow->Editor() && FFilterRow->Editor()->Visible())
+        PostMessage(FFilterRow->Editor(), WM_CHAR, Message.WParam, Message.LParam);
       return;
     }
   }

@@ -76,7 +76,8 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       if (HiWord(M.WParam) == EN_CHANGE && from && from != static_cast<TWinControl*>(InplaceEditor()) &&
           from != this)
         M.Result = from->Perform(CN_COMMAND, M.WParam, M.LParam);
-      if (HiWord(M.WParam) == EN_CHANGE && FFilterEdit && from == static_cast<TWinControl*>(FFilterEdit))
+      if (HiWord(M.WParam) == EN_CHANGE && FFilterRow->Editor() &&
+          from == static_cast<TWinControl*>(FFilterRow->Editor()))
         FilterEditTextChanged();
       return true;
     }
@@ -126,7 +127,7 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
     case WM_CANCELMODE:
       TCustomGridEx::Dispatch(M);
       // Closing the list cancels the capture holder's mode itself: not again from here.
-      if (FInTitleFilterListboxVisible && GetCaptureControl() != this) CloseTitleFilterListbox(false);
+      if (FFilterRow->TitleListVisible() && GetCaptureControl() != this) CloseTitleFilterListbox(false);
       return true;
     case CM_DESIGNHITTEST:
       if (!Designing()) return false;
@@ -149,9 +150,9 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
 // cell reports it. The editor is not re-placed meanwhile, which would
 // reload its text and select it all under the user's hands.
 void TCustomDBGridEx::FilterEditTextChanged() {
-  if (FFilterCol < 0 || FFilterCol >= FColumns->Count() || !FFilterEditMode) return;
-  if (FFilterEdit->Text() == ColumnFilterText(FFilterCol)) return;
-  const ui::TUpdateLock update(FSTFilter.get());
+  if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->EditMode()) return;
+  if (FFilterRow->Editor()->Text() == ColumnFilterText(FFilterRow->Col())) return;
+  const ui::TUpdateLock update(FFilterRow->Settings());
   try {
     CommitFilterEditText();
   } catch (const rtl::Exception&) {
@@ -189,7 +190,7 @@ void TCustomDBGridEx::HandleWmSize(TMessage& M) {
   } else if (!FAutoFitColWidths || Designing()) {
     RecountRows();
     SyncVertScrollBar();
-    if (FSTFilter) PlaceFilterEditor(false);
+    if (FFilterRow) PlaceFilterEditor(false);
   } else {
     RelayoutGrid();
     RefreshEditorPlacement();
@@ -257,9 +258,10 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   TCustomGridEx::Dispatch(M);
   // Filtering keeps the focus in the filter editor; the editor handing it
   // back to the grid is how filtering ends.
-  if (setting && FFilterEditMode && FFilterEdit && other != static_cast<TWinControl*>(FFilterEdit) &&
-      FFilterEdit->Visible() && FFilterEdit->CanFocus())
-    FFilterEdit->SetFocus();
+  if (setting && FFilterRow->EditMode() && FFilterRow->Editor() &&
+      other != static_cast<TWinControl*>(FFilterRow->Editor()) && FFilterRow->Editor()->Visible() &&
+      FFilterRow->Editor()->CanFocus())
+    FFilterRow->Editor()->SetFocus();
   if (GridOrEditorFocused() != FSelectionActive) {
     InvalidateSelection();
     if (FEditButtonsShowOptions.Contains(sebShowOnlyWhenGridActiveEx) &&
@@ -267,7 +269,7 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
         !FEditButtonsShowOptions.Contains(sebShowOnlyForCurRowEx))
       Invalidate();
   }
-  if (!setting && FInTitleFilterListboxVisible) CloseTitleFilterListbox(false);
+  if (!setting && FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
 }
 
 void TCustomDBGridEx::TakeColumnIme() {
@@ -351,7 +353,7 @@ void TCustomDBGridEx::AbortGridState() {
 }
 
 void TCustomDBGridEx::EnterEditorMode() {
-  if (FFilterEditMode) ResetSTFilterEditing();
+  if (FFilterRow->EditMode()) ResetSTFilterEditing();
   if (RowPanelActive()) ScrollRowPanelColumnIntoView(FInRowPanelCol);
   TCustomGridEx::EnterEditorMode();
 }
@@ -364,7 +366,7 @@ void TCustomDBGridEx::LeaveEditorMode() {
 }
 
 void TCustomDBGridEx::RestoreEditorMode() {
-  if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
+  if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode())
     EnterEditorMode();
   else
     LeaveEditorMode();

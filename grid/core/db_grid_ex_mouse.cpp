@@ -373,7 +373,7 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
   FTrackingStateRect = button;
-  if (FInTitleFilterListboxVisible)
+  if (FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
     ShowTitleFilterListbox(Column);
@@ -721,13 +721,13 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
   if (from < 0 || to < 0 || from >= FColumns->Count() || to >= FColumns->Count()) return;
   // The filter editor is placed once, after the move.
   {
-    ui::TUpdateLock filterUpdate(FSTFilter.get());
+    ui::TUpdateLock filterUpdate(FFilterRow->Settings());
     FColumns->ColumnAt(from)->SetIndex(to);
     if (OnColumnMoved) OnColumnMoved(this, from, to);
-    FFilterCol = SelectedIndex();
+    FFilterRow->SetCol(SelectedIndex());
   }
   // Moved only: reloading would drop what the user is typing there.
-  if (FFilterEditMode) PlaceFilterEditor(false);
+  if (FFilterRow->EditMode()) PlaceFilterEditor(false);
 }
 
 void TCustomDBGridEx::ColumnWidthsUpdated() {
@@ -805,8 +805,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
 bool TCustomDBGridEx::IsHotTrackCell(int ACol, int ARow) {
   if (FOptionsEx.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
   // Filter buttons in the titles light up under the mouse.
-  if (FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEx)
-    return ACol >= 0 && ARow == TitleRowCount() - 1;
+  if (FFilterRow->InTitles()) return ACol >= 0 && ARow == TitleRowCount() - 1;
   return TCustomGridEx::IsHotTrackCell(ACol, ARow);
 }
 
@@ -819,8 +818,8 @@ void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
   const bool overFilterButton =
       !Designing() && under.X >= 0 && under.Y >= 0 && IsHotTrackCell(under.X, under.Y) &&
       TitleFilterButtonHitTest(under, TPoint{X, Y}, button, CellBounds(under.X, under.Y)) != 0;
-  const bool filterButtonChanged = overFilterButton != FHotTrackTitleFilterButton;
-  FHotTrackTitleFilterButton = overFilterButton;
+  const bool filterButtonChanged = overFilterButton != FFilterRow->HotTitleButton();
+  FFilterRow->SetHotTitleButton(overFilterButton);
   TCustomGridEx::UpdateHotTrack(X, Y);
   if (filterButtonChanged && under == old && old.X >= 0) RepaintCell(old.X, old.Y);
   TrackRowPanelHotColumn(X, Y);

@@ -573,10 +573,10 @@ void TCustomDBGridEx::HandleCmMouseWheel(TMessage& Message) {
   auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
   if (editor && editor->Visible() && editor->ListVisible() && editor->ActiveList())
     target = editor->ActiveList();
-  else if (FFilterEditMode && FFilterEdit && FFilterEdit->Visible())
-    target = FFilterEdit;
+  else if (FFilterRow->EditMode() && FFilterRow->Editor() && FFilterRow->Editor()->Visible())
+    target = FFilterRow->Editor();
   else if (FInTitleFilterListboxVisible && FInTitleFilterListbox)
-    target = FInTitleFilterListbox;
+    target = FFilterRow->TitleList();
   if (!target) {
     TCustomGridEx::Dispatch(Message);
     return;

@@ -67,7 +67,7 @@ bool TCustomDBGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
       if (FInplaceEditorButtonHeight > 0 && button.Height() > FInplaceEditorButtonHeight)
         button.Bottom = button.Top + FInplaceEditorButtonHeight;
       const int transparency = ComponentState().Contains(csDesigning) ? 30
-                               : FFilterEditMode                      ? 0
+                               : FFilterRow->EditMode()               ? 0
                                : State.Contains(gdHotTrack)           ? 30
                                                                       : 80;
       DrawCellEditButton(button, EditButtonFaceStyle(ebsDropDownEx), transparency, false);
@@ -123,9 +123,9 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   } else {
     ts.Caption = column->Title()->Caption();
   }
-  ts.DrawFilterButton = FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEx;
-  ts.FilterButtonDown = (FInTitleFilterListboxVisible && !FInTitleFilterListboxGroupLevel &&
-                         FInTitleFilterListboxColumn == column) ||
+  ts.DrawFilterButton = FFilterRow->InTitles();
+  ts.FilterButtonDown = (FFilterRow->TitleListVisible() && !FFilterRow->TitleListGroupLevel() &&
+                         FFilterRow->TitleListColumn() == column) ||
                         (FDBGridExState == dgsTitleFilterButtonDown && FPressedDataCol == DataCol);
   ts.SortMarker = column->Title()->SortMarker();
   ts.DrawSortIndex = true;
@@ -338,9 +338,9 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
     // title, faint otherwise; a mouse operation under way lights nothing.
     const bool mouseFree = GridState() == gsNormal && FDBGridExState == dgsNormal;
     const bool hot = State.Contains(gdHotTrack) && mouseFree;
-    const int transparency = TS.FilterButtonDown || (hot && FHotTrackTitleFilterButton) ? 0
-                             : hot && !FHotTrackMultiTitleOver                          ? 30
-                                                                                        : 80;
+    const int transparency = TS.FilterButtonDown || (hot && FFilterRow->HotTitleButton()) ? 0
+                             : hot && !FHotTrackMultiTitleOver                            ? 30
+                                                                                          : 80;
     DrawCellEditButton(b, EditButtonFaceStyle(FStyle ? FStyle->InTitleFitlerButtonStyle() : ebsDropDownEx),
                        transparency, TS.FilterButtonDown);
     if (Column->STFilter()->ExpressionRef().Operator1 != foNon)

@@ -7,6 +7,7 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/filters/db_grid_ex_filter_row.h"
 #include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_column_filter_ex.h"
@@ -25,11 +26,29 @@ namespace grid {
 
 using namespace ui;
 
-void TCustomDBGridEx::SetSTFilter(const TSTDBGridExFilter* Value) { FSTFilter->Assign(Value); }
+TDBGridExFilterRow::TDBGridExFilterRow(TCustomDBGridEx* AGrid)
+    : FSettings(std::make_unique<TSTDBGridExFilter>(AGrid)) {}
 
-int TCustomDBGridEx::STFilterRowCount() {
-  return FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflUnderTitleFilterEx ? 1 : 0;
+TDBGridExFilterRow::~TDBGridExFilterRow() = default;
+
+bool TDBGridExFilterRow::ShownUnderTitles() const {
+  return FSettings->Visible() && FSettings->Location() == stflUnderTitleFilterEx;
 }
+
+bool TDBGridExFilterRow::InTitles() const {
+  return FSettings->Visible() && FSettings->Location() == stflInTitleFilterEx;
+}
+
+void TDBGridExFilterRow::ForgetTitleList() {
+  if (FTitleList) FTitleList->SetVisible(false);
+  FTitleListVisible = false;
+  FTitleListColumn = nullptr;
+  FTitleListGroupLevel = nullptr;
+}
+
+void TCustomDBGridEx::SetSTFilter(const TSTDBGridExFilter* Value) { FFilterRow->Settings()->Assign(Value); }
+
+int TCustomDBGridEx::STFilterRowCount() { return FFilterRow && FFilterRow->ShownUnderTitles() ? 1 : 0; }
 
 TInplaceFilterEditEx* TCustomDBGridEx::CreateFilterEditor() { return new TInplaceFilterEditEx(this); }
 
@@ -37,7 +56,7 @@ bool TCustomDBGridEx::ColumnHasFilterCell(int DataCol) {
   if (DataCol < 0 || DataCol >= FColumns->Count()) return false;
   TColumnEx* column = FColumns->ColumnAt(DataCol);
   return column->Visible() && column->STFilter()->Visible() &&
-         FSTFilter->Location() == stflUnderTitleFilterEx;
+         FFilterRow->Settings()->Location() == stflUnderTitleFilterEx;
 }
 
 String TCustomDBGridEx::ColumnFilterText(int DataCol) {
@@ -54,16 +73,14 @@ void TCustomDBGridEx::SetFilterEditMode(bool On) {
 }
 
 void TCustomDBGridEx::StartFilterEditing(int DataCol) {
-  if (!FSTFilter->Visible() || FSTFilter->Location() != stflUnderTitleFilterEx ||
-      !ColumnHasFilterCell(DataCol))
-    return;
+  if (!FFilterRow->ShownUnderTitles() || !ColumnHasFilterCell(DataCol)) return;
   if (FDataLink->Active() && FDataLink->DataSet()) FDataLink->DataSet()->CheckBrowseMode();
-  if (!FFilterEdit) {
-    FFilterEdit = CreateFilterEditor();
-    FFilterEdit->SetVisible(false);
-    FFilterEdit->SetParent(this);
-    FFilterEdit->SetGrid(this);
-    IInplaceEditorEx* intf = FFilterEdit;
+  if (!FFilterRow->Editor()) {
+    FFilterRow->SetEditor(CreateFilterEditor());
+    FFilterRow->Editor()->SetVisible(false);
+    FFilterRow->Editor()->SetParent(this);
+    FFilterRow->Editor()->SetGrid(this);
+    IInplaceEditorEx* intf = FFilterRow->Editor();
     intf->SetInplaceEditHolder(this);
     intf->ApplyBorderStyle(bsNone);
     TFont font;
@@ -73,12 +90,12 @@ void TCustomDBGridEx::StartFilterEditing(int DataCol) {
     intf->ApplyColor(MixColors(clWindow, FixedColor(), 8));
     intf->SetOnKeyPress([this](TObject* Sender, char16_t& Key) { FilterEditorKeyPress(Sender, Key); });
     intf->SetOnExit([](TObject*) {});
-    FFilterEdit->SetFlat(Flat());
-    FFilterEdit->PopupListbox()->SetUseItemObjects(true);
+    FFilterRow->Editor()->SetFlat(Flat());
+    FFilterRow->Editor()->PopupListbox()->SetUseItemObjects(true);
   }
-  if (FFilterEdit->Visible() && FFilterCol != DataCol) HideFilterEditor();
-  FFilterCol = DataCol;
-  FFilterEditMode = true;
+  if (FFilterRow->Editor()->Visible() && FFilterRow->Col() != DataCol) HideFilterEditor();
+  FFilterRow->SetCol(DataCol);
+  FFilterRow->SetEditMode(true);
   SetEditorMode(false);
   {
     TGridUpdateLock update(this);
@@ -107,22 +124,22 @@ void TCustomDBGridEx::StartFilterEditing(int DataCol) {
 }
 
 void TCustomDBGridEx::PlaceFilterEditor(bool Show) {
-  if (FSTFilter->UpdateCount() >= 1) return;
-  if (STFilterRowCount() == 0 || !ColumnHasFilterCell(FFilterCol) || !FFilterEditMode) {
-    if (FFilterEditMode) SetFilterEditMode(false);
+  if (FFilterRow->Settings()->UpdateCount() >= 1) return;
+  if (STFilterRowCount() == 0 || !ColumnHasFilterCell(FFilterRow->Col()) || !FFilterRow->EditMode()) {
+    if (FFilterRow->EditMode()) SetFilterEditMode(false);
     return;
   }
-  if (!FFilterEdit) return;
-  TColumnEx* column = FColumns->ColumnAt(FFilterCol);
+  if (!FFilterRow->Editor()) return;
+  TColumnEx* column = FColumns->ColumnAt(FFilterRow->Col());
   TRect r;
   if (RowPanelActive()) {
     const auto& p = column->RowPlacement();
     r = RowPanelCellClientRect(TopDataOffset() - 1, TRect{p.Left, p.Top, p.Left + p.Width, p.Top + p.Height});
   } else {
-    r = CellBounds(DataColToGridCol(FFilterCol), TopDataOffset() - 1);
+    r = CellBounds(DataColToGridCol(FFilterRow->Col()), TopDataOffset() - 1);
   }
   if (column->STFilter()->InFilterListBox()) {
-    FFilterEdit->UpdateLoc(r);
+    FFilterRow->Editor()->UpdateLoc(r);
     return;
   }
   // One pixel of the cell's leading side stays free (its right side, mirrored).
@@ -131,83 +148,91 @@ void TCustomDBGridEx::PlaceFilterEditor(bool Show) {
   else
     r.Left += 1;
   if (!FilterEditorActive()) {
-    FFilterEdit->Hide();
+    FFilterRow->Editor()->Hide();
     return;
   }
   // The editor is shown by placing it; an empty place hides it, so a
   // reloaded editor appears afresh.
-  if (Show) FFilterEdit->Move(TRect{});
-  if (Show) ShowFilterEditorValue(FFilterCol);
-  FFilterEdit->Move(r);
-  if (Showing() && FFilterEdit->CanFocus() && !FFilterEdit->Focused()) FFilterEdit->SetFocus();
-  if (Show) FFilterEdit->SelectAll();
-  FFilterEdit->Perform(EM_SCROLLCARET, 0, 0);
+  if (Show) FFilterRow->Editor()->Move(TRect{});
+  if (Show) ShowFilterEditorValue(FFilterRow->Col());
+  FFilterRow->Editor()->Move(r);
+  if (Showing() && FFilterRow->Editor()->CanFocus() && !FFilterRow->Editor()->Focused())
+    FFilterRow->Editor()->SetFocus();
+  if (Show) FFilterRow->Editor()->SelectAll();
+  FFilterRow->Editor()->Perform(EM_SCROLLCARET, 0, 0);
 }
 
 void TCustomDBGridEx::ShowFilterEditorValue(int DataCol) {
-  if (!FFilterEdit || DataCol < 0 || DataCol >= FColumns->Count()) return;
+  if (!FFilterRow->Editor() || DataCol < 0 || DataCol >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(DataCol);
   TSTColumnFilterEx* filter = column->STFilter();
-  FFilterEdit->SetColumn(column);
-  FFilterEdit->Items()->Clear();
-  FFilterEdit->OnCloseUp = [this](TObject* Sender, bool Accept) { FilterEditorCloseUp(Sender, Accept); };
-  FFilterEdit->OnClosingUp = [this](TObject* Sender, bool& Accept) { FilterEditorClosingUp(Sender, Accept); };
-  FFilterEdit->OnDropDown = [this](TObject* Sender) { FilterEditorDropDown(Sender); };
-  FFilterEdit->SetValue(rtl::Variant::Null());
-  FFilterEdit->OnButtonClick = nullptr;
-  FFilterEdit->EditButton()->SetVisible(true);
-  FFilterEdit->DropDownBox()->SetAutoDrop(true);
+  FFilterRow->Editor()->SetColumn(column);
+  FFilterRow->Editor()->Items()->Clear();
+  FFilterRow->Editor()->OnCloseUp = [this](TObject* Sender, bool Accept) {
+    FilterEditorCloseUp(Sender, Accept);
+  };
+  FFilterRow->Editor()->OnClosingUp = [this](TObject* Sender, bool& Accept) {
+    FilterEditorClosingUp(Sender, Accept);
+  };
+  FFilterRow->Editor()->OnDropDown = [this](TObject* Sender) { FilterEditorDropDown(Sender); };
+  FFilterRow->Editor()->SetValue(rtl::Variant::Null());
+  FFilterRow->Editor()->OnButtonClick = nullptr;
+  FFilterRow->Editor()->EditButton()->SetVisible(true);
+  FFilterRow->Editor()->DropDownBox()->SetAutoDrop(true);
   if (!filter->CurrentKeyField().empty())
-    TInplaceFilterEditEx::AssignEditValueAndText(FFilterEdit, filter->KeyValues(), filter->ExpressionStr());
+    TInplaceFilterEditEx::AssignEditValueAndText(FFilterRow->Editor(), filter->KeyValues(),
+                                                 filter->ExpressionStr());
   else
-    FFilterEdit->SetText(filter->ExpressionStr());
-  FFilterEdit->DropDownBox()->SetWidth(filter->DropDownListWidth() <= 0 ? 100 : filter->DropDownListWidth());
-  FFilterEdit->DropDownBox()->SetRows(filter->DropDownListRows() <= 0 ? 17 : filter->DropDownListRows());
+    FFilterRow->Editor()->SetText(filter->ExpressionStr());
+  FFilterRow->Editor()->DropDownBox()->SetWidth(
+      filter->DropDownListWidth() <= 0 ? 100 : filter->DropDownListWidth());
+  FFilterRow->Editor()->DropDownBox()->SetRows(filter->DropDownListRows() <= 0 ? 17
+                                                                               : filter->DropDownListRows());
 }
 
 void TCustomDBGridEx::ApplyFilterEditText(int DataCol) {
-  if (!FFilterEdit || DataCol < 0 || DataCol >= FColumns->Count()) return;
+  if (!FFilterRow->Editor() || DataCol < 0 || DataCol >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(DataCol);
-  if (!column->FieldName().empty()) column->STFilter()->SetExpressionStr(FFilterEdit->Text());
+  if (!column->FieldName().empty()) column->STFilter()->SetExpressionStr(FFilterRow->Editor()->Text());
 }
 
 void TCustomDBGridEx::CommitFilterEditText() {
-  if (FFilterCol >= 0) ApplyFilterEditText(FFilterCol);
+  if (FFilterRow->Col() >= 0) ApplyFilterEditText(FFilterRow->Col());
 }
 
 void TCustomDBGridEx::HideFilterEditor() {
-  if (!FFilterEdit || !FFilterEdit->Visible() || FHidingFilterEditor) return;
+  if (!FFilterRow->Editor() || !FFilterRow->Editor()->Visible() || FFilterRow->HidingEditor()) return;
   // The text goes into the filter first: text that does not parse raises
   // and leaves the editor open with what the user typed. The new text
   // places the still visible editor again, which may end filter editing
   // and come back here: that inner call leaves the hiding to this one.
-  if (FFilterCol >= 0 && !ComponentState().Contains(csDestroying)) {
-    FHidingFilterEditor = true;
-    ui::TScopeExit shown([this] { FHidingFilterEditor = false; });
-    ApplyFilterEditText(FFilterCol);
+  if (FFilterRow->Col() >= 0 && !ComponentState().Contains(csDestroying)) {
+    FFilterRow->SetHidingEditor(true);
+    ui::TScopeExit shown([this] { FFilterRow->SetHidingEditor(false); });
+    ApplyFilterEditText(FFilterRow->Col());
   }
-  if (Visible() && CanFocus() && FFilterEdit->Focused()) SetFocus();
-  FFilterEdit->Hide();
-  if (FFilterCol >= 0 && STFilterRowCount() > 0)
-    RepaintCell(DataColToGridCol(FFilterCol), TopDataOffset() - 1);
+  if (Visible() && CanFocus() && FFilterRow->Editor()->Focused()) SetFocus();
+  FFilterRow->Editor()->Hide();
+  if (FFilterRow->Col() >= 0 && STFilterRowCount() > 0)
+    RepaintCell(DataColToGridCol(FFilterRow->Col()), TopDataOffset() - 1);
 }
 
 void TCustomDBGridEx::ResetSTFilterEditing() {
-  if (FSTFilter->UpdateCount() > 0) return;
+  if (FFilterRow->Settings()->UpdateCount() > 0) return;
   HideFilterEditor();
-  if (FFilterEditMode) {
-    FFilterEditMode = false;
+  if (FFilterRow->EditMode()) {
+    FFilterRow->SetEditMode(false);
     if (STFilterRowCount() > 0) RepaintRow(TopDataOffset() - 1);
   }
   if (ComponentState().Contains(csDestroying)) return;
-  if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode && FDataLink->Active())
+  if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode() && FDataLink->Active())
     SetEditorMode(true);
   else
     SetEditorMode(false);
 }
 
 void TCustomDBGridEx::ExecuteApplyFilter() {
-  if (FFilterEdit && FFilterEdit->Visible()) CommitFilterEditText();
+  if (FFilterRow->Editor() && FFilterRow->Editor()->Visible()) CommitFilterEditText();
   const int left = LeftCol();
   auto after = [&] {
     if (left < ColCount()) SetLeftCol(left);
@@ -229,20 +254,17 @@ void TCustomDBGridEx::ClearFilter() {
 }
 
 void TCustomDBGridEx::ColumnGoing(TColumnEx* Column) {
-  if (FInTitleFilterListboxColumn == Column) {
-    if (FInTitleFilterListbox) FInTitleFilterListbox->SetVisible(false);
-    FInTitleFilterListboxVisible = false;
-    FInTitleFilterListboxColumn = nullptr;
-    FInTitleFilterListboxGroupLevel = nullptr;
+  if (FFilterRow->TitleListColumn() == Column) {
+    FFilterRow->ForgetTitleList();
   }
-  if (FFilterCol >= 0 && FFilterCol == Column->Index()) {
+  if (FFilterRow->Col() >= 0 && FFilterRow->Col() == Column->Index()) {
     if (ComponentState().Contains(csDestroying)) {
-      FFilterCol = -1;
-      FFilterEditMode = false;
+      FFilterRow->SetCol(-1);
+      FFilterRow->SetEditMode(false);
       return;
     }
-    if (FFilterEdit) FFilterEdit->Hide();
-    FFilterCol = -1;
+    if (FFilterRow->Editor()) FFilterRow->Editor()->Hide();
+    FFilterRow->SetCol(-1);
     ResetSTFilterEditing();
   }
 }
@@ -289,33 +311,34 @@ void TCustomDBGridEx::FilterEditorKeyPress(TObject*, char16_t& Key) {
     ExecuteApplyFilter();
     return;
   }
-  if (Key != u' ' || !FFilterEdit || !FFilterEdit->ListVisible() || FFilterCol < 0) return;
+  if (Key != u' ' || !FFilterRow->Editor() || !FFilterRow->Editor()->ListVisible() || FFilterRow->Col() < 0)
+    return;
   if (CurrentShiftState() != TShiftState{ssCtrl}) return;
   // The editor's list closes accepting, which runs the item.
-  if (ToggleListCommand(FFilterEdit->PopupListbox(), FColumns->ColumnAt(FFilterCol),
-                        [this] { FFilterEdit->CloseUp(true); }))
+  if (ToggleListCommand(FFilterRow->Editor()->PopupListbox(), FColumns->ColumnAt(FFilterRow->Col()),
+                        [this] { FFilterRow->Editor()->CloseUp(true); }))
     Key = 0;
 }
 
 void TCustomDBGridEx::FilterEditorDropDown(TObject*) {
-  if (FFilterCol < 0 || FFilterCol >= FColumns->Count() || !FFilterEdit) return;
-  TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterCol)->STFilter();
+  if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->Editor()) return;
+  TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterRow->Col())->STFilter();
   filter->SetEnterNotClearData(false);
-  FFilterEdit->Items()->Clear();
-  int width = FFilterEdit->DropDownBox()->Width();
-  FillSTFilterListValues(filter, FFilterEdit->Items(), width, FFilterEdit->PopupListbox());
-  FFilterEdit->DropDownBox()->SetWidth(width);
-  filter->MarkCheckedListValues(FFilterEdit->Items());
+  FFilterRow->Editor()->Items()->Clear();
+  int width = FFilterRow->Editor()->DropDownBox()->Width();
+  FillSTFilterListValues(filter, FFilterRow->Editor()->Items(), width, FFilterRow->Editor()->PopupListbox());
+  FFilterRow->Editor()->DropDownBox()->SetWidth(width);
+  filter->MarkCheckedListValues(FFilterRow->Editor()->Items());
 }
 
 void TCustomDBGridEx::FilterEditorClosingUp(TObject*, bool& Accept) {
-  if (FFilterCol < 0 || FFilterCol >= FColumns->Count() || !FFilterEdit) return;
-  TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterCol)->STFilter();
+  if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->Editor()) return;
+  TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterRow->Col())->STFilter();
   // The list is left also when the chosen item raises.
   ui::TScopeExit left([filter] { filter->SetInFilterListBox(false); });
   filter->SetPopupListboxDownIndex(-1);
-  TPopupListboxEx* list = FFilterEdit->PopupListbox();
-  if (FFilterEdit->Visible()) {
+  TPopupListboxEx* list = FFilterRow->Editor()->PopupListbox();
+  if (FFilterRow->Editor()->Visible()) {
     filter->SetDropDownListWidth(list->Width());
     filter->SetDropDownListRows(list->RowCount());
   }
@@ -337,7 +360,7 @@ void TCustomDBGridEx::FilterEditorCloseUp(TObject*, bool Accept) {
 // --- the in-title list -------------------------------------------------------------------
 
 void TCustomDBGridEx::ShowTitleFilterListbox(TColumnEx* Column) {
-  if (FInTitleFilterListboxVisible) CloseTitleFilterListbox(false);
+  if (FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
   TRect r;
   if (RowPanelActive()) {
     const auto& p = Column->RowPlacement();
@@ -353,28 +376,28 @@ void TCustomDBGridEx::ShowTitleFilterListbox(TColumnEx* Column) {
 }
 
 void TCustomDBGridEx::ShowTitleFilterListboxAt(TColumnEx* Column, TRect R) {
-  if (!FInTitleFilterListbox) {
-    FInTitleFilterListbox = new TPopupListboxEx(this);
-    FInTitleFilterListbox->SetVisible(false);
-    FInTitleFilterListbox->SetCtl3D(true);
-    FInTitleFilterListbox->SetUseItemObjects(true);
-    FInTitleFilterListbox->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-      if (Button != mbLeft || !FInTitleFilterListbox->IsMouseUpCloseListbox()) return;
-      CloseTitleFilterListbox(FInTitleFilterListbox->ClientRect().Contains(TPoint{X, Y}));
+  if (!FFilterRow->TitleList()) {
+    FFilterRow->SetTitleList(new TPopupListboxEx(this));
+    FFilterRow->TitleList()->SetVisible(false);
+    FFilterRow->TitleList()->SetCtl3D(true);
+    FFilterRow->TitleList()->SetUseItemObjects(true);
+    FFilterRow->TitleList()->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+      if (Button != mbLeft || !FFilterRow->TitleList()->IsMouseUpCloseListbox()) return;
+      CloseTitleFilterListbox(FFilterRow->TitleList()->ClientRect().Contains(TPoint{X, Y}));
     };
-    FInTitleFilterListbox->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState) {
+    FFilterRow->TitleList()->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState) {
       FilterListboxKeyDown(Key);
     };
-    FInTitleFilterListbox->OnKeyPress = [this](TObject*, char16_t& Key) {
-      if (Key != u' ' || !FInTitleFilterListboxColumn) return;
-      ToggleListCommand(FInTitleFilterListbox, FInTitleFilterListboxColumn,
+    FFilterRow->TitleList()->OnKeyPress = [this](TObject*, char16_t& Key) {
+      if (Key != u' ' || !FFilterRow->TitleListColumn()) return;
+      ToggleListCommand(FFilterRow->TitleList(), FFilterRow->TitleListColumn(),
                         [this] { CloseTitleFilterListbox(true); });
       Key = 0;
     };
   }
-  TPopupListboxEx* list = FInTitleFilterListbox;
+  TPopupListboxEx* list = FFilterRow->TitleList();
   TSTColumnFilterEx* filter = Column->STFilter();
-  FInTitleFilterListboxColumn = Column;
+  FFilterRow->SetTitleListColumn(Column);
   filter->SetEnterNotClearData(false);
   list->Items()->Clear();
   int width = filter->DropDownListWidth();
@@ -391,18 +414,18 @@ void TCustomDBGridEx::ShowTitleFilterListboxAt(TColumnEx* Column, TRect R) {
   list->SetBounds(at.X, at.Y, list->Width(), list->Height());
   list->SizeGrip()->SetVisible(true);
   list->SetVisible(true);
-  FInTitleFilterListboxVisible = true;
+  FFilterRow->SetTitleListVisible(true);
   list->SetSizeGripResized(false);
 }
 
 void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) {
-  TColumnEx* column = FInTitleFilterListboxColumn;
+  TColumnEx* column = FFilterRow->TitleListColumn();
   if (column && column->STFilter()->InFilterListBox()) return;
-  if (!FInTitleFilterListboxVisible || !FInTitleFilterListbox) {
-    FInTitleFilterListboxGroupLevel = nullptr;
+  if (!FFilterRow->TitleListVisible() || !FFilterRow->TitleList()) {
+    FFilterRow->SetTitleListGroupLevel(nullptr);
     return;
   }
-  TPopupListboxEx* list = FInTitleFilterListbox;
+  TPopupListboxEx* list = FFilterRow->TitleList();
   if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE, 0, 0);
   const bool listFocused = list->Focused();
   list->SetVisible(false);
@@ -410,7 +433,7 @@ void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) {
     column->STFilter()->SetDropDownListRows(list->RowCount());
     column->STFilter()->SetDropDownListWidth(list->Width());
   }
-  FInTitleFilterListboxVisible = false;
+  FFilterRow->SetTitleListVisible(false);
   // The keyboard must not stay with a hidden window.
   if (listFocused && CanFocus()) SetFocus();
   FTrackingStateRect = TRect{};
@@ -419,10 +442,7 @@ void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) {
   // The chosen item still needs to know which grouping level opened the
   // list (a sort item sorts that level), so the level is let go afterwards,
   // also when the item fails.
-  struct LevelRelease {
-    TGridDataGroupLevelEx*& level;
-    ~LevelRelease() { level = nullptr; }
-  } release{FInTitleFilterListboxGroupLevel};
+  ui::TScopeExit release([this] { FFilterRow->SetTitleListGroupLevel(nullptr); });
   if (Execute) {
     if (column) column->STFilter()->SetEnterNotClearData(false);
     const int index = list->ItemIndex();
@@ -475,16 +495,16 @@ bool TCustomDBGridEx::FilterRowMouseDown(TMessage& Message) {
   FDownMouseMessageTime = rtl::GetTickCount();
   if (FDownMouseMessageTime == 0) FDownMouseMessageTime = 1;
   FDownMousePos = p;
-  if (Message.Msg == WM_LBUTTONDOWN && FFilterEdit && FFilterEdit->Visible()) {
-    const TPoint at = FFilterEdit->ScreenToClient(ClientToScreen(p));
-    FFilterEdit->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(at.X, at.Y));
+  if (Message.Msg == WM_LBUTTONDOWN && FFilterRow->Editor() && FFilterRow->Editor()->Visible()) {
+    const TPoint at = FFilterRow->Editor()->ScreenToClient(ClientToScreen(p));
+    FFilterRow->Editor()->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(at.X, at.Y));
   }
   return true;
 }
 
 void TCustomDBGridEx::FilterRowCancelMode(TMessage& Message) {
-  if (FFilterEdit) FFilterEdit->Perform(Message.Msg, Message.WParam, Message.LParam);
-  if (!FInTitleFilterListboxVisible || !FInTitleFilterListbox) return;
+  if (FFilterRow->Editor()) FFilterRow->Editor()->Perform(Message.Msg, Message.WParam, Message.LParam);
+  if (!FFilterRow->TitleListVisible() || !FFilterRow->TitleList()) return;
   auto* sender = reinterpret_cast<TControl*>(Message.LParam);
   if (sender == this || !sender) {
     const TPoint mouse = ScreenToClient(Screen->CursorPos());
@@ -492,14 +512,14 @@ void TCustomDBGridEx::FilterRowCancelMode(TMessage& Message) {
     return;
   }
   for (TControl* c = sender; c; c = c->Parent())
-    if (c == FInTitleFilterListbox) return;
+    if (c == FFilterRow->TitleList()) return;
   CloseTitleFilterListbox(false);
 }
 
 bool TCustomDBGridEx::ForwardKeyToTitleFilterListbox(TMessage& Message) {
-  if (!FInTitleFilterListboxVisible || !FInTitleFilterListbox) return false;
+  if (!FFilterRow->TitleListVisible() || !FFilterRow->TitleList()) return false;
   // A key the list took brings no character after it.
-  Message.Result = FInTitleFilterListbox->Perform(Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = FFilterRow->TitleList()->Perform(Message.Msg, Message.WParam, Message.LParam);
   return true;
 }
 
@@ -519,7 +539,7 @@ int TCustomDBGridEx::NextFilterColumn(int From, bool Forward) {
 }
 
 void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift) {
-  if (!FFilterEdit || FFilterEdit->ListVisible()) return;
+  if (!FFilterRow->Editor() || FFilterRow->Editor()->ListVisible()) return;
   std::uint16_t key = Key;
   if (UseRightToLeftAlignment()) {
     if (key == VK_LEFT)
@@ -529,9 +549,9 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
   }
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool noShifts = !Shift.Contains(ssShift) && !ctrl && !Shift.Contains(ssAlt);
-  const int selStart = FFilterEdit->SelStart();
-  const int selLength = FFilterEdit->SelLength();
-  const int textLength = static_cast<int>(FFilterEdit->Text().size());
+  const int selStart = FFilterRow->Editor()->SelStart();
+  const int selLength = FFilterRow->Editor()->SelLength();
+  const int textLength = static_cast<int>(FFilterRow->Editor()->Text().size());
   int target = -1;
   bool consumed = false;
   auto first = [&] {
@@ -555,7 +575,7 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       return;
     case VK_TAB:
       if (!FOptions.Contains(dgTabs)) return;
-      target = NextFilterColumn(FFilterCol, !Shift.Contains(ssShift));
+      target = NextFilterColumn(FFilterRow->Col(), !Shift.Contains(ssShift));
       consumed = true;
       break;
     case VK_HOME:
@@ -575,7 +595,7 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
         target = first();
         consumed = true;
       } else if (selStart == 0 && selLength == 0) {
-        target = NextFilterColumn(FFilterCol, false);
+        target = NextFilterColumn(FFilterRow->Col(), false);
         consumed = true;
       }
       break;
@@ -586,7 +606,7 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       } else if (selStart + selLength >= textLength) {
         // The caret stands at the selection's end: a text shown whole
         // selected, as every filter cell opens, goes on to the next cell.
-        target = NextFilterColumn(FFilterCol, true);
+        target = NextFilterColumn(FFilterRow->Col(), true);
         consumed = true;
       }
       break;
@@ -595,7 +615,7 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       return;
     case VK_DOWN:
       if ((noShifts || ctrl) && FDataLink->Active()) {
-        const int col = FFilterCol;
+        const int col = FFilterRow->Col();
         Key = 0;
         ResetSTFilterEditing();
         if (col >= 0) SetSelectedIndex(col);
@@ -604,8 +624,8 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       }
       return;
     case VK_F2:
-      FFilterEdit->SetSelStart(textLength);
-      FFilterEdit->SetSelLength(0);
+      FFilterRow->Editor()->SetSelStart(textLength);
+      FFilterRow->Editor()->SetSelLength(0);
       Key = 0;
       return;
     default:
@@ -613,11 +633,11 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
   }
   if (!consumed) return;
   Key = 0;
-  if (target >= 0 && target != FFilterCol) StartFilterEditing(target);
+  if (target >= 0 && target != FFilterRow->Col()) StartFilterEditing(target);
 }
 
 void TCustomDBGridEx::InplaceEditKeyDown(TControl* Control, std::uint16_t& Key, TShiftState Shift) {
-  if (Control == FFilterEdit && FFilterEdit) FilterEditorNavigate(Key, Shift);
+  if (Control == FFilterRow->Editor() && FFilterRow->Editor()) FilterEditorNavigate(Key, Shift);
 }
 
 // Tab belongs to the grid's own handling, not to the filter text.

@@ -66,7 +66,7 @@ void TCustomDBGridEx::SetDataGrouping(TDBGridExDataGroupsEx* Value) { FDataGroup
 
 bool TCustomDBGridEx::GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button) {
   Button = TRect{};
-  if (!FSTFilter->Visible() || FSTFilter->Location() != stflInTitleFilterEx) return false;
+  if (!FFilterRow->InTitles()) return false;
   const TRect r = FDataGrouping->ActiveGroupLevelAt(LevelIndex)->GroupPanelRect();
   return PointInCellButton(P, TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, Button);
 }
@@ -307,19 +307,19 @@ void TCustomDBGridEx::DrawExtraFirstColumnArea(int ARow, TRect ARect) {
 // --- the grouping panel ------------------------------------------------------------------
 
 void TCustomDBGridEx::GroupLevelsRebuilt() {
-  TGridDataGroupLevelEx* level = FInTitleFilterListboxGroupLevel;
+  TGridDataGroupLevelEx* level = FFilterRow->TitleListGroupLevel();
   if (!level || !FDataGrouping || IsDestroying()) return;
   for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i)
     if (FDataGrouping->ActiveGroupLevelAt(i) == level) return;
   // Its item is gone from the panel; the list must not act for it.
   CloseTitleFilterListbox(false);
-  FInTitleFilterListboxGroupLevel = nullptr;
+  FFilterRow->SetTitleListGroupLevel(nullptr);
 }
 
 void TCustomDBGridEx::UpdateGroupPanelIndent() {
-  if (FInTitleFilterListboxGroupLevel && !(FDataGrouping && FDataGrouping->GroupPanelVisible())) {
+  if (FFilterRow->TitleListGroupLevel() && !(FDataGrouping && FDataGrouping->GroupPanelVisible())) {
     CloseTitleFilterListbox(false);
-    FInTitleFilterListboxGroupLevel = nullptr;
+    FFilterRow->SetTitleListGroupLevel(nullptr);
   }
   int indent = 0;
   if (FDataGrouping && FDataGrouping->GroupPanelVisible()) {
@@ -337,7 +337,7 @@ void TCustomDBGridEx::LayoutGroupPanelItems() {
   const int o = cv->TextWidth(u"o");
   const int h = cv->TextHeight(u"Wg") + FInterlinear + 3;
   int filterButton = 0;
-  if (FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEx) {
+  if (FFilterRow->InTitles()) {
     TRect button;
     PointInCellButton(TPoint{}, TRect{0, 0, 1000, h}, button);
     filterButton = button.Width();
@@ -370,8 +370,8 @@ void TCustomDBGridEx::DrawGroupPanel(int LevelIndex, TRect ARect) {
   ts.SortMarker = level->SortOrder() == soAscEx ? smUpEx : smDownEx;
   ts.Down = pressed;
   ts.The3DRect = true;
-  ts.DrawFilterButton = FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEx;
-  ts.FilterButtonDown = FInTitleFilterListboxVisible && FInTitleFilterListboxGroupLevel == level;
+  ts.DrawFilterButton = FFilterRow->InTitles();
+  ts.FilterButtonDown = FFilterRow->TitleListVisible() && FFilterRow->TitleListGroupLevel() == level;
   TRect inner{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1};
   TGridDrawState state;
   if (FHotGroupPanelLevel == LevelIndex) state.Include(gdHotTrack);
@@ -526,12 +526,12 @@ void TCustomDBGridEx::GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftSta
     if (column && GroupPanelFilterButtonAt(i, TPoint{X, Y}, button)) {
       // A second press on the same item's button closes its list; a press on
       // another item's moves the list there.
-      const bool own = FInTitleFilterListboxVisible && FInTitleFilterListboxGroupLevel == level;
-      if (FInTitleFilterListboxVisible) CloseTitleFilterListbox(false);
+      const bool own = FFilterRow->TitleListVisible() && FFilterRow->TitleListGroupLevel() == level;
+      if (FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
       FTrackingStateRect = button;
-      if (!own && !FInTitleFilterListboxVisible) {
+      if (!own && !FFilterRow->TitleListVisible()) {
         ShowTitleFilterListboxAt(column, level->GroupPanelRect());
-        FInTitleFilterListboxGroupLevel = level;
+        FFilterRow->SetTitleListGroupLevel(level);
         InvalidateTitle();
       }
       OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);

@@ -540,8 +540,7 @@ bool TCustomDBGridEx::PointInCellButton(TPoint P, TRect CellRect, TRect& ButtonR
 
 int TCustomDBGridEx::TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRect& ButtonRect, TRect CellRect) {
   ButtonRect = TRect{};
-  if (!FOptions.Contains(dgTitles) || Cell.Y != 0 || Cell.X < FIndicatorOffset || !FSTFilter->Visible() ||
-      FSTFilter->Location() != stflInTitleFilterEx)
+  if (!FOptions.Contains(dgTitles) || Cell.Y != 0 || Cell.X < FIndicatorOffset || !FFilterRow->InTitles())
     return 0;
   const int dataCol = GridColToDataCol(Cell.X);
   if (dataCol < 0 || dataCol >= FColumns->Count()) return 0;
