@@ -575,7 +575,7 @@ void TCustomDBGridEx::HandleCmMouseWheel(TMessage& Message) {
     target = editor->ActiveList();
   else if (FFilterRow->EditMode() && FFilterRow->Editor() && FFilterRow->Editor()->Visible())
     target = FFilterRow->Editor();
-  else if (FInTitleFilterListboxVisible && FInTitleFilterListbox)
+  else if (FFilterRow->TitleListVisible() && FFilterRow->TitleList())
     target = FFilterRow->TitleList();
   if (!target) {
     TCustomGridEx::Dispatch(Message);
