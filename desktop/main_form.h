@@ -68,6 +68,12 @@ class TMainFrm : public ui::TForm {
 
   void Load_Axis_Config();
   void Save_Axis_Steps();
+  // Sets the axis panels up again after the parameter command and each
+  // connect: a running jog ends, the direction turns positive, captions and
+  // distances come from the settings. New panels are made only when the
+  // visible axes change, because Qt 6.4 keeps the style's pixmap-cache key of
+  // every widget ever painted, so new panels each time grew the program with
+  // every command (tests/desktop/soak_test.cpp measures it).
   void Create_Axis_Frames();
   void Create_Run_Frames();
   void Create_Optic_In();
