@@ -351,18 +351,16 @@ TExtMemoryRecord TExtMemoryData::InsertNewRecordAt(int Index) {
   return TExtMemoryRecord(this, no);
 }
 
-void TExtMemoryData::RelayoutRecords() {
+void TExtMemoryData::RelayoutRecords(const std::vector<std::uint32_t>& Order) {
   // Scans and windows walk the storage order; after a sort that order is
   // scattered over memory. The records are permuted through the slots they
   // already occupy (in number order), so a walk over a million records
   // moves forward through memory instead of missing the cache at each step.
-  const int n = order_.Size();
-  if (n < 2) return;
-  std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
-  order_.Walk(0, [&](int pos, std::uint32_t no) {
-    order[static_cast<std::size_t>(pos)] = no;
-    return true;
-  });
+  const std::vector<std::uint32_t>& order = Order;
+  if (order.size() < 2) {
+    order_.Assign(order);
+    return;
+  }
   // The occupied slot numbers in ascending order, and the rank of each.
   std::vector<std::uint32_t> rank(pool_.Limit(), UINT32_MAX);
   for (std::uint32_t no : order) rank[no] = 0;
@@ -1773,25 +1771,83 @@ struct SortColumn {
   // eight. Most comparisons end here without touching the texts.
   std::vector<std::array<std::uint64_t, 2>> prefix;
 
+  // Every folded character so far is below 0x100, so the prefixes made
+  // as the texts arrive (sixteen characters) hold.
+  bool narrow = true;
+
+  // Readies the column for the next sort, keeping what it has allocated.
+  // The value columns keep their old contents too (resizing them to the
+  // same length writes nothing): every flag is written again, and a value
+  // is read only where its flag is set, so it is always this sort's.
+  void Reset(Kind K) {
+    kind = K;
+    calculated = false;
+    narrow = true;
+    folded.clear();
+    texts.clear();
+    start.clear();
+    prefix.clear();
+  }
   std::u16string_view Folded(std::size_t i) const {
     return {folded.data() + start[i], start[i + 1] - start[i]};
   }
   std::u16string_view Text(std::size_t i) const { return {texts.data() + start[i], start[i + 1] - start[i]}; }
+  void AddEmpty() {
+    start.push_back(folded.size());
+    prefix.push_back({0, 0});
+  }
   void AddText(std::u16string_view Raw, bool KeepRaw, bool Upper) {
     if (KeepRaw) texts.insert(texts.end(), Raw.begin(), Raw.end());
-    for (char16_t ch : Raw) folded.push_back(Upper ? rtl::UpCaseChar(ch) : rtl::LowCaseChar(ch));
+    const std::size_t from = folded.size();
+    for (char16_t ch : Raw) {
+      const char16_t f = Upper ? rtl::UpCaseChar(ch) : rtl::LowCaseChar(ch);
+      narrow = narrow && f < 0x100;
+      folded.push_back(f);
+    }
     start.push_back(folded.size());
+    prefix.push_back(NarrowPrefix(folded.data() + from, folded.size() - from));
   }
-  void MakePrefixes() {
-    bool narrow = true;
-    for (char16_t ch : folded) narrow = narrow && ch < 0x100;
+  // A narrow text stored as plain ASCII, lower-cased in place: the same
+  // characters the code page and LowCaseChar give, without a call per
+  // character. False (and nothing added) when a byte is not ASCII.
+  bool AddAscii(const std::uint8_t* Value, std::size_t Bytes, bool KeepRaw) {
+    const std::size_t len = ::strnlen(reinterpret_cast<const char*>(Value), Bytes);
+    std::uint8_t any = 0;
+    for (std::size_t k = 0; k < len; ++k) any |= Value[k];
+    if (any >= 0x80) return false;
+    const std::size_t from = folded.size();
+    folded.resize(from + len);
+    char16_t* f = folded.data() + from;
+    for (std::size_t k = 0; k < len; ++k) {
+      const std::uint8_t ch = Value[k];
+      f[k] = static_cast<char16_t>(static_cast<unsigned>(ch - 'A') < 26u ? ch + 32 : ch);
+    }
+    if (KeepRaw) {
+      const std::size_t raw = texts.size();
+      texts.resize(raw + len);
+      std::copy(Value, Value + len, texts.begin() + static_cast<std::ptrdiff_t>(raw));
+    }
+    start.push_back(folded.size());
+    prefix.push_back(NarrowPrefix(f, len));
+    return true;
+  }
+  static std::array<std::uint64_t, 2> NarrowPrefix(const char16_t* F, std::size_t Len) {
+    std::array<std::uint64_t, 2> p{0, 0};
+    const std::size_t k = std::min<std::size_t>(Len, 16);
+    for (std::size_t j = 0; j < k; ++j) p[j / 8] |= std::uint64_t(F[j] & 0xFF) << ((7 - j % 8) * 8);
+    return p;
+  }
+  // Once a character above 0xFF turned up, the prefixes hold eight
+  // characters of sixteen bits instead.
+  void FinishPrefixes() {
+    if (narrow) return;
     const std::size_t n = start.size() - 1;
-    prefix.assign(n, {0, 0});
-    const std::size_t chars = narrow ? 16 : 8, per = chars / 2, bits = narrow ? 8 : 16;
     for (std::size_t i = 0; i < n; ++i) {
       std::u16string_view f = Folded(i);
-      for (std::size_t k = 0; k < chars && k < f.size(); ++k)
-        prefix[i][k / per] |= std::uint64_t(f[k]) << ((per - 1 - k % per) * bits);
+      std::array<std::uint64_t, 2> p{0, 0};
+      for (std::size_t k = 0; k < 8 && k < f.size(); ++k)
+        p[k / 4] |= std::uint64_t(f[k]) << ((3 - k % 4) * 16);
+      prefix[i] = p;
     }
   }
 };
@@ -2041,32 +2097,22 @@ void SortByOneInteger(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
   for (std::size_t i = 0; i < n; ++i) Order[i] = e[i].pos;
 }
 
-// A stored narrow text read without decoding when it is plain ASCII (the
-// same characters the code page gives), into a reused string.
-bool AsciiSlotText(const std::uint8_t* Value, std::size_t Bytes, String& Out) {
-  const std::size_t len = ::strnlen(reinterpret_cast<const char*>(Value), Bytes);
-  Out.resize(len);
-  for (std::size_t k = 0; k < len; ++k) {
-    if (Value[k] >= 0x80) return false;
-    Out[k] = Value[k];
-  }
-  return true;
-}
-
 // Sorts entries that carry the first field's order in two integers beside
 // the position, so most comparisons read one small entry in place; equal
 // entries fall to the full comparison. The first field must be stored
 // (a calculated one's missing value equals anything, which no key can say)
 // and not a float column holding NaN, which equals anything too.
-bool SortByFirstKey(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
+struct FirstKeyEntry {
+  std::uint64_t hi, lo;
+  std::uint32_t pos;
+};
+
+bool SortByFirstKey(const SortPlan& Plan, std::vector<std::uint32_t>& Order, std::vector<FirstKeyEntry>& e) {
+  using Entry = FirstKeyEntry;
   const SortColumn& c = Plan.columns[0];
   if (c.calculated) return false;
-  struct Entry {
-    std::uint64_t hi, lo;
-    std::uint32_t pos;
-  };
   const std::size_t n = Order.size();
-  std::vector<Entry> e(n);
+  e.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     Entry& x = e[i];
     x.pos = static_cast<std::uint32_t>(i);
@@ -2110,6 +2156,46 @@ bool SortByFirstKey(const SortPlan& Plan, std::vector<std::uint32_t>& Order) {
 
 // Set while one sort runs; records keep their pre-sort Index until it ends.
 thread_local const SortPlan* activePlan = nullptr;
+
+// A sort's working vectors. The thread keeps one set from sort to sort, so
+// sorting a table again neither allocates nor zero-fills its columns; a
+// table larger than kKeptRecords gives them back afterwards.
+struct SortSpace {
+  SortPlan plan;
+  std::vector<std::uint32_t> nos, order, sorted;
+  std::vector<FirstKeyEntry> entries;
+  bool busy = false;
+};
+constexpr std::size_t kKeptRecords = 1 << 16;
+thread_local SortSpace keptSpace;
+
+// The kept set, or a fresh one for a sort started while another runs (a
+// calculated field sorting some table while this sort computes it).
+class SortSpaceLease {
+ public:
+  explicit SortSpaceLease(std::size_t Records) : records_(Records) {
+    if (keptSpace.busy) {
+      own_ = std::make_unique<SortSpace>();
+      space_ = own_.get();
+    }
+    space_->busy = true;
+  }
+  ~SortSpaceLease() {
+    if (own_) return;
+    if (records_ > kKeptRecords)
+      keptSpace = SortSpace();
+    else
+      keptSpace.busy = false;
+  }
+  SortSpaceLease(const SortSpaceLease&) = delete;
+  SortSpaceLease& operator=(const SortSpaceLease&) = delete;
+  SortSpace& operator*() const { return *space_; }
+
+ private:
+  std::size_t records_;
+  std::unique_ptr<SortSpace> own_;
+  SortSpace* space_ = &keptSpace;
+};
 
 }  // namespace
 
@@ -2179,12 +2265,15 @@ void TExtMemoryData::SortStoredRecords() {
   if (!Active() || order_.Size() == 0) return;
   TBookmark here = GetBookmark();
   const std::size_t n = static_cast<std::size_t>(order_.Size());
-  std::vector<std::uint32_t> nos(n);
+  SortSpaceLease lease(n);
+  SortSpace& space = *lease;
+  std::vector<std::uint32_t>& nos = space.nos;
+  nos.resize(n);
   order_.Walk(0, [&nos](int pos, std::uint32_t no) {
     nos[static_cast<std::size_t>(pos)] = no;
     return true;
   });
-  SortPlan plan;
+  SortPlan& plan = space.plan;
   plan.caseInsensitive = caseInsensitiveSort_;
   plan.descending = descendingSort_;
   plan.ids.resize(n);
@@ -2206,11 +2295,12 @@ void TExtMemoryData::SortStoredRecords() {
       calcAreas[i].assign(b + recordSize_, b + recordSize_ + CalcFieldsSize());
     }
   }
-  String ascii;
-  for (TField* f : indexList_) {
-    SortColumn c;
+  plan.columns.resize(indexList_.size());
+  for (std::size_t fi = 0; fi < indexList_.size(); ++fi) {
+    TField* f = indexList_[fi];
+    SortColumn& c = plan.columns[fi];
     TFieldType t = f->DataType();
-    c.kind = KindOf(t);
+    c.Reset(KindOf(t));
     bool calculated = f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
     int ofs = calculated ? f->Offset() : offsets_[static_cast<std::size_t>(f->FieldNo() - 1)];
     int bytes = calculated ? f->DataSize() : (t == ftGuid ? 39 : TableValueBytes(t, f->Size()));
@@ -2228,6 +2318,7 @@ void TExtMemoryData::SortStoredRecords() {
       case SortColumn::kText:
       case SortColumn::kGuid:
         c.start.reserve(n + 1);
+        c.prefix.reserve(n);
         c.start.push_back(0);
         break;
       case SortColumn::kNone:
@@ -2258,43 +2349,40 @@ void TExtMemoryData::SortStoredRecords() {
           if (slot[0]) c.bcds[i] = Load<TBcd>(v);
           break;
         case SortColumn::kText:
-          if (!slot[0]) {
-            c.start.push_back(c.folded.size());
-          } else if (t != ftWideString && AsciiSlotText(v, textBytes, ascii)) {
-            c.AddText(ascii, keepRaw, false);
-          } else {
+          if (!slot[0])
+            c.AddEmpty();
+          else if (t == ftWideString || !c.AddAscii(v, textBytes, keepRaw))
             c.AddText(SlotText(v, t, static_cast<int>(textBytes)), keepRaw, false);
-          }
           break;
         case SortColumn::kGuid:
           if (slot[0])
             c.AddText(SlotText(v, t, 39), false, true);
           else
-            c.start.push_back(c.folded.size());
+            c.AddEmpty();
           break;
         case SortColumn::kNone:
           break;
       }
     }
-    if (c.kind == SortColumn::kText || c.kind == SortColumn::kGuid) c.MakePrefixes();
+    if (c.kind == SortColumn::kText || c.kind == SortColumn::kGuid) c.FinishPrefixes();
     c.calculated = calculated;
-    plan.columns.push_back(std::move(c));
   }
-  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t>& order = space.order;
+  order.resize(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   activePlan = &plan;
   {
     ui::TScopeExit done([] { activePlan = nullptr; });
     if (plan.columns.size() == 1 && plan.columns[0].kind == SortColumn::kInt && !plan.columns[0].calculated)
       SortByOneInteger(plan, order);
-    else if (!SortByFirstKey(plan, order))
+    else if (!SortByFirstKey(plan, order, space.entries))
       std::sort(order.begin(), order.end(),
                 [&plan](std::uint32_t a, std::uint32_t b) { return plan.Compare(a, b) < 0; });
   }
-  std::vector<std::uint32_t> sorted(n);
+  std::vector<std::uint32_t>& sorted = space.sorted;
+  sorted.resize(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = nos[order[i]];
-  order_.Assign(sorted);
-  RelayoutRecords();
+  RelayoutRecords(sorted);
   InvalidateFilterView();
   RebuildBuffers();
   if (!Active()) return;

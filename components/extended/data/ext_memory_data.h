@@ -264,7 +264,8 @@ class TExtMemoryData : public db::TDataSet {
   std::uint32_t NewStoredRecord();
   TExtMemoryRecord AppendNewRecord();
   void DestroyRecord(std::uint32_t No);
-  void RelayoutRecords();
+  // Makes Order (every stored record) the storage order.
+  void RelayoutRecords(const std::vector<std::uint32_t>& Order);
   TExtMemoryRecord InsertNewRecordAt(int Index);
   std::int32_t NextID();
   void BuildFieldOffsets();
