@@ -649,11 +649,17 @@ void TCustomDBGridEx::RowHeightsUpdated() {
     // of a record's height.
     const int r = SizingIndex();
     if (r >= TitleRowCount() && r < RowCount()) {
-      const int height = RowHeights(r) - (r == Row() ? RowDetailPanelExtraHeight() : 0);
+      const int extra = r == Row() ? RowDetailPanelExtraHeight() : 0;
+      const int height = RowHeights(r) - extra;
       if (height > 0 && height != FStdDefaultRowHeight) {
         FRowLines = 0;
         SetRowHeight(height);
         SyncVertScrollBar();
+      } else if (extra > 0 && height != FStdDefaultRowHeight) {
+        // Dragged up into the panel: the row still holds the panel whole
+        // rather than letting it spill over the records below.
+        SetRowHeights(r, FStdDefaultRowHeight + extra);
+        PlaceRowDetailControl(false);
       }
     }
   }

@@ -144,4 +144,34 @@ TEST_F(DetailRoom, TheSignsStripIsHighlightedForEverySelectedRecord) {
   EXPECT_FALSE(h.SaveScreenshot(grid, "row_detail_sign_selected").empty());
 }
 
+// The panel's own row sized by mouse: the record line under the panel is
+// what the user sizes. Dragged up by more than that line, the row still
+// holds the panel whole, so it does not spill over the records below.
+TEST_F(DetailRoom, ThePanelsOwnRowSizedByMouseKeepsThePanelInside) {
+  grid->SetRowSizingAllowed(true);
+  h.Click(grid, Sign(grid->TopDataOffset()));
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  const int height = grid->StdDefaultRowHeight();
+  const int row = grid->Row();
+  TRowDetailPanelControlEx* box = grid->RowDetailPanelControl();
+  struct Case {
+    int delta, record;
+  };
+  for (const Case& c : {Case{-30, height}, Case{6, height + 6}}) {
+    const int border = grid->CellBounds(0, row).Bottom;
+    ASSERT_TRUE(grid->IsOverSizingLine(3, border)) << c.delta;
+    h.MouseDown(grid, TPoint{3, border});
+    h.MouseMove(grid, {3, border + c.delta}, {ui::ssLeft});
+    h.MouseUp(grid, TPoint{3, border + c.delta});
+    h.ProcessEvents();
+    EXPECT_EQ(grid->StdDefaultRowHeight(), c.record) << c.delta;
+    EXPECT_EQ(grid->RowHeights(row), c.record + 80) << c.delta;
+    EXPECT_EQ(grid->RowHeights(row + 1), c.record) << c.delta;
+    EXPECT_EQ(box->Height(), 80) << c.delta;
+    EXPECT_LE(box->Top() + box->Height(), grid->CellBounds(0, row + 1).Top) << c.delta;
+    EXPECT_EQ(RecNo(), 1) << c.delta;
+  }
+}
+
 }  // namespace
