@@ -4,6 +4,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/format_settings.h"
 
 namespace grid {
 
@@ -146,7 +147,18 @@ void TDBGridExImportAsText::AssignCell(TColumnEx* Column, const String& Text) {
       field->SetAsString(Column->KeyList()->Strings(at));
     return;
   }
-  field->SetAsString(Column->GetAcceptableEditText(Text));
+  field->SetAsString(AcceptableCellText(Column, Text));
+}
+
+String TDBGridExImportAsText::AcceptableCellText(TColumnEx* Column, const String& Text) {
+  // Blanks and digit grouping may be left out; a text that would lose anything
+  // else ("12.5" in a whole-number column read as 125, a word read as an empty
+  // cell) goes to the field as it stands, so that the field refuses it through
+  // the error question instead of storing a value the user did not give.
+  const char16_t grouping = rtl::FormatSettings().ThousandSeparator;
+  for (char16_t c : Text)
+    if (!Column->CanEditAcceptKey(c) && c != u' ' && c != grouping) return Text;
+  return Column->GetAcceptableEditText(Text);
 }
 
 }  // namespace grid

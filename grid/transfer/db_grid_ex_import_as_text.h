@@ -40,6 +40,7 @@ class TDBGridExImportAsText : public TDBGridExImport {
  private:
   void PushBack(int Chars);
   void AssignCell(TColumnEx* Column, const String& Text);
+  static String AcceptableCellText(TColumnEx* Column, const String& Text);
 };
 
 class TDBGridExImportAsUnicodeText : public TDBGridExImportAsText {

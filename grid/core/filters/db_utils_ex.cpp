@@ -609,7 +609,9 @@ String ColumnSTFilterText(TColumnEx* Column, const TOneExpressionFilterStringPro
   db::TDataSet* ds = field->DataSet();
   String text;
   ConditionProc(e.Operator1, filter->GetOperand1(), fieldName, text, UseLike, DateProc, ds);
-  if (e.Relation != foNon) {
+  // "a AND" typed without a second condition leaves the relation alone: a
+  // relation to nothing would make the dataset's filter unreadable.
+  if (e.Relation != foNon && e.Operator2 != foNon) {
     text += u" " + STFilterOperatorsSQLStrMapEx(e.Relation);
     ConditionProc(e.Operator2, filter->GetOperand2(), fieldName, text, UseLike, DateProc, ds);
     if (e.Relation == foOR) text = u"(" + text + u")";

@@ -9,6 +9,7 @@
 #include "grid/transfer/db_grid_ex_vcldbif.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/dialogs.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
 namespace {
@@ -242,6 +243,43 @@ TEST_F(ImportTest, SourceFailingInAnAppendedRecordDropsThatRecordOnly) {
     EXPECT_EQ(ds->Fields(0)->AsString(), u"x2");
     EXPECT_EQ(TableRows(), kept);
   }
+}
+
+// A number cell pasted as text keeps the value the user gave or is refused
+// through the error question: it is never stored with characters left out
+// ("12.5" as 125) and never cleared by a text the field cannot take.
+TEST_F(ImportTest, NumberTextThatLosesCharactersIsRefusedNotChanged) {
+  std::vector<ui::String> asked;
+  ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest& R) {
+    asked.push_back(R.Text);
+    return ui::IDYES;
+  });
+  struct Case {
+    std::string text;
+    const char16_t* stored;  // "": refused, the field keeps 7
+  } cases[] = {
+      {"12", u"12"}, {" 12 ", u"12"}, {"1,234", u"1234"}, {"12.5", nullptr}, {"abc", nullptr},
+      {"1a2", nullptr}, {"\xef\xbc\x91\xef\xbc\x92", nullptr},  // full-width 12, as UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Build({{u"S", db::ftString, 10}, {u"N", db::ftInteger}}, {{Variant(u"s"), Variant(7)}});
+    grid->SetSelectedIndex(0);
+    asked.clear();
+    const std::u16string text = rtl::U(c.text.c_str());
+    std::string bytes;
+    for (char16_t u : u"t\t" + text) {
+      bytes += static_cast<char>(u & 0xff);
+      bytes += static_cast<char>(u >> 8);
+    }
+    Import(ImportClassOf<TDBGridExImportAsUnicodeText>, bytes);
+    if (ds->State() != db::dsBrowse) ds->Post();
+    ds->First();
+    EXPECT_EQ(ds->Fields(0)->AsString(), u"t");
+    EXPECT_EQ(ds->Fields(1)->AsString(), c.stored ? ui::String(c.stored) : ui::String(u"7"));
+    EXPECT_EQ(asked.size(), c.stored ? 0u : 1u);
+  }
+  ui::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -192,6 +192,9 @@ TEST_F(FilterTexts, ByteGoldensOfOneColumn) {
       {1, u"in ('Smith','O''Brien')", u" ([B] = 'Smith' OR [B] = 'O''Brien') "},
       {1, u"!~ a%", u" [B] Not Like 'a%' "},
       {1, u"1.5", u" [B] Like '1.5' "},
+      // A relation typed with nothing after it joins no second condition.
+      {1, u"a AND", u" [B] Like 'a' "},
+      {0, u"=1 OR", u" [A] = 1 "},
   };
   for (const Golden& g : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(g.typed));
