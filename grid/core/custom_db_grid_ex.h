@@ -1239,6 +1239,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // What the steps of a mouse move share; the data rect, the metrics and
   // the logical X are taken once the group panel steps are done.
   struct TMove {
+    TMove(ui::TShiftState AShift, int AX, int AY, TPoint APrevious)
+        : Shift(AShift), X(AX), Y(AY), Previous(APrevious) {}
     ui::TShiftState Shift;
     int X = 0, Y = 0;
     TPoint Previous;
@@ -1262,6 +1264,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // What the steps of a release share; the editor and the column under the
   // release are hit once the base grid has had the release.
   struct TRelease {
+    TRelease(ui::TMouseButton AButton, ui::TShiftState AShift, int AX, int AY, TGridCoord ACell)
+        : Button(AButton), Shift(AShift), X(AX), Y(AY), Cell(ACell) {}
     ui::TMouseButton Button = ui::mbLeft;
     ui::TShiftState Shift;
     int X = 0, Y = 0;

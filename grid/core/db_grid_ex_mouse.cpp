@@ -463,11 +463,7 @@ void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
 // --- move ---------------------------------------------------------------------------------
 
 void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
-  TMove move;
-  move.Shift = Shift;
-  move.X = X;
-  move.Y = Y;
-  move.Previous = FMoveMousePos;
+  TMove move(Shift, X, Y, FMoveMousePos);
   FMoveMousePos = {X, Y};
   if (MoveStartsSelectedCellDrag()) return;
   if (MoveTracksRowPanelColumn(move)) {
@@ -647,12 +643,7 @@ int TCustomDBGridEx::SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info) {
 
 void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FDSMouseCapture = false;
-  TRelease release;
-  release.Button = Button;
-  release.Shift = Shift;
-  release.X = X;
-  release.Y = Y;
-  release.Cell = MouseCoord(X, Y);
+  TRelease release(Button, Shift, X, Y, MouseCoord(X, Y));
   if (ReleaseEndsRowPanelDrag(release)) {
     TControl::MouseUp(Button, Shift, X, Y);
     return;
