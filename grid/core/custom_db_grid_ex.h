@@ -1224,6 +1224,57 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void PressStartsDataTracking(const TPress& P, bool CellSelected);
   void PressSelectsRecords(const TPress& P);
   void PressOpensEditor(const TPress& P);
+
+  // What the steps of a mouse move share; the data rect, the metrics and
+  // the logical X are taken once the group panel steps are done.
+  struct TMove {
+    TMove(ui::TShiftState AShift, int AX, int AY, TPoint APrevious)
+        : Shift(AShift), X(AX), Y(AY), Previous(APrevious) {}
+    ui::TShiftState Shift;
+    int X = 0, Y = 0;
+    TPoint Previous;
+    TRect Data;
+    TGridDrawMetricsEx Info;
+    int LogicalX = 0;
+  };
+  // The steps of a mouse move, in order; true: the move ends there.
+  bool MoveStartsSelectedCellDrag();
+  bool MoveTracksRowPanelColumn(const TMove& M);
+  void MoveTurnsTitlePressIntoColumnMove(const TMove& M);
+  void MoveTracksGroupPanel(const TMove& M);
+  void MoveFindsRowMoveTarget(const TMove& M);
+  void MoveExtendsSelection(const TMove& M);
+  void MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet);
+  void MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet);
+  void MoveExtendsColumnSelection(const TMove& M);
+  void MoveSizesColumn(const TMove& M, bool LiveSizing);
+  int SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info);
+
+  // What the steps of a release share; the editor and the column under the
+  // release are hit once the base grid has had the release.
+  struct TRelease {
+    TRelease(ui::TMouseButton AButton, ui::TShiftState AShift, int AX, int AY, TGridCoord ACell)
+        : Button(AButton), Shift(AShift), X(AX), Y(AY), Cell(ACell) {}
+    ui::TMouseButton Button = ui::mbLeft;
+    ui::TShiftState Shift;
+    int X = 0, Y = 0;
+    TGridCoord Cell{-1, -1};
+    bool OnEditor = false;
+    bool Panel = false;
+    int DataCol = -1;
+    TColumnEx* Column = nullptr;
+  };
+  // The steps of a release, in order; true: the release ends there.
+  bool ReleaseEndsRowPanelDrag(const TRelease& R);
+  void ReleaseSizesFrozenColumn();
+  void ReleaseEndsGridDrag(const TRelease& R);
+  void ReleaseSelectsPressedCell(const TRelease& R);
+  bool ReleaseEndsLiveSizing();
+  void ReleaseClicksTitleButton(const TRelease& R);
+  int ReleasedTitleButton(const TRelease& R);
+  void HitTestRelease(TRelease& R);
+  void ReleaseClicksTitleOrCell(TRelease& R);
+  void ReleaseStepsCellValue(const TRelease& R);
 };
 
 // The grid's locks for the length of a scope. The layout lock lays out at

@@ -463,132 +463,23 @@ void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
 // --- move ---------------------------------------------------------------------------------
 
 void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
-  const TPoint previous = FMoveMousePos;
+  TMove move(Shift, X, Y, FMoveMousePos);
   FMoveMousePos = {X, Y};
-  if (FSelectedCellPressed) {
-    FSelectedCellPressed = false;
-    BeginDrag(true);
+  if (MoveStartsSelectedCellDrag()) return;
+  if (MoveTracksRowPanelColumn(move)) {
+    TControl::MouseMove(Shift, X, Y);
     return;
   }
-  if (RowPanelActive()) {
-    if (FRowPanelMoveCol >= 0 && GridState() == gsColMoving) {
-      TrackRowPanelColumnMove(Shift, X, Y);
-      TControl::MouseMove(Shift, X, Y);
-      return;
-    }
-    const bool titlePress = MouseCoord(FDownMousePos.X, FDownMousePos.Y).Y < TitleRowCount();
-    if (FPressedDataCol >= 0 && titlePress && MouseCapture() && GridState() == gsNormal &&
-        FDBGridExState != dgsTitleDown && FDBGridExState != dgsTitleFilterButtonDown &&
-        FOptionsEx.Contains(dghColumnMove) && MovedBeyondThreshold(FDownMousePos, {X, Y})) {
-      StartRowPanelColumnDrag(FPressedDataCol, X, Y);
-      TControl::MouseMove(Shift, X, Y);
-      return;
-    }
-  }
-  if (FTracking && FPressedCol >= 0) {
-    TrackTitlePress(X, Y);
-    if (FDBGridExState != dgsTitleDown && FDBGridExState != dgsTitleFilterButtonDown &&
-        MovedBeyondThreshold(FDownMousePos, {X, Y}) && FOptionsEx.Contains(dghColumnMove)) {
-      TrackTitlePress(-1, -1);
-      FTracking = false;
-      FPressedCol = -1;
-      FPressedDataCol = -1;
-      SetMouseCapture(true);
-      Canvas()->Pen()->SetColor(kSizingPenColor);
-      TCustomGridEx::MouseDown(mbLeft, FStartShiftState, FDownMousePos.X, FDownMousePos.Y);
-    }
-  }
-  if (FDBGridExState == dgsGroupPanelTitleDown) {
-    TrackTitlePress(X, Y);
-    if (MovedBeyondThreshold(FDownMousePos, {X, Y})) {
-      const int level = FPressedDataGroupLevelIdx;
-      FTracking = false;
-      FPressed = false;
-      FPressedDataGroupLevelIdx = -1;
-      FDBGridExState = dgsNormal;
-      OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
-      StartGroupPanelMoving(level, X);
-    }
-  } else if (FDBGridExState == dgsGroupPanelTitleMoving) {
-    TrackGroupPanelMoving(X, Y);
-  } else if (GridState() == gsColMoving && !RowPanelActive() && FDataGrouping &&
-             FDataGrouping->GroupPanelVisible() && Y >= 0 && Y < OutBoundaryData()->TopIndent()) {
-    // A column dragged up over the grouping panel becomes a drag onto it.
-    const int dataCol = GridColToDataCol(MoveIndex());
-    TCustomGridEx::AbortGridState();
-    SetToMoveColumnIndex(dataCol);
-    StartGroupPanelMoving(FGroupDataMovingIndex, X);
-  }
-  if (FDBGridExState == dgsRowMoving) {
-    TGridDrawMetricsEx rows;
-    FillDrawInfo(rows);
-    CalcRowMoveTarget(Y, AxisCellAt(rows.RowAxis, Y, false), {X, Y});
-  }
-
-  const TRect D = DataRect();
-  TGridDrawMetricsEx info;
-  FillDrawInfo(info);
-  const int lx = LogicalX(X, info.ColAxis);
-  if (FIndicatorPressed || FDataTracking || FDBGridExState == dgsRectSelecting) {
-    db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-    const TPoint P{X, Y};
-    if (ds && !(P == previous) && Y >= D.Top && Y < D.Bottom) {
-      const TGridCoord cell = MouseCoord(std::clamp(X, 0, std::max(0, ClientWidth() - 1)), Y);
-      if (cell.Y >= TopDataOffset() && cell.Y < RowCount() && cell.Y != Row()) {
-        if (FDBGridExState == dgsRectSelecting) {
-          MoveBy(cell.Y - Row());
-          FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
-        } else {
-          MoveRecordSelecting(Shift.Contains(ssLeft), cell.Y - Row(), true, false);
-        }
-      }
-    }
-    if (ds && FDataTracking && lx >= D.Left && lx < D.Right) {
-      const TGridCoord cell = MouseCoord(X, std::clamp(Y, D.Top, std::max(D.Top, D.Bottom - 1)));
-      const int target = GridColToDataCol(cell.X);
-      if (cell.X >= FIndicatorOffset && cell.X != Col() && target >= 0 && target < FColumns->Count()) {
-        SelectDataColumn(target, cell.X > Col() ? 1 : -1, false);
-        if (FDBGridExState == dgsRectSelecting)
-          FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
-      }
-    }
-    FDownMousePos = P;
-    FMouseShift = Shift;
-    HandleTrackingTimer();
-  } else if (FDBGridExState == dgsColSelecting) {
-    if (lx >= D.Left && lx < D.Right) {
-      const TGridCoord cell = MouseCoord(X, 0);
-      const int target = GridColToDataCol(cell.X);
-      if (target >= 0 && target < FColumns->Count() &&
-          FColumns->ColumnAt(target) != FSelection->Columns()->ShiftCol())
-        FSelection->Columns()->SelectShift(FColumns->ColumnAt(target));
-    } else {
-      HandleTrackingTimer();
-    }
-  }
-
+  MoveTurnsTitlePressIntoColumnMove(move);
+  MoveTracksGroupPanel(move);
+  if (FDBGridExState == dgsRowMoving) MoveFindsRowMoveTarget(move);
+  move.Data = DataRect();
+  FillDrawInfo(move.Info);
+  move.LogicalX = LogicalX(X, move.Info.ColAxis);
+  MoveExtendsSelection(move);
   const bool liveSizing =
       FOptionsEx.Contains(dghTraceColSizing) && GridState() == gsColSizing && !RowPanelActive();
-  if (FDBGridExState == dgsColSizing || liveSizing) {
-    if (liveSizing || FOptionsEx.Contains(dghTraceColSizing)) {
-      FSizingPos = lx + FSizingOfs;
-      const int start = FSizingIndex < FixedCols() || FDBGridExState == dgsColSizing
-                            ? [&] {
-                                int s = info.ColAxis.StartIndent;
-                                for (int i = 0; i < FSizingIndex; ++i) s += ColWidths(i) + info.ColAxis.AxisLineWidth;
-                                return s;
-                              }()
-                            : LineStartPixel(info.ColAxis, FSizingIndex);
-      const int rightCols = std::max(0, ColCount() - 1 - FSizingIndex);
-      if (!FAutoFitColWidths || Designing() || FSizingPos < ClientWidth() - rightCols)
-        SetColWidths(FSizingIndex, std::max(1, FSizingPos - start));
-      NotifyDesignerModified();
-    } else {
-      DrawFrozenSizingLine(ClientWidth(), ClientHeight());
-      FSizingPos = lx + FSizingOfs;
-      DrawFrozenSizingLine(ClientWidth(), ClientHeight());
-    }
-  }
+  if (FDBGridExState == dgsColSizing || liveSizing) MoveSizesColumn(move, liveSizing);
   if (liveSizing) {
     TControl::MouseMove(Shift, X, Y);
     return;
@@ -596,66 +487,243 @@ void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomGridEx::MouseMove(Shift, X, Y);
 }
 
+// --- move: the steps
+
+// The window procedure left automatic dragging to the first move after a
+// press on a selected cell.
+bool TCustomDBGridEx::MoveStartsSelectedCellDrag() {
+  if (!FSelectedCellPressed) return false;
+  FSelectedCellPressed = false;
+  BeginDrag(true);
+  return true;
+}
+
+// True when a row panel's column is being moved, or starts moving now.
+bool TCustomDBGridEx::MoveTracksRowPanelColumn(const TMove& M) {
+  if (!RowPanelActive()) return false;
+  if (FRowPanelMoveCol >= 0 && GridState() == gsColMoving) {
+    TrackRowPanelColumnMove(M.Shift, M.X, M.Y);
+    return true;
+  }
+  const bool titlePress = MouseCoord(FDownMousePos.X, FDownMousePos.Y).Y < TitleRowCount();
+  if (FPressedDataCol >= 0 && titlePress && MouseCapture() && GridState() == gsNormal &&
+      FDBGridExState != dgsTitleDown && FDBGridExState != dgsTitleFilterButtonDown &&
+      FOptionsEx.Contains(dghColumnMove) && MovedBeyondThreshold(FDownMousePos, {M.X, M.Y})) {
+    StartRowPanelColumnDrag(FPressedDataCol, M.X, M.Y);
+    return true;
+  }
+  return false;
+}
+
+// A title press dragged beyond a click is handed to the base grid as the
+// press that starts its column move.
+void TCustomDBGridEx::MoveTurnsTitlePressIntoColumnMove(const TMove& M) {
+  if (!FTracking || FPressedCol < 0) return;
+  TrackTitlePress(M.X, M.Y);
+  if (FDBGridExState == dgsTitleDown || FDBGridExState == dgsTitleFilterButtonDown ||
+      !MovedBeyondThreshold(FDownMousePos, {M.X, M.Y}) || !FOptionsEx.Contains(dghColumnMove))
+    return;
+  TrackTitlePress(-1, -1);
+  FTracking = false;
+  FPressedCol = -1;
+  FPressedDataCol = -1;
+  SetMouseCapture(true);
+  Canvas()->Pen()->SetColor(kSizingPenColor);
+  TCustomGridEx::MouseDown(mbLeft, FStartShiftState, FDownMousePos.X, FDownMousePos.Y);
+}
+
+void TCustomDBGridEx::MoveTracksGroupPanel(const TMove& M) {
+  if (FDBGridExState == dgsGroupPanelTitleDown) {
+    TrackTitlePress(M.X, M.Y);
+    if (MovedBeyondThreshold(FDownMousePos, {M.X, M.Y})) {
+      const int level = FPressedDataGroupLevelIdx;
+      FTracking = false;
+      FPressed = false;
+      FPressedDataGroupLevelIdx = -1;
+      FDBGridExState = dgsNormal;
+      OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
+      StartGroupPanelMoving(level, M.X);
+    }
+  } else if (FDBGridExState == dgsGroupPanelTitleMoving) {
+    TrackGroupPanelMoving(M.X, M.Y);
+  } else if (GridState() == gsColMoving && !RowPanelActive() && FDataGrouping &&
+             FDataGrouping->GroupPanelVisible() && M.Y >= 0 && M.Y < OutBoundaryData()->TopIndent()) {
+    // A column dragged up over the grouping panel becomes a drag onto it.
+    const int dataCol = GridColToDataCol(MoveIndex());
+    TCustomGridEx::AbortGridState();
+    SetToMoveColumnIndex(dataCol);
+    StartGroupPanelMoving(FGroupDataMovingIndex, M.X);
+  }
+}
+
+void TCustomDBGridEx::MoveFindsRowMoveTarget(const TMove& M) {
+  TGridDrawMetricsEx rows;
+  FillDrawInfo(rows);
+  CalcRowMoveTarget(M.Y, AxisCellAt(rows.RowAxis, M.Y, false), {M.X, M.Y});
+}
+
+void TCustomDBGridEx::MoveExtendsSelection(const TMove& M) {
+  if (FIndicatorPressed || FDataTracking || FDBGridExState == dgsRectSelecting) {
+    db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    if (ds) {
+      MoveFollowsRecord(M, ds);
+      MoveFollowsColumn(M, ds);
+    }
+    FDownMousePos = {M.X, M.Y};
+    FMouseShift = M.Shift;
+    HandleTrackingTimer();
+  } else if (FDBGridExState == dgsColSelecting) {
+    MoveExtendsColumnSelection(M);
+  }
+}
+
+// Outside the data rows the tracking timer scrolls the records in instead.
+void TCustomDBGridEx::MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet) {
+  if (TPoint{M.X, M.Y} == M.Previous || M.Y < M.Data.Top || M.Y >= M.Data.Bottom) return;
+  const TGridCoord cell = MouseCoord(std::clamp(M.X, 0, std::max(0, ClientWidth() - 1)), M.Y);
+  if (cell.Y < TopDataOffset() || cell.Y >= RowCount() || cell.Y == Row()) return;
+  if (FDBGridExState == dgsRectSelecting) {
+    MoveBy(cell.Y - Row());
+    FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
+  } else {
+    MoveRecordSelecting(M.Shift.Contains(ssLeft), cell.Y - Row(), true, false);
+  }
+}
+
+void TCustomDBGridEx::MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet) {
+  if (!FDataTracking || M.LogicalX < M.Data.Left || M.LogicalX >= M.Data.Right) return;
+  const TGridCoord cell =
+      MouseCoord(M.X, std::clamp(M.Y, M.Data.Top, std::max(M.Data.Top, M.Data.Bottom - 1)));
+  const int target = GridColToDataCol(cell.X);
+  if (cell.X < FIndicatorOffset || cell.X == Col() || target < 0 || target >= FColumns->Count()) return;
+  SelectDataColumn(target, cell.X > Col() ? 1 : -1, false);
+  if (FDBGridExState == dgsRectSelecting)
+    FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
+}
+
+void TCustomDBGridEx::MoveExtendsColumnSelection(const TMove& M) {
+  if (M.LogicalX < M.Data.Left || M.LogicalX >= M.Data.Right) {
+    HandleTrackingTimer();
+    return;
+  }
+  const TGridCoord cell = MouseCoord(M.X, 0);
+  const int target = GridColToDataCol(cell.X);
+  if (target >= 0 && target < FColumns->Count() &&
+      FColumns->ColumnAt(target) != FSelection->Columns()->ShiftCol())
+    FSelection->Columns()->SelectShift(FColumns->ColumnAt(target));
+}
+
+// Traced sizing gives the column its width as the mouse goes; otherwise
+// only the line moves and the release gives the width.
+void TCustomDBGridEx::MoveSizesColumn(const TMove& M, bool LiveSizing) {
+  if (!LiveSizing && !FOptionsEx.Contains(dghTraceColSizing)) {
+    DrawFrozenSizingLine(ClientWidth(), ClientHeight());
+    FSizingPos = M.LogicalX + FSizingOfs;
+    DrawFrozenSizingLine(ClientWidth(), ClientHeight());
+    return;
+  }
+  FSizingPos = M.LogicalX + FSizingOfs;
+  const int start = FSizingIndex < FixedCols() || FDBGridExState == dgsColSizing
+                        ? SizedColumnUnscrolledLeft(M.Info)
+                        : LineStartPixel(M.Info.ColAxis, FSizingIndex);
+  const int rightCols = std::max(0, ColCount() - 1 - FSizingIndex);
+  if (!FAutoFitColWidths || Designing() || FSizingPos < ClientWidth() - rightCols)
+    SetColWidths(FSizingIndex, std::max(1, FSizingPos - start));
+  NotifyDesignerModified();
+}
+
+// Frozen and fixed columns do not scroll: their left edge counts from the indent.
+int TCustomDBGridEx::SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info) {
+  int left = Info.ColAxis.StartIndent;
+  for (int i = 0; i < FSizingIndex; ++i) left += ColWidths(i) + Info.ColAxis.AxisLineWidth;
+  return left;
+}
+
 // --- release ---------------------------------------------------------------------------
 
 void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FDSMouseCapture = false;
-  const TGridCoord cell = MouseCoord(X, Y);
-  if (EndRowPanelSizing()) {
-    TControl::MouseUp(Button, Shift, X, Y);
-    return;
-  }
-  if (FRowPanelMoveCol >= 0) {
-    TrackRowPanelColumnMove(Shift, X, Y);
-    EndRowPanelColumnMove(true);
-    FPressedDataCol = -1;
-    SetMouseCapture(false);
+  TRelease release(Button, Shift, X, Y, MouseCoord(X, Y));
+  if (ReleaseEndsRowPanelDrag(release)) {
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
   const bool wasSizing =
       FDBGridExState == dgsColSizing || GridState() == gsColSizing || GridState() == gsRowSizing;
-  if (FDBGridExState == dgsColSizing && !FOptionsEx.Contains(dghTraceColSizing)) {
-    DrawFrozenSizingLine(ClientWidth(), ClientHeight());
-    TGridDrawMetricsEx info;
-    FillDrawInfo(info);
-    int left = info.ColAxis.StartIndent;
-    for (int i = 0; i < FSizingIndex; ++i) left += ColWidths(i) + info.ColAxis.AxisLineWidth;
-    const int width = FSizingPos - left;
-    if (width > 1) SetColWidths(FSizingIndex, width);
-  }
-  if (FDBGridExState == dgsRowMoving)
-    EndRowMoving(X, Y, true);
-  else if (FDBGridExState == dgsGroupPanelTitleMoving)
-    EndGroupPanelMoving(true);
-  else if (FDBGridExState == dgsGroupPanelTitleDown)
-    GroupPanelTitleMouseUp(X, Y);
-  if (FSelectedCellPressed) {
-    FSelectedCellPressed = false;
-    if (Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect) && FDataLink->Active())
-      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
-    else
-      ClearSelectionIfAsked();
-  }
-  if (FOptionsEx.Contains(dghTraceColSizing) && GridState() == gsColSizing && FDBGridExState == dgsNormal) {
-    FGridState = gsNormal;
+  if (FDBGridExState == dgsColSizing && !FOptionsEx.Contains(dghTraceColSizing)) ReleaseSizesFrozenColumn();
+  ReleaseEndsGridDrag(release);
+  if (FSelectedCellPressed) ReleaseSelectsPressedCell(release);
+  if (ReleaseEndsLiveSizing()) {
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
   const TDBGridExState wasState = FDBGridExState;
   FDBGridExState = dgsNormal;
   FSelecting = false;
+  ReleaseClicksTitleButton(release);
+  EndMouseTracking();
+  if (wasState != dgsNormal) KillGridTimer();
+  // A row sized in the indicator gives every row its height.
+  if (GridState() == gsRowSizing) FDefaultRowChanged = true;
+  TCustomGridEx::MouseUp(Button, Shift, X, Y);
+  // A column the base grid has just moved is hit at its new place.
+  HitTestRelease(release);
+  if (!wasSizing && !release.OnEditor) ReleaseClicksTitleOrCell(release);
+  FDefaultRowChanged = false;
+  ReleaseStepsCellValue(release);
+  FPressedCell = {-1, -1};
+}
 
+// --- release: the steps
+
+bool TCustomDBGridEx::ReleaseEndsRowPanelDrag(const TRelease& R) {
+  if (EndRowPanelSizing()) return true;
+  if (FRowPanelMoveCol < 0) return false;
+  TrackRowPanelColumnMove(R.Shift, R.X, R.Y);
+  EndRowPanelColumnMove(true);
+  FPressedDataCol = -1;
+  SetMouseCapture(false);
+  return true;
+}
+
+// Untraced sizing only moved the line: the column takes its width now.
+void TCustomDBGridEx::ReleaseSizesFrozenColumn() {
+  DrawFrozenSizingLine(ClientWidth(), ClientHeight());
+  TGridDrawMetricsEx info;
+  FillDrawInfo(info);
+  const int width = FSizingPos - SizedColumnUnscrolledLeft(info);
+  if (width > 1) SetColWidths(FSizingIndex, width);
+}
+
+void TCustomDBGridEx::ReleaseEndsGridDrag(const TRelease& R) {
+  if (FDBGridExState == dgsRowMoving)
+    EndRowMoving(R.X, R.Y, true);
+  else if (FDBGridExState == dgsGroupPanelTitleMoving)
+    EndGroupPanelMoving(true);
+  else if (FDBGridExState == dgsGroupPanelTitleDown)
+    GroupPanelTitleMouseUp(R.X, R.Y);
+}
+
+// A press on a selected cell that never became a drag is a click on it.
+void TCustomDBGridEx::ReleaseSelectsPressedCell(const TRelease& R) {
+  FSelectedCellPressed = false;
+  if (R.Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect) && FDataLink->Active())
+    FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+  else
+    ClearSelectionIfAsked();
+}
+
+// Live sizing is the grid's own, so the base grid never learns of it.
+bool TCustomDBGridEx::ReleaseEndsLiveSizing() {
+  if (!FOptionsEx.Contains(dghTraceColSizing) || GridState() != gsColSizing || FDBGridExState != dgsNormal)
+    return false;
+  FGridState = gsNormal;
+  return true;
+}
+
+void TCustomDBGridEx::ReleaseClicksTitleButton(const TRelease& R) {
   if (FTracking && FPressedCol >= 0) {
-    bool onTitle =
-        X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight() && cell.Y == 0 && cell.X == FPressedCol;
-    const int dataCol = RowPanelActive() ? FPressedDataCol : GridColToDataCol(FPressedCol);
-    if (onTitle && RowPanelActive()) onTitle = RowPanelColumnAt(X, Y, true) == FPressedDataCol;
-    if (onTitle && IsUseMultiTitle() && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
-        FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
-      onTitle = Y >= CellBounds(cell.X, cell.Y).Bottom -
-                         FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
-    if (onTitle && dataCol >= 0 && dataCol < FColumns->Count()) {
+    if (const int dataCol = ReleasedTitleButton(R); dataCol >= 0) {
       EndMouseTracking();
       TColumnEx* column = FColumns->ColumnAt(dataCol);
       const int columnId = column->ID();
@@ -663,7 +731,7 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
       // The handler may have rebuilt the columns (reopening the dataset
       // does): the marker goes only to the column that was clicked.
       column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
-      const bool ctrl = Shift.Contains(ssCtrl);
+      const bool ctrl = R.Shift.Contains(ssCtrl);
       FSortMarking = ctrl;
       if (column && FOptionsEx.Contains(dghAutoSortMarking)) {
         column->Title()->SetNextSortMarkerValue(ctrl);
@@ -675,43 +743,56 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     SetMouseCapture(false);
   }
   FSwapButtons = false;
+}
 
-  EndMouseTracking();
-  if (wasState != dgsNormal) KillGridTimer();
-  // A row sized in the indicator gives every row its height.
-  if (GridState() == gsRowSizing) FDefaultRowChanged = true;
-  TCustomGridEx::MouseUp(Button, Shift, X, Y);
+// The pressed title button's column when the release is still on it, else -1.
+int TCustomDBGridEx::ReleasedTitleButton(const TRelease& R) {
+  bool onTitle = R.X >= 0 && R.Y >= 0 && R.X < ClientWidth() && R.Y < ClientHeight() && R.Cell.Y == 0 &&
+                 R.Cell.X == FPressedCol;
+  const int dataCol = RowPanelActive() ? FPressedDataCol : GridColToDataCol(FPressedCol);
+  if (onTitle && RowPanelActive()) onTitle = RowPanelColumnAt(R.X, R.Y, true) == FPressedDataCol;
+  if (onTitle && IsUseMultiTitle() && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
+      FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
+    onTitle = R.Y >= CellBounds(R.Cell.X, R.Cell.Y).Bottom -
+                         FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
+  return onTitle && dataCol >= 0 && dataCol < FColumns->Count() ? dataCol : -1;
+}
 
+void TCustomDBGridEx::HitTestRelease(TRelease& R) {
   const TInplaceEdit* editor = InplaceEditor();
-  const bool onEditor = editor && editor->Visible() && PointWithinRect({X, Y}, editor->BoundsRect());
-  const bool panel = RowPanelActive();
-  const int dataCol = panel ? RowPanelColumnAt(X, Y, cell.Y < TopDataOffset()) : GridColToDataCol(cell.X);
-  TColumnEx* column =
-      cell.X >= FIndicatorOffset && dataCol >= 0 && dataCol < FColumns->Count() && cell.X < ColCount()
-          ? FColumns->ColumnAt(dataCol)
+  R.OnEditor = editor && editor->Visible() && PointWithinRect({R.X, R.Y}, editor->BoundsRect());
+  R.Panel = RowPanelActive();
+  R.DataCol = R.Panel ? RowPanelColumnAt(R.X, R.Y, R.Cell.Y < TopDataOffset()) : GridColToDataCol(R.Cell.X);
+  R.Column =
+      R.Cell.X >= FIndicatorOffset && R.DataCol >= 0 && R.DataCol < FColumns->Count() && R.Cell.X < ColCount()
+          ? FColumns->ColumnAt(R.DataCol)
           : nullptr;
-  if (!wasSizing && !onEditor && Button == mbLeft && column && cell.Y >= 0) {
-    const int columnId = column->ID();
-    db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-    const db::TBookmark record = ds ? ds->GetBookmark() : db::TBookmark{};
-    if (cell.Y < TitleRowCount())
-      TitleClick(column);
-    else if (cell.Y >= TopDataOffset() && cell.Y < RowCount() && !TreeElementMouseDown(X, Y, true))
-      CellClick(column);
-    // A click handler may rebuild the columns or move to another record
-    // (reopening the dataset does both): a value then steps nowhere.
-    column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
-    if (!core_detail::SameCurrentRecord(FDataLink.get(), ds, record)) column = nullptr;
-  }
-  FDefaultRowChanged = false;
+}
 
+void TCustomDBGridEx::ReleaseClicksTitleOrCell(TRelease& R) {
+  if (R.Button != mbLeft || !R.Column || R.Cell.Y < 0) return;
+  const int columnId = R.Column->ID();
+  db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  const db::TBookmark record = ds ? ds->GetBookmark() : db::TBookmark{};
+  if (R.Cell.Y < TitleRowCount())
+    TitleClick(R.Column);
+  else if (R.Cell.Y >= TopDataOffset() && R.Cell.Y < RowCount() && !TreeElementMouseDown(R.X, R.Y, true))
+    CellClick(R.Column);
+  // A click handler may rebuild the columns or move to another record
+  // (reopening the dataset does both): a value then steps nowhere.
+  R.Column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
+  if (!core_detail::SameCurrentRecord(FDataLink.get(), ds, record)) R.Column = nullptr;
+}
+
+// A release on the cell its press landed on steps a check or image value.
+void TCustomDBGridEx::ReleaseStepsCellValue(const TRelease& R) {
   // A release on the detail sign belongs to the detail panel, not to the value.
-  const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y);
-  if (column && cell == FPressedCell && (!panel || dataCol == FPressedDataCol) && !onDetailSign &&
+  const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(R.X, R.Y);
+  TColumnEx* column = R.Column;
+  if (column && R.Cell == FPressedCell && (!R.Panel || R.DataCol == FPressedDataCol) && !onDetailSign &&
       core_detail::IsCheckOrImageColumn(column) && FDataLink->Active() && !column->DblClickNextVal() &&
-      !Shift.Contains(ssDouble) && column->CanStepCellValue() && column->CanModify(true))
-    column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);
-  FPressedCell = {-1, -1};
+      !R.Shift.Contains(ssDouble) && column->CanStepCellValue() && column->CanModify(true))
+    column->StepCellValue(R.Shift.Contains(ssShift) ? -1 : 1);
 }
 
 // --- what the base grid reports --------------------------------------------------------

@@ -500,6 +500,26 @@ class TCustomGridEx : public ui::TCustomControl {
   bool FFocusFromEditor = false;
 
  private:
+  // What the actions of a key share: the snapshot it was pressed on and the
+  // current and top left cells it moves to.
+  struct TKeyMove {
+    ui::TShiftState Shift;
+    TGridDrawMetricsEx Info;
+    TGridCoord Cur, TopLeft;
+    int PageW = 1, PageH = 1;
+    int Dir = 1;  // -1 right to left
+    bool Ctrl = false, RowSelect = false;
+  };
+  bool KeyTabsToNextStop(std::uint16_t Key, TKeyMove& M);
+  bool KeyPagesUp(std::uint16_t Key, TKeyMove& M);
+  bool KeyPagesDown(std::uint16_t Key, TKeyMove& M);
+  bool KeyGoesToEnd(std::uint16_t Key, TKeyMove& M);
+  bool KeyGoesHome(std::uint16_t Key, TKeyMove& M);
+  bool KeyStepsAcross(std::uint16_t Key, TKeyMove& M);
+  bool KeyStepsUp(std::uint16_t Key, TKeyMove& M);
+  bool KeyStepsDown(std::uint16_t Key, TKeyMove& M);
+  bool KeyOpensEditor(std::uint16_t Key, TKeyMove& M);
+  void ApplyKeyMove(const TKeyMove& M);
   void ApplyCellCounts(int NewColCount, int NewRowCount, const TGridDrawMetricsEx* OldInfo, int OldColCount,
                        int OldRowCount);
   void AdjustIndexForMove(int& Index, int From, int To) const;

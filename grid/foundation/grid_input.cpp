@@ -137,116 +137,158 @@ void TCustomGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key == 0) return;
   if (!GridAcceptsKey(Key, Shift)) Key = 0;
   if (Key == 0) return;
-  TGridDrawMetricsEx info;
-  FillDrawInfo(info);
-  TGridCoord cur = FCurrent, tl = FTopLeft;
-  const int pageW = std::max(1, info.ColAxis.LastWholeCell - FTopLeft.X);
-  const int pageH = std::max(1, info.RowAxis.LastWholeCell - FTopLeft.Y);
-  const int dir = RightToLeft() ? -1 : 1;
-  const bool ctrl = Shift.Contains(ssCtrl);
-  const bool rowSelect = FOptions.Contains(goRowSelect);
-  switch (Key) {
-    case VK_TAB:
-      if (Shift.Contains(ssAlt) || ctrl) break;
-      {
-        const bool back = Shift.Contains(ssShift);
-        if (back) Shift.Exclude(ssShift);
-        const TGridCoord start = cur;
-        do {
-          if (back) {
-            if (cur.X > FFixedCols) {
-              --cur.X;
-            } else {
-              cur.X = FColCount - 1;
-              cur.Y = cur.Y > FFixedRows ? cur.Y - 1 : FRowCount - 1;
-            }
-          } else {
-            if (cur.X < FColCount - 1) {
-              ++cur.X;
-            } else {
-              cur.X = FFixedCols;
-              cur.Y = cur.Y < FRowCount - 1 ? cur.Y + 1 : FFixedRows;
-            }
-          }
-        } while (!TabStops(cur.X) && !(cur == start));
-      }
-      break;
-    case VK_PRIOR:
-      if (ctrl) {
-        cur.Y = FTopLeft.Y;
-      } else {
-        cur.Y -= pageH;
-        tl.Y -= pageH;
-      }
-      break;
-    case VK_NEXT:
-      if (ctrl) {
-        cur.Y = info.RowAxis.LastWholeCell;
-      } else {
-        cur.Y += pageH;
-        tl.Y += pageH;
-      }
-      break;
-    case VK_END:
-      if (ctrl) {
-        cur = {FColCount - 1, FRowCount - 1};
-        if (RightToLeft()) Invalidate();
-      } else if (rowSelect)
-        cur.Y = FRowCount - 1;
-      else
-        cur.X = FColCount - 1;
-      break;
-    case VK_HOME:
-      if (ctrl) {
-        cur = {FFixedCols, FFixedRows};
-        if (RightToLeft()) Invalidate();
-      } else if (rowSelect)
-        cur.Y = FFixedRows;
-      else
-        cur.X = FFixedCols;
-      break;
-    case VK_LEFT:
-    case VK_RIGHT: {
-      const int sign = Key == VK_LEFT ? -1 : 1;
-      if (ctrl) {
-        if (!rowSelect) {
-          cur.X += sign * dir * pageW;
-          tl.X += sign * dir * pageW;
-        }
-      } else if (rowSelect) {
-        // Toward the columns on that side of the window, as without row select.
-        ScrollDataClamped(sign * dir * HorzScrollStep(), 0);
-        return;
-      } else {
-        cur.X += sign * dir;
-      }
-      break;
-    }
-    case VK_UP:
-      if (ctrl)
-        tl.Y -= 1;
-      else
-        cur.Y -= 1;
-      break;
-    case VK_DOWN:
-      if (ctrl)
-        tl.Y += 1;
-      else
-        cur.Y += 1;
-      break;
-    case VK_F2:
-      if (!ctrl) SetEditorMode(true);
-      break;
-    default:
-      break;
+  TKeyMove move;
+  move.Shift = Shift;
+  FillDrawInfo(move.Info);
+  move.Cur = FCurrent;
+  move.TopLeft = FTopLeft;
+  move.PageW = std::max(1, move.Info.ColAxis.LastWholeCell - FTopLeft.X);
+  move.PageH = std::max(1, move.Info.RowAxis.LastWholeCell - FTopLeft.Y);
+  move.Dir = RightToLeft() ? -1 : 1;
+  move.Ctrl = Shift.Contains(ssCtrl);
+  move.RowSelect = FOptions.Contains(goRowSelect);
+  using Action = bool (TCustomGridEx::*)(std::uint16_t, TKeyMove&);
+  struct Row {
+    std::uint16_t Key;
+    Action Run;
+  };
+  // A key without a row moves nothing, but still brings the cells back
+  // into range.
+  static const Row kTable[] = {
+      {VK_TAB, &TCustomGridEx::KeyTabsToNextStop}, {VK_PRIOR, &TCustomGridEx::KeyPagesUp},
+      {VK_NEXT, &TCustomGridEx::KeyPagesDown},     {VK_END, &TCustomGridEx::KeyGoesToEnd},
+      {VK_HOME, &TCustomGridEx::KeyGoesHome},      {VK_LEFT, &TCustomGridEx::KeyStepsAcross},
+      {VK_RIGHT, &TCustomGridEx::KeyStepsAcross},  {VK_UP, &TCustomGridEx::KeyStepsUp},
+      {VK_DOWN, &TCustomGridEx::KeyStepsDown},     {VK_F2, &TCustomGridEx::KeyOpensEditor},
+  };
+  for (const Row& row : kTable) {
+    if (row.Key != Key) continue;
+    if (!(this->*row.Run)(Key, move)) return;
+    break;
   }
-  const TGridCoord mx = EndAlignedTopLeft({FColCount - 1, FRowCount - 1}, info);
+  ApplyKeyMove(move);
+}
+
+// --- keyboard: the key table's actions; false: the key moves no cell
+
+bool TCustomGridEx::KeyTabsToNextStop(std::uint16_t, TKeyMove& M) {
+  if (M.Shift.Contains(ssAlt) || M.Ctrl) return true;
+  const bool back = M.Shift.Contains(ssShift);
+  // Shift+Tab goes back without extending a selection.
+  if (back) M.Shift.Exclude(ssShift);
+  TGridCoord& cur = M.Cur;
+  const TGridCoord start = cur;
+  do {
+    if (back) {
+      if (cur.X > FFixedCols) {
+        --cur.X;
+      } else {
+        cur.X = FColCount - 1;
+        cur.Y = cur.Y > FFixedRows ? cur.Y - 1 : FRowCount - 1;
+      }
+    } else {
+      if (cur.X < FColCount - 1) {
+        ++cur.X;
+      } else {
+        cur.X = FFixedCols;
+        cur.Y = cur.Y < FRowCount - 1 ? cur.Y + 1 : FFixedRows;
+      }
+    }
+  } while (!TabStops(cur.X) && !(cur == start));
+  return true;
+}
+
+bool TCustomGridEx::KeyPagesUp(std::uint16_t, TKeyMove& M) {
+  if (M.Ctrl) {
+    M.Cur.Y = FTopLeft.Y;
+  } else {
+    M.Cur.Y -= M.PageH;
+    M.TopLeft.Y -= M.PageH;
+  }
+  return true;
+}
+
+bool TCustomGridEx::KeyPagesDown(std::uint16_t, TKeyMove& M) {
+  if (M.Ctrl) {
+    M.Cur.Y = M.Info.RowAxis.LastWholeCell;
+  } else {
+    M.Cur.Y += M.PageH;
+    M.TopLeft.Y += M.PageH;
+  }
+  return true;
+}
+
+bool TCustomGridEx::KeyGoesToEnd(std::uint16_t, TKeyMove& M) {
+  if (M.Ctrl) {
+    M.Cur = {FColCount - 1, FRowCount - 1};
+    if (RightToLeft()) Invalidate();
+  } else if (M.RowSelect)
+    M.Cur.Y = FRowCount - 1;
+  else
+    M.Cur.X = FColCount - 1;
+  return true;
+}
+
+bool TCustomGridEx::KeyGoesHome(std::uint16_t, TKeyMove& M) {
+  if (M.Ctrl) {
+    M.Cur = {FFixedCols, FFixedRows};
+    if (RightToLeft()) Invalidate();
+  } else if (M.RowSelect)
+    M.Cur.Y = FFixedRows;
+  else
+    M.Cur.X = FFixedCols;
+  return true;
+}
+
+bool TCustomGridEx::KeyStepsAcross(std::uint16_t Key, TKeyMove& M) {
+  const int sign = Key == VK_LEFT ? -1 : 1;
+  if (M.Ctrl) {
+    if (!M.RowSelect) {
+      M.Cur.X += sign * M.Dir * M.PageW;
+      M.TopLeft.X += sign * M.Dir * M.PageW;
+    }
+  } else if (M.RowSelect) {
+    // Toward the columns on that side of the window, as without row select.
+    ScrollDataClamped(sign * M.Dir * HorzScrollStep(), 0);
+    return false;
+  } else {
+    M.Cur.X += sign * M.Dir;
+  }
+  return true;
+}
+
+bool TCustomGridEx::KeyStepsUp(std::uint16_t, TKeyMove& M) {
+  if (M.Ctrl)
+    M.TopLeft.Y -= 1;
+  else
+    M.Cur.Y -= 1;
+  return true;
+}
+
+bool TCustomGridEx::KeyStepsDown(std::uint16_t, TKeyMove& M) {
+  if (M.Ctrl)
+    M.TopLeft.Y += 1;
+  else
+    M.Cur.Y += 1;
+  return true;
+}
+
+bool TCustomGridEx::KeyOpensEditor(std::uint16_t, TKeyMove& M) {
+  if (!M.Ctrl) SetEditorMode(true);
+  return true;
+}
+
+// The top left cell goes no further than where the last cell ends the
+// window; the current cell may land on a frozen line.
+void TCustomGridEx::ApplyKeyMove(const TKeyMove& M) {
+  TGridCoord cur = M.Cur, tl = M.TopLeft;
+  const TGridCoord mx = EndAlignedTopLeft({FColCount - 1, FRowCount - 1}, M.Info);
   tl.X = std::clamp(tl.X, FFixedCols, std::max(FFixedCols, mx.X));
   tl.Y = std::clamp(tl.Y, FFixedRows, std::max(FFixedRows, mx.Y));
   if (!(tl == FTopLeft)) SetTopLeftCell(tl.X, tl.Y);
   cur.X = std::clamp(cur.X, FFixedCols - FrozenColCount(), FColCount - 1);
   cur.Y = std::clamp(cur.Y, FFixedRows - FrozenRowCount(), FRowCount - 1);
-  if (!(cur == FCurrent)) GoToCell(cur.X, cur.Y, !Shift.Contains(ssShift));
+  if (!(cur == FCurrent)) GoToCell(cur.X, cur.Y, !M.Shift.Contains(ssShift));
 }
 
 void TCustomGridEx::DoKeyPress(char16_t& Key) {

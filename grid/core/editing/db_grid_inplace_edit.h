@@ -133,6 +133,27 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   void Change() override;
 
  private:
+  // What the steps of a key share: the grid and column it edits for, the
+  // modifiers and the short cut the key makes.
+  struct TEditKey {
+    TCustomDBGridEx* Grid = nullptr;
+    TColumnEx* Column = nullptr;
+    ui::TShiftState Shift;
+    bool NoShift = false;
+    bool KeyPickList = false;
+    bool LookupLike = false;  // a lookup field or a key pick list
+    ui::TShortCut ShortCut = 0;
+  };
+  // The steps of a key, in order; true: the key was taken.
+  bool KeyClicksEditButton(std::uint16_t& Key, const TEditKey& K);
+  bool KeyClearsLookupValue(std::uint16_t& Key, const TEditKey& K);
+  bool KeyErasesLookupText(std::uint16_t& Key, const TEditKey& K);
+  bool KeyMovesBetweenWrappedLines(std::uint16_t& Key, const TEditKey& K);
+  bool KeyGoesToGrid(std::uint16_t& Key, const TEditKey& K);
+  bool KeyStartsInplaceSearch(std::uint16_t& Key, const TEditKey& K);
+  bool KeyOpensFindDialog(std::uint16_t& Key, const TEditKey& K);
+  bool KeyPicksSpecialRow(std::uint16_t& Key, const TEditKey& K);
+  bool KeyPressesEditButton(std::uint16_t& Key, const TEditKey& K);
   bool FlatGrid() const;
   int DefaultButtonWidth() const;
   bool RightToLeftColumn() const;

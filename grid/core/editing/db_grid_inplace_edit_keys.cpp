@@ -162,124 +162,172 @@ void TDBGridInplaceEdit::EraseAndFollow(bool Backward) {
 }
 
 void TDBGridInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TCustomDBGridEx* grid = DBGrid();
-  TColumnEx* column = Column();
-  if (!grid || !column) {
+  TEditKey key;
+  key.Grid = DBGrid();
+  key.Column = Column();
+  if (!key.Grid || !key.Column) {
     TInplaceEdit::DoKeyDown(Key, Shift);
     return;
   }
-  const bool noShift = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
-  const TColumnExType type = column->GetColumnType();
-  const bool lookupLike = type == ctLookupField || type == ctKeyPickList;
-
-  if ((FEditStyle == esEllipsis || FEditStyle == esDropDown) && Key == VK_RETURN &&
-      Shift == TShiftState{ssCtrl}) {
-    RemovePendingMessage(this, WM_CHAR);
-    grid->EditButtonClick();
-    Key = 0;
-    return;
-  }
-  if (Key == VK_DELETE && noShift && lookupLike && column->CanModify(false)) {
-    const bool allSelected = SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
-    if (allSelected && column->CanModify(true)) {
-      db::TField* f = column->Field();
-      if (FEditStyle == esDataList) {
-        std::vector<db::TField*> keys;
-        if (f && !f->KeyFields().empty()) f->DataSet()->GetFieldList(keys, f->KeyFields());
-        if (AllFieldsCanModify(keys) && LinkEdits()) {
-          grid->SetEditKeyValue(rtl::Variant::Null());
-          grid->SetEditText(String());
-          SetText(String());
-          DataListFollows();
-        }
-      } else if (FEditStyle == esPickList && type == ctKeyPickList) {
-        SetText(String());
-        grid->SetEditText(String());
-      }
-    } else if (column->OnNotInList) {
-      if (column->CanModify(true)) EraseAndFollow(false);
-    }
-    Key = 0;
-    return;
-  }
-  if (Key == VK_BACK && lookupLike) {
-    if (column->OnNotInList && column->CanModify(true)) {
-      LinkEdits();
-      EraseAndFollow(true);
-      Key = 0;
-      return;
-    }
-    // Without a way to take a text that is not in the list, Backspace only
-    // moves back through the completed text.
-    const int start = SelStart();
-    SetSelStart(SelLength() > 0 ? start : std::max(0, start - 1));
-    SetSelLength(0);
-    Key = 0;
-    return;
-  }
-  if ((Key == VK_UP || Key == VK_DOWN) && FWordWrap) {
-    const bool allSelected = SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
-    const int line = static_cast<int>(Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0));
-    const int lines = static_cast<int>(Perform(EM_GETLINECOUNT, 0, 0));
-    const bool atEdge = (Key == VK_UP && line == 0) || (Key == VK_DOWN && line >= lines - 1);
-    if (grid->Options().Contains(dgAlwaysShowEditor) && (atEdge || allSelected)) {
-      TInplaceEdit::DoKeyDown(Key, Shift);
-      return;
-    }
-    // The caret moves from line to line inside the cell.
-    TCustomMaskEdit::DoKeyDown(Key, Shift);
-    return;
-  }
-  const TShortCut shortCut = ShortCut(Key, Shift);
-  if ((Key == VK_RETURN && noShift && grid->OptionsEx().Contains(dghEnterAsTab) &&
-       !(FMRUList && FMRUList->DroppedDown())) ||
-      (shortCut != 0 && shortCut == PrevRecordValueShortCut)) {
-    grid->Perform(WM_KEYDOWN, Key, 0);
-    Key = 0;
-    return;
-  }
-  const TDBGridExOptions optionsEx = grid->OptionsEx();
-  if (shortCut != 0 && shortCut == InplaceSearchShortCut && optionsEx.Contains(dghIncSearch)) {
-    if (grid->InplaceSearching() && optionsEx.Contains(dghDialogFind) && FindDialogShortCut == shortCut) {
-      grid->StopInplaceSearch();
-      ShowFindDialog();
-    } else {
-      grid->StartInplaceSearch(String(), -1, ltdAllEx);
-    }
-    Key = 0;
-    return;
-  }
-  if (shortCut != 0 && shortCut == FindDialogShortCut && optionsEx.Contains(dghDialogFind)) {
-    ShowFindDialog();
-    Key = 0;
-    return;
-  }
-  if (FEditStyle == esDataList && column->DropDownSpecRow()->Visible() && shortCut != 0 &&
-      column->DropDownSpecRow()->ShortCut() == shortCut) {
-    if (column->CanModify(false) && column->CanModify(true)) {
-      TSpecRowEx* specialRow = column->DropDownSpecRow();
-      grid->SetEditText(specialRow->CellTextAt(0));
-      grid->SetEditKeyValue(specialRow->Value());
-      SetText(specialRow->CellTextAt(0));
-      DataListFollows();
-      SelectAll();
-    }
-    Key = 0;
-    return;
-  }
-  if (TEditButtonEx* button = EditButtonByShortCut(shortCut)) {
-    for (std::size_t i = 1; i < FEditButtonControlList.size(); ++i) {
-      if (column->EditButtons()->Items(static_cast<int>(i) - 1) != button) continue;
-      TEditButtonControlEx* control = FEditButtonControlList[i].EditButtonControl;
-      bool autoRepeat = false;
-      control->EditButtonDown(true, autoRepeat);
-      control->Click();
-      break;
-    }
-    Key = 0;
-    return;
-  }
+  key.Shift = Shift;
+  key.NoShift = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+  const TColumnExType type = key.Column->GetColumnType();
+  key.KeyPickList = type == ctKeyPickList;
+  key.LookupLike = type == ctLookupField || key.KeyPickList;
+  key.ShortCut = ShortCut(Key, Shift);
+  using Step = bool (TDBGridInplaceEdit::*)(std::uint16_t&, const TEditKey&);
+  // The first step that takes the key ends it; the order matters where two
+  // steps answer the same key (Enter, and a short cut given twice).
+  static const Step kSteps[] = {
+      &TDBGridInplaceEdit::KeyClicksEditButton,  &TDBGridInplaceEdit::KeyClearsLookupValue,
+      &TDBGridInplaceEdit::KeyErasesLookupText,  &TDBGridInplaceEdit::KeyMovesBetweenWrappedLines,
+      &TDBGridInplaceEdit::KeyGoesToGrid,        &TDBGridInplaceEdit::KeyStartsInplaceSearch,
+      &TDBGridInplaceEdit::KeyOpensFindDialog,   &TDBGridInplaceEdit::KeyPicksSpecialRow,
+      &TDBGridInplaceEdit::KeyPressesEditButton,
+  };
+  for (Step step : kSteps)
+    if ((this->*step)(Key, key)) return;
   TInplaceEdit::DoKeyDown(Key, Shift);
+}
+
+// --- keys: the steps
+
+bool TDBGridInplaceEdit::KeyClicksEditButton(std::uint16_t& Key, const TEditKey& K) {
+  if ((FEditStyle != esEllipsis && FEditStyle != esDropDown) || Key != VK_RETURN ||
+      !(K.Shift == TShiftState{ssCtrl}))
+    return false;
+  // The Enter must not arrive as a typed line break after the click.
+  RemovePendingMessage(this, WM_CHAR);
+  K.Grid->EditButtonClick();
+  Key = 0;
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyClearsLookupValue(std::uint16_t& Key, const TEditKey& K) {
+  TColumnEx* column = K.Column;
+  if (Key != VK_DELETE || !K.NoShift || !K.LookupLike || !column->CanModify(false)) return false;
+  const bool allSelected = SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
+  if (allSelected && column->CanModify(true)) {
+    db::TField* f = column->Field();
+    if (FEditStyle == esDataList) {
+      std::vector<db::TField*> keys;
+      if (f && !f->KeyFields().empty()) f->DataSet()->GetFieldList(keys, f->KeyFields());
+      if (AllFieldsCanModify(keys) && LinkEdits()) {
+        K.Grid->SetEditKeyValue(rtl::Variant::Null());
+        K.Grid->SetEditText(String());
+        SetText(String());
+        DataListFollows();
+      }
+    } else if (FEditStyle == esPickList && K.KeyPickList) {
+      SetText(String());
+      K.Grid->SetEditText(String());
+    }
+  } else if (column->OnNotInList) {
+    if (column->CanModify(true)) EraseAndFollow(false);
+  }
+  Key = 0;
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyErasesLookupText(std::uint16_t& Key, const TEditKey& K) {
+  if (Key != VK_BACK || !K.LookupLike) return false;
+  if (K.Column->OnNotInList && K.Column->CanModify(true)) {
+    LinkEdits();
+    EraseAndFollow(true);
+    Key = 0;
+    return true;
+  }
+  // Without a way to take a text that is not in the list, Backspace only
+  // moves back through the completed text.
+  const int start = SelStart();
+  SetSelStart(SelLength() > 0 ? start : std::max(0, start - 1));
+  SetSelLength(0);
+  Key = 0;
+  return true;
+}
+
+// Up and Down leave the cell only from its first or last line, or with the
+// whole text selected, and then only where the editor stays open.
+bool TDBGridInplaceEdit::KeyMovesBetweenWrappedLines(std::uint16_t& Key, const TEditKey& K) {
+  if ((Key != VK_UP && Key != VK_DOWN) || !FWordWrap) return false;
+  const bool allSelected = SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
+  const int line = static_cast<int>(Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0));
+  const int lines = static_cast<int>(Perform(EM_GETLINECOUNT, 0, 0));
+  const bool atEdge = (Key == VK_UP && line == 0) || (Key == VK_DOWN && line >= lines - 1);
+  if (K.Grid->Options().Contains(dgAlwaysShowEditor) && (atEdge || allSelected))
+    TInplaceEdit::DoKeyDown(Key, K.Shift);
+  else
+    TCustomMaskEdit::DoKeyDown(Key, K.Shift);
+  return true;
+}
+
+// Enter as Tab (unless it picks from the open recent-values list) and the
+// previous record's value are the grid's keys.
+bool TDBGridInplaceEdit::KeyGoesToGrid(std::uint16_t& Key, const TEditKey& K) {
+  if (!(Key == VK_RETURN && K.NoShift && K.Grid->OptionsEx().Contains(dghEnterAsTab) &&
+        !(FMRUList && FMRUList->DroppedDown())) &&
+      !(K.ShortCut != 0 && K.ShortCut == PrevRecordValueShortCut))
+    return false;
+  K.Grid->Perform(WM_KEYDOWN, Key, 0);
+  Key = 0;
+  return true;
+}
+
+// The search short cut given again while searching opens the find dialog
+// when the two share a key.
+bool TDBGridInplaceEdit::KeyStartsInplaceSearch(std::uint16_t& Key, const TEditKey& K) {
+  const TDBGridExOptions optionsEx = K.Grid->OptionsEx();
+  if (K.ShortCut == 0 || K.ShortCut != InplaceSearchShortCut || !optionsEx.Contains(dghIncSearch))
+    return false;
+  if (K.Grid->InplaceSearching() && optionsEx.Contains(dghDialogFind) && FindDialogShortCut == K.ShortCut) {
+    K.Grid->StopInplaceSearch();
+    ShowFindDialog();
+  } else {
+    K.Grid->StartInplaceSearch(String(), -1, ltdAllEx);
+  }
+  Key = 0;
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyOpensFindDialog(std::uint16_t& Key, const TEditKey& K) {
+  if (K.ShortCut == 0 || K.ShortCut != FindDialogShortCut || !K.Grid->OptionsEx().Contains(dghDialogFind))
+    return false;
+  ShowFindDialog();
+  Key = 0;
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyPicksSpecialRow(std::uint16_t& Key, const TEditKey& K) {
+  TColumnEx* column = K.Column;
+  if (FEditStyle != esDataList || !column->DropDownSpecRow()->Visible() || K.ShortCut == 0 ||
+      column->DropDownSpecRow()->ShortCut() != K.ShortCut)
+    return false;
+  if (column->CanModify(false) && column->CanModify(true)) {
+    TSpecRowEx* specialRow = column->DropDownSpecRow();
+    K.Grid->SetEditText(specialRow->CellTextAt(0));
+    K.Grid->SetEditKeyValue(specialRow->Value());
+    SetText(specialRow->CellTextAt(0));
+    DataListFollows();
+    SelectAll();
+  }
+  Key = 0;
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyPressesEditButton(std::uint16_t& Key, const TEditKey& K) {
+  TEditButtonEx* button = EditButtonByShortCut(K.ShortCut);
+  if (!button) return false;
+  // The first control is the column's own button; the rest follow its edit buttons.
+  for (std::size_t i = 1; i < FEditButtonControlList.size(); ++i) {
+    if (K.Column->EditButtons()->Items(static_cast<int>(i) - 1) != button) continue;
+    TEditButtonControlEx* control = FEditButtonControlList[i].EditButtonControl;
+    bool autoRepeat = false;
+    control->EditButtonDown(true, autoRepeat);
+    control->Click();
+    break;
+  }
+  Key = 0;
+  return true;
 }
 
 void TDBGridInplaceEdit::ShowFindDialog() {
