@@ -360,7 +360,8 @@ String TStringField::AsString() const {
   if (size > sizeof local) return rtl::AnsiToString(AsAnsiString());
   std::memset(local, 0, size);
   if (!GetData(local)) return {};
-  return rtl::AnsiToString(std::string_view(local, std::strlen(local)));
+  // Stored bytes need not end in a terminator: the value ends with the data.
+  return rtl::AnsiToString(std::string_view(local, strnlen(local, size)));
 }
 void TStringField::SetAsString(const String& v) { SetAsAnsiString(rtl::StringToAnsi(v)); }
 Variant TStringField::GetAsVariant() const { return Variant(AsString()); }

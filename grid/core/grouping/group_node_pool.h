@@ -1,7 +1,7 @@
 // Storage for the nodes of grouped rows. Grouping makes one node per record,
 // a hundred thousand at a time, and regrouping drops them all again: taken
 // from large blocks, a node costs a pointer swap instead of a heap search,
-// and the blocks go back to the heap once the last node is given back.
+// and a block goes back to the heap once its last node is given back.
 #pragma once
 
 #include <cstddef>

@@ -486,6 +486,26 @@ TEST(DataSetFields, StringFieldsOfEverySizeReadBackWhole) {
   }
 }
 
+// Stored bytes that fill the whole value without a terminator (a table read
+// from a file or stream) read as that many characters and no more.
+TEST(DataSetFields, StringDataWithoutTerminatorReadsNoFurther) {
+  for (int size : {1, 10, 254, 255}) {
+    SCOPED_TRACE(size);
+    TVectorDataSet ds;
+    ds.FieldDefs().Add(u"S", ftString, size);
+    ds.Open();
+    ds.Append();
+    ds.Fields(0)->SetAsString(u"y");
+    ds.Post();
+    // The field's slot: a presence byte, then its DataSize bytes.
+    std::vector<std::uint8_t>& data = ds.recs.at(0).data;
+    std::fill(data.begin() + 1, data.begin() + 1 + ds.Fields(0)->DataSize(), std::uint8_t('x'));
+    ds.Refresh();
+    EXPECT_EQ(ds.Fields(0)->AsString(), String(static_cast<std::size_t>(size) + 1, u'x'));
+    EXPECT_EQ(static_cast<TStringField*>(ds.Fields(0))->AsAnsiString(), std::string(static_cast<std::size_t>(size) + 1, 'x'));
+  }
+}
+
 }  // namespace
 
 TEST(DataSetFields, NumericFieldsAcceptOnlyTheCharactersOfTheirNumbers) {
