@@ -12,6 +12,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
+#include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/editor_support/popup_listbox.h"
@@ -122,7 +123,9 @@ TEST_F(WheelTarget, WhatIsOpenTakesTheTurnAndTheRecordStays) {
     EXPECT_EQ(RecNo(), 1);
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_TRUE(c.stillOpen());
-    if (list) EXPECT_GT(list->TopIndex(), topIndex);
+    if (list) {
+      EXPECT_GT(list->TopIndex(), topIndex);
+    }
     grid->SetEditorMode(false);
     grid->CloseTitleFilterListbox(false);
     grid->STFilter()->SetVisible(false);

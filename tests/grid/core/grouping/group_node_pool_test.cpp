@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "grid/core/grid_group_data_tree_ex.h"
-#include "grid/core/group_node_pool.h"
+#include "grid/core/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/grouping/group_node_pool.h"
 
 namespace {
 
