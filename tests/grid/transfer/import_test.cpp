@@ -258,8 +258,13 @@ TEST_F(ImportTest, NumberTextThatLosesCharactersIsRefusedNotChanged) {
     std::string text;
     const char16_t* stored;  // "": refused, the field keeps 7
   } cases[] = {
-      {"12", u"12"}, {" 12 ", u"12"}, {"1,234", u"1234"}, {"12.5", nullptr}, {"abc", nullptr},
-      {"1a2", nullptr}, {"\xef\xbc\x91\xef\xbc\x92", nullptr},  // full-width 12, as UTF-8
+      {"12", u"12"},
+      {" 12 ", u"12"},
+      {"1,234", u"1234"},
+      {"12.5", nullptr},
+      {"abc", nullptr},
+      {"1a2", nullptr},
+      {"\xef\xbc\x91\xef\xbc\x92", nullptr},  // full-width 12, as UTF-8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -502,7 +502,8 @@ TEST(DataSetFields, StringDataWithoutTerminatorReadsNoFurther) {
     std::fill(data.begin() + 1, data.begin() + 1 + ds.Fields(0)->DataSize(), std::uint8_t('x'));
     ds.Refresh();
     EXPECT_EQ(ds.Fields(0)->AsString(), String(static_cast<std::size_t>(size) + 1, u'x'));
-    EXPECT_EQ(static_cast<TStringField*>(ds.Fields(0))->AsAnsiString(), std::string(static_cast<std::size_t>(size) + 1, 'x'));
+    EXPECT_EQ(static_cast<TStringField*>(ds.Fields(0))->AsAnsiString(),
+              std::string(static_cast<std::size_t>(size) + 1, 'x'));
   }
 }
 
