@@ -87,7 +87,8 @@ void FrameThroughQPainter(QPainter& p, const QFont& font, bool Prepared = false)
   QFontMetrics fm(font);
   p.setFont(font);
   const QColor window = ui::qt::ToQColor(ui::clWindow), highlight = ui::qt::ToQColor(ui::clHighlight);
-  const QColor text = ui::qt::ToQColor(ui::clWindowText), highlightText = ui::qt::ToQColor(ui::clHighlightText);
+  const QColor text = ui::qt::ToQColor(ui::clWindowText),
+               highlightText = ui::qt::ToQColor(ui::clHighlightText);
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       QRect r(col * kCellW, row * kCellH, kCellW - 1, kCellH - 1);

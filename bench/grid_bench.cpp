@@ -184,7 +184,8 @@ void PrintTable() {
   std::printf("%-22s %12.2f %12.2f\n", "  window / raw", mw1 / mr1, mw2 / mr2);
   std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "scroll by one row", ms1, ms2, ms2 / ms1);
   std::printf("%-22s %9.3f us %9.3f us %10.2f\n", "smooth pixel step", mp1, mp2, mp2 / mp1);
-  std::printf("(smooth: one row height set, from the middle row, scroll-bar line steps, %d per sample)\n", kSteps);
+  std::printf("(smooth: one row height set, from the middle row, scroll-bar line steps, %d per sample)\n",
+              kSteps);
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ struct Lite {
   Lite() {
     sqlite3_open(":memory:", &db);
     Exec(db,
-         "CREATE TABLE t(Id INTEGER, Name TEXT, Value REAL); CREATE TABLE u(Id INTEGER, Name TEXT, Value REAL)");
+         "CREATE TABLE t(Id INTEGER, Name TEXT, Value REAL); CREATE TABLE u(Id INTEGER, Name TEXT, Value "
+         "REAL)");
     Exec(db, "BEGIN");
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr);
@@ -188,7 +189,8 @@ double PythonExport() {
       "csv.writer(out, delimiter=\";\", quoting=csv.QUOTE_ALL, lineterminator=\"\\r\\n\").writerows(rows)\n"
       "data = out.getvalue().encode(\"gbk\")\n"
       "print((time.perf_counter() - t) * 1000, len(data))\n"
-      "' " + std::to_string(kRecords);
+      "' " +
+      std::to_string(kRecords);
   FILE* p = popen(cmd.c_str(), "r");
   double ms = 0;
   if (!p || std::fscanf(p, "%lf", &ms) != 1) ms = 0;

@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   grid::InitDBGridEx();
   const int rounds = bench::RoundsOr(5);
-  std::printf("grouping %d records next to SQLite GROUP BY and a std::map of record lists, ms per run\n", kRecords);
-  bench::PrintMethod("records appended in random key order (1,000 texts, 10 integers), the same for every side",
-                     rounds);
+  std::printf("grouping %d records next to SQLite GROUP BY and a std::map of record lists, ms per run\n",
+              kRecords);
+  bench::PrintMethod(
+      "records appended in random key order (1,000 texts, 10 integers), the same for every side", rounds);
   std::vector<std::pair<std::string, int>> rows;
   std::mt19937 random(7);
   for (int i = 0; i < kRecords; ++i)
@@ -155,9 +156,10 @@ int main(int argc, char** argv) {
            grouping->GroupLevels()->Add()->SetColumn(grid.Columns()->ColumnAt(1));
            return MsSince(start);
          }},
-        {"SQLite", [&] { return lite.Group("SELECT city, kind, rowid FROM t ORDER BY city, kind, rowid", 2); }}};
-    bench::PrintCase("dragged title: regroup under a second level", drag, bench::Alternate(drag, rounds), "ms",
-                     "< 300 ms");
+        {"SQLite",
+         [&] { return lite.Group("SELECT city, kind, rowid FROM t ORDER BY city, kind, rowid", 2); }}};
+    bench::PrintCase("dragged title: regroup under a second level", drag, bench::Alternate(drag, rounds),
+                     "ms", "< 300 ms");
     grouping->SetActive(false);
     grid.SetDataSource(nullptr);
   }

@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_plain_us > 0) {
-    std::printf("network link %.2f us/call, plain socket client %.2f us/call, ratio %.3f\n", g_link_us, g_plain_us,
-                g_link_us / g_plain_us);
-    std::printf("plain client with a zero-wait poll before each request %.2f us/call, ratio %.3f to the plain "
-                "client; the link next to it: ratio %.3f\n",
-                g_plain_poll_us, g_plain_poll_us / g_plain_us, g_link_us / g_plain_poll_us);
+    std::printf("network link %.2f us/call, plain socket client %.2f us/call, ratio %.3f\n", g_link_us,
+                g_plain_us, g_link_us / g_plain_us);
+    std::printf(
+        "plain client with a zero-wait poll before each request %.2f us/call, ratio %.3f to the plain "
+        "client; the link next to it: ratio %.3f\n",
+        g_plain_poll_us, g_plain_poll_us / g_plain_us, g_link_us / g_plain_poll_us);
   }
   return 0;
 }

@@ -69,15 +69,17 @@ inline double LoadAverage() {
 
 inline void PrintMethod(const char* InputOrder, int Rounds) {
   std::printf(
-      "input: %s\nmethod: one untimed warm-up run per side, then %d rounds; the side that runs first rotates each "
-      "round (ours first in round 1, then each peer in turn); figures are medians of the rounds; ratio = ours / "
+      "input: %s\nmethod: one untimed warm-up run per side, then %d rounds; the side that runs first rotates "
+      "each "
+      "round (ours first in round 1, then each peer in turn); figures are medians of the rounds; ratio = "
+      "ours / "
       "peer\nload average at start: %.2f\n",
       InputOrder, Rounds, LoadAverage());
 }
 
 // One case's line: its name, then every side's median and ours over it.
-inline void PrintCase(const std::string& Case, const std::vector<Side>& Sides, const std::vector<double>& Medians,
-                      const char* Unit = "ms", const char* Goal = "") {
+inline void PrintCase(const std::string& Case, const std::vector<Side>& Sides,
+                      const std::vector<double>& Medians, const char* Unit = "ms", const char* Goal = "") {
   std::printf("%-44s %-10s %10.3f %s", Case.c_str(), Sides[0].name.c_str(), Medians[0], Unit);
   for (std::size_t i = 1; i < Sides.size(); ++i)
     std::printf(" | %s %.3f %s ratio %.2f", Sides[i].name.c_str(), Medians[i], Unit,

@@ -14,7 +14,8 @@ static double seconds_now(void) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: %s <axis> <steps> <speed> uart <port> | usb [serial-number] | tcp <host> <port>\n",
+    fprintf(stderr,
+            "usage: %s <axis> <steps> <speed> uart <port> | usb [serial-number] | tcp <host> <port>\n",
             argv[0]);
     return 1;
   }

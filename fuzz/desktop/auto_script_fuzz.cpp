@@ -15,7 +15,8 @@ bool Same(const desktop::TAutoCode& a, const desktop::TAutoCode& b) {
   // The parameter is written with 15 digits: compared as written.
   const rtl::TFormatSettings fs = rtl::TFormatSettings::Invariant();
   return a.ID == b.ID && a.Axis == b.Axis && a.Action == b.Action &&
-         rtl::FloatToStr(a.Param, fs) == rtl::FloatToStr(b.Param, fs) && a.Delay == b.Delay && a.Count == b.Count;
+         rtl::FloatToStr(a.Param, fs) == rtl::FloatToStr(b.Param, fs) && a.Delay == b.Delay &&
+         a.Count == b.Count;
 }
 
 }  // namespace

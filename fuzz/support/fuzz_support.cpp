@@ -71,7 +71,8 @@ std::vector<std::string_view> Fields(const std::uint8_t* data, std::size_t size,
 
 std::string WriteRunFile(const std::string& name, std::string_view bytes) {
   const std::string path = (std::filesystem::path(RunFolder()) / name).string();
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

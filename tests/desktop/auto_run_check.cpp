@@ -50,7 +50,8 @@ std::vector<std::string> Log_Lines() {
   for (int i = 0; i < lines->Count(); ++i) {
     const std::string line = rtl::StringToUtf8((*lines)[i]);
     // "[yyyy-mm-dd hh:nn:ss]" goes before every line.
-    out.push_back(line.size() > 21 && line[0] == '[' && line[20] == ']' ? line.substr(21) : "(no time) " + line);
+    out.push_back(line.size() > 21 && line[0] == '[' && line[20] == ']' ? line.substr(21)
+                                                                        : "(no time) " + line);
   }
   return out;
 }
@@ -64,14 +65,17 @@ int main(int argc, char** argv) {
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // lines reach the log even when the run is cut short
   const std::string port = argv[1], script = argv[2], picture = argv[3];
-  const pid_t simulator = argc >= 6 && std::string(argv[4]) == "--kill-simulator" ? static_cast<pid_t>(std::atoi(argv[5])) : 0;
+  const pid_t simulator =
+      argc >= 6 && std::string(argv[4]) == "--kill-simulator" ? static_cast<pid_t>(std::atoi(argv[5])) : 0;
   std::filesystem::path folder = desktopcheck::Scratch_Folder("jq_auto_run_check");
 
-  const std::vector<std::string> expected = {
-      "开始运行",          "第1轴 开始相对定位", "第1轴 相对定位结束", "第1轴 开始延时",
-      "第1轴 延时结束",    "第1轴 完成循环 1",   "第2轴 开始绝对定位", "第2轴 绝对定位结束",
-      "第2轴 开始延时",    "第2轴 延时结束",     "第2轴 完成循环 1",   "第1轴 归零结束",
-      "方案执行完成 1",    "停止"};
+  const std::vector<std::string> expected = {"开始运行",           "第1轴 开始相对定位",
+                                             "第1轴 相对定位结束", "第1轴 开始延时",
+                                             "第1轴 延时结束",     "第1轴 完成循环 1",
+                                             "第2轴 开始绝对定位", "第2轴 绝对定位结束",
+                                             "第2轴 开始延时",     "第2轴 延时结束",
+                                             "第2轴 完成循环 1",   "第1轴 归零结束",
+                                             "方案执行完成 1",     "停止"};
   int rc = 1;
   bool answered = false;
   desktopcheck::Run_Program(argc, argv, folder, 300, [&] {
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
       if (Failure) std::printf("failed: %s\n", Failure);
       for (const std::string& l : Log_Lines()) std::printf("log: %s\n", l.c_str());
       QTimer::singleShot(300, [&] {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(QString::fromStdString(picture));
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+          screen->grabWindow(0).save(QString::fromStdString(picture));
         AutoFrm->Close();
         MainFrm->Close();
       });
@@ -124,15 +129,17 @@ int main(int argc, char** argv) {
              When([] { return !AutoFrm->btn_AutoStop->Enabled(); }, 15000,
                   [&rc, finish, logged, killed] {
                     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - killed).count();
+                                             std::chrono::steady_clock::now() - killed)
+                                             .count();
                     const bool status = MainFrm->msg_Main->Caption() == rtl::String(desktop::kLinkLostText);
                     std::printf("run ended %lld ms after the simulator was killed\n", ms);
                     std::printf("status: %s\n", rtl::StringToUtf8(MainFrm->msg_Main->Caption()).c_str());
                     const bool told = logged("控制器无应答, 运行停止");
                     rc = told && status && ms <= 10000 ? 0 : 1;
-                    finish(rc == 0 ? nullptr : !told ? "no log line about the lost controller"
-                                              : !status ? "the status line does not say the link is lost"
-                                                        : "the run took too long to end");
+                    finish(rc == 0   ? nullptr
+                           : !told   ? "no log line about the lost controller"
+                           : !status ? "the status line does not say the link is lost"
+                                     : "the run took too long to end");
                   },
                   [finish] { finish("the run did not end after the simulator was killed"); });
            },

@@ -26,9 +26,8 @@ using Request = SimulatedController::Request;
 
 // Every motion command a panel sends (the display polls 121, 120 and 901
 // are left out).
-const std::initializer_list<int> kMotion = {106, 107, 109, 110, 112, 114, 115, 116, 117, 122, 124, 125, 126,
-                                            174, 175, 179, 180, 184, 185, 902};
-
+const std::initializer_list<int> kMotion = {106, 107, 109, 110, 112, 114, 115, 116, 117, 122,
+                                            124, 125, 126, 174, 175, 179, 180, 184, 185, 902};
 
 TAxisFrm* Panel(int Index) {
   return dynamic_cast<TAxisFrm*>(MainFrm->box_Axis->FindComponent(u"Axis" + rtl::IntToStr(Index)));
@@ -152,22 +151,45 @@ TEST_F(AxisPanelTest, ButtonsSendTheirCommandSequences) {
     std::vector<Request> expected;
   };
   const Case cases[] = {
-      {"step forward", [&] { h->Click(p->btn_Pos_Rel); },
+      {"step forward",
+       [&] { h->Click(p->btn_Pos_Rel); },
        {{107, 1, 0}, {184, 1, 6400}, {185, 1, 6400}, {112, 1, 6400}, {115, 1, 6400}}},
-      {"typed sign is ignored", [&] { p->edt_Rel->SetText(u"-2"); h->Click(p->btn_Pos_Rel); },
+      {"typed sign is ignored",
+       [&] {
+         p->edt_Rel->SetText(u"-2");
+         h->Click(p->btn_Pos_Rel);
+       },
        {{107, 1, 0}, {184, 1, 6400}, {185, 1, 6400}, {112, 1, 6400}, {115, 1, 12800}}},
-      {"step backward", [&] { p->edt_Rel->SetText(u"1"); h->Click(p->pnl_Dir); h->Click(p->btn_Pos_Rel); },
+      {"step backward",
+       [&] {
+         p->edt_Rel->SetText(u"1");
+         h->Click(p->pnl_Dir);
+         h->Click(p->btn_Pos_Rel);
+       },
        {{107, 1, 0}, {184, 1, 6400}, {185, 1, 6400}, {112, 1, 6400}, {115, 1, -6400}}},
-      {"home backward", [&] { h->Click(p->btn_Home); },
+      {"home backward",
+       [&] { h->Click(p->btn_Home); },
        {{124, 1, 0}, {174, 1, 6400}, {175, 1, 6400}, {125, 1, -6400}}},
-      {"jog backward, left button", [&] { h->MouseDown(p->btn_Neg); h->MouseUp(p->btn_Neg); },
+      {"jog backward, left button",
+       [&] {
+         h->MouseDown(p->btn_Neg);
+         h->MouseUp(p->btn_Neg);
+       },
        {{106, 1, 0}, {179, 1, 6400}, {180, 1, 6400}, {109, 1, -6400}, {110, 1, 0}}},
-      {"home forward", [&] { h->Click(p->pnl_Dir); h->Click(p->btn_Home); },
+      {"home forward",
+       [&] {
+         h->Click(p->pnl_Dir);
+         h->Click(p->btn_Home);
+       },
        {{124, 1, 0}, {174, 1, 6400}, {175, 1, 6400}, {125, 1, 6400}}},
       {"jog forward, right button",
-       [&] { h->MouseDown(p->btn_Neg, {}, mbRight); h->MouseUp(p->btn_Neg, {}, mbRight); },
+       [&] {
+         h->MouseDown(p->btn_Neg, {}, mbRight);
+         h->MouseUp(p->btn_Neg, {}, mbRight);
+       },
        {{106, 1, 0}, {179, 1, 6400}, {180, 1, 6400}, {109, 1, 6400}, {110, 1, 0}}},
-      {"move to zero", [&] { h->Click(p->btn_Pos_Abs); },
+      {"move to zero",
+       [&] { h->Click(p->btn_Pos_Abs); },
        {{107, 1, 0}, {184, 1, 6400}, {185, 1, 6400}, {112, 1, 6400}, {114, 1, 0}}},
       {"zero in open loop", [&] { h->Click(p->btn_Zero); }, {{122, 1, 0}}},
       {"halt", [&] { p->btn_Set_HaltClick(p); }, {{117, 1, 0}}},
@@ -324,24 +346,26 @@ TEST_F(AxisPanelTest, JogStopsWhenThePressEndsInAnyWay) {
   const JogEnd ends[] = {
       {"release", [](uitest::Harness& h, TAxisFrm* p) { h.MouseUp(p->btn_Neg); }},
       {"mouse grab lost", [](uitest::Harness&, TAxisFrm*) { CancelMouseCapture(); }},
-      {"focus lost", [](uitest::Harness& h, TAxisFrm* p) {
+      {"focus lost",
+       [](uitest::Harness& h, TAxisFrm* p) {
          h.ProcessEvents();
          ASSERT_TRUE(p->btn_Neg->Focused());
          p->edt_Rel->SetFocus();
          h.ProcessEvents();
        }},
       {"panel hidden", [](uitest::Harness&, TAxisFrm* p) { p->Hide(); }},
-      {"axis area hidden", [](uitest::Harness& h, TAxisFrm*) {
+      {"axis area hidden",
+       [](uitest::Harness& h, TAxisFrm*) {
          MainFrm->box_Axis->Hide();
          h.Advance(100);
        }},
-      {"message box during the press", [](uitest::Harness& h, TAxisFrm*) {
+      {"message box during the press",
+       [](uitest::Harness& h, TAxisFrm*) {
          h.AnswerMessageBox(IDOK);
          ShowInfo(u"提示");
        }},
-      {"panels rebuilt", [](uitest::Harness&, TAxisFrm*) {
-         desktop::TMainFrmAccess::Create_Axis_Frames(MainFrm);
-       }},
+      {"panels rebuilt",
+       [](uitest::Harness&, TAxisFrm*) { desktop::TMainFrmAccess::Create_Axis_Frames(MainFrm); }},
       {"main window closed", [](uitest::Harness&, TAxisFrm*) { MainFrm->Close(); }},
   };
   for (const JogEnd& e : ends) {
@@ -391,8 +415,9 @@ TEST_F(AxisPanelTest, StartSeveralTriggersTheTickedPanelsInOrder) {
     desktop::RunAllFrm->BitBtn1->Click();
   });
   h->Click(MainFrm->btn_RunAll);
-  std::vector<Request> expected = {{107, 0, 0}, {184, 0, 6400}, {185, 0, 6400}, {112, 0, 6400}, {115, 0, 3200},
-                                   {124, 2, 0}, {174, 2, 6400}, {175, 2, 6400}, {125, 2, 6400}};
+  std::vector<Request> expected = {{107, 0, 0},    {184, 0, 6400}, {185, 0, 6400},
+                                   {112, 0, 6400}, {115, 0, 3200}, {124, 2, 0},
+                                   {174, 2, 6400}, {175, 2, 6400}, {125, 2, 6400}};
   EXPECT_EQ(sim.Requests(kMotion), expected);
   MainFrm->Close();
 }

@@ -38,21 +38,21 @@ TEST(AxisConfigTest, ConversionsRoundHalvesToEvenAndRefuseWhatDoesNotFit) {
   const Case cases[] = {
       {1, 6400, 1.0, 6400},
       {1, 6400, -2.0, -12800},
-      {100, 400, 2.5, 10},        // a software limit of 2.5 units
+      {100, 400, 2.5, 10},  // a software limit of 2.5 units
       {100, 400, -5.0, -20},
-      {100, 200, 2.5, 5},         // the same limit through CLOSESTEPS
-      {1, 1, 2.5, 2},             // half a step: to the even neighbour
+      {100, 200, 2.5, 5},  // the same limit through CLOSESTEPS
+      {1, 1, 2.5, 2},      // half a step: to the even neighbour
       {1, 1, 3.5, 4},
       {1, 1, -2.5, -2},
-      {2, 5, 1.0, 2},             // 2.5
-      {3, 10, 1.0, 3},            // 3.333...
+      {2, 5, 1.0, 2},   // 2.5
+      {3, 10, 1.0, 3},  // 3.333...
       {1, 6000000, 357.0, 2142000000},
       {1, 6000000, 360.0, kRefused},  // 2,160,000,000 steps
       {1, 6000000, -360.0, kRefused},
       {1, 1, 2147483647.0, 2147483647},
       {1, 1, -2147483648.0, -2147483648LL},
       {1, 1, 2147483648.0, kRefused},
-      {0, 6400, 1.0, kRefused},   // no factor: nothing is divided by zero
+      {0, 6400, 1.0, kRefused},  // no factor: nothing is divided by zero
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.physics << " " << c.perPhysics << " " << c.units);
@@ -114,7 +114,8 @@ struct KeyCase {
 };
 
 TEST(AxisConfigTest, DefaultsAndEveryKeyReadBack) {
-  std::filesystem::path file = std::filesystem::temp_directory_path() / ("jq_axis_cfg_" + std::to_string(::getpid()) + ".ini");
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("jq_axis_cfg_" + std::to_string(::getpid()) + ".ini");
   std::filesystem::remove(file);
   rtl::TIniFile ini(rtl::FromSysPath(file.string()));
 
@@ -225,7 +226,8 @@ TEST(AxisConfigTest, DefaultsAndEveryKeyReadBack) {
 }
 
 TEST(AxisConfigTest, ZeroFactorsFallBackToTheirDefaultsWithAWarning) {
-  std::filesystem::path file = std::filesystem::temp_directory_path() / ("jq_axis_zero_" + std::to_string(::getpid()) + ".ini");
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("jq_axis_zero_" + std::to_string(::getpid()) + ".ini");
   std::filesystem::remove(file);
   rtl::TIniFile ini(rtl::FromSysPath(file.string()));
   ini.WriteString(u"AXIS0", u"CAPTION", u"X轴");
@@ -246,7 +248,6 @@ TEST(AxisConfigTest, ZeroFactorsFallBackToTheirDefaultsWithAWarning) {
 }
 
 using AxisSettingsTest = ProgramTest;
-
 
 std::int32_t FloatBits(float f) { return std::bit_cast<std::int32_t>(f); }
 
@@ -285,10 +286,16 @@ TEST_F(AxisSettingsTest, LimitsAndEncoderSettingsAreSentInOrder) {
   Connect(sim, 2, 4);
   desktop::TMainFrmAccess::Load_Axis_Config(MainFrm);
   std::vector<Request> expected = {
-      {131, 0, 0}, {127, 0, -20}, {128, 0, 10}, {130, 0, 0},
-      {131, 1, 0}, {127, 1, -10}, {128, 1, 5},  {130, 1, 0},
-      {903, 0, 0}, {904, 0, 1},   {906, 0, 1},  {907, 0, 100}, {908, 0, 50}, {195, 0, FloatBits(400.0f / 4000.0f)},
-      {903, 1, 1}, {904, 1, 0},   {906, 1, 0},  {907, 1, 7},   {908, 1, 9},  {195, 1, FloatBits(6400.0f / 200.0f)},
+      {131, 0, 0},  {127, 0, -20},
+      {128, 0, 10}, {130, 0, 0},
+      {131, 1, 0},  {127, 1, -10},
+      {128, 1, 5},  {130, 1, 0},
+      {903, 0, 0},  {904, 0, 1},
+      {906, 0, 1},  {907, 0, 100},
+      {908, 0, 50}, {195, 0, FloatBits(400.0f / 4000.0f)},
+      {903, 1, 1},  {904, 1, 0},
+      {906, 1, 0},  {907, 1, 7},
+      {908, 1, 9},  {195, 1, FloatBits(6400.0f / 200.0f)},
   };
   EXPECT_EQ(sim.Requests(), expected);
   MainFrm->Close();

@@ -86,8 +86,10 @@ TEST_F(ConfigTest, AnEntryThatDoesNotReadLeavesTheSectionAsItWas) {
     TEdit* edit;
     const char16_t* text;
   };
-  const Case cases[] = {{ConfigFrm->edt_Dec, u"fast"}, {ConfigFrm->edt_CloseSteps, u"4k"},
-                        {ConfigFrm->edt_Caption, u"X,Y"}, {ConfigFrm->edt_Caption, u"\"X\""}};
+  const Case cases[] = {{ConfigFrm->edt_Dec, u"fast"},
+                        {ConfigFrm->edt_CloseSteps, u"4k"},
+                        {ConfigFrm->edt_Caption, u"X,Y"},
+                        {ConfigFrm->edt_Caption, u"\"X\""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.text));
     ConfigFrm->edt_Caption->SetText(u"B");
@@ -125,10 +127,12 @@ TEST_F(CalcTest, WorkedExamples) {
   StartProgram();
   const CalcCase cases[] = {
       {"design values, linear with scale", 0, 0, false, u"1", u"1", u"8", u"10000", u"1000", 1, 1600, 200},
-      {"design values, rotary with scale", 1, 0, false, u"1", u"1", u"8", u"10000", u"1000", 360, 192000, 259200},
+      {"design values, rotary with scale", 1, 0, false, u"1", u"1", u"8", u"10000", u"1000", 360, 192000,
+       259200},
       {"pitch 2.5", 0, 0, false, u"2.5", u"1", u"8", u"10000", u"1000", 25, 16000, 5000},
       {"pitch 0.25", 0, 0, false, u"0.25", u"1", u"8", u"10000", u"1000", 25, 160000, 5000},
-      {"servo, pitch 5, ratio 2, motor encoder", 0, 1, true, u"5", u"2", u"8", u"10000", u"2500", 5, 20000, 10000},
+      {"servo, pitch 5, ratio 2, motor encoder", 0, 1, true, u"5", u"2", u"8", u"10000", u"2500", 5, 20000,
+       10000},
   };
   for (const CalcCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,8 +162,8 @@ TEST_F(CalcTest, ResultsBeyondThirtyTwoBitsAreRefusedAndNotStored) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {CalcFrm->edt_Div, u"20000000"},          // division x 200
-      {CalcFrm->edt_Line_Ratio, u"2000000"},    // steps x ratio
+      {CalcFrm->edt_Div, u"20000000"},             // division x 200
+      {CalcFrm->edt_Line_Ratio, u"2000000"},       // steps x ratio
       {CalcFrm->edt_Line_Pitch, u"0.1234567891"},  // no power of ten in 32 bits makes it whole
       {CalcFrm->edt_Unit_um, u"0"},
       {CalcFrm->edt_Unit_um, u"0.000001"},

@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
   desktopcheck::Run_Program(argc, argv, folder, 300, [&] {
     bool ok = false;
     if (link == "tcp") {
-      ok = Connect("tcp", [&] { Choose_Net(where); return true; });
+      ok = Connect("tcp", [&] {
+        Choose_Net(where);
+        return true;
+      });
     } else if (link == "pty") {
       ok = Connect("pty", [&] {
         BoardPortFrm->rb_UART->SetChecked(true);
@@ -107,13 +110,22 @@ int main(int argc, char** argv) {
         return true;
       });
     } else {
-      ok = Connect("usb", [] { BoardPortFrm->rb_USB->SetChecked(true); return true; });
+      ok = Connect("usb", [] {
+        BoardPortFrm->rb_USB->SetChecked(true);
+        return true;
+      });
       ok = Connect("pty", [] { return Choose_Listed_Port(Env("JQSIM_SERIAL_PORT")); }) && ok;
-      ok = Connect("tcp", [] { Choose_Net(Env("JQSIM_TCP_PORT")); return true; }) && ok;
+      ok = Connect("tcp",
+                   [] {
+                     Choose_Net(Env("JQSIM_TCP_PORT"));
+                     return true;
+                   }) &&
+           ok;
     }
     rc = ok ? 0 : 1;
     QTimer::singleShot(500, [&] {
-      if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(QString::fromStdString(picture));
+      if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QString::fromStdString(picture));
       MainFrm->Close();
     });
   });

@@ -15,7 +15,8 @@ namespace desktoptest {
 
 void ProgramTest::SetUp() {
   std::random_device rd;
-  dir = std::filesystem::temp_directory_path() / ("jq_desktop_" + std::to_string(rd()) + std::to_string(rd()));
+  dir =
+      std::filesystem::temp_directory_path() / ("jq_desktop_" + std::to_string(rd()) + std::to_string(rd()));
   std::filesystem::create_directories(dir);
   oldCwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir);
@@ -35,7 +36,8 @@ void ProgramTest::TearDown() {
   std::filesystem::remove_all(dir, ec);
 }
 
-void ProgramTest::WriteSettings(const std::vector<std::tuple<int, const char16_t*, const char16_t*>>& Values) {
+void ProgramTest::WriteSettings(
+    const std::vector<std::tuple<int, const char16_t*, const char16_t*>>& Values) {
   rtl::TIniFile ini(desktop::Settings_File_Name());
   for (const auto& [axis, key, value] : Values) ini.WriteString(desktop::Axis_Section(axis), key, value);
 }
@@ -56,8 +58,8 @@ void ProgramTest::WriteFile(const std::string& name, const std::string& bytes) {
   out << bytes;
 }
 
-void ProgramTest::Connect(SimulatedController& Sim, std::int32_t Axes, std::int32_t Encoders, std::int32_t Inputs,
-                          std::int32_t Outputs) {
+void ProgramTest::Connect(SimulatedController& Sim, std::int32_t Axes, std::int32_t Encoders,
+                          std::int32_t Inputs, std::int32_t Outputs) {
   using desktop::MainFrm;
   using desktop::TMainFrmAccess;
   StartProgram();
@@ -80,7 +82,8 @@ std::vector<SimulatedController::Request> SimulatedController::Requests() const 
   return out;
 }
 
-std::vector<SimulatedController::Request> SimulatedController::Requests(std::initializer_list<int> Codes) const {
+std::vector<SimulatedController::Request> SimulatedController::Requests(
+    std::initializer_list<int> Codes) const {
   std::vector<Request> out;
   for (const auto& r : controller.Log())
     for (int c : Codes)

@@ -56,8 +56,8 @@ class ProgramTest : public ::testing::Test {
   // controller and builds what a connect reporting these counts builds
   // (settings sent, panels, start-several rows, lamps); the log is then
   // cleared.
-  void Connect(SimulatedController& Sim, std::int32_t Axes, std::int32_t Encoders = 0, std::int32_t Inputs = 0,
-               std::int32_t Outputs = 0);
+  void Connect(SimulatedController& Sim, std::int32_t Axes, std::int32_t Encoders = 0,
+               std::int32_t Inputs = 0, std::int32_t Outputs = 0);
 
   std::filesystem::path dir;
   std::unique_ptr<uitest::Harness> h;

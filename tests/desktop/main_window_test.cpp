@@ -66,10 +66,10 @@ using MainWindowTest = ProgramTest;
 
 TEST_F(MainWindowTest, StartUpCreatesTheWindowsInOrderWithTheMainWindowFirst) {
   StartProgram();
-  const char* expected[] = {"TMainFrm",         "TSaveRegFrm",      "TBoardPortFrm",   "TStream_LineXFrm",
-                            "TStream_CircleFrm", "TStream_DelayFrm", "TStream_OCFrm",   "TStream_OpticFrm",
-                            "TConfigFrm",        "TCalcFrm",         "TRunAllFrm",      "TAutoFrm",
-                            "TrsFrm",            "TInputFrm",        "TOutputFrm"};
+  const char* expected[] = {
+      "TMainFrm",         "TSaveRegFrm",   "TBoardPortFrm",    "TStream_LineXFrm", "TStream_CircleFrm",
+      "TStream_DelayFrm", "TStream_OCFrm", "TStream_OpticFrm", "TConfigFrm",       "TCalcFrm",
+      "TRunAllFrm",       "TAutoFrm",      "TrsFrm",           "TInputFrm",        "TOutputFrm"};
   ASSERT_EQ(Application->ComponentCount(), 15);
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(rtl::StringToUtf8(Application->Components(i)->ClassName()), expected[i]) << i;
@@ -80,7 +80,8 @@ TEST_F(MainWindowTest, StartUpCreatesTheWindowsInOrderWithTheMainWindowFirst) {
   EXPECT_EQ(MainFrm->Caption(), u"JQHelper");
   // Nothing is shown and the library is untouched until the message loop shows the main window.
   EXPECT_EQ(jqsim::HidInitCount(), 0);
-  for (int i = 0; i < 15; ++i) EXPECT_FALSE(static_cast<TControl*>(Application->Components(i))->Visible()) << i;
+  for (int i = 0; i < 15; ++i)
+    EXPECT_FALSE(static_cast<TControl*>(Application->Components(i))->Visible()) << i;
 }
 
 // Files the program reads at start that it cannot use cost what they hold,
@@ -94,7 +95,8 @@ TEST_F(MainWindowTest, StartUpSurvivesFilesItCannotUse) {
   } cases[] = {
       {"a serial port entry too long to read",
        [] { rtl::RegistryTestAddSerialPort(u"\\Device\\Serial0", u"/dev/" + rtl::String(300, u'x')); }},
-      {"a remembered-state file that is a folder", [&] { std::filesystem::create_directories(state / "inner"); }},
+      {"a remembered-state file that is a folder",
+       [&] { std::filesystem::create_directories(state / "inner"); }},
       {"a remembered-state file that is a FIFO", [&] { ::mkfifo(state.c_str(), 0600); }},
   };
   for (const Case& c : cases) {
@@ -124,8 +126,8 @@ TEST_F(MainWindowTest, ProgramRunsItsMessageLoopUntilTheMainWindowCloses) {
   StartProgram();
   bool seen = false;
   h->Post([&seen] {
-    seen = MainFrm->Showing() && MainFrm->status_Main->Showing() && MainFrm->KitVersionInfoStatus2->Showing() &&
-           jqsim::HidInitCount() == 1;
+    seen = MainFrm->Showing() && MainFrm->status_Main->Showing() &&
+           MainFrm->KitVersionInfoStatus2->Showing() && jqsim::HidInitCount() == 1;
     MainFrm->Close();
   });
   Application->Run();
@@ -161,8 +163,11 @@ TEST_F(MainWindowTest, CompanyNameShowsOnlyWhenLongerThanSixCharacters) {
       {"leading blanks trimmed", "   ABCDEFG\r\nsecond line\r\n", true, "ABCDEFG"},
       {"six after trimming", " \tABCDEF \r\n", false, ""},
       {"only the first line counts", "ABC\r\nABCDEFGHIJ\r\n", false, ""},
-      {"Chinese name in GBK", "\xC4\xB3\xC4\xB3\xD7\xD4\xB6\xAF\xBB\xAF\xB9\xAB\xCB\xBE\n", true, "\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE5\x85\xAC\xE5\x8F\xB8"},
-      {"Chinese name in UTF-8 with its mark", "\xEF\xBB\xBF\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE5\x85\xAC\xE5\x8F\xB8\n", true, "\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE5\x85\xAC\xE5\x8F\xB8"},
+      {"Chinese name in GBK", "\xC4\xB3\xC4\xB3\xD7\xD4\xB6\xAF\xBB\xAF\xB9\xAB\xCB\xBE\n", true,
+       "\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE5\x85\xAC\xE5\x8F\xB8"},
+      {"Chinese name in UTF-8 with its mark",
+       "\xEF\xBB\xBF\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE5\x85\xAC\xE5\x8F\xB8\n",
+       true, "\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE5\x85\xAC\xE5\x8F\xB8"},
   };
   for (const CompanyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,8 +314,9 @@ TEST_F(MainWindowTest, ButtonsBeforeAnyConnect) {
 }
 
 TEST_F(MainWindowTest, MainWindowShowsToolBarAxisAreaAndStatusBar) {
-  WriteFile("company.txt", "\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE6\x9C\x89\xE9\x99\x90"
-                           "\xE5\x85\xAC\xE5\x8F\xB8\r\n");
+  WriteFile("company.txt",
+            "\xE6\x9F\x90\xE6\x9F\x90\xE8\x87\xAA\xE5\x8A\xA8\xE5\x8C\x96\xE6\x9C\x89\xE9\x99\x90"
+            "\xE5\x85\xAC\xE5\x8F\xB8\r\n");
   {
     TBitmap logo(52, 52);
     logo.Canvas()->Brush()->SetColor(clNavy);
@@ -331,7 +337,7 @@ TEST_F(MainWindowTest, MainWindowShowsToolBarAxisAreaAndStatusBar) {
     int image;
   };
   const Button buttons[] = {
-      {MainFrm->btn_Scan, u"连接设备", 8},   {MainFrm->btn_Setup, u"系统配置", 6},
+      {MainFrm->btn_Scan, u"连接设备", 8},    {MainFrm->btn_Setup, u"系统配置", 6},
       {MainFrm->btn_RunAll, u"同时启动", 16}, {MainFrm->btn_StopAll, u"停止", 11},
       {MainFrm->btn_HaltAll, u"急停", 17},    {MainFrm->btn_Auto, u"自动运行", 15},
       {MainFrm->btn_Input, u"输入信号", 18},  {MainFrm->btn_Output, u"输出控制", 19},

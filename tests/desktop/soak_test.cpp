@@ -58,10 +58,13 @@ TEST_F(SoakTest, TwoThousandOpeningsOfEveryWindowKeepTheMemoryFlat) {
 
   // Runs Fn inside Form's modal loop (opening a window may handle events
   // before its loop starts).
-  std::function<void(TCustomForm*, std::function<void()>)> inModal = [&](TCustomForm* Form, std::function<void()> Fn) {
+  std::function<void(TCustomForm*, std::function<void()>)> inModal = [&](TCustomForm* Form,
+                                                                         std::function<void()> Fn) {
     h->Post([&, Form, Fn] {
-      if (Form->IsModal() && Form->Visible()) Fn();
-      else inModal(Form, Fn);
+      if (Form->IsModal() && Form->Visible())
+        Fn();
+      else
+        inModal(Form, Fn);
     });
   };
   // A modal window opened by Open and ended from inside its own loop.
@@ -116,8 +119,10 @@ TEST_F(SoakTest, TwoThousandOpeningsOfEveryWindowKeepTheMemoryFlat) {
     const long long heap = static_cast<long long>(HeapInUse()) - static_cast<long long>(heap0);
     const long long rss = static_cast<long long>(ResidentBytes()) - static_cast<long long>(rss0);
     const int openings = (kRounds - kWarmUp) * Windows;
-    std::printf("soak, %s: %d openings of %d windows: heap in use %+lld bytes (%.1f per opening), resident %+lld KiB\n",
-                What, kRounds * Windows, Windows, heap, double(heap) / openings, rss / 1024);
+    std::printf(
+        "soak, %s: %d openings of %d windows: heap in use %+lld bytes (%.1f per opening), resident %+lld "
+        "KiB\n",
+        What, kRounds * Windows, Windows, heap, double(heap) / openings, rss / 1024);
     return heap / openings;
   };
   // A window that kept even a small object per opening would grow the heap

@@ -46,8 +46,8 @@ void PrintTo(const Req& r, std::ostream* os) {
   auto text = [](auto& items) {
     std::string s;
     for (auto& r : items)
-      s += "{" + std::to_string(r.code) + "," + std::to_string(r.index) + "," +
-           std::to_string(r.value) + "} ";
+      s +=
+          "{" + std::to_string(r.code) + "," + std::to_string(r.index) + "," + std::to_string(r.value) + "} ";
     return s;
   };
   bool same = log.size() == expected.size();

@@ -50,7 +50,6 @@ void PrintTo(const Req& r, std::ostream* os);
 }  // namespace jqtest
 
 // Runs a ControllerTest-derived suite over every link that the library offers.
-#define JQ_INSTANTIATE_ON_LINKS(Suite)                                                  \
-  INSTANTIATE_TEST_SUITE_P(Links, Suite,                                               \
-                           ::testing::Values(::jqtest::Link::USB, ::jqtest::Link::UART), \
+#define JQ_INSTANTIATE_ON_LINKS(Suite)                                                                 \
+  INSTANTIATE_TEST_SUITE_P(Links, Suite, ::testing::Values(::jqtest::Link::USB, ::jqtest::Link::UART), \
                            ::jqtest::LinkName)

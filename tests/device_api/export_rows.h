@@ -52,11 +52,11 @@ struct ExportRow {
 };
 
 // Both forms of one export with the arguments after the slot; `o` is the Outputs.
-#define JQ_ROW(name, ...)                                                                   \
-  "JQ_M_" #name,                                                                            \
-      [](int32_t slot, [[maybe_unused]] ::jqtest::Outputs& o) {                             \
-        return JQ_M_##name(slot __VA_OPT__(, ) __VA_ARGS__);                                \
-      },                                                                                    \
+#define JQ_ROW(name, ...)                                       \
+  "JQ_M_" #name,                                                \
+      [](int32_t slot, [[maybe_unused]] ::jqtest::Outputs& o) { \
+        return JQ_M_##name(slot __VA_OPT__(, ) __VA_ARGS__);    \
+      },                                                        \
       []([[maybe_unused]] ::jqtest::Outputs& o) { return JQ_##name(__VA_ARGS__); }
 
 // Three axes and a target for each, for the multi-axis calls.
@@ -107,8 +107,8 @@ class ExportTableTest : public ControllerTest {
         ClearLog();
         Outputs refused;
         EXPECT_EQ(call(refused), -1);
-        EXPECT_TRUE(SameRequests(Requests(), AsRefused(row.sent_when_refused.value_or(
-                                                 std::vector<Req>{row.sent.front()}))));
+        EXPECT_TRUE(SameRequests(
+            Requests(), AsRefused(row.sent_when_refused.value_or(std::vector<Req>{row.sent.front()}))));
         ExpectOutput(refused, Default(row.out));
         for (const Req& r : row.sent) sim.SetStatus(r.code, 0);
         sim.ClearValues();

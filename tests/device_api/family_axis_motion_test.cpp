@@ -139,9 +139,12 @@ TEST_P(AxisMotionExports, RampFanOutSendsAllThreeAndReportsAnyRefusal) {
     int32_t result;
   };
   const Case cases[] = {
-      {"acc", true, 0, 0},    {"acc, homing refused", true, 174, -1},
-      {"acc, velocity refused", true, 179, -1}, {"acc, position refused", true, 184, -1},
-      {"dec", false, 0, 0},   {"dec, homing refused", false, 175, -1},
+      {"acc", true, 0, 0},
+      {"acc, homing refused", true, 174, -1},
+      {"acc, velocity refused", true, 179, -1},
+      {"acc, position refused", true, 184, -1},
+      {"dec", false, 0, 0},
+      {"dec, homing refused", false, 175, -1},
       {"dec, position refused", false, 185, -1},
   };
   for (const Case& c : cases) {
@@ -152,9 +155,10 @@ TEST_P(AxisMotionExports, RampFanOutSendsAllThreeAndReportsAnyRefusal) {
       const int32_t result = c.acc ? (zero_form ? JQ_Set_Axis_Acc(1, 3200) : JQ_M_Set_Axis_Acc(0, 1, 3200))
                                    : (zero_form ? JQ_Set_Axis_Dec(1, -3200) : JQ_M_Set_Axis_Dec(0, 1, -3200));
       EXPECT_EQ(result, c.result);
-      EXPECT_TRUE(SameRequests(Requests(), AsSent(c.acc ? std::vector<Req>{{174, 1, 3200}, {179, 1, 3200}, {184, 1, 3200}}
-                                                        : std::vector<Req>{{175, 1, -3200}, {180, 1, -3200}, {185, 1, -3200}},
-                                                  {c.refused})));
+      EXPECT_TRUE(SameRequests(
+          Requests(), AsSent(c.acc ? std::vector<Req>{{174, 1, 3200}, {179, 1, 3200}, {184, 1, 3200}}
+                                   : std::vector<Req>{{175, 1, -3200}, {180, 1, -3200}, {185, 1, -3200}},
+                             {c.refused})));
     }
     if (c.refused) sim.SetStatus(c.refused, 0);
   }

@@ -53,7 +53,8 @@ TEST(Conversion, StepsFromPhysicalUnits) {
       {"through a 1:3 gear", [] { return JQ_Help_Step_Line_Real_To_Steps(1.8, 16, 5.0, 3.0, 10.0); }, 19200},
       {"quarter turn, 1:2 gear", [] { return JQ_Help_Step_Circle_Real_To_Steps(1.8, 16, 2.0, 90.0); }, 1600},
       {"encoder, 1000 lines", [] { return JQ_Help_Encoder_Line_Real_To_Steps(5.0, 1.0, 1000, 2.5); }, 2000},
-      {"encoder, quarter turn, 1:2", [] { return JQ_Help_Encoder_Circle_Real_To_Steps(2.0, 1000, 90.0); }, 2000},
+      {"encoder, quarter turn, 1:2", [] { return JQ_Help_Encoder_Circle_Real_To_Steps(2.0, 1000, 90.0); },
+       2000},
       {"grating, 20 thousandths", [] { return JQ_Help_Grating_Line_Real_To_Steps(20.0, 1.0); }, 200},
       {"rotary grating, half turn", [] { return JQ_Help_Grating_Circle_Real_To_Steps(1000, 180.0); }, 2000},
   });
@@ -61,7 +62,8 @@ TEST(Conversion, StepsFromPhysicalUnits) {
 
 TEST(Conversion, PhysicalUnitsFromSteps) {
   Check(std::vector<RealCase>{
-      {"6400 steps at 5 a turn", [] { return JQ_Help_Step_Line_Steps_To_Real(1.8, 16, 5.0, 1.0, 6400); }, 10.0},
+      {"6400 steps at 5 a turn", [] { return JQ_Help_Step_Line_Steps_To_Real(1.8, 16, 5.0, 1.0, 6400); },
+       10.0},
       {"through a 1:2 gear", [] { return JQ_Help_Step_Line_Steps_To_Real(1.8, 16, 5.0, 2.0, 6400); }, 5.0},
       {"circle, 1:2 gear", [] { return JQ_Help_Step_Circle_Steps_To_Real(1.8, 16, 2.0, 1600); }, 90.0},
       {"encoder line", [] { return JQ_Help_Encoder_Line_Steps_To_Real(5.0, 1.0, 1000, 2000); }, 2.5},
@@ -87,8 +89,8 @@ TEST(Conversion, HalvesRoundToTheEvenNeighbour) {
   const struct {
     double value;
     int32_t steps;
-  } cases[] = {{1, 0}, {3, 2}, {5, 2}, {7, 4}, {-1, 0}, {-3, -2}, {-5, -2}, {-7, -4},
-               {1.0000002, 1}, {4.9999998, 2}};
+  } cases[] = {{1, 0},   {3, 2},   {5, 2},   {7, 4},         {-1, 0},
+               {-3, -2}, {-5, -2}, {-7, -4}, {1.0000002, 1}, {4.9999998, 2}};
   for (const auto& c : cases) EXPECT_EQ(Half(c.value), c.steps) << c.value / 2 << " steps";
 }
 

@@ -31,14 +31,16 @@ int32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 
 TEST_P(ProductExports, SingleCommandTable) {
   RunRows({
-      {JQ_ROW(Check),                          {{0, 0, 0}}, 0,     {}},
-      {JQ_ROW(Get_Product_Resource, &o.i),     {{9, 0, 0}}, 0x819, I32(0x819)},
+      {JQ_ROW(Check), {{0, 0, 0}}, 0, {}},
+      {JQ_ROW(Get_Product_Resource, &o.i), {{9, 0, 0}}, 0x819, I32(0x819)},
   });
 }
 
 using ByteReader = std::function<int32_t(bool zero_form, uint8_t*)>;
 
-int32_t ReadId(bool zero_form, uint8_t* b) { return zero_form ? JQ_Get_Product_ID(b) : JQ_M_Get_Product_ID(0, b); }
+int32_t ReadId(bool zero_form, uint8_t* b) {
+  return zero_form ? JQ_Get_Product_ID(b) : JQ_M_Get_Product_ID(0, b);
+}
 
 TEST_P(ProductExports, IdentifierIsTheFourWordsLittleEndianWithoutTerminator) {
   sim.SetValue(1, 0, Word(0x31, 0x32, 0x33, 0x34));
@@ -198,7 +200,13 @@ TEST_P(ProductExports, FullVersionJoinsCommandEightBytesAndCommandTen) {
   };
   const Case cases[] = {
       {"1.2.3.7", Word(1, 2, 3, 0), 7, 0, 0, {1, 2, 3, 7}, {{8, 0, 0}, {10, 0, 0}}},
-      {"bytes unsigned", Word(0xFC, 0xFD, 0xFE, 0xFF), -2, 0, 0, {252, 253, 254, -2}, {{8, 0, 0}, {10, 0, 0}}},
+      {"bytes unsigned",
+       Word(0xFC, 0xFD, 0xFE, 0xFF),
+       -2,
+       0,
+       0,
+       {252, 253, 254, -2},
+       {{8, 0, 0}, {10, 0, 0}}},
       {"8 refused", Word(1, 2, 3, 0), 7, 8, -1, {0, 0, 0, 0}, {{8, 0, 0}}},
       {"10 refused", Word(1, 2, 3, 0), 7, 10, -1, {1, 2, 3, 0}, {{8, 0, 0}, {10, 0, 0}}},
   };
@@ -239,9 +247,9 @@ TEST_P(ProductExports, NullBuffersAreSkippedNotWrittenThrough) {
   EXPECT_EQ(JQ_Get_Product_ID(nullptr), 0);
   EXPECT_EQ(JQ_Get_Product_SN3(nullptr), 0);
   EXPECT_EQ(JQ_Get_Product_Version2(nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_TRUE(SameRequests(Requests(), {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0},
-                                        {5, 0, 0}, {6, 0, 0}, {7, 0, 0},
-                                        {8, 0, 0}, {10, 0, 0}}));
+  EXPECT_TRUE(SameRequests(
+      Requests(),
+      {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}, {10, 0, 0}}));
 }
 
 JQ_INSTANTIATE_ON_LINKS(ProductExports);

@@ -26,8 +26,9 @@ int ClientSocketTo(uint16_t port) {
     const int fd = std::atoi(entry->d_name);
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    if (fd > 2 && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
-        ntohs(peer.sin_port) == port && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) {
+    if (fd > 2 && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 &&
+        peer.sin_family == AF_INET && ntohs(peer.sin_port) == port &&
+        peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) {
       found = fd;
       break;
     }

@@ -18,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 jqsim::HidDeviceInfo Device(const std::string& path, const std::wstring& maker = L"Pelund Tech",
-                            const std::wstring& product = L"JQ-Motion", const std::wstring& serial = L"0001") {
+                            const std::wstring& product = L"JQ-Motion",
+                            const std::wstring& serial = L"0001") {
   jqsim::HidDeviceInfo info;
   info.path = path;
   info.manufacturer = maker;
@@ -123,8 +124,7 @@ TEST_F(UsbLink, RequestAndReplyReports) {
 }
 
 // A command whose reply is the raw report `reply`, queued once the request is out.
-int32_t StatusWithRawReply(jqsim::Controller& sim, const std::vector<uint8_t>& reply,
-                           uint8_t (&fields)[6]) {
+int32_t StatusWithRawReply(jqsim::Controller& sim, const std::vector<uint8_t>& reply, uint8_t (&fields)[6]) {
   const size_t sent = sim.Log().size();
   std::thread inject([&] {
     Eventually([&] { return sim.Log().size() > sent; });
@@ -148,8 +148,11 @@ TEST_F(UsbLink, ReportsByteForByte) {
   sim.SetFault({jqsim::FaultKind::Silence});  // only the injected reports answer
 
   uint8_t f[6];
-  EXPECT_EQ(StatusWithRawReply(sim, Report({0x02, 0x00, 0x79, 0x00, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00,
-                                       0x07, 0x00, 0x00, 0x00}), f), 0);
+  EXPECT_EQ(
+      StatusWithRawReply(
+          sim, Report({0x02, 0x00, 0x79, 0x00, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00}),
+          f),
+      0);
   EXPECT_EQ(jqsim::LastHidOutputReport("a"),
             (std::vector<uint8_t>{0x01, 0x79, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(f[0], 1);  // value 5: run and neg
@@ -343,7 +346,8 @@ TEST_F(UsbLink, RepliesDoNotWaitForThePollPeriod) {
   EXPECT_EQ(JQ_Check(), 0) << "the reader did not notice the open";
   EXPECT_EQ(JQ_Set_Thread_Timeout(600000), 0);
   sim.SetFault({jqsim::FaultKind::Delay, 3});
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(JQ_Check(), 0) << "a reply waited for the next pass, ten minutes away";
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(JQ_Check(), 0) << "a reply waited for the next pass, ten minutes away";
   EXPECT_EQ(JQ_Close_USB(), 0);
   EXPECT_EQ(JQ_Open_USB(), 0);
   EXPECT_EQ(JQ_Check(), 0);

@@ -13,7 +13,8 @@ namespace jqsim::detail {
 namespace {
 void Signal(int event_fd) {
   const uint64_t one = 1;
-  if (::write(event_fd, &one, sizeof one) < 0) { /* eventfd */ }
+  if (::write(event_fd, &one, sizeof one) < 0) { /* eventfd */
+  }
 }
 }  // namespace
 

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   JQ_Get_Product_Resource(&resource);
   JQ_Get_Product_Version2(&v[0], &v[1], &v[2], &v[3]);
   JQ_Get_Product_SN3(sn);
-  std::printf("controller: %d axes, resources 0x%X, version %d.%d.%d.%d, serial %s\n", axes, resource,
-              v[0], v[1], v[2], v[3], sn);
+  std::printf("controller: %d axes, resources 0x%X, version %d.%d.%d.%d, serial %s\n", axes, resource, v[0],
+              v[1], v[2], v[3], sn);
   JQ_Set_Axis_Mode_Position(0);
   JQ_Set_Axis_Position_V_Max(0, 20000);
   JQ_Set_Axis_Position_P_Target_Rel(0, 5000);

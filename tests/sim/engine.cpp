@@ -29,12 +29,12 @@ enum class Motion { Idle, Pos, Vel, Home };
 
 struct Axis {
   Motion motion = Motion::Idle;
-  double start_pos = 0;   // position at start_us
+  double start_pos = 0;  // position at start_us
   uint64_t start_us = 0;
-  double target = 0;      // Pos, Home
-  double dur_us = 0;      // Pos, Home
-  double vel = 0;         // Vel: signed steps/s; Pos/Home: signed speed for 119
-  bool dir_pos = true;    // direction of the last motion
+  double target = 0;    // Pos, Home
+  double dur_us = 0;    // Pos, Home
+  double vel = 0;       // Vel: signed steps/s; Pos/Home: signed speed for 119
+  bool dir_pos = true;  // direction of the last motion
   int mode = Controller::kModePosition;
   bool limits_on = false;
 };
@@ -92,8 +92,8 @@ int32_t Le(const char* four) {
 const std::map<uint16_t, uint16_t>& SetterToGetter() {
   static const std::map<uint16_t, uint16_t> m = {
       {112, 111}, {174, 176}, {175, 177}, {179, 181}, {180, 182}, {184, 186}, {185, 187},
-      {133, 145}, {141, 146}, {142, 147}, {143, 148},  // line interpolation
-      {150, 168}, {164, 169}, {165, 170}, {166, 171},  // circle interpolation
+      {133, 145}, {141, 146}, {142, 147}, {143, 148},              // line interpolation
+      {150, 168}, {164, 169}, {165, 170}, {166, 171},              // circle interpolation
       {621, 622}, {623, 624}, {625, 626}, {627, 628}, {629, 630},  // PWM
       {902, 901},                                                  // encoder position
       {250, 251}, {252, 253}, {254, 255}, {256, 257}, {258, 259}, {260, 261}, {262, 263},
@@ -110,15 +110,15 @@ const std::map<uint16_t, uint16_t>& SetterToGetter() {
 const std::map<uint16_t, int32_t>& Defaults() {
   static const std::map<uint16_t, int32_t> m = {
       {1, Le("1234")}, {2, Le("5678")}, {3, Le("90AB")}, {4, Le("CDEF")},  // product id
-      {5, 0x04030201}, {6, 0x08070605}, {7, 0x0C0B0A09},                     // serial number
-      {8, 0x00030201},                                                       // version 1.2.3
-      {9, 0x819},                                                            // axes, in, out, encoders
-      {10, 7},                                                               // version part 4
-      {132, 2}, {149, 2},                                                    // interpolators
-      {200, 1024}, {210, 1024},                                              // memory sizes
-      {400, 16}, {403, 16}, {450, 16}, {500, 8},                             // I/O counts
-      {600, 35}, {601, 4}, {610, 2}, {611, FloatBits(25.0f)}, {612, 25}, {620, 4},
-      {700, 64}, {714, FloatBits(1.0f)},
+      {5, 0x04030201}, {6, 0x08070605}, {7, 0x0C0B0A09},                   // serial number
+      {8, 0x00030201},                                                     // version 1.2.3
+      {9, 0x819},                                                          // axes, in, out, encoders
+      {10, 7},                                                             // version part 4
+      {132, 2},        {149, 2},                                           // interpolators
+      {200, 1024},     {210, 1024},                                        // memory sizes
+      {400, 16},       {403, 16},       {450, 16},       {500, 8},         // I/O counts
+      {600, 35},       {601, 4},        {610, 2},        {611, FloatBits(25.0f)},
+      {612, 25},       {620, 4},        {700, 64},       {714, FloatBits(1.0f)},
       {804, 1024},  // stream space
       {900, 4},     // encoders
   };
@@ -167,7 +167,7 @@ struct Controller::Impl {
   std::map<Key, int32_t> store;      // getter state written by setters
   std::map<Key, int32_t> overrides;  // SetValue
   std::map<uint16_t, uint8_t> status;
-  std::map<int, Fault> faults;       // by only_code
+  std::map<int, Fault> faults;  // by only_code
   int32_t push0 = 0, push1 = 0;
   int push_period_ms = 0;
   std::deque<LoggedRequest> log;
@@ -361,7 +361,10 @@ struct Controller::Impl {
       case 501: {
         uint32_t& bits = code == 451 ? optic_out : oc_out;
         if (index < 32) {
-          if (value != 0) bits |= 1u << index; else bits &= ~(1u << index);
+          if (value != 0)
+            bits |= 1u << index;
+          else
+            bits &= ~(1u << index);
         }
         Write(static_cast<uint16_t>(code + 2), index, value);
         overrides.erase({static_cast<uint16_t>(code + 3), 0});
@@ -373,7 +376,10 @@ struct Controller::Impl {
         bits = static_cast<uint32_t>(value);
         // The single states now follow the bit set.
         for (auto it = store.begin(); it != store.end();) {
-          if (it->first.first == code + 1) it = store.erase(it); else ++it;
+          if (it->first.first == code + 1)
+            it = store.erase(it);
+          else
+            ++it;
         }
         overrides.erase({static_cast<uint16_t>(code + 2), 0});
         return value;
@@ -424,8 +430,8 @@ struct Controller::Impl {
     return r;
   }
 
-  uint64_t Log(uint16_t code, uint16_t index, int32_t value, const std::string& device,
-               uint64_t now, bool known, uint64_t replied) {
+  uint64_t Log(uint16_t code, uint16_t index, int32_t value, const std::string& device, uint64_t now,
+               bool known, uint64_t replied) {
     LoggedRequest e;
     e.device = device;
     e.code = code;
@@ -439,8 +445,8 @@ struct Controller::Impl {
     while (log.size() > log_limit) log.pop_front();
     changed.notify_all();
     if (!known) {
-      std::fprintf(stderr, "jqsim: unknown command %u (index %u, value %d) from %s\n", code, index,
-                   value, device.c_str());
+      std::fprintf(stderr, "jqsim: unknown command %u (index %u, value %d) from %s\n", code, index, value,
+                   device.c_str());
     }
     return log.back().seq;
   }
@@ -502,8 +508,7 @@ Fault Controller::ActiveFault(uint16_t code) {
 bool Controller::Unplugged() const {
   std::lock_guard lk(impl_->mu);
   auto it = impl_->faults.find(-1);
-  return it != impl_->faults.end() && it->second.kind == FaultKind::Unplugged &&
-         it->second.count != 0;
+  return it != impl_->faults.end() && it->second.kind == FaultKind::Unplugged && it->second.count != 0;
 }
 
 int Controller::PushPeriodMs() const {
@@ -539,9 +544,8 @@ bool Controller::WaitReleased(uint64_t seq, std::chrono::milliseconds slice) con
 bool Controller::WaitForLog(const std::function<bool(const std::vector<LoggedRequest>&)>& done,
                             std::chrono::milliseconds timeout) const {
   std::unique_lock lk(impl_->mu);
-  return impl_->changed.wait_for(lk, timeout, [&] {
-    return done(std::vector<LoggedRequest>(impl_->log.begin(), impl_->log.end()));
-  });
+  return impl_->changed.wait_for(
+      lk, timeout, [&] { return done(std::vector<LoggedRequest>(impl_->log.begin(), impl_->log.end())); });
 }
 
 bool Controller::WaitForRequests(size_t n, std::chrono::milliseconds timeout) const {
@@ -611,7 +615,10 @@ void Controller::ClearValues() {
 
 void Controller::SetStatus(uint16_t code, uint8_t status) {
   std::lock_guard lk(impl_->mu);
-  if (status == 0) impl_->status.erase(code); else impl_->status[code] = status;
+  if (status == 0)
+    impl_->status.erase(code);
+  else
+    impl_->status[code] = status;
 }
 
 void Controller::SetFault(const Fault& fault) {

@@ -59,11 +59,21 @@ std::vector<uint8_t> EncodeReplyFrame(const Reply& reply, const Fault& fault) {
   if (fault.kind == FaultKind::WrongEcho) r.command = static_cast<uint16_t>(r.command + 1);
   std::vector<uint8_t> f = EncodeReplyFrame(r);
   switch (fault.kind) {
-    case FaultKind::BadChecksum: f[11] = static_cast<uint8_t>(f[11] + 1); break;
-    case FaultKind::BadMarker: f[0] = 0xAB; f[13] = 0x34; break;
-    case FaultKind::Short: f.resize(13); break;
-    case FaultKind::Long: f.push_back(0x00); break;
-    default: break;
+    case FaultKind::BadChecksum:
+      f[11] = static_cast<uint8_t>(f[11] + 1);
+      break;
+    case FaultKind::BadMarker:
+      f[0] = 0xAB;
+      f[13] = 0x34;
+      break;
+    case FaultKind::Short:
+      f.resize(13);
+      break;
+    case FaultKind::Long:
+      f.push_back(0x00);
+      break;
+    default:
+      break;
   }
   return f;
 }
@@ -114,8 +124,9 @@ bool SleepUnlessStopped(int stop_fd, int ms) {
   pollfd p{stop_fd, POLLIN, 0};
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          until - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return true;
     const int r = ::poll(&p, 1, static_cast<int>(left));
     if (r > 0) return false;

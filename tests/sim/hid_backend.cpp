@@ -28,7 +28,7 @@ struct hid_device_ {
   struct Pending {
     std::vector<uint8_t> bytes;
     uint64_t ready_us = 0;
-    uint64_t seq = 0;  // log entry to stamp when read (0: push report)
+    uint64_t seq = 0;   // log entry to stamp when read (0: push report)
     bool held = false;  // by a Hold fault: ready once the controller lets it go
   };
   std::deque<Pending> queue;
@@ -41,7 +41,7 @@ namespace {
 
 struct Registry {
   std::mutex mu;
-  std::condition_variable input;  // a report was queued or a device went away
+  std::condition_variable input;                        // a report was queued or a device went away
   std::vector<std::shared_ptr<jqsim_hid_dev>> devices;  // enumeration order
   std::set<hid_device*> handles;
   int init_count = 0;
@@ -76,7 +76,8 @@ int ReadLocked(hid_device* h, unsigned char* data, size_t length) {
   // The report that became ready first (a delayed or held reply does not hold back later ones).
   auto best = h->queue.end();
   for (auto it = h->queue.begin(); it != h->queue.end(); ++it) {
-    if (!it->held && it->ready_us <= now && (best == h->queue.end() || it->ready_us < best->ready_us)) best = it;
+    if (!it->held && it->ready_us <= now && (best == h->queue.end() || it->ready_us < best->ready_us))
+      best = it;
   }
   if (best != h->queue.end()) {
     hid_device_::Pending p = std::move(*best);
@@ -206,7 +207,7 @@ int HID_API_EXPORT HID_API_CALL hid_exit(void) {
 }
 
 struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
-                                                                 unsigned short product_id) {
+                                                                  unsigned short product_id) {
   std::vector<jqsim::hidlist::Entry> all;
   {
     std::lock_guard lk(Reg().mu);
@@ -271,9 +272,9 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
   }
   const uint16_t code = static_cast<uint16_t>(data[1] | data[2] << 8);
   const uint16_t index = static_cast<uint16_t>(data[3] | data[4] << 8);
-  const int32_t value = static_cast<int32_t>(
-      static_cast<uint32_t>(data[5]) | static_cast<uint32_t>(data[6]) << 8 |
-      static_cast<uint32_t>(data[7]) << 16 | static_cast<uint32_t>(data[8]) << 24);
+  const int32_t value =
+      static_cast<int32_t>(static_cast<uint32_t>(data[5]) | static_cast<uint32_t>(data[6]) << 8 |
+                           static_cast<uint32_t>(data[7]) << 16 | static_cast<uint32_t>(data[8]) << 24);
   const jqsim::Controller::Exchange ex = c.Process(code, index, value, "usb:" + dev->dev->info.path);
   const jqsim::Fault& f = ex.fault;
   if (f.kind == jqsim::FaultKind::Unplugged) return -1;
@@ -282,9 +283,8 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
   p.bytes.assign(65, 0);
   p.bytes[0] = f.kind == jqsim::FaultKind::BadMarker ? 5 : 2;
   p.bytes[1] = ex.reply.status;
-  const uint16_t echo = f.kind == jqsim::FaultKind::WrongEcho
-                            ? static_cast<uint16_t>(ex.reply.command + 1)
-                            : ex.reply.command;
+  const uint16_t echo =
+      f.kind == jqsim::FaultKind::WrongEcho ? static_cast<uint16_t>(ex.reply.command + 1) : ex.reply.command;
   jqsim::PutU16(&p.bytes[2], echo);
   jqsim::PutU16(&p.bytes[4], ex.reply.index);
   jqsim::PutI32(&p.bytes[6], ex.reply.value);
@@ -292,8 +292,9 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
   c.PushWords(w0, w1);
   jqsim::PutI32(&p.bytes[10], w0);
   if (f.kind == jqsim::FaultKind::Short) p.bytes.resize(10);
-  p.ready_us = jqsim::MonotonicUs() +
-               (f.kind == jqsim::FaultKind::Delay && f.delay_ms > 0 ? static_cast<uint64_t>(f.delay_ms) * 1000 : 0);
+  p.ready_us =
+      jqsim::MonotonicUs() +
+      (f.kind == jqsim::FaultKind::Delay && f.delay_ms > 0 ? static_cast<uint64_t>(f.delay_ms) * 1000 : 0);
   p.seq = ex.seq;
   p.held = f.kind == jqsim::FaultKind::Hold;
   dev->queue.push_back(std::move(p));

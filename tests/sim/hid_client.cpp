@@ -96,7 +96,7 @@ int HID_API_EXPORT HID_API_CALL hid_init(void) { return 0; }
 int HID_API_EXPORT HID_API_CALL hid_exit(void) { return 0; }
 
 struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
-                                                                 unsigned short product_id) {
+                                                                  unsigned short product_id) {
   std::vector<jqsim::hidlist::Entry> all;
   for (const auto& d : Devices())
     all.push_back({d.path, Wide(d.manufacturer), Wide(d.product), Wide(d.serial), d.vendor_id, d.product_id});
@@ -141,7 +141,9 @@ int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int nonbloc
 
 int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* data, size_t length) {
   if (!dev || !data || length == 0 || length > jqsim::hidwire::Max_Message) return -1;
-  return ::send(dev->fd, data, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length) ? static_cast<int>(length) : -1;
+  return ::send(dev->fd, data, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length)
+             ? static_cast<int>(length)
+             : -1;
 }
 
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length,

@@ -52,7 +52,8 @@ inline hid_device_info* List(const std::vector<Entry>& all, uint16_t vendor_id, 
   hid_device_info* head = nullptr;
   hid_device_info** tail = &head;
   for (const Entry& e : all) {
-    if ((vendor_id != 0 && e.vendor_id != vendor_id) || (product_id != 0 && e.product_id != product_id)) continue;
+    if ((vendor_id != 0 && e.vendor_id != vendor_id) || (product_id != 0 && e.product_id != product_id))
+      continue;
     if (!Append(tail, e)) break;
   }
   return head;

@@ -29,7 +29,8 @@ bool SendText(int fd, const std::string& text) { return SendMessage(fd, text.dat
 
 std::string Ascii(const wchar_t* text) {
   std::string out;
-  for (; text && *text; ++text) out.push_back(*text > 0 && *text < 0x80 && *text != L'\n' ? char(*text) : '?');
+  for (; text && *text; ++text)
+    out.push_back(*text > 0 && *text < 0x80 && *text != L'\n' ? char(*text) : '?');
   return out;
 }
 
@@ -53,8 +54,12 @@ ssize_t ReceiveMessage(int fd, int stop_fd, uint8_t* buf, size_t size, int timeo
 void AnswerEnumerate(int fd) {
   hid_device_info* list = hid_enumerate(0, 0);
   for (hid_device_info* d = list; d; d = d->next) {
-    const hidwire::Device dev{d->path ? d->path : "", Ascii(d->manufacturer_string), Ascii(d->product_string),
-                              Ascii(d->serial_number), d->vendor_id, d->product_id};
+    const hidwire::Device dev{d->path ? d->path : "",
+                              Ascii(d->manufacturer_string),
+                              Ascii(d->product_string),
+                              Ascii(d->serial_number),
+                              d->vendor_id,
+                              d->product_id};
     if (!SendText(fd, hidwire::Describe(dev))) break;
   }
   hid_free_enumeration(list);

@@ -77,7 +77,8 @@ PtyPort::PtyPort(Controller& controller, bool pace_115200)
 PtyPort::~PtyPort() {
   Impl& d = *impl_;
   const uint64_t one = 1;
-  if (::write(d.stop_fd, &one, sizeof one) < 0) { /* cannot fail for an eventfd here */ }
+  if (::write(d.stop_fd, &one, sizeof one) < 0) { /* cannot fail for an eventfd here */
+  }
   if (d.thread.joinable()) d.thread.join();
   if (d.master >= 0) ::close(d.master);
   if (d.slave >= 0) ::close(d.slave);

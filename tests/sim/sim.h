@@ -17,7 +17,7 @@ namespace jqsim {
 
 // One request as the controller received it.
 struct LoggedRequest {
-  std::string device;     // name of the front end that carried it ("usb:<path>", "pty:<path>", "tcp:<port>")
+  std::string device;  // name of the front end that carried it ("usb:<path>", "pty:<path>", "tcp:<port>")
   uint16_t code = 0;
   uint16_t index = 0;
   int32_t value = 0;
@@ -40,29 +40,29 @@ struct Reply {
 
 enum class FaultKind {
   None,
-  Silence,      // no reply at all
-  Delay,        // late: reply after `delay_ms` (a USB front end holds the report back;
-                // pty/TCP wait, so later requests are answered after it, in order)
-  WrongEcho,    // command echo + 1
-  BadChecksum,  // frames only: checksum byte off by one
-  BadMarker,    // frames: head or tail damaged; USB: report id 5 instead of 2
-  Short,        // frames: 13 bytes; USB: report cut after byte 9
-  Long,         // frames: 15 bytes (one extra byte after the tail)
-  Unplugged,    // hang-up. USB: hid_read returns -1 and hid_write -1; pty/TCP: the link
-                // closes without a reply
-  Duplicate,    // frames: the reply twice, the copy `delay_ms` after the first
-  Trickle,      // frames: the reply one byte at a time, `delay_ms` between bytes
+  Silence,        // no reply at all
+  Delay,          // late: reply after `delay_ms` (a USB front end holds the report back;
+                  // pty/TCP wait, so later requests are answered after it, in order)
+  WrongEcho,      // command echo + 1
+  BadChecksum,    // frames only: checksum byte off by one
+  BadMarker,      // frames: head or tail damaged; USB: report id 5 instead of 2
+  Short,          // frames: 13 bytes; USB: report cut after byte 9
+  Long,           // frames: 15 bytes (one extra byte after the tail)
+  Unplugged,      // hang-up. USB: hid_read returns -1 and hid_write -1; pty/TCP: the link
+                  // closes without a reply
+  Duplicate,      // frames: the reply twice, the copy `delay_ms` after the first
+  Trickle,        // frames: the reply one byte at a time, `delay_ms` between bytes
   CloseMidFrame,  // frames: the first 7 bytes of the reply, then the link closes
-  Reset,        // TCP: the connection is reset (RST) instead of answered; pty: as Unplugged
-  Hold,         // the reply waits until the test calls ReleaseHeld (USB holds the report
-                // back; pty/TCP wait, so later requests are answered after it, in order)
+  Reset,          // TCP: the connection is reset (RST) instead of answered; pty: as Unplugged
+  Hold,           // the reply waits until the test calls ReleaseHeld (USB holds the report
+                  // back; pty/TCP wait, so later requests are answered after it, in order)
 };
 
 struct Fault {
   FaultKind kind = FaultKind::None;
   int delay_ms = 0;
-  int count = -1;          // how many requests it affects; -1 = until cleared
-  int only_code = -1;      // affect only this command code; -1 = every code
+  int count = -1;      // how many requests it affects; -1 = until cleared
+  int only_code = -1;  // affect only this command code; -1 = every code
 };
 // SetFault keeps one fault per only_code value (a later SetFault with the same
 // only_code replaces the earlier one); a request takes the fault for its own code
@@ -87,7 +87,7 @@ class Controller {
   // delivers the reply and calls MarkReplied(seq) when the reply has left.
   struct Exchange {
     Reply reply;
-    Fault fault;     // kind None when no fault applies
+    Fault fault;  // kind None when no fault applies
     uint64_t seq = 0;
   };
   Exchange Process(uint16_t code, uint16_t index, int32_t value, const std::string& device);
@@ -131,7 +131,7 @@ class Controller {
   void AdvanceClock(std::chrono::microseconds by);
 
   // --- state the tests set up ---
-  void SetAxisCount(int n);                       // command 100 (default 4)
+  void SetAxisCount(int n);  // command 100 (default 4)
   // Forces the reply value of `code` at `index` (overrides the model).
   // The override stays until ClearValue/ClearValues, or until a setter command
   // writes the same getter state (e.g. 122 clears an override of 120 for that axis).
@@ -144,7 +144,7 @@ class Controller {
   void ClearFaults();
   // Push words the USB front end sends in push reports (report id 3).
   void SetPushWords(int32_t w0, int32_t w1);
-  void SetPushPeriodMs(int period_ms);             // 0 = no push reports (default)
+  void SetPushPeriodMs(int period_ms);  // 0 = no push reports (default)
 
   // --- the oracle ---
   // The newest requests, at most LogLimit of them (older ones are dropped, so a
@@ -211,6 +211,7 @@ class PtyPort {
   bool open() const;
 
   struct Impl;
+
  private:
   std::unique_ptr<Impl> impl_;
 };
@@ -226,6 +227,7 @@ class TcpListener {
   int Connections() const;  // connections being served now
 
   struct Impl;
+
  private:
   std::unique_ptr<Impl> impl_;
 };
@@ -244,6 +246,7 @@ class HidSocket {
   int Connections() const;  // open handles being served now
 
   struct Impl;
+
  private:
   std::unique_ptr<Impl> impl_;
 };

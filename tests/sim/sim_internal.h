@@ -82,8 +82,7 @@ enum class LinkEnd { Stopped, Hang_Up, Reset };
 
 // Serves one framed byte stream (pty master or TCP socket) until `stop_fd` becomes
 // readable, the peer closes, or a fault ends the link.
-LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::string& device,
-                    bool pace_115200);
+LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::string& device, bool pace_115200);
 
 // Writes all bytes to a non-blocking fd, waiting for room with poll (gives up when
 // stop_fd becomes readable or the fd fails). Returns false on failure.

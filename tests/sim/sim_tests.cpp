@@ -29,8 +29,9 @@ std::vector<uint8_t> ReadFor(int fd, size_t want, int ms) {
   std::vector<uint8_t> out;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (out.size() < want) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
@@ -72,9 +73,10 @@ int ConnectTcp(uint16_t port) {
 }  // namespace
 
 TEST(SimFrames, EncodeAndDecodeKnownFrames) {
-  EXPECT_EQ(EncodeRequestFrame(0x0079, 2, 0),
-            (std::vector<uint8_t>{0xAA, 0x55, 0x79, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7B, 0xCC, 0x33}));
-  const std::vector<uint8_t> reply{0xAA, 0x55, 0x00, 0x79, 0x00, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00, 0x80, 0xCC, 0x33};
+  EXPECT_EQ(EncodeRequestFrame(0x0079, 2, 0), (std::vector<uint8_t>{0xAA, 0x55, 0x79, 0x00, 0x02, 0x00, 0x00,
+                                                                    0x00, 0x00, 0x00, 0x7B, 0xCC, 0x33}));
+  const std::vector<uint8_t> reply{0xAA, 0x55, 0x00, 0x79, 0x00, 0x02, 0x00,
+                                   0x05, 0x00, 0x00, 0x00, 0x80, 0xCC, 0x33};
   EXPECT_EQ(EncodeReplyFrame(Reply{0, 0x79, 2, 5}), reply);
   const auto r = DecodeReplyFrame(reply);
   ASSERT_TRUE(r.has_value());

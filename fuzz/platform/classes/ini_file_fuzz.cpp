@@ -21,7 +21,9 @@ namespace {
 class TOneValue : public rtl::TCustomIniFile {
  public:
   explicit TOneValue(rtl::String value) : rtl::TCustomIniFile(rtl::String()), value_(std::move(value)) {}
-  rtl::String ReadString(const rtl::String&, const rtl::String&, const rtl::String&) override { return value_; }
+  rtl::String ReadString(const rtl::String&, const rtl::String&, const rtl::String&) override {
+    return value_;
+  }
   void WriteString(const rtl::String&, const rtl::String&, const rtl::String&) override {}
   void ReadSection(const rtl::String&, ui::TStrings&) override {}
   void ReadSections(ui::TStrings&) override {}

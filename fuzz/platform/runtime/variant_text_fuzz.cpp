@@ -58,12 +58,12 @@ std::vector<Operation> MakeOperations() {
         TryStrToDateTime(t, d, fs);
       },
   };
-  for (const TVarType kind : {varEmpty, varNull, varSmallint, varInteger, varDouble, varCurrency, varDate, varOleStr,
-                              varBoolean, varInt64, varString, varUString})
+  for (const TVarType kind : {varEmpty, varNull, varSmallint, varInteger, varDouble, varCurrency, varDate,
+                              varOleStr, varBoolean, varInt64, varString, varUString})
     ops.push_back([kind](const Variant& v, const String&, const TFormatSettings&) { VarAsType(v, kind); });
-  const std::vector<Variant> others = {Variant(1),    Variant(2.5),     Variant(std::int64_t{1} << 40),
-                                       Variant(true), Variant(u"1"),    Variant::Null(),
-                                       Variant(Currency::FromDouble(1.5))};
+  const std::vector<Variant> others = {
+      Variant(1),    Variant(2.5),    Variant(std::int64_t{1} << 40),    Variant(true),
+      Variant(u"1"), Variant::Null(), Variant(Currency::FromDouble(1.5))};
   for (const Variant& o : others) {
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { VarCompareValue(v, o); });
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) {
@@ -72,11 +72,11 @@ std::vector<Operation> MakeOperations() {
     });
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v + o; });
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v - o; });
-    ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v * o; });
+    ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v* o; });
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v / o; });
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v.IntDiv(o); });
     ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v.Mod(o); });
-    ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v & o; });
+    ops.push_back([o](const Variant& v, const String&, const TFormatSettings&) { v& o; });
   }
   return ops;
 }

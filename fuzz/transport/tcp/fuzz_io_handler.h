@@ -23,7 +23,9 @@ class TFuzzIOHandler : public net::TNetIOHandler {
 
  protected:
   std::int32_t FetchFromSource(net::TNetBytes& bytes) override;
-  std::int32_t PushToTarget(const net::TNetBytes&, std::int32_t, std::int32_t count) override { return count; }
+  std::int32_t PushToTarget(const net::TNetBytes&, std::int32_t, std::int32_t count) override {
+    return count;
+  }
   bool HasSource() const override { return IsOpen(); }
   std::int32_t ErrorFromResult(std::int32_t) override { return net::Id_WSAECONNRESET; }
   [[noreturn]] void RaiseSocketFailure(std::int32_t) override { RaiseClosedGracefully(); }

@@ -33,9 +33,10 @@ class Item : public ui::TCollectionItem {
   int size_ = 0;
 };
 const ui::TClassInfo& Item::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<Item>("TTestItem", &ui::TCollectionItem::StaticClassInfo())
-                                         .Integer("Size", &Item::Size, &Item::SetSize)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<Item>("TTestItem", &ui::TCollectionItem::StaticClassInfo())
+          .Integer("Size", &Item::Size, &Item::SetSize)
+          .Build();
   return info;
 }
 
@@ -69,17 +70,17 @@ class Settings : public ui::TPersistent {
 };
 const ui::TClassInfo& Settings::StaticClassInfo() {
   using S = Settings;
-  static const ui::TClassInfo info = ui::TClassBuilder<S>("TSettings", &ui::TPersistent::StaticClassInfo())
-                                         .Integer("Count", &S::Count, &S::SetCount, 7)
-                                         .Enum("Mode", "TMode", {"mOff", "mLow", "mHigh"}, &S::Mode, &S::SetMode)
-                                         .Set("Styles", "TStyles", {"sBold", "sItalic", "sUnder"}, &S::Styles,
-                                              &S::SetStyles)
-                                         .Float("Ratio", &S::Ratio, &S::SetRatio)
-                                         .Str("Title", &S::Title, &S::SetTitle)
-                                         .Int64("Big", &S::Big, &S::SetBig)
-                                         .Object("Lines", "TStringList", &S::Lines, nullptr)
-                                         .Object("Items", "TCollection", &S::Items, nullptr)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<S>("TSettings", &ui::TPersistent::StaticClassInfo())
+          .Integer("Count", &S::Count, &S::SetCount, 7)
+          .Enum("Mode", "TMode", {"mOff", "mLow", "mHigh"}, &S::Mode, &S::SetMode)
+          .Set("Styles", "TStyles", {"sBold", "sItalic", "sUnder"}, &S::Styles, &S::SetStyles)
+          .Float("Ratio", &S::Ratio, &S::SetRatio)
+          .Str("Title", &S::Title, &S::SetTitle)
+          .Int64("Big", &S::Big, &S::SetBig)
+          .Object("Lines", "TStringList", &S::Lines, nullptr)
+          .Object("Items", "TCollection", &S::Items, nullptr)
+          .Build();
   return info;
 }
 
@@ -88,8 +89,8 @@ struct Media {
   std::unique_ptr<ui::TComponent> owner = std::make_unique<ui::TComponent>(nullptr);
   TExtCustomAppStorage* Make(int medium) {
     if (medium == 0) return new TExtAppMemoryStorage(owner.get());
-    return new TExtAppIniFileStorage(owner.get(),
-                                     rtl::Utf8ToString(dir.filePath("s" + QString::number(medium) + ".ini").toStdString()));
+    return new TExtAppIniFileStorage(
+        owner.get(), rtl::Utf8ToString(dir.filePath("s" + QString::number(medium) + ".ini").toStdString()));
   }
   static void Reload(TExtCustomAppStorage* s) {
     if (auto* ini = dynamic_cast<TExtAppIniFileStorage*>(s)) {
@@ -185,12 +186,11 @@ TEST(AppStorageObjects, EveryValueKindRoundTripsThroughBothMedia) {
     EXPECT_EQ(static_cast<Settings*>(objectsIn.Items(0))->Title(), u"first");
     ui::TStringList namedIn;
     std::vector<std::unique_ptr<Settings>> made;
-    EXPECT_EQ(s->ReadStringObjectList(
-                  u"Named", &namedIn,
-                  [&](TExtCustomAppStorage*, const String&, int) {
-                    made.push_back(std::make_unique<Settings>());
-                    return made.back().get();
-                  }),
+    EXPECT_EQ(s->ReadStringObjectList(u"Named", &namedIn,
+                                      [&](TExtCustomAppStorage*, const String&, int) {
+                                        made.push_back(std::make_unique<Settings>());
+                                        return made.back().get();
+                                      }),
               2);
     EXPECT_EQ(namedIn[1], u"without");
     EXPECT_EQ(static_cast<Settings*>(namedIn.Objects(0))->Count(), 99);
@@ -231,13 +231,10 @@ TEST(AppStorageObjects, EnumerationsReadBack) {
     std::int32_t number;
     std::uint8_t expect;
   } rows[] = {
-      {u"b", 0, 1},
-      {u" B ", 0, 1},
-      {nullptr, 0, 0},
-      {nullptr, 1, 1},
-      {nullptr, -1, 2},    // the "none" number keeps the default
-      {nullptr, 7, 2},     // out of range keeps the default
-      {nullptr, 256, 2},   // would wrap to 0 in a byte
+      {u"b", 0, 1},      {u" B ", 0, 1},   {nullptr, 0, 0},
+      {nullptr, 1, 1},   {nullptr, -1, 2},  // the "none" number keeps the default
+      {nullptr, 7, 2},                      // out of range keeps the default
+      {nullptr, 256, 2},                    // would wrap to 0 in a byte
       {u"5", 0, 2},
   };
   for (const Row& r : rows) {
@@ -333,9 +330,11 @@ namespace {
 
 class LinesEngine : public TExtAppStoragePropertyBaseEngine {
  public:
-  bool Supports(ui::TObject*, ui::TObject* AProperty) override { return dynamic_cast<ui::TStrings*>(AProperty); }
-  void WriteProperty(TExtCustomAppStorage* AStorage, const String& APath, ui::TObject*, ui::TObject* AProperty,
-                     bool) override {
+  bool Supports(ui::TObject*, ui::TObject* AProperty) override {
+    return dynamic_cast<ui::TStrings*>(AProperty);
+  }
+  void WriteProperty(TExtCustomAppStorage* AStorage, const String& APath, ui::TObject*,
+                     ui::TObject* AProperty, bool) override {
     AStorage->WriteString(APath, static_cast<ui::TStrings*>(AProperty)->CommaText());
   }
 };
@@ -354,7 +353,7 @@ TEST(AppStorageObjects, DefaultsIgnoreListsAndEngines) {
   EXPECT_FALSE(s.ValueStored(u"O\\Count"));
   EXPECT_FALSE(s.ValueStored(u"O\\Title"));
   EXPECT_FALSE(s.ValueStored(u"O\\Ratio"));  // zero
-  EXPECT_FALSE(s.ListStored(u"O\\Lines"));  // read-only: not stored then
+  EXPECT_FALSE(s.ListStored(u"O\\Lines"));   // read-only: not stored then
   s.StorageOptions()->SetStoreDefaultValues(true);
   s.WritePersistent(u"O", &obj, true, &ignore);
   EXPECT_EQ(s.ReadString(u"O\\Lines\\Item0"), u"x");

@@ -8,9 +8,9 @@ using rtl::TEditMask;
 TEST(EditMask, Table) {
   struct Row {
     const char16_t* mask;
-    const char16_t* value;    // text given to Apply
-    const char16_t* display;  // what the edit shows
-    const char16_t* stripped; // the value read back
+    const char16_t* value;     // text given to Apply
+    const char16_t* display;   // what the edit shows
+    const char16_t* stripped;  // the value read back
     bool complete;
   };
   const Row rows[] = {

@@ -61,7 +61,8 @@ TEST(ExtDrawUtils, DisabledImageEmbossesTheShape) {
   src.Canvas()->Brush()->SetColor(ui::clWhite);
   src.Canvas()->FillRect(ui::Rect(0, 0, 4, 4));
   src.Canvas()->SetPixel(1, 1, ui::clBlack);
-  std::unique_ptr<ui::TBitmap> img(MakeDisabledImage(&src, ui::clBlack, ui::clRed, true, ui::clBlue, ui::clLime));
+  std::unique_ptr<ui::TBitmap> img(
+      MakeDisabledImage(&src, ui::clBlack, ui::clRed, true, ui::clBlue, ui::clLime));
   EXPECT_EQ(ui::ColorToRGB(img->Canvas()->Pixel(1, 1)), ui::ColorToRGB(ui::clBlue));
   EXPECT_EQ(ui::ColorToRGB(img->Canvas()->Pixel(2, 2)), ui::ColorToRGB(ui::clLime));
   EXPECT_EQ(ui::ColorToRGB(img->Canvas()->Pixel(0, 0)), ui::ColorToRGB(ui::clRed));

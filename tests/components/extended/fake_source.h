@@ -64,7 +64,9 @@ class FakeFields : public IExtDataSource {
   TExtVariant Value(TExtFieldHandle h) override { return At(h).value; }
   void SetValue(TExtFieldHandle h, const TExtVariant& v) override { At(h).value = std::get<String>(v); }
   rtl::AnsiString AsString(TExtFieldHandle h) override { return rtl::StringToUtf8(At(h).value); }
-  void SetAsString(TExtFieldHandle h, const rtl::AnsiString& v) override { At(h).value = rtl::Utf8ToString(v); }
+  void SetAsString(TExtFieldHandle h, const rtl::AnsiString& v) override {
+    At(h).value = rtl::Utf8ToString(v);
+  }
   String AsWideString(TExtFieldHandle h) override { return At(h).value; }
   void SetAsWideString(TExtFieldHandle h, const String& v) override { At(h).value = v; }
   std::int32_t AsInteger(TExtFieldHandle h) override { return std::stoi(rtl::StringToUtf8(At(h).value)); }
@@ -93,6 +95,5 @@ class FakeSource : public FakeFields, public IExtDataConnectorHandler {
     connectors.erase(std::remove(connectors.begin(), connectors.end(), c), connectors.end());
   }
 };
-
 
 }  // namespace exttest

@@ -59,8 +59,10 @@ TEST_F(IPTest, AddressOctetsAndTextAgree) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(rtl::StringToUtf8(r.shown));
-    if (r.text) ip->SetText(r.text);
-    else ip->SetAddress(r.address);
+    if (r.text)
+      ip->SetText(r.text);
+    else
+      ip->SetAddress(r.address);
     EXPECT_EQ(ip->Address(), r.address);
     EXPECT_EQ(Octets(), r.octets);
     EXPECT_EQ(ip->Text(), String(r.shown));
@@ -123,8 +125,10 @@ TEST_F(IPTest, TabWalksTheFieldsThenLeaves) {
     ASSERT_NE(focused, nullptr);
     h.Key(focused, ui::VK_TAB, s.shift ? ui::TShiftState{ui::ssShift} : ui::TShiftState{});
     h.ProcessEvents();
-    if (s.field == 4) EXPECT_TRUE(after->Focused());
-    else EXPECT_TRUE(ip->Field(s.field)->Focused()) << s.field;
+    if (s.field == 4)
+      EXPECT_TRUE(after->Focused());
+    else
+      EXPECT_TRUE(ip->Field(s.field)->Focused()) << s.field;
   }
   // Shift+Tab from the first field reaches the previous control.
   ip->Field(1)->SetFocus();

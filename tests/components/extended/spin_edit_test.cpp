@@ -117,8 +117,10 @@ TEST_F(SpinTest, NumberDisplayAndAsInteger) {
     spin->SetValueType(r.type);
     spin->SetThousands(r.thousands);
     spin->SetDecimal(r.decimal);
-    if (r.text) spin->SetText(r.text);
-    else spin->SetValue(r.value);
+    if (r.text)
+      spin->SetText(r.text);
+    else
+      spin->SetValue(r.value);
     EXPECT_EQ(spin->Text(), String(r.shown));
     EXPECT_EQ(spin->AsInteger(), r.asInteger);
   }

@@ -435,8 +435,8 @@ TEST_F(GridTips, ADataTipHandlerStartsFromTheScreensHintFont) {
   grid->Font()->SetSize(21);
   String name;
   int size = 0;
-  grid->OnDataHintShow = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*, TDBGridExDataHintParams& p,
-                             bool& processed) {
+  grid->OnDataHintShow = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*,
+                             TDBGridExDataHintParams& p, bool& processed) {
     name = p.HintFont->Name();
     size = p.HintFont->Size();
     processed = true;

@@ -178,7 +178,8 @@ TEST_F(ColumnsStreamTest, DamagedStreamsRaiseAndLeaveTheColumns) {
   for (std::size_t n = 0; n < good.size(); n += (n < 64 || good.size() - n < 64) ? 1 : 7)
     expectRefused(good.substr(0, n), "cut at " + std::to_string(n));
 
-  const std::string head = "TPF0" + Short("TColumnsWrapper") + S({0}) + Short("Columns") + S({vaCollection, vaList});
+  const std::string head =
+      "TPF0" + Short("TColumnsWrapper") + S({0}) + Short("Columns") + S({vaCollection, vaList});
   const std::string tail = S({0, 0, 0, 0});
   struct Case {
     const char* name;
@@ -191,7 +192,8 @@ TEST_F(ColumnsStreamTest, DamagedStreamsRaiseAndLeaveTheColumns) {
       {"unknown alignment", head + Short("Alignment") + S({vaIdent}) + Short("taJustify") + tail},
       {"unknown sort marker", head + Short("Title.SortMarker") + S({vaIdent}) + Short("smSideways") + tail},
       {"unknown font style", head + Short("Font.Style") + S({vaSet}) + Short("fsShadow") + S({0}) + tail},
-      {"field name longer than the stream", head + Short("FieldName") + S({vaLString, 0, 0, 0, 0x40}) + "A" + tail},
+      {"field name longer than the stream",
+       head + Short("FieldName") + S({vaLString, 0, 0, 0, 0x40}) + "A" + tail},
       {"bad value tag", head + Short("Width") + S({0x40, 1}) + tail},
       {"into a referenced component", head + Short("ImageList.Width") + S({vaInt8, 1}) + tail},
       {"a second wrapper inside", head + S({0, 0, 0}) + Short("TColumnsWrapper") + S({0, 0, 0, 0})},

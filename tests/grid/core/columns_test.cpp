@@ -46,9 +46,7 @@ struct ColumnsFixture : gridtest::GridOnForm {
     for (int i = 0; i < Cols()->Count(); ++i) names.push_back(Cols()->ColumnAt(i)->FieldName());
     return names;
   }
-  bool Stored(TColumnEx* C, const char* Prop) {
-    return ui::IsStoredProp(C, *ui::GetPropInfo(C, Prop));
-  }
+  bool Stored(TColumnEx* C, const char* Prop) { return ui::IsStoredProp(C, *ui::GetPropInfo(C, Prop)); }
 };
 
 // --- assigned values and stored tests ------------------------------------------------
@@ -88,9 +86,9 @@ TEST_F(PropertiesTest, SettersMarkAndStoreOnlyWhatDiffersFromTheGrid) {
       {"Width 77", [](TColumnEx* c) { c->SetWidth(77); }, cvWidth, true, true},
       {"Checkboxes written false", [](TColumnEx* c) { c->SetCheckboxes(false); }, cvCheckboxes, true, true},
   };
-  const std::map<TColumnExValue, const char*> props{{cvColor, "Color"},     {cvImeMode, "ImeMode"},
+  const std::map<TColumnExValue, const char*> props{{cvColor, "Color"},       {cvImeMode, "ImeMode"},
                                                     {cvToolTips, "ToolTips"}, {cvLayout, "Layout"},
-                                                    {cvWidth, "Width"},     {cvCheckboxes, "Checkboxes"}};
+                                                    {cvWidth, "Width"},       {cvCheckboxes, "Checkboxes"}};
   for (const Case& k : cases) {
     TColumnEx* c = Cols()->Add();
     k.set(c);
@@ -198,8 +196,10 @@ TEST_F(CellValuesTest, KeyListWithAlternativesGivesCheckedUncheckedAndGrayed) {
   Bind(db::ftString, rtl::Variant(String(u"yes")));
   SetList(col->KeyList(), {u"Y;yes", u"N"});
   col->SetCheckboxes(true);
-  struct { const char16_t* text; TCheckBoxState state; } table[] = {
-      {u"Y", cbChecked}, {u"YES", cbChecked}, {u"n", cbUnchecked}, {u"maybe", cbGrayed}};
+  struct {
+    const char16_t* text;
+    TCheckBoxState state;
+  } table[] = {{u"Y", cbChecked}, {u"YES", cbChecked}, {u"n", cbUnchecked}, {u"maybe", cbGrayed}};
   for (auto& row : table) {
     ds.Edit();
     ds.Fields(0)->SetAsString(row.text);

@@ -124,20 +124,24 @@ TEST_F(DataCells, HighlightDecisionTable) {
       {"row select, other row", true, true, true, false, false, true, -1, 1, 1, false, keep, false, text},
       {"unfocused, always show", true, false, true, true, false, true, -1, 1, 0, false, ui::clBtnShadow, true,
        ui::clHighlightText},
-      {"unfocused, selection hidden", true, false, true, false, false, true, -1, 1, 0, false, keep, false, text},
+      {"unfocused, selection hidden", true, false, true, false, false, true, -1, 1, 0, false, keep, false,
+       text},
       {"current cell focused", true, true, false, false, false, true, -1, 0, 0, true, ui::clHighlight, true,
        ui::clHighlightText},
-      {"row highlight, other column", true, true, false, false, true, true, -1, 1, 0, false, lightened, true, text},
-      {"row highlight, no luminance", true, true, false, false, true, false, -1, 1, 0, false, keep, true, text},
-      {"unfocused row highlight", true, false, false, true, true, true, -1, 1, 0, false, shadowed, true, text},
-      {"unfocused at 256 colours", true, false, false, true, true, true, 256, 1, 0, false, ui::clBtnFace, true,
+      {"row highlight, other column", true, true, false, false, true, true, -1, 1, 0, false, lightened, true,
        text},
+      {"row highlight, no luminance", true, true, false, false, true, false, -1, 1, 0, false, keep, true,
+       text},
+      {"unfocused row highlight", true, false, false, true, true, true, -1, 1, 0, false, shadowed, true,
+       text},
+      {"unfocused at 256 colours", true, false, false, true, true, true, 256, 1, 0, false, ui::clBtnFace,
+       true, text},
       {"no style: focused", false, true, true, false, false, true, -1, 1, 0, false, ui::clHighlight, true,
        ui::clHighlightText},
       {"no style: unfocused", false, false, true, true, false, true, -1, 1, 0, false, ui::clBtnShadow, true,
        ui::clHighlightText},
-      {"no style: other selected", false, false, false, true, true, true, -1, 1, 0, false, ui::clBtnFace, true,
-       text},
+      {"no style: other selected", false, false, false, true, true, true, -1, 1, 0, false, ui::clBtnFace,
+       true, text},
   };
   ASSERT_EQ(grid->DataColToGridCol(0), current);
   for (const Case& c : cases) {
@@ -147,7 +151,8 @@ TEST_F(DataCells, HighlightDecisionTable) {
     if (c.rowSelect) o.Include(dgRowSelect);
     if (c.always) o.Include(dgAlwaysShowSelection);
     grid->SetOptions(o);
-    grid->SetOptionsEx(c.rowHighlight ? grid->OptionsEx() + dghRowHighlight : grid->OptionsEx() - dghRowHighlight);
+    grid->SetOptionsEx(c.rowHighlight ? grid->OptionsEx() + dghRowHighlight
+                                      : grid->OptionsEx() - dghRowHighlight);
     style->SetLuminateSelection(c.luminate);
     DisplayColorCount = c.colours;
     grid->SetCol(current);
@@ -156,7 +161,8 @@ TEST_F(DataCells, HighlightDecisionTable) {
     TColor colour = keep;
     TGridDrawState state;
     if (c.selectedState) state.Include(gdSelected);
-    EXPECT_EQ(grid->HighlightDataCellColor(c.dataCol, c.dataRow, &font, colour, state, u""), c.answer) << c.name;
+    EXPECT_EQ(grid->HighlightDataCellColor(c.dataCol, c.dataRow, &font, colour, state, u""), c.answer)
+        << c.name;
     EXPECT_EQ(CellRgb(colour), CellRgb(c.colour)) << c.name;
     EXPECT_EQ(CellRgb(font.Color()), CellRgb(c.font)) << c.name;
   }
@@ -177,10 +183,10 @@ TEST_F(DataCells, RepeatedValuesAreHiddenWithTheLineBetween) {
   const int col = grid->DataColToGridCol(1);
   struct Case {
     int dataRow;
-    bool text;         // the value shows
-    bool lineAbove;    // the row line above the cell is still drawn
+    bool text;       // the value shows
+    bool lineAbove;  // the row line above the cell is still drawn
   };
-  const Case cases[] = {{0, true, true}, {1, false, false}, {2, true, true},
+  const Case cases[] = {{0, true, true},   {1, false, false}, {2, true, true},
                         {3, false, false}, {4, false, false}, {5, true, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(HasInk(img, col, top + c.dataRow), c.text) << c.dataRow;
@@ -253,10 +259,10 @@ TEST_F(DataCells, LargePictureShrinksWithItsAspectKeptAndCentred) {
     TRect cell, expected;
   };
   const Case cases[] = {
-      {200, 100, {0, 0, 50, 40}, {0, 7, 50, 32}},     // wider: width fits, height 25
+      {200, 100, {0, 0, 50, 40}, {0, 7, 50, 32}},      // wider: width fits, height 25
       {100, 200, {10, 10, 60, 50}, {25, 10, 45, 50}},  // taller: height fits, width 20
-      {20, 10, {0, 0, 50, 40}, {15, 15, 35, 25}},     // a small one keeps its size
-      {75, 30, {0, 0, 50, 40}, {0, 10, 50, 30}},      // 30 / 1.5 = 20
+      {20, 10, {0, 0, 50, 40}, {15, 15, 35, 25}},      // a small one keeps its size
+      {75, 30, {0, 0, 50, 40}, {0, 10, 50, 30}},       // 30 / 1.5 = 20
   };
   for (const Case& c : cases) {
     const TRect r = TCustomDBGridEx::FitPictureRect(c.w, c.h, c.cell);
@@ -373,7 +379,8 @@ TEST_F(DataCells, BoundGridFocusedAndUnfocusedBothDirections) {
       // number column lies right of the text column.
       EXPECT_TRUE(HasInk(img, 1, top + 1));
       EXPECT_TRUE(HasInk(img, 2, top + 1));
-      const bool numbersRight = grid->CellRangeRect(1, top, 1, top).Left > grid->CellRangeRect(2, top, 2, top).Left;
+      const bool numbersRight =
+          grid->CellRangeRect(1, top, 1, top).Left > grid->CellRangeRect(2, top, 2, top).Left;
       EXPECT_EQ(numbersRight, rtl);
     }
   }

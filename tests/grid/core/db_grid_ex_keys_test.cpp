@@ -107,8 +107,9 @@ TEST_F(KeyedGrid, RowSelectEndsJumpWithoutWalkingTheRecords) {
     TShiftState shift;
     int recNo;
   };
-  for (const Case& c : {Case{"End", ui::VK_END, {}, 30}, Case{"Home", ui::VK_HOME, {}, 1},
-                        Case{"Ctrl+End", ui::VK_END, {ui::ssCtrl}, 30}, Case{"Ctrl+Home", ui::VK_HOME, {ui::ssCtrl}, 1}}) {
+  for (const Case& c :
+       {Case{"End", ui::VK_END, {}, 30}, Case{"Home", ui::VK_HOME, {}, 1},
+        Case{"Ctrl+End", ui::VK_END, {ui::ssCtrl}, 30}, Case{"Ctrl+Home", ui::VK_HOME, {ui::ssCtrl}, 1}}) {
     scrolls = 0;
     Press(c.key, c.shift);
     EXPECT_EQ(RecNo(), c.recNo) << c.name;

@@ -387,7 +387,8 @@ TEST_F(MousedGrid, ThePressOnAFilterButtonsLowestPixelsOpensItsList) {
   const int c = grid->DataColToGridCol(1);
   const TRect title = Cell(1, 0);
   TRect button;
-  ASSERT_NE(grid->TitleFilterButtonHitTest(TGridCoord{c, 0}, TPoint{title.Right - 4, Centre(title).Y}, button, title),
+  ASSERT_NE(grid->TitleFilterButtonHitTest(TGridCoord{c, 0}, TPoint{title.Right - 4, Centre(title).Y}, button,
+                                           title),
             0);
   const TPoint low{(button.Left + button.Right) / 2, button.Bottom - 1};
   ASSERT_TRUE(grid->InColumnSelectZone(low.X, low.Y));
@@ -511,7 +512,7 @@ TEST_F(MousedGrid, ClickingACheckBoxCellTogglesItOnce) {
 TEST_F(MousedGrid, AnImageColumnStepsOnlyThroughItsKeyItems) {
   struct Case {
     const char* name;
-    bool makeList;                        // the key list exists
+    bool makeList;  // the key list exists
     std::initializer_list<const char16_t*> keys;
     int afterClick, afterSpace, afterShiftSpace, afterDouble, afterSpin;
   };

@@ -45,7 +45,7 @@ struct Data {
   }
 };
 
-const TGridOptions kBaseDefaults{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing,
+const TGridOptions kBaseDefaults{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,       goColSizing,
                                  goColMoving,     goEditing,       goTabs,     goExtendVertLines};
 
 using OptionsTest = GridFixture;
@@ -100,7 +100,8 @@ TEST_F(OptionsTest, LinesTabsRowSizingAndExtendedLinesMap) {
   grid->SetRowSizingAllowed(true);
   grid->SetOptions(TDBGridOptions{dgColLines, dgTabs});
   grid->SetOptionsEx(TDBGridExOptions{dghExtendVertLines});
-  EXPECT_EQ(grid->GridOptions(), (TGridOptions{goFixedVertLine, goVertLine, goTabs, goRowSizing, goExtendVertLines}));
+  EXPECT_EQ(grid->GridOptions(),
+            (TGridOptions{goFixedVertLine, goVertLine, goTabs, goRowSizing, goExtendVertLines}));
 }
 
 TEST_F(OptionsTest, SwitchingMultiSortMarkingOffKeepsOnlyTheFirstMarker) {
@@ -132,7 +133,7 @@ TEST_F(OptionsTest, PublishedDefaultsAndStoredColours) {
     const char* name;
     std::int64_t value;
   };
-  const Case cases[] = {{"VTitleMargin", 10},        {"FooterColor", ui::clWindow}, {"DefaultDrawing", 1},
+  const Case cases[] = {{"VTitleMargin", 10},          {"FooterColor", ui::clWindow}, {"DefaultDrawing", 1},
                         {"FixedColor", ui::clBtnFace}, {"RowSizingAllowed", 0},       {"FooterRowCount", 0}};
   for (const Case& c : cases) {
     const ui::TPropInfo* p = ui::GetPropInfo(grid, c.name);
@@ -378,9 +379,8 @@ TEST_F(SharedObjectsTest, GridRegistersWithTheCentreAndSurvivesItsEnd) {
   ui::TPopupMenu* menu = nullptr;
   grid->BuildIndicatorTitleMenu(menu);
   int presses = 0;
-  grid->OnIndicatorTitleMouseDown = [&](TCustomGridEx*, TGridCoord, ui::TMouseButton, ui::TShiftState, int, int) {
-    ++presses;
-  };
+  grid->OnIndicatorTitleMouseDown = [&](TCustomGridEx*, TGridCoord, ui::TMouseButton, ui::TShiftState, int,
+                                        int) { ++presses; };
   grid->IndicatorTitlePressed({0, 0}, ui::mbLeft, {}, 1, 1);
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(filters, 1);
@@ -393,9 +393,8 @@ TEST_F(SharedObjectsTest, CentreSetterMovesTheRegistration) {
   EXPECT_TRUE(own.GridInChangeNotification(grid));
   // The default press goes back to the grid.
   int presses = 0;
-  grid->OnIndicatorTitleMouseDown = [&](TCustomGridEx*, TGridCoord, ui::TMouseButton, ui::TShiftState, int, int) {
-    ++presses;
-  };
+  grid->OnIndicatorTitleMouseDown = [&](TCustomGridEx*, TGridCoord, ui::TMouseButton, ui::TShiftState, int,
+                                        int) { ++presses; };
   grid->IndicatorTitlePressed({0, 0}, ui::mbLeft, {}, 1, 1);
   EXPECT_EQ(presses, 1);
   grid->SetCenter(GetDefaultGridCenter());
@@ -431,8 +430,9 @@ TEST(DBGridExModule, StartUpSetsValuesAndShutDownFreesThem) {
   EXPECT_EQ(GridIndicatorImages->Count(), 7);
   EXPECT_EQ(GridSortMarkerImages->Count(), 5);
   const auto* center = GetDefaultGridCenter();
-  EXPECT_EQ(center->IndicatorTitleMenus(), (TDBGridExStyleIndicatorTitleMenusEx{
-                                               itmVisibleColumnsEx, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll}));
+  EXPECT_EQ(center->IndicatorTitleMenus(),
+            (TDBGridExStyleIndicatorTitleMenusEx{itmVisibleColumnsEx, itmCut, itmCopy, itmPaste, itmDelete,
+                                                 itmSelectAll}));
   EXPECT_TRUE(center->UseExtendedScrollingForMemTable());
   EXPECT_EQ(center->STFilterDefaultNumberOperator(), fdoAuto);
   DoneDBGridEx();
@@ -456,8 +456,8 @@ TEST(DBGridExModule, SearchIndicatorStaysVisibleInTeal) {
   uitest::Harness h;
   InitDBGridEx();
   auto alpha = [](int x, int y) { return GridIndicatorImages->ImageAt(6)->pixelColor(x, y).alpha(); };
-  EXPECT_GT(alpha(0, 0), 0);   // the arrow's tip column
-  EXPECT_EQ(alpha(5, 0), 0);   // clear beside it
+  EXPECT_GT(alpha(0, 0), 0);  // the arrow's tip column
+  EXPECT_EQ(alpha(5, 0), 0);  // clear beside it
   TColor saved = InplaceSearchHighlightColor;
   InplaceSearchHighlightColor = ui::clTeal;
   RenderSearchIndicatorImage();

@@ -195,12 +195,8 @@ TEST_F(FilterRow, ArrowsLeaveTheCellOnlyFromTheCaretsEnd) {
   };
   const Case cases[] = {
       {ui::VK_RIGHT, 0, 4, 2},  // the whole text selected
-      {ui::VK_RIGHT, 4, 0, 2},
-      {ui::VK_RIGHT, 1, 3, 2},
-      {ui::VK_RIGHT, 0, 3, 1},
-      {ui::VK_RIGHT, 1, 0, 1},
-      {ui::VK_LEFT, 0, 0, 0},
-      {ui::VK_LEFT, 0, 4, 1},  // the caret is at the end
+      {ui::VK_RIGHT, 4, 0, 2}, {ui::VK_RIGHT, 1, 3, 2}, {ui::VK_RIGHT, 0, 3, 1},
+      {ui::VK_RIGHT, 1, 0, 1}, {ui::VK_LEFT, 0, 0, 0},  {ui::VK_LEFT, 0, 4, 1},  // the caret is at the end
       {ui::VK_LEFT, 1, 0, 1},
   };
   for (const Case& c : cases) {

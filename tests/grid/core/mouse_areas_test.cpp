@@ -196,7 +196,9 @@ struct TreePresses : gridtest::ShownGrid {
     src.SetDataSet(&ds);
     grid->SetDataSource(&src);
   }
-  TRect Cell(int DataRow) { return grid->CellBounds(grid->IndicatorOffset(), grid->TopDataOffset() + DataRow); }
+  TRect Cell(int DataRow) {
+    return grid->CellBounds(grid->IndicatorOffset(), grid->TopDataOffset() + DataRow);
+  }
 };
 
 TEST_F(TreePresses, AClickOnTheButtonTogglesAndElsewhereMovesToTheRecord) {
@@ -457,7 +459,8 @@ TEST_F(GroupPresses, ALevelsListSortsItsGroupsAndATitlesListMarksTheTitle) {
   auto groupKeys = [&] {
     String keys;
     for (int i = 0; i < tree->FlatVisibleCount(); ++i)
-      if (tree->FlatVisibleNodeAt(i)->NodeType() == dntDataGroupEx) keys += tree->FlatVisibleNodeAt(i)->KeyValue().AsString();
+      if (tree->FlatVisibleNodeAt(i)->NodeType() == dntDataGroupEx)
+        keys += tree->FlatVisibleNodeAt(i)->KeyValue().AsString();
     return keys;
   };
   ASSERT_EQ(groupKeys(), u"ABC");
@@ -477,8 +480,8 @@ TEST_F(GroupPresses, ALevelsListSortsItsGroupsAndATitlesListMarksTheTitle) {
     TSortOrderEx order;
     const char16_t* keys;
   };
-  for (const Case& c : {Case{u"(Order by descending)", soDescEx, u"CBA"},
-                        Case{u"(Order by ascending)", soAscEx, u"ABC"}}) {
+  for (const Case& c :
+       {Case{u"(Order by descending)", soDescEx, u"CBA"}, Case{u"(Order by ascending)", soAscEx, u"ABC"}}) {
     h.Click(grid, button);
     ASSERT_EQ(grid->InTitleFilterListboxGroupLevel(), level);
     choose(c.command);
@@ -491,7 +494,9 @@ TEST_F(GroupPresses, ALevelsListSortsItsGroupsAndATitlesListMarksTheTitle) {
   const int c = grid->DataColToGridCol(1);
   const TRect title = grid->CellRangeRect(c, 0, c, 0);
   TRect r;
-  ASSERT_NE(grid->TitleFilterButtonHitTest(TGridCoord{c, 0}, TPoint{title.Right - 4, Centre(title).Y}, r, title), 0);
+  ASSERT_NE(
+      grid->TitleFilterButtonHitTest(TGridCoord{c, 0}, TPoint{title.Right - 4, Centre(title).Y}, r, title),
+      0);
   h.Click(grid, TPoint{title.Right - 4, Centre(title).Y});
   ASSERT_EQ(grid->InTitleFilterListboxColumn(), Col(1));
   ASSERT_EQ(grid->InTitleFilterListboxGroupLevel(), nullptr);
@@ -689,8 +694,9 @@ TEST_F(RowPanelPresses, ThePanelCellsEditButtonUnderTheMouseIsTheHotOne) {
     TPoint at;
     int button;
   };
-  for (const Case& c : {Case{TPoint{cell.Left + 3, cell.Top + 3}, -1}, Case{TPoint{cell.Right - 4, cell.Top + 3}, 0},
-                        Case{TPoint{cell.Left + 3, cell.Top + 4}, -1}}) {
+  for (const Case& c :
+       {Case{TPoint{cell.Left + 3, cell.Top + 3}, -1}, Case{TPoint{cell.Right - 4, cell.Top + 3}, 0},
+        Case{TPoint{cell.Left + 3, cell.Top + 4}, -1}}) {
     h.MouseMove(grid, c.at);
     h.MouseMove(grid, TPoint{c.at.X, c.at.Y + 1});
     EXPECT_EQ(grid->HotTrackEditButton(), c.button) << c.at.X;
@@ -1013,8 +1019,8 @@ TEST_F(RowPanelPresses, DraggingAPanelTitleMovesTheColumnIntoTheTargetsPlace) {
     const char* name;
     const char16_t *dragged, *onto;
     bool cancel;
-    int line, left;                 // the dragged column's place afterwards
-    const char16_t* pushedRight;    // the target, now right of it
+    int line, left;               // the dragged column's place afterwards
+    const char16_t* pushedRight;  // the target, now right of it
   };
   for (const Case& k : {Case{"B onto A", u"B", u"A", false, 0, 0, u"A"},
                         Case{"A onto C, a line down", u"A", u"C", false, 1, 0, u"C"},
@@ -1031,7 +1037,7 @@ TEST_F(RowPanelPresses, DraggingAPanelTitleMovesTheColumnIntoTheTargetsPlace) {
     EXPECT_EQ(dragged->InRowLinePos(), k.line) << k.name;
     EXPECT_EQ(dragged->RowPlacement().Left, k.left) << k.name;
     if (!k.cancel) {
-        EXPECT_GT(column(k.pushedRight)->RowPlacement().Left, dragged->RowPlacement().Left) << k.name;
+      EXPECT_GT(column(k.pushedRight)->RowPlacement().Left, dragged->RowPlacement().Left) << k.name;
     }
   }
   // A drag is no title click.

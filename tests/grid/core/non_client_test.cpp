@@ -92,10 +92,10 @@ TEST_F(DetailFrame, BorderAndBevelsAreDrawnRoundTheClient) {
     int x, y;
     ui::TColor colour;
   };
-  for (const Probe& p : {Probe{0, y, frame}, Probe{w - 1, y, frame}, Probe{x, 0, frame}, Probe{x, hgt - 1, frame},
-                         Probe{1, y, dark}, Probe{2, y, dark}, Probe{3, y, light}, Probe{4, y, light},
-                         Probe{x, 2, dark}, Probe{x, 3, light}, Probe{w - 2, y, light}, Probe{w - 4, y, dark},
-                         Probe{x, hgt - 3, light}, Probe{x, hgt - 5, dark}})
+  for (const Probe& p : {Probe{0, y, frame}, Probe{w - 1, y, frame}, Probe{x, 0, frame},
+                         Probe{x, hgt - 1, frame}, Probe{1, y, dark}, Probe{2, y, dark}, Probe{3, y, light},
+                         Probe{4, y, light}, Probe{x, 2, dark}, Probe{x, 3, light}, Probe{w - 2, y, light},
+                         Probe{w - 4, y, dark}, Probe{x, hgt - 3, light}, Probe{x, hgt - 5, dark}})
     EXPECT_EQ(h.WindowPixelAt(box, p.x, p.y), p.colour) << p.x << "," << p.y;
   EXPECT_FALSE(h.SaveScreenshot(grid, "row_detail_panel_bevels").empty());
 

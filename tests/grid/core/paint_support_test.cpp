@@ -23,7 +23,8 @@ using namespace grid;
 class PaintProbeGrid : public TDBGridEx {
  public:
   using TDBGridEx::TDBGridEx;
-  void BorderVisibility(int Col, int Row, TGridCellBorderTypeEx Side, bool& Draw, ui::TColor& Colour, bool& Extend) {
+  void BorderVisibility(int Col, int Row, TGridCellBorderTypeEx Side, bool& Draw, ui::TColor& Colour,
+                        bool& Extend) {
     CellBorderVisibility(Col, Row, Side, Draw, Colour, Extend);
   }
   std::vector<ui::TRect> painted;  // each paint's area
@@ -66,15 +67,15 @@ TEST_F(PaintSupport, CellsAre3DByTheirAreaAndTheOptions) {
     bool is3D;
   };
   const Case cases[] = {
-      {{dghFixed3D}, 0, data, fixed, true},       // indicator
-      {{dghFixed3D}, 1, data - 1, fixed, true},   // title
-      {{}, 0, data, fixed, false},                // fixed cells flat without the option
-      {{dghFooter3D}, 1, footer, plain, true},    // footer row
-      {{dghData3D}, 1, footer, plain, false},     // a footer is no data cell
-      {{dghData3D}, 2, data, plain, true},        // data
-      {{dghData3D}, 0, data, fixed, false},       // fixed cells never take the data look
-      {{dghFrozen3D}, 1, data, fixed, true},      // first data column is frozen
-      {{dghFrozen3D}, 2, data, plain, false},     // the second is not
+      {{dghFixed3D}, 0, data, fixed, true},      // indicator
+      {{dghFixed3D}, 1, data - 1, fixed, true},  // title
+      {{}, 0, data, fixed, false},               // fixed cells flat without the option
+      {{dghFooter3D}, 1, footer, plain, true},   // footer row
+      {{dghData3D}, 1, footer, plain, false},    // a footer is no data cell
+      {{dghData3D}, 2, data, plain, true},       // data
+      {{dghData3D}, 0, data, fixed, false},      // fixed cells never take the data look
+      {{dghFrozen3D}, 1, data, fixed, true},     // first data column is frozen
+      {{dghFrozen3D}, 2, data, plain, false},    // the second is not
   };
   for (const Case& c : cases) {
     grid->SetOptionsEx(c.options);
@@ -106,7 +107,8 @@ TEST_F(PaintSupport, EdgesLandOnTheMirroredCellKeepingTheirLightAbove) {
       for (int y = 0; y < 20; ++y)
         for (int x = 0; x < w; ++x)
           if (x < w - 22 || x >= w - 2 || y < 2 || y >= 18) {
-              ASSERT_EQ(rtl.pixel(x, y), face) << "flat " << flat << " flags " << flags << " at " << x << "," << y;
+            ASSERT_EQ(rtl.pixel(x, y), face)
+                << "flat " << flat << " flags " << flags << " at " << x << "," << y;
           }
     }
   }
@@ -226,12 +228,16 @@ TEST_F(PaintSupport, ScrolledRowsShowWhatAFullPaintShows) {
       EXPECT_LE(grid->painted.front().Height(), 3 * rowHeight) << What;
     }
   };
-  auto scroll = [&](int Code) { return [this, Code] { grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0); }; };
+  auto scroll = [&](int Code) {
+    return [this, Code] { grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0); };
+  };
   // To the last shown row, then one row further twice, then back up past the top.
-  step("to the last row", [&] { ds.MoveBy(grid->VisibleDataRowCount() - 1); }, false);
+  step(
+      "to the last row", [&] { ds.MoveBy(grid->VisibleDataRowCount() - 1); }, false);
   step("a row down", scroll(ui::SB_LINEDOWN), true);
   step("another row down", scroll(ui::SB_LINEDOWN), true);
-  step("to the first row", [&] { ds.MoveBy(-(grid->VisibleDataRowCount() - 1)); }, false);
+  step(
+      "to the first row", [&] { ds.MoveBy(-(grid->VisibleDataRowCount() - 1)); }, false);
   step("a row up", scroll(ui::SB_LINEUP), true);
   step("a page down", scroll(ui::SB_PAGEDOWN), false);
 }

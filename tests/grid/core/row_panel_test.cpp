@@ -255,7 +255,8 @@ TEST_F(DetailPanel, ThePanelFitsTheRoomUnderTheRecord) {
   // A grid that leaves 250 pixels right of the panel's left edge and 80
   // under the current record.
   const int x = control->Left(), top = control->Top();
-  grid->SetBounds(0, 0, x + 250 + grid->Width() - grid->ClientWidth(), top + 80 + grid->Height() - grid->ClientHeight());
+  grid->SetBounds(0, 0, x + 250 + grid->Width() - grid->ClientWidth(),
+                  top + 80 + grid->Height() - grid->ClientHeight());
   h.ProcessEvents();
   panel->SetWidth(300);
   panel->SetHeight(120);
@@ -364,7 +365,8 @@ TEST_F(DetailPanel, OpenedOnTheLastRecordInViewTheGridMakesRoom) {
   grid->MoveBy(grid->VisibleDataRowCount() - 1);
   h.ProcessEvents();
   const int recNo = ds.Fields(0)->AsInteger();
-  ASSERT_GT(recNo, 3) << grid->VisibleDataRowCount() << " " << grid->RowCount() << " " << grid->ClientHeight();
+  ASSERT_GT(recNo, 3) << grid->VisibleDataRowCount() << " " << grid->RowCount() << " "
+                      << grid->ClientHeight();
   panel->SetVisible(true);
   h.ProcessEvents();
   grid::TRowDetailPanelControlEx* control = grid->RowDetailPanelControl();

@@ -21,8 +21,8 @@ namespace {
 using namespace grid;
 
 struct RecordingGrid : TDBGridEx {
-  using TDBGridEx::TDBGridEx;
   using TDBGridEx::FCursorPos;
+  using TDBGridEx::TDBGridEx;
   std::vector<TRect> invalidated;
   std::vector<int> scrolledBy;
   void InvalidateRect(const TRect& R) override {
@@ -41,7 +41,8 @@ struct RecordingGrid : TDBGridEx {
   bool RowRepainted(int Row) {
     const TRect row = CellRangeRect(0, Row, ColCount() - 1, Row);
     for (const TRect& r : invalidated)
-      if (r.Left <= row.Left && r.Top <= row.Top && r.Right >= row.Right && r.Bottom >= row.Bottom) return true;
+      if (r.Left <= row.Left && r.Top <= row.Top && r.Right >= row.Right && r.Bottom >= row.Bottom)
+        return true;
     return false;
   }
 };

@@ -57,11 +57,10 @@ TEST_F(FilterTable, OperandsAreQuotedOnlyWhereTheyWouldNotReadBack) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {foEqual, u"Smith", u"Smith"},   {foEqual, u"Smith OR", u"'Smith OR'"},
-      {foEqual, u"x and", u"'x and'"}, {foEqual, u"AND", u"'AND'"},
-      {foEqual, u" lead", u"' lead'"}, {foEqual, u"trail ", u"'trail '"},
-      {foEqual, u"'q", u"'''q'"},      {foEqual, u"a,b", u"'a,b'"},  // bare, "=a,b" is a list
-      {foIn, u"a,b", u"'a,b'"},        {foEqual, u"ORANGE", u"ORANGE"},
+      {foEqual, u"Smith", u"Smith"}, {foEqual, u"Smith OR", u"'Smith OR'"}, {foEqual, u"x and", u"'x and'"},
+      {foEqual, u"AND", u"'AND'"},   {foEqual, u" lead", u"' lead'"},       {foEqual, u"trail ", u"'trail '"},
+      {foEqual, u"'q", u"'''q'"},    {foEqual, u"a,b", u"'a,b'"},  // bare, "=a,b" is a list
+      {foIn, u"a,b", u"'a,b'"},      {foEqual, u"ORANGE", u"ORANGE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.value));

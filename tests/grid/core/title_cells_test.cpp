@@ -105,10 +105,10 @@ TEST_F(TitleCells, NarrowTitlesGiveUpTheIndexThenTheMarker) {
     bool marker, showIndex;
   };
   const Case cases[] = {
-      {60, 0, 7, true, true},   // room for both
-      {20, 0, 7, true, false},  // the index goes first
-      {12, 0, 7, false, false}, // then the marker
-      {40, 16, 0, true, false}, // no index to show; the image still fits
+      {60, 0, 7, true, true},    // room for both
+      {20, 0, 7, true, false},   // the index goes first
+      {12, 0, 7, false, false},  // then the marker
+      {40, 16, 0, true, false},  // no index to show; the image still fits
       {30, 16, 0, false, false},
   };
   for (const Case& c : cases) {
@@ -156,8 +156,9 @@ TEST_F(TitleCells, InTitleFilterButtonIsOpaqueUnderTheMouse) {
   const int col = grid->DataColToGridCol(1);
   const TRect cell = grid->CellRangeRect(col, 0, col, 0);
   TRect button;
-  ASSERT_NE(grid->TitleFilterButtonHitTest({col, 0}, {cell.Right - 3, (cell.Top + cell.Bottom) / 2}, button, cell),
-            0);
+  ASSERT_NE(
+      grid->TitleFilterButtonHitTest({col, 0}, {cell.Right - 3, (cell.Top + cell.Bottom) / 2}, button, cell),
+      0);
   // How far the button's pixels stand from the title's own colour.
   auto contrast = [&] {
     grid->Invalidate();

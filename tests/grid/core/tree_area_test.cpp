@@ -54,7 +54,8 @@ TEST_F(TreeArea, FittingTheFirstColumnCountsTheTreeLines) {
   canvas->SetFont(column->Font());
   int expected = 0;
   const char16_t* names[] = {u"A", u"B", u"C", u"D"};
-  for (int i = 0; i < 4; ++i) expected = std::max(expected, 18 * ds.levels[i] + canvas->TextWidth(names[i]) + 4);
+  for (int i = 0; i < 4; ++i)
+    expected = std::max(expected, 18 * ds.levels[i] + canvas->TextWidth(names[i]) + 4);
   column->Title()->SetCaption(u"N");
   column->OptimizeWidth();
   EXPECT_EQ(column->Width(), expected);

@@ -91,8 +91,8 @@ TEST_F(TreeList, ExpandNeedsChildrenCollapseDoesNot) {
 TEST_F(TreeList, MovingANodeOntoItselfIsRefused) {
   std::unique_ptr<TBaseTreeNodeEx> apart(tree.CreateNodeApart(u"X", nullptr));
   for (TBaseTreeNodeEx* n : {a, b, d, apart.get()}) {
-    for (grid::TNodeAttachModeEx mode : {grid::naAddEx, grid::naAddFirstEx, grid::naAddChildEx,
-                                         grid::naAddChildFirstEx, grid::naInsertEx}) {
+    for (grid::TNodeAttachModeEx mode :
+         {grid::naAddEx, grid::naAddFirstEx, grid::naAddChildEx, grid::naAddChildFirstEx, grid::naInsertEx}) {
       SCOPED_TRACE(rtl::StringToUtf8(n->Text()) + " mode " + std::to_string(mode));
       try {
         tree.MoveTo(n, n, mode, true);

@@ -26,12 +26,14 @@ struct Faces : ::testing::Test {
     SetThemesEnabled(true);
   }
   // A bitmap filled with a marker colour, a face drawn over it.
-  std::unique_ptr<TBitmap> Face(TDrawButtonControlStyleEx Style, int W, int H, int Down = 0, bool Flat = false,
-                                bool Active = false, bool Enabled = true, TColor Parent = clRed) {
+  std::unique_ptr<TBitmap> Face(TDrawButtonControlStyleEx Style, int W, int H, int Down = 0,
+                                bool Flat = false, bool Active = false, bool Enabled = true,
+                                TColor Parent = clRed) {
     auto b = std::make_unique<TBitmap>(W, H);
     b->Canvas()->Brush()->SetColor(clLime);
     b->Canvas()->FillRect(Rect(0, 0, W, H));
-    DrawEditButtonFace(b->Canvas(), Rect(0, 0, W, H), Parent, Style, Down, Flat, Active, Enabled, cbUnchecked);
+    DrawEditButtonFace(b->Canvas(), Rect(0, 0, W, H), Parent, Style, Down, Flat, Active, Enabled,
+                       cbUnchecked);
     return b;
   }
   static std::uint32_t Px(TBitmap* B, int X, int Y) { return ColorToRGB(B->Canvas()->Pixel(X, Y)); }
@@ -54,16 +56,17 @@ struct Faces : ::testing::Test {
 TEST_F(Faces, CacheReusesEqualFacesAddsNewOnesAndRefillsAfterAFlush) {
   TBitmap target(40, 40);
   auto draw = [&](TDrawButtonControlStyleEx s, int w, int down, bool flat, bool enabled) {
-    DrawEditButtonFace(target.Canvas(), Rect(0, 0, w, 20), clBtnFace, s, down, flat, false, enabled, cbUnchecked);
+    DrawEditButtonFace(target.Canvas(), Rect(0, 0, w, 20), clBtnFace, s, down, flat, false, enabled,
+                       cbUnchecked);
   };
   draw(bcsEllipsisEx, 16, 0, false, true);
   EXPECT_EQ(GlobalButtonBitmapCache->Count(), 1);
   draw(bcsEllipsisEx, 16, 0, false, true);  // hit
   EXPECT_EQ(GlobalButtonBitmapCache->Count(), 1);
-  draw(bcsEllipsisEx, 17, 0, false, true);  // size
-  draw(bcsEllipsisEx, 16, 1, false, true);  // pressed
-  draw(bcsEllipsisEx, 16, 0, false, false); // enabled
-  draw(bcsPlusEx, 16, 0, false, true);      // style
+  draw(bcsEllipsisEx, 17, 0, false, true);   // size
+  draw(bcsEllipsisEx, 16, 1, false, true);   // pressed
+  draw(bcsEllipsisEx, 16, 0, false, false);  // enabled
+  draw(bcsPlusEx, 16, 0, false, true);       // style
   EXPECT_EQ(GlobalButtonBitmapCache->Count(), 5);
   draw(bcsUpDownEx, 16, 2, false, true);  // two halves: two entries
   EXPECT_EQ(GlobalButtonBitmapCache->Count(), 7);
@@ -122,7 +125,8 @@ TEST_F(Faces, FlatButtonsWithoutStylesShowParentOrAThinEdge) {
   TBitmap wide(20, 20);
   wide.Canvas()->Brush()->SetColor(clLime);
   wide.Canvas()->FillRect(Rect(0, 0, 20, 20));
-  DrawEditButtonFace(wide.Canvas(), Rect(2, 2, 18, 18), clRed, bcsUpDownEx, 0, true, false, true, cbUnchecked);
+  DrawEditButtonFace(wide.Canvas(), Rect(2, 2, 18, 18), clRed, bcsUpDownEx, 0, true, false, true,
+                     cbUnchecked);
   EXPECT_EQ(Px(&wide, 1, 1), ColorToRGB(clLime));
   EXPECT_EQ(Px(&wide, 18, 10), ColorToRGB(clLime));
   EXPECT_EQ(Px(&wide, 2, 2), ColorToRGB(clRed));
@@ -171,7 +175,8 @@ TEST_F(Faces, CheckBoxIsACentredSquareOfTheShorterSide) {
     TBitmap b(30, 16);
     b.Canvas()->Brush()->SetColor(clLime);
     b.Canvas()->FillRect(Rect(0, 0, 30, 16));
-    DrawEditButtonFace(b.Canvas(), Rect(0, 0, 30, 16), clRed, bcsCheckboxEx, 0, false, false, true, cbChecked);
+    DrawEditButtonFace(b.Canvas(), Rect(0, 0, 30, 16), clRed, bcsCheckboxEx, 0, false, false, true,
+                       cbChecked);
     EXPECT_EQ(Px(&b, 6, 8), ColorToRGB(clLime)) << cache;
     EXPECT_NE(Px(&b, 7, 8), ColorToRGB(clLime)) << cache;
     EXPECT_NE(Px(&b, 22, 8), ColorToRGB(clLime)) << cache;
@@ -262,21 +267,23 @@ class FaceSheet : public TCustomControl {
     TCanvas* c = Canvas();
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(ClientRect());
-    const TDrawButtonControlStyleEx styles[] = {bcsDropDownEx, bcsEllipsisEx, bcsUpDownEx, bcsCheckboxEx,
-                                                bcsPlusEx,     bcsMinusEx,    bcsAltDropDownEx, bcsAltUpDownEx};
+    const TDrawButtonControlStyleEx styles[] = {bcsDropDownEx,    bcsEllipsisEx, bcsUpDownEx,
+                                                bcsCheckboxEx,    bcsPlusEx,     bcsMinusEx,
+                                                bcsAltDropDownEx, bcsAltUpDownEx};
     struct State {
       int down;
       bool flat, active, enabled;
-    } states[] = {{0, false, false, true}, {1, false, false, true}, {2, false, false, true}, {0, false, true, true},
-                  {0, false, false, false}, {0, true, false, true},  {0, true, true, true},  {1, true, true, true},
-                  {0, true, false, false}};
+    } states[] = {{0, false, false, true}, {1, false, false, true},  {2, false, false, true},
+                  {0, false, true, true},  {0, false, false, false}, {0, true, false, true},
+                  {0, true, true, true},   {1, true, true, true},    {0, true, false, false}};
     int y = 4;
     for (auto s : styles) {
       int x = 4;
       for (const State& st : states) {
         for (TCheckBoxState check : {cbUnchecked, cbChecked, cbGrayed}) {
           if (s != bcsCheckboxEx && check != cbUnchecked) continue;
-          DrawEditButtonFace(c, Bounds(x, y, 17, 19), clBtnFace, s, st.down, st.flat, st.active, st.enabled, check);
+          DrawEditButtonFace(c, Bounds(x, y, 17, 19), clBtnFace, s, st.down, st.flat, st.active, st.enabled,
+                             check);
           x += 21;
         }
       }
@@ -296,7 +303,8 @@ TEST_F(Faces, SheetOfEveryFaceIsSavedAsAScreenshot) {
     sheet->SetParent(form);
     sheet->SetAlign(alClient);
     h.Show(form);
-    const std::string path = h.SaveScreenshot(sheet, themed ? "edit_button_faces_themed" : "edit_button_faces_classic");
+    const std::string path =
+        h.SaveScreenshot(sheet, themed ? "edit_button_faces_themed" : "edit_button_faces_classic");
     EXPECT_FALSE(path.empty());
     // The drop-down face of the first row is painted, not left as background.
     EXPECT_NE(h.PixelAt(sheet, 12, 12), clNone);

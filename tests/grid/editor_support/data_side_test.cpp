@@ -12,9 +12,9 @@
 namespace {
 
 using namespace grid;
+using dbtest::TVectorDataSet;
 using rtl::String;
 using rtl::Variant;
-using dbtest::TVectorDataSet;
 
 std::string Joined(const ui::TStrings* S) {
   std::string out;
@@ -31,9 +31,9 @@ TEST(MRUListTest, LimitThreeKeepsTheNewestAndMovesRepeatsToTheEnd) {
     const char16_t* add;
     const char* expect;
   } steps[] = {
-      {u"a", "a"}, {u"b", "a,b"}, {u"c", "a,b,c"}, {u"d", "b,c,d"}, {u"b", "c,d,b"},
-      {u"   ", "c,d,b"},  // blanks only: nothing
-      {u"D", "c,b,d"},    // other case: the remembered text moves, keeping its case
+      {u"a", "a"},     {u"b", "a,b"},   {u"c", "a,b,c"},
+      {u"d", "b,c,d"}, {u"b", "c,d,b"}, {u"   ", "c,d,b"},  // blanks only: nothing
+      {u"D", "c,b,d"},  // other case: the remembered text moves, keeping its case
   };
   for (const Step& s : steps) {
     mru.Add(s.add);
@@ -414,7 +414,9 @@ TEST_F(Bookmarks, CustomSortReordersAndForgetsTheCachedIndex) {
   int index = -1;
   ASSERT_TRUE(l.Find(ds.GetBookmark(), index));
   EXPECT_EQ(index, 1);
-  l.CustomSort(&ds, [](TBMListEx& list, db::TDataSet* d, int a, int b) { return -d->CompareBookmarks(list.ItemAt(a), list.ItemAt(b)); });
+  l.CustomSort(&ds, [](TBMListEx& list, db::TDataSet* d, int a, int b) {
+    return -d->CompareBookmarks(list.ItemAt(a), list.ItemAt(b));
+  });
   EXPECT_EQ(Rows(l), (std::vector<int>{5, 4, 3, 2, 1}));
   Go(2);
   l.Find(ds.GetBookmark(), index);
@@ -428,8 +430,10 @@ TEST(VariantHelpersTest, EqualityAndNullFirstOrder) {
   EXPECT_TRUE(VariantsEqual(Variant::Null(), Variant::Null()));
   EXPECT_FALSE(VariantsEqual(Variant(), Variant::Null()));
   EXPECT_TRUE(VariantsEqual(Variant(), Variant()));
-  EXPECT_FALSE(VariantsEqual(rtl::VarArrayOf({Variant(1), Variant(2)}), rtl::VarArrayOf({Variant(1), Variant(3)})));
-  EXPECT_TRUE(VariantsEqual(rtl::VarArrayOf({Variant(1), Variant(2)}), rtl::VarArrayOf({Variant(1), Variant(2)})));
+  EXPECT_FALSE(
+      VariantsEqual(rtl::VarArrayOf({Variant(1), Variant(2)}), rtl::VarArrayOf({Variant(1), Variant(3)})));
+  EXPECT_TRUE(
+      VariantsEqual(rtl::VarArrayOf({Variant(1), Variant(2)}), rtl::VarArrayOf({Variant(1), Variant(2)})));
   EXPECT_FALSE(VariantsEqual(rtl::VarArrayOf({Variant(1)}), Variant(1)));
   EXPECT_FALSE(VariantsEqual(Variant(String(u"abc")), Variant(5)));
   EXPECT_TRUE(VariantsEqual(Variant(String(u"5")), Variant(5)));
@@ -438,13 +442,15 @@ TEST(VariantHelpersTest, EqualityAndNullFirstOrder) {
   EXPECT_EQ(CompareVariantValues(Variant(5), Variant::Null()), R::GreaterThan);
   EXPECT_EQ(CompareVariantValues(Variant::Null(), Variant::Null()), R::Equal);
   EXPECT_EQ(CompareVariantValues(Variant(String(u"abc")), Variant(5)), R::NotEqual);
-  EXPECT_EQ(CompareVariantValues(rtl::VarArrayOf({Variant(1), Variant::Null()}), rtl::VarArrayOf({Variant(1), Variant(0)})),
+  EXPECT_EQ(CompareVariantValues(rtl::VarArrayOf({Variant(1), Variant::Null()}),
+                                 rtl::VarArrayOf({Variant(1), Variant(0)})),
             R::LessThan);
   EXPECT_EQ(CompareVariantValues(rtl::VarArrayOf({Variant(1)}), Variant(1)), R::NotEqual);
 }
 
 TEST(ToolRoutinesTest, NumericTypesAndDoubleClicks) {
-  for (db::TFieldType t : {db::ftSmallint, db::ftInteger, db::ftWord, db::ftFloat, db::ftCurrency, db::ftBCD, db::ftFMTBcd})
+  for (db::TFieldType t :
+       {db::ftSmallint, db::ftInteger, db::ftWord, db::ftFloat, db::ftCurrency, db::ftBCD, db::ftFMTBcd})
     EXPECT_TRUE(IsNumericFieldType(t)) << t;
   for (db::TFieldType t : {db::ftLargeint, db::ftAutoInc, db::ftLongWord, db::ftExtended, db::ftString})
     EXPECT_FALSE(IsNumericFieldType(t)) << t;

@@ -27,21 +27,33 @@ namespace {
 // decimal, strings and variants as their text.
 std::string PropText(const TObject* Obj, const TPropInfo& P) {
   switch (P.Kind) {
-    case tkEnumeration: return GetEnumProp(Obj, P.Name);
+    case tkEnumeration:
+      return GetEnumProp(Obj, P.Name);
     case tkInteger:
-    case tkInt64: return std::to_string(GetOrdProp(Obj, P.Name));
-    case tkVariant: return rtl::StringToUtf8(rtl::VarToStr(GetVariantProp(Obj, P.Name)));
-    default: return rtl::StringToUtf8(GetStrProp(Obj, P.Name));
+    case tkInt64:
+      return std::to_string(GetOrdProp(Obj, P.Name));
+    case tkVariant:
+      return rtl::StringToUtf8(rtl::VarToStr(GetVariantProp(Obj, P.Name)));
+    default:
+      return rtl::StringToUtf8(GetStrProp(Obj, P.Name));
   }
 }
 
 void SetPropText(TObject* Obj, const TPropInfo& P, const std::string& Text) {
   switch (P.Kind) {
-    case tkEnumeration: SetEnumProp(Obj, P.Name, Text); break;
+    case tkEnumeration:
+      SetEnumProp(Obj, P.Name, Text);
+      break;
     case tkInteger:
-    case tkInt64: SetOrdProp(Obj, P.Name, std::stoll(Text)); break;
-    case tkVariant: SetVariantProp(Obj, P.Name, rtl::Variant(rtl::Utf8ToString(Text))); break;
-    default: SetStrProp(Obj, P.Name, rtl::Utf8ToString(Text)); break;
+    case tkInt64:
+      SetOrdProp(Obj, P.Name, std::stoll(Text));
+      break;
+    case tkVariant:
+      SetVariantProp(Obj, P.Name, rtl::Variant(rtl::Utf8ToString(Text)));
+      break;
+    default:
+      SetStrProp(Obj, P.Name, rtl::Utf8ToString(Text));
+      break;
   }
 }
 
@@ -59,7 +71,8 @@ struct PublishedProps : ::testing::Test {
   using Factory = std::function<std::unique_ptr<TPersistent>()>;
   std::map<std::string, Factory> Factories() {
     return {
-        {"TEditButtonEx", [this] { return std::make_unique<TEditButtonEx>(static_cast<TWinControl*>(form)); }},
+        {"TEditButtonEx",
+         [this] { return std::make_unique<TEditButtonEx>(static_cast<TWinControl*>(form)); }},
         {"TDropDownEditButtonEx",
          [this] { return std::make_unique<TDropDownEditButtonEx>(static_cast<TWinControl*>(form)); }},
         {"TVisibleEditButtonEx",
@@ -71,8 +84,8 @@ struct PublishedProps : ::testing::Test {
 };
 
 TEST_F(PublishedProps, EachClassPublishesExactlyItsPropertiesWithTheDefaultsItStartsWith) {
-  const std::set<std::string> button = {"Action", "DropdownMenu", "Enabled", "Glyph", "Hint",
-                                        "NumGlyphs", "ShortCut", "Style", "Visible", "Width"};
+  const std::set<std::string> button = {"Action",    "DropdownMenu", "Enabled", "Glyph",   "Hint",
+                                        "NumGlyphs", "ShortCut",     "Style",   "Visible", "Width"};
   const std::map<std::string, std::set<std::string>> expected = {
       {"TEditButtonEx", button},
       {"TDropDownEditButtonEx", button},

@@ -12,7 +12,6 @@ using namespace grid;
 
 namespace {
 
-
 TCalculatorEngineEx Fresh() {
   TCalculatorEngineEx c;
   rtl::TFormatSettings fs = rtl::TFormatSettings::Invariant();

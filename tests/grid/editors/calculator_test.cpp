@@ -20,7 +20,6 @@ using ui::String;
 
 namespace {
 
-
 ui::WPARAM Wheel(int Delta) { return static_cast<ui::WPARAM>(static_cast<std::uint16_t>(Delta)) << 16; }
 
 rtl::TFormatSettings PointSettings() {
@@ -108,8 +107,8 @@ TEST_F(CalculatorControl, DeleteAndEscapeClearAndOnlyDeleteLeavesAnError) {
 
 TEST_F(CalculatorControl, ButtonsSendTheirKeys) {
   h.Show(form);
-  for (const char16_t* name : {u"SpeedButton7", u"SpeedButton6", u"SpeedButton15", u"SpeedButton4", u"SpeedButton2",
-                               u"SpeedButton9"})
+  for (const char16_t* name : {u"SpeedButton7", u"SpeedButton6", u"SpeedButton15", u"SpeedButton4",
+                               u"SpeedButton2", u"SpeedButton9"})
     h.Click(B(name));  // 1 2 * 0 . 5
   EXPECT_EQ(Utf8(calc->DisplayText()), "0.5");
   EXPECT_EQ(Utf8(calc->spEqual->Caption()), "=");

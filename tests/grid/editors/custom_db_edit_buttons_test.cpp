@@ -92,7 +92,8 @@ struct EditLook : ::testing::Test {
   // The left edges of the button controls, main button first.
   std::vector<int> ButtonLefts(TCustomDBEditEx* E) {
     std::vector<int> out;
-    for (int i = 0; i < E->ButtonControlCount(); ++i) out.push_back(E->ButtonControl(i).EditButtonControl->Left());
+    for (int i = 0; i < E->ButtonControlCount(); ++i)
+      out.push_back(E->ButtonControl(i).EditButtonControl->Left());
     return out;
   }
   // Whether any pixel of the column range differs from the editor's colour.

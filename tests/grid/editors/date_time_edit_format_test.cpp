@@ -13,7 +13,6 @@ using rtl::Variant;
 
 namespace {
 
-
 struct MaskCase {
   const char16_t* format;
   const char16_t* mask;
@@ -38,8 +37,9 @@ TEST(DateTimeEditFormat, MaskTable) {
     String mask;
     EditFormatToMask(c.format, pos, mask);
     EXPECT_EQ(Utf8(mask), Utf8(c.mask));
-    const std::pair<TElementMaskPosEx, int> expected[] = {{pos.Year, c.year}, {pos.Month, c.month}, {pos.Day, c.day},
-                                                          {pos.Hour, c.hour}, {pos.Min, c.min},     {pos.Sec, c.sec}};
+    const std::pair<TElementMaskPosEx, int> expected[] = {{pos.Year, c.year}, {pos.Month, c.month},
+                                                          {pos.Day, c.day},   {pos.Hour, c.hour},
+                                                          {pos.Min, c.min},   {pos.Sec, c.sec}};
     for (const auto& [element, at] : expected) {
       EXPECT_EQ(element.Present, at > 0);
       EXPECT_EQ(element.Pos, at);

@@ -57,8 +57,8 @@ TEST_F(Box, YesNoValueListsOnATextField) {
   box.SetValueUnchecked(u"No;N");
   Bind(u"S");
   const std::pair<const char16_t*, ui::TCheckBoxState> table[] = {
-      {u"y", cbChecked}, {u"YES", cbChecked}, {u"n", cbUnchecked}, {u"No", cbUnchecked},
-      {u"maybe", cbGrayed}, {u"", cbGrayed},
+      {u"y", cbChecked},    {u"YES", cbChecked},  {u"n", cbUnchecked},
+      {u"No", cbUnchecked}, {u"maybe", cbGrayed}, {u"", cbGrayed},
   };
   for (const auto& [text, state] : table) {
     SetField(u"S", text);

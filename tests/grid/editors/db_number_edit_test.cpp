@@ -24,8 +24,6 @@ using ui::String;
 
 namespace {
 
-
-
 struct DBNumberEdit : EditorFixture<TDBNumberEditEx> {
   void SetUp() override {
     OpenWithOneRecord({{u"F", ftFloat}, {u"I", ftInteger}}, [this] { F(u"F")->SetAsFloat(12.5); });
@@ -44,7 +42,9 @@ struct DBNumberEdit : EditorFixture<TDBNumberEditEx> {
   }
   using EditorFixture::F;
   TField* F() { return EditorFixture::F(u"F"); }
-  grid::TPopupCalculatorEx* Calc() { return static_cast<grid::TPopupCalculatorEx*>(edit->DropDownCalculator()); }
+  grid::TPopupCalculatorEx* Calc() {
+    return static_cast<grid::TPopupCalculatorEx*>(edit->DropDownCalculator());
+  }
 };
 
 TEST_F(DBNumberEdit, TypedCharactersKeepTheTextANumber) {
@@ -135,8 +135,8 @@ TEST_F(DBNumberEdit, StepsRoundTiesToEvenAndHugeValuesPass) {
     bool up;
     double to;
   } cases[] = {
-      {1.5, true, 2},   // 2.5 -> 2
-      {2.5, true, 4},   // 3.5 -> 4
+      {1.5, true, 2},     // 2.5 -> 2
+      {2.5, true, 4},     // 3.5 -> 4
       {-1.5, false, -2},  // -2.5 -> -2
       // Beyond 2^53 there is no fraction left to round: the value passes.
       {1e300, true, 1e300},

@@ -17,8 +17,6 @@ using rtl::Variant;
 
 namespace {
 
-
-
 TNumberEditValueEx Editor() {
   TNumberEditValueEx e;
   e.SetFormatSettings(Settings());
@@ -35,13 +33,21 @@ struct CharCase {
 TEST(NumberEditValue, ValidCharacters) {
   TNumberEditValueEx e = Editor();
   const CharCase cases[] = {
-      {u"1.2", 3, 0, u'3', true},  {u"1.23", 4, 0, u'4', false}, {u"", 0, 0, u'-', true},
-      {u"-", 1, 0, u'5', true},    {u"12", 2, 0, u'.', true},    {u"12", 2, 0, u',', true},
-      {u"12", 2, 0, u'x', false},  {u"1.2", 1, 0, u'.', false},  {u"1.2", 0, 3, u'7', true},
+      {u"1.2", 3, 0, u'3', true},
+      {u"1.23", 4, 0, u'4', false},
+      {u"", 0, 0, u'-', true},
+      {u"-", 1, 0, u'5', true},
+      {u"12", 2, 0, u'.', true},
+      {u"12", 2, 0, u',', true},
+      {u"12", 2, 0, u'x', false},
+      {u"1.2", 1, 0, u'.', false},
+      {u"1.2", 0, 3, u'7', true},
       // The exponent is not counted as a decimal.
-      {u"1.2E5", 3, 0, u'3', true}, {u"1.23E5", 4, 0, u'4', false},
+      {u"1.2E5", 3, 0, u'3', true},
+      {u"1.23E5", 4, 0, u'4', false},
       // Grouped text is read without its separators.
-      {u"1,234", 5, 0, u'5', true}, {u"", 0, 0, u'.', false},
+      {u"1,234", 5, 0, u'5', true},
+      {u"", 0, 0, u'.', false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.text) + " + " + Utf8(String(1, c.key)));
@@ -61,7 +67,7 @@ TEST(NumberEditValue, Limits) {
   struct Case {
     long double min, max, in, out;
   } cases[] = {
-      {0, 100, 150, 100}, {0, 100, -5, 0}, {5, 0, 3, 5}, {5, 0, 1e9, 1e9},
+      {0, 100, 150, 100}, {0, 100, -5, 0},  {5, 0, 3, 5},   {5, 0, 1e9, 1e9},
       {0, -10, -20, -20}, {0, -10, 7, -10}, {3, 3, 99, 99}, {-2, -9, 50, 50},
   };
   for (const auto& c : cases) {
@@ -130,14 +136,11 @@ TEST(NumberEditValue, GroupingAndNormalising) {
 
 TEST(NumberEditValue, EditFormatFromDisplayFormat) {
   const std::pair<const char16_t*, const char*> cases[] = {
-      {u"#,##0.00", "#,##0.00"},
-      {u"'Total: '0.0 \"kg\"", "0.0"},
-      {u"0.00;(0.00)", "0.00"},
-      {u"0.0E+00", "0.00"},
-      {u"0.0E+0000000", "0.0000"},
-      {u"$#,##0", "#,##0"},
+      {u"#,##0.00", "#,##0.00"}, {u"'Total: '0.0 \"kg\"", "0.0"}, {u"0.00;(0.00)", "0.00"},
+      {u"0.0E+00", "0.00"},      {u"0.0E+0000000", "0.0000"},     {u"$#,##0", "#,##0"},
   };
-  for (const auto& [display, edit] : cases) EXPECT_EQ(Utf8(EditFormatFromDisplayFormat(display)), edit) << Utf8(display);
+  for (const auto& [display, edit] : cases)
+    EXPECT_EQ(Utf8(EditFormatFromDisplayFormat(display)), edit) << Utf8(display);
   EXPECT_EQ(Utf8(DefaultCurrencyEditFormat(Settings())), ",#.00");
 }
 

@@ -273,10 +273,12 @@ TEST_F(GridFixture, SizingHotZones) {
   // Line width 1: column 1's line is at 129, its zone 126..133; row 1's at 49.
   // Line width 10: column 1's line starts at 138, the zone is 138..148.
   const std::vector<Case> cases = {
-      {1, 126, 10, gsColSizing, 1, 129}, {1, 133, 10, gsColSizing, 1, 129}, {1, 125, 10, gsNormal, -1, 0},
-      {1, 134, 10, gsNormal, -1, 0},     {1, 129, 60, gsNormal, -1, 0},     {1, 10, 46, gsRowSizing, 1, 49},
-      {1, 10, 53, gsRowSizing, 1, 49},   {1, 10, 54, gsNormal, -1, 0},      {1, 10, 10, gsNormal, -1, 0},
-      {10, 137, 10, gsNormal, -1, 0},    {10, 138, 10, gsColSizing, 1, 138}, {10, 148, 10, gsColSizing, 1, 138},
+      {1, 126, 10, gsColSizing, 1, 129},  {1, 133, 10, gsColSizing, 1, 129},
+      {1, 125, 10, gsNormal, -1, 0},      {1, 134, 10, gsNormal, -1, 0},
+      {1, 129, 60, gsNormal, -1, 0},      {1, 10, 46, gsRowSizing, 1, 49},
+      {1, 10, 53, gsRowSizing, 1, 49},    {1, 10, 54, gsNormal, -1, 0},
+      {1, 10, 10, gsNormal, -1, 0},       {10, 137, 10, gsNormal, -1, 0},
+      {10, 138, 10, gsColSizing, 1, 138}, {10, 148, 10, gsColSizing, 1, 138},
       {10, 149, 10, gsNormal, -1, 0},
   };
   for (const auto& c : cases) {
@@ -527,10 +529,10 @@ TEST_F(GridMove, AutoScrollPeriodStaysBetween60And360) {
   };
   const int edge = i.ColAxis.DataAreaEnd;
   const std::vector<Case> cases = {
-      {edge + 11, 300, 360},        // just beyond the edge: slow
-      {edge + 400, 60, 62},         // far beyond it: about every 61 ms
+      {edge + 11, 300, 360},  // just beyond the edge: slow
+      {edge + 400, 60, 62},   // far beyond it: about every 61 ms
       {i.ColAxis.FixedEnd - 2, 60, 360},
-      {-100000, 60, 62},            // far off the screen: still a live timer
+      {-100000, 60, 62},  // far off the screen: still a live timer
   };
   for (const auto& c : cases) {
     cursor = {c.x, 10};

@@ -61,12 +61,12 @@ struct HitCase {
 // (399 - x: the pixel that shows logical pixel x).
 std::vector<HitCase> HitCases() {
   return {
-      {0, 4, {0, 0}},       {63, 28, {0, 0}},    {64, 28, {0, 0}},  // the line belongs to the cell before it
-      {65, 29, {1, 1}},     {129, 53, {1, 1}},   {130, 54, {2, 2}},
-      {334, 29, {5, 1}},    // the contra boundary pixel is still a scrollable column
-      {335, 29, {10, 1}},   // one beyond it is the contra column
-      {399, 29, {10, 1}},   {10, 3, {-1, -1}},  // above the top margin
-      {10, 500, {-1, -1}},                       // below every row: the column is dropped too
+      {0, 4, {0, 0}},      {63, 28, {0, 0}},  {64, 28, {0, 0}},  // the line belongs to the cell before it
+      {65, 29, {1, 1}},    {129, 53, {1, 1}}, {130, 54, {2, 2}},
+      {334, 29, {5, 1}},                       // the contra boundary pixel is still a scrollable column
+      {335, 29, {10, 1}},                      // one beyond it is the contra column
+      {399, 29, {10, 1}},  {10, 3, {-1, -1}},  // above the top margin
+      {10, 500, {-1, -1}},                     // below every row: the column is dropped too
   };
 }
 
@@ -82,14 +82,16 @@ std::vector<RectCase> RectCases() {
       {{1, 1, 1, 1}, false, {65, 25, 129, 49}},
       {{1, 1, 2, 2}, true, {65, 25, 195, 75}},
       {{0, 0, 0, 0}, false, {0, 0, 64, 24}},
-      {{6, 1, 6, 1}, false, {390, 25, 400, 49}},   // partly visible column ends at DataAreaEnd
-      {{6, 1, 9, 1}, false, {390, 25, 400, 49}},   // the range is cut after the partial column
-      {{8, 1, 9, 1}, false, {}},                   // wholly beyond the view
-      {{2, 1, 1, 1}, false, {}},                   // inverted
+      {{6, 1, 6, 1}, false, {390, 25, 400, 49}},  // partly visible column ends at DataAreaEnd
+      {{6, 1, 9, 1}, false, {390, 25, 400, 49}},  // the range is cut after the partial column
+      {{8, 1, 9, 1}, false, {}},                  // wholly beyond the view
+      {{2, 1, 1, 1}, false, {}},                  // inverted
   };
 }
 
-TRect Mirrored(const TRect& r) { return r.IsEmpty() ? r : TRect{400 - r.Right, r.Top, 400 - r.Left, r.Bottom}; }
+TRect Mirrored(const TRect& r) {
+  return r.IsEmpty() ? r : TRect{400 - r.Right, r.Top, 400 - r.Left, r.Bottom};
+}
 
 TEST_F(GridGeometry, HitTestTable) {
   g->SetContraColCount(1);
@@ -97,8 +99,7 @@ TEST_F(GridGeometry, HitTestTable) {
   g->OutBoundaryData()->SetTopIndent(4);
   // Contra column 10 takes 65 pixels and a separating line: ContraStart = 400 - 65 - 1.
   ASSERT_EQ(Info().ColAxis.ContraStart, 334);
-  for (const auto& c : HitCases())
-    EXPECT_EQ(g->MouseCoord(c.x, c.y), c.cell) << c.x << "," << c.y;
+  for (const auto& c : HitCases()) EXPECT_EQ(g->MouseCoord(c.x, c.y), c.cell) << c.x << "," << c.y;
   g->OutBoundaryData()->SetLeftIndent(10);
   EXPECT_EQ(g->MouseCoord(5, 40), (TGridCoord{-1, -1}));
   EXPECT_EQ(g->MouseCoord(10, 40), (TGridCoord{0, 1}));
@@ -109,8 +110,7 @@ TEST_F(GridGeometry, MirroredHitTestTable) {
   g->SetContraColCount(1);
   g->SetFrozenColCount(1);
   g->OutBoundaryData()->SetTopIndent(4);
-  for (const auto& c : HitCases())
-    EXPECT_EQ(g->MouseCoord(399 - c.x, c.y), c.cell) << c.x << "," << c.y;
+  for (const auto& c : HitCases()) EXPECT_EQ(g->MouseCoord(399 - c.x, c.y), c.cell) << c.x << "," << c.y;
   EXPECT_EQ(g->MouseCoord(400, 40), (TGridCoord{-1, -1})) << "beyond the leading edge";
   g->OutBoundaryData()->SetLeftIndent(10);
   EXPECT_EQ(g->MouseCoord(399 - 5, 40), (TGridCoord{-1, -1})) << "the margin is on the right";
@@ -138,7 +138,8 @@ TEST_F(GridGeometry, MirroredRangeRectangleTable) {
     EXPECT_EQ(g->CalcCellRangeRect(c.range, c.lines), Mirrored(c.rect))
         << c.range.Left << "," << c.range.Top << "-" << c.range.Right << "," << c.range.Bottom;
   g->ScrollDataUnclamped(5, 0);
-  EXPECT_EQ(g->CellBounds(1, 1), Mirrored({65, 25, 124, 49})) << "the scrolled-away part hides under the fixed area";
+  EXPECT_EQ(g->CellBounds(1, 1), Mirrored({65, 25, 124, 49}))
+      << "the scrolled-away part hides under the fixed area";
 }
 
 TEST_F(GridGeometry, SmoothOffsetHidesUnderTheFixedArea) {

@@ -16,7 +16,7 @@ using gridtest::TTestGrid;
 struct ResizeCase {
   TIntegerArray before;
   int index, amount, def;
-  TIntegerArray after;              // expected when no error
+  TIntegerArray after;               // expected when no error
   std::optional<std::string> error;  // expected refusal
 };
 
@@ -214,7 +214,8 @@ TEST_F(GridModel, StoredExtentsCompareWithAncestor) {
   ancestor.SetColWidths(1, 30);
   EXPECT_FALSE(g->ColWidthsStored(&ancestor));
   g->SetContraColCount(1);
-  EXPECT_EQ(g->WriteColWidths(), (std::vector<std::int32_t>{64, 30, 64, 64, 64})) << "contra lines are not written";
+  EXPECT_EQ(g->WriteColWidths(), (std::vector<std::int32_t>{64, 30, 64, 64, 64}))
+      << "contra lines are not written";
   TTestGrid reader(nullptr);
   reader.ReadColWidths(g->WriteColWidths());
   EXPECT_EQ(reader.ColWidths(1), 30);

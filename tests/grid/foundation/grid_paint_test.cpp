@@ -134,13 +134,14 @@ TEST_F(GridPaint, RightToLeftIsTheMirrorImage) {
   g->Repaint();
   h.ProcessEvents();
   const QImage rtl = g->Widget()->grab().toImage();
-    ASSERT_EQ(rtl.size(), ltr.size());
+  ASSERT_EQ(rtl.size(), ltr.size());
   const QImage flipped = ltr.mirrored(true, false);
   int differ = 0;
   for (int y = 0; y < rtl.height(); ++y)
     for (int x = 0; x < rtl.width(); ++x)
       if (rtl.pixel(x, y) != flipped.pixel(x, y) && differ++ < 8)
-        ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << rtl.pixel(x, y) << " vs " << flipped.pixel(x, y);
+        ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << rtl.pixel(x, y) << " vs "
+                      << flipped.pixel(x, y);
   EXPECT_EQ(differ, 0);
   // The cells are painted in their own left-to-right rectangles (the canvas mirrors).
   ASSERT_FALSE(g->painted.empty());
@@ -208,7 +209,8 @@ TEST_F(GridPaint, AnInvalidatedAreaRepaintsOnlyTheCellsInIt) {
     // Each in its logical rectangle: mirrored, the screen rectangle reflected.
     for (const auto& p : g->painted) {
       ui::TRect screen = g->CellBounds(p.col, p.row);
-      if (c.bidi == ui::bdRightToLeft) screen = {w - screen.Right, screen.Top, w - screen.Left, screen.Bottom};
+      if (c.bidi == ui::bdRightToLeft)
+        screen = {w - screen.Right, screen.Top, w - screen.Left, screen.Bottom};
       EXPECT_EQ(p.rect, screen) << p.col << "," << p.row;
     }
   }

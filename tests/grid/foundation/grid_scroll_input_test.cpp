@@ -60,7 +60,8 @@ class GridInput : public ::testing::Test {
     for (const auto& c : Cases) {
       g->MoveToCell(c.from.X, c.from.Y, true, true, true);
       h.Key(g, c.key, c.shift);
-      EXPECT_EQ(g->Current(), c.to) << g->TopRow() << " key " << c.key << " from " << c.from.X << "," << c.from.Y;
+      EXPECT_EQ(g->Current(), c.to) << g->TopRow() << " key " << c.key << " from " << c.from.X << ","
+                                    << c.from.Y;
     }
   }
 };
@@ -122,15 +123,15 @@ TEST_F(GridInput, CellStepScrollCodes) {
   g->FillDrawInfo(i);
   const int page = i.RowAxis.LastWholeCell - g->TopRow();
   RunScrollCases(SB_VERT, {
-      {SB_LINEDOWN, 0, 1, 2},
-      {SB_LINEUP, 0, 2, 1},
-      {SB_LINEUP, 0, 1, 1},  // clamped at the first scrollable row
-      {SB_PAGEDOWN, 0, 1, 1 + page},
-      {SB_BOTTOM, 0, 1, maxRow},
-      {SB_LINEDOWN, 0, maxRow, maxRow},  // clamped at the end
-      {SB_TOP, 0, maxRow, 1},
-      {SB_THUMBTRACK, 127, 1, 1},  // only with thumb tracking
-  });
+                              {SB_LINEDOWN, 0, 1, 2},
+                              {SB_LINEUP, 0, 2, 1},
+                              {SB_LINEUP, 0, 1, 1},  // clamped at the first scrollable row
+                              {SB_PAGEDOWN, 0, 1, 1 + page},
+                              {SB_BOTTOM, 0, 1, maxRow},
+                              {SB_LINEDOWN, 0, maxRow, maxRow},  // clamped at the end
+                              {SB_TOP, 0, maxRow, 1},
+                              {SB_THUMBTRACK, 127, 1, 1},  // only with thumb tracking
+                          });
   g->SetOptions(g->Options() + goThumbTracking);
   g->SetTopRow(1);
   Scroll(SB_HORZ, SB_THUMBTRACK, 127);
@@ -177,16 +178,16 @@ TEST_F(GridInput, MirroredCellStepBar) {
   g->FillDrawInfo(i);
   const int page = i.ColAxis.LastWholeCell - g->LeftCol();
   RunScrollCases(SB_HORZ, {
-      {SB_LINEUP, 0, 1, 2},
-      {SB_LINEDOWN, 0, 2, 1},
-      {SB_LINEDOWN, 0, 1, 1},  // clamped at the first scrollable column
-      {SB_PAGEUP, 0, 1, std::min(maxCol, 1 + page)},
-      {SB_LINEUP, 0, maxCol, maxCol},
-      {SB_THUMBPOSITION, 0, 1, maxCol},  // thumb at the left end: the last columns
-      {SB_THUMBPOSITION, 127, maxCol, 1},
-      {SB_BOTTOM, 0, 1, maxCol},
-      {SB_TOP, 0, maxCol, 1},
-  });
+                              {SB_LINEUP, 0, 1, 2},
+                              {SB_LINEDOWN, 0, 2, 1},
+                              {SB_LINEDOWN, 0, 1, 1},  // clamped at the first scrollable column
+                              {SB_PAGEUP, 0, 1, std::min(maxCol, 1 + page)},
+                              {SB_LINEUP, 0, maxCol, maxCol},
+                              {SB_THUMBPOSITION, 0, 1, maxCol},  // thumb at the left end: the last columns
+                              {SB_THUMBPOSITION, 127, maxCol, 1},
+                              {SB_BOTTOM, 0, 1, maxCol},
+                              {SB_TOP, 0, maxCol, 1},
+                          });
   g->SetLeftCol(maxCol);
   EXPECT_EQ(g->GetScrollPos(SB_HORZ), 0);
   // Through the bar itself: its left arrow, then a thumb dropped at the right end.
@@ -221,12 +222,10 @@ TEST_F(GridInput, MirroredSmoothBar) {
     int smooth;  // pixels scrolled past afterwards
   };
   const std::vector<Case> cases = {
-      {SB_LINEUP, 0, step},    // the left arrow goes on toward the last columns
-      {SB_LINEDOWN, 0, 0},
-      {SB_LINEDOWN, 0, 0},     // clamped at the start
-      {SB_THUMBPOSITION, 0, end},  // thumb at the left end: scrolled to the end
-      {SB_LINEUP, 0, end},
-      {SB_THUMBPOSITION, end - 30, 30},
+      {SB_LINEUP, 0, step},                             // the left arrow goes on toward the last columns
+      {SB_LINEDOWN, 0, 0},        {SB_LINEDOWN, 0, 0},  // clamped at the start
+      {SB_THUMBPOSITION, 0, end},                       // thumb at the left end: scrolled to the end
+      {SB_LINEUP, 0, end},        {SB_THUMBPOSITION, end - 30, 30},
       {SB_THUMBPOSITION, end, 0},
   };
   for (const auto& c : cases) {
@@ -253,7 +252,8 @@ TEST_F(GridInput, EverythingFitsGivesZeroPositions) {
 
 TEST_F(GridInput, WheelMovesTheCurrentRow) {
   auto wheel = [&](int delta) {
-    g->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, MakeLParam(50, 50));
+    g->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16,
+               MakeLParam(50, 50));
   };
   wheel(-WHEEL_DELTA);
   EXPECT_EQ(g->Row(), 2);
@@ -277,8 +277,8 @@ TEST_F(GridInput, KeyTable) {
       {VK_END, {ssCtrl}, {3, 5}, {9, 99}},
       {VK_HOME, {ssCtrl}, {9, 99}, {1, 1}},
       {VK_NEXT, {}, {1, 1}, {1, 1 + pageH}},
-      {VK_TAB, {}, {9, 4}, {1, 5}},           // wraps to the next row
-      {VK_TAB, {ssShift}, {1, 1}, {9, 99}},   // from the first cell to the last
+      {VK_TAB, {}, {9, 4}, {1, 5}},          // wraps to the next row
+      {VK_TAB, {ssShift}, {1, 1}, {9, 99}},  // from the first cell to the last
   });
   // Shift extends the selection: the anchor stays.
   g->MoveToCell(2, 2, true, true, true);

@@ -49,7 +49,8 @@ TEST(GridPlatformShims, ByteSetAndConversions) {
   EXPECT_TRUE(WideCharInByteSet(u'A', set));
   EXPECT_FALSE(WideCharInByteSet(u'B', set));
   EXPECT_TRUE(WideCharInByteSet(255, set));
-  for (char16_t c : {char16_t(256), char16_t(256 + 65), char16_t(0xFFFF)}) EXPECT_FALSE(WideCharInByteSet(c, set));
+  for (char16_t c : {char16_t(256), char16_t(256 + 65), char16_t(0xFFFF)})
+    EXPECT_FALSE(WideCharInByteSet(c, set));
   EXPECT_EQ(LParamToSmallPoint(SmallPointToLParam(-5, 300)), (ui::TPoint{-5, 300}));
   EXPECT_EQ(ZeroRect(), (ui::TRect{0, 0, 0, 0}));
   EXPECT_LT(CompareTextLocale(u"abc", u"ABD"), 0);

@@ -20,7 +20,8 @@ TEST(StorageInterceptors, RegisteringReplacesAndUnregisteringRemovesThePair) {
   RegisterInterceptorClass(ui::TCustomForm::StaticClassInfo(), InterceptorClassOf<TOtherInterceptor>());
   ASSERT_EQ(RegisteredInterceptors().size(), 1u);
   EXPECT_EQ(*RegisteredInterceptors()[0].Interceptor.Type, typeid(TOtherInterceptor));
-  UnregisterInterceptorClass(ui::TCustomForm::StaticClassInfo(), InterceptorClassOf<TFormStoragePropertyInterceptor>());
+  UnregisterInterceptorClass(ui::TCustomForm::StaticClassInfo(),
+                             InterceptorClassOf<TFormStoragePropertyInterceptor>());
   EXPECT_EQ(RegisteredInterceptors().size(), 1u) << "only the exact pair is removed";
   UnregisterInterceptorClass(ui::TCustomForm::StaticClassInfo(), InterceptorClassOf<TOtherInterceptor>());
   EXPECT_TRUE(RegisteredInterceptors().empty());

@@ -103,7 +103,9 @@ TEST_F(ExportTest, TextWritersGiveTheSameBytesWithAndWithoutCellHandlers) {
   for (TDBGridExExportClass writer : writers) {
     const std::string plain = Export(writer);
     int calls = 0;
-    grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) { ++calls; };
+    grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+      ++calls;
+    };
     const std::string looked = Export(writer);
     grid->OnGetCellParams = nullptr;
     EXPECT_EQ(calls, 4 * 5);
@@ -277,9 +279,11 @@ std::vector<std::u16string> RtfCells(const std::string& Rtf) {
 TEST_F(RtfExportTest, ReadersGetTheCellsBack) {
   const std::u16string chineseThenAscii = rtl::U("中文abc");
   const std::u16string beyondSixteenBits = rtl::U("\U0001F600x\U00020BB7y");
-  Prepare({Variant(u"C:\\temp\\new"), Variant(u"a}b{c"), Variant(chineseThenAscii), Variant(beyondSixteenBits)});
+  Prepare(
+      {Variant(u"C:\\temp\\new"), Variant(u"a}b{c"), Variant(chineseThenAscii), Variant(beyondSixteenBits)});
   const std::string rtf = Export(ExportClassOf<TDBGridExExportAsRTF>);
-  EXPECT_EQ(RtfCells(rtf), (std::vector<std::u16string>{u"C:\\temp\\new", u"a}b{c", chineseThenAscii, beyondSixteenBits}));
+  EXPECT_EQ(RtfCells(rtf),
+            (std::vector<std::u16string>{u"C:\\temp\\new", u"a}b{c", chineseThenAscii, beyondSixteenBits}));
 
   if (!HasTool("unrtf")) GTEST_SKIP() << "unrtf is not installed (scripts/setup installs it)";
   TempDir dir;

@@ -36,12 +36,12 @@ class TLook : public TPersistent {
 };
 
 const TClassInfo& TLook::StaticClassInfo() {
-  static const TClassInfo info = TClassBuilder<TLook>("TLook", &TPersistent::StaticClassInfo())
-                                     .Integer("Size", &TLook::Size, &TLook::SetSize, 3)
-                                     .Str("Face", &TLook::Face, &TLook::SetFace)
-                                     .Set("Style", "TLookStyles", {"lsBold", "lsItalic", "lsWide"}, &TLook::Style,
-                                          &TLook::SetStyle)
-                                     .Build();
+  static const TClassInfo info =
+      TClassBuilder<TLook>("TLook", &TPersistent::StaticClassInfo())
+          .Integer("Size", &TLook::Size, &TLook::SetSize, 3)
+          .Str("Face", &TLook::Face, &TLook::SetFace)
+          .Set("Style", "TLookStyles", {"lsBold", "lsItalic", "lsWide"}, &TLook::Style, &TLook::SetStyle)
+          .Build();
   return info;
 }
 
@@ -310,13 +310,13 @@ TEST(ComponentStream, SmallCasesHaveTheirExactBytes) {
   s.SetVisible(false);
   s.SetScale(1.5);
   s.SetTag(-1);
-  EXPECT_EQ(Bytes(&s), "TPF0" + Short("TSmall") + Short("S1") +                            // header
-                           Short("Tag") + S({vaInt8, 0xFF}) +                             // inherited first
-                           Short("Width") + S({vaInt16, 0x2C, 0x01}) +                    // 300
-                           Short("Caption") + S({vaString}) + Short("Hi") +               //
-                           Short("Visible") + S({vaFalse}) +                              //
+  EXPECT_EQ(Bytes(&s), "TPF0" + Short("TSmall") + Short("S1") +              // header
+                           Short("Tag") + S({vaInt8, 0xFF}) +                // inherited first
+                           Short("Width") + S({vaInt16, 0x2C, 0x01}) +       // 300
+                           Short("Caption") + S({vaString}) + Short("Hi") +  //
+                           Short("Visible") + S({vaFalse}) +                 //
                            Short("Scale") + S({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F}) +
-                           S({0, 0}));                                                    // ends
+                           S({0, 0}));  // ends
 }
 
 TEST(ComponentStream, IntegersTakeTheSmallestTagAndStringsTheirForm) {
@@ -324,9 +324,9 @@ TEST(ComponentStream, IntegersTakeTheSmallestTagAndStringsTheirForm) {
     std::int64_t value;
     TValueType tag;
   };
-  for (Case k : {Case{-128, vaInt8}, Case{127, vaInt8}, Case{128, vaInt16}, Case{-129, vaInt16},
-                 Case{40000, vaInt32}, Case{-2147483648LL, vaInt32}, Case{2147483648LL, vaInt64},
-                 Case{INT64_MIN, vaInt64}}) {
+  for (Case k :
+       {Case{-128, vaInt8}, Case{127, vaInt8}, Case{128, vaInt16}, Case{-129, vaInt16}, Case{40000, vaInt32},
+        Case{-2147483648LL, vaInt32}, Case{2147483648LL, vaInt64}, Case{INT64_MIN, vaInt64}}) {
     TThing t, back;
     t.SetHuge(k.value);
     std::string bytes = Bytes(&t);
@@ -342,8 +342,9 @@ TEST(ComponentStream, IntegersTakeTheSmallestTagAndStringsTheirForm) {
     String value;
     TValueType tag;
   };
-  for (const Text& k : {Text{u"plain", vaString}, Text{String(300, u'x'), vaLString}, Text{u"Axis 第1", vaUTF8String},
-                        Text{u"第1轴", vaWString}, Text{String(u"a\xD800z"), vaWString}}) {
+  for (const Text& k :
+       {Text{u"plain", vaString}, Text{String(300, u'x'), vaLString}, Text{u"Axis 第1", vaUTF8String},
+        Text{u"第1轴", vaWString}, Text{String(u"a\xD800z"), vaWString}}) {
     TThing t, back;
     t.SetTitle(k.value);
     std::string bytes = Bytes(&t);
@@ -398,8 +399,8 @@ TEST(ComponentStream, RoundTripKeepsEveryKindOfProperty) {
 TEST(ComponentStream, DefaultsAreLeftOutAndReadingReplacesCollections) {
   TThing t;
   std::string bytes = Bytes(&t);
-  for (const char* absent : {"Count", "Huge", "Flag", "Mode", "Ratio", "Step", "When", "Title", "Extra", "Look.Size",
-                             "Look.Face", "Items", "Lines", "Link", "Secret", "Tag"})
+  for (const char* absent : {"Count", "Huge", "Flag", "Mode", "Ratio", "Step", "When", "Title", "Extra",
+                             "Look.Size", "Look.Face", "Items", "Lines", "Link", "Secret", "Tag"})
     EXPECT_EQ(bytes.find(Short(absent)), std::string::npos) << absent;
   // No default declared: written as they are.
   for (const char* present : {"Big", "Letter", "Options", "Look.Style"})
@@ -452,7 +453,8 @@ TEST(ComponentStream, ReferencesResolveThroughTheRootOrTheCallersLookup) {
   EXPECT_EQ(peerBytes.find(Short("Peer")), std::string::npos);
   TComponent* notAThing = new TComponent(&holder);
   notAThing->SetName(u"P");
-  std::string hostile = "TPF0" + Short("TThing") + S({0}) + Short("Peer") + S({vaIdent}) + Short("P") + S({0, 0});
+  std::string hostile =
+      "TPF0" + Short("TThing") + S({0}) + Short("Peer") + S({vaIdent}) + Short("P") + S({0, 0});
   holder.SetPeer(&peer);
   EXPECT_THROW(ReadBytes(hostile, &holder), rtl::EReadError);
   EXPECT_EQ(holder.Peer(), &peer);
@@ -487,9 +489,11 @@ TEST(ComponentStream, DamagedStreamsRaiseTheReadError) {
       {"unknown tag", head + prop("Count", S({0x7F, 1})) + end},
       {"integer where text goes", head + prop("Title", S({vaInt8, 1})) + end},
       {"text where an integer goes", head + prop("Count", S({vaString}) + Short("1")) + end},
-      {"long text beyond the stream", head + prop("Title", S({vaLString, 0xFF, 0xFF, 0xFF, 0x7F}) + "ab") + end},
+      {"long text beyond the stream",
+       head + prop("Title", S({vaLString, 0xFF, 0xFF, 0xFF, 0x7F}) + "ab") + end},
       {"negative length", head + prop("Title", S({vaUTF8String, 0xFF, 0xFF, 0xFF, 0xFF})) + end},
-      {"wide text beyond the stream", head + prop("Title", S({vaWString, 0x00, 0x00, 0x00, 0x40}) + "ab") + end},
+      {"wide text beyond the stream",
+       head + prop("Title", S({vaWString, 0x00, 0x00, 0x00, 0x40}) + "ab") + end},
       {"unknown property", head + prop("Colour", S({vaInt8, 1})) + end},
       {"unknown nested property", head + prop("Look.Weight", S({vaInt8, 1})) + end},
       {"path through a reference", head + prop("Link.Name", S({vaString}) + Short("X")) + end},
@@ -499,7 +503,8 @@ TEST(ComponentStream, DamagedStreamsRaiseTheReadError) {
       {"unknown set element", head + prop("Options", S({vaSet}) + Short("opZ") + S({0})) + end},
       {"integer beyond 32 bits", head + prop("Count", S({vaInt64, 0, 0, 0, 0, 1, 0, 0, 0})) + end},
       {"two letters for a character", head + prop("Letter", S({vaString}) + Short("ab")) + end},
-      {"extended beyond a double", head + prop("Ratio", S({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFE, 0x7F})) + end},
+      {"extended beyond a double",
+       head + prop("Ratio", S({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFE, 0x7F})) + end},
       {"collection for a plain object", head + prop("Look", S({vaCollection, 0})) + end},
       {"item without its list", head + prop("Items", S({vaCollection, vaInt8})) + end},
       {"child component", head + S({0}) + Short("TThing") + Short("Kid") + end + S({0})},
@@ -527,7 +532,8 @@ TEST(ComponentStream, FlagPrefixAndOtherNumberFormsAreRead) {
   TThing back;
   // Inherited and child-position flags before the class name, the ratio as a double, 8-bit text.
   std::string bytes = "TPF0" + S({0xF2, vaInt8, 3}) + Short("TThing") + S({0}) + Short("Ratio") +
-                      S({vaDouble, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}) + Short("Step") + S({vaInt8, 4}) + S({0, 0});
+                      S({vaDouble, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}) + Short("Step") + S({vaInt8, 4}) +
+                      S({0, 0});
   ReadBytes(bytes, &back);
   EXPECT_EQ(back.Ratio(), 1.5);
   EXPECT_EQ(back.Step(), 4.0);
@@ -559,9 +565,9 @@ TEST(ComponentStream, ChildrenFollowTheirParentsPropertiesAndComeBackInPlace) {
   kid->SetName(u"K");
   kid->SetSize(1);
   one.held = {kid};
-  EXPECT_EQ(Bytes(&one), "TPF0" + Short("TBox") + S({0, 0}) +                    // root, no properties
+  EXPECT_EQ(Bytes(&one), "TPF0" + Short("TBox") + S({0, 0}) +  // root, no properties
                              Short("TBox") + Short("K") + Short("Size") + S({vaInt8, 1, 0}) +  // child
-                             S({0}) + S({0}));                                     // its children, the root's
+                             S({0}) + S({0}));  // its children, the root's
 
   BoxTree tree;
   const std::string bytes = Bytes(&tree.root);
@@ -606,8 +612,8 @@ TEST(ComponentStream, HooksSupplyTheComponentsChildrenAreReadInto) {
 
   // A child stored as inherited is looked for among its parent's children,
   // then asked for; nothing is made for it.
-  const std::string inherited = "TPF0" + Short("TBox") + S({0, 0}) + S({0xF1}) + Short("TBox") + Short("Kept") +
-                                Short("Size") + S({vaInt8, 7, 0, 0, 0});
+  const std::string inherited = "TPF0" + Short("TBox") + S({0, 0}) + S({0xF1}) + Short("TBox") +
+                                Short("Kept") + Short("Size") + S({vaInt8, 7, 0, 0, 0});
   TBox parent;
   TBox* kept = new TBox(&parent);
   kept->SetName(u"KEPT");
@@ -651,12 +657,14 @@ TEST(ComponentStream, AFaultInAChildLeavesNoHalfMadeComponents) {
   };
   const Case cases[] = {
       {"unknown class", head + child("TNoSuchBox", "X", "") + S({0, 0}), 0},
-      {"unknown property in a child", head + child("TBox", "X", Short("Colour") + S({vaInt8, 1})) + S({0, 0}), 0},
-      {"fault in a grandchild",
-       head + Short("TBox") + Short("X") + S({0}) + child("TBox", "Y", Short("Size") + S({vaString}) + Short("1")) +
-           S({0, 0, 0}),
+      {"unknown property in a child", head + child("TBox", "X", Short("Colour") + S({vaInt8, 1})) + S({0, 0}),
        0},
-      {"child name taken twice", head + child("TBox", "X", "") + S({0}) + child("TBox", "X", "") + S({0, 0}), 1},
+      {"fault in a grandchild",
+       head + Short("TBox") + Short("X") + S({0}) +
+           child("TBox", "Y", Short("Size") + S({vaString}) + Short("1")) + S({0, 0, 0}),
+       0},
+      {"child name taken twice", head + child("TBox", "X", "") + S({0}) + child("TBox", "X", "") + S({0, 0}),
+       1},
       {"invalid child name", head + child("TBox", "9x", "") + S({0, 0}), 0},
       {"cut after a child", head + child("TBox", "X", "") + S({0}), 1},
       {"children nested beyond the limit", deep, 0},

@@ -180,24 +180,44 @@ TEST_F(Linked, WindowStaysConsistentUnderRandomWork) {
     int op = static_cast<int>(rng() % 8);
     if (model.empty()) op = 5;
     switch (op) {
-      case 0: case 1: {
+      case 0:
+      case 1: {
         int d = static_cast<int>(rng() % 9) - 4;
         int target = std::clamp(cur + d, 0, static_cast<int>(model.size()) - 1);
         EXPECT_EQ(ds.MoveBy(d), target - cur);
         cur = target;
         break;
       }
-      case 2: ds.First(); cur = 0; break;
-      case 3: ds.Last(); cur = static_cast<int>(model.size()) - 1; break;
-      case 4: ds.Insert(); ds.FieldByName(u"N")->SetAsInteger(next); ds.Post();
-        model.insert(model.begin() + cur, next++); break;
-      case 5: ds.Append(); ds.FieldByName(u"N")->SetAsInteger(next); ds.Post();
-        model.push_back(next++); cur = static_cast<int>(model.size()) - 1; break;
-      case 6: ds.Delete(); model.erase(model.begin() + cur);
+      case 2:
+        ds.First();
+        cur = 0;
+        break;
+      case 3:
+        ds.Last();
+        cur = static_cast<int>(model.size()) - 1;
+        break;
+      case 4:
+        ds.Insert();
+        ds.FieldByName(u"N")->SetAsInteger(next);
+        ds.Post();
+        model.insert(model.begin() + cur, next++);
+        break;
+      case 5:
+        ds.Append();
+        ds.FieldByName(u"N")->SetAsInteger(next);
+        ds.Post();
+        model.push_back(next++);
+        cur = static_cast<int>(model.size()) - 1;
+        break;
+      case 6:
+        ds.Delete();
+        model.erase(model.begin() + cur);
         if (cur >= static_cast<int>(model.size())) cur = static_cast<int>(model.size()) - 1;
         if (cur < 0) cur = 0;
         break;
-      case 7: link.SetBufferCount(1 + static_cast<int>(rng() % 6)); break;
+      case 7:
+        link.SetBufferCount(1 + static_cast<int>(rng() % 6));
+        break;
     }
     if (model.empty()) {
       EXPECT_EQ(link.RecordCount(), 0);

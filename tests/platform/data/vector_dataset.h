@@ -22,7 +22,10 @@ class TVectorDataSet : public TDataSet {
 
   explicit TVectorDataSet(ui::TComponent* AOwner = nullptr) : TDataSet(AOwner) {}
   ~TVectorDataSet() override {
-    try { Close(); } catch (...) {}
+    try {
+      Close();
+    } catch (...) {
+    }
   }
 
   std::vector<Rec> recs;
@@ -78,16 +81,17 @@ class TVectorDataSet : public TDataSet {
   }
 
   void PutFieldData(TField* Field, const void* Src) override {
-    if (!IsEditMode(State()) && State() != dsCalcFields)
-      DatabaseError(u"Dataset not in edit or insert mode");
+    if (!IsEditMode(State()) && State() != dsCalcFields) DatabaseError(u"Dataset not in edit or insert mode");
     bool data = Field->FieldKind() == fkData;
     if (data && State() == dsCalcFields) DatabaseError(u"Dataset not in edit or insert mode");
     if (data && Field->ReadOnly()) DatabaseErrorFmt(u"Field '%s' cannot be modified", Field->DisplayName());
     if (data) Field->Validate(Src);
     std::uint8_t* slot = SlotOf(Field, StateBuffer());
     slot[0] = Src ? 1 : 0;
-    if (Src) std::memcpy(slot + 1, Src, static_cast<std::size_t>(Field->DataSize()));
-    else std::memset(slot + 1, 0, static_cast<std::size_t>(Field->DataSize()));
+    if (Src)
+      std::memcpy(slot + 1, Src, static_cast<std::size_t>(Field->DataSize()));
+    else
+      std::memset(slot + 1, 0, static_cast<std::size_t>(Field->DataSize()));
     if (State() != dsCalcFields) DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(Field));
   }
 
@@ -137,12 +141,22 @@ class TVectorDataSet : public TDataSet {
         if (pos < 0 || pos >= n || !Passes(pos)) r = grError;
         break;
       case gmNext:
-        do { ++pos; } while (pos < n && !Passes(pos));
-        if (pos >= n) { pos = n; r = grEOF; }
+        do {
+          ++pos;
+        } while (pos < n && !Passes(pos));
+        if (pos >= n) {
+          pos = n;
+          r = grEOF;
+        }
         break;
       case gmPrior:
-        do { --pos; } while (pos >= 0 && !Passes(pos));
-        if (pos < 0) { pos = -1; r = grBOF; }
+        do {
+          --pos;
+        } while (pos >= 0 && !Passes(pos));
+        if (pos < 0) {
+          pos = -1;
+          r = grBOF;
+        }
         break;
     }
     if (r == grOK) {
@@ -155,8 +169,12 @@ class TVectorDataSet : public TDataSet {
   }
   void ReadBufferBookmark(TRecordBuffer b, void* d) const override { std::memcpy(d, b + bmOfs_, 4); }
   void WriteBufferBookmark(TRecordBuffer b, const void* d) override { std::memcpy(b + bmOfs_, d, 4); }
-  TBookmarkFlag ReadBufferBookmarkFlag(TRecordBuffer b) const override { return static_cast<TBookmarkFlag>(b[bmOfs_ + 4]); }
-  void WriteBufferBookmarkFlag(TRecordBuffer b, TBookmarkFlag f) override { b[bmOfs_ + 4] = static_cast<std::uint8_t>(f); }
+  TBookmarkFlag ReadBufferBookmarkFlag(TRecordBuffer b) const override {
+    return static_cast<TBookmarkFlag>(b[bmOfs_ + 4]);
+  }
+  void WriteBufferBookmarkFlag(TRecordBuffer b, TBookmarkFlag f) override {
+    b[bmOfs_ + 4] = static_cast<std::uint8_t>(f);
+  }
   void GotoBookmarkRecord(const std::uint8_t* bm) override {
     int i = IndexOfId(IdOf(bm));
     if (i >= 0) pos = i;
@@ -176,8 +194,10 @@ class TVectorDataSet : public TDataSet {
   void PostRecordBuffer() override {
     TDataSet::PostRecordBuffer();
     TRecordBuffer b = ActiveBuffer();
-    if (State() == dsEdit) std::memcpy(recs.at(static_cast<std::size_t>(pos)).data.data(), b, static_cast<std::size_t>(recSize_));
-    else AddRecordFromBuffer(b, false);
+    if (State() == dsEdit)
+      std::memcpy(recs.at(static_cast<std::size_t>(pos)).data.data(), b, static_cast<std::size_t>(recSize_));
+    else
+      AddRecordFromBuffer(b, false);
   }
   void DeleteCurrentRecord() override {
     recs.erase(recs.begin() + pos);
@@ -216,11 +236,17 @@ class TVectorDataSet : public TDataSet {
   }
   TRecordBuffer StateBuffer() const {
     switch (State()) {
-      case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
-      case dsEdit: case dsInsert: return ActiveBuffer();
-      case dsCalcFields: return CalcBuffer();
-      case dsFilter: return SpareBuffer();
-      default: return nullptr;
+      case dsBrowse:
+        return IsEmpty() ? nullptr : ActiveBuffer();
+      case dsEdit:
+      case dsInsert:
+        return ActiveBuffer();
+      case dsCalcFields:
+        return CalcBuffer();
+      case dsFilter:
+        return SpareBuffer();
+      default:
+        return nullptr;
     }
   }
   std::uint8_t* SlotOf(TField* f, TRecordBuffer b) const {

@@ -37,12 +37,21 @@ TEST(Convert, StrToIntForms) {
     bool ok;
     std::int32_t value;
   } cases[] = {
-      {u"42", true, 42},          {u"  -17", true, -17},       {u"+5", true, 5},
-      {u"$FF", true, 255},        {u"0x1F", true, 31},         {u"0X1f", true, 31},
-      {u"$FFFFFFFF", true, -1},   {u"2147483647", true, 2147483647},
+      {u"42", true, 42},
+      {u"  -17", true, -17},
+      {u"+5", true, 5},
+      {u"$FF", true, 255},
+      {u"0x1F", true, 31},
+      {u"0X1f", true, 31},
+      {u"$FFFFFFFF", true, -1},
+      {u"2147483647", true, 2147483647},
       {u"-2147483648", true, INT32_MIN},
-      {u"2147483648", false, 0},  {u"12 ", false, 0},          {u"", false, 0},
-      {u"1.5", false, 0},         {u"abc", false, 0},          {u"$", false, 0},
+      {u"2147483648", false, 0},
+      {u"12 ", false, 0},
+      {u"", false, 0},
+      {u"1.5", false, 0},
+      {u"abc", false, 0},
+      {u"$", false, 0},
       {u"$100000000", false, 0},
   };
   for (const auto& c : cases) {
@@ -67,17 +76,12 @@ TEST(Convert, StrToFloatUnderBothSeparators) {
     bool okDot, okComma;
     double value;
   } cases[] = {
-      {u"1.5", true, true, 1.5},       // '.' is accepted everywhere
-      {u"1,5", false, true, 1.5},
-      {u" -2.25e3 ", true, true, -2250},
-      {u"1e-400", true, true, 0.0},
-      {u".5", true, true, 0.5},
-      {u"7.", true, true, 7.0},
-      {u"1,000.5", false, false, 0},   // no grouping on input
-      {u"1e", false, false, 0},
-      {u"1e999", false, false, 0},
-      {u"", false, false, 0},
-      {u"abc", false, false, 0},
+      {u"1.5", true, true, 1.5},  // '.' is accepted everywhere
+      {u"1,5", false, true, 1.5},   {u" -2.25e3 ", true, true, -2250},
+      {u"1e-400", true, true, 0.0}, {u".5", true, true, 0.5},
+      {u"7.", true, true, 7.0},     {u"1,000.5", false, false, 0},  // no grouping on input
+      {u"1e", false, false, 0},     {u"1e999", false, false, 0},
+      {u"", false, false, 0},       {u"abc", false, false, 0},
   };
   for (const auto& c : cases) {
     double v = -1;
@@ -135,7 +139,7 @@ TEST(Convert, FormatFloatPatterns) {
       {u",0.##", 1234567.891, u"1,234,567.89", u"1.234.567,89"},
       {u",0.##", 12.5, u"12.5", u"12,5"},
       {u",0.##", 12, u"12", u"12"},
-      {u"0.00", 1.005, u"1.01", u"1,01"},       // halves away from zero, decimal view
+      {u"0.00", 1.005, u"1.01", u"1,01"},  // halves away from zero, decimal view
       {u"0.00", 2.675, u"2.68", u"2,68"},
       {u"#.##", 0.5, u".5", u",5"},
       {u"000", 7, u"007", u"007"},
@@ -168,7 +172,7 @@ TEST(Convert, RoundHalfToEvenAndMulDiv) {
   for (const auto& c : cases) EXPECT_EQ(Round(c.v), c.r) << c.v;
   EXPECT_THROW(Round(std::nan("")), EInvalidOp);
   EXPECT_THROW(Round(1e30), EInvalidOp);
-  EXPECT_EQ(MulDiv(10, 3, 4), 8);     // 7.5 -> 8
+  EXPECT_EQ(MulDiv(10, 3, 4), 8);  // 7.5 -> 8
   EXPECT_EQ(MulDiv(-10, 3, 4), -8);
   EXPECT_EQ(MulDiv(5, 5, 0), -1);
   EXPECT_EQ(MulDiv(INT32_MAX, 4, 2), -1);

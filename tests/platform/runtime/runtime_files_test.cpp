@@ -11,9 +11,9 @@
 
 using namespace rtl;
 using rtl_test::Bytes;
+using rtl_test::TempDir;
 using ui::TDuplicates;
 using ui::TStringList;
-using rtl_test::TempDir;
 
 namespace {
 
@@ -165,7 +165,9 @@ TEST(StringList, FilesAreEightBitWithCrLf) {
   l.Add(U("第1轴,Rel"));
   l.Add(u"end");
   l.SaveToFile(file);
-  EXPECT_EQ(Bytes(file), "\xB5\xDA" "1\xD6\xE1,Rel\r\nend\r\n");
+  EXPECT_EQ(Bytes(file),
+            "\xB5\xDA"
+            "1\xD6\xE1,Rel\r\nend\r\n");
   TStringList back;
   back.LoadFromFile(file);
   EXPECT_EQ(back.Text(), l.Text());

@@ -24,7 +24,8 @@ TEST(LastError, ErrnoMapAndTexts) {
       {EINVAL, 87, "The parameter is incorrect."},
       {ENOTTY, 1, "Incorrect function."},
       {EIO, 1117, "The request could not be performed because of an I/O device error."},
-      {EINTR, 995, "The I/O operation has been aborted because of either a thread exit or an application request."},
+      {EINTR, 995,
+       "The I/O operation has been aborted because of either a thread exit or an application request."},
       {ECONNREFUSED, 10061, "No connection could be made because the target machine actively refused it."},
       {EDOM, 31, "A device attached to the system is not functioning."},
   };

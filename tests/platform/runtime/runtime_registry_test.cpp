@@ -36,7 +36,8 @@ String Describe(HKEY key, const String& name) {
   std::uint32_t size = static_cast<std::uint32_t>(buf.size()), type = 0;
   const LONG rc = RegQueryValueEx(key, name, &type, buf.data(), &size);
   if (rc != ERROR_SUCCESS) return u"<rc " + Utf8ToString(std::to_string(rc)) + u">";
-  if (type == REG_DWORD) return u"dword:" + Utf8ToString(std::to_string(buf[0] | buf[1] << 8 | buf[2] << 16 | buf[3] << 24));
+  if (type == REG_DWORD)
+    return u"dword:" + Utf8ToString(std::to_string(buf[0] | buf[1] << 8 | buf[2] << 16 | buf[3] << 24));
   return String(reinterpret_cast<const char16_t*>(buf.data()), size / 2 - 1);
 }
 
@@ -52,12 +53,15 @@ String ReadSz(HKEY key, const String& name) {
 TEST_F(Registry, StoreRoundTripAcrossHandles) {
   HKEY key;
   std::uint32_t disp = 0;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"\\Software\\Temp\\Demo", KEY_ALL_ACCESS, &key, &disp), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"\\Software\\Temp\\Demo", KEY_ALL_ACCESS, &key, &disp),
+            ERROR_SUCCESS);
   EXPECT_EQ(disp, REG_CREATED_NEW_KEY);
   const auto text = Sz(U("COM1 串口 = [x]"));
-  ASSERT_EQ(RegSetValueEx(key, u"Port", REG_SZ, text.data(), static_cast<std::uint32_t>(text.size())), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, u"Port", REG_SZ, text.data(), static_cast<std::uint32_t>(text.size())),
+            ERROR_SUCCESS);
   const std::uint32_t baud = 115200;
-  ASSERT_EQ(RegSetValueEx(key, u"BaudRate", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&baud), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, u"BaudRate", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&baud), 4),
+            ERROR_SUCCESS);
   const std::uint8_t bin[] = {0, 1, 0xFE};
   ASSERT_EQ(RegSetValueEx(key, u"", REG_BINARY, bin, 3), ERROR_SUCCESS);
   RegCloseKey(key);
@@ -67,7 +71,8 @@ TEST_F(Registry, StoreRoundTripAcrossHandles) {
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"software\\TEMP\\demo", 0, KEY_READ, &ro), ERROR_SUCCESS);
   EXPECT_EQ(ReadSz(ro, u"PORT"), U("COM1 串口 = [x]"));
   std::uint32_t type = 0, dw = 0, size = 4;
-  EXPECT_EQ(RegQueryValueEx(ro, u"baudrate", &type, reinterpret_cast<std::uint8_t*>(&dw), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(ro, u"baudrate", &type, reinterpret_cast<std::uint8_t*>(&dw), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(dw, 115200u);
   std::uint8_t small[2];
@@ -76,7 +81,8 @@ TEST_F(Registry, StoreRoundTripAcrossHandles) {
   EXPECT_EQ(size, 3u);
   EXPECT_EQ(RegQueryValueEx(ro, u"Missing", &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
   // A read-only handle refuses writes.
-  EXPECT_EQ(RegSetValueEx(ro, u"X", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&dw), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueEx(ro, u"X", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&dw), 4),
+            ERROR_ACCESS_DENIED);
 
   // Enumeration of values and keys ends with 259; case of creation is kept.
   char16_t name[64];
@@ -104,7 +110,8 @@ TEST_F(Registry, StoreRoundTripAcrossHandles) {
 TEST_F(Registry, SerialCommListsSystemPortsAndStoredTestEntries) {
   RegistryTestAddSerialPort(u"pts7", u"/dev/pts/7");
   HKEY key;
-  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   std::vector<String> names, data;
   for (std::uint32_t i = 0;; ++i) {
     char16_t name[256];
@@ -129,7 +136,8 @@ TEST_F(Registry, SerialCommListsSystemPortsAndStoredTestEntries) {
   EXPECT_EQ(RegSetValueEx(key, u"x", REG_BINARY, &x, 1), ERROR_ACCESS_DENIED);
   RegCloseKey(key);
   RegistryTestClearSerialPorts();
-  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   std::uint32_t values = 99;
   ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(values, data.size() - 1);
@@ -143,7 +151,8 @@ TEST_F(Registry, SerialCommListsTheSimulatorPortOfThisRun) {
   const auto simulatorEntries = [] {
     std::vector<String> found;
     HKEY key;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
     for (std::uint32_t i = 0;; ++i) {
       char16_t name[256];
       std::uint8_t buf[256];
@@ -175,23 +184,27 @@ TEST_F(Registry, SerialCommListsTheSimulatorPortOfThisRun) {
   RegistryTestClearSerialPorts();
   ::unsetenv("JQSIM_SERIAL_PORT");
   EXPECT_TRUE(simulatorEntries().empty());
-  EXPECT_EQ(rtl_test::Bytes(Utf8ToString(tmp_.path() + "/HKEY_LOCAL_MACHINE.reg")).find("pts/9"), std::string::npos);
+  EXPECT_EQ(rtl_test::Bytes(Utf8ToString(tmp_.path() + "/HKEY_LOCAL_MACHINE.reg")).find("pts/9"),
+            std::string::npos);
 }
 
 // A store file that is there but cannot be read must not be replaced by a
 // store holding only the change: the call fails and the file stays whole.
 TEST_F(Registry, UnreadableStoreIsNotReplaced) {
   HKEY key;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"\\Software\\Kept", KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"\\Software\\Kept", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_SUCCESS);
   const auto text = Sz(u"value");
-  ASSERT_EQ(RegSetValueEx(key, u"Name", REG_SZ, text.data(), static_cast<std::uint32_t>(text.size())), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, u"Name", REG_SZ, text.data(), static_cast<std::uint32_t>(text.size())),
+            ERROR_SUCCESS);
   RegCloseKey(key);
   const std::string file = tmp_.path() + "/HKEY_CURRENT_USER.reg";
   const std::string before = rtl_test::Bytes(Utf8ToString(file));
   ASSERT_FALSE(before.empty());
   const int rc = rtl_test::RunWithUnreadableFile(tmp_.path(), file, [] {
     HKEY other;
-    return static_cast<int>(RegCreateKeyEx(HKEY_CURRENT_USER, u"\\Software\\Other", KEY_ALL_ACCESS, &other, nullptr));
+    return static_cast<int>(
+        RegCreateKeyEx(HKEY_CURRENT_USER, u"\\Software\\Other", KEY_ALL_ACCESS, &other, nullptr));
   });
   EXPECT_EQ(rc, ERROR_ACCESS_DENIED);
   EXPECT_EQ(rtl_test::Bytes(Utf8ToString(file)), before);
@@ -202,7 +215,9 @@ TEST_F(Registry, UnreadableStoreIsNotReplaced) {
 // the same length) is seen by the next query.
 TEST_F(Registry, QueriesSeeEveryChangeOfTheFile) {
   const std::string file = tmp_.path() + "/HKEY_CURRENT_USER.reg";
-  const auto write = [&](const std::string& bytes) { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; };
+  const auto write = [&](const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
   write("[Software\\A]\nX=sz:one\nY=dword:00000001\n");
   HKEY key;
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\A", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -221,7 +236,8 @@ TEST_F(Registry, QueriesSeeEveryChangeOfTheFile) {
   const std::uint32_t three = 3;
   HKEY writable;
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\A", 0, KEY_ALL_ACCESS, &writable), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(writable, u"Y", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&three), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(writable, u"Y", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&three), 4),
+            ERROR_SUCCESS);
   EXPECT_EQ(Describe(key, u"Y"), u"dword:3");
   RegCloseKey(writable);
   RegCloseKey(key);
@@ -245,36 +261,79 @@ struct HostileStore {
 // Every byte a change does not concern survives it, whatever the store file
 // holds; or the change is refused and nothing changes.
 TEST_F(Registry, HostileStoreFilesKeepEveryUntouchedByte) {
-  const std::string gbk = "\xB5\xDA" "1\xD6\xE1", utf = "第1轴", added = "New=dword:00000007";
+  const std::string gbk =
+                        "\xB5\xDA"
+                        "1\xD6\xE1",
+                    utf = "第1轴", added = "New=dword:00000007";
   std::string big = "[Software\\Big]\n";
   big.reserve(35u << 20);
-  for (int i = 0; big.size() < (35u << 20); ++i) big += "V" + std::to_string(i) + "=sz:" + utf + std::string(60, 'x') + "\n";
+  for (int i = 0; big.size() < (35u << 20); ++i)
+    big += "V" + std::to_string(i) + "=sz:" + utf + std::string(60, 'x') + "\n";
   const String one = u"dword:1";
   const HostileStore cases[] = {
-      {"bytes foreign to UTF-8", "[Software\\A]\nName=sz:" + gbk + "\nX=dword:00000001\n", rtl_test::FileKind::Regular,
-       "[Software\\A]\nName=sz:" + gbk + "\nX=dword:00000001\n" + added + "\n", 0, {{u"X", one}}},
-      {"a stray byte in UTF-8", "[Software\\A]\nName=sz:" + utf + "\nBad=sz:x\xFFy\n", rtl_test::FileKind::Regular,
-       "[Software\\A]\nName=sz:" + utf + "\nBad=sz:x\xFFy\n" + added + "\n", 0, {{u"Name", U("第1轴")}}},
-      {"UTF-8 mark", "\xEF\xBB\xBF[Software\\A]\nX=dword:00000001\n", rtl_test::FileKind::Regular,
-       "\xEF\xBB\xBF[Software\\A]\nX=dword:00000001\n" + added + "\n", 0, {{u"X", one}}},
-      {"CR-only line ends", "[Software\\A]\rX=dword:00000001\r[Software\\B]\rY=sz:b\r", rtl_test::FileKind::Regular,
-       "[Software\\A]\rX=dword:00000001\r" + added + "\r[Software\\B]\rY=sz:b\r", 0, {{u"X", one}}},
-      {"NUL bytes", "[Software\\A]\nZ=sz:a\0b\n\0\0\nX=dword:00000001\n"s, rtl_test::FileKind::Regular,
-       "[Software\\A]\nZ=sz:a\0b\n\0\0\nX=dword:00000001\n"s + added + "\n", 0, {{u"Z", String(u"a\0b", 3)}}},
+      {"bytes foreign to UTF-8",
+       "[Software\\A]\nName=sz:" + gbk + "\nX=dword:00000001\n",
+       rtl_test::FileKind::Regular,
+       "[Software\\A]\nName=sz:" + gbk + "\nX=dword:00000001\n" + added + "\n",
+       0,
+       {{u"X", one}}},
+      {"a stray byte in UTF-8",
+       "[Software\\A]\nName=sz:" + utf + "\nBad=sz:x\xFFy\n",
+       rtl_test::FileKind::Regular,
+       "[Software\\A]\nName=sz:" + utf + "\nBad=sz:x\xFFy\n" + added + "\n",
+       0,
+       {{u"Name", U("第1轴")}}},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF[Software\\A]\nX=dword:00000001\n",
+       rtl_test::FileKind::Regular,
+       "\xEF\xBB\xBF[Software\\A]\nX=dword:00000001\n" + added + "\n",
+       0,
+       {{u"X", one}}},
+      {"CR-only line ends",
+       "[Software\\A]\rX=dword:00000001\r[Software\\B]\rY=sz:b\r",
+       rtl_test::FileKind::Regular,
+       "[Software\\A]\rX=dword:00000001\r" + added + "\r[Software\\B]\rY=sz:b\r",
+       0,
+       {{u"X", one}}},
+      {"NUL bytes",
+       "[Software\\A]\nZ=sz:a\0b\n\0\0\nX=dword:00000001\n"s,
+       rtl_test::FileKind::Regular,
+       "[Software\\A]\nZ=sz:a\0b\n\0\0\nX=dword:00000001\n"s + added + "\n",
+       0,
+       {{u"Z", String(u"a\0b", 3)}}},
       {"lines not understood",
        "[Software\\A]\nX=dword:00000001\nQ=qword:01020304\nH=hex(3):abc\nD=dword:zz\nT=hex(x):00\n"
        "garbage\n# note\n[broken\nY=dword:00000002\n",
        rtl_test::FileKind::Regular,
        "[Software\\A]\nX=dword:00000001\nQ=qword:01020304\nH=hex(3):abc\nD=dword:zz\nT=hex(x):00\n" + added +
            "\ngarbage\n# note\n[broken\nY=dword:00000002\n",
-       0, {{u"X", one}, {u"Q", u"<rc 13>"}, {u"H", u"<rc 13>"}, {u"D", u"<rc 13>"}, {u"T", u"<rc 13>"}, {u"Y", u"<rc 2>"}}},
-      {"35 MB", "[Software\\A]\nX=dword:00000001\n" + big, rtl_test::FileKind::Regular,
-       "[Software\\A]\nX=dword:00000001\n" + added + "\n" + big, 0, {{u"X", one}}},
-      {"read-only", "[Software\\A]\nX=dword:00000001\n", rtl_test::FileKind::ReadOnly, "", ERROR_ACCESS_DENIED, {{u"X", one}}},
+       0,
+       {{u"X", one},
+        {u"Q", u"<rc 13>"},
+        {u"H", u"<rc 13>"},
+        {u"D", u"<rc 13>"},
+        {u"T", u"<rc 13>"},
+        {u"Y", u"<rc 2>"}}},
+      {"35 MB",
+       "[Software\\A]\nX=dword:00000001\n" + big,
+       rtl_test::FileKind::Regular,
+       "[Software\\A]\nX=dword:00000001\n" + added + "\n" + big,
+       0,
+       {{u"X", one}}},
+      {"read-only",
+       "[Software\\A]\nX=dword:00000001\n",
+       rtl_test::FileKind::ReadOnly,
+       "",
+       ERROR_ACCESS_DENIED,
+       {{u"X", one}}},
       {"FIFO", "", rtl_test::FileKind::Fifo, "", ERROR_ACCESS_DENIED, {}},
       {"folder", "", rtl_test::FileKind::Folder, "", ERROR_ACCESS_DENIED, {}},
-      {"UTF-16", rtl_test::Utf16Le(u"\uFEFF[Software\\A]\nX=dword:00000001\n"), rtl_test::FileKind::Regular, "",
-       ERROR_INVALID_DATA, {}},
+      {"UTF-16",
+       rtl_test::Utf16Le(u"\uFEFF[Software\\A]\nX=dword:00000001\n"),
+       rtl_test::FileKind::Regular,
+       "",
+       ERROR_INVALID_DATA,
+       {}},
   };
   const std::string path = tmp_.path() + "/HKEY_CURRENT_USER.reg";
   for (const HostileStore& c : cases) {
@@ -285,14 +344,16 @@ TEST_F(Registry, HostileStoreFilesKeepEveryUntouchedByte) {
     HKEY key = 0;
     const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\A", 0, KEY_ALL_ACCESS, &key);
     const std::uint32_t seven = 7;
-    const LONG set = opened != ERROR_SUCCESS
-                         ? opened
-                         : RegSetValueEx(key, u"New", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&seven), 4);
+    const LONG set =
+        opened != ERROR_SUCCESS
+            ? opened
+            : RegSetValueEx(key, u"New", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&seven), 4);
     for (const auto& [name, value] : c.probes) EXPECT_EQ(Describe(key, name), value) << StringToUtf8(name);
     if (c.after.empty()) {
       EXPECT_EQ(set, c.refusal);
       HKEY other;
-      EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\C", KEY_ALL_ACCESS, &other, nullptr), c.refusal);
+      EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\C", KEY_ALL_ACCESS, &other, nullptr),
+                c.refusal);
       EXPECT_EQ(rtl_test::Snapshot(path), was);
     } else {
       EXPECT_EQ(set, ERROR_SUCCESS);
@@ -312,11 +373,12 @@ TEST_F(Registry, OddNamesComeBack) {
   const String keyPath = u"Software\\;odd [=] %41\\#x";
   HKEY key;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
-  const std::vector<String> names = {u";k", u"#k", u"@", u"a=b", u" k ", u"[k]", u"%41", u"a\nb", U("名字"),
-                                     u"", String(u"k\0x", 3)};
+  const std::vector<String> names = {
+      u";k", u"#k", u"@", u"a=b", u" k ", u"[k]", u"%41", u"a\nb", U("名字"), u"", String(u"k\0x", 3)};
   for (const String& n : names) {
     const auto data = Sz(u"v" + n);
-    ASSERT_EQ(RegSetValueEx(key, n, REG_SZ, data.data(), static_cast<std::uint32_t>(data.size())), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, n, REG_SZ, data.data(), static_cast<std::uint32_t>(data.size())),
+              ERROR_SUCCESS);
   }
   const String lone(1, u'\xD800');
   EXPECT_EQ(RegSetValueEx(key, lone, REG_SZ, nullptr, 0), ERROR_INVALID_PARAMETER);

@@ -251,7 +251,8 @@ bool RunFourWriters(const std::function<bool(int, int)>& write) {
   for (auto& t : threads) t.join();
   for (pid_t pid : children) {
     int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ok = false;
   }
   return ok;
 }
@@ -285,11 +286,12 @@ TEST(FileConcurrency, RegistryKeepsEveryWritersValues) {
   ::setenv("JQ_REGISTRY_DIR", tmp.path().c_str(), 1);
   EXPECT_TRUE(RunFourWriters([](int w, int i) {
     HKEY key;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Shared\\" + Name(u"W", w), KEY_ALL_ACCESS, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Shared\\" + Name(u"W", w), KEY_ALL_ACCESS, &key,
+                       nullptr) != ERROR_SUCCESS)
       return false;
     const std::uint32_t v = static_cast<std::uint32_t>(i);
-    const LONG rc = RegSetValueEx(key, Name(u"K", i), REG_DWORD, reinterpret_cast<const std::uint8_t*>(&v), 4);
+    const LONG rc =
+        RegSetValueEx(key, Name(u"K", i), REG_DWORD, reinterpret_cast<const std::uint8_t*>(&v), 4);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
   }));
@@ -314,9 +316,11 @@ TEST(CodePageConcurrency, ThreadsConvertingAtOnceAgree) {
     std::uint32_t page;
   };
   const Case cases[] = {
-      {"\xCC\xE1\xCA\xBE" "ab\xCC", CP_GBK},  // ends on a lone lead byte
+      {"\xCC\xE1\xCA\xBE"
+       "ab\xCC",
+       CP_GBK},  // ends on a lone lead byte
       {"\xD6\xB0\xC4\xDC\x81", CP_GBK},
-      {"+AGEAYgBj-x+ZeVnLA", CP_UTF7},        // ends inside a shifted run
+      {"+AGEAYgBj-x+ZeVnLA", CP_UTF7},  // ends inside a shifted run
       {"\x80\xE9\x81", 1252},
       {"\x80\xB0", 437},
       {std::string("A\0\0\0\x00\xD8\0\0", 8), CP_UTF32LE},

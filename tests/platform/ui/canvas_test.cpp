@@ -321,8 +321,14 @@ TEST(KeptGlyphsTest, TextsLookExactlyAsThePainterDrawsThem) {
                {9, {fsBold}, u"Tahoma", clBlack},
                {10, {fsItalic}, u"Courier New", clMaroon},
                {9, {fsUnderline}, u"Tahoma", clBlack}};
-  const String texts[] = {u"r12c3", u"Wide WWW - 1,234.50", u"AV To Wa ff fi", u"\u00c4\u00d6\u00dc\u00e9\u00df \u0416\u044b\u0432",
-                          u"\u05e9\u05dc\u05d5\u05dd", u"\u4e16\u754c", String(80, u'x'), u" lead and trail "};
+  const String texts[] = {u"r12c3",
+                          u"Wide WWW - 1,234.50",
+                          u"AV To Wa ff fi",
+                          u"\u00c4\u00d6\u00dc\u00e9\u00df \u0416\u044b\u0432",
+                          u"\u05e9\u05dc\u05d5\u05dd",
+                          u"\u4e16\u754c",
+                          String(80, u'x'),
+                          u" lead and trail "};
   for (bool mirrored : {false, true}) {
     TBitmap kept(400, 300);
     QImage direct(400, 300, kept.Image()->format());
@@ -403,7 +409,8 @@ TRect BoxOf(TCanvas* c, int w, int h, TColor colour, bool ink = false) {
     for (int x = 0; x < w; ++x) {
       const TColor px = c->Pixel(x, y);
       if (ink ? px == clWhite : px != colour) continue;
-      box = Rect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1));
+      box = Rect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                 std::max(box.Bottom, y + 1));
     }
   return box;
 }
@@ -668,14 +675,41 @@ TEST_F(PartialPaint, ClipRectIsTheInvalidatedArea) {
   };
   const int w = custom->ClientWidth();
   const Case cases[] = {
-      {"one rectangle", custom, {Rect(20, 30, 60, 50)}, false, 0, Rect(20, 30, 60, 50), QRegion(20, 30, 40, 20)},
-      {"mirrored canvas", custom, {Rect(20, 30, 60, 50)}, true, 0, Rect(w - 60, 30, w - 20, 50),
+      {"one rectangle",
+       custom,
+       {Rect(20, 30, 60, 50)},
+       false,
+       0,
+       Rect(20, 30, 60, 50),
+       QRegion(20, 30, 40, 20)},
+      {"mirrored canvas",
+       custom,
+       {Rect(20, 30, 60, 50)},
+       true,
+       0,
+       Rect(w - 60, 30, w - 20, 50),
        QRegion(w - 60, 30, 40, 20)},
-      {"two rectangles", custom, {Rect(5, 5, 15, 15), Rect(100, 60, 120, 80)}, false, 0, Rect(5, 5, 120, 80),
+      {"two rectangles",
+       custom,
+       {Rect(5, 5, 15, 15), Rect(100, 60, 120, 80)},
+       false,
+       0,
+       Rect(5, 5, 120, 80),
        QRegion(5, 5, 10, 10) + QRegion(100, 60, 20, 20)},
-      {"graphic child of a custom control", custom, {Rect(40, 30, 70, 50)}, false, 1, Rect(0, 0, 20, 10),
+      {"graphic child of a custom control",
+       custom,
+       {Rect(40, 30, 70, 50)},
+       false,
+       1,
+       Rect(0, 0, 20, 10),
        QRegion(0, 0, 20, 10)},
-      {"graphic child of a form", form, {Rect(200, 0, 240, 40)}, false, 2, Rect(0, 0, 20, 20), QRegion(0, 0, 20, 20)},
+      {"graphic child of a form",
+       form,
+       {Rect(200, 0, 240, 40)},
+       false,
+       2,
+       Rect(0, 0, 20, 20),
+       QRegion(0, 0, 20, 20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -683,7 +717,9 @@ TEST_F(PartialPaint, ClipRectIsTheInvalidatedArea) {
     for (auto* p : {&custom->clips, &inner->clips, &outer->clips}) p->clear();
     for (const TRect& r : c.areas) c.invalidated->InvalidateRect(r);
     h.ProcessEvents();
-    const std::vector<TRect>& clips = c.probe == 0 ? custom->clips : c.probe == 1 ? inner->clips : outer->clips;
+    const std::vector<TRect>& clips = c.probe == 0   ? custom->clips
+                                      : c.probe == 1 ? inner->clips
+                                                     : outer->clips;
     const QRegion& region = c.probe == 0 ? custom->region : c.probe == 1 ? inner->region : outer->region;
     EXPECT_EQ(clips, std::vector<TRect>{c.clip});
     EXPECT_EQ(region, c.region);

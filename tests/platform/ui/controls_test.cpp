@@ -249,8 +249,8 @@ class KeyTakingPanel : public TPanel {
 
 class DesignableEdit : public TEdit {
  public:
-  using TEdit::TEdit;
   using TComponent::SetComponentState;
+  using TEdit::TEdit;
 };
 
 TEST_F(ControlsTest, ContainersHearAChildsKeyFirstAndMayTakeIt) {

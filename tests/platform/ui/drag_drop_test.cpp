@@ -42,7 +42,8 @@ class DragDropTest : public ::testing::Test {
         cursors.push_back(Screen->Cursor());
       };
       c->OnDragDrop = [this, c](TObject*, TObject* s, int x, int y) {
-        log.push_back("drop " + Name(c) + " from " + Name(s) + " " + std::to_string(x) + "," + std::to_string(y));
+        log.push_back("drop " + Name(c) + " from " + Name(s) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
       };
     }
     h.Show(form);
@@ -61,7 +62,9 @@ class DragDropTest : public ::testing::Test {
 };
 
 TEST_F(DragDropTest, ADropOnAnotherControlRunsTheEventsInOrder) {
-  source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { source->BeginDrag(false, 8); };
+  source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+    source->BeginDrag(false, 8);
+  };
   h.MouseDown(source, Point(10, 10));
   EXPECT_TRUE(source->Dragging());
   // Short of the threshold on both axes the drag has not started.
@@ -127,10 +130,7 @@ TEST_F(DragDropTest, EscapeOrCodeCancelsAndNothingIsDropped) {
     h.MouseMove(target, Point(30, 30));
     c.cancel();
     const std::vector<std::string> expected = {
-        "start",
-        "over target enter 30,30",
-        "over target move 30,30",
-        "over target leave 30,30",
+        "start",        "over target enter 30,30", "over target move 30,30", "over target leave 30,30",
         "end none 0,0",
     };
     EXPECT_EQ(log, expected);

@@ -59,9 +59,9 @@ class EditActionsTest : public ::testing::Test {
   // "cut copy paste all delete" as 1/0 after an update.
   std::string Enabled() {
     std::string r;
-    for (TEditAction* a : {static_cast<TEditAction*>(cut), static_cast<TEditAction*>(copy),
-                           static_cast<TEditAction*>(paste), static_cast<TEditAction*>(selectAll),
-                           static_cast<TEditAction*>(del)}) {
+    for (TEditAction* a :
+         {static_cast<TEditAction*>(cut), static_cast<TEditAction*>(copy), static_cast<TEditAction*>(paste),
+          static_cast<TEditAction*>(selectAll), static_cast<TEditAction*>(del)}) {
       a->Update();
       r += a->Enabled() ? '1' : '0';
     }

@@ -165,7 +165,8 @@ void Harness::DblClick(ui::TControl* c, std::optional<ui::TPoint> At) {
   QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(p.X, p.Y));
 }
 
-void Harness::MouseDown(ui::TControl* c, std::optional<ui::TPoint> At, ui::TMouseButton b, ui::TShiftState s) {
+void Harness::MouseDown(ui::TControl* c, std::optional<ui::TPoint> At, ui::TMouseButton b,
+                        ui::TShiftState s) {
   ui::TPoint p = At.value_or(Centre(c));
   QWidget* w = Target(c, p);
   ASSERT_NE(w, nullptr);
@@ -195,13 +196,19 @@ void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
   bool keypad = vk >= ui::VK_NUMPAD0 && vk <= ui::VK_DIVIDE;
   Qt::KeyboardModifiers mods = QtMods(s) | (keypad ? Qt::KeypadModifier : Qt::NoModifier);
   QString text;
-  if (vk == ui::VK_RETURN) text = QStringLiteral("\r");
-  else if (vk == ui::VK_ESCAPE) text = QStringLiteral("\x1b");
-  else if (vk == ui::VK_BACK) text = QStringLiteral("\b");
-  else if (vk == ui::VK_TAB) text = QStringLiteral("\t");
-  else if (vk == ui::VK_SPACE) text = QStringLiteral(" ");
+  if (vk == ui::VK_RETURN)
+    text = QStringLiteral("\r");
+  else if (vk == ui::VK_ESCAPE)
+    text = QStringLiteral("\x1b");
+  else if (vk == ui::VK_BACK)
+    text = QStringLiteral("\b");
+  else if (vk == ui::VK_TAB)
+    text = QStringLiteral("\t");
+  else if (vk == ui::VK_SPACE)
+    text = QStringLiteral(" ");
   else if (vk >= 'A' && vk <= 'Z')
-    text = s.Contains(ui::ssCtrl) ? QString(QChar(vk - 'A' + 1)) : QString(QChar(s.Contains(ui::ssShift) ? vk : vk + 32));
+    text = s.Contains(ui::ssCtrl) ? QString(QChar(vk - 'A' + 1))
+                                  : QString(QChar(s.Contains(ui::ssShift) ? vk : vk + 32));
   else if (vk >= '0' && vk <= '9')
     text = QString(QChar(vk));
   QKeyEvent press(QEvent::KeyPress, key, mods, text);
@@ -216,10 +223,14 @@ void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
   for (char16_t ch : Text) {
     QString t(QChar(static_cast<char16_t>(ch)));
     int key = Qt::Key_unknown;
-    if (ch >= u'a' && ch <= u'z') key = Qt::Key_A + (ch - u'a');
-    else if (ch >= u'A' && ch <= u'Z') key = Qt::Key_A + (ch - u'A');
-    else if (ch >= u'0' && ch <= u'9') key = Qt::Key_0 + (ch - u'0');
-    else if (ch < 0x80) key = ch;
+    if (ch >= u'a' && ch <= u'z')
+      key = Qt::Key_A + (ch - u'a');
+    else if (ch >= u'A' && ch <= u'Z')
+      key = Qt::Key_A + (ch - u'A');
+    else if (ch >= u'0' && ch <= u'9')
+      key = Qt::Key_0 + (ch - u'0');
+    else if (ch < 0x80)
+      key = ch;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
@@ -228,7 +239,8 @@ void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
 }
 
 void Harness::Post(std::function<void()> Fn) {
-  QMetaObject::invokeMethod(qApp, [fn = std::move(Fn)] { ui::Guarded(fn); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [fn = std::move(Fn)] { ui::Guarded(fn); }, Qt::QueuedConnection);
 }
 
 void Harness::ProcessEvents() {
@@ -310,7 +322,9 @@ std::vector<ui::THintWindow*> ShownHintWindows() {
   return shown;
 }
 
-ui::String ShownPlatformToolTip() { return QToolTip::isVisible() ? ui::qt::S(QToolTip::text()) : ui::String(); }
+ui::String ShownPlatformToolTip() {
+  return QToolTip::isVisible() ? ui::qt::S(QToolTip::text()) : ui::String();
+}
 
 }  // namespace uitest
 

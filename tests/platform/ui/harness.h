@@ -44,8 +44,8 @@ class Harness {
   void Click(ui::TControl* Control, std::optional<ui::TPoint> At = {}, ui::TMouseButton Button = ui::mbLeft,
              ui::TShiftState Shift = {});
   void DblClick(ui::TControl* Control, std::optional<ui::TPoint> At = {});
-  void MouseDown(ui::TControl* Control, std::optional<ui::TPoint> At = {}, ui::TMouseButton Button = ui::mbLeft,
-                 ui::TShiftState Shift = {});
+  void MouseDown(ui::TControl* Control, std::optional<ui::TPoint> At = {},
+                 ui::TMouseButton Button = ui::mbLeft, ui::TShiftState Shift = {});
   void MouseUp(ui::TControl* Control, std::optional<ui::TPoint> At = {}, ui::TMouseButton Button = ui::mbLeft,
                ui::TShiftState Shift = {});
   void MouseMove(ui::TControl* Control, ui::TPoint At, ui::TShiftState Shift = {});
@@ -84,7 +84,8 @@ class Harness {
   ui::TColor WindowPixelAt(ui::TWinControl* Control, int X, int Y);
   // Saves what the control shows as <Name>.png in Folder (default: the
   // build tree's screenshots/); returns the path.
-  std::string SaveScreenshot(ui::TWinControl* Control, const std::string& Name, const std::string& Folder = {});
+  std::string SaveScreenshot(ui::TWinControl* Control, const std::string& Name,
+                             const std::string& Folder = {});
   // Saves several windows as they lie on the screen (a form with its open
   // drop-down) in one picture, on a white ground.
   std::string SaveScreenshot(const std::vector<ui::TWinControl*>& Windows, const std::string& Name);

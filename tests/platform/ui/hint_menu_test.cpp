@@ -182,7 +182,10 @@ void ChooseWhenOpen(uitest::Harness& h, const QString& text, QStringList* seen =
       return;
     }
     for (QAction* a : menu->actions())
-      if (seen) seen->append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : "(off)") + (a->icon().isNull() ? "" : "*"));
+      if (seen)
+        seen->append(a->isSeparator()
+                         ? QStringLiteral("-")
+                         : a->text() + (a->isEnabled() ? "" : "(off)") + (a->icon().isNull() ? "" : "*"));
     for (QAction* a : menu->actions())
       if (a->text() == text) {
         menu->setActiveAction(a);
@@ -277,7 +280,7 @@ TEST(PopupMenuTest, ItemTreeChecksAndShortCutTexts) {
   b->Add(sub);
   EXPECT_EQ(sub->GetParentMenu(), &menu);
   EXPECT_THROW(menu.Items()->Add(sub), rtl::Exception);  // already in a menu
-  EXPECT_THROW(sub->Add(b), rtl::Exception);              // its own ancestor
+  EXPECT_THROW(sub->Add(b), rtl::Exception);             // its own ancestor
   sub->SetAutoCheck(true);
   sub->Click();
   EXPECT_TRUE(sub->Checked());
@@ -290,10 +293,10 @@ TEST(PopupMenuTest, ItemTreeChecksAndShortCutTexts) {
     TShortCut sc;
     const char16_t* text;
   };
-  for (const Case& c : {Case{ShortCut('C', TShiftState{ssCtrl}), u"Ctrl+C"},
-                        Case{ShortCut(VK_DELETE, {}), u"Del"},
-                        Case{ShortCut(VK_F1 + 4, TShiftState{ssShift, ssCtrl}), u"Shift+Ctrl+F5"},
-                        Case{ShortCut(VK_INSERT, TShiftState{ssAlt}), u"Alt+Ins"}}) {
+  for (const Case& c :
+       {Case{ShortCut('C', TShiftState{ssCtrl}), u"Ctrl+C"}, Case{ShortCut(VK_DELETE, {}), u"Del"},
+        Case{ShortCut(VK_F1 + 4, TShiftState{ssShift, ssCtrl}), u"Shift+Ctrl+F5"},
+        Case{ShortCut(VK_INSERT, TShiftState{ssAlt}), u"Alt+Ins"}}) {
     EXPECT_EQ(ShortCutToText(c.sc), c.text);
     EXPECT_EQ(TextToShortCut(c.text), c.sc) << rtl::StringToUtf8(c.text);
   }

@@ -32,10 +32,10 @@ TEST_F(ImeTest, ModesBecomeHintsWhereQtHasThem) {
     bool inputMethod;
   };
   const Case cases[] = {
-      {imClose, Qt::ImhPreferLatin, true},  {imAlpha, Qt::ImhPreferLatin, true},
-      {imSAlpha, Qt::ImhLatinOnly, true},   {imDisable, Qt::ImhNone, false},
-      {imChinese, Qt::ImhNone, true},       {imOpen, Qt::ImhNone, true},
-      {imHira, Qt::ImhNone, true},          {imDontCare, Qt::ImhNone, true},
+      {imClose, Qt::ImhPreferLatin, true}, {imAlpha, Qt::ImhPreferLatin, true},
+      {imSAlpha, Qt::ImhLatinOnly, true},  {imDisable, Qt::ImhNone, false},
+      {imChinese, Qt::ImhNone, true},      {imOpen, Qt::ImhNone, true},
+      {imHira, Qt::ImhNone, true},         {imDontCare, Qt::ImhNone, true},
   };
   // A hint of the widget's own (a password field's) survives every change.
   edit->Widget()->setInputMethodHints(Qt::ImhHiddenText);

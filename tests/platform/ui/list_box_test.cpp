@@ -103,11 +103,11 @@ TEST(ListBoxTest, KeysAndMouseMoveTheSelection) {
     int top;
   };
   const Step steps[] = {
-      {VK_DOWN, 0, 0},                        // from no selection: the first
+      {VK_DOWN, 0, 0},  // from no selection: the first
       {VK_DOWN, 1, 0},
-      {VK_NEXT, rows, 1},                     // a page less one, scrolled into view
+      {VK_NEXT, rows, 1},  // a page less one, scrolled into view
       {VK_END, 49, 50 - rows},
-      {VK_DOWN, 49, 50 - rows},               // stays at the end
+      {VK_DOWN, 49, 50 - rows},  // stays at the end
       {VK_PRIOR, 50 - rows, 50 - rows},
       {VK_UP, 49 - rows, 49 - rows},
       {VK_HOME, 0, 0},
@@ -163,7 +163,9 @@ TEST(ListBoxTest, WheelAndScrollBarMoveTheTopRow) {
   EXPECT_EQ(si.nMax, 99);
   EXPECT_EQ(si.nPage, static_cast<unsigned>(rows));
 
-  auto wheel = [&](int delta) { l->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0); };
+  auto wheel = [&](int delta) {
+    l->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0);
+  };
   wheel(-WHEEL_DELTA);
   EXPECT_EQ(l->TopIndex(), 3);  // three rows a notch
   wheel(-WHEEL_DELTA / 2);
@@ -185,9 +187,9 @@ TEST(ListBoxTest, WheelAndScrollBarMoveTheTopRow) {
     int from;
     int top;
   };
-  for (const Case& c : {Case{SB_LINEDOWN, 0, 1}, Case{SB_LINEUP, 0, 0}, Case{SB_PAGEDOWN, 5, 5 + rows},
-                        Case{SB_PAGEUP, 5, 0}, Case{SB_BOTTOM, 0, 100 - rows}, Case{SB_TOP, 40, 0},
-                        Case{SB_LINEDOWN, 100 - rows, 100 - rows}}) {
+  for (const Case& c :
+       {Case{SB_LINEDOWN, 0, 1}, Case{SB_LINEUP, 0, 0}, Case{SB_PAGEDOWN, 5, 5 + rows}, Case{SB_PAGEUP, 5, 0},
+        Case{SB_BOTTOM, 0, 100 - rows}, Case{SB_TOP, 40, 0}, Case{SB_LINEDOWN, 100 - rows, 100 - rows}}) {
     l->SetTopIndex(c.from);
     l->Perform(WM_VSCROLL, static_cast<WPARAM>(c.code));
     EXPECT_EQ(l->TopIndex(), c.top) << "code " << c.code;

@@ -103,7 +103,8 @@ TEST_F(MessageTest, AReleasedModifierKeyIsNoLongerHeld) {
   h.ProcessEvents();
   // The release may carry the state before or after it; either way the key
   // is up afterwards, and its press reads as held.
-  for (Qt::KeyboardModifiers releaseState : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+  for (Qt::KeyboardModifiers releaseState :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
     QApplication::sendEvent(spy->Widget(), &press);
     EXPECT_LT(GetKeyState(VK_CONTROL), 0);

@@ -129,8 +129,10 @@ TEST_F(NativeMessageTest, SelectionMessagesFollowTheEditRules) {
       {-1, 0, 5, 0},  // -1 start drops the selection
   };
   for (const Case& c : cases) {
-    if (c.start >= 0) edit->Perform(EM_SETSEL, 0, 0);
-    else edit->Perform(EM_SETSEL, 0, -1);
+    if (c.start >= 0)
+      edit->Perform(EM_SETSEL, 0, 0);
+    else
+      edit->Perform(EM_SETSEL, 0, -1);
     edit->Perform(EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
     EXPECT_EQ(edit->SelStart(), c.selStart) << c.start << "," << c.end;
     EXPECT_EQ(edit->SelLength(), c.selLength) << c.start << "," << c.end;

@@ -66,8 +66,8 @@ TEST_F(ScrollBarTest, ActionsComeBackThroughTheParentAndAHookHearsThem) {
   Qt()->setSliderDown(false);
   Release();
   const std::vector<std::string> expected = {
-      "hook 1", "scroll 1 1",   "change 1",  "hook 3", "scroll 3 11", "change 11", "hook 5",
-      "scroll 5 40", "change 40", "hook 4",  "scroll 4 40", "hook 8",     "scroll 8 40"};
+      "hook 1",      "scroll 1 1", "change 1", "hook 3",      "scroll 3 11", "change 11",  "hook 5",
+      "scroll 5 40", "change 40",  "hook 4",   "scroll 4 40", "hook 8",      "scroll 8 40"};
   EXPECT_EQ(log, expected);
 
   // Setting the saved value back unhooks.
@@ -106,8 +106,8 @@ TEST_F(ScrollBarTest, ParamsKeepThePositionInsideAValidRange) {
     int position;
   };
   const Case cases[] = {
-      {50, 0, 100, 0, false, 50},  {150, 0, 100, 0, false, 100}, {-5, 10, 20, 0, false, 10},
-      {5, 20, 10, 0, true, 0},     {5, 0, 10, 20, true, 0},      {30, 0, 99, 100, true, 0},
+      {50, 0, 100, 0, false, 50},   {150, 0, 100, 0, false, 100}, {-5, 10, 20, 0, false, 10},
+      {5, 20, 10, 0, true, 0},      {5, 0, 10, 20, true, 0},      {30, 0, 99, 100, true, 0},
       {30, 0, 199, 100, false, 30},
   };
   for (const Case& c : cases) {

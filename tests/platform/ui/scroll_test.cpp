@@ -37,18 +37,34 @@ class TScroller : public TCustomControl {
       TScrollInfo si;
       si.fMask = SIF_ALL;
       GetScrollInfo(bar, si);
-      seen.push_back({m.Msg, code, code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? si.nTrackPos : si.nPos});
+      seen.push_back(
+          {m.Msg, code, code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? si.nTrackPos : si.nPos});
       if (!moveOnScroll) return;
       int pos = si.nPos;
       switch (code) {
-        case SB_LINEUP: pos -= 1; break;
-        case SB_LINEDOWN: pos += 1; break;
-        case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-        case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
-        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-        case SB_TOP: pos = si.nMin; break;
-        case SB_BOTTOM: pos = si.nMax; break;
-        default: return;
+        case SB_LINEUP:
+          pos -= 1;
+          break;
+        case SB_LINEDOWN:
+          pos += 1;
+          break;
+        case SB_PAGEUP:
+          pos -= static_cast<int>(si.nPage);
+          break;
+        case SB_PAGEDOWN:
+          pos += static_cast<int>(si.nPage);
+          break;
+        case SB_THUMBPOSITION:
+          pos = si.nTrackPos;
+          break;
+        case SB_TOP:
+          pos = si.nMin;
+          break;
+        case SB_BOTTOM:
+          pos = si.nMax;
+          break;
+        default:
+          return;
       }
       SetScrollPos(bar, pos);
       return;
@@ -113,11 +129,11 @@ TEST_F(ScrollTest, InfoIsClampedAndDecidesWhetherTheBarShows) {
     bool visible;
   } cases[] = {
       {0, 99, 10, 50, 50, 10, true},
-      {0, 99, 10, 95, 90, 10, true},        // the last page ends at the maximum
-      {0, 99, 0, 150, 99, 0, true},         // no page: up to the maximum
-      {10, 99, 10, -5, 10, 10, true},       // below the minimum
-      {0, 99, 500, 7, 0, 100, false},       // the page is at most the range; all fits
-      {0, 0, 0, 3, 0, 0, false},            // empty range
+      {0, 99, 10, 95, 90, 10, true},   // the last page ends at the maximum
+      {0, 99, 0, 150, 99, 0, true},    // no page: up to the maximum
+      {10, 99, 10, -5, 10, 10, true},  // below the minimum
+      {0, 99, 500, 7, 0, 100, false},  // the page is at most the range; all fits
+      {0, 0, 0, 3, 0, 0, false},       // empty range
       {0, 2000000000, 1000000, 1999999999, 1999000001, 1000000, true},  // 32-bit range
       {-100000, 100000, 1, -70000, -70000, 1, true},
   };
@@ -254,10 +270,8 @@ TEST_F(ScrollTest, WheelReachesDoMouseWheelInWholeNotches) {
     std::vector<int> deltas;
     int down, up;
   } cases[] = {
-      {{-120}, 1, 0},
-      {{120, 120}, 0, 2},
-      {{-360}, 3, 0},
-      {{40, 40}, 0, 0},  // parts of a notch wait for the rest
+      {{-120}, 1, 0}, {{120, 120}, 0, 2},
+      {{-360}, 3, 0}, {{40, 40}, 0, 0},  // parts of a notch wait for the rest
       {{40}, 0, 1},
   };
   for (const Case& c : cases) {

@@ -37,14 +37,18 @@ TEST(ThemedPaintTest, EveryElementDrawsInEveryState) {
   const std::vector<Element> elements = {
       {"push", 60, 24, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedPushButton(c, r, s); }},
       {"tool", 40, 24, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedToolButton(c, r, s); }},
-      {"split", 40, 24, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedToolButton(c, r, s, true); }},
+      {"split", 40, 24,
+       [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedToolButton(c, r, s, true); }},
       {"header", 80, 20, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedHeader(c, r, s); }},
-      {"check", 16, 16, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedCheckBox(c, r, tcChecked, s); }},
+      {"check", 16, 16,
+       [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedCheckBox(c, r, tcChecked, s); }},
       {"uncheck", 16, 16,
        [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedCheckBox(c, r, tcUnchecked, s); }},
-      {"mixed", 16, 16, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedCheckBox(c, r, tcMixed, s); }},
+      {"mixed", 16, 16,
+       [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedCheckBox(c, r, tcMixed, s); }},
       {"combo", 18, 20, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedComboButton(c, r, s); }},
-      {"spinup", 16, 10, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedSpinButton(c, r, true, s); }},
+      {"spinup", 16, 10,
+       [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedSpinButton(c, r, true, s); }},
       {"spindown", 16, 10,
        [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedSpinButton(c, r, false, s); }},
       {"group", 60, 40, [](TCanvas* c, const TRect& r, TThemedState s) { DrawThemedGroupBox(c, r, s); }},
@@ -65,7 +69,8 @@ TEST(ThemedPaintTest, EveryElementDrawsInEveryState) {
       // The element stays inside its rectangle.
       const TRect around = Rect(r.Left - 3, r.Top - 3, r.Right + 3, r.Bottom + 3);
       // A flat tool-bar button shows nothing at rest or disabled.
-      const bool flatAtRest = std::string(el.name) == "tool" && (states[s] == tsNormal || states[s] == tsDisabled);
+      const bool flatAtRest =
+          std::string(el.name) == "tool" && (states[s] == tsNormal || states[s] == tsDisabled);
       if (flatAtRest)
         EXPECT_EQ(Painted(sheet, r), 0) << el.name << " state " << s;
       else
@@ -81,7 +86,8 @@ TEST(ThemedPaintTest, EveryElementDrawsInEveryState) {
   sheet.SaveToFile(file.toStdU16String());
   EXPECT_EQ(QImage(file).size(), QSize(sheet.Width(), sheet.Height())) << file.toStdString();
   QDir().mkpath(QString::fromStdString(uitest::ScreenshotDir()));
-  sheet.SaveToFile(QDir(QString::fromStdString(uitest::ScreenshotDir())).filePath("themed_parts.png").toStdU16String());
+  sheet.SaveToFile(
+      QDir(QString::fromStdString(uitest::ScreenshotDir())).filePath("themed_parts.png").toStdU16String());
 
   // The canvas's own drawing goes on as before after a themed part.
   sheet.Canvas()->Brush()->SetColor(clBlack);

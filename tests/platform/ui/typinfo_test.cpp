@@ -22,8 +22,9 @@ class TSpinLike : public TEdit {
 };
 
 const TClassInfo& TSpinLike::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TSpinLike>("TSpinLike", &TEdit::StaticClassInfo()).Float("Value", &TSpinLike::Value, &TSpinLike::SetValue).Build();
+  static const TClassInfo info = TClassBuilder<TSpinLike>("TSpinLike", &TEdit::StaticClassInfo())
+                                     .Float("Value", &TSpinLike::Value, &TSpinLike::SetValue)
+                                     .Build();
   return info;
 }
 
@@ -103,8 +104,9 @@ TEST(PropertyTest, StoreSavesAndLoadsControlsByName) {
   f->cbb->SetItemIndex(2);
   f->rb2->SetChecked(true);
   f->spin->SetValue(1234.5);
-  std::vector<std::string> keys = {"edt_X.Text", "cbb_Y.ItemIndex", "cbb_Y.Text", "rb_UART.Checked",
-                                   "rb_Net.Checked", "spin.Value", "nothere.Text", "edt_X.NoSuchProperty"};
+  std::vector<std::string> keys = {"edt_X.Text",      "cbb_Y.ItemIndex",     "cbb_Y.Text",
+                                   "rb_UART.Checked", "rb_Net.Checked",      "spin.Value",
+                                   "nothere.Text",    "edt_X.NoSuchProperty"};
   auto saved = Save(f, keys);
   EXPECT_EQ(saved["edt_X.Text"], "端口 8888");
   EXPECT_EQ(saved["cbb_Y.ItemIndex"], "2");
@@ -168,7 +170,8 @@ TEST(PropertyTest, ListsInDeclarationOrderAndAlphabetically) {
   EXPECT_EQ(props[1]->Name, "Tag");
   auto sorted = info.SortedProperties();
   for (std::size_t i = 1; i < sorted.size(); ++i)
-    EXPECT_LE(rtl::CompareText(rtl::Utf8ToString(sorted[i - 1]->Name), rtl::Utf8ToString(sorted[i]->Name)), 0);
+    EXPECT_LE(rtl::CompareText(rtl::Utf8ToString(sorted[i - 1]->Name), rtl::Utf8ToString(sorted[i]->Name)),
+              0);
   const TPropInfo* mr = info.FindProp("modalresult");
   ASSERT_NE(mr, nullptr);
   EXPECT_EQ(mr->Kind, tkInteger);

@@ -47,7 +47,8 @@ class TFuzzComponent : public ui::TComponent {
   explicit TFuzzComponent(ui::TComponent* owner)
       : ui::TComponent(owner),
         items_(std::make_unique<ui::TStringList>()),
-        columns_(std::make_unique<ui::TCollection>([](ui::TCollection* c) { return new TFuzzItem(c); }, this)),
+        columns_(
+            std::make_unique<ui::TCollection>([](ui::TCollection* c) { return new TFuzzItem(c); }, this)),
         part_(std::make_unique<TFuzzPart>()) {}
   std::int32_t Count() const { return count_; }
   void SetCount(std::int32_t v) { count_ = v; }
@@ -82,10 +83,11 @@ class TFuzzComponent : public ui::TComponent {
 }  // namespace
 
 const ui::TClassInfo& TFuzzPart::StaticClassInfo() {
-  static const ui::TClassInfo info = ui::TClassBuilder<TFuzzPart>("TFuzzPart", &ui::TPersistent::StaticClassInfo())
-                                         .Integer("Size", &TFuzzPart::Size, &TFuzzPart::SetSize)
-                                         .Str("Name", &TFuzzPart::Name, &TFuzzPart::SetName)
-                                         .Build();
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TFuzzPart>("TFuzzPart", &ui::TPersistent::StaticClassInfo())
+          .Integer("Size", &TFuzzPart::Size, &TFuzzPart::SetSize)
+          .Str("Name", &TFuzzPart::Name, &TFuzzPart::SetName)
+          .Build();
   return info;
 }
 
@@ -106,8 +108,8 @@ const ui::TClassInfo& TFuzzComponent::StaticClassInfo() {
           .Boolean("Checked", &TFuzzComponent::Checked, &TFuzzComponent::SetChecked)
           .Enum("Align", "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"},
                 &TFuzzComponent::Align, &TFuzzComponent::SetAlign)
-          .Set("Style", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &TFuzzComponent::Style,
-               &TFuzzComponent::SetStyle)
+          .Set("Style", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
+               &TFuzzComponent::Style, &TFuzzComponent::SetStyle)
           .Float("Ratio", &TFuzzComponent::Ratio, &TFuzzComponent::SetRatio)
           .Float("When", &TFuzzComponent::When, &TFuzzComponent::SetWhen, true)
           .Str("Caption", &TFuzzComponent::Caption, &TFuzzComponent::SetCaption)
@@ -119,7 +121,8 @@ const ui::TClassInfo& TFuzzComponent::StaticClassInfo() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = fuzz::WriteRunFile("state.ini", std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string path =
+      fuzz::WriteRunFile("state.ini", std::string_view(reinterpret_cast<const char*>(data), size));
   ui::TComponent owner(nullptr);
   auto* comp = new TFuzzComponent(&owner);
   comp->SetName(u"c");
@@ -128,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* store = new kit::TKitPropertyStore(&owner);
   store->SetRegIniFile(ini);
   store->SetSection(u"S");
-  for (const char16_t* name : {u"Count", u"Letter", u"Checked", u"Align", u"Style", u"Ratio", u"When", u"Caption",
-                               u"Items", u"Columns", u"Part", u"Missing"})
+  for (const char16_t* name : {u"Count", u"Letter", u"Checked", u"Align", u"Style", u"Ratio", u"When",
+                               u"Caption", u"Items", u"Columns", u"Part", u"Missing"})
     store->AddProperty(comp, name);
   try {
     store->Load();

@@ -33,8 +33,14 @@ TEST(CoreMime, SizesAndPadding) {
     std::string out;
   };
   const Row rows[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe", "//4="},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(EncodeText(r.in), r.out) << r.in;
@@ -86,7 +92,8 @@ TEST(CoreMime, DecodingSkipsForeignBytesAndRunsInPieces) {
     std::string out(DecodedSize(static_cast<std::int64_t>(text.size())) + 2, '\0');
     std::uint32_t missing = 4, bits = 0;
     std::int64_t n = DecodePart(text.data(), static_cast<std::int64_t>(cut), out.data(), missing, bits);
-    n += DecodePart(text.data() + cut, static_cast<std::int64_t>(text.size() - cut), out.data() + n, missing, bits);
+    n += DecodePart(text.data() + cut, static_cast<std::int64_t>(text.size() - cut), out.data() + n, missing,
+                    bits);
     n += DecodeEnd(out.data() + n, bits, missing);
     out.resize(static_cast<std::size_t>(n));
     EXPECT_EQ(out, data) << cut;

@@ -193,8 +193,8 @@ TEST(CoreRtti, OrdinalValueNames) {
     TOrdType ord;
     std::uint32_t raw;
     std::int64_t value;
-  } rows[] = {{otSByte, 0xFF, -1},       {otUByte, 0xFF, 255},          {otSWord, 0x8000, -32768},
-              {otUWord, 0x8000, 32768},  {otSLong, 0xFFFFFFFF, -1},     {otULong, 0xFFFFFFFF, 4294967295LL}};
+  } rows[] = {{otSByte, 0xFF, -1},      {otUByte, 0xFF, 255},      {otSWord, 0x8000, -32768},
+              {otUWord, 0x8000, 32768}, {otSLong, 0xFFFFFFFF, -1}, {otULong, 0xFFFFFFFF, 4294967295LL}};
   for (const Row& r : rows) {
     EXPECT_EQ(ReadOrdinalValue(&r.raw, r.ord), r.value) << r.ord;
     std::uint32_t back = 0;
@@ -223,10 +223,14 @@ TEST(CoreRtti, PropertySpecifiers) {
     TCorePropSpecKind kind;
     std::uint32_t value;
   } rows[] = {
-      {0xFF000010, pskField, 0x10},          {0xFFABCDEF, pskField, 0xABCDEF},
-      {0xFE001234, pskVirtualMethod, 0x1234}, {0xFEAB1234, pskVirtualMethod, 0x1234},
-      {0, pskConstant, 0},                   {1, pskConstant, 1},
-      {2, pskStaticMethod, 2},               {0x12345678, pskStaticMethod, 0x12345678},
+      {0xFF000010, pskField, 0x10},
+      {0xFFABCDEF, pskField, 0xABCDEF},
+      {0xFE001234, pskVirtualMethod, 0x1234},
+      {0xFEAB1234, pskVirtualMethod, 0x1234},
+      {0, pskConstant, 0},
+      {1, pskConstant, 1},
+      {2, pskStaticMethod, 2},
+      {0x12345678, pskStaticMethod, 0x12345678},
   };
   for (const Row& r : rows) {
     std::uint32_t v = 99;
@@ -239,8 +243,10 @@ TEST(CoreRtti, DescribingOrdinalsAndSets) {
   Types t;
   const String head = u"Name: TLetters\nType kind: tkSet\nType info: " + Hex(&t.letterSet) + u"\n";
   EXPECT_EQ(Describe(*TypeInfoObjectFor(&t.letterSet)),
-            head + u"Ordinal type: otUByte\nBased on: \n"
-                   u"  Name: TLetter\n  Type kind: tkEnumeration\n  Type info: " + Hex(&t.letters) +
+            head +
+                u"Ordinal type: otUByte\nBased on: \n"
+                u"  Name: TLetter\n  Type kind: tkEnumeration\n  Type info: " +
+                Hex(&t.letters) +
                 u"\n  Ordinal type: otUByte\n  Min value: 0\n  Max value: 5\n  Unit name: Letters\n"
                 u"  Names: (a, b, c, d, e, f)\n");
   struct Row {
@@ -293,7 +299,8 @@ TEST(CoreRtti, DescribingOtherKinds) {
   intf.Name = "IThing";
   intf.UnitName = "Things";
   intf.IntfFlags = 1 << ifHasGuid;
-  intf.Guid = {0x20, 0x52, 0xAD, 0x7D, 0xEA, 0x46, 0xD5, 0x11, 0xB0, 0xC0, 0x48, 0x54, 0xE8, 0x25, 0xF3, 0x45};
+  intf.Guid = {0x20, 0x52, 0xAD, 0x7D, 0xEA, 0x46, 0xD5, 0x11,
+               0xB0, 0xC0, 0x48, 0x54, 0xE8, 0x25, 0xF3, 0x45};
   intf.PropertyCount = 2;
   TTypeInfo unknown;
   unknown.Kind = tkInterface;
@@ -331,21 +338,25 @@ TEST(CoreRtti, DescribingOtherKinds) {
       {&s, u"Max length: 40\n", u"TShort = string[40];\n"},
       {&i64, u"Min value: -5\nMax value: 1099511627776\n", u"TBig = -5 .. 1099511627776;\n"},
       {&intf,
-       u"GUID: {7dad5220-46ea-11d5-b0c0-4854e825f345}\nFlags: [ifHasGuid]\nUnit name: Things\nParent: IUnknown\n"
+       u"GUID: {7dad5220-46ea-11d5-b0c0-4854e825f345}\nFlags: [ifHasGuid]\nUnit name: Things\nParent: "
+       u"IUnknown\n"
        u"Property count: 2\n",
        u"IThing = interface // unit Things\n  ['{7dad5220-46ea-11d5-b0c0-4854e825f345}']\nend;\n"},
       {&derived,
-       u"GUID: {7dad5220-46ea-11d5-b0c0-4854e825f345}\nFlags: [ifHasGuid]\nUnit name: Things\nParent: IThing\n"
+       u"GUID: {7dad5220-46ea-11d5-b0c0-4854e825f345}\nFlags: [ifHasGuid]\nUnit name: Things\nParent: "
+       u"IThing\n"
        u"Property count: 2\n",
        u"IDerived = interface(IThing) // unit Things\n  ['{7dad5220-46ea-11d5-b0c0-4854e825f345}']\nend;\n"},
       {&method,
        u"Method kind: mkFunction\nParameter count: 4\n  Name: Count\n  Type: Integer\n  Flags: [pfVar]\n\n"
        u"  Name: Args\n  Type: TVarRec\n  Flags: [pfConst, pfArray]\n\n  Name: Name\n  Type: string\n"
        u"  Flags: [pfOut]\n\n  Name: Untyped\n  Type: \n  Flags: []\nReturn type: Boolean\n",
-       u"TOnThing = function(var Count: Integer; const Args: array of const; out Name: string; Untyped): Boolean"
+       u"TOnThing = function(var Count: Integer; const Args: array of const; out Name: string; Untyped): "
+       u"Boolean"
        u" of object;\n"},
       {&arr,
-       u"Element size: 8\nElement type: TBig\nElements need clean up: False\nVariant type: 20\nUnit name: Things\n",
+       u"Element size: 8\nElement type: TBig\nElements need clean up: False\nVariant type: 20\nUnit name: "
+       u"Things\n",
        u"TBigs = array of TBig; // Unit Things\n"},
       {&none, u"", u"// Declaration for 'TRec' not supported."},
   };
@@ -353,13 +364,13 @@ TEST(CoreRtti, DescribingOtherKinds) {
     SCOPED_TRACE(r.type->Name);
     auto info = TypeInfoObjectFor(r.type);
     EXPECT_EQ(Describe(*info), u"Name: " + rtl::Utf8ToString(r.type->Name) + u"\nType kind: " +
-                                   (r.type->Kind == tkRecord        ? String(u"tkRecord")
-                                    : r.type->Kind == tkFloat       ? String(u"tkFloat")
-                                    : r.type->Kind == tkString      ? String(u"tkString")
-                                    : r.type->Kind == tkInt64       ? String(u"tkInt64")
-                                    : r.type->Kind == tkInterface   ? String(u"tkInterface")
-                                    : r.type->Kind == tkMethod      ? String(u"tkMethod")
-                                                                    : String(u"tkDynArray")) +
+                                   (r.type->Kind == tkRecord      ? String(u"tkRecord")
+                                    : r.type->Kind == tkFloat     ? String(u"tkFloat")
+                                    : r.type->Kind == tkString    ? String(u"tkString")
+                                    : r.type->Kind == tkInt64     ? String(u"tkInt64")
+                                    : r.type->Kind == tkInterface ? String(u"tkInterface")
+                                    : r.type->Kind == tkMethod    ? String(u"tkMethod")
+                                                                  : String(u"tkDynArray")) +
                                    u"\nType info: " + Hex(r.type) + u"\n" + r.describedTail);
     EXPECT_EQ(Declare(*info), r.declaration);
   }
@@ -393,8 +404,8 @@ class Gadget : public TPersistent {
 const TClassInfo& Gadget::StaticClassInfo() {
   static const TClassInfo info = TClassBuilder<Gadget>("TGadget", &TPersistent::StaticClassInfo())
                                      .Unit("Gadgets")
-                                     .Implements({0x20, 0x52, 0xAD, 0x7D, 0xEA, 0x46, 0xD5, 0x11, 0xB0, 0xC0, 0x48,
-                                                  0x54, 0xE8, 0x25, 0xF3, 0x45})
+                                     .Implements({0x20, 0x52, 0xAD, 0x7D, 0xEA, 0x46, 0xD5, 0x11, 0xB0, 0xC0,
+                                                  0x48, 0x54, 0xE8, 0x25, 0xF3, 0x45})
                                      .Integer("Size", &Gadget::Size, &Gadget::SetSize, 4)
                                      .Index(3)
                                      .Boolean("Shown", &Gadget::Shown, nullptr)
@@ -445,7 +456,8 @@ TEST(CoreRtti, ClassesFromTheRegistry) {
             u" stored = True;\n"
             u"end;\n");
   // A class without published properties of its own, right under the root.
-  EXPECT_EQ(Declare(*ClassTypeInfoFor(TPersistent::StaticClassInfo())), u"TPersistent = class // unit \nend;\n");
+  EXPECT_EQ(Declare(*ClassTypeInfoFor(TPersistent::StaticClassInfo())),
+            u"TPersistent = class // unit \nend;\n");
 }
 
 TEST(CoreRtti, RegistrySetsOfProperties) {

@@ -85,7 +85,8 @@ TEST(CoreStrings, CopyCharsIntoChecksItsBounds) {
   CopyCharsInto(d, 0, d, 1, 3);  // overlapping copy in one string
   EXPECT_EQ(d, u"xxxbx");
   // Outside either string: an error, and the destination is untouched.
-  for (auto [si, di, n] : {std::tuple{2, 0, 2}, std::tuple{0, 4, 2}, std::tuple{-1, 0, 1}, std::tuple{0, 0, -1}}) {
+  for (auto [si, di, n] :
+       {std::tuple{2, 0, 2}, std::tuple{0, 4, 2}, std::tuple{-1, 0, 1}, std::tuple{0, 0, -1}}) {
     String before = d;
     EXPECT_THROW(CopyCharsInto(u"abc", si, d, di, n), rtl::ERangeError) << si << " " << di << " " << n;
     EXPECT_EQ(d, before);

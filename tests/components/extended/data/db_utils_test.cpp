@@ -66,7 +66,8 @@ TEST_F(Codes, LocateMatchesByTheOptions) {
       {u"ID; Code", Pair(Variant(4), Variant(u"abc")), 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(rtl::StringToUtf8(c.fields) + " " + rtl::StringToUtf8(rtl::VarToStr(c.key.IsArray() ? c.key[0] : c.key)));
+    SCOPED_TRACE(rtl::StringToUtf8(c.fields) + " " +
+                 rtl::StringToUtf8(rtl::VarToStr(c.key.IsArray() ? c.key[0] : c.key)));
     ds.Last();
     ds.Prior();  // start away from both ends; a miss must come back here
     bool found = LocateByScan(&ds, c.fields, c.key, c.options);
@@ -107,14 +108,16 @@ TEST_F(Codes, CopyByNameOrPositionLeavesAutoIncrementAlone) {
   dest.FieldDefs().Add(u"code", ftString, 8);
   dest.FieldDefs().Add(u"ID", ftInteger);
   dest.Open();
-  EXPECT_EQ([&] {
-    try {
-      CopyFieldValues(&ds, &dest, true);
-    } catch (const EDatabaseError& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  }(), "Dataset not in edit or insert mode");
+  EXPECT_EQ(
+      [&] {
+        try {
+          CopyFieldValues(&ds, &dest, true);
+        } catch (const EDatabaseError& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      }(),
+      "Dataset not in edit or insert mode");
 
   dest.Append();
   dest.FieldByName(u"Serial")->SetAsInteger(77);

@@ -21,10 +21,14 @@ struct Row {
 
 // X is Null, N is 4, S is 'Abc'.
 bool Vars(TExprParser*, const String& name, Variant& v) {
-  if (name == u"X") v = Variant::Null();
-  else if (name == u"N") v = Variant(4);
-  else if (name == u"S") v = Variant(u"Abc");
-  else return false;
+  if (name == u"X")
+    v = Variant::Null();
+  else if (name == u"N")
+    v = Variant(4);
+  else if (name == u"S")
+    v = Variant(u"Abc");
+  else
+    return false;
   return true;
 }
 
@@ -116,7 +120,10 @@ TEST(ExprParser, WildcardsMatchOnlyWhenAsked) {
     return true;
   };
   p.SetExpression(u"Name = 'A*'");
-  struct Case { const char16_t* name; bool plain, wild; };
+  struct Case {
+    const char16_t* name;
+    bool plain, wild;
+  };
   for (Case c : {Case{u"Anna", false, true}, Case{u"alfred", false, true}, Case{u"Bert", false, false},
                  Case{u"A*", true, true}}) {
     name = c.name;

@@ -180,7 +180,9 @@ TEST(RecordOrder, FollowsAVectorThroughInsertsDeletesAndFlags) {
       case 4:
         for (int k = h.Rand(1, 200); k > 0; --k) h.Insert(h.Rand(0, static_cast<int>(h.nos.size())));
         break;
-      case 5: h.Evaluate(); break;
+      case 5:
+        h.Evaluate();
+        break;
       case 6:
         if (h.order.FlagsValid() && n > 0) {
           for (int k = 0; k < 100; ++k) {

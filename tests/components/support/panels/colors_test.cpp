@@ -23,10 +23,14 @@ struct HslRow {
 
 TEST(HslTest, ColorToHslTable) {
   const HslRow rows[] = {
-      {ui::RGBColor(255, 0, 0), 0, 240, 120},    {ui::RGBColor(0, 255, 0), 80, 240, 120},
-      {ui::RGBColor(0, 0, 255), 160, 240, 120},  {ui::clWhite, 0, 0, 240},
-      {ui::clBlack, 0, 0, 0},                    {ui::RGBColor(128, 128, 128), 0, 0, 120},
-      {ui::RGBColor(255, 128, 0), 20, 240, 120}, {ui::RGBColor(255, 0, 255), 200, 240, 120},
+      {ui::RGBColor(255, 0, 0), 0, 240, 120},
+      {ui::RGBColor(0, 255, 0), 80, 240, 120},
+      {ui::RGBColor(0, 0, 255), 160, 240, 120},
+      {ui::clWhite, 0, 0, 240},
+      {ui::clBlack, 0, 0, 0},
+      {ui::RGBColor(128, 128, 128), 0, 0, 120},
+      {ui::RGBColor(255, 128, 0), 20, 240, 120},
+      {ui::RGBColor(255, 0, 255), 200, 240, 120},
   };
   for (const auto& r : rows) {
     std::uint8_t h, s, l;
@@ -86,10 +90,10 @@ TEST(AdjustColorTest, AmountsAndRange) {
     ui::TColor expected;
   };
   const Row rows[] = {
-      {ui::RGBColor(255, 0, 0), 60, ui::RGBColor(255, 128, 128)},   // l 120 -> 180
-      {ui::RGBColor(255, 0, 0), -60, ui::RGBColor(128, 0, 0)},      // l 120 -> 60
-      {ui::RGBColor(255, 0, 0), -255, ui::clBlack},                 // clamps at 0
-      {ui::RGBColor(255, 0, 0), 255, ui::clWhite},                  // and at full light
+      {ui::RGBColor(255, 0, 0), 60, ui::RGBColor(255, 128, 128)},  // l 120 -> 180
+      {ui::RGBColor(255, 0, 0), -60, ui::RGBColor(128, 0, 0)},     // l 120 -> 60
+      {ui::RGBColor(255, 0, 0), -255, ui::clBlack},                // clamps at 0
+      {ui::RGBColor(255, 0, 0), 255, ui::clWhite},                 // and at full light
       {ui::RGBColor(128, 128, 128), 120, ui::clWhite},
   };
   for (const auto& r : rows) EXPECT_EQ(Rgb(AdjustColor(r.color, r.amount)), Rgb(r.expected)) << r.amount;
@@ -122,7 +126,8 @@ class ColorSchemeTest : public ::testing::Test {
   }
   void SetColorName(const ui::String& name) {
     rtl::HKEY key = 0;
-    ASSERT_EQ(rtl::RegCreateKeyEx(rtl::HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager",
+    ASSERT_EQ(rtl::RegCreateKeyEx(rtl::HKEY_CURRENT_USER,
+                                  u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager",
                                   rtl::KEY_ALL_ACCESS, &key, nullptr),
               rtl::ERROR_SUCCESS);
     ui::String data = name + u'\0';
@@ -168,7 +173,6 @@ TEST_F(ColorSchemeTest, OfficeColorsFollowSchemeOnlyWithThemes) {
   EXPECT_EQ(Rgb(frame), Rgb(DarkenColor(ui::clBtnFace, 20)));
   EXPECT_EQ(Rgb(stop), Rgb(DarkenColor(ui::clBtnFace, 40)));
 }
-
 
 TEST_F(ColorSchemeTest, ThemeChangeReadsTheSchemeAgain) {
   auto* form = harness_.MakeForm<ui::TForm>();

@@ -21,10 +21,14 @@ TEST(PanelDataTables, FilledAtStartUpAndClearedAtShutDown) {
     TColor color;
     const char16_t* name;
   } rows[] = {
-      {0, ui::RGBColor(0, 0, 0), u"Black"},       {7, ui::RGBColor(51, 51, 51), u"Gray 80%"},
-      {13, ui::RGBColor(0, 0, 255), u"Blue"},     {31, ui::RGBColor(192, 192, 192), u"Gray 25%"},
-      {39, ui::RGBColor(255, 255, 255), u"White"}, {40, ui::clScrollBar, u"Scroll Bar"},
-      {64, ui::clInfoBk, u"Info Background"},     {65, ui::clHotLight, u"Hot Light"},
+      {0, ui::RGBColor(0, 0, 0), u"Black"},
+      {7, ui::RGBColor(51, 51, 51), u"Gray 80%"},
+      {13, ui::RGBColor(0, 0, 255), u"Blue"},
+      {31, ui::RGBColor(192, 192, 192), u"Gray 25%"},
+      {39, ui::RGBColor(255, 255, 255), u"White"},
+      {40, ui::clScrollBar, u"Scroll Bar"},
+      {64, ui::clInfoBk, u"Info Background"},
+      {65, ui::clHotLight, u"Hot Light"},
       {69, ui::clMenuBar, u"Menu Bar"},
   };
   for (const auto& r : rows) {

@@ -162,11 +162,12 @@ TEST_F(FrameControllerTest, SaveAndLoadThroughTheStorage) {
   fc->SetFrameSides(TSides{sdLeft, sdBottom});
   fc->SetFrameStyle(fsGroove);
   fc->Save(u"Frames");
-  const std::vector<String> keys{u"Color",          u"FlatButtonColor", u"FlatButtons",      u"DisabledColor",
-                                 u"ReadOnlyColor",  u"ReadOnlyColorOnFocus", u"FocusColor", u"FrameColor",
-                                 u"FrameHotColor",  u"FrameHotStyle",   u"FrameHotTrack",    u"FrameSides_Left",
-                                 u"FrameSides_Top", u"FrameSides_Right", u"FrameSides_Bottom", u"FrameStyle",
-                                 u"FrameVisible",   u"FramingPreference"};
+  const std::vector<String> keys{u"Color",          u"FlatButtonColor",  u"FlatButtons",
+                                 u"DisabledColor",  u"ReadOnlyColor",    u"ReadOnlyColorOnFocus",
+                                 u"FocusColor",     u"FrameColor",       u"FrameHotColor",
+                                 u"FrameHotStyle",  u"FrameHotTrack",    u"FrameSides_Left",
+                                 u"FrameSides_Top", u"FrameSides_Right", u"FrameSides_Bottom",
+                                 u"FrameStyle",     u"FrameVisible",     u"FramingPreference"};
   EXPECT_EQ(store->order, keys);
   EXPECT_EQ(store->values[u"Frames/Color"], ui::clYellow);
   EXPECT_EQ(store->values[u"Frames/FrameSides_Top"], 0);

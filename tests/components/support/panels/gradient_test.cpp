@@ -11,9 +11,9 @@ using paneltest::kBack;
 const ui::TColor kA = ui::RGBColor(250, 20, 10);
 const ui::TColor kB = ui::RGBColor(10, 40, 220);
 
-const TGradientDirection kAll[] = {gdDiagonalUp,  gdDiagonalDown,   gdHorizontalEnd, gdHorizontalCenter,
-                                   gdHorizontalBox, gdVerticalEnd, gdVerticalCenter, gdVerticalBox,
-                                   gdSquareBox,   gdBigSquareBox};
+const TGradientDirection kAll[] = {gdDiagonalUp,    gdDiagonalDown, gdHorizontalEnd,  gdHorizontalCenter,
+                                   gdHorizontalBox, gdVerticalEnd,  gdVerticalCenter, gdVerticalBox,
+                                   gdSquareBox,     gdBigSquareBox};
 
 bool AllPixels(Board& b, int w, int h, ui::TColor c) {
   for (int y = 0; y < h; ++y)
@@ -113,8 +113,10 @@ TEST(GradientTest, BoxPatternsAreMirroredBothWays) {
       FillGradient(b.C(), ui::Rect(0, 0, w, h), d, 1, kA, kB);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          ASSERT_EQ(b.At(x, y), b.At(w - 1 - x, y)) << "direction " << d << " " << w << "x" << h << " at " << x << "," << y;
-          ASSERT_EQ(b.At(x, y), b.At(x, h - 1 - y)) << "direction " << d << " " << w << "x" << h << " at " << x << "," << y;
+          ASSERT_EQ(b.At(x, y), b.At(w - 1 - x, y))
+              << "direction " << d << " " << w << "x" << h << " at " << x << "," << y;
+          ASSERT_EQ(b.At(x, y), b.At(x, h - 1 - y))
+              << "direction " << d << " " << w << "x" << h << " at " << x << "," << y;
         }
       // Colour A in the middle, further from it towards the corners.
       EXPECT_EQ(b.At(w / 2, h / 2), Rgb(kA)) << "direction " << d;

@@ -41,15 +41,15 @@ class PanelDockTest : public ::testing::Test {
     tool->SetCaption(u"Tools");
     tool->SetColor(ui::clWhite);
     left->DockClient(tool);
-    pictures = (std::filesystem::temp_directory_path() /
-                ("jq_panel_dock_" + std::to_string(::getpid())))
-                   .string();
+    pictures =
+        (std::filesystem::temp_directory_path() / ("jq_panel_dock_" + std::to_string(::getpid()))).string();
     h.Show(form);
   }
 
   // Presses on a site, moves past the drag threshold, then to a screen point;
   // Before runs while the button is still down.
-  void Drag(TKitCustomPanel* from, ui::TPoint press, ui::TPoint screen, const std::function<void()>& Before = {}) {
+  void Drag(TKitCustomPanel* from, ui::TPoint press, ui::TPoint screen,
+            const std::function<void()>& Before = {}) {
     h.MouseDown(from, press);
     h.MouseMove(from, {press.X + 8, press.Y + 2});
     ui::TPoint to = from->ScreenToClient(screen);

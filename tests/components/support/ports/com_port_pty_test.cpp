@@ -100,7 +100,6 @@ TEST_F(ComPortPtyTest, LineSettingsReachTermiosAndCloseReleasesThePort) {
   second.Open();
   EXPECT_TRUE(second.Connected());
   second.Close();
-
 }
 
 TEST_F(ComPortPtyTest, EveryRateOfTheListAndCustomRatesReachTheLine) {
@@ -111,8 +110,8 @@ TEST_F(ComPortPtyTest, EveryRateOfTheListAndCustomRatesReachTheLine) {
     int custom;
     std::uint32_t expected;
   };
-  const Case cases[] = {{br14400, 0, 14400},      {br56000, 0, 56000},   {br128000, 0, 128000},
-                        {br256000, 0, 256000},    {br9600, 0, 9600},     {brCustom, 31250, 31250},
+  const Case cases[] = {{br14400, 0, 14400},        {br56000, 0, 56000},      {br128000, 0, 128000},
+                        {br256000, 0, 256000},      {br9600, 0, 9600},        {brCustom, 31250, 31250},
                         {brCustom, 250000, 250000}, {brCustom, 12345, 12345}, {br115200, 0, 115200}};
   for (const Case& c : cases) {
     if (c.rate == brCustom) port->SetCustomBaudRate(c.custom);

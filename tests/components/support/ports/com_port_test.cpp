@@ -123,10 +123,26 @@ TEST_F(ComPortFakeTest, RefusalsWhileOpenAndMisuse) {
     std::function<void()> call;
   } rows[] = {
       {14, [&] { port->SetEventThreadPriority(tpHigher); }},
-      {20, [&] { TComEvents e{evRxChar}; port->WaitForEvent(e, nullptr, 10); }},
-      {4, [&] { PComPortsAsync none = nullptr; port->WriteAsync("x", 1, none); }},
-      {4, [&] { PComPortsAsync none = nullptr; port->ReadAsync(nullptr, 1, none); }},
-      {18, [&] { TComLink link; port->UnRegisterLink(&link); }},
+      {20,
+       [&] {
+         TComEvents e{evRxChar};
+         port->WaitForEvent(e, nullptr, 10);
+       }},
+      {4,
+       [&] {
+         PComPortsAsync none = nullptr;
+         port->WriteAsync("x", 1, none);
+       }},
+      {4,
+       [&] {
+         PComPortsAsync none = nullptr;
+         port->ReadAsync(nullptr, 1, none);
+       }},
+      {18,
+       [&] {
+         TComLink link;
+         port->UnRegisterLink(&link);
+       }},
   };
   for (const auto& r : rows) {
     try {
@@ -236,8 +252,9 @@ TEST_F(ComPortFakeTest, OpenAndCloseReportLinesToLinksAndEvents) {
   port->OnAfterClose = [&](ui::TObject*) { heard.push_back("afterClose"); };
   port->Open();
   port->Close();
-  const std::vector<std::string> expected = {"conn+", "afterOpen", "cts+", "dsr-", "rlsd+", "cts-", "dsr-",
-                                             "rlsd-", "beforeClose", "conn-", "afterClose"};
+  const std::vector<std::string> expected = {"conn+",       "afterOpen", "cts+",      "dsr-",
+                                             "rlsd+",       "cts-",      "dsr-",      "rlsd-",
+                                             "beforeClose", "conn-",     "afterClose"};
   EXPECT_EQ(heard, expected);
 }
 
@@ -287,12 +304,15 @@ TEST_P(ComPortLineEventTest, DeviceEventsReachTheHandlers) {
       {"dsr", [](auto& a) { a.Set_Modem_Status(kDevice, ser::MS_Cts_On | ser::MS_Dsr_On); }, "dsr+"},
       {"cts off", [](auto& a) { a.Set_Modem_Status(kDevice, ser::MS_Dsr_On); }, "cts-"},
       {"carrier", [](auto& a) { a.Set_Modem_Status(kDevice, ser::MS_Dsr_On | ser::MS_Rlsd_On); }, "rlsd+"},
-      {"ring", [](auto& a) { a.Set_Modem_Status(kDevice, ser::MS_Dsr_On | ser::MS_Rlsd_On | ser::MS_Ring_On); },
+      {"ring",
+       [](auto& a) { a.Set_Modem_Status(kDevice, ser::MS_Dsr_On | ser::MS_Rlsd_On | ser::MS_Ring_On); },
        "ring"},
       {"break", [](auto& a) { a.Raise_Line_Errors(kDevice, ser::CE_Break); }, "break"},
-      {"frame error", [](auto& a) { a.Raise_Line_Errors(kDevice, ser::CE_Frame | ser::CE_Overrun); }, "errorFO"},
+      {"frame error", [](auto& a) { a.Raise_Line_Errors(kDevice, ser::CE_Frame | ser::CE_Overrun); },
+       "errorFO"},
       // Parity errors count only when the port checks parity.
-      {"parity unchecked", [](auto& a) { a.Raise_Line_Errors(kDevice, ser::CE_RxParity | ser::CE_Frame); }, "errorF"},
+      {"parity unchecked", [](auto& a) { a.Raise_Line_Errors(kDevice, ser::CE_RxParity | ser::CE_Frame); },
+       "errorF"},
       {"flag", [](auto& a) { a.Raise_Events(kDevice, ser::EV_RxFlag); }, "flag"},
       {"80% full", [](auto& a) { a.Raise_Events(kDevice, ser::EV_Rx80Full); }, "full"},
       {"bytes", [](auto& a) { a.Feed(kDevice, "abc"); }, "rx3"},
@@ -519,9 +539,9 @@ TEST_F(ComPortFakeTest, LineControlAndQueues) {
   EXPECT_FALSE(dev().break_on);
   port->SetXonXoff(true);
   port->SetXonXoff(false);
-  EXPECT_EQ(dev().escapes, (std::vector<std::uint32_t>{ser::Esc_SetDtr, ser::Esc_SetRts, ser::Esc_ClrRts,
-                                                        ser::Esc_SetBreak, ser::Esc_ClrBreak, ser::Esc_SetXon,
-                                                        ser::Esc_SetXoff}));
+  EXPECT_EQ(dev().escapes,
+            (std::vector<std::uint32_t>{ser::Esc_SetDtr, ser::Esc_SetRts, ser::Esc_ClrRts, ser::Esc_SetBreak,
+                                        ser::Esc_ClrBreak, ser::Esc_SetXon, ser::Esc_SetXoff}));
   port->TransmitChar('!');
   EXPECT_EQ(dev().output.back(), '!');
   api.Feed(kDevice, "123");

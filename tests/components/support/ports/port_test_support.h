@@ -28,7 +28,8 @@ inline void PumpFor(int Ms) {
 }
 
 inline long long ElapsedMs(std::chrono::steady_clock::time_point Since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Since).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Since)
+      .count();
 }
 
 }  // namespace porttest

@@ -117,13 +117,15 @@ TEST_F(AddrInfo, EmulatedNameInfo) {
   char host[64], serv[3];
   EXPECT_EQ(EmulatedGetNameInfo(sa, 16, nullptr, 0, serv, 3, WS_NI_NUMERICSERV), 11003);
   char serv6[6];
-  EXPECT_EQ(EmulatedGetNameInfo(sa, 16, host, sizeof host, serv6, sizeof serv6, WS_NI_NUMERICSERV | WS_NI_NUMERICHOST),
+  EXPECT_EQ(EmulatedGetNameInfo(sa, 16, host, sizeof host, serv6, sizeof serv6,
+                                WS_NI_NUMERICSERV | WS_NI_NUMERICHOST),
             0);
   EXPECT_STREQ(serv6, "8080");
   EXPECT_STREQ(host, "127.0.0.1");
   EXPECT_EQ(EmulatedGetNameInfo(sa, 15, host, sizeof host, nullptr, 0, 0), 11003);
   EXPECT_EQ(EmulatedGetNameInfo(sa, 16, nullptr, 0, nullptr, 0, 0), 11001);
-  EXPECT_EQ(EmulatedGetNameInfo(sa, 16, host, sizeof host, nullptr, 0, WS_NI_NUMERICHOST | WS_NI_NAMEREQD), 10022);
+  EXPECT_EQ(EmulatedGetNameInfo(sa, 16, host, sizeof host, nullptr, 0, WS_NI_NUMERICHOST | WS_NI_NAMEREQD),
+            10022);
   a.sin_family = WS_AF_INET6;
   EXPECT_EQ(EmulatedGetNameInfo(sa, 16, host, sizeof host, nullptr, 0, 0), 10047);
 }

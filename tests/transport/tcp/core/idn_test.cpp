@@ -63,15 +63,15 @@ TEST_F(Idn, NormalisesNames) {
     std::u16string in, out;
   };
   const Case table[] = {
-      {C, u"Bu\u0308cher", u"B\u00FCcher"},         // composed
-      {D, u"B\u00FCcher", u"Bu\u0308cher"},         // decomposed
-      {KC, u"\uFB01le", u"file"},                    // the ligature is compatibility text
-      {C, u"\uFB01le", u"\uFB01le"},                // ... which the canonical forms keep
-      {KD, u"\u212B", u"A\u030A"},                  // Angstrom sign
+      {C, u"Bu\u0308cher", u"B\u00FCcher"},  // composed
+      {D, u"B\u00FCcher", u"Bu\u0308cher"},  // decomposed
+      {KC, u"\uFB01le", u"file"},            // the ligature is compatibility text
+      {C, u"\uFB01le", u"\uFB01le"},         // ... which the canonical forms keep
+      {KD, u"\u212B", u"A\u030A"},           // Angstrom sign
       {C, u"\u212B", u"\u00C5"},
-      {KC, u"\u2460-\uFF21", u"1-A"},               // circled one, full-width A
+      {KC, u"\u2460-\uFF21", u"1-A"},  // circled one, full-width A
       {C, u"plain.example", u"plain.example"},
-      {C, u"\U0001D400", u"\U0001D400"},            // a pair stays a pair
+      {C, u"\U0001D400", u"\U0001D400"},  // a pair stays a pair
   };
   for (const Case& c : table) {
     SCOPED_TRACE(testing::Message() << "form " << c.form << " length " << c.in.size());

@@ -57,11 +57,12 @@ TEST(NetException, FormattedEntries) {
 }
 
 TEST(NetException, StubErrorWithAndWithoutCode) {
-  const auto plain = ENetWinsockStubError::CreateWithCode(0, u"Error on call to Winsock2 library function %s", {"connect"});
+  const auto plain =
+      ENetWinsockStubError::CreateWithCode(0, u"Error on call to Winsock2 library function %s", {"connect"});
   EXPECT_EQ(plain.Message(), u"Error on call to Winsock2 library function connect");
   EXPECT_TRUE(plain.ErrorCodeText.empty());
-  const auto coded =
-      ENetWinsockStubError::CreateWithCode(10093, u"Error on call to Winsock2 library function %s", {"connect"});
+  const auto coded = ENetWinsockStubError::CreateWithCode(
+      10093, u"Error on call to Winsock2 library function %s", {"connect"});
   EXPECT_EQ(coded.ErrorCode, 10093u);
   EXPECT_EQ(coded.Title, u"Error on call to Winsock2 library function connect");
   EXPECT_FALSE(coded.ErrorCodeText.empty());

@@ -7,9 +7,11 @@ using namespace net;
 
 TEST(NetGlobal, ClampByteCount) {
   const TNetBytes ten(10);
-  struct Case { std::int32_t count, index, want; } cases[] = {
-      {-1, 4, 6}, {20, 4, 6}, {3, 4, 3}, {-1, 12, 0}, {5, 12, 0}, {-1, 0, 10}, {0, 0, 0}};
-  for (const auto& c : cases) EXPECT_EQ(ClampByteCount(ten, c.count, c.index), c.want) << c.count << " " << c.index;
+  struct Case {
+    std::int32_t count, index, want;
+  } cases[] = {{-1, 4, 6}, {20, 4, 6}, {3, 4, 3}, {-1, 12, 0}, {5, 12, 0}, {-1, 0, 10}, {0, 0, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ClampByteCount(ten, c.count, c.index), c.want) << c.count << " " << c.index;
   EXPECT_EQ(ClampTextCount("hello", -1, 1), 5);
   EXPECT_EQ(ClampTextCount("hello", -1, 5), 1);
   EXPECT_EQ(ClampTextCount("hello", 9, 6), 0);
@@ -18,11 +20,20 @@ TEST(NetGlobal, ClampByteCount) {
 }
 
 TEST(NetGlobal, IPv4Texts) {
-  struct Case { const char16_t* text; std::uint32_t want; bool failed; } cases[] = {
-      {u"0x7f.1", 0x7F000001, false}, {u"010.0.0.1", 0x08000001, false}, {u"127.1", 0x7F000001, false},
-      {u"10.1", 0x0A000001, false},   {u"1.2.3.x", 0, true},             {u"192.168.1.20", 0xC0A80114, false},
-      {u"2130706433", 0x7F000001, false}, {u"1.2..4", 0x0102, false},     {u"1.2.3.4.5", 0x02030405, false},
-      {u"09.1.1.1", 0x09010101, false}};
+  struct Case {
+    const char16_t* text;
+    std::uint32_t want;
+    bool failed;
+  } cases[] = {{u"0x7f.1", 0x7F000001, false},
+               {u"010.0.0.1", 0x08000001, false},
+               {u"127.1", 0x7F000001, false},
+               {u"10.1", 0x0A000001, false},
+               {u"1.2.3.x", 0, true},
+               {u"192.168.1.20", 0xC0A80114, false},
+               {u"2130706433", 0x7F000001, false},
+               {u"1.2..4", 0x0102, false},
+               {u"1.2.3.4.5", 0x02030405, false},
+               {u"09.1.1.1", 0x09010101, false}};
   for (const auto& c : cases) {
     bool failed = false;
     const std::uint32_t got = IPv4TextToNumber(c.text, failed);
@@ -34,7 +45,10 @@ TEST(NetGlobal, IPv4Texts) {
 }
 
 TEST(NetGlobal, IPv6Texts) {
-  struct Case { const char16_t* text; const char16_t* want; } cases[] = {
+  struct Case {
+    const char16_t* text;
+    const char16_t* want;
+  } cases[] = {
       {u"::1", u"0:0:0:0:0:0:0:1"},
       {u"fe80::1:2", u"FE80:0:0:0:0:0:1:2"},
       {u"1::2::3", u""},

@@ -99,7 +99,8 @@ TEST(NetTextEncoding, ArgumentChecks) {
   EXPECT_EQ(message([&] { enc->DecodeBytes(five, 5, 1); }), "Character index out of bounds (5)");
   EXPECT_EQ(message([&] { enc->DecodeBytes(five, 1, 5); }), "Invalid count (5)");
   EXPECT_EQ(message([&] { enc->DecodeBytes(five, -1, 1); }), "Character index out of bounds (-1)");
-  EXPECT_EQ(message([&] { enc->ByteCountOf(rtl::String(u"ab"), 0, 1); }), "Character index out of bounds (0)");
+  EXPECT_EQ(message([&] { enc->ByteCountOf(rtl::String(u"ab"), 0, 1); }),
+            "Character index out of bounds (0)");
   TNetWideChars two(2);
   EXPECT_EQ(message([&] { enc->DecodeBytes(five, 0, 3, two, 0); }), "Invalid destination array");
   EXPECT_EQ(message([&] { enc->DecodeBytes(five, 0, 1, two, 2); }), "Invalid destination index (2)");

@@ -43,7 +43,8 @@ class RecordingProxy : public TNetCustomTransparentProxy {
   RecordingProxy(ui::TComponent* owner, std::vector<ConnectCall>& calls)
       : TNetCustomTransparentProxy(owner), calls_(calls) {}
   bool IsEnabled() const override { return enabled; }
-  void RequestConnect(TNetIOHandler&, const rtl::String& host, std::uint16_t port, TNetIPVersion version) override {
+  void RequestConnect(TNetIOHandler&, const rtl::String& host, std::uint16_t port,
+                      TNetIPVersion version) override {
     calls_.push_back({this, host, port, version});
   }
   TNetCustomTransparentProxy* CreateSameKind(ui::TComponent* owner) const override {
@@ -68,7 +69,10 @@ TEST_F(ProxyTest, AddressParseTable) {
       {u"0.0.0.0", true, Id_IPv4, {0, 0, 0, 0}},
       {u"::1", true, Id_IPv6, loopback6},
       {u"::0", true, Id_IPv6, Bytes(16, 0)},
-      {u"2001:db8::ff00:42", true, Id_IPv6, {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x00, 0, 0x42}},
+      {u"2001:db8::ff00:42",
+       true,
+       Id_IPv6,
+       {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x00, 0, 0x42}},
       {u"::ffff:10.1.2.3", true, Id_IPv6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 10, 1, 2, 3}},
       {u"node7", false, Id_IPv4, {}},
       {u"example.com", false, Id_IPv4, {}},
@@ -119,13 +123,15 @@ TEST_F(ProxyTest, ConnectToTargetWalksTheEnabledChain) {
   auto* handler = NetCreate<TNetIOHandlerStack>(owner_);
 
   a->ConnectToTarget(*handler, u"target", 80, Id_IPv6);
-  EXPECT_EQ(calls, (std::vector<ConnectCall>{{a, u"second.proxy", 1090, Id_IPv4}, {b, u"target", 80, Id_IPv6}}))
+  EXPECT_EQ(calls,
+            (std::vector<ConnectCall>{{a, u"second.proxy", 1090, Id_IPv4}, {b, u"target", 80, Id_IPv6}}))
       << "the hop to the next proxy goes by IPv4";
 
   calls.clear();
   b->enabled = false;
   a->ConnectToTarget(*handler, u"target", 80, Id_IPv6);
-  EXPECT_EQ(calls, (std::vector<ConnectCall>{{a, u"target", 80, Id_IPv6}})) << "a disabled link ends the chain";
+  EXPECT_EQ(calls, (std::vector<ConnectCall>{{a, u"target", 80, Id_IPv6}}))
+      << "a disabled link ends the chain";
 }
 
 template <class E>
@@ -149,12 +155,11 @@ TEST_F(ProxyTest, TheBaseRefusesBindAndUDP) {
   rtl::String ip;
   std::uint16_t port = 0;
   TNetIPVersion version = Id_IPv4;
-  ExpectEach<ENetTransparentProxyCantBind>(
-      {
-          [&] { proxy->RequestBind(*handler, u"h", 1, Id_IPv4); },
-          [&] { proxy->WaitForInbound(*handler, 0); },
-      },
-      u"Transparent proxy cannot bind.");
+  ExpectEach<ENetTransparentProxyCantBind>({
+                                               [&] { proxy->RequestBind(*handler, u"h", 1, Id_IPv4); },
+                                               [&] { proxy->WaitForInbound(*handler, 0); },
+                                           },
+                                           u"Transparent proxy cannot bind.");
   ExpectEach<ENetTransparentProxyUDPNotSupported>(
       {
           [&] { proxy->OpenUDPRelay(handle, u"h", 1, Id_IPv4); },
@@ -249,12 +254,14 @@ TEST_F(ProxyTest, Socks5RequestsAreSizedToTheirAddress) {
       {u"::1", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
       {u"192.168.1.9", {1, 192, 168, 1, 9}},
       {u"node7", {3, 5, 'n', 'o', 'd', 'e', '7'}},
-      {rtl::String(name250.begin(), name250.end()), [&] {
+      {rtl::String(name250.begin(), name250.end()),
+       [&] {
          Bytes b{3, 250};
          b.insert(b.end(), name250.begin(), name250.end());
          return b;
        }()},
-      {rtl::String(name300.begin(), name300.end()), [&] {
+      {rtl::String(name300.begin(), name300.end()),
+       [&] {
          Bytes b{3, 255};
          b.insert(b.end(), name300.begin(), name300.begin() + 255);
          return b;
@@ -286,7 +293,11 @@ TEST_F(ProxyTest, UDPHeaders) {
   ipv6.insert(ipv6.end(), {1, 0, 21, 'x'});
   const Case cases[] = {
       {{0, 0, 0, 1, 10, 0, 0, 9, 0, 123, 1, 2, 3, 4}, u"10.0.0.9", 123, Id_IPv4, {1, 2, 3, 4}},
-      {{0, 0, 0, 3, 4, 'n', 'o', 'd', 'e', 0, 7, 'd', 'a', 't', 'a'}, u"node", 7, Id_IPv6, {'d', 'a', 't', 'a'}},
+      {{0, 0, 0, 3, 4, 'n', 'o', 'd', 'e', 0, 7, 'd', 'a', 't', 'a'},
+       u"node",
+       7,
+       Id_IPv6,
+       {'d', 'a', 't', 'a'}},
       {ipv6, u"2001:0DB8:0000:0000:0000:0000:0000:0001", 21, Id_IPv6, {'x'}},
       // Too short for any header, or for the one its type names: nothing changes.
       {{0, 0, 0, 1}, u"relay", 1080, Id_IPv6, {}},

@@ -25,7 +25,8 @@ Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 class SocksPeerTest : public NetProxyFixture {
  protected:
   // The handler's target is host:port; its socket goes to the peer.
-  void ConnectThrough(const ScriptedPeer& peer, TSocksVersion version, const rtl::String& host, std::uint16_t port) {
+  void ConnectThrough(const ScriptedPeer& peer, TSocksVersion version, const rtl::String& host,
+                      std::uint16_t port) {
     proxy_->SetPort(static_cast<std::uint16_t>(peer.Port()));
     proxy_->SetVersion(version);
     handler_->SetTransparentProxy(proxy_);
@@ -56,7 +57,8 @@ TEST_F(SocksPeerTest, Socks4RequestsCarryTheAddressAndUserId) {
     Bytes request;
   };
   const Case cases[] = {
-      {svSocks4A, u"10.0.0.5", u"ops", Concat({{4, 1, 0, 80, 0, 0, 0, 1}, Text("ops"), {0}, Text("10.0.0.5"), {0}})},
+      {svSocks4A, u"10.0.0.5", u"ops",
+       Concat({{4, 1, 0, 80, 0, 0, 0, 1}, Text("ops"), {0}, Text("10.0.0.5"), {0}})},
       {svSocks4A, u"node7", u"", Concat({{4, 1, 0, 80, 0, 0, 0, 1, 0}, Text("node7"), {0}})},
       {svSocks4, u"127.0.0.1", u"ops", Concat({{4, 1, 0, 80, 127, 0, 0, 1}, Text("ops"), {0}})},
       {svSocks4, u"localhost", u"", {4, 1, 0, 80, 127, 0, 0, 1, 0}},
@@ -166,10 +168,16 @@ TEST_F(SocksPeerTest, Socks5MethodAndLogin) {
   const Case cases[] = {
       {saUsernamePassword, "ops", {{3, {5, 0}}}, {5, 1, 2}, u"Invalid socks authentication method."},
       {saNoAuthentication, "ops", {{3, {5, 255}}}, {5, 1, 0}, u"Invalid socks authentication method."},
-      {saUsernamePassword, "ops", {{3, {5, 2}}, {8, {1, 1}}}, Concat({{5, 1, 2, 1, 3}, Text("ops"), {2}, Text("pw")}),
+      {saUsernamePassword,
+       "ops",
+       {{3, {5, 2}}, {8, {1, 1}}},
+       Concat({{5, 1, 2, 1, 3}, Text("ops"), {2}, Text("pw")}),
        u"Authentication error to socks server."},
-      {saUsernamePassword, longName, {{3, {5, 2}}, {static_cast<int>(longLogin.size()), {1, 0}}, {10, kGranted5}},
-       Concat({{5, 1, 2}, longLogin, {5, 1, 0, 1, 127, 0, 0, 1, 0, 80}}), u""},
+      {saUsernamePassword,
+       longName,
+       {{3, {5, 2}}, {static_cast<int>(longLogin.size()), {1, 0}}, {10, kGranted5}},
+       Concat({{5, 1, 2}, longLogin, {5, 1, 0, 1, 127, 0, 0, 1, 0, 80}}),
+       u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent.size());
@@ -250,7 +258,8 @@ TEST_F(SocksPeerTest, BindFailures) {
     ScriptedPeer peer({{3, {5, 0}}, {10, {5, 7, 0, 1, 0, 0, 0, 0, 0, 0}}});
     proxy_->SetPort(static_cast<std::uint16_t>(peer.Port()));
     handler_->SetTransparentProxy(proxy_);
-    EXPECT_EQ(Failure([&] { proxy_->RequestBind(*handler_, u"127.0.0.1", 0, Id_IPv4); }), u"Command not supported.");
+    EXPECT_EQ(Failure([&] { proxy_->RequestBind(*handler_, u"127.0.0.1", 0, Id_IPv4); }),
+              u"Command not supported.");
     EXPECT_TRUE(handler_->HasSocket()) << "still connected to the proxy server";
     EXPECT_EQ(handler_->AssignedProxy(), proxy_);
     handler_->CloseHandler();
@@ -337,8 +346,7 @@ TEST_F(SocksUdpTest, Socks4HasNoUDP) {
         [&] { proxy_->ReceiveUDPFrom(*socket_, buffer, ip_, port_, version_, 0); },
         [&] { proxy_->SendUDPTo(*socket_, u"h", 1, Id_IPv4, buffer); },
     };
-    for (const auto& call : calls)
-      EXPECT_EQ(Failure(call), u"UDP is not support in this SOCKS version.");
+    for (const auto& call : calls) EXPECT_EQ(Failure(call), u"UDP is not support in this SOCKS version.");
   }
   proxy_->SetVersion(svNoSocks);
   EXPECT_NO_THROW(proxy_->OpenUDPRelay(*socket_, u"h", 1, Id_IPv4));
@@ -360,7 +368,8 @@ TEST_F(SocksUdpTest, OpenRelayPointsTheHandleAtTheServer) {
 
   ScriptedPeer odd({{3, {5, 0}}, {10, {5, 0, 0, 7, 0, 0, 0, 0, 4, 56}}});
   proxy_->SetPort(static_cast<std::uint16_t>(odd.Port()));
-  EXPECT_EQ(Failure([&] { proxy_->OpenUDPRelay(*socket_, u"", 0, Id_IPv4); }), u"Socks server did not respond.");
+  EXPECT_EQ(Failure([&] { proxy_->OpenUDPRelay(*socket_, u"", 0, Id_IPv4); }),
+            u"Socks server did not respond.");
   EXPECT_FALSE(proxy_->RelayControl().HasSocket()) << "a failed relay closes its control connection";
 }
 

@@ -133,8 +133,10 @@ UdpEcho::UdpEcho() {
       char chunk[65536];
       sockaddr_storage from{};
       socklen_t fromLen = sizeof from;
-      const ssize_t n = recvfrom(socket_, chunk, sizeof chunk, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-      if (n >= 0) sendto(socket_, chunk, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+      const ssize_t n =
+          recvfrom(socket_, chunk, sizeof chunk, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+      if (n >= 0)
+        sendto(socket_, chunk, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
     }
   });
 }
@@ -148,8 +150,8 @@ UdpEcho::~UdpEcho() {
 bool SendDatagram(int port, const Bytes& data) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   const sockaddr_in addr = Loopback(port);
-  const bool sent = sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) ==
-                    static_cast<ssize_t>(data.size());
+  const bool sent = sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&addr),
+                           sizeof addr) == static_cast<ssize_t>(data.size());
   CloseFd(fd);
   return sent;
 }
@@ -263,8 +265,8 @@ std::string SocksServer::TryStart(int port) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (folder_ + "/stdout.log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder_ + "/stdout.log").c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

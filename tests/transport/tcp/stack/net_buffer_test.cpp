@@ -94,9 +94,9 @@ TEST_F(Buffer, IndexedFormsCountFromTheFirstUnreadByte) {
   EXPECT_THROW(b.ExtractBytes(peek, 1, true, 6), ENetNotEnoughDataInBuffer);
   EXPECT_THROW(b.ExtractBytes(peek, 1, true, 50), ENetNotEnoughDataInBuffer);
 
-  b.Append({0xAA, 0xBB}, -1, 0, 1);  // overwrite inside
+  b.Append({0xAA, 0xBB}, -1, 0, 1);        // overwrite inside
   b.Append({0xCC, 0xDD, 0xEE}, -1, 0, 5);  // overwrite the last and extend
-  b.Append({0x11}, -1, 0, 10);  // behind the end: the gap reads as zeros
+  b.Append({0x11}, -1, 0, 10);             // behind the end: the gap reads as zeros
   TNetBytes all;
   b.ExtractBytes(all);
   EXPECT_EQ(all, (TNetBytes{4, 0xAA, 0xBB, 7, 8, 0xCC, 0xDD, 0xEE, 0, 0, 0x11}));

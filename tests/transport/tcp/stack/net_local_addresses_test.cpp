@@ -19,13 +19,15 @@ namespace {
 
 std::vector<InterfaceAddress> g_interfaces;
 
-std::uint32_t FakeAdapters(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES* buffer, std::uint32_t* size) {
+std::uint32_t FakeAdapters(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES* buffer,
+                           std::uint32_t* size) {
   return platform::net::FillAdaptersAddresses(g_interfaces, buffer, size);
 }
 std::uint32_t FakeAdapterInfo(ws::IP_ADAPTER_INFO* buffer, std::uint32_t* size) {
   return platform::net::FillAdaptersInfo(g_interfaces, buffer, size);
 }
-std::uint32_t NotSupported(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*, std::uint32_t* size) {
+std::uint32_t NotSupported(std::uint32_t, std::uint32_t, void*, ws::IP_ADAPTER_ADDRESSES*,
+                           std::uint32_t* size) {
   *size = 0;
   return 50;
 }
@@ -62,11 +64,13 @@ class LocalAddresses : public NetStackFixture {
 
 TEST_F(LocalAddresses, LoopbackAndTentativeAddressesAreSkipped) {
   iphlp::GetAdaptersAddresses.Set(&FakeAdapters);
-  g_interfaces = {V4("lo", 1, 0x7F000001, 8, true), V6("lo", 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 4, true),
-                  V4("eth0", 2, 0xC0000205, 24),
-                  V6("eth0", 2, {0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ws::WS_IpDadStateTentative),
-                  V6("eth0", 2, {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}, ws::WS_IpDadStatePreferred),
-                  V4("eth1", 3, 0x0A000001, 16)};
+  g_interfaces = {
+      V4("lo", 1, 0x7F000001, 8, true),
+      V6("lo", 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 4, true),
+      V4("eth0", 2, 0xC0000205, 24),
+      V6("eth0", 2, {0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ws::WS_IpDadStateTentative),
+      V6("eth0", 2, {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}, ws::WS_IpDadStatePreferred),
+      V4("eth1", 3, 0x0A000001, 16)};
   EXPECT_EQ(Collect(), (std::vector<Item>{{u"192.0.2.5", u"255.255.255.0", u"eth0", Id_IPv4, 2},
                                           {u"2001:DB8:0:0:0:0:0:5", u"-", u"eth0", Id_IPv6, 2},
                                           {u"10.0.0.1", u"255.255.0.0", u"eth1", Id_IPv4, 3}}));

@@ -149,7 +149,8 @@ TEST_F(WindowsStack, ConnectSendReceiveAndAddresses) {
   rtl::String peer;
   std::uint16_t peerPort = 0;
   TNetIPVersion version = Id_IPv6;
-  const TNetStackSocketHandle accepted = stack.AcceptConnection(server.SocketHandle(), peer, peerPort, version);
+  const TNetStackSocketHandle accepted =
+      stack.AcceptConnection(server.SocketHandle(), peer, peerPort, version);
   ASSERT_NE(accepted, Id_INVALID_SOCKET);
   EXPECT_EQ(peer, u"127.0.0.1");
   EXPECT_EQ(peerPort, client.Port());
@@ -293,7 +294,8 @@ TEST_F(WindowsStack, KeepAliveTimesReachTheSocket) {
     std::int32_t timeMs, intervalMs;
     int idle, interval;
   };
-  const Case cases[] = {{1000, 500, 1, 1}, {30000, 2500, 30, 3}, {7200000, 1000, 7200, 1}, {0, 100000000, 1, 32767}};
+  const Case cases[] = {
+      {1000, 500, 1, 1}, {30000, 2500, 30, 3}, {7200000, 1000, 7200, 1}, {0, 100000000, 1, 32767}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.timeMs);
     TNetSocketHandle h;
@@ -354,7 +356,7 @@ TEST_F(WindowsStack, IPv6ChecksumCoversThePseudoHeader) {
   Stack().StoreChecksum(h.SocketHandle(), message, 2, u"::1", 0, Id_IPv6);
   // With the checksum in place, the sum over pseudo-header and message is 0.
   TNetBytes whole(16, 0);
-  whole[15] = 1;  // source ::1
+  whole[15] = 1;                                                 // source ::1
   whole.insert(whole.end(), whole.begin(), whole.begin() + 16);  // destination ::1
   whole.insert(whole.end(), {0, 0, 0, static_cast<std::uint8_t>(message.size()), 0, 0, 0, 58});
   whole.insert(whole.end(), message.begin(), message.end());
