@@ -207,4 +207,6 @@ void TConfigFrm::btn_CalcClick(TObject*) {
   edt_CloseSteps->SetText(rtl::IntToStr(CalcFrm->FCloseSteps));
 }
 
+void TConfigFrm::btn_FactorClick(TObject*) {}
+
 }  // namespace desktop

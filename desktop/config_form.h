@@ -57,6 +57,7 @@ class TConfigFrm : public ui::TForm {
   void btn_NextClick(ui::TObject* Sender);
   void btn_OKClick(ui::TObject* Sender);
   void btn_CalcClick(ui::TObject* Sender);
+  void btn_FactorClick(ui::TObject* Sender);
 
   std::int32_t Axis_Now() const { return iAxis_Now; }
 

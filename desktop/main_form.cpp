@@ -460,6 +460,8 @@ void TMainFrm::btn_RunAllClick(TObject*) {
   }
 }
 
+void TMainFrm::btn_AllStartClick(TObject* Sender) { btn_RunAllClick(Sender); }
+
 void TMainFrm::btn_HaltAllClick(TObject*) { JQ_Set_Axis_Halt_All(); }
 
 void TMainFrm::btn_AutoClick(TObject*) {

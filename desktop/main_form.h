@@ -56,6 +56,8 @@ class TMainFrm : public ui::TForm {
   void btn_ScanClick(ui::TObject* Sender);
   void btn_SetupClick(ui::TObject* Sender);
   void btn_RunAllClick(ui::TObject* Sender);
+  // The start-several command under its other name; no control uses it.
+  void btn_AllStartClick(ui::TObject* Sender);
   void btn_HaltAllClick(ui::TObject* Sender);
   void btn_AutoClick(ui::TObject* Sender);
   void btn_InputClick(ui::TObject* Sender);

@@ -1278,16 +1278,22 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 };
 
 // The grid's locks for the length of a scope. The layout lock lays out at
-// its end, or drops the change without laying out (CancelLayout) when an
-// exception ends the scope; the locked form takes over a lock already taken
+// its end however the scope ends: what the block changed before a raise
+// (columns cleared, added or copied half way) stays changed, and a grid
+// not laid out again would show cells for columns it no longer has. The
+// layout change drops the change without laying out (CancelLayout) when an
+// exception ends the scope, for blocks that change nothing a layout shows
+// until they finish; the locked form takes over a lock already taken
 // (TryLockLayout). The layout hold always ends without laying out. A null
 // grid locks nothing.
 using TGridUpdateLock =
     ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockUpdate, &TCustomDBGridEx::UnlockUpdate>;
+using TGridLayoutLock =
+    ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::UnlockLayout>;
 using TGridLayoutLocked =
     ui::TCommitOrCancel<TCustomDBGridEx, &TCustomDBGridEx::UnlockLayout, &TCustomDBGridEx::CancelLayout>;
-using TGridLayoutLock = ui::TCommitOrCancel<TCustomDBGridEx, &TCustomDBGridEx::UnlockLayout,
-                                            &TCustomDBGridEx::CancelLayout, &TCustomDBGridEx::LockLayout>;
+using TGridLayoutChange = ui::TCommitOrCancel<TCustomDBGridEx, &TCustomDBGridEx::UnlockLayout,
+                                              &TCustomDBGridEx::CancelLayout, &TCustomDBGridEx::LockLayout>;
 using TGridLayoutHold =
     ui::TCallPair<TCustomDBGridEx, &TCustomDBGridEx::LockLayout, &TCustomDBGridEx::CancelLayout>;
 

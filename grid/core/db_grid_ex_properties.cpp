@@ -107,7 +107,7 @@ void TCustomDBGridEx::HandleComponentRemoval(TComponent* AComponent) {
   if (!FDataLink || !FColumns) return;
   bool changed = false;
   if (FDataLink->Active() || FColumns->State() == csCustomized) {
-    TGridLayoutLock layout(this);
+    TGridLayoutChange layout(this);
     for (int i = 0; i < FColumns->Count(); ++i) {
       TColumnEx* column = FColumns->ColumnAt(i);
       if (column->FField && static_cast<TComponent*>(column->FField) == AComponent) {

@@ -419,6 +419,13 @@ TEST_F(AxisPanelTest, StartSeveralTriggersTheTickedPanelsInOrder) {
                                    {112, 0, 6400}, {115, 0, 3200}, {124, 2, 0},
                                    {174, 2, 6400}, {175, 2, 6400}, {125, 2, 6400}};
   EXPECT_EQ(sim.Requests(kMotion), expected);
+
+  // The command's other name starts the same rows the same way.
+  h->Post([] { desktop::RunAllFrm->BitBtn1->Click(); });
+  MainFrm->btn_AllStartClick(nullptr);
+  std::vector<Request> twice = expected;
+  twice.insert(twice.end(), expected.begin(), expected.end());
+  EXPECT_EQ(sim.Requests(kMotion), twice);
   MainFrm->Close();
 }
 

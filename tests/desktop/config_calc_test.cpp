@@ -68,6 +68,12 @@ TEST_F(ConfigTest, FactorsOfZeroOrLessAreStoredAsOne) {
   ConfigFrm->edt_OpenSteps->SetText(u"-5");
   ConfigFrm->edt_CloseSteps->SetText(u"800");
   ConfigFrm->edt_Over_Max->SetText(u"7");
+  // The factor handler no control uses changes neither the fields nor the file.
+  const rtl::String stored = Setting(0, u"OPENSTEPS");
+  ConfigFrm->btn_FactorClick(nullptr);
+  EXPECT_EQ(ConfigFrm->edt_Physics->Text(), u"0");
+  EXPECT_EQ(ConfigFrm->edt_OpenSteps->Text(), u"-5");
+  EXPECT_EQ(Setting(0, u"OPENSTEPS"), stored);
   h->Click(ConfigFrm->btn_OK);
   EXPECT_EQ(ConfigFrm->edt_Physics->Text(), u"1");
   EXPECT_EQ(ConfigFrm->edt_OpenSteps->Text(), u"1");

@@ -385,6 +385,25 @@ TEST_F(CollectionTest, CustomizedStateListsEveryFieldAndDefaultClears) {
   EXPECT_EQ(FieldNames(), (std::vector<String>{u"A", u"B"}));
 }
 
+// A copy that fails part way leaves the columns it got this far, and the grid
+// laid out for exactly those: no cell stands for a column that is gone.
+TEST_F(CollectionTest, AFailedCopyOfColumnsLeavesTheGridLaidOutForWhatItHolds) {
+  OpenData();
+  Cols()->SetState(csCustomized);
+  ASSERT_EQ(grid->ColCount(), 4);
+  ui::TCollection foreign([](ui::TCollection* c) { return new ui::TCollectionItem(c); });
+  foreign.Add();
+  foreign.Add();
+  EXPECT_THROW(Cols()->Assign(&foreign), rtl::EConvertError);
+  ASSERT_EQ(Cols()->Count(), 1);
+  EXPECT_EQ(grid->ColCount(), 2);
+  EXPECT_FALSE(grid->Widget()->grab().isNull());
+  // The grid's locks are all given back: the next change lays it out.
+  Cols()->AddAllColumns(true);
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"A", u"B", u"C"}));
+  EXPECT_EQ(grid->ColCount(), 4);
+}
+
 TEST_F(CollectionTest, TabStopsAndNavigation) {
   OpenData();
   Cols()->SetState(csCustomized);
