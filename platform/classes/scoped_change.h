@@ -81,7 +81,7 @@ class TCommitOrCancel : TCleanupScope {
  public:
   explicit TCommitOrCancel(T& Target) : TCommitOrCancel(&Target) {}
   explicit TCommitOrCancel(T* Target) : target_(Target) {
-    if constexpr (OnBegin != nullptr)
+    if constexpr (kHasBegin)
       if (target_) (target_->*OnBegin)();
   }
   ~TCommitOrCancel() noexcept(false) {
@@ -92,6 +92,12 @@ class TCommitOrCancel : TCleanupScope {
     else
       (target->*OnCommit)();
   }
+  // Told by the argument's identity, not by comparing it with null: that
+  // comparison is no constant expression under the undefined-behaviour
+  // sanitizer, which instruments member pointer comparisons.
+  static constexpr bool kHasBegin = !std::is_same_v<std::integral_constant<decltype(OnBegin), OnBegin>,
+                                                    std::integral_constant<decltype(OnBegin), nullptr>>;
+
   void Commit() {
     if (!target_) return;
     (target_->*OnCommit)();

@@ -38,6 +38,7 @@ struct TBlock {
   std::size_t used = 0;
 };
 
+#if !defined(JQ_POOL_SANITIZED)
 struct TPoolState {
   std::mutex lock;
   TBlock* open = nullptr;
@@ -62,6 +63,8 @@ void LinkFirst(TPoolState& S, TBlock* B) {
   if (S.open) S.open->prev = B;
   S.open = B;
 }
+
+#endif
 
 }  // namespace
 
