@@ -40,7 +40,22 @@ if graph_path and os.path.exists(graph_path):
 elif graph_path:
     print("library graph %s missing: links are not read" % graph_path)
 
+# A library made of a folder and its subfolders (jq_folder_library ...
+# RECURSE) is one node, also in a tree configured without it (the sanitizer
+# trees leave the program and its grid out): found from its CMakeLists.txt.
+recursive = []
+for top, dirs, files in os.walk("."):
+    dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not TOP.match(os.path.normpath(os.path.join(top, d))))
+    if "CMakeLists.txt" in files:
+        with open(os.path.join(top, "CMakeLists.txt"), encoding="utf-8") as fh:
+            if re.search(r"jq_folder_library\s*\(\s*\w+\s+RECURSE\b", fh.read()):
+                recursive.append(os.path.normpath(top))
+recursive.sort(key=len, reverse=True)
+
 def library_of(folder):
+    for top in recursive:
+        if folder == top or folder.startswith(top + "/"):
+            return top
     probe = folder
     while True:
         if probe in libraries:
