@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kConnectThreadStack = 4194304;
 constexpr std::int32_t kConnectSlice = 125;
 constexpr std::int32_t kPumpingConnectLimit = 120000;
+// The part of a read's wait left to the socket's own receive time-out (ms).
+constexpr std::int32_t kReceiveSlice = 10;
 
 TNetIOHandler* MakeStackHandler(ui::TComponent* owner) { return NetCreate<TNetIOHandlerStack>(owner); }
 
@@ -40,9 +42,15 @@ std::int32_t TNetIOHandlerStack::FetchFromSource(TNetBytes& bytes) {
     // The socket's receive time-out passed: a read time-out like a readability
     // wait that ended empty, which the caller knows by this code.
     if (!waits || e.LastError != Id_WSAETIMEDOUT) throw;
-    GlobalStack()->SetLastSocketError(Id_WSAETIMEDOUT);
-    return -1;
   }
+  if (fetchUntil_ != std::chrono::steady_clock::time_point()) {
+    const auto rest =
+        std::chrono::ceil<std::chrono::milliseconds>(fetchUntil_ - std::chrono::steady_clock::now()).count();
+    if (rest > 0 && SocketBinding()->WaitReadable(static_cast<std::int32_t>(rest)))
+      return SocketBinding()->ReceiveBytes(bytes);
+  }
+  GlobalStack()->SetLastSocketError(Id_WSAETIMEDOUT);
+  return -1;
 }
 
 std::int32_t TNetIOHandlerStack::PushToTarget(const TNetBytes& bytes, std::int32_t offset,
@@ -53,11 +61,21 @@ std::int32_t TNetIOHandlerStack::PushToTarget(const TNetBytes& bytes, std::int32
 // A read that waits goes to the socket as one receive with the socket's own
 // time-out: a readability wait before each receive cost a system call per
 // read. A zero wait (the connected test) and a wait that pumps messages in
-// slices still look first.
+// slices still look first. The socket's time-out runs on the system's coarse
+// timer, which ends a wait of a second up to some tens of milliseconds late
+// (32 at 250 Hz): so it covers only a first slice, time for a reply on its
+// way, and the rest of a longer wait is a readability wait, which keeps time.
 bool TNetIOHandlerStack::FetchWaits(std::int32_t timeout) {
   if (timeout == 0 || (timeout < 0 && timeout != NetTimeoutInfinite)) return false;
   if (!HasSocket() || TNetAntiFreezeBase::ShouldPump()) return false;
-  SocketBinding()->SetReceiveTimeout(timeout == NetTimeoutInfinite ? 0 : timeout);
+  if (timeout == NetTimeoutInfinite) {
+    SocketBinding()->SetReceiveTimeout(0);
+    fetchUntil_ = {};
+  } else {
+    if (timeout <= kReceiveSlice) return false;
+    SocketBinding()->SetReceiveTimeout(kReceiveSlice);
+    fetchUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+  }
   fetchWaits_ = true;
   return true;
 }

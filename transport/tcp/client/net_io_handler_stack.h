@@ -4,6 +4,7 @@
 // the caller waits.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -33,6 +34,8 @@ class TNetIOHandlerStack : public TNetIOHandlerSocket {
 
   // The next fetch waits on the socket's receive time-out.
   bool fetchWaits_ = false;
+  // When that fetch's whole wait ends; none for a wait without limit.
+  std::chrono::steady_clock::time_point fetchUntil_{};
 };
 
 // One connect attempt of a binding on its own thread. The waiting side sees

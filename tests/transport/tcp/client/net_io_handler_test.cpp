@@ -287,6 +287,32 @@ TEST_F(IOHandlerTest, ReadArrivedTimesOutByItsOwnTimeOutAndSeesAClose) {
   EXPECT_TRUE(handler_->PeerClosed());
 }
 
+// A long read waits first on the socket's own receive time-out, then, once a
+// short slice of it has passed, on a readability wait for the rest: bytes that
+// come during the second wait are the read's as much as those of the first.
+TEST_F(IOHandlerTest, ReadArrivedGetsBytesThatComeLateInALongWait) {
+  handler_->SetReadTimeout(0);
+  Connect();
+  std::atomic<int> reader{0};
+  TNetBytes bytes;
+  bool timedOut = false;
+  std::thread read([&] {
+    reader = testposix::CallerThreadId();
+    try {
+      handler_->ReadArrived(bytes, 20000);
+    } catch (const ENetReadTimeout&) {
+      timedOut = true;
+    }
+  });
+  while (reader.load() == 0) std::this_thread::yield();
+  const bool polled = testposix::WaitInPoll(reader, 15000);
+  PeerSends(3);
+  read.join();
+  ASSERT_TRUE(polled) << "the read never went on to a readability wait";
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(bytes, (TNetBytes{'a', 'b', 'c'}));
+}
+
 TEST_F(IOHandlerTest, WriteBlockSendsTheSelectedBytesOnly) {
   Connect();
   const TNetBytes frame{1, 2, 3, 4, 5};
