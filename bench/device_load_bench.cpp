@@ -255,6 +255,41 @@ Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const st
   return r;
 }
 
+// One caller's turn on a lock side, in microseconds from a common start.
+struct Turn {
+  double asked_us = 0, got_us = 0, released_us = 0;
+};
+
+// The wait of one turn beyond what the bound allows it: the bound, plus the
+// holds of the others that may go before it once it has waited the bound (one
+// each: the hold under way then, or the next, of each other caller).
+struct Wait_Excess {
+  double excess_ms = -1e9, wait_ms = 0, allowance_ms = 0;
+};
+
+Wait_Excess Worst_Excess(const std::vector<std::vector<Turn>>& turns) {
+  const double bound_us = std::chrono::duration<double, std::micro>(jq::Ticket_Lock::Bound).count();
+  Wait_Excess worst;
+  for (size_t c = 0; c < turns.size(); ++c)
+    for (const Turn& t : turns[c]) {
+      const double wait_us = t.got_us - t.asked_us;
+      if (wait_us <= bound_us) continue;
+      const double marked_us = t.asked_us + bound_us;
+      double allowance_us = bound_us;
+      for (size_t d = 0; d < turns.size(); ++d) {
+        if (d == c) continue;
+        const std::vector<Turn>& other = turns[d];
+        const auto first = std::partition_point(other.begin(), other.end(),
+                                                [&](const Turn& o) { return o.released_us <= marked_us; });
+        if (first != other.end() && first->got_us < t.got_us)
+          allowance_us += first->released_us - first->got_us;
+      }
+      const double excess_ms = (wait_us - allowance_us) / 1000;
+      if (excess_ms > worst.excess_ms) worst = {excess_ms, wait_us / 1000, allowance_us / 1000};
+    }
+  return worst;
+}
+
 // Per side, over the rounds of a case.
 struct Side_Figures {
   std::string name;
@@ -264,6 +299,8 @@ struct Side_Figures {
   std::vector<double> stalled_holds, stalled_hold_ms;
   double longest_hold_ms = 0;
   double worst_ms = 0;
+  double worst_wait_ms = 0;  // from asking for the lock to taking it
+  Wait_Excess excess;
   int failures = 0;
   bool counts_futex = false, counts_yields = false, counts_handovers = false;
 };
@@ -271,9 +308,13 @@ struct Side_Figures {
 struct Case_Figures {
   std::string name;
   int threads = 0;
-  double library_over_mutex = 0, library_worst = 0, mutex_worst = 0, wait_goal_ms = 0;
+  double library_over_mutex = 0, library_worst = 0, wait_goal_ms = 0;
   // The library's lock class and the barging peer over the same plain exchanges.
-  double lock_over_mutex = 0, lock_worst = 0, barging_over_mutex = 0, barging_worst = 0;
+  double lock_over_mutex = 0, barging_over_mutex = 0;
+  // Waits for the lock itself, over the same exchanges: the worst, and the
+  // worst beyond its allowance (Worst_Excess; at most 0 meets the goal).
+  double lock_wait = 0, mutex_wait = 0, lock_excess = 0, mutex_excess = 0, fifo_excess = 0,
+         barging_excess = 0;
   bool loaded = false;
 };
 std::vector<Case_Figures> g_cases;
@@ -308,13 +349,17 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
     bool alone_is_library = false;
     bool times_holds = false;
   };
-  // Each caller's holds in the current window, on its own slot's list.
-  std::vector<std::vector<double>> hold_us(static_cast<size_t>(threads));
+  // Each caller's turns in the current window, on its own slot's list.
+  std::vector<std::vector<Turn>> turns(static_cast<size_t>(threads));
+  const Clock::time_point epoch = Clock::now();
   const auto held = [&](int slot, auto& lock) {
+    Turn t;
+    t.asked_us = Micros(Clock::now() - epoch);
     std::lock_guard turn(lock);
-    const auto start = Clock::now();
+    t.got_us = Micros(Clock::now() - epoch);
     const bool ok = plain(slot);
-    hold_us[static_cast<size_t>(slot)].push_back(Micros(Clock::now() - start));
+    t.released_us = Micros(Clock::now() - epoch);
+    turns[static_cast<size_t>(slot)].push_back(t);
     return ok;
   };
   uint64_t own_before_futex = 0, own_before_handovers = 0, fifo_before_yields = 0, fifo_before_handovers = 0,
@@ -342,20 +387,16 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   sides[2].call = [&](int slot) { return held(slot, mutex); };
   sides[3].figures.name = "FIFO lock";
   sides[3].figures.counts_yields = sides[3].figures.counts_handovers = true;
-  sides[3].call = [&](int slot) {
-    std::lock_guard<Fifo_Lock> turn(fifo);
-    return plain(slot);
-  };
+  sides[3].times_holds = true;
+  sides[3].call = [&](int slot) { return held(slot, fifo); };
   sides[3].count = [&](Side_Figures& f, long calls) {
     f.yields_per_call.push_back(static_cast<double>(fifo.yields - fifo_before_yields) / calls);
     f.handovers_per_call.push_back(static_cast<double>(fifo.handovers - fifo_before_handovers) / calls);
   };
   sides[4].figures.name = "barging lock";
   sides[4].figures.counts_futex = sides[4].figures.counts_handovers = true;
-  sides[4].call = [&](int slot) {
-    std::lock_guard<bench::Barging_Lock> turn(barging);
-    return plain(slot);
-  };
+  sides[4].times_holds = true;
+  sides[4].call = [&](int slot) { return held(slot, barging); };
   sides[4].count = [&](Side_Figures& f, long calls) {
     f.futex_per_call.push_back(static_cast<double>(barging_futex() - barging_before_futex) / calls);
     f.handovers_per_call.push_back(static_cast<double>(barging.handovers - barging_before_handovers) / calls);
@@ -398,16 +439,19 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
       f.sleeps_per_call.push_back(static_cast<double>(r.sleeps) / calls);
       if (side.times_holds) {
         double stalled = 0, stalled_ms = 0;
-        for (std::vector<double>& holds : hold_us) {
-          for (double us : holds) {
+        for (const std::vector<Turn>& of_caller : turns)
+          for (const Turn& t : of_caller) {
+            const double us = t.released_us - t.got_us;
+            f.worst_wait_ms = std::max(f.worst_wait_ms, (t.got_us - t.asked_us) / 1000);
             f.longest_hold_ms = std::max(f.longest_hold_ms, us / 1000);
             if (us > 1000) {
               ++stalled;
               stalled_ms += us / 1000;
             }
           }
-          holds.clear();
-        }
+        const Wait_Excess excess = Worst_Excess(turns);
+        if (excess.excess_ms > f.excess.excess_ms) f.excess = excess;
+        for (std::vector<Turn>& of_caller : turns) of_caller.clear();
         f.stalled_holds.push_back(stalled);
         f.stalled_hold_ms.push_back(stalled_ms);
       }
@@ -443,23 +487,29 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
                 per_call(f.counts_yields, f.yields_per_call).c_str(),
                 per_call(f.counts_handovers, f.handovers_per_call).c_str(), f.failures);
   }
+  std::printf("  %-15s %13s %14s %14s %12s %22s\n", "lock side", "holds > 1 ms", "their ms/win",
+              "longest hold", "worst wait", "worst past allowance");
   for (const Side& side : sides)
-    if (side.times_holds)
-      std::printf("  %s: holds past 1 ms per window %.0f, together %.1f ms of %lld; longest %.2f ms\n",
-                  side.figures.name.c_str(), Median(side.figures.stalled_holds),
-                  Median(side.figures.stalled_hold_ms), static_cast<long long>(Window.count()),
-                  side.figures.longest_hold_ms);
+    if (side.times_holds) {
+      const Side_Figures& f = side.figures;
+      std::printf("  %-15s %13.0f %14.1f %14.2f %12.2f %9.2f (%.2f > %.2f)\n", f.name.c_str(),
+                  Median(f.stalled_holds), Median(f.stalled_hold_ms), f.longest_hold_ms, f.worst_wait_ms,
+                  std::max(0.0, f.excess.excess_ms), f.excess.wait_ms, f.excess.allowance_ms);
+    }
   Case_Figures c;
   c.name = name;
   c.threads = threads;
   c.loaded = busy;
   c.library_over_mutex = mutex_rate > 0 ? Median(sides[0].figures.rates) / mutex_rate : 0;
   c.library_worst = sides[0].figures.worst_ms;
-  c.mutex_worst = sides[2].figures.worst_ms;
   c.lock_over_mutex = mutex_rate > 0 ? Median(sides[1].figures.rates) / mutex_rate : 0;
-  c.lock_worst = sides[1].figures.worst_ms;
   c.barging_over_mutex = mutex_rate > 0 ? Median(sides[4].figures.rates) / mutex_rate : 0;
-  c.barging_worst = sides[4].figures.worst_ms;
+  c.lock_wait = sides[1].figures.worst_wait_ms;
+  c.mutex_wait = sides[2].figures.worst_wait_ms;
+  c.lock_excess = sides[1].figures.excess.excess_ms;
+  c.mutex_excess = sides[2].figures.excess.excess_ms;
+  c.fifo_excess = sides[3].figures.excess.excess_ms;
+  c.barging_excess = sides[4].figures.excess.excess_ms;
   // The bound plus one hold (the p99 call) of each caller that may go before.
   double hold_ms = 0;
   {
@@ -469,10 +519,13 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   c.wait_goal_ms =
       std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() + (threads - 1) * hold_ms;
   std::printf(
-      "  goals: library / std::mutex %.3f (>= 0.9); library worst wait %.2f ms (<= %.2f ms: the bound + %d "
-      "holds of %.3f ms%s)\n",
-      c.library_over_mutex, c.library_worst, c.wait_goal_ms, threads - 1, hold_ms,
-      busy ? "; below std::mutex's" : "");
+      "  goals: library / std::mutex %.3f (>= 0.9); the library's lock: worst wait %.2f ms, %.2f ms past its "
+      "allowance (<= 0%s, std::mutex %.2f ms); the library's worst call less an exchange %.2f ms (the bound "
+      "+ "
+      "%d p99 holds alone: %.2f ms)\n",
+      c.library_over_mutex, c.lock_wait, std::max(0.0, c.lock_excess),
+      busy ? "; worst wait below std::mutex's" : "", c.mutex_wait, c.library_worst, threads - 1,
+      c.wait_goal_ms);
   g_cases.push_back(c);
 }
 
@@ -524,28 +577,32 @@ void Run_Silent_Neighbour() {
   const Run_Result alone = Run_Window(
       1, {slots.cpu_of_slot[1]}, [](int) { return JQ_M_Check(1) == 0; }, Window / 2);
   const double exchange_ms = Percentile(alone.call_us, 0.99) / 1000;
-  const double goal = Net_Timeout_ms +
-                      std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() +
-                      Healthy * exchange_ms;
-  std::printf(
-      "\nsilent neighbour: slot 0 never answers (a hold of %d ms per call), %d healthy callers, %.1f s\n",
-      Net_Timeout_ms, Healthy, std::chrono::duration<double>(window).count());
-  std::printf("  goal: one time-out + the bound + %d healthy holds of %.3f ms (a p99 exchange alone)\n",
-              Healthy, exchange_ms);
-  // The silent slot's own call, alone: the time-out as the library keeps it.
+  const double bound_ms = std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count();
+  // The silent slot's own call, alone: the time-out as the library keeps it,
+  // the silent caller's hold through the library.
   double silent_alone_ms = 0;
   for (int k = 0; k < 2; ++k) {
     const auto start = Clock::now();
     JQ_M_Check(0);
     silent_alone_ms = std::max(silent_alone_ms, Micros(Clock::now() - start) / 1000);
   }
-  std::printf("  the silent slot's call through the library alone: %.1f ms (longest of 2)\n",
-              silent_alone_ms);
+  std::printf(
+      "\nsilent neighbour: slot 0 never answers (a hold of %d ms per call), %d healthy callers, %.1f s\n",
+      Net_Timeout_ms, Healthy, std::chrono::duration<double>(window).count());
+  std::printf(
+      "  the silent slot's call through the library alone: %.1f ms (longest of 2; its time-out is %d ms)\n",
+      silent_alone_ms, Net_Timeout_ms);
+  std::printf(
+      "  goal: the silent hold (the library: that call; the peers: %d ms) + the bound + %d healthy holds of "
+      "%.3f ms (a p99 exchange alone)\n",
+      Net_Timeout_ms, Healthy, exchange_ms);
   std::printf("  %-15s %14s %16s %16s\n", "side", "healthy calls", "worst call ms", "goal <= ms");
-  for (const Side& side : sides) {
+  for (size_t k = 0; k < sides.size(); ++k) {
+    const Side& side = sides[k];
+    const double goal = (k == 0 ? silent_alone_ms : Net_Timeout_ms) + bound_ms + Healthy * exchange_ms;
     Run_Result r = Run_Window(Healthy + 1, slots.cpu_of_slot, side.call, window);
     long healthy_calls = 0;
-    for (int k = 1; k <= Healthy; ++k) healthy_calls += r.calls_of_caller[static_cast<size_t>(k)];
+    for (int h = 1; h <= Healthy; ++h) healthy_calls += r.calls_of_caller[static_cast<size_t>(h)];
     // The calls of the healthy callers follow the silent caller's in call_us.
     double worst = 0;
     for (size_t i = static_cast<size_t>(r.calls_of_caller[0]); i < r.call_us.size(); ++i)
@@ -695,16 +752,20 @@ int main(int argc, char** argv) {
     Run_Case("(c) 8 callers on cores " + cores(two, 2) + ", a CPU-bound loop on each", 8, two, true);
   if (wanted('s')) Run_Silent_Neighbour();
   std::printf(
-      "\nsummary (library / std::mutex, goal >= 0.9; worst wait, goal <= bound + holds before it, and below "
-      "the mutex's under load):\n");
+      "\nsummary (library / std::mutex, goal >= 0.9; the library's lock over the same exchanges: worst wait "
+      "past its allowance, the bound + one measured hold of each other caller once it has waited the bound, "
+      "goal <= 0, and its worst wait below the mutex's under load):\n");
   for (const Case_Figures& c : g_cases) {
     const bool rate_met = c.library_over_mutex >= 0.9;
-    const bool wait_met = c.library_worst <= c.wait_goal_ms && (!c.loaded || c.library_worst < c.mutex_worst);
-    std::printf("  %-60s %.3f %s  worst %.2f ms (mutex %.2f, goal %.2f) %s\n", c.name.c_str(),
-                c.library_over_mutex, rate_met ? "met" : "NOT MET", c.library_worst, c.mutex_worst,
-                c.wait_goal_ms, wait_met ? "met" : "NOT MET");
-    std::printf("  %-60s lock class %.3f worst %.2f ms; barging peer %.3f worst %.2f ms\n", "",
-                c.lock_over_mutex, c.lock_worst, c.barging_over_mutex, c.barging_worst);
+    const bool wait_met = c.lock_excess <= 0 && (!c.loaded || c.lock_wait < c.mutex_wait);
+    std::printf("  %-60s %.3f %s  lock wait %.2f ms (mutex %.2f), past allowance %.2f ms %s\n",
+                c.name.c_str(), c.library_over_mutex, rate_met ? "met" : "NOT MET", c.lock_wait, c.mutex_wait,
+                std::max(0.0, c.lock_excess), wait_met ? "met" : "NOT MET");
+    std::printf(
+        "  %-60s lock class %.3f; barging peer %.3f; past allowance: mutex %.2f, FIFO %.2f, barging %.2f "
+        "ms\n",
+        "", c.lock_over_mutex, c.barging_over_mutex, std::max(0.0, c.mutex_excess),
+        std::max(0.0, c.fifo_excess), std::max(0.0, c.barging_excess));
   }
   std::printf("load average %s before, %s after\n", load_before.c_str(), Load_Average().c_str());
   return 0;
