@@ -4,12 +4,13 @@
 //    on a machine whose cores are busy that thread waits a scheduler tick
 //    (some milliseconds) before it runs, and the lock is held by nobody all
 //    that time, once per call;
-//  - no waiter starves: a waiter that has waited past a bound (Bound, several
-//    scheduler ticks) is marked, and a release with a marked waiter hands the
-//    lock to the one marked first directly, so a slot's caller does not
-//    starve behind a neighbour that releases and asks again at once (a
-//    silent controller's caller, say). Marked waiters are served in the order
-//    they asked; none goes before them but a caller that finds the lock free.
+//  - no waiter starves: a waiter joins a marked line on its way to a bound
+//    (Bound, several scheduler ticks), and a release once the first marked
+//    waiter has waited the bound hands the lock to it directly, so a slot's
+//    caller does not starve behind a neighbour that releases and asks again
+//    at once (a silent controller's caller, say). Marked waiters are served
+//    in the order they asked; none goes before one past its bound but a
+//    caller that finds the lock free.
 // Until the bound a waiter waits as on a plain futex lock: it sleeps on the
 // lock word, and a release that finds sleepers wakes one of them to try
 // again. Such a hand-over to a thread that may not be running happens at most
@@ -36,6 +37,10 @@ class Ticket_Lock {
   // Several scheduler ticks (4 ms at 250 Hz): a waiter woken on a busy core
   // usually runs within one, so a hand-over that often costs little.
   static constexpr std::chrono::milliseconds Bound{10};
+  // When a waiter joins the marked line: well before the bound, so that one
+  // on a busy core, whose timer may run it a scheduler tick late, is in line
+  // when the bound passes and a release hands it the lock on time.
+  static constexpr std::chrono::milliseconds Mark_After{Bound / 2};
   // How long a waiter stays awake before it sleeps: about a loopback
   // exchange with a peer on the same machine, so a waiter awake at a release
   // takes the lock without a wake-up. No longer: where callers outnumber the
@@ -75,19 +80,22 @@ class Ticket_Lock {
   void unlock() {
     if (--depth_ > 0) return;
     owner_.store(std::thread::id(), std::memory_order_relaxed);
-    if (marked_.load() > 0 && Hand_Over()) return;
-    if (state_.exchange(Free) == Sleepers) {
+    if (marked_.load() > 0 && Clock::now().time_since_epoch().count() >= first_due_.load() && Hand_Over())
+      return;
+    const bool woke = state_.exchange(Free) == Sleepers;
+    if (woke) {
       rtl::WakeWordSleeper(state_);
       counters_.wakes.fetch_add(1, std::memory_order_relaxed);
     }
-    // A waiter marked after the first look may have found the lock still
-    // taken and gone to sleep: it is woken to take it.
-    if (marked_.load() > 0) Wake_First_Marked();
+    // A marked waiter asleep takes a free lock when woken, or at its bound:
+    // woken when no other waiter was, or when it is due (one marked after
+    // the first look above may have found the lock still taken).
+    if (marked_.load() > 0) Wake_First_Marked(false);
   }
 
   // Threads waiting for the lock (for tests that line callers up).
   uint64_t Queue_Length() const { return waiters_.load(); }
-  // Of those, the ones past the bound, to be handed the lock.
+  // Of those, the ones in the marked line, to be handed the lock at the bound.
   uint64_t Marked_Waiters() const { return marked_.load(); }
 
   Counters Count() const {
@@ -110,7 +118,8 @@ class Ticket_Lock {
   // the waiter touches it, so it may leave at once.
   struct Waiter {
     Waiter* next = nullptr;
-    uint64_t ticket = 0;  // arrival order
+    uint64_t ticket = 0;    // arrival order
+    Clock::time_point due;  // when it has waited the bound
     std::atomic<bool> granted{false};
   };
 
@@ -134,13 +143,13 @@ class Ticket_Lock {
     counters_.wakes.fetch_add(1, std::memory_order_relaxed);
   }
 
-  // Gives the lock, still taken, to the first marked waiter; false when the
-  // line turned out empty.
+  // Gives the lock, still taken, to the first marked waiter if it is due;
+  // false when it is not, or the line turned out empty.
   bool Hand_Over() {
     std::unique_lock<std::mutex> line(line_mutex_);
     Waiter* w = head_;
-    if (!w) return false;
-    Unlink_Head();
+    if (!w || Clock::now() < w->due) return false;
+    Unlink(w);
     Place& place = Place_Of(*w);
     w->granted.store(true);
     line.unlock();
@@ -149,18 +158,24 @@ class Ticket_Lock {
     return true;
   }
 
-  void Wake_First_Marked() {
+  void Wake_First_Marked(bool even_before_due) {
     std::unique_lock<std::mutex> line(line_mutex_);
-    if (!head_) return;
+    if (!head_ || (!even_before_due && Clock::now() < head_->due)) return;
     Place& place = Place_Of(*head_);
     line.unlock();
     Wake(place);
   }
 
-  void Unlink_Head() {
-    head_ = head_->next;
+  // Under line_mutex_.
+  void Unlink(Waiter* w) {
+    Waiter** at = &head_;
+    while (*at != w) at = &(*at)->next;
+    *at = w->next;
     marked_.fetch_sub(1);
+    First_Due_Changed();
   }
+
+  void First_Due_Changed() { first_due_.store(head_ ? head_->due.time_since_epoch().count() : 0); }
 
   // Waits awake until the lock looks free; false after Spin_Limit, at once
   // where another waiter is awake, and where the process may use one
@@ -197,16 +212,16 @@ class Ticket_Lock {
     waiters_.fetch_add(1);
     const uint64_t ticket = tickets_.fetch_add(1);
     const Clock::time_point since = Clock::now();
-    if (Wait_Until_Bound(since)) {
+    if (Wait_Until_Marked(since)) {
       waiters_.fetch_sub(1);
       return;
     }
-    Wait_Marked(ticket);
+    Wait_Marked(ticket, since + Bound);
     waiters_.fetch_sub(1);
   }
 
-  // As a futex lock's waiter until the bound; true once it has the lock.
-  bool Wait_Until_Bound(Clock::time_point since) {
+  // As a futex lock's waiter until it is marked; true once it has the lock.
+  bool Wait_Until_Marked(Clock::time_point since) {
     if (Spin()) {
       uint32_t free = Free;
       if (state_.compare_exchange_strong(free, Taken)) return true;
@@ -214,7 +229,7 @@ class Ticket_Lock {
     for (;;) {
       // Taken as Sleepers, since other waiters may sleep: its release wakes one.
       if (state_.exchange(Sleepers) == Free) return true;
-      const Clock::duration left = since + Bound - Clock::now();
+      const Clock::duration left = since + Mark_After - Clock::now();
       if (left <= Clock::duration::zero()) return false;
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
       rtl::SleepOnWord(state_, Sleepers, std::min<Clock::duration>(left, Sleep_Slice));
@@ -223,9 +238,10 @@ class Ticket_Lock {
 
   // In the marked line, in arrival order, until handed the lock (or, where
   // the lock went free before the mark was seen, until taking it free).
-  void Wait_Marked(uint64_t ticket) {
+  void Wait_Marked(uint64_t ticket, Clock::time_point due) {
     Waiter me;
     me.ticket = ticket;
+    me.due = due;
     Place& place = Place_Of(me);
     {
       std::lock_guard<std::mutex> line(line_mutex_);
@@ -234,6 +250,7 @@ class Ticket_Lock {
       me.next = *at;
       *at = &me;
       marked_.fetch_add(1);
+      First_Due_Changed();
     }
     for (;;) {
       // Read before the look at the lock: a wake after the look ends the sleep.
@@ -243,14 +260,16 @@ class Ticket_Lock {
       if (state_.load() == Free && state_.compare_exchange_strong(free, Sleepers)) {
         std::lock_guard<std::mutex> line(line_mutex_);
         // Nobody hands a lock over while it is free: still in line.
-        Waiter** at = &head_;
-        while (*at != &me) at = &(*at)->next;
-        *at = me.next;
-        marked_.fetch_sub(1);
+        Unlink(&me);
         return;
       }
+      // Until the bound, or a slice once past it: a free lock may need no
+      // release to be taken.
+      const Clock::duration left = due - Clock::now();
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-      rtl::SleepOnWord(place.word, word, Sleep_Slice);
+      rtl::SleepOnWord(place.word, word,
+                       left > Clock::duration::zero() ? std::min<Clock::duration>(left, Sleep_Slice)
+                                                      : Clock::duration(Sleep_Slice));
     }
   }
 
@@ -263,6 +282,9 @@ class Ticket_Lock {
   std::mutex line_mutex_;
   Waiter* head_ = nullptr;  // the marked waiter that asked first
   std::atomic<uint64_t> marked_{0};
+  // The first marked waiter's due time (as the clock's count; 0 with none),
+  // so a release looks at the line only when a hand-over is due.
+  std::atomic<Clock::rep> first_due_{0};
   std::atomic<int> spinners_{0};
   std::array<Place, Place_Count> places_;
   Atomic_Counters counters_;

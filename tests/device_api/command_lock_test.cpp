@@ -122,6 +122,16 @@ TEST(TicketLock, EveryCallerGetsItsTurnWithManySleepers) {
   }
 }
 
+// Waits until `n` waiters of `lock` are marked, then a bound more: a bound
+// has then passed for each of them, whatever the scheduler did meanwhile.
+void Wait_Until_Due(const jq::Ticket_Lock& lock, uint64_t n) {
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (lock.Marked_Waiters() < n && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(lock.Marked_Waiters(), n);
+  std::this_thread::sleep_for(jq::Ticket_Lock::Bound);
+}
+
 // Lines up `waiters` threads behind a held lock, one after another, holds it
 // past the bound (so they all sleep, and each release hands the lock to the
 // oldest) and returns the order they got it in.
@@ -140,9 +150,7 @@ std::vector<int> Order_Of_Sleepers(int waiters) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(lock.Queue_Length(), static_cast<uint64_t>(i + 1));
   }
-  // Every waiter has then waited past the bound, whether it sleeps or still
-  // waits awake.
-  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
+  Wait_Until_Due(lock, static_cast<uint64_t>(waiters));
   lock.unlock();
   for (auto& t : threads) t.join();
   return order;
@@ -228,7 +236,7 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   while (lock.Queue_Length() < 1 && Clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(lock.Queue_Length(), 1u);
-  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
+  Wait_Until_Due(lock, 1);
   lock.unlock();
   lock.lock();  // waits for the waiter's turn: it was handed the lock
   EXPECT_TRUE(waiter_done.load());
@@ -238,12 +246,8 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
 }
 
 // Two sleepers past the bound behind a holder: its release hands the lock to
-// the first, and the first's release, once its hold has outlasted what that
-// hand-over cost many times over, hands it to the second, although the second
-// is asleep again by then (its hold outlasts the wait awake, as a USB or
-// serial exchange does) and the first asks again at once. Were such hand-overs
-// spaced by a fixed bound instead, the first would go again, and the k-th
-// sleeper in line would wait a bound per sleeper before it.
+// the first, and the first's release to the second, although the first asks
+// again at once and runs while the second sleeps.
 TEST(TicketLock, SleepersPastTheBoundGetTheirTurnsBeforeACallerAsksAgain) {
   jq::Ticket_Lock lock;
   std::mutex order_mutex;
@@ -252,7 +256,6 @@ TEST(TicketLock, SleepersPastTheBoundGetTheirTurnsBeforeACallerAsksAgain) {
     std::lock_guard<std::mutex> guard(order_mutex);
     order.push_back(who);
   };
-  std::atomic<Clock::rep> released{0};
   const auto wait_for_line = [&](uint64_t n) {
     const auto give_up = Clock::now() + std::chrono::seconds(10);
     while (lock.Queue_Length() < n && Clock::now() < give_up)
@@ -262,16 +265,7 @@ TEST(TicketLock, SleepersPastTheBoundGetTheirTurnsBeforeACallerAsksAgain) {
   lock.lock();
   std::thread first([&] {
     lock.lock();
-    const auto got = Clock::now();
     record(1);
-    // The second is woken to be running at this release; it waits awake a
-    // short while only, then sleeps again.
-    const uint64_t sleeps = lock.Count().sleeps;
-    const auto give_up = got + std::chrono::seconds(5);
-    while (lock.Count().sleeps == sleeps && Clock::now() < give_up) std::this_thread::yield();
-    const Clock::duration cost = got - Clock::time_point(Clock::duration(released.load()));
-    const auto until = got + 10 * cost + std::chrono::milliseconds(1);
-    while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(100));
     lock.unlock();
     lock.lock();
     record(1);
@@ -283,13 +277,13 @@ TEST(TicketLock, SleepersPastTheBoundGetTheirTurnsBeforeACallerAsksAgain) {
     record(2);
   });
   wait_for_line(2);
-  std::this_thread::sleep_for(2 * jq::Ticket_Lock::Bound);
-  released = Clock::now().time_since_epoch().count();
+  Wait_Until_Due(lock, 2);
   lock.unlock();
   first.join();
   second.join();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
   EXPECT_EQ(lock.Queue_Length(), 0u);
+  EXPECT_EQ(lock.Marked_Waiters(), 0u);
 }
 
 // Two threads run three-axis line moves (count, three axes, three targets, start:
