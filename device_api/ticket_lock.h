@@ -177,11 +177,13 @@ class Ticket_Lock {
 
   void First_Due_Changed() { first_due_.store(head_ ? head_->due.time_since_epoch().count() : 0); }
 
-  // Waits awake until the lock looks free; false after Spin_Limit, at once
-  // where another waiter is awake, and where the process may use one
-  // processor only: there a waiter awake would only hold up the holder.
+  // Waits awake until the lock looks free; false after Spin_Limit, and at
+  // once where another waiter is awake or the holder and the waiters
+  // outnumber the processors the process may use: there a waiter awake takes
+  // the processor that the holder and its controller's peer need (on two
+  // busy cores, eight callers reached a tenth more calls without it).
   bool Spin() {
-    if (!Spinning_Pays()) return false;
+    if (waiters_.load(std::memory_order_relaxed) + 1 > Processors()) return false;
     if (spinners_.fetch_add(1) >= Max_Spinners) {
       spinners_.fetch_sub(1);
       return false;
@@ -202,9 +204,9 @@ class Ticket_Lock {
   // The process's set counts, not the thread's: callers pinned one to a
   // processor each still find the others free. Asked once per thread: a
   // system call per wait would cost more than the wait.
-  static bool Spinning_Pays() {
-    thread_local const bool pays = rtl::ProcessProcessorCount() > 1;
-    return pays;
+  static uint64_t Processors() {
+    thread_local const uint64_t count = static_cast<uint64_t>(rtl::ProcessProcessorCount());
+    return count;
   }
 
   void Wait_Turn() {
