@@ -263,8 +263,10 @@ struct Turn {
 // The wait of one turn beyond what the bound allows it: the bound, plus the
 // holds of the others that may go before it once it has waited the bound (one
 // each: the hold under way then, or the next, of each other caller).
+// The lock stood free or in hand-over from the last release before the turn
+// to its start for `idle_ms`: a wake-up's time, on a busy core.
 struct Wait_Excess {
-  double excess_ms = -1e9, wait_ms = 0, allowance_ms = 0;
+  double excess_ms = -1e9, wait_ms = 0, allowance_ms = 0, idle_ms = 0;
 };
 
 Wait_Excess Worst_Excess(const std::vector<std::vector<Turn>>& turns) {
@@ -275,17 +277,22 @@ Wait_Excess Worst_Excess(const std::vector<std::vector<Turn>>& turns) {
       const double wait_us = t.got_us - t.asked_us;
       if (wait_us <= bound_us) continue;
       const double marked_us = t.asked_us + bound_us;
-      double allowance_us = bound_us;
+      double allowance_us = bound_us, last_release_us = t.asked_us;
       for (size_t d = 0; d < turns.size(); ++d) {
         if (d == c) continue;
         const std::vector<Turn>& other = turns[d];
+        const auto after = std::partition_point(other.begin(), other.end(),
+                                                [&](const Turn& o) { return o.released_us <= t.got_us; });
+        if (after != other.begin())
+          last_release_us = std::max(last_release_us, std::prev(after)->released_us);
         const auto first = std::partition_point(other.begin(), other.end(),
                                                 [&](const Turn& o) { return o.released_us <= marked_us; });
         if (first != other.end() && first->got_us < t.got_us)
           allowance_us += first->released_us - first->got_us;
       }
       const double excess_ms = (wait_us - allowance_us) / 1000;
-      if (excess_ms > worst.excess_ms) worst = {excess_ms, wait_us / 1000, allowance_us / 1000};
+      if (excess_ms > worst.excess_ms)
+        worst = {excess_ms, wait_us / 1000, allowance_us / 1000, (t.got_us - last_release_us) / 1000};
     }
   return worst;
 }
@@ -487,14 +494,16 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
                 per_call(f.counts_yields, f.yields_per_call).c_str(),
                 per_call(f.counts_handovers, f.handovers_per_call).c_str(), f.failures);
   }
-  std::printf("  %-15s %13s %14s %14s %12s %22s\n", "lock side", "holds > 1 ms", "their ms/win",
-              "longest hold", "worst wait", "worst past allowance");
+  std::printf("  %-15s %13s %14s %14s %12s %22s %s\n", "lock side", "holds > 1 ms", "their ms/win",
+              "longest hold", "worst wait", "worst past allowance",
+              "(wait > allowance; lock idle before it)");
   for (const Side& side : sides)
     if (side.times_holds) {
       const Side_Figures& f = side.figures;
-      std::printf("  %-15s %13.0f %14.1f %14.2f %12.2f %9.2f (%.2f > %.2f)\n", f.name.c_str(),
+      std::printf("  %-15s %13.0f %14.1f %14.2f %12.2f %9.2f (%.2f > %.2f; idle %.2f)\n", f.name.c_str(),
                   Median(f.stalled_holds), Median(f.stalled_hold_ms), f.longest_hold_ms, f.worst_wait_ms,
-                  std::max(0.0, f.excess.excess_ms), f.excess.wait_ms, f.excess.allowance_ms);
+                  std::max(0.0, f.excess.excess_ms), f.excess.wait_ms, f.excess.allowance_ms,
+                  f.excess.idle_ms);
     }
   Case_Figures c;
   c.name = name;
