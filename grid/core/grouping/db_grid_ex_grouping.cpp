@@ -618,9 +618,15 @@ bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEvent
   TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
   const int top = TopDataOffset();
   switch (Kind) {
-    case mtrInsertedEx:
+    case mtrInsertedEx: {
       tree->RecordInserted(RecNum);
+      // The dataset stands on the record it inserts: its row, not the row
+      // of the record it went before, takes the marker and the editor.
+      db::TDataSet* ds = FDataLink->DataSet();
+      if (ds && ds->State() == db::dsInsert && FIntMemTable->CurrentRecordView() == RecNum)
+        FollowDataSetInGroupTree(RecNum);
       break;
+    }
     case mtrChangedEx:
       tree->RecordChanged(RecNum);
       break;

@@ -17,6 +17,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/foundation/inplace_edit.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
@@ -129,6 +130,52 @@ TEST_F(Grouping, AnInsertedRecordJoinsTheCurrentGroup) {
   EXPECT_TRUE(b->Expanded());
   EXPECT_EQ(b->ChildAt(1)->DataSetRecordViewNo(), 2);
   EXPECT_EQ(b->ChildAt(2)->DataSetRecordViewNo(), 3);
+}
+
+// Insert pressed on a record row: the new record's row becomes current, so
+// the insert marker, the editor and what is typed stand on the empty row
+// that joined the group, not on the record it was inserted before.
+TEST_F(Grouping, TheInsertedRowIsTheCurrentOne) {
+  Fill({u"B", u"A", u"B", u"C"});  // N = 1..4
+  GroupBy(0);
+  Tree()->ExpandLevel(1);  // A, A/2, B, B/1, B/3, C, C/4
+  grid->SetFocus();
+  h.ProcessEvents();
+  ds.SetRecNo(3);  // the second B
+  ASSERT_EQ(grid->Row() - grid->TopDataOffset(), 4);
+  grid->SetSelectedIndex(1);
+  h.Key(grid, ui::VK_INSERT);
+  h.ProcessEvents();
+  ASSERT_EQ(ds.State(), db::dsInsert);
+  const int view = ds.CurrentRecordView();
+  const int row = grid->TopDataOffset() + Tree()->IndexOfVisibleRecordViewNo(view);
+  EXPECT_EQ(grid->Row(), row);
+  EXPECT_EQ(grid->CurGroupDataNode(), Tree()->FlatVisibleNodeAt(row - grid->TopDataOffset()));
+  h.Type(grid, u"9");
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  const ui::TRect cell = grid->CellBounds(grid->Col(), row);
+  EXPECT_GE(grid->InplaceEditor()->Top(), cell.Top);
+  EXPECT_LT(grid->InplaceEditor()->Top(), cell.Bottom);
+  h.Key(grid, ui::VK_RETURN);
+  h.ProcessEvents();
+  EXPECT_EQ(ds.FieldByName(u"N")->AsString(), u"9");
+  EXPECT_EQ(grid->Row(), row);
+  h.Key(grid, ui::VK_DOWN);
+  h.ProcessEvents();
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  TGroupDataTreeNodeEx* b = Tree()->Root()->ChildAt(1);
+  ASSERT_EQ(b->Count(), 3);
+  Texts shown;
+  for (int i = 0; i < 3; ++i) {
+    grid::TDrawRecordScope record(grid,
+                                  Tree()->IndexOfVisibleRecordViewNo(b->ChildAt(i)->DataSetRecordViewNo()));
+    shown.push_back(ds.FieldByName(u"N")->AsString());
+  }
+  EXPECT_EQ(shown, (Texts{u"1", u"9", u"3"}));
+  // Down went on from the new row to the record after it.
+  EXPECT_EQ(grid->Row(), row + 1);
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
 }
 
 TEST_F(Grouping, RebuildingKeepsExpansionAndDropsEmptyGroups) {
