@@ -178,6 +178,40 @@ TEST_F(Grouping, TheInsertedRowIsTheCurrentOne) {
   EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
 }
 
+// The same without groups: the memory table's rows are its record views,
+// and the row opened for the new record is the current one.
+TEST_F(Grouping, WithoutGroupsTheInsertedRowIsTheCurrentOne) {
+  Fill({u"B", u"A", u"B", u"C"});  // N = 1..4
+  grid->SetFocus();
+  h.ProcessEvents();
+  ds.SetRecNo(3);
+  grid->SetSelectedIndex(1);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->Row(), grid->TopDataOffset() + 2);
+  h.Key(grid, ui::VK_INSERT);
+  h.ProcessEvents();
+  ASSERT_EQ(ds.State(), db::dsInsert);
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset() + ds.CurrentRecordView());
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset() + 2);
+  h.Type(grid, u"9");
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  const ui::TRect cell = grid->CellBounds(grid->Col(), grid->TopDataOffset() + 2);
+  EXPECT_GE(grid->InplaceEditor()->Top(), cell.Top);
+  EXPECT_LT(grid->InplaceEditor()->Top(), cell.Bottom);
+  h.Key(grid, ui::VK_DOWN);
+  h.ProcessEvents();
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  Texts shown;
+  for (int i = 0; i < 5; ++i) {
+    grid::TDrawRecordScope record(grid, i);
+    shown.push_back(ds.FieldByName(u"N")->AsString());
+  }
+  EXPECT_EQ(shown, (Texts{u"1", u"2", u"9", u"3", u"4"}));
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset() + 3);
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
+}
+
 TEST_F(Grouping, RebuildingKeepsExpansionAndDropsEmptyGroups) {
   Fill({u"B", u"A", u"B", u"C"});
   GroupBy(0);
