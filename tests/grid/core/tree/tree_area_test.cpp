@@ -185,6 +185,31 @@ TEST_F(TreeArea, EscapeCancelsRecordMovingAndTakesTheMarkerAway) {
   EXPECT_TRUE(ds.moves.empty());
 }
 
+// The table closing under a drag ends the drag: no record is moved, and the
+// timer does not go on scrolling a dataset that is not there.
+TEST_F(TreeArea, ClosingTheTableEndsRecordMoving) {
+  ui::TPoint cursor{0, 0};
+  grid->FCursorPos = [&] { return grid->ClientToScreen(cursor); };
+  grid->SetFocus();
+  h.ProcessEvents();
+  const ui::TRect ind = grid->CellBounds(0, grid->TopDataOffset() + 1);
+  const ui::TPoint press{ind.Left + 2, (ind.Top + ind.Bottom) / 2};
+  h.MouseDown(grid, press);
+  ASSERT_EQ(grid->DBGridExState(), grid::dgsRowMoving);
+  cursor = {press.X + 30, grid->ClientHeight() + 10};
+  h.MouseMove(grid, cursor, ui::TShiftState{ui::ssLeft});
+  ds.Close();
+  EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
+  EXPECT_FALSE(grid::ExistingGridMoveLine() && grid::ExistingGridMoveLine()->Visible());
+  for (int i = 0; i < 3; ++i) {
+    h.Advance(60);
+    h.ProcessEvents();
+  }
+  h.MouseUp(grid, cursor);
+  EXPECT_TRUE(h.TakeMessageBoxes().empty());
+  EXPECT_TRUE(ds.moves.empty());
+}
+
 // In the first column of a tree the cell editor leaves the tree lines and
 // the expand button where the grid draws them, writes its text after them,
 // and a press on the button folds the node.
