@@ -9,6 +9,7 @@
 #include <random>
 
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
@@ -600,6 +601,49 @@ TEST_F(Grouping, ColumnsDroppedOnThePanelBecomeLevels) {
   grid->StartGroupPanelMoving(0, second.Right + 5);
   grid->EndGroupPanelMoving(true);
   EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelAt(0)->Column(), grid->Columns()->ColumnAt(0));
+}
+
+// A click on a grouping-panel item is a click on its column's title: the
+// handler hears the column's number, and the level's order turns over.
+// The handler may take the level or the columns away; the click then ends
+// without touching them.
+TEST_F(Grouping, APanelItemClickSurvivesAHandlerThatDropsItsLevel) {
+  Fill({u"B", u"A", u"B", u"C"});
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  for (int i = 0; i < grid->Columns()->Count(); ++i)
+    grid->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+  grid->SetFocus();
+  h.ProcessEvents();
+  enum Action { kNothing, kDropLevels, kDropColumns };
+  Action action = kNothing;
+  std::vector<int> heard;
+  grid->OnTitleBtnClick = [&](ui::TObject*, int ACol, grid::TColumnEx*) {
+    heard.push_back(ACol);
+    if (action == kDropLevels) grid->DataGrouping()->GroupLevels()->Clear();
+    if (action == kDropColumns) grid->Columns()->Clear();
+  };
+  for (Action a : {kNothing, kDropLevels, kDropColumns}) {
+    if (grid->Columns()->Count() == 0) grid->Columns()->RebuildColumns();
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+      grid->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+    if (grid->DataGrouping()->ActiveGroupLevelsCount() == 0) GroupBy(1);
+    h.ProcessEvents();
+    action = a;
+    heard.clear();
+    TDBGridExDataGroupLevelEx* level =
+        static_cast<TDBGridExDataGroupLevelEx*>(grid->DataGrouping()->ActiveGroupLevelAt(0));
+    const grid::TSortOrderEx before = level->SortOrder();
+    const ui::TRect item = level->GroupPanelRect();
+    h.Click(grid, ui::TPoint{item.Left + 5, (item.Top + item.Bottom) / 2});
+    h.ProcessEvents();
+    grid->Widget()->grab();
+    EXPECT_EQ(heard, std::vector<int>{1}) << a;
+    if (a == kNothing) {
+      EXPECT_NE(level->SortOrder(), before);
+    } else {
+      EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 0) << a;
+    }
+  }
 }
 
 TEST_F(Grouping, GroupedGridWithItsPanelScreenshot) {
