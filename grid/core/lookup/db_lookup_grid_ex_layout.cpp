@@ -340,8 +340,9 @@ bool TDBLookupGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
   cv->Brush()->SetColor(back);
   const String text = column ? column->SpecCell()->Text() : FSpecRow->CellTextAt(DataCol);
   const TAlignment alignment = column ? column->Alignment() : taLeftJustify;
-  WriteCellText(ARect, true, 2, 2, text, alignment, tlTop, false, false, 0, 0,
-                column && column->UseRightToLeftAlignment());
+  // The mirrored canvas puts the column's alignment on the reading side, as
+  // for the records below.
+  WriteCellText(ARect, true, 2, 2, text, alignment, tlTop, false, false, 0, 0, false);
   if (!selected) return false;
   cv->Font()->SetColor(clWindowText);
   cv->Brush()->SetColor(clWindow);

@@ -213,6 +213,66 @@ TEST_F(LookupGrid, ListFieldsDefaultToTheKeyAndIndexFallsBackToTheFirst) {
   EXPECT_FALSE(grid->ListActive());
 }
 
+// Moving a default column re-orders the list fields, the special row's
+// cells and the list field's index, and the grid lays its cells out in the
+// new order: the moved columns keep their own widths and show their values.
+TEST_F(LookupGrid, MovingADefaultColumnLaysTheColumnsOutInTheirNewOrder) {
+  grid->SetBounds(0, 0, 300, 150);
+  grid->SetListFieldIndex(1);
+  grid->SetListField(u"ID;NAME");
+  ShowSpecRow(Variant(0), u"a;b");
+  grid->SetKeyValue(Variant(3));
+  h.ProcessEvents();
+  const int idWidth = grid->Columns()->ColumnAt(0)->Width(),
+            nameWidth = grid->Columns()->ColumnAt(1)->Width();
+  ASSERT_NE(idWidth, nameWidth);
+  grid->Columns()->ColumnAt(1)->SetIndex(0);
+  h.ProcessEvents();
+  EXPECT_EQ(grid->ListField(), u"NAME;ID");
+  EXPECT_EQ(grid->ListFieldIndex(), 0);
+  EXPECT_EQ(grid->ListFieldObject()->FieldName(), u"NAME");
+  EXPECT_EQ(grid->SpecRow()->CellsText(), u"b;a");
+  ASSERT_EQ(grid->Columns()->Count(), 2);
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->FieldName(), u"NAME");
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Width(), nameWidth);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->Width(), idWidth);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(grid->ColWidths(grid->DataColToGridCol(i)), grid->Columns()->ColumnAt(i)->Width()) << i;
+  // The key column's digits, right-aligned, lie inside its cell.
+  const QImage img = grid->Widget()->grab().toImage();
+  const int col = grid->DataColToGridCol(1), row = grid->TopDataOffset() + 5;
+  const TRect cell = grid->CellRangeRect(col, row, col, row);
+  ASSERT_EQ(cell.Width(), idWidth);
+  int darkest = 255;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left; x < cell.Right; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+  EXPECT_LT(darkest, 100);
+  h.SaveScreenshot(grid, "lookup_moved_column");
+}
+
+// Right to left, the special row's text stands on the reading side, as the
+// records' texts do: at the right end of the mirrored cell.
+TEST_F(LookupGrid, MirroredTheSpecialRowsTextStandsWhereTheRecordsTextsDo) {
+  ShowSpecRow(Variant(0), u"(none)");
+  grid->SetKeyValue(Variant(3));
+  grid->SetBiDiMode(ui::bdRightToLeft);
+  grid->Invalidate();
+  h.ProcessEvents();
+  const QImage img = grid->Widget()->grab().toImage();
+  auto rightmostInk = [&](int GridRow) {
+    const TRect r = grid->CellRangeRect(0, GridRow, 0, GridRow);
+    int right = -1;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) right = std::max(right, x);
+    return right;
+  };
+  const int record = rightmostInk(grid->TopDataOffset()), special = rightmostInk(grid->TopDataOffset() - 1);
+  ASSERT_GT(record, img.width() / 2);
+  EXPECT_GT(special, img.width() / 2);
+  h.SaveScreenshot(grid, "lookup_special_row_mirrored");
+}
+
 // A master table whose ITEM field takes the key, and a lookup field over it.
 struct MasterTable {
   ext::TExtMemoryData ds{nullptr};
