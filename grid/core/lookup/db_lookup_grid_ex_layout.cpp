@@ -459,6 +459,10 @@ void TDBLookupGridEx::Dispatch(TMessage& Message) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
+    case CM_HINTSHOW:
+      // The list's own hint, not the data grid's cell and title tips.
+      TCustomGridEx::Dispatch(Message);
+      return;
     case WM_TIMER:
       if (Message.WParam == kTrackingTimer) {
         HandleTrackingTimer();

@@ -273,6 +273,17 @@ TEST_F(LookupGrid, MirroredTheSpecialRowsTextStandsWhereTheRecordsTextsDo) {
   h.SaveScreenshot(grid, "lookup_special_row_mirrored");
 }
 
+TEST_F(LookupGrid, TheHintOverTheListIsTheControlsOwn) {
+  grid->SetHint(u"Choose one|of the names");
+  grid->SetShowHint(true);
+  h.ProcessEvents();
+  h.MouseMove(grid, RowPoint(2));
+  h.Advance(500);
+  h.ProcessEvents();
+  const auto windows = uitest::ShownHintWindows();
+  EXPECT_EQ(windows.empty() ? uitest::ShownPlatformToolTip() : windows.front()->Caption(), u"Choose one");
+}
+
 // A master table whose ITEM field takes the key, and a lookup field over it.
 struct MasterTable {
   ext::TExtMemoryData ds{nullptr};
