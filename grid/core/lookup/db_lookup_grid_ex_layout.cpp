@@ -563,9 +563,9 @@ void TDBLookupGridEx::DoExit() {
 
 // --- mouse ----------------------------------------------------------------------------------
 
-// The tree area of a memory table's tree view is drawn and hit-tested by the
-// grid's tree support; without it no point is on a tree button.
-bool TDBLookupGridEx::OnTreeElement(int, int) { return false; }
+// The tree area of a memory table's tree view belongs to the data grid's
+// tree support: a press there folds or unfolds a node and chooses nothing.
+bool TDBLookupGridEx::OnTreeElement(int X, int Y) { return TreeElementMouseDown(X, Y, true); }
 
 bool TDBLookupGridEx::OnSelectionArea(int X, int Y) {
   if (OnTreeElement(X, Y)) return false;

@@ -14,10 +14,12 @@
 #include "grid/core/lookup/popup_data_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/data/data_source.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/themes.h"
+#include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
@@ -410,6 +412,33 @@ TEST_F(DropDown, ReleaseOnARowAcceptsAndOutsideCancels) {
   h.MouseUp(popup, ui::TPoint{popup->Width() + 30, 5});
   ASSERT_EQ(closes.size(), 2u);
   EXPECT_FALSE(closes[1]);
+}
+
+// A press on a node's button in a memory table's tree folds or unfolds the
+// node and chooses nothing; in the drop-down it does not close the list.
+TEST_F(DropDown, ATreeButtonFoldsTheNodeAndNeitherChoosesNorCloses) {
+  gridtest::TMemTableDataSet tree;
+  gridtest::OpenSmallTree(tree, true);  // A(B, C), D; A unfolded
+  db::TDataSource treeSource{nullptr};
+  treeSource.SetDataSet(&tree);
+  for (TDBLookupGridEx* g : {grid, static_cast<TDBLookupGridEx*>(popup)}) {
+    SCOPED_TRACE(g == grid ? "list" : "drop-down");
+    tree.expanded = {true, false, false, false};
+    g->SetKeyField(u"");
+    g->SetListSource(&treeSource);
+    g->SetKeyField(u"Name");
+    g->SetListField(u"Name");
+    g->SetKeyValue(Variant(u"D"));
+    h.ProcessEvents();
+    const TRect a = g->CellBounds(g->IndicatorOffset(), g->TopDataOffset());
+    const ui::TPoint button{a.Left + 5, (a.Top + a.Bottom) / 2};
+    ASSERT_TRUE(g->TreeElementMouseDown(button.X, button.Y, true));
+    h.Click(g, button);
+    EXPECT_FALSE(tree.expanded[0]);
+    EXPECT_EQ(g->KeyValue().AsString(), u"D");
+    g->SetListSource(nullptr);
+  }
+  EXPECT_TRUE(closes.empty());
 }
 
 TEST_F(DropDown, SizeGripNoticeMovesTheGripAndRunsNoLayout) {
