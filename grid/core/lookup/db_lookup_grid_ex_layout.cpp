@@ -42,10 +42,12 @@ void TDBLookupGridEx::SetOptions(TDBLookupGridExOptions Value) {
   if (Value.Contains(dlgColumnResizeEx)) grid = grid + dgColumnResize;
   if (Value.Contains(dlgColLinesEx)) grid = grid + dgColLines;
   if (Value.Contains(dlgRowLinesEx)) grid = grid + dgRowLines;
+  TCustomDBGridEx::SetOptions(grid);
+  // Taken after the grid options: switching column sizing changes the
+  // extended options with it, and the ones from before would switch it back.
   TDBGridExOptions gridEx = OptionsEx() - dghAutoSortMarking - dghMultiSortMarking;
   if (Value.Contains(dlgAutoSortMarkingEx)) gridEx = gridEx + dghAutoSortMarking;
   if (Value.Contains(dlgMultiSortMarkingEx)) gridEx = gridEx + dghMultiSortMarking;
-  TCustomDBGridEx::SetOptions(grid);
   SetOptionsEx(gridEx);
   SetRowCount(FRowCount);
 }

@@ -441,6 +441,29 @@ TEST_F(DropDown, ATreeButtonFoldsTheNodeAndNeitherChoosesNorCloses) {
   EXPECT_TRUE(closes.empty());
 }
 
+// With column sizing on, a column's line in the titles is dragged wider in
+// the list and in the drop-down, which stays open and chooses nothing.
+TEST_F(DropDown, ColumnSizingDragsATitleLineAndKeepsTheDropDownOpen) {
+  for (TDBLookupGridEx* g : {grid, static_cast<TDBLookupGridEx*>(popup)}) {
+    SCOPED_TRACE(g == grid ? "list" : "drop-down");
+    g->SetListField(u"ID;NAME");
+    g->SetShowTitles(true);
+    g->SetOptions(g->Options() + dlgColumnResizeEx + dlgAutoSortMarkingEx);
+    EXPECT_TRUE(g->TCustomDBGridEx::Options().Contains(dgColumnResize));
+    EXPECT_TRUE(g->OptionsEx().Contains(dghAutoSortMarking));
+    g->SetKeyValue(Variant(2));
+    h.ProcessEvents();
+    const TRect title = g->CellRangeRect(0, 0, 0, 0);
+    const int width = g->Columns()->ColumnAt(0)->Width(), y = (title.Top + title.Bottom) / 2;
+    h.MouseDown(g, ui::TPoint{title.Right, y});
+    h.MouseMove(g, {title.Right + 20, y}, {ui::ssLeft});
+    h.MouseUp(g, ui::TPoint{title.Right + 20, y});
+    EXPECT_EQ(g->Columns()->ColumnAt(0)->Width(), width + 20);
+    EXPECT_EQ(KeyOf(g), 2);
+  }
+  EXPECT_TRUE(closes.empty());
+}
+
 TEST_F(DropDown, SizeGripNoticeMovesTheGripAndRunsNoLayout) {
   ASSERT_EQ(popup->SizeGrip()->Position(), sgpBottomRight);
   h.ProcessEvents();
