@@ -495,6 +495,10 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
         ShiftRow(RowCount() - 1, row);
         UpdateDataRowHeight(RecNum);
       }
+      // The shift carried the current row down with the record the new one
+      // went before; when the dataset stands on the new record, so does the
+      // row (the marker and the editor with it).
+      if (FIntMemTable->CurrentRecordView() == RecNum) SyncMemTableCurrentRow(0);
       break;
     case mtrChangedEx:
       UpdateDataRowHeight(RecNum);

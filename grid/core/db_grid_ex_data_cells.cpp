@@ -746,8 +746,9 @@ bool TCustomDBGridEx::CellShowsEditButtons(TColumnEx* Column, int DataRow, int D
   if (!Column->AlwaysShowEditButton() || CellEditButtonsWidth(Column) == 0) return false;
   const bool currentRow = FDataLink->Active() && DataRow == CurrentDataRow();
   const TEditButtonsShowOptionsEx show = FEditButtonsShowOptions;
-  if (show.Contains(sebShowOnlyForCurCellEx) && !(currentRow && DataColToGridCol(DataCol) == Col()))
-    return false;
+  // A row panel keeps every column in its one master cell.
+  const bool currentCol = RowPanelActive() ? DataCol == FInRowPanelCol : DataColToGridCol(DataCol) == Col();
+  if (show.Contains(sebShowOnlyForCurCellEx) && !(currentRow && currentCol)) return false;
   if (show.Contains(sebShowOnlyForCurRowEx) && !currentRow) return false;
   if (show.Contains(sebShowOnlyWhenGridActiveEx) && !GridOrEditorFocused()) return false;
   if (show.Contains(sebShowOnlyWhenDataEditingEx)) {

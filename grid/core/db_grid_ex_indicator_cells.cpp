@@ -114,7 +114,12 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
     if (glyphWidth > 0) glyphWidth -= 2;
     glyphOffset = 0;
   }
-  const TRect numberRect{rect.Left, rect.Top, rect.Right - glyphWidth, rect.Bottom};
+  TRect lineRect = rect;
+  // An open detail panel lies under the current record's own line: the
+  // arrow and the number point at the record, not into the panel.
+  if (AreaType.Vert == 2 && ARow == Row() && RowDetailPanelExtraHeight() > 0)
+    lineRect.Bottom = std::max(lineRect.Top, lineRect.Bottom - RowDetailPanelExtraHeight());
+  const TRect numberRect{rect.Left, rect.Top, rect.Right - glyphWidth, lineRect.Bottom};
   cv->SetFont(Font());
   const bool allSelected = FSelection && FSelection->SelectionType() == gstAll;
   bool highlighted = false;
@@ -175,7 +180,8 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
         default:
           kind = 0;
       }
-      DrawIndicatorGlyph(kind, 0, glyphOffset, {rect.Right - glyphWidth, rect.Top, rect.Right, rect.Bottom});
+      DrawIndicatorGlyph(kind, 0, glyphOffset,
+                         {rect.Right - glyphWidth, rect.Top, rect.Right, lineRect.Bottom});
       FSelRow = ARow;
     }
     if (FOptionsEx.Contains(dghShowRecNo)) {

@@ -47,6 +47,9 @@ TLineMetrics MeasureLine(TCanvas* Canvas, const TFont* Font) {
 // --- reactions to the data link ----------------------------------------------------
 
 void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
+  // Records dragged out of a table that closes have nowhere to go, and the
+  // drag's timer must not scroll a dataset that is gone.
+  if (!Value && FDBGridExState == dgsRowMoving) EndMouseTracking();
   if (!Value && FRowDetailPanel && FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
   ReacquireMemTableInterface();
   if (!Value) LeaveEditorMode();

@@ -59,7 +59,9 @@ bool TCustomDBGridEx::InColumnSelectZone(int X, int Y) {
 
 void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   BeginPress(Button, Shift, X, Y);
-  if (!TakeFocus()) {
+  // A grid that never takes the focus (a drop-down list) still answers its
+  // titles, sizing lines and tree buttons.
+  if (CanFocus() && !TakeFocus()) {
     SetMouseCapture(false);
     return;
   }

@@ -1,6 +1,7 @@
 #include "grid/core/columns/head_tree_node.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
@@ -208,9 +209,12 @@ int TCustomDBGridEx::CalcHeadTreeHeights(THeadTreeNode* Node) {
     } else {
       ui::TRect r{0, 0, std::max(1, child->Width - child->WIndent - 4), 0};
       if (child->Width > 0) own = cv->DrawText(text, r, ui::DT_CALCRECT | ui::DT_WORDBREAK);
-      own = std::max(own + FVTitleMargin, r.Bottom);
+      // The margin may come from a stream with any value: the sum is taken
+      // wide and no caption row grows beyond a row's largest height.
+      own = static_cast<int>(std::max<std::int64_t>(
+          std::min<std::int64_t>(std::int64_t{own} + FVTitleMargin, kMaxRowExtent), r.Bottom));
     }
-    tallest = std::max(tallest, below + own);
+    tallest = std::max(tallest, std::min(below + own, kMaxRowExtent));
     child = child->Next;
   } while (child != first);
   child = first;

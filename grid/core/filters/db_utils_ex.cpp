@@ -486,8 +486,10 @@ Variant ConvertSTFilterOperand(TSTFilterOperatorEx Operator, const Variant& Oper
   if (Operator < foEqual || Operator > foNotIn) return Variant::Null();
   if (!Operand.IsArray()) return ConvertOneOperand(Operand, Type);
   Variant out = rtl::VarArrayCreate(Operand.LowBound(), Operand.HighBound());
+  // An empty item of a list is empty text, not a Null that would pass
+  // unconverted and compare a number or date field with ''.
   for (int i = Operand.LowBound(); i <= Operand.HighBound(); ++i)
-    out[i] = ConvertOneOperand(Operand[i], Type);
+    out[i] = ConvertOneOperand(Operand[i].IsNull() ? Variant(String()) : Operand[i], Type);
   return out;
 }
 

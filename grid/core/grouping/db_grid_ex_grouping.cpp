@@ -565,7 +565,12 @@ void TCustomDBGridEx::GroupPanelTitleMouseUp(int X, int Y) {
   TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(i);
   if (!level->GroupPanelRect().Contains(TPoint{X, Y})) return;
   auto* column = dynamic_cast<TColumnEx*>(level->Column());
-  if (column) TitleBtnClick(DataColToGridCol(column->Index()), column);
+  // The handler hears the column's number, as from a click on its title;
+  // it may remove the level (or the columns and the level with them).
+  const int levelId = level->ID();
+  if (column) TitleBtnClick(column->Index(), column);
+  level = static_cast<TGridDataGroupLevelEx*>(FDataGrouping->GroupLevels()->FindItemID(levelId));
+  if (!level) return;
   level->SetSortOrder(level->SortOrder() == soAscEx ? soDescEx : soAscEx);
   if (FCurGroupDataNode) SelectVisibleGroupNode(FCurGroupDataNode, true);
 }
@@ -618,9 +623,15 @@ bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEvent
   TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
   const int top = TopDataOffset();
   switch (Kind) {
-    case mtrInsertedEx:
+    case mtrInsertedEx: {
       tree->RecordInserted(RecNum);
+      // The dataset stands on the record it inserts: its row, not the row
+      // of the record it went before, takes the marker and the editor.
+      db::TDataSet* ds = FDataLink->DataSet();
+      if (ds && ds->State() == db::dsInsert && FIntMemTable->CurrentRecordView() == RecNum)
+        FollowDataSetInGroupTree(RecNum);
       break;
+    }
     case mtrChangedEx:
       tree->RecordChanged(RecNum);
       break;

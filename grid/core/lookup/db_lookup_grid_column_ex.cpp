@@ -170,25 +170,31 @@ void TDBLookupGridColumnEx::SetIndex(int Value) {
     TColumnEx::SetIndex(Value);
     return;
   }
-  TGridUpdateLock lock(g);
-  int listIndex = g->ListFieldIndex();
-  if (listIndex == from)
-    listIndex = Value;
-  else if (from < listIndex && Value >= listIndex)
-    --listIndex;
-  else if (from > listIndex && Value <= listIndex)
-    ++listIndex;
-  g->SetListFieldIndex(listIndex);
-  MoveSpecRowCell(from, Value);
-  // Stored for the move, so that the dataset's own field order stays.
-  MarkStoredFlag(true);
   {
-    ui::TScopeExit unmark([this] { MarkStoredFlag(false); });
-    TColumnEx::SetIndex(Value);
+    TGridUpdateLock lock(g);
+    int listIndex = g->ListFieldIndex();
+    if (listIndex == from)
+      listIndex = Value;
+    else if (from < listIndex && Value >= listIndex)
+      --listIndex;
+    else if (from > listIndex && Value <= listIndex)
+      ++listIndex;
+    g->SetListFieldIndex(listIndex);
+    MoveSpecRowCell(from, Value);
+    // Stored for the move, so that the dataset's own field order stays.
+    MarkStoredFlag(true);
+    {
+      ui::TScopeExit unmark([this] { MarkStoredFlag(false); });
+      TColumnEx::SetIndex(Value);
+    }
+    std::vector<String> names;
+    for (int i = 0; i < columns->Count(); ++i) names.push_back(columns->ColumnAt(i)->FieldName());
+    g->SetListField(lookup_detail::JoinWithSemicolons(names));
   }
-  std::vector<String> names;
-  for (int i = 0; i < columns->Count(); ++i) names.push_back(columns->ColumnAt(i)->FieldName());
-  g->SetListField(lookup_detail::JoinWithSemicolons(names));
+  // The lock held back the layouts the move and the new list fields asked
+  // for: without one the grid's columns keep the widths of the old order.
+  // The layout may make the default columns afresh, this one included.
+  g->RelayoutGrid();
 }
 
 void TDBLookupGridColumnEx::WriteWidth(int Value) {

@@ -42,10 +42,12 @@ void TDBLookupGridEx::SetOptions(TDBLookupGridExOptions Value) {
   if (Value.Contains(dlgColumnResizeEx)) grid = grid + dgColumnResize;
   if (Value.Contains(dlgColLinesEx)) grid = grid + dgColLines;
   if (Value.Contains(dlgRowLinesEx)) grid = grid + dgRowLines;
+  TCustomDBGridEx::SetOptions(grid);
+  // Taken after the grid options: switching column sizing changes the
+  // extended options with it, and the ones from before would switch it back.
   TDBGridExOptions gridEx = OptionsEx() - dghAutoSortMarking - dghMultiSortMarking;
   if (Value.Contains(dlgAutoSortMarkingEx)) gridEx = gridEx + dghAutoSortMarking;
   if (Value.Contains(dlgMultiSortMarkingEx)) gridEx = gridEx + dghMultiSortMarking;
-  TCustomDBGridEx::SetOptions(grid);
   SetOptionsEx(gridEx);
   SetRowCount(FRowCount);
 }
@@ -340,8 +342,9 @@ bool TDBLookupGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
   cv->Brush()->SetColor(back);
   const String text = column ? column->SpecCell()->Text() : FSpecRow->CellTextAt(DataCol);
   const TAlignment alignment = column ? column->Alignment() : taLeftJustify;
-  WriteCellText(ARect, true, 2, 2, text, alignment, tlTop, false, false, 0, 0,
-                column && column->UseRightToLeftAlignment());
+  // The mirrored canvas puts the column's alignment on the reading side, as
+  // for the records below.
+  WriteCellText(ARect, true, 2, 2, text, alignment, tlTop, false, false, 0, 0, false);
   if (!selected) return false;
   cv->Font()->SetColor(clWindowText);
   cv->Brush()->SetColor(clWindow);
@@ -458,6 +461,10 @@ void TDBLookupGridEx::Dispatch(TMessage& Message) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
+    case CM_HINTSHOW:
+      // The list's own hint, not the data grid's cell and title tips.
+      TCustomGridEx::Dispatch(Message);
+      return;
     case WM_TIMER:
       if (Message.WParam == kTrackingTimer) {
         HandleTrackingTimer();
@@ -558,9 +565,9 @@ void TDBLookupGridEx::DoExit() {
 
 // --- mouse ----------------------------------------------------------------------------------
 
-// The tree area of a memory table's tree view is drawn and hit-tested by the
-// grid's tree support; without it no point is on a tree button.
-bool TDBLookupGridEx::OnTreeElement(int, int) { return false; }
+// The tree area of a memory table's tree view belongs to the data grid's
+// tree support: a press there folds or unfolds a node and chooses nothing.
+bool TDBLookupGridEx::OnTreeElement(int X, int Y) { return TreeElementMouseDown(X, Y, true); }
 
 bool TDBLookupGridEx::OnSelectionArea(int X, int Y) {
   if (OnTreeElement(X, Y)) return false;

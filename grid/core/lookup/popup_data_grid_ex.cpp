@@ -141,12 +141,10 @@ void TPopupDataGridEx::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 void TPopupDataGridEx::KeyUp(std::uint16_t& Key, TShiftState Shift) { TDBLookupGridEx::DoKeyUp(Key, Shift); }
 
 void TPopupDataGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  FKeySelection = true;
-  {
-    FlagScope user(FUserKeyValueChanged);
-    TDBLookupGridEx::MouseDown(Button, Shift, X, Y);
-  }
-  if (OnTreeElement(X, Y)) FKeySelection = false;
+  // Asked before the press acts: a folded node may bring another row under the mouse.
+  FKeySelection = !OnTreeElement(X, Y);
+  FlagScope user(FUserKeyValueChanged);
+  TDBLookupGridEx::MouseDown(Button, Shift, X, Y);
 }
 
 void TPopupDataGridEx::MouseMove(TShiftState Shift, int X, int Y) {

@@ -56,7 +56,11 @@ void TCustomDBGridEx::DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGr
   if (FStyle) {
     ui::TFont font;
     font.Assign(cv->Font());
-    if (State.Contains(gdSelected) || DataRow + TopDataOffset() == Row())
+    // A record selected by its bookmark is no gdSelected cell, yet its text
+    // is highlighted: the tree lines lie on the same colour.
+    const int gridRow = DataRow + TopDataOffset();
+    if (State.Contains(gdSelected) || gridRow == Row() ||
+        IsCellSelected(DataColToGridCol(DataCol), gridRow, DataCol))
       HighlightDataCellColor(DataCol, DataRow, &font, background, State, String());
   }
   const TColor old = cv->Brush()->Color();

@@ -15,6 +15,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/core/panels/grid_row_panel_ex.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/themes.h"
 #include "tests/platform/ui/harness.h"
@@ -285,6 +286,31 @@ TEST_F(DataCells, InCellButtonsFollowTheShowOptions) {
   };
   const int top = grid->TopDataOffset();
   EXPECT_LT(ink(top), ink(top + 1));
+}
+
+// In a row panel every column lies in the one master cell: the current cell
+// is the panel's current column, not the grid column the cell sits in.
+TEST_F(DataCells, InCellButtonsOfTheCurrentCellOnlyFollowTheRowPanelsColumn) {
+  CellTable t({u"a", u"b"});
+  for (const char16_t* name : {u"N", u"S"}) {
+    TColumnEx* c = grid->Columns()->Add();
+    c->SetFieldName(name);
+    c->SetButtonStyle(cbsEllipsis);
+    c->SetAlwaysShowEditButton(true);
+  }
+  grid->SetDataSource(&t.src);
+  grid->SetEditButtonsShowOptions({sebShowOnlyForCurCellEx});
+  grid->RowPanel()->SetActive(true);
+  h.ProcessEvents();
+  for (int current : {1, 0}) {
+    grid->SetSelectedIndex(current);
+    ASSERT_EQ(grid->SelectedIndex(), current);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(grid->CellShowsEditButtons(grid->Columns()->ColumnAt(i), 0, i), i == current)
+          << "current " << current << ", column " << i;
+      EXPECT_FALSE(grid->CellShowsEditButtons(grid->Columns()->ColumnAt(i), 1, i)) << "other record";
+    }
+  }
 }
 
 TEST_F(DataCells, LargePictureShrinksWithItsAspectKeptAndCentred) {

@@ -194,4 +194,31 @@ TEST_F(HeadTreeGrid, HiddenColumnsAndSortMarkersShapeTheLeaves) {
   EXPECT_EQ(Leaf(0)->VLineWidth, 0);
 }
 
+// A title margin from a stream may lie far beyond a screen: the caption rows
+// stay within a row's largest height instead of wrapping round to a small or
+// negative one.
+TEST_F(HeadTreeGrid, ExtremeTitleMarginsKeepTheHeaderWithinARow) {
+  Captions({u"A|B|C|x", u"A|B|C|y", u"A|B|z"});
+  grid->SetUseMultiTitle(true);
+  h.ProcessEvents();
+  const int normal = grid->RowHeights(0);
+  ASSERT_GT(normal, 0);
+  struct Case {
+    int margin;
+    bool large;
+  };
+  for (const Case& c : {Case{1000000000, true}, Case{2147483647, true}, Case{-2147483647 - 1, false},
+                        Case{-1000000000, false}}) {
+    grid->SetVTitleMargin(c.margin);
+    h.ProcessEvents();
+    const int height = grid->RowHeights(0);
+    EXPECT_LE(height, TCustomDBGridEx::kMaxRowExtent) << c.margin;
+    EXPECT_GT(height, 0) << c.margin;
+    if (c.large) {
+      EXPECT_GT(height, normal) << c.margin;
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GE(Leaf(i)->Height, 0) << c.margin;
+  }
+}
+
 }  // namespace

@@ -111,6 +111,9 @@ TEST(FilterExpressionParser, MalformedTextsRaiseWithTheText) {
       {botString, u"=a )", "Incorrect expression: =a )"},
       {botString, u"=a =b", "Unexpected AND or OR: =a =b"},
       {botNumber, u"=abc", nullptr},
+      // An empty item of a list is no number, as a quoted empty one is not.
+      {botNumber, u"In (,)", nullptr},
+      {botNumber, u"In (1,)", nullptr},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.text));

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
@@ -17,6 +18,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/foundation/inplace_edit.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
@@ -129,6 +131,86 @@ TEST_F(Grouping, AnInsertedRecordJoinsTheCurrentGroup) {
   EXPECT_TRUE(b->Expanded());
   EXPECT_EQ(b->ChildAt(1)->DataSetRecordViewNo(), 2);
   EXPECT_EQ(b->ChildAt(2)->DataSetRecordViewNo(), 3);
+}
+
+// Insert pressed on a record row: the new record's row becomes current, so
+// the insert marker, the editor and what is typed stand on the empty row
+// that joined the group, not on the record it was inserted before.
+TEST_F(Grouping, TheInsertedRowIsTheCurrentOne) {
+  Fill({u"B", u"A", u"B", u"C"});  // N = 1..4
+  GroupBy(0);
+  Tree()->ExpandLevel(1);  // A, A/2, B, B/1, B/3, C, C/4
+  grid->SetFocus();
+  h.ProcessEvents();
+  ds.SetRecNo(3);  // the second B
+  ASSERT_EQ(grid->Row() - grid->TopDataOffset(), 4);
+  grid->SetSelectedIndex(1);
+  h.Key(grid, ui::VK_INSERT);
+  h.ProcessEvents();
+  ASSERT_EQ(ds.State(), db::dsInsert);
+  const int view = ds.CurrentRecordView();
+  const int row = grid->TopDataOffset() + Tree()->IndexOfVisibleRecordViewNo(view);
+  EXPECT_EQ(grid->Row(), row);
+  EXPECT_EQ(grid->CurGroupDataNode(), Tree()->FlatVisibleNodeAt(row - grid->TopDataOffset()));
+  h.Type(grid, u"9");
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  const ui::TRect cell = grid->CellBounds(grid->Col(), row);
+  EXPECT_GE(grid->InplaceEditor()->Top(), cell.Top);
+  EXPECT_LT(grid->InplaceEditor()->Top(), cell.Bottom);
+  h.Key(grid, ui::VK_RETURN);
+  h.ProcessEvents();
+  EXPECT_EQ(ds.FieldByName(u"N")->AsString(), u"9");
+  EXPECT_EQ(grid->Row(), row);
+  h.Key(grid, ui::VK_DOWN);
+  h.ProcessEvents();
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  TGroupDataTreeNodeEx* b = Tree()->Root()->ChildAt(1);
+  ASSERT_EQ(b->Count(), 3);
+  Texts shown;
+  for (int i = 0; i < 3; ++i) {
+    grid::TDrawRecordScope record(grid,
+                                  Tree()->IndexOfVisibleRecordViewNo(b->ChildAt(i)->DataSetRecordViewNo()));
+    shown.push_back(ds.FieldByName(u"N")->AsString());
+  }
+  EXPECT_EQ(shown, (Texts{u"1", u"9", u"3"}));
+  // Down went on from the new row to the record after it.
+  EXPECT_EQ(grid->Row(), row + 1);
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
+}
+
+// The same without groups: the memory table's rows are its record views,
+// and the row opened for the new record is the current one.
+TEST_F(Grouping, WithoutGroupsTheInsertedRowIsTheCurrentOne) {
+  Fill({u"B", u"A", u"B", u"C"});  // N = 1..4
+  grid->SetFocus();
+  h.ProcessEvents();
+  ds.SetRecNo(3);
+  grid->SetSelectedIndex(1);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->Row(), grid->TopDataOffset() + 2);
+  h.Key(grid, ui::VK_INSERT);
+  h.ProcessEvents();
+  ASSERT_EQ(ds.State(), db::dsInsert);
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset() + ds.CurrentRecordView());
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset() + 2);
+  h.Type(grid, u"9");
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  const ui::TRect cell = grid->CellBounds(grid->Col(), grid->TopDataOffset() + 2);
+  EXPECT_GE(grid->InplaceEditor()->Top(), cell.Top);
+  EXPECT_LT(grid->InplaceEditor()->Top(), cell.Bottom);
+  h.Key(grid, ui::VK_DOWN);
+  h.ProcessEvents();
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  Texts shown;
+  for (int i = 0; i < 5; ++i) {
+    grid::TDrawRecordScope record(grid, i);
+    shown.push_back(ds.FieldByName(u"N")->AsString());
+  }
+  EXPECT_EQ(shown, (Texts{u"1", u"2", u"9", u"3", u"4"}));
+  EXPECT_EQ(grid->Row(), grid->TopDataOffset() + 3);
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 3);
 }
 
 TEST_F(Grouping, RebuildingKeepsExpansionAndDropsEmptyGroups) {
@@ -519,6 +601,49 @@ TEST_F(Grouping, ColumnsDroppedOnThePanelBecomeLevels) {
   grid->StartGroupPanelMoving(0, second.Right + 5);
   grid->EndGroupPanelMoving(true);
   EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelAt(0)->Column(), grid->Columns()->ColumnAt(0));
+}
+
+// A click on a grouping-panel item is a click on its column's title: the
+// handler hears the column's number, and the level's order turns over.
+// The handler may take the level or the columns away; the click then ends
+// without touching them.
+TEST_F(Grouping, APanelItemClickSurvivesAHandlerThatDropsItsLevel) {
+  Fill({u"B", u"A", u"B", u"C"});
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  for (int i = 0; i < grid->Columns()->Count(); ++i)
+    grid->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+  grid->SetFocus();
+  h.ProcessEvents();
+  enum Action { kNothing, kDropLevels, kDropColumns };
+  Action action = kNothing;
+  std::vector<int> heard;
+  grid->OnTitleBtnClick = [&](ui::TObject*, int ACol, grid::TColumnEx*) {
+    heard.push_back(ACol);
+    if (action == kDropLevels) grid->DataGrouping()->GroupLevels()->Clear();
+    if (action == kDropColumns) grid->Columns()->Clear();
+  };
+  for (Action a : {kNothing, kDropLevels, kDropColumns}) {
+    if (grid->Columns()->Count() == 0) grid->Columns()->RebuildColumns();
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+      grid->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+    if (grid->DataGrouping()->ActiveGroupLevelsCount() == 0) GroupBy(1);
+    h.ProcessEvents();
+    action = a;
+    heard.clear();
+    TDBGridExDataGroupLevelEx* level =
+        static_cast<TDBGridExDataGroupLevelEx*>(grid->DataGrouping()->ActiveGroupLevelAt(0));
+    const grid::TSortOrderEx before = level->SortOrder();
+    const ui::TRect item = level->GroupPanelRect();
+    h.Click(grid, ui::TPoint{item.Left + 5, (item.Top + item.Bottom) / 2});
+    h.ProcessEvents();
+    grid->Widget()->grab();
+    EXPECT_EQ(heard, std::vector<int>{1}) << a;
+    if (a == kNothing) {
+      EXPECT_NE(level->SortOrder(), before);
+    } else {
+      EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 0) << a;
+    }
+  }
 }
 
 TEST_F(Grouping, GroupedGridWithItsPanelScreenshot) {

@@ -14,10 +14,12 @@
 #include "grid/core/lookup/popup_data_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/data/data_source.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/themes.h"
+#include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
@@ -213,6 +215,77 @@ TEST_F(LookupGrid, ListFieldsDefaultToTheKeyAndIndexFallsBackToTheFirst) {
   EXPECT_FALSE(grid->ListActive());
 }
 
+// Moving a default column re-orders the list fields, the special row's
+// cells and the list field's index, and the grid lays its cells out in the
+// new order: the moved columns keep their own widths and show their values.
+TEST_F(LookupGrid, MovingADefaultColumnLaysTheColumnsOutInTheirNewOrder) {
+  grid->SetBounds(0, 0, 300, 150);
+  grid->SetListFieldIndex(1);
+  grid->SetListField(u"ID;NAME");
+  ShowSpecRow(Variant(0), u"a;b");
+  grid->SetKeyValue(Variant(3));
+  h.ProcessEvents();
+  const int idWidth = grid->Columns()->ColumnAt(0)->Width(),
+            nameWidth = grid->Columns()->ColumnAt(1)->Width();
+  ASSERT_NE(idWidth, nameWidth);
+  grid->Columns()->ColumnAt(1)->SetIndex(0);
+  h.ProcessEvents();
+  EXPECT_EQ(grid->ListField(), u"NAME;ID");
+  EXPECT_EQ(grid->ListFieldIndex(), 0);
+  EXPECT_EQ(grid->ListFieldObject()->FieldName(), u"NAME");
+  EXPECT_EQ(grid->SpecRow()->CellsText(), u"b;a");
+  ASSERT_EQ(grid->Columns()->Count(), 2);
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->FieldName(), u"NAME");
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Width(), nameWidth);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->Width(), idWidth);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(grid->ColWidths(grid->DataColToGridCol(i)), grid->Columns()->ColumnAt(i)->Width()) << i;
+  // The key column's digits, right-aligned, lie inside its cell.
+  const QImage img = grid->Widget()->grab().toImage();
+  const int col = grid->DataColToGridCol(1), row = grid->TopDataOffset() + 5;
+  const TRect cell = grid->CellRangeRect(col, row, col, row);
+  ASSERT_EQ(cell.Width(), idWidth);
+  int darkest = 255;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left; x < cell.Right; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+  EXPECT_LT(darkest, 100);
+  h.SaveScreenshot(grid, "lookup_moved_column");
+}
+
+// Right to left, the special row's text stands on the reading side, as the
+// records' texts do: at the right end of the mirrored cell.
+TEST_F(LookupGrid, MirroredTheSpecialRowsTextStandsWhereTheRecordsTextsDo) {
+  ShowSpecRow(Variant(0), u"(none)");
+  grid->SetKeyValue(Variant(3));
+  grid->SetBiDiMode(ui::bdRightToLeft);
+  grid->Invalidate();
+  h.ProcessEvents();
+  const QImage img = grid->Widget()->grab().toImage();
+  auto rightmostInk = [&](int GridRow) {
+    const TRect r = grid->CellRangeRect(0, GridRow, 0, GridRow);
+    int right = -1;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) right = std::max(right, x);
+    return right;
+  };
+  const int record = rightmostInk(grid->TopDataOffset()), special = rightmostInk(grid->TopDataOffset() - 1);
+  ASSERT_GT(record, img.width() / 2);
+  EXPECT_GT(special, img.width() / 2);
+  h.SaveScreenshot(grid, "lookup_special_row_mirrored");
+}
+
+TEST_F(LookupGrid, TheHintOverTheListIsTheControlsOwn) {
+  grid->SetHint(u"Choose one|of the names");
+  grid->SetShowHint(true);
+  h.ProcessEvents();
+  h.MouseMove(grid, RowPoint(2));
+  h.Advance(500);
+  h.ProcessEvents();
+  const auto windows = uitest::ShownHintWindows();
+  EXPECT_EQ(windows.empty() ? uitest::ShownPlatformToolTip() : windows.front()->Caption(), u"Choose one");
+}
+
 // A master table whose ITEM field takes the key, and a lookup field over it.
 struct MasterTable {
   ext::TExtMemoryData ds{nullptr};
@@ -339,6 +412,56 @@ TEST_F(DropDown, ReleaseOnARowAcceptsAndOutsideCancels) {
   h.MouseUp(popup, ui::TPoint{popup->Width() + 30, 5});
   ASSERT_EQ(closes.size(), 2u);
   EXPECT_FALSE(closes[1]);
+}
+
+// A press on a node's button in a memory table's tree folds or unfolds the
+// node and chooses nothing; in the drop-down it does not close the list.
+TEST_F(DropDown, ATreeButtonFoldsTheNodeAndNeitherChoosesNorCloses) {
+  gridtest::TMemTableDataSet tree;
+  gridtest::OpenSmallTree(tree, true);  // A(B, C), D; A unfolded
+  db::TDataSource treeSource{nullptr};
+  treeSource.SetDataSet(&tree);
+  for (TDBLookupGridEx* g : {grid, static_cast<TDBLookupGridEx*>(popup)}) {
+    SCOPED_TRACE(g == grid ? "list" : "drop-down");
+    tree.expanded = {true, false, false, false};
+    g->SetKeyField(u"");
+    g->SetListSource(&treeSource);
+    g->SetKeyField(u"Name");
+    g->SetListField(u"Name");
+    g->SetKeyValue(Variant(u"D"));
+    h.ProcessEvents();
+    const TRect a = g->CellBounds(g->IndicatorOffset(), g->TopDataOffset());
+    const ui::TPoint button{a.Left + 5, (a.Top + a.Bottom) / 2};
+    ASSERT_TRUE(g->TreeElementMouseDown(button.X, button.Y, true));
+    h.Click(g, button);
+    EXPECT_FALSE(tree.expanded[0]);
+    EXPECT_EQ(g->KeyValue().AsString(), u"D");
+    g->SetListSource(nullptr);
+  }
+  EXPECT_TRUE(closes.empty());
+}
+
+// With column sizing on, a column's line in the titles is dragged wider in
+// the list and in the drop-down, which stays open and chooses nothing.
+TEST_F(DropDown, ColumnSizingDragsATitleLineAndKeepsTheDropDownOpen) {
+  for (TDBLookupGridEx* g : {grid, static_cast<TDBLookupGridEx*>(popup)}) {
+    SCOPED_TRACE(g == grid ? "list" : "drop-down");
+    g->SetListField(u"ID;NAME");
+    g->SetShowTitles(true);
+    g->SetOptions(g->Options() + dlgColumnResizeEx + dlgAutoSortMarkingEx);
+    EXPECT_TRUE(g->TCustomDBGridEx::Options().Contains(dgColumnResize));
+    EXPECT_TRUE(g->OptionsEx().Contains(dghAutoSortMarking));
+    g->SetKeyValue(Variant(2));
+    h.ProcessEvents();
+    const TRect title = g->CellRangeRect(0, 0, 0, 0);
+    const int width = g->Columns()->ColumnAt(0)->Width(), y = (title.Top + title.Bottom) / 2;
+    h.MouseDown(g, ui::TPoint{title.Right, y});
+    h.MouseMove(g, {title.Right + 20, y}, {ui::ssLeft});
+    h.MouseUp(g, ui::TPoint{title.Right + 20, y});
+    EXPECT_EQ(g->Columns()->ColumnAt(0)->Width(), width + 20);
+    EXPECT_EQ(KeyOf(g), 2);
+  }
+  EXPECT_TRUE(closes.empty());
 }
 
 TEST_F(DropDown, SizeGripNoticeMovesTheGripAndRunsNoLayout) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -377,6 +380,30 @@ TEST_F(DetailPanel, OpenedOnTheLastRecordInViewTheGridMakesRoom) {
   EXPECT_EQ(control->Top(), cell.Top + grid->StdDefaultRowHeight());
   EXPECT_LE(control->Top() + control->Height(), grid->ClientHeight());
   EXPECT_EQ(ds.Fields(0)->AsInteger(), recNo);
+}
+
+// The indicator's arrow points at the current record's own line, not at the
+// middle of the line and its open detail panel together.
+TEST_F(DetailPanel, TheIndicatorArrowPointsAtTheRecordAboveItsPanel) {
+  Bind(3);
+  grid::TRowDetailPanelEx* panel = grid->RowDetailPanel();
+  panel->SetActive(true);
+  panel->SetHeight(60);
+  panel->SetVisible(true);
+  grid->Repaint();
+  h.ProcessEvents();
+  const QImage img = grid->Widget()->grab().toImage();
+  const ui::TRect cell = grid->CellBounds(0, grid->Row());
+  int first = -1, last = -1;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left; x < cell.Right; ++x)
+      if (qGray(img.pixel(x, y)) < 60) {
+        if (first < 0) first = y;
+        last = y;
+      }
+  ASSERT_GE(first, 0);
+  EXPECT_GE(first, cell.Top);
+  EXPECT_LT(last, cell.Top + grid->StdDefaultRowHeight());
 }
 
 TEST_F(DetailPanel, RecordWithItsDetailPanelScreenshot) {

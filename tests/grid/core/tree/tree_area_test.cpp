@@ -114,6 +114,38 @@ TEST_F(TreeArea, DroppingOnTheOwnRowMovesNothing) {
   EXPECT_EQ(ds.moves[0].second, 1);
 }
 
+// A record selected by its indicator shows its tree lines on the colour its
+// text is highlighted with, as the current record does.
+TEST_F(TreeArea, SelectedRecordsHighlightTheirTreeArea) {
+  grid->SetOptions(grid->Options() + grid::TDBGridOptions{grid::dgMultiSelect});
+  grid->SetFocus();
+  h.ProcessEvents();
+  for (int row : {2, 3}) {  // C and D selected, D current
+    const ui::TRect ind = grid->CellBounds(0, grid->TopDataOffset() + row);
+    h.Click(grid, ui::TPoint{ind.Left + 3, (ind.Top + ind.Bottom) / 2}, ui::mbLeft,
+            ui::TShiftState{ui::ssCtrl});
+    h.ProcessEvents();
+  }
+  ASSERT_EQ(ds.RecNo(), 4);
+  grid->Repaint();
+  h.ProcessEvents();
+  const QImage img = grid->Widget()->grab().toImage();
+  // A corner of the record's band (no line there) and a point of the text
+  // cell right of the tree, on the selected, the current and a plain record.
+  auto band = [&](int DataRow) {
+    const ui::TRect c = Cell(DataRow);
+    return img.pixel(c.Left + 1, c.Top + 1);
+  };
+  auto text = [&](int DataRow) {
+    const ui::TRect c = Cell(DataRow);
+    return img.pixel(c.Right - 3, c.Top + 1);
+  };
+  EXPECT_NE(text(2), text(1));
+  EXPECT_EQ(band(2), text(2));
+  EXPECT_EQ(band(3), text(3));
+  EXPECT_EQ(band(1), text(1));
+}
+
 TEST_F(TreeArea, RecordMovingNeedsTheOption) {
   grid->SetOptionsEx(grid->OptionsEx() - grid::TDBGridExOptions{grid::dghRecordMoving});
   EXPECT_FALSE(grid->CheckStartRowMoving(2, (Cell(0).Top + Cell(0).Bottom) / 2, false));
@@ -150,6 +182,31 @@ TEST_F(TreeArea, EscapeCancelsRecordMovingAndTakesTheMarkerAway) {
   h.ProcessEvents();
   EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
   EXPECT_FALSE(grid::ExistingGridMoveLine()->Visible());
+  EXPECT_TRUE(ds.moves.empty());
+}
+
+// The table closing under a drag ends the drag: no record is moved, and the
+// timer does not go on scrolling a dataset that is not there.
+TEST_F(TreeArea, ClosingTheTableEndsRecordMoving) {
+  ui::TPoint cursor{0, 0};
+  grid->FCursorPos = [&] { return grid->ClientToScreen(cursor); };
+  grid->SetFocus();
+  h.ProcessEvents();
+  const ui::TRect ind = grid->CellBounds(0, grid->TopDataOffset() + 1);
+  const ui::TPoint press{ind.Left + 2, (ind.Top + ind.Bottom) / 2};
+  h.MouseDown(grid, press);
+  ASSERT_EQ(grid->DBGridExState(), grid::dgsRowMoving);
+  cursor = {press.X + 30, grid->ClientHeight() + 10};
+  h.MouseMove(grid, cursor, ui::TShiftState{ui::ssLeft});
+  ds.Close();
+  EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
+  EXPECT_FALSE(grid::ExistingGridMoveLine() && grid::ExistingGridMoveLine()->Visible());
+  for (int i = 0; i < 3; ++i) {
+    h.Advance(60);
+    h.ProcessEvents();
+  }
+  h.MouseUp(grid, cursor);
+  EXPECT_TRUE(h.TakeMessageBoxes().empty());
   EXPECT_TRUE(ds.moves.empty());
 }
 
