@@ -149,7 +149,13 @@ TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {
 TEST_F(CellEditorTest, PasteIntoANumericCellKeepsOnlyWhatTheFieldAccepts) {
   TDBGridInplaceEdit* e = Edit(0);
   e->SelectAll();
-  ui::Clipboard()->SetAsText(u"12ab.5x");  // 'x' is no exponent letter
+  // Letters in the text: left out, they would make another number of it.
+  ui::Clipboard()->SetAsText(u"12ab.5x");
+  e->Perform(ui::WM_PASTE);
+  EXPECT_EQ(e->Text(), u"1.5");
+  // Blanks are left out.
+  e->SelectAll();
+  ui::Clipboard()->SetAsText(u" 12.5 ");
   e->Perform(ui::WM_PASTE);
   EXPECT_EQ(e->Text(), u"12.5");
   EXPECT_EQ(e->SelStart(), 4);

@@ -26,7 +26,8 @@ using namespace grid;
 using ui::String;
 
 // Columns: P (a phone-like number with a mask), C (6 bytes of text),
-// W (4 UTF-16 units of text). Two records, so Down posts the first.
+// W (4 UTF-16 units of text), I (a whole number). Two records, so Down
+// posts the first.
 struct CellTextEntryTest : gridtest::ShownGrid {
   ext::TExtMemoryData ds{nullptr};
   db::TDataSource src{nullptr};
@@ -37,17 +38,19 @@ struct CellTextEntryTest : gridtest::ShownGrid {
     ds.FieldDefs().Add(u"P", db::ftString, 20);
     ds.FieldDefs().Add(u"C", db::ftString, 6);
     ds.FieldDefs().Add(u"W", db::ftWideString, 4);
+    ds.FieldDefs().Add(u"I", db::ftInteger);
     ds.Open();
     ds.FieldByName(u"P")->SetEditMask(u"!999-999;1;_");
     for (const char16_t* phone : {u"123-456", u"555-666"}) {
       ds.Append();
       ds.FieldByName(u"P")->SetAsString(phone);
       ds.FieldByName(u"C")->SetAsString(u"old");
+      ds.FieldByName(u"I")->SetAsInteger(1);
       ds.Post();
     }
     ds.First();
     src.SetDataSet(&ds);
-    for (const char16_t* name : {u"P", u"C", u"W"}) {
+    for (const char16_t* name : {u"P", u"C", u"W", u"I"}) {
       TColumnEx* c = grid->Columns()->Add();
       c->SetFieldName(name);
       c->SetWidth(80);
@@ -103,6 +106,37 @@ TEST_F(CellTextEntryTest, PasteGoesThroughTheColumnsMask) {
     EXPECT_EQ(StoredAfterDown(e, u"P"), c.stored);
     ds.Edit();
     ds.FieldByName(u"P")->SetAsString(u"123-456");
+    ds.Post();
+  }
+}
+
+// A number cell takes a pasted text only when leaving out what the field
+// refuses changes nothing but blanks and digit grouping; otherwise the
+// paste is refused with a beep and the record keeps its value.
+TEST_F(CellTextEntryTest, APasteTheNumberWouldNotSurviveIsRefused) {
+  struct Case {
+    const char* name;
+    const char16_t* pasted;
+    const char16_t* stored;  // the cell's old value "1" when refused
+    int beeps;
+  };
+  for (const Case& c :
+       {Case{"a decimal in a whole number", u"12.5", u"1", 1}, Case{"a fraction", u"1/4", u"1", 1},
+        Case{"a word after it", u"12 pcs", u"1", 1}, Case{"a decimal comma", u"12,5", u"1", 1},
+        Case{"blanks between digits", u"1 2", u"1", 1},
+        Case{"blanks and grouping", u" 1,234 567 ", u"1234567", 0}, Case{"a sign", u"-7", u"-7", 0}}) {
+    SCOPED_TRACE(c.name);
+    TDBGridInplaceEdit* e = OpenWithF2(3);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    beeps = 0;
+    ui::Clipboard()->SetAsText(c.pasted);
+    h.Key(e, 'V', {ui::ssCtrl});
+    EXPECT_EQ(e->Text(), c.stored) << "as shown";
+    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(StoredAfterDown(e, u"I"), c.stored);
+    ds.Edit();
+    ds.FieldByName(u"I")->SetAsInteger(1);
     ds.Post();
   }
 }
