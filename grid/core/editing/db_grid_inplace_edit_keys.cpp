@@ -112,7 +112,10 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
 
   const bool keyPickList = column->GetColumnType() == ctKeyPickList;
   if ((keyPickList || FEditStyle == esPickList) && GridStartsFieldEdit()) {
-    if (!backspace || !keyPickList) {
+    // Backspace completes nothing: what stands before the caret is always
+    // the start of the entry it came from, and completing it again would
+    // leave Backspace nothing to delete.
+    if (!backspace) {
       const int i = FindTextInStrings(column->PickList(), prefix, ftsPartial);
       if (i >= 0) {
         Text.clear();

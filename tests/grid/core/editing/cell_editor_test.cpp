@@ -103,6 +103,23 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   EXPECT_EQ(e->Text(), u"Cx");
 }
 
+TEST_F(CellEditorTest, BackspaceInAPickListCellDeletesWhatCompletionAdded) {
+  TDBGridInplaceEdit* e = Edit(1);
+  e->SelectAll();
+  h.Type(e, u"c");
+  ASSERT_EQ(e->Text(), u"Cherry");
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"C") << "the completed rest goes";
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"");
+  // At the end of a whole entry it deletes the last letter.
+  h.Type(e, u"Banana");
+  e->SetSelStart(6);
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"Banan");
+  EXPECT_EQ(grid->EditText(), u"Banan");
+}
+
 TEST_F(CellEditorTest, AltDownOpensAltUpAcceptsAndEscRestores) {
   TDBGridInplaceEdit* e = Edit(1);
   h.Key(e, ui::VK_DOWN, {ui::ssAlt});
