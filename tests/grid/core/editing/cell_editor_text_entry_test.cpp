@@ -173,6 +173,33 @@ TEST_F(CellTextEntryTest, ABytesFieldTakesOnlyWhatFits) {
   }
 }
 
+// The system page (GBK) has no picture beyond 16 bits: the record would keep
+// "?" for it, so the cell refuses it however it comes, with one beep.
+TEST_F(CellTextEntryTest, ACharacterTheBytesFieldCannotHoldIsRefused) {
+  enum How { typed, pasted, composed };
+  for (How how : {typed, pasted, composed}) {
+    SCOPED_TRACE(how);
+    TDBGridInplaceEdit* e = OpenWithF2(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    beeps = 0;
+    const String text = u"a\U0001F600中";
+    if (how == typed) {
+      h.Type(e, text);
+    } else if (how == pasted) {
+      ui::Clipboard()->SetAsText(text);
+      h.Key(e, 'V', {ui::ssCtrl});
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(QString::fromStdU16String(text));
+      QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    }
+    EXPECT_EQ(e->Text(), u"a中") << "as shown";
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(StoredAfterDown(e, u"C"), u"a中");
+  }
+}
+
 // Text an input method commits is typed text: the record enters edit state
 // and stores it when the grid moves on.
 TEST_F(CellTextEntryTest, InputMethodTextIsStored) {
