@@ -492,8 +492,16 @@ int TExtMemoryData::RecNo() const {
 void TExtMemoryData::SetRecNo(int Value) {
   if (Value < 1 || Value > order_.Size()) return;
   CheckBrowseMode();
-  recordPos_ = Value - 1;
-  Resync(0);
+  // A jump near the window moves it (a click on a grid's row, a short hop):
+  // the records it keeps are not read again. A filter whose answers may
+  // change since the window was read goes through the full resync.
+  const bool near =
+      !(FilterActive() && FilterReadsOutside()) &&
+      MoveWindowTo(Value - 1, BufferCount(), [this](TRecordBuffer b) { return BufferPosition(b); });
+  if (!near) {
+    recordPos_ = Value - 1;
+    Resync(0);
+  }
   DoAfterScroll();
 }
 
