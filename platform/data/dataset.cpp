@@ -581,11 +581,13 @@ void TDataSet::Resync(unsigned Mode) {
 
 bool TDataSet::MoveWindowTo(int Target, int Reach, const std::function<int(TRecordBuffer)>& Order) {
   if (state_ != dsBrowse || recordCount_ == 0) return false;
-  for (int i = 0; i < recordCount_; ++i)
-    if (ReadBufferBookmarkFlag(buffers_[static_cast<std::size_t>(i)]) != bfCurrent) return false;
+  // Most jumps land far away: the ends' places tell before the whole window
+  // is looked at.
   int first = Order(buffers_[0]);
   int last = Order(buffers_[static_cast<std::size_t>(recordCount_ - 1)]);
   if (first < 0 || last < first || Target < first - Reach || Target > last + Reach) return false;
+  for (int i = 0; i < recordCount_; ++i)
+    if (ReadBufferBookmarkFlag(buffers_[static_cast<std::size_t>(i)]) != bfCurrent) return false;
   // Links see a changed window, as after a resync, and keep their rows
   // where they were: a link as long as the window shows it all, though the
   // active record need not be at one end of it as after a scroll.
