@@ -84,6 +84,7 @@ void TDataSet::DoOpen() {
     throw;
   }
   opening_ = false;
+  ++openCount_;
   SetState(dsBrowse);
   LoadAfterOpen();
 }
