@@ -329,34 +329,49 @@ void Filters(int n) {
              g_sink = g_sink + StepAll(count);
              return MsSince(start);
            }}});
-    ours = theirs = 0;
-    Case(std::string("filter and read all: ") + f.name, n,
-         {{"memory",
-           [&] {
-             auto start = Apply(ours++);
-             std::int64_t sum = 0;
-             double vals = 0;
-             for (ds.First(); !ds.Eof(); ds.Next()) {
-               sum += key->AsInteger() + static_cast<std::int64_t>(name->AsString().size());
-               vals += val->AsFloat();
-             }
-             g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
-             return Done(start);
-           }},
-          {"SQLite", [&] {
-             auto start = Bind(read, theirs++);
-             std::int64_t sum = 0;
-             double vals = 0;
-             while (sqlite3_step(read) == SQLITE_ROW) {
-               sum += sqlite3_column_int(read, 0);
-               sqlite3_column_text(read, 1);
-               sum += sqlite3_column_bytes(read, 1);
-               vals += sqlite3_column_double(read, 2);
-             }
-             sqlite3_reset(read);
-             g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
-             return MsSince(start);
-           }}});
+    // The text as stored, into a buffer kept across records, as SQLite's
+    // column text hands out its stored bytes; a String made per record is
+    // a case of its own below.
+    std::vector<char> text(static_cast<std::size_t>(name->DataSize()));
+    auto readAll = [&](bool AsString) {
+      std::int64_t sum = 0;
+      double vals = 0;
+      for (ds.First(); !ds.Eof(); ds.Next()) {
+        sum += key->AsInteger();
+        if (AsString)
+          sum += static_cast<std::int64_t>(name->AsString().size());
+        else if (name->GetData(text.data()))
+          sum += static_cast<std::int64_t>(strnlen(text.data(), text.size()));
+        vals += val->AsFloat();
+      }
+      g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
+    };
+    auto liteReadAll = [&] {
+      auto start = Bind(read, theirs++);
+      std::int64_t sum = 0;
+      double vals = 0;
+      while (sqlite3_step(read) == SQLITE_ROW) {
+        sum += sqlite3_column_int(read, 0);
+        sqlite3_column_text(read, 1);
+        sum += sqlite3_column_bytes(read, 1);
+        vals += sqlite3_column_double(read, 2);
+      }
+      sqlite3_reset(read);
+      g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
+      return MsSince(start);
+    };
+    for (bool asString : {false, true}) {
+      ours = theirs = 0;
+      Case(std::string("filter and read all") + (asString ? ", texts as String: " : ": ") + f.name, n,
+           {{"memory",
+             [&] {
+               auto start = Apply(ours++);
+               readAll(asString);
+               return Done(start);
+             }},
+            {"SQLite", liteReadAll}},
+           asString ? "" : "<= 1.0");
+    }
     sqlite3_finalize(count);
     sqlite3_finalize(read);
   }

@@ -262,6 +262,14 @@ void PrintTable() {
     fn();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   };
+  // One untimed paint per side first: with the Google Benchmark runs
+  // filtered out, nothing else has warmed the caches and the glyphs.
+  small.grid->PaintOnto(img);
+  rawSmall.PaintOnto(img);
+  rawSmall.PaintOnto(img, true);
+  large.grid->PaintOnto(img);
+  rawLarge.PaintOnto(img);
+  rawLarge.PaintOnto(img, true);
   for (int i = 0; i < kRounds; ++i) {
     const std::function<void()> paints[] = {
         [&] { f1.push_back(time([&] { small.grid->PaintOnto(img); })); },
@@ -286,7 +294,7 @@ void PrintTable() {
   std::printf("\ndata grid %dx%d on the in-memory dataset, %d columns, %zu cells shown, medians of %d\n",
               kWidth, kHeight, kFields, rawSmall.cells.size(), kRounds);
   std::printf(
-      "method: no separate warm-up beyond the benchmark runs above; each round the six full paints (grid, "
+      "method: one untimed full paint per side, then rounds; each round the six full paints (grid, "
       "drawText peer, "
       "prepared peer, at 1k and 1M) rotate which goes first; load average %.2f\n",
       bench::LoadAverage());

@@ -675,6 +675,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool FSelectionActive = false;
   bool FAutoDrag = false;
   bool FDSMouseCapture = false;
+  // A row- or column-select cursor is showing, to be taken back where none applies.
+  bool FSelectCursorShown = false;
   db::TBookmark FLockedBookmark;
   int FLookedOffset = 0;
   int FInplaceColInRowPanel = -1;

@@ -235,8 +235,13 @@ void TCustomDBGridEx::HandleWmSetCursor(TMessage& M) {
   TCursor cursor = crDefault;
   if (client && SelectCursorAt(FHitTest, cursor)) {
     ShowControlCursor(this, cursor);
+    FSelectCursorShown = true;
     M.Result = 1;
     return;
+  }
+  if (FSelectCursorShown) {
+    FSelectCursorShown = false;
+    ShowControlCursor(this, crDefault);
   }
   TCustomGridEx::Dispatch(M);
 }

@@ -155,10 +155,7 @@ String TDBGridExImportAsText::AcceptableCellText(TColumnEx* Column, const String
   // else ("12.5" in a whole-number column read as 125, a word read as an empty
   // cell) goes to the field as it stands, so that the field refuses it through
   // the error question instead of storing a value the user did not give.
-  const char16_t grouping = rtl::FormatSettings().ThousandSeparator;
-  for (char16_t c : Text)
-    if (!Column->CanEditAcceptKey(c) && c != u' ' && c != grouping) return Text;
-  return Column->GetAcceptableEditText(Text);
+  return Column->AcceptsEditText(Text) ? Column->GetAcceptableEditText(Text) : Text;
 }
 
 }  // namespace grid

@@ -125,10 +125,12 @@ void TDataLink::UpdateState() {
 void TDataLink::SetActive(bool Value) {
   if (active_ == Value) return;
   active_ = Value;
-  if (Value)
+  if (Value) {
+    if (TDataSet* ds = DataSet()) openCount_ = ds->openCount_;
     UpdateRange();
-  else
+  } else {
     firstRecord_ = 0;
+  }
   ActiveChanged();
 }
 
@@ -193,6 +195,15 @@ void TDataLink::UpdateRecord() {
 int TDataLink::MoveBy(int Distance) { return DataSet() ? DataSet()->MoveBy(Distance) : 0; }
 
 void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  // Closed and opened again while the controls were disabled: the link
+  // goes through the close and the open it missed, so that nothing it kept
+  // from the old records (a grid's selected bookmarks, say) is taken to
+  // name the new ones.
+  if (active_ && DataSet() && DataSet()->openCount_ != openCount_ && DataSet()->Active()) {
+    SetActive(false);
+    UpdateState();
+    if (Event == deUpdateState) return;
+  }
   if (Event == deUpdateState) {
     UpdateState();
     return;

@@ -110,6 +110,7 @@ class TDataLink {
   bool dataSourceFixed_ = false, active_ = false, editing_ = false, readOnly_ = false;
   bool visualControl_ = false, updating_ = false;
   int bufferCount_ = 1, firstRecord_ = 0;
+  unsigned openCount_ = 0;  // the dataset's opening this link last saw begin
 };
 
 }  // namespace db

@@ -84,6 +84,7 @@ void TDataSet::DoOpen() {
     throw;
   }
   opening_ = false;
+  ++openCount_;
   SetState(dsBrowse);
   LoadAfterOpen();
 }
@@ -577,6 +578,34 @@ void TDataSet::Resync(unsigned Mode) {
   FillWindow(false, count);
   GetNextRecords();
   GetPriorRecords();
+}
+
+bool TDataSet::MoveWindowTo(int Target, int Reach, const std::function<int(TRecordBuffer)>& Order) {
+  if (state_ != dsBrowse || recordCount_ == 0) return false;
+  // Most jumps land far away: the ends' places tell before the whole window
+  // is looked at.
+  int first = Order(buffers_[0]);
+  int last = Order(buffers_[static_cast<std::size_t>(recordCount_ - 1)]);
+  if (first < 0 || last < first || Target < first - Reach || Target > last + Reach) return false;
+  for (int i = 0; i < recordCount_; ++i)
+    if (ReadBufferBookmarkFlag(buffers_[static_cast<std::size_t>(i)]) != bfCurrent) return false;
+  // Links see a changed window, as after a resync, and keep their rows
+  // where they were: a link as long as the window shows it all, though the
+  // active record need not be at one end of it as after a scroll.
+  ui::TScopeExit changed([this] { DataEvent(deDataSetChange, 0); });
+  // Each fetch passes at least one place, so Reach fetches at most get there.
+  while (last < Target && GetNextRecord()) last = Order(buffers_[static_cast<std::size_t>(recordCount_ - 1)]);
+  while (first > Target && GetPriorRecord()) first = Order(buffers_[0]);
+  // Past the last record there is: the last one (a resync's answer too).
+  int active = recordCount_ - 1;
+  for (int i = 0; i < recordCount_; ++i)
+    if (Order(buffers_[static_cast<std::size_t>(i)]) >= Target) {
+      active = i;
+      break;
+    }
+  activeRecord_ = active;
+  bof_ = eof_ = false;
+  return true;
 }
 
 void TDataSet::Refresh() {

@@ -213,6 +213,14 @@ class TDataSet : public ui::TComponent {
   void ClearBuffers();
   // Shrinks the window to no buffers and grows it again (after reordering).
   void RebuildBuffers();
+  // Makes active the window's record at Target, or the first after it, when
+  // Target lies inside the window or at most Reach places past one of its
+  // ends: the window moves there by fetching onto that end and keeps the
+  // records it holds, where a resync would refill it all. Order answers a
+  // buffer's place in storage order (-1 when unknown); places only grow
+  // along the window. False, with nothing changed, when Target lies farther
+  // or the window is not plain browsing.
+  bool MoveWindowTo(int Target, int Reach, const std::function<int(TRecordBuffer)>& Order);
   TRecordBuffer SpareBuffer() const { return buffers_.empty() ? nullptr : buffers_.back(); }
   TRecordBuffer Buffer(int Index) const { return buffers_.at(static_cast<std::size_t>(Index)); }
   void SetState(TDataSetState Value);
@@ -269,6 +277,9 @@ class TDataSet : public ui::TComponent {
   bool modified_ = false, readOnly_ = false, bof_ = true, eof_ = true;
   bool defaultFields_ = false, autoCalcFields_ = true, filtered_ = false;
   bool opening_ = false, closing_ = false;
+  // Counts the openings: a data link that finds it changed was kept from
+  // seeing a close and an open by DisableControls.
+  unsigned openCount_ = 0;
   String filterText_;
   TFilterRecordEvent onFilterRecord_;
   TFieldDefs fieldDefs_;

@@ -602,8 +602,9 @@ void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, b
   // is kept (a text per cell would make and put back a pen each time).
   const QColor color = ToQColor(font_->Color());
   const QPen& pen = p.pen();
-  const bool keepPen = pen.style() != Qt::NoPen && pen.brush().style() == Qt::SolidPattern &&
-                       pen.brush().transform().isIdentity() && pen.color() == color;
+  const QBrush penBrush = pen.brush();  // a copy each time it is asked for
+  const bool keepPen = pen.style() != Qt::NoPen && penBrush.style() == Qt::SolidPattern &&
+                       penBrush.transform().isIdentity() && pen.color() == color;
   const QPen oldPen = keepPen ? QPen() : pen;
   // The painter keeps the canvas font: setting a font is the dearest step of a text.
   qt::FontFace& face = Face();

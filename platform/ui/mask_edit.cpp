@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <limits>
 
 #include "platform/runtime/codepage.h"
 #include "platform/ui/clipboard.h"
@@ -127,33 +128,48 @@ void TCustomMaskEdit::SetMasked(const String& Shown, const std::vector<bool>& Fi
   SetShownText(Shown);
 }
 
+namespace {
+
+// Whether the system's 8-bit page holds the text: what it cannot hold would
+// be stored as "?" in a field of bytes.
+bool AnsiHolds(std::u16string_view Text) { return rtl::AnsiToString(rtl::StringToAnsi(Text)) == Text; }
+
+}  // namespace
+
 bool TCustomMaskEdit::FitsLimit(const String& Value) const {
+  if (maxLengthInBytes_ && !AnsiHolds(Value)) return false;
   if (maxLength_ <= 0) return true;
   const std::size_t size = maxLengthInBytes_ ? rtl::StringToAnsi(Value).size() : Value.size();
   return size <= static_cast<std::size_t>(maxLength_);
 }
 
 String TCustomMaskEdit::FitInsertion(const String& Inserted) const {
-  if (maxLength_ <= 0) return Inserted;
+  if (maxLength_ <= 0 && !maxLengthInBytes_) return Inserted;
   String rest = GetText();
   const int start = std::clamp(SelStart(), 0, static_cast<int>(rest.size()));
   const int length = std::clamp(SelLength(), 0, static_cast<int>(rest.size()) - start);
   rest.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
-  const std::size_t limit = static_cast<std::size_t>(maxLength_);
+  const std::size_t limit =
+      maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : std::numeric_limits<std::size_t>::max();
   auto sizeOf = [this](std::u16string_view t) {
     return maxLengthInBytes_ ? rtl::StringToAnsi(t).size() : t.size();
   };
   std::size_t used = sizeOf(rest);
+  String fits;
   std::size_t i = 0;
   while (i < Inserted.size()) {
     // A surrogate pair is one character: it fits whole or not at all.
     const std::size_t n = Inserted[i] >= 0xD800 && Inserted[i] < 0xDC00 && i + 1 < Inserted.size() ? 2 : 1;
-    const std::size_t add = sizeOf(std::u16string_view(Inserted).substr(i, n));
+    const std::u16string_view ch = std::u16string_view(Inserted).substr(i, n);
+    i += n;
+    // A character the page cannot hold is left out, as it is when typed.
+    if (maxLengthInBytes_ && !AnsiHolds(ch)) continue;
+    const std::size_t add = sizeOf(ch);
     if (used + add > limit) break;
     used += add;
-    i += n;
+    fits += ch;
   }
-  return Inserted.substr(0, i);
+  return fits;
 }
 
 String TCustomMaskEdit::ShownText() const {
@@ -522,6 +538,16 @@ void TCustomMaskEdit::DefaultHandler(TMessage& Message) {
     // not reach the edit window as well, or it would act on them a second time.
     const auto key = static_cast<std::uint16_t>(Message.WParam);
     if (ClipboardCommandOf(key) || (IsMasked() && (key == VK_BACK || key == VK_DELETE))) return;
+  }
+  if (Message.Msg == WM_CHAR && !IsMasked() && maxLengthInBytes_) {
+    // A field of bytes would store "?" for a character its page cannot
+    // hold; no page here holds a character beyond 16 bits, so both halves
+    // of one go (the first says so).
+    const auto ch = static_cast<char16_t>(Message.WParam);
+    if (ch >= 0x20 && !AnsiHolds(std::u16string_view(&ch, 1))) {
+      if (ch < 0xDC00 || ch >= 0xE000) MessageBeep();
+      return;
+    }
   }
   if (Message.Msg == WM_CHAR && !IsMasked() && maxLength_ > 0) {
     // A character that would no longer fit the limit is refused here: the

@@ -39,11 +39,13 @@ class TCustomMaskEdit : public TEdit {
   virtual void ValidateEdit();
   // MaxLength counts the bytes of the text in the system 8-bit page (for a
   // field that holds such bytes) instead of its UTF-16 units. Typing, pasting
-  // and composing then stop where the bytes would no longer fit.
+  // and composing then stop where the bytes would no longer fit, and refuse
+  // a character the page cannot hold (the field would keep "?" for it).
   bool MaxLengthInBytes() const { return maxLengthInBytes_; }
   void SetMaxLengthInBytes(bool Value) { maxLengthInBytes_ = Value; }
   // The longest start of Inserted, cut between characters, that fits the
-  // limit in place of the selection (all of it without a limit).
+  // limit in place of the selection (all of it without a limit); counted in
+  // bytes, without the characters the page cannot hold.
   String FitInsertion(const String& Inserted) const;
   // Puts Text in place of the selection as a paste does: through the mask
   // from the caret when masked (refused characters dropped, literals

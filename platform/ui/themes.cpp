@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/classes/scoped_change.h"
+#include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -363,6 +364,8 @@ void ShowControlCursor(TWinControl* Control, TCursor Cursor) {
   if (!Control || !Control->HandleAllocated()) return;
   QWidget* w = Control->Widget();
   if (Cursor == crDefault) Cursor = Control->Cursor();
+  // A cursor a module registers stands for the picture the screen maps it to.
+  if (Screen && Cursor != crDefault) Cursor = Screen->Cursors(Cursor);
   switch (Cursor) {
     case crDefault:
       qt::ShowClassCursor(w);

@@ -492,8 +492,20 @@ int TExtMemoryData::RecNo() const {
 void TExtMemoryData::SetRecNo(int Value) {
   if (Value < 1 || Value > order_.Size()) return;
   CheckBrowseMode();
-  recordPos_ = Value - 1;
-  Resync(0);
+  // A jump near the window moves it (a click on a grid's row, a short hop):
+  // the records it keeps are not read again. A filter whose answers may
+  // change since the window was read goes through the full resync.
+  // Without a filter the window lies within its length of the storage
+  // cursor, which is on one of its records: a jump farther is told at once,
+  // before the window's places are looked up.
+  const bool mayBeNear =
+      FilterActive() ? !FilterReadsOutside() : std::abs(Value - 1 - recordPos_) <= 2 * BufferCount() + 1;
+  const bool near = mayBeNear && MoveWindowTo(Value - 1, BufferCount(),
+                                              [this](TRecordBuffer b) { return BufferPosition(b); });
+  if (!near) {
+    recordPos_ = Value - 1;
+    Resync(0);
+  }
   DoAfterScroll();
 }
 

@@ -12,6 +12,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/button_faces.h"
+#include "platform/runtime/format_settings.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/runtime/convert.h"
@@ -368,6 +369,28 @@ String TColumnEx::GetAcceptableEditText(const String& Input) const {
   for (char16_t c : Input)
     if (CanEditAcceptKey(c)) result += c;
   return result;
+}
+
+bool TColumnEx::AcceptsEditText(const String& Input) const {
+  const char16_t grouping = rtl::FormatSettings().ThousandSeparator;
+  const char16_t decimal = rtl::FormatSettings().DecimalSeparator;
+  const std::size_t n = Input.size();
+  const std::size_t first = Input.find_first_not_of(u' ');
+  const std::size_t last = Input.find_last_not_of(u' ');
+  auto digit = [&](std::size_t i) { return i < n && Input[i] >= u'0' && Input[i] <= u'9'; };
+  bool fraction = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = Input[i];
+    if (c == decimal) fraction = true;
+    if (CanEditAcceptKey(c) || i < first || i > last) continue;
+    // A separator only where it stands between thousands: "12,5" is a
+    // decimal comma, not 125.
+    const bool groups =
+        i > 0 && digit(i - 1) && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4);
+    if ((c == grouping || c == u' ') && groups && !fraction) continue;
+    return false;
+  }
+  return true;
 }
 
 void TColumnEx::FillColCellParams(TColCellParamsEx& Params) const {

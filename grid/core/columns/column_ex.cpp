@@ -71,9 +71,11 @@ TColumnEx::~TColumnEx() {
 TDBGridColumnsEx* TColumnEx::Columns() const {
   // Every property a cell paint reads asks for the grid through here: the
   // exact type, which grid columns always have, is checked far more cheaply
-  // than a cast that searches the class tree.
+  // than a cast that searches the class tree, and by the type record's
+  // address alone: comparing type records by their names costs a string
+  // compare per call. Where the address differs the cast still answers.
   ui::TCollection* c = Collection();
-  if (c && typeid(*c) == typeid(TDBGridColumnsEx)) return static_cast<TDBGridColumnsEx*>(c);
+  if (c && &typeid(*c) == &typeid(TDBGridColumnsEx)) return static_cast<TDBGridColumnsEx*>(c);
   return dynamic_cast<TDBGridColumnsEx*>(c);
 }
 

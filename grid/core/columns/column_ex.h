@@ -341,6 +341,10 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   bool CanStepCellValue() const { return GetColumnType() != ctKeyImageList || HasKeyItems(); }
   bool CanEditAcceptKey(char16_t Key) const;
   String GetAcceptableEditText(const String& Input) const;
+  // Whether GetAcceptableEditText would leave out nothing but blanks and
+  // digit grouping: anything more ("12.5" kept as 125 in a whole-number
+  // field) changes what the text says, and such text is refused whole.
+  bool AcceptsEditText(const String& Input) const;
   void FillColCellParams(TColCellParamsEx& Params) const;
   bool CellTextEditing();
   // Whether a row of that height holds more than one line of the column's text.

@@ -112,7 +112,10 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
 
   const bool keyPickList = column->GetColumnType() == ctKeyPickList;
   if ((keyPickList || FEditStyle == esPickList) && GridStartsFieldEdit()) {
-    if (!backspace || !keyPickList) {
+    // Backspace completes nothing: what stands before the caret is always
+    // the start of the entry it came from, and completing it again would
+    // leave Backspace nothing to delete.
+    if (!backspace) {
       const int i = FindTextInStrings(column->PickList(), prefix, ftsPartial);
       if (i >= 0) {
         Text.clear();
@@ -493,7 +496,15 @@ void TDBGridInplaceEdit::PasteText() {
       TInplaceEdit::Dispatch(m);
       return;
     }
-    const String accepted = column->GetAcceptableEditText(clipboard->AsText());
+    const String pasted = clipboard->AsText();
+    if (!column->AcceptsEditText(pasted)) {
+      // Left out, the characters the field refuses would make another value
+      // of the text ("12.5" as 125, "1/4" as 14): the paste is refused as a
+      // typed key the field refuses is, and the cell keeps what it shows.
+      MessageBeep();
+      return;
+    }
+    const String accepted = column->GetAcceptableEditText(pasted);
     if (!LinkEdits()) return;
     // Masked, the pasted characters fill the mask's places from the caret as
     // typed ones do; either way only what fits the field goes in, and the

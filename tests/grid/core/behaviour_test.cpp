@@ -186,6 +186,14 @@ TEST_F(Behaviour, ColumnSelectCursorOnlyAtTheFootOfATitle) {
   }
   EXPECT_TRUE(grid->SelectCursorAt({indicator.Left + 3, indicator.Top + 3}, cursor));
   EXPECT_EQ(cursor, crRightCurEh);
+  // What the user sees as the mouse moves: the pictures stand for the
+  // module's cursors, not the plain arrow.
+  h.MouseMove(grid, {title.Left + 10, title.Bottom - 2});
+  EXPECT_EQ(grid->Widget()->cursor().shape(), Qt::SizeVerCursor);
+  h.MouseMove(grid, {title.Left + 10, title.Top + 1});
+  EXPECT_EQ(grid->Widget()->cursor().shape(), Qt::ArrowCursor);
+  h.MouseMove(grid, {indicator.Left + 3, indicator.Top + 3});
+  EXPECT_EQ(grid->Widget()->cursor().shape(), Qt::SizeHorCursor);
   // Columns cannot be selected with whole-row selection.
   grid->SetOptions(grid->Options() + dgRowSelect);
   EXPECT_FALSE(grid->SelectCursorAt({title.Left + 10, title.Bottom - 1}, cursor));

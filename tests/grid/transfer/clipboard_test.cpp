@@ -182,6 +182,70 @@ TEST_F(ClipboardTest, ARowSelectedBeforeEmptyingNamesNoNewRecord) {
   for (int r = 0; r < 3; ++r) EXPECT_EQ(rows[r][0], u"n" + rtl::IntToStr(r + 1));
 }
 
+// A table closed and opened again while its controls are disabled numbers
+// its records anew: rows picked or a rectangle dragged before name none of
+// the records loaded afterwards. Disabling the controls alone keeps them.
+TEST_F(ClipboardTest, ASelectionMadeBeforeAReopenNamesNoNewRecord) {
+  const struct {
+    const char* Name;
+    bool Reopen;
+    bool Rectangle;  // by Shift+Down, else rows picked with Ctrl+click
+  } cases[] = {
+      {"rows, reopened", true, false},
+      {"rectangle, reopened", true, true},
+      {"rows, only disabled", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FiveByFour();
+    grid->SetOptions(grid->Options() - dgConfirmDelete - dgRowSelect + dgMultiSelect);
+    if (!c.Rectangle) grid->SetOptions(grid->Options() + dgRowSelect);
+    grid->SetEditActions(TDBGridExEditActions{geaCopyEx, geaDeleteEx});
+    h.Show(form);
+    const int top = grid->TopDataOffset(), col = grid->DataColToGridCol(1);
+    auto at = [&](int Place) {
+      const ui::TRect r = grid->CellRangeRect(col, top + Place, col, top + Place);
+      return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    if (c.Rectangle) {
+      h.Click(grid, at(1));
+      h.Key(grid, ui::VK_DOWN, {ui::ssShift});
+      h.Key(grid, ui::VK_DOWN, {ui::ssShift});
+      ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+    } else {
+      for (int place : {1, 3}) h.Click(grid, at(place), ui::mbLeft, {ui::ssCtrl});
+      ASSERT_EQ(grid->Bookmarks()->Count(), 2);
+    }
+    ds->DisableControls();
+    if (c.Reopen) {
+      ds->Close();
+      ds->Open();
+      for (int r = 1; r <= 5; ++r)
+        ds->AppendRecord({Variant(u"n" + rtl::IntToStr(r)), Variant(u"b"), Variant(u"c"), Variant(u"d")});
+      ds->First();
+    }
+    ds->EnableControls();
+    h.ProcessEvents();
+    const ui::String current = ds->FieldByName(u"A")->AsString();
+    if (!c.Reopen) {
+      EXPECT_EQ(grid->Bookmarks()->Count(), 2);
+      continue;
+    }
+    EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+    try {
+      DeleteGridSelection(grid, false);
+    } catch (const rtl::Exception&) {
+      // No selection to delete may be refused; it removes nothing.
+    }
+    EXPECT_EQ(ds->FieldByName(u"A")->AsString(), current);
+    const auto rows = TableRows();
+    ASSERT_EQ(rows.size(), 5u);
+    for (int r = 0; r < 5; ++r)
+      EXPECT_EQ(rows[static_cast<std::size_t>(r)],
+                (std::vector<ui::String>{u"n" + rtl::IntToStr(r + 1), u"b", u"c", u"d"}));
+  }
+}
+
 // The walks of copy, export and clearing cells leave the grid showing the
 // same records, with the same one current on the same row.
 TEST_F(ClipboardTest, WalksKeepTheGridsWindowAndCurrentRow) {

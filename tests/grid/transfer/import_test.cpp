@@ -247,7 +247,8 @@ TEST_F(ImportTest, SourceFailingInAnAppendedRecordDropsThatRecordOnly) {
 
 // A number cell pasted as text keeps the value the user gave or is refused
 // through the error question: it is never stored with characters left out
-// ("12.5" as 125) and never cleared by a text the field cannot take.
+// ("12.5" or the decimal comma of "12,5" as 125) and never cleared by a text
+// the field cannot take.
 TEST_F(ImportTest, NumberTextThatLosesCharactersIsRefusedNotChanged) {
   std::vector<ui::String> asked;
   ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest& R) {
@@ -258,13 +259,10 @@ TEST_F(ImportTest, NumberTextThatLosesCharactersIsRefusedNotChanged) {
     std::string text;
     const char16_t* stored;  // "": refused, the field keeps 7
   } cases[] = {
-      {"12", u"12"},
-      {" 12 ", u"12"},
-      {"1,234", u"1234"},
-      {"12.5", nullptr},
-      {"abc", nullptr},
-      {"1a2", nullptr},
-      {"\xef\xbc\x91\xef\xbc\x92", nullptr},  // full-width 12, as UTF-8
+      {"12", u"12"},      {" 12 ", u"12"},
+      {"1,234", u"1234"}, {"12.5", nullptr},
+      {"12,5", nullptr},  {"abc", nullptr},
+      {"1a2", nullptr},   {"\xef\xbc\x91\xef\xbc\x92", nullptr},  // full-width 12, as UTF-8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

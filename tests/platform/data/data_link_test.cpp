@@ -87,6 +87,8 @@ TEST_F(Linked, EventsArriveInOrder) {
   link.SetDataSource(nullptr);
 }
 
+// The link learns of a close and an open it could not see, before the one
+// layout change: what it kept from the old records goes with them.
 TEST_F(Linked, ClosingWhileDisabledArrivesAsOneLayoutChange) {
   link.SetDataSource(&src);
   link.Take();
@@ -94,7 +96,12 @@ TEST_F(Linked, ClosingWhileDisabledArrivesAsOneLayoutChange) {
   ds.Close();
   ds.Open();
   ds.EnableControls();
-  EXPECT_EQ(link.Take(), "layout");
+  EXPECT_EQ(link.Take(), "inactive active layout");
+  ds.DisableControls();
+  ds.Close();
+  ds.EnableControls();
+  ds.Open();
+  EXPECT_EQ(link.Take(), "inactive active");
 }
 
 TEST_F(Linked, TwoLinksOfDifferentSizesKeepTheirOwnWindows) {

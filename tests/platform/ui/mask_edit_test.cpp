@@ -199,6 +199,9 @@ TEST_F(MaskEditTest, ALimitInBytesStopsBetweenCharacters) {
        },
        u"ab中ef", 1},
       {"composed", [](MaskEditTest& t) { t.Commit(QStringLiteral("中文中文")); }, u"中文中", 1},
+      // The page has no picture for it: it would be kept as "?".
+      {"typed beyond the page", [](MaskEditTest& t) { t.h.Type(t.edit, u"a\U0001F600b"); }, u"ab", 1},
+      {"pasted beyond the page", [](MaskEditTest& t) { t.Paste(u"a\U0001F600b"); }, u"ab", 1},
   };
   edit->SetMaxLength(6);
   edit->SetMaxLengthInBytes(true);

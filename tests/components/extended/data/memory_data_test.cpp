@@ -762,6 +762,75 @@ TEST_F(Table, ALinkSeesEditsSortsAndJumpsInOrder) {
   link.SetDataSource(nullptr);
 }
 
+// The keys a link's window holds, the active one in brackets, read row by
+// row as a grid reads them.
+std::string WindowKeys(TExtMemoryData& ds, TDataLink& link) {
+  std::string s;
+  const int active = link.ActiveRecord();
+  for (int r = 0; r < link.RecordCount(); ++r) {
+    link.SetActiveRecord(r);
+    const std::string k = std::to_string(ds.FieldByName(u"KEY")->AsInteger());
+    s += (s.empty() ? "" : ",") + (r == active ? "[" + k + "]" : k);
+  }
+  link.SetActiveRecord(active);
+  return s;
+}
+
+// A jump inside the window, or a window's length past one of its ends,
+// moves the window and keeps the records it holds; a jump farther refills
+// it around the new record. With a filter, a jump onto a hidden record
+// lands on the next shown one, past the last shown one on that one.
+TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
+  for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  RecordingLink link;
+  link.SetBufferCount(5);
+  link.SetDataSource(&src);
+  struct Jump {
+    int recNo;
+    const char* window;
+  };
+  auto run = [&](const char* filter, std::vector<Jump> jumps) {
+    ds.SetFilter(rtl::Utf8ToString(filter));
+    ds.SetFiltered(*filter != 0);
+    ds.First();
+    link.Take();
+    for (const Jump& j : jumps) {
+      SCOPED_TRACE(std::string(filter) + " to " + std::to_string(j.recNo));
+      ds.SetRecNo(j.recNo);
+      EXPECT_EQ(link.Take(), "check changed");
+      EXPECT_EQ(WindowKeys(ds, link), j.window);
+      EXPECT_EQ(ds.RecNo(), Key());
+      EXPECT_FALSE(ds.Eof() || ds.Bof());
+    }
+  };
+  run("", {{3, "1,2,[3],4,5"},
+           {7, "3,4,5,6,[7]"},
+           {12, "8,9,10,11,[12]"},
+           {5, "[5],6,7,8,9"},
+           {1, "[1],2,3,4,5"},
+           {30, "[30],31,32,33,34"},    // farther: refilled, the active row kept
+           {40, "36,37,38,39,[40]"},
+           {36, "[36],37,38,39,40"},
+           {33, "[33],34,35,36,37"}});
+  run("NAME = 'hit'", {{3, "1,2,[4],5,7"},  // hidden: the next shown one
+                       {9, "4,5,7,8,[10]"},
+                       {1, "[1],2,4,5,7"},
+                       {39, "34,35,37,38,[40]"},  // refilled, the active row kept
+                       {39, "34,35,37,38,[40]"},
+                       {33, "32,[34],35,37,38"}});
+  run("KEY < 38", {{35, "33,34,[35],36,37"}, {39, "33,34,35,36,[37]"}, {40, "33,34,35,36,[37]"}});
+  ds.SetFilter(u"NAME = 'hit'");
+  EXPECT_EQ(ds.FilteredRecordCount(), 27);
+  // Reading the records onward from a jump sees the rest of the view.
+  ds.SetRecNo(36);
+  std::string rest;
+  for (; !ds.Eof(); ds.Next()) rest += std::to_string(Key()) + " ";
+  EXPECT_EQ(rest, "37 38 40 ");
+  link.SetDataSource(nullptr);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the sorted key

@@ -103,6 +103,23 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   EXPECT_EQ(e->Text(), u"Cx");
 }
 
+TEST_F(CellEditorTest, BackspaceInAPickListCellDeletesWhatCompletionAdded) {
+  TDBGridInplaceEdit* e = Edit(1);
+  e->SelectAll();
+  h.Type(e, u"c");
+  ASSERT_EQ(e->Text(), u"Cherry");
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"C") << "the completed rest goes";
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"");
+  // At the end of a whole entry it deletes the last letter.
+  h.Type(e, u"Banana");
+  e->SetSelStart(6);
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"Banan");
+  EXPECT_EQ(grid->EditText(), u"Banan");
+}
+
 TEST_F(CellEditorTest, AltDownOpensAltUpAcceptsAndEscRestores) {
   TDBGridInplaceEdit* e = Edit(1);
   h.Key(e, ui::VK_DOWN, {ui::ssAlt});
@@ -149,7 +166,13 @@ TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {
 TEST_F(CellEditorTest, PasteIntoANumericCellKeepsOnlyWhatTheFieldAccepts) {
   TDBGridInplaceEdit* e = Edit(0);
   e->SelectAll();
-  ui::Clipboard()->SetAsText(u"12ab.5x");  // 'x' is no exponent letter
+  // Letters in the text: left out, they would make another number of it.
+  ui::Clipboard()->SetAsText(u"12ab.5x");
+  e->Perform(ui::WM_PASTE);
+  EXPECT_EQ(e->Text(), u"1.5");
+  // Blanks are left out.
+  e->SelectAll();
+  ui::Clipboard()->SetAsText(u" 12.5 ");
   e->Perform(ui::WM_PASTE);
   EXPECT_EQ(e->Text(), u"12.5");
   EXPECT_EQ(e->SelStart(), 4);

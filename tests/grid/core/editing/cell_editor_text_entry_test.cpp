@@ -26,7 +26,8 @@ using namespace grid;
 using ui::String;
 
 // Columns: P (a phone-like number with a mask), C (6 bytes of text),
-// W (4 UTF-16 units of text). Two records, so Down posts the first.
+// W (4 UTF-16 units of text), I (a whole number). Two records, so Down
+// posts the first.
 struct CellTextEntryTest : gridtest::ShownGrid {
   ext::TExtMemoryData ds{nullptr};
   db::TDataSource src{nullptr};
@@ -37,17 +38,19 @@ struct CellTextEntryTest : gridtest::ShownGrid {
     ds.FieldDefs().Add(u"P", db::ftString, 20);
     ds.FieldDefs().Add(u"C", db::ftString, 6);
     ds.FieldDefs().Add(u"W", db::ftWideString, 4);
+    ds.FieldDefs().Add(u"I", db::ftInteger);
     ds.Open();
     ds.FieldByName(u"P")->SetEditMask(u"!999-999;1;_");
     for (const char16_t* phone : {u"123-456", u"555-666"}) {
       ds.Append();
       ds.FieldByName(u"P")->SetAsString(phone);
       ds.FieldByName(u"C")->SetAsString(u"old");
+      ds.FieldByName(u"I")->SetAsInteger(1);
       ds.Post();
     }
     ds.First();
     src.SetDataSet(&ds);
-    for (const char16_t* name : {u"P", u"C", u"W"}) {
+    for (const char16_t* name : {u"P", u"C", u"W", u"I"}) {
       TColumnEx* c = grid->Columns()->Add();
       c->SetFieldName(name);
       c->SetWidth(80);
@@ -107,6 +110,37 @@ TEST_F(CellTextEntryTest, PasteGoesThroughTheColumnsMask) {
   }
 }
 
+// A number cell takes a pasted text only when leaving out what the field
+// refuses changes nothing but blanks and digit grouping; otherwise the
+// paste is refused with a beep and the record keeps its value.
+TEST_F(CellTextEntryTest, APasteTheNumberWouldNotSurviveIsRefused) {
+  struct Case {
+    const char* name;
+    const char16_t* pasted;
+    const char16_t* stored;  // the cell's old value "1" when refused
+    int beeps;
+  };
+  for (const Case& c :
+       {Case{"a decimal in a whole number", u"12.5", u"1", 1}, Case{"a fraction", u"1/4", u"1", 1},
+        Case{"a word after it", u"12 pcs", u"1", 1}, Case{"a decimal comma", u"12,5", u"1", 1},
+        Case{"blanks between digits", u"1 2", u"1", 1},
+        Case{"blanks and grouping", u" 1,234 567 ", u"1234567", 0}, Case{"a sign", u"-7", u"-7", 0}}) {
+    SCOPED_TRACE(c.name);
+    TDBGridInplaceEdit* e = OpenWithF2(3);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    beeps = 0;
+    ui::Clipboard()->SetAsText(c.pasted);
+    h.Key(e, 'V', {ui::ssCtrl});
+    EXPECT_EQ(e->Text(), c.stored) << "as shown";
+    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(StoredAfterDown(e, u"I"), c.stored);
+    ds.Edit();
+    ds.FieldByName(u"I")->SetAsInteger(1);
+    ds.Post();
+  }
+}
+
 // Six bytes hold three Chinese characters: the editor takes no more than
 // the field keeps, and says so with a beep instead of losing text later.
 TEST_F(CellTextEntryTest, ABytesFieldTakesOnlyWhatFits) {
@@ -136,6 +170,33 @@ TEST_F(CellTextEntryTest, ABytesFieldTakesOnlyWhatFits) {
     EXPECT_EQ(e->Text(), c.stored) << "as shown";
     EXPECT_EQ(beeps, c.beeps);
     EXPECT_EQ(StoredAfterDown(e, c.dataCol == 1 ? u"C" : u"W"), c.stored);
+  }
+}
+
+// The system page (GBK) has no picture beyond 16 bits: the record would keep
+// "?" for it, so the cell refuses it however it comes, with one beep.
+TEST_F(CellTextEntryTest, ACharacterTheBytesFieldCannotHoldIsRefused) {
+  enum How { typed, pasted, composed };
+  for (How how : {typed, pasted, composed}) {
+    SCOPED_TRACE(how);
+    TDBGridInplaceEdit* e = OpenWithF2(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    beeps = 0;
+    const String text = u"a\U0001F600中";
+    if (how == typed) {
+      h.Type(e, text);
+    } else if (how == pasted) {
+      ui::Clipboard()->SetAsText(text);
+      h.Key(e, 'V', {ui::ssCtrl});
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(QString::fromStdU16String(text));
+      QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    }
+    EXPECT_EQ(e->Text(), u"a中") << "as shown";
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(StoredAfterDown(e, u"C"), u"a中");
   }
 }
 
