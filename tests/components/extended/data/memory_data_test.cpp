@@ -810,7 +810,7 @@ TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
            {12, "8,9,10,11,[12]"},
            {5, "[5],6,7,8,9"},
            {1, "[1],2,3,4,5"},
-           {30, "[30],31,32,33,34"},    // farther: refilled, the active row kept
+           {30, "[30],31,32,33,34"},  // farther: refilled, the active row kept
            {40, "36,37,38,39,[40]"},
            {36, "[36],37,38,39,40"},
            {33, "[33],34,35,36,37"}});
