@@ -245,10 +245,16 @@ void TColumnTitleEx::SetSortMarker(TSortMarkerEx Value) {
     auto& marked = grid->SortMarkedColumns();
     if (grid->OptionsEx().Contains(dghMultiSortMarking)) {
       if (Value != smNoneEx && FSortIndex == 0) {
-        int numbered = 0;
-        for (int i = 0; i < columns->Count(); ++i)
-          if (columns->ColumnAt(i)->Title()->FSortIndex != 0) ++numbered;
-        FSortIndex = numbered + 1;
+        // After the numbered columns, and after the last position taken: a
+        // stored layout may leave gaps, and two columns on one position
+        // would lose one of them from the sort.
+        int numbered = 0, last = 0;
+        for (int i = 0; i < columns->Count(); ++i) {
+          const int index = columns->ColumnAt(i)->Title()->FSortIndex;
+          if (index != 0) ++numbered;
+          last = std::max(last, index);
+        }
+        FSortIndex = std::max(numbered, last) + 1;
         marked.push_back(FColumn);
       } else if (Value == smNoneEx && FSortIndex != 0) {
         for (int i = 0; i < columns->Count(); ++i) {

@@ -172,6 +172,29 @@ TEST_F(MousedGrid, CtrlClicksOnTitlesKeepOtherSortMarkers) {
   EXPECT_EQ(applied, 1);
 }
 
+// A stored layout may leave a gap in the sort positions (1 and 3); a column
+// Ctrl+clicked into that sort must not take a position another holds, or
+// rebuilding the list loses one of the two.
+TEST_F(MousedGrid, ACtrlClickedColumnJoinsASortWithAGapBehindTheOthers) {
+  grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  Bind();
+  grid->SetOptionsEx(grid->OptionsEx() + dghAutoSortMarking + dghMultiSortMarking);
+  {
+    const ui::TUpdateLock update(grid->Columns());
+    Col(0)->Title()->SetSortMarker(smDownEx);
+    Col(0)->Title()->SetSortIndex(1);
+    Col(1)->Title()->SetSortMarker(smDownEx);
+    Col(1)->Title()->SetSortIndex(3);
+  }
+  h.Click(grid, Centre(Cell(2, 0)), ui::mbLeft, {ui::ssCtrl});
+  h.Key(grid, ui::VK_CONTROL);
+  EXPECT_EQ(Col(2)->Title()->SortMarker(), smDownEx);
+  EXPECT_EQ(Col(2)->Title()->SortIndex(), 4);
+  grid->SetSortMarkedColumns();
+  const std::vector<TColumnEx*> expected{Col(0), nullptr, Col(1), Col(2)};
+  EXPECT_EQ(grid->SortMarkedColumns(), expected);
+}
+
 TEST_F(MousedGrid, DraggingATitleEdgeSizesTheColumn) {
   Bind();
   const int before = Col(1)->Width();
