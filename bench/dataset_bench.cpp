@@ -260,13 +260,15 @@ void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive,
   sqlite3_finalize(s);
 }
 
-// Our filter text and SQLite's bound statement for one round's bound.
+// Our filter text and SQLite's query for one round's bound. A filter is
+// given as text, so each side reads its text per query: ours is parsed by
+// SetFilter, SQLite's statement is prepared from its SQL with the bound
+// written in, both inside the time.
 struct FilterCase {
   const char* name;
   std::string (*text)(int limit);
-  const char* countSql;
-  const char* readSql;
-  void (*bind)(sqlite3_stmt*, int limit);
+  std::string (*countSql)(int limit);
+  std::string (*readSql)(int limit);
   int (*limit)(int n, int round);
 };
 
@@ -277,13 +279,17 @@ int ValueLimit(int, int round) { return 1562500 / 8 * (1 + round % 6); }
 
 const FilterCase kFilters[] = {
     {"KEY > n", [](int limit) { return "KEY > " + std::to_string(limit); },
-     "SELECT count(*) FROM t WHERE key > ?", "SELECT key, name, val FROM t WHERE key > ?",
-     [](sqlite3_stmt* s, int limit) { sqlite3_bind_int(s, 1, limit); }, KeyLimit},
+     [](int limit) { return "SELECT count(*) FROM t WHERE key > " + std::to_string(limit); },
+     [](int limit) { return "SELECT key, name, val FROM t WHERE key > " + std::to_string(limit); }, KeyLimit},
     {"(VAL >= n.5) or (NAME = 'Name7')",
      [](int limit) { return "(VAL >= " + std::to_string(limit) + ".5) or (NAME = 'Name7')"; },
-     "SELECT count(*) FROM t WHERE val >= ? OR name = 'Name7'",
-     "SELECT key, name, val FROM t WHERE val >= ? OR name = 'Name7'",
-     [](sqlite3_stmt* s, int limit) { sqlite3_bind_double(s, 1, limit + 0.5); }, ValueLimit},
+     [](int limit) {
+       return "SELECT count(*) FROM t WHERE val >= " + std::to_string(limit) + ".5 OR name = 'Name7'";
+     },
+     [](int limit) {
+       return "SELECT key, name, val FROM t WHERE val >= " + std::to_string(limit) + ".5 OR name = 'Name7'";
+     },
+     ValueLimit},
 };
 
 void Filters(int n) {
@@ -294,8 +300,6 @@ void Filters(int n) {
   TField* name = ds.FieldByName(u"NAME");
   TField* val = ds.FieldByName(u"VAL");
   for (const FilterCase& f : kFilters) {
-    sqlite3_stmt* count = d.Prepare(f.countSql);
-    sqlite3_stmt* read = d.Prepare(f.readSql);
     int ours = 0, theirs = 0;
     // Sets the round's filter on our side; the time starts before it.
     auto Apply = [&](int round) {
@@ -310,11 +314,11 @@ void Filters(int n) {
       ds.SetFiltered(false);
       return ms;
     };
-    // SQLite's statement bound for the round; the time starts before it.
-    auto Bind = [&](sqlite3_stmt* s, int round) {
-      const int limit = f.limit(n, round);
+    // SQLite's statement prepared for the round; the time starts before it.
+    auto PrepareFor = [&](std::string (*Sql)(int), int round, sqlite3_stmt*& s) {
+      const std::string sql = Sql(f.limit(n, round));
       auto start = RoundClock::now();
-      f.bind(s, limit);
+      s = d.Prepare(sql.c_str());
       return start;
     };
     Case(std::string("filter and count: ") + f.name, n,
@@ -325,8 +329,10 @@ void Filters(int n) {
              return Done(start);
            }},
           {"SQLite", [&] {
-             auto start = Bind(count, theirs++);
+             sqlite3_stmt* count = nullptr;
+             auto start = PrepareFor(f.countSql, theirs++, count);
              g_sink = g_sink + StepAll(count);
+             sqlite3_finalize(count);
              return MsSince(start);
            }}});
     // The text as stored, into a buffer kept across records, as SQLite's
@@ -347,7 +353,8 @@ void Filters(int n) {
       g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
     };
     auto liteReadAll = [&] {
-      auto start = Bind(read, theirs++);
+      sqlite3_stmt* read = nullptr;
+      auto start = PrepareFor(f.readSql, theirs++, read);
       std::int64_t sum = 0;
       double vals = 0;
       while (sqlite3_step(read) == SQLITE_ROW) {
@@ -356,7 +363,7 @@ void Filters(int n) {
         sum += sqlite3_column_bytes(read, 1);
         vals += sqlite3_column_double(read, 2);
       }
-      sqlite3_reset(read);
+      sqlite3_finalize(read);
       g_sink = g_sink + sum + static_cast<std::int64_t>(vals);
       return MsSince(start);
     };
@@ -372,8 +379,6 @@ void Filters(int n) {
             {"SQLite", liteReadAll}},
            asString ? "" : "<= 1.0");
     }
-    sqlite3_finalize(count);
-    sqlite3_finalize(read);
   }
   ds.SetFilter(u"");
 }

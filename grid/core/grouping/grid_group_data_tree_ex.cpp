@@ -410,13 +410,34 @@ void TGridGroupDataTreeEx::RecordDeleted(int RecNum) {
   RebuildFlatVisibleList();
 }
 
+namespace {
+
+void DeleteRecordsUnder(TGridGroupDataTreeEx& Tree, TGroupDataTreeNodeEx* Parent) {
+  bool onlyRecords = true;
+  for (int i = 0; i < Parent->Count() && onlyRecords; ++i)
+    onlyRecords = Parent->ChildAt(i)->NodeType() == dntDataSetRecordEx;
+  // A group holding only records, as every innermost group does, drops them
+  // all at once instead of one by one from its list; the emptied group is
+  // refilled or goes with the empty ones after the rebuild.
+  if (onlyRecords) {
+    if (Parent->Count() > 0) Tree.DeleteChildren(Parent);
+    return;
+  }
+  // Last first, so that the indexes of the children still to come stay valid.
+  for (int i = Parent->Count() - 1; i >= 0; --i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() == dntDataSetRecordEx)
+      Tree.DeleteNode(child, false);
+    else
+      DeleteRecordsUnder(Tree, child);
+  }
+}
+
+}  // namespace
+
 void TGridGroupDataTreeEx::DeleteRecordNodes() {
   FlatVisibleList.clear();
-  std::vector<TGroupDataTreeNodeEx*> records;
-  for (TGroupDataTreeNodeEx* n = First(); n && n != Root(); n = Next(n))
-    if (n->NodeType() == dntDataSetRecordEx) records.push_back(n);
-  // Last first, so that each parent's indexes stay valid for the next one.
-  for (auto it = records.rbegin(); it != records.rend(); ++it) DeleteNode(*it, false);
+  DeleteRecordsUnder(*this, Root());
   BuildChildrenIndex(Root(), true);
   const int count = FGridDataGroups->ActiveGroupLevelsCount();
   std::vector<TGroupDataTreeNodeEx*> stale;
