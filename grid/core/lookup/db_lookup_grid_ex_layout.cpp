@@ -260,6 +260,8 @@ int TDBLookupGridEx::KeyRowInWindow() {
 }
 
 void TDBLookupGridEx::SyncCurrentRow() {
+  // A move made by anything but the search's own step ends the search.
+  if (!FInplaceSearchingInProcess) StopInplaceSearch();
   FKeyRowVisible = false;
   if (!ListLink()->Active() || !HandleAllocated() || IsLoading() || !FSpecRow) return;
   int row = -1;

@@ -193,6 +193,23 @@ TEST_F(LookupGrid, AKeyNotInTheListSelectsTheSpecialRowOrTheFirstRecord) {
   EXPECT_EQ(grid->SelectedItem(), u"(none)");
 }
 
+// A search step moves the list to what it found and stays open; a key set
+// from elsewhere moves the list as well, and ends the search.
+TEST_F(LookupGrid, AKeySetFromElsewhereEndsTheInplaceSearch) {
+  grid->SetKeyValue(Variant(1));
+  grid->StartInplaceSearch(u"name1", -1, ltdAllEx);
+  ASSERT_TRUE(grid->InplaceSearching());
+  grid->StartInplaceSearch(u"2", -1, ltdAllEx);
+  EXPECT_TRUE(grid->InplaceSearching());
+  EXPECT_EQ(grid->InplaceSearchText(), u"Name12");
+  EXPECT_EQ(list.ds.FieldByName(u"ID")->AsInteger(), 12);
+
+  grid->SetKeyValue(Variant(5));
+  EXPECT_FALSE(grid->InplaceSearching());
+  EXPECT_EQ(grid->InplaceSearchText(), u"");
+  EXPECT_EQ(KeyOf(grid), 5);
+}
+
 TEST_F(LookupGrid, WheelScrollsTheListAndKeepsTheKey) {
   grid->SetKeyValue(Variant(1));
   h.ProcessEvents();
