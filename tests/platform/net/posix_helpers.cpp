@@ -180,6 +180,14 @@ bool WaitInPoll(int threadId, int timeoutMs) {
     return number == SYS_ppoll;
   });
 }
+bool WaitInFutex(int threadId, int timeoutMs) {
+  const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/syscall";
+  return WaitUntil(timeoutMs, [&path] {
+    std::ifstream in(path);
+    long number = -1;
+    return (in >> number) && number == SYS_futex;
+  });
+}
 namespace {
 void IgnoreInterrupt(int) {}
 }  // namespace
