@@ -831,6 +831,47 @@ TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
   link.SetDataSource(nullptr);
 }
 
+// A record moved by its index leaves the window read before out of order:
+// a jump after it refills the window instead of keeping the records, and
+// fetches on from the window's ends, not from where the storage cursor was.
+TEST_F(Table, RecordJumpsAfterARecordMovedShowTheNewOrder) {
+  for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  RecordingLink link;
+  link.SetBufferCount(5);
+  link.SetDataSource(&src);
+  struct Case {
+    const char* filter;
+    int start;
+    int from, to;  // indexes in storage order
+    int recNo;
+    int key;
+    const char* window;
+  };
+  const Case cases[] = {
+      {"", 3, 1, 20, 4, 5, "3,4,[5],6,7"},        // one leaves the window
+      {"", 2, 29, 2, 3, 30, "2,[30],3,4,5"},      // a stranger comes in
+      {"", 11, 2, 35, 17, 18, "14,15,16,17,[18]"},  // the window stays whole, the cursor does not
+      {"NAME = 'hit'", 2, 3, 0, 3, 2, "1,[2],5,7,8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    ds.SetFiltered(false);
+    ds.SortOnFields(u"KEY");
+    ds.SetFilter(rtl::Utf8ToString(c.filter));
+    ds.SetFiltered(*c.filter != 0);
+    ds.First();
+    ds.SetRecNo(c.start);
+    ds.RecordAtIndex(c.from).SetIndex(c.to);
+    ds.SetRecNo(c.recNo);
+    EXPECT_EQ(Key(), c.key);
+    EXPECT_EQ(ds.RecNo(), c.recNo);
+    EXPECT_EQ(WindowKeys(ds, link), c.window);
+  }
+  link.SetDataSource(nullptr);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the sorted key
