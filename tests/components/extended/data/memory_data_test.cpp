@@ -776,17 +776,25 @@ std::string WindowKeys(TExtMemoryData& ds, TDataLink& link) {
   return s;
 }
 
+// Forty records, every third one "miss", under a link of five rows.
+struct WindowJumps : Table {
+  TDataSource src{nullptr};
+  RecordingLink link;
+  void SetUp() override {
+    Table::SetUp();
+    for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
+    src.SetDataSet(&ds);
+    link.SetBufferCount(5);
+    link.SetDataSource(&src);
+  }
+  void TearDown() override { link.SetDataSource(nullptr); }
+};
+
 // A jump inside the window, or a window's length past one of its ends,
 // moves the window and keeps the records it holds; a jump farther refills
 // it around the new record. With a filter, a jump onto a hidden record
 // lands on the next shown one, past the last shown one on that one.
-TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
-  for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
-  TDataSource src(nullptr);
-  src.SetDataSet(&ds);
-  RecordingLink link;
-  link.SetBufferCount(5);
-  link.SetDataSource(&src);
+TEST_F(WindowJumps, NearTheWindowMoveIt) {
   struct Jump {
     int recNo;
     const char* window;
@@ -828,19 +836,12 @@ TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
   std::string rest;
   for (; !ds.Eof(); ds.Next()) rest += std::to_string(Key()) + " ";
   EXPECT_EQ(rest, "37 38 40 ");
-  link.SetDataSource(nullptr);
 }
 
 // A record moved by its index leaves the window read before out of order:
 // a jump after it refills the window instead of keeping the records, and
 // fetches on from the window's ends, not from where the storage cursor was.
-TEST_F(Table, RecordJumpsAfterARecordMovedShowTheNewOrder) {
-  for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
-  TDataSource src(nullptr);
-  src.SetDataSet(&ds);
-  RecordingLink link;
-  link.SetBufferCount(5);
-  link.SetDataSource(&src);
+TEST_F(WindowJumps, AfterARecordMovedShowTheNewOrder) {
   struct Case {
     const char* filter;
     int start;
@@ -850,8 +851,8 @@ TEST_F(Table, RecordJumpsAfterARecordMovedShowTheNewOrder) {
     const char* window;
   };
   const Case cases[] = {
-      {"", 3, 1, 20, 4, 5, "3,4,[5],6,7"},        // one leaves the window
-      {"", 2, 29, 2, 3, 30, "2,[30],3,4,5"},      // a stranger comes in
+      {"", 3, 1, 20, 4, 5, "3,4,[5],6,7"},          // one leaves the window
+      {"", 2, 29, 2, 3, 30, "2,[30],3,4,5"},        // a stranger comes in
       {"", 11, 2, 35, 17, 18, "14,15,16,17,[18]"},  // the window stays whole, the cursor does not
       {"NAME = 'hit'", 2, 3, 0, 3, 2, "1,[2],5,7,8"},
   };
@@ -869,7 +870,6 @@ TEST_F(Table, RecordJumpsAfterARecordMovedShowTheNewOrder) {
     EXPECT_EQ(ds.RecNo(), c.recNo);
     EXPECT_EQ(WindowKeys(ds, link), c.window);
   }
-  link.SetDataSource(nullptr);
 }
 
 }  // namespace
