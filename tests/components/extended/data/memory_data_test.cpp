@@ -838,6 +838,22 @@ TEST_F(WindowJumps, NearTheWindowMoveIt) {
   EXPECT_EQ(rest, "37 38 40 ");
 }
 
+// A link of one row: a jump back onto a hidden record still lands on the
+// next shown one, not on the one before it.
+TEST_F(WindowJumps, OneRowBackOntoAHiddenRecord) {
+  link.SetBufferCount(1);
+  ds.SetFilter(u"NAME = 'hit'");
+  ds.SetFiltered(true);
+  const std::pair<int, int> jumps[] = {{10, 10}, {9, 10}, {8, 8}, {6, 7}, {3, 4}, {40, 40}, {39, 40}};
+  for (const auto& [recNo, key] : jumps) {
+    SCOPED_TRACE(recNo);
+    ds.SetRecNo(recNo);
+    EXPECT_EQ(Key(), key);
+    EXPECT_EQ(ds.RecNo(), key);
+    EXPECT_EQ(WindowKeys(ds, link), "[" + std::to_string(key) + "]");
+  }
+}
+
 // A record moved by its index leaves the window read before out of order:
 // a jump after it refills the window instead of keeping the records, and
 // fetches on from the window's ends, not from where the storage cursor was.
