@@ -22,7 +22,9 @@
 //    stretched past 1 ms: a waiter waits through every such hold before it.
 //    Goals: the library >= 0.9 x std::mutex in every case; its worst wait at
 //    most the bound plus the holds of the callers before it, and below the
-//    mutex's under load;
+//    mutex's under load: judged on the library's lock class over the plain
+//    exchanges, where each hold is timed, so that each wait is set against
+//    the holds that actually stood before it;
 //  - a silent neighbour: one slot whose controller never answers (its caller
 //    holds the lock a full time-out at each call) beside three healthy ones;
 //    goal: every healthy call waits at most one time-out plus the bound;

@@ -82,15 +82,16 @@ class Ticket_Lock {
     owner_.store(std::thread::id(), std::memory_order_relaxed);
     if (marked_.load() > 0 && Clock::now().time_since_epoch().count() >= first_due_.load() && Hand_Over())
       return;
-    const bool woke = state_.exchange(Free) == Sleepers;
-    if (woke) {
-      rtl::WakeWordSleeper(state_);
-      counters_.wakes.fetch_add(1, std::memory_order_relaxed);
-    }
+    // The word says Sleepers also when its sleepers have all gone on to the
+    // marked line: only a wake that found a sleeper counts.
+    const bool woke = state_.exchange(Free) == Sleepers && rtl::WakeWordSleeper(state_);
+    if (woke) counters_.wakes.fetch_add(1, std::memory_order_relaxed);
     // A marked waiter asleep takes a free lock when woken, or at its bound:
     // woken when no other waiter was, or when it is due (one marked after
-    // the first look above may have found the lock still taken).
-    if (marked_.load() > 0) Wake_First_Marked(false);
+    // the first look above may have found the lock still taken). Left to
+    // its bound with nobody else woken, it would leave the lock free for up
+    // to half a bound.
+    if (marked_.load() > 0) Wake_First_Marked(!woke);
   }
 
   // Threads waiting for the lock (for tests that line callers up).

@@ -589,10 +589,16 @@ bool TDataSet::MoveWindowTo(int Target, int Reach, const std::function<int(TReco
   if (first < 0 || last < first || Target < first - Reach || Target > last + Reach) return false;
   for (int i = 0; i < recordCount_; ++i)
     if (ReadBufferBookmarkFlag(buffers_[static_cast<std::size_t>(i)]) != bfCurrent) return false;
+  // A window of one record moving back onto a place that is not shown would
+  // drop the record after it, where the jump belongs.
+  if (bufferCount_ < 2 && Target < first) return false;
   // Links see a changed window, as after a resync, and keep their rows
   // where they were: a link as long as the window shows it all, though the
   // active record need not be at one end of it as after a scroll.
   ui::TScopeExit changed([this] { DataEvent(deDataSetChange, 0); });
+  // The storage cursor may stand elsewhere since the window was read (a
+  // lookup, a record moved): the fetches start from the window's ends.
+  CursorPosChanged();
   // Each fetch passes at least one place, so Reach fetches at most get there.
   while (last < Target && GetNextRecord()) last = Order(buffers_[static_cast<std::size_t>(recordCount_ - 1)]);
   while (first > Target && GetPriorRecord()) first = Order(buffers_[0]);

@@ -70,8 +70,8 @@ void WakeWordSleepers(const std::atomic<std::uint32_t>& word) noexcept {
   ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void WakeWordSleeper(const std::atomic<std::uint32_t>& word) noexcept {
-  ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+bool WakeWordSleeper(const std::atomic<std::uint32_t>& word) noexcept {
+  return ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0) > 0;
 }
 
 static_assert(sizeof(pthread_t) <= sizeof(unsigned long));

@@ -47,8 +47,9 @@ void SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
                  std::chrono::nanoseconds timeout) noexcept;
 // Wakes every thread in SleepOnWord on `word`; changes nothing else.
 void WakeWordSleepers(const std::atomic<std::uint32_t>& word) noexcept;
-// Wakes one thread in SleepOnWord on `word`, if any sleeps there.
-void WakeWordSleeper(const std::atomic<std::uint32_t>& word) noexcept;
+// Wakes one thread in SleepOnWord on `word`, if any sleeps there; true when
+// one did.
+bool WakeWordSleeper(const std::atomic<std::uint32_t>& word) noexcept;
 
 // Scheduling priority in seven steps. Linux threads of an ordinary process
 // all run under SCHED_OTHER and differ only by their nice value: the steps

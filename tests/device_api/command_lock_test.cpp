@@ -17,6 +17,7 @@
 
 #include "include/JQ_API.h"
 #include "device_api/ticket_lock.h"
+#include "tests/platform/net/posix_helpers.h"
 #include "tests/sim/sim.h"
 
 namespace {
@@ -243,6 +244,37 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   EXPECT_GE(lock.Count().handovers, 1u);
   lock.unlock();
   waiter.join();
+}
+
+// A waiter in the marked line but not yet due sleeps until its bound; the
+// holder's release, which leaves the lock free and finds nobody else to wake,
+// wakes it to take the lock then. Left asleep, it took the lock only at its
+// bound, every round, and the lock stood free up to half a bound meanwhile.
+TEST(TicketLock, ReleaseWakesAMarkedWaiterThatIsNotYetDue) {
+  constexpr int Rounds = 10;
+  int before_bound = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    jq::Ticket_Lock lock;
+    lock.lock();
+    std::atomic<int> waiter_id{0};
+    Clock::time_point asked, got;
+    std::thread waiter([&] {
+      waiter_id = testposix::CallerThreadId();
+      asked = Clock::now();
+      lock.lock();
+      got = Clock::now();
+      lock.unlock();
+    });
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (lock.Marked_Waiters() < 1 && Clock::now() < give_up) std::this_thread::yield();
+    ASSERT_EQ(lock.Marked_Waiters(), 1u);
+    // Once marked, the waiter's only sleep is on its place in the line.
+    ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
+    lock.unlock();
+    waiter.join();
+    if (got < asked + jq::Ticket_Lock::Bound) ++before_bound;
+  }
+  EXPECT_GT(before_bound, 0) << "the marked waiter slept to its bound beside a free lock";
 }
 
 // Two sleepers past the bound behind a holder: its release hands the lock to

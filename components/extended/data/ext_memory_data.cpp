@@ -500,8 +500,9 @@ void TExtMemoryData::SetRecNo(int Value) {
   // before the window's places are looked up.
   const bool mayBeNear =
       FilterActive() ? !FilterReadsOutside() : std::abs(Value - 1 - recordPos_) <= 2 * BufferCount() + 1;
-  const bool near = mayBeNear && MoveWindowTo(Value - 1, BufferCount(),
-                                              [this](TRecordBuffer b) { return BufferPosition(b); });
+  const bool near =
+      mayBeNear && WindowInOrder() &&
+      MoveWindowTo(Value - 1, BufferCount(), [this](TRecordBuffer b) { return BufferPosition(b); });
   if (!near) {
     recordPos_ = Value - 1;
     Resync(0);
@@ -1070,6 +1071,19 @@ int TExtMemoryData::BufferPosition(TRecordBuffer Buffer) const {
   }
   TExtMemoryRecord r = RecordById(ReadID(Buffer + bookmarkOfs_));
   return r ? order_.PositionOf(r.Number(), recordPos_) : -1;
+}
+
+bool TExtMemoryData::WindowInOrder() {
+  const bool filtered = FilterActive();
+  int prior = -1;
+  for (int i = 0; i < WindowRecordCount(); ++i) {
+    TRecordBuffer b = Buffer(i);
+    if (ReadBufferBookmarkFlag(b) != bfCurrent) return false;
+    const int at = BufferPosition(b);
+    if (at < 0 || (i > 0 && at != (filtered ? NextPassing(prior) : prior + 1))) return false;
+    prior = at;
+  }
+  return true;
 }
 
 void TExtMemoryData::GotoBufferRecord(TRecordBuffer Buffer) {

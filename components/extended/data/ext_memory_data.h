@@ -277,6 +277,10 @@ class TExtMemoryData : public db::TDataSet {
   void FillRecordFromBuffer(std::uint32_t No, db::TRecordBuffer Buffer);
   // Where the record a buffer was filled from stands now; -1 when gone.
   int BufferPosition(db::TRecordBuffer Buffer) const;
+  // Whether the window's records still stand next to each other in the
+  // order it shows: a record moved by its index since the window was read
+  // leaves a gap or a stranger in it, which only a refill mends.
+  bool WindowInOrder();
   bool FilterActive() const;
   // A handler, or a filter text over calculated or lookup fields, may
   // answer differently without any record changing.

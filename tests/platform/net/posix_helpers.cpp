@@ -160,25 +160,31 @@ bool WaitNotEstablished(int fd, int timeoutMs) {
   });
 }
 int CallerThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
-bool WaitInConnect(int threadId, int timeoutMs) {
+namespace {
+// Waits until that thread is inside a system call for which `is` holds.
+template <class F>
+bool WaitInCall(int threadId, int timeoutMs, F is) {
   const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/syscall";
-  return WaitUntil(timeoutMs, [&path] {
+  return WaitUntil(timeoutMs, [&path, &is] {
     std::ifstream in(path);
     long number = -1;
-    return (in >> number) && number == SYS_connect;
+    return (in >> number) && is(number);
   });
 }
+}  // namespace
+bool WaitInConnect(int threadId, int timeoutMs) {
+  return WaitInCall(threadId, timeoutMs, [](long number) { return number == SYS_connect; });
+}
 bool WaitInPoll(int threadId, int timeoutMs) {
-  const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/syscall";
-  return WaitUntil(timeoutMs, [&path] {
-    std::ifstream in(path);
-    long number = -1;
-    if (!(in >> number)) return false;
+  return WaitInCall(threadId, timeoutMs, [](long number) {
 #ifdef SYS_poll
     if (number == SYS_poll) return true;
 #endif
     return number == SYS_ppoll;
   });
+}
+bool WaitInFutex(int threadId, int timeoutMs) {
+  return WaitInCall(threadId, timeoutMs, [](long number) { return number == SYS_futex; });
 }
 namespace {
 void IgnoreInterrupt(int) {}

@@ -46,6 +46,8 @@ int CallerThreadId();
 bool WaitInConnect(int threadId, int timeoutMs);
 // The same for a wait inside poll.
 bool WaitInPoll(int threadId, int timeoutMs);
+// The same for a sleep on a futex word.
+bool WaitInFutex(int threadId, int timeoutMs);
 // Sends the thread a signal whose handler returns at once and does not ask
 // for interrupted calls to restart, so a blocking call there fails with EINTR.
 void Interrupt(unsigned long pthread);

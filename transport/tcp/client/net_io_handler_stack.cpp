@@ -72,7 +72,9 @@ bool TNetIOHandlerStack::FetchWaits(std::int32_t timeout) {
     SocketBinding()->SetReceiveTimeout(0);
     fetchUntil_ = {};
   } else {
-    if (timeout <= kReceiveSlice) return false;
+    // The slice itself may end up to a timer step (about as long again)
+    // late: a wait that short is a readability wait from the start.
+    if (timeout <= 2 * kReceiveSlice) return false;
     SocketBinding()->SetReceiveTimeout(kReceiveSlice);
     fetchUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
   }

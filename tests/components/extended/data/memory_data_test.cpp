@@ -776,17 +776,25 @@ std::string WindowKeys(TExtMemoryData& ds, TDataLink& link) {
   return s;
 }
 
+// Forty records, every third one "miss", under a link of five rows.
+struct WindowJumps : Table {
+  TDataSource src{nullptr};
+  RecordingLink link;
+  void SetUp() override {
+    Table::SetUp();
+    for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
+    src.SetDataSet(&ds);
+    link.SetBufferCount(5);
+    link.SetDataSource(&src);
+  }
+  void TearDown() override { link.SetDataSource(nullptr); }
+};
+
 // A jump inside the window, or a window's length past one of its ends,
 // moves the window and keeps the records it holds; a jump farther refills
 // it around the new record. With a filter, a jump onto a hidden record
 // lands on the next shown one, past the last shown one on that one.
-TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
-  for (int i = 1; i <= 40; ++i) Add(i, i % 3 ? u"hit" : u"miss");
-  TDataSource src(nullptr);
-  src.SetDataSet(&ds);
-  RecordingLink link;
-  link.SetBufferCount(5);
-  link.SetDataSource(&src);
+TEST_F(WindowJumps, NearTheWindowMoveIt) {
   struct Jump {
     int recNo;
     const char* window;
@@ -828,7 +836,56 @@ TEST_F(Table, RecordJumpsNearTheWindowMoveIt) {
   std::string rest;
   for (; !ds.Eof(); ds.Next()) rest += std::to_string(Key()) + " ";
   EXPECT_EQ(rest, "37 38 40 ");
-  link.SetDataSource(nullptr);
+}
+
+// A link of one row: a jump back onto a hidden record still lands on the
+// next shown one, not on the one before it.
+TEST_F(WindowJumps, OneRowBackOntoAHiddenRecord) {
+  link.SetBufferCount(1);
+  ds.SetFilter(u"NAME = 'hit'");
+  ds.SetFiltered(true);
+  const std::pair<int, int> jumps[] = {{10, 10}, {9, 10}, {8, 8}, {6, 7}, {3, 4}, {40, 40}, {39, 40}};
+  for (const auto& [recNo, key] : jumps) {
+    SCOPED_TRACE(recNo);
+    ds.SetRecNo(recNo);
+    EXPECT_EQ(Key(), key);
+    EXPECT_EQ(ds.RecNo(), key);
+    EXPECT_EQ(WindowKeys(ds, link), "[" + std::to_string(key) + "]");
+  }
+}
+
+// A record moved by its index leaves the window read before out of order:
+// a jump after it refills the window instead of keeping the records, and
+// fetches on from the window's ends, not from where the storage cursor was.
+TEST_F(WindowJumps, AfterARecordMovedShowTheNewOrder) {
+  struct Case {
+    const char* filter;
+    int start;
+    int from, to;  // indexes in storage order
+    int recNo;
+    int key;
+    const char* window;
+  };
+  const Case cases[] = {
+      {"", 3, 1, 20, 4, 5, "3,4,[5],6,7"},          // one leaves the window
+      {"", 2, 29, 2, 3, 30, "2,[30],3,4,5"},        // a stranger comes in
+      {"", 11, 2, 35, 17, 18, "14,15,16,17,[18]"},  // the window stays whole, the cursor does not
+      {"NAME = 'hit'", 2, 3, 0, 3, 2, "1,[2],5,7,8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    ds.SetFiltered(false);
+    ds.SortOnFields(u"KEY");
+    ds.SetFilter(rtl::Utf8ToString(c.filter));
+    ds.SetFiltered(*c.filter != 0);
+    ds.First();
+    ds.SetRecNo(c.start);
+    ds.RecordAtIndex(c.from).SetIndex(c.to);
+    ds.SetRecNo(c.recNo);
+    EXPECT_EQ(Key(), c.key);
+    EXPECT_EQ(ds.RecNo(), c.recNo);
+    EXPECT_EQ(WindowKeys(ds, link), c.window);
+  }
 }
 
 }  // namespace
