@@ -219,8 +219,11 @@ void TDBGridInplaceEdit::CommitCalendar() {
   LinkEdits();
   rtl::TDateTime old = 0;
   if (!rtl::TryStrToDateTime(column->Field() ? column->Field()->Text() : String(), old)) old = 0;
-  const double time = old - std::floor(old);
-  const rtl::TDateTime value = std::floor(FPopupMonthCalendar->Date()) + time;
+  // Before the base day a date-time counts its days backwards but its time
+  // of day forwards, so the time is the fraction's size on either side.
+  const double time = std::fabs(old - std::trunc(old));
+  const rtl::TDateTime day = std::trunc(FPopupMonthCalendar->Date());
+  const rtl::TDateTime value = day >= 0 ? day + time : day - time;
   const String text = rtl::DateToStr(value);
   column->UpdateDataValue(text, rtl::Variant::FromDate(value), false);
 }

@@ -89,6 +89,60 @@ TEST_F(CellEditorTest, DateColumnWithTheAlternativeButtonOpensTheCalendar) {
   EXPECT_FALSE(e->ListVisible());
 }
 
+// Before the base day of 30 December 1899 a date-time counts backwards and
+// its time of day forwards: -1.25 is 29 December 1899 at 06:00. A day chosen
+// in the calendar keeps the time of day on either side of the base day.
+struct DateTimeCellEditor : gridtest::ShownGrid {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+
+  void Prepare() override {
+    ds.FieldDefs().Add(u"T", db::ftDateTime);
+    ds.Open();
+    ds.Append();
+    ds.Post();
+    src.SetDataSet(&ds);
+    grid->Columns()->Add()->SetFieldName(u"T");
+    grid->SetDataSource(&src);
+  }
+  void TearDown() override {
+    if (grid->InplaceEditor()) grid->SetEditorMode(false);
+    ds.Cancel();
+    ShownGrid::TearDown();
+  }
+};
+
+TEST_F(DateTimeCellEditor, ADayChosenInTheCalendarKeepsTheTimeOfDayBeforeAndAfterTheBaseDay) {
+  struct Case {
+    rtl::TDateTime was, chosenDay, expected;
+  };
+  const Case cases[] = {
+      {rtl::EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), rtl::EncodeDate(1899, 12, 31),
+       rtl::EncodeDateTime(1899, 12, 31, 6, 0, 0, 0)},
+      {rtl::EncodeDateTime(2024, 5, 6, 18, 0, 0, 0), rtl::EncodeDate(1899, 12, 28),
+       rtl::EncodeDateTime(1899, 12, 28, 18, 0, 0, 0)},
+      {rtl::EncodeDateTime(1850, 1, 2, 6, 0, 0, 0), rtl::EncodeDate(1850, 1, 5),
+       rtl::EncodeDateTime(1850, 1, 5, 6, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    ds.Edit();
+    ds.FieldByName(u"T")->SetAsDateTime(c.was);
+    ds.Post();
+    grid->SetFocus();
+    h.ProcessEvents();
+    grid->SetEditorMode(true);
+    auto* e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+    ASSERT_NE(e, nullptr);
+    h.Key(e, ui::VK_DOWN, {ui::ssAlt});
+    ASSERT_EQ(e->ActiveList(), e->PopupMonthCalendar());
+    e->PopupMonthCalendar()->SetDate(c.chosenDay);
+    e->CloseUp(true);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(u"T")->AsDateTime(), c.expected) << c.was << " -> " << c.chosenDay;
+    grid->SetEditorMode(false);
+    ds.Cancel();
+  }
+}
+
 TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   TDBGridInplaceEdit* e = Edit(1);
   e->SelectAll();
