@@ -289,6 +289,9 @@ void TTreeListEx::DeleteChildren(TBaseTreeNodeEx* Node) {
   Node = OrRoot(Node);
   for (TBaseTreeNodeEx* child : Node->FItems) delete child;
   Node->ClearChildLists();
+  // As when the last child is extracted: a group emptied by a regroup and
+  // kept for refilling must not claim children it no longer has.
+  Node->FHasChildren = false;
 }
 
 void TTreeListEx::DeleteNode(TBaseTreeNodeEx* Node, bool ReIndex) {

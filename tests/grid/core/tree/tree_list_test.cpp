@@ -176,4 +176,19 @@ TEST_F(TreeList, ExtractKeepsTheSubtreeForItsNewOwner) {
   EXPECT_EQ(Walk(false, false), (Texts{u"D"}));
 }
 
+// Emptied at once or one by one, a node no longer claims children; given one
+// again, it does.
+TEST_F(TreeList, ANodeEmptiedOfItsChildrenHasNone) {
+  tree.DeleteChildren(a);
+  EXPECT_EQ(a->Count(), 0);
+  EXPECT_FALSE(a->HasChildren());
+  EXPECT_EQ(Walk(false, false), (Texts{u"A", u"D"}));
+  tree.AddChild(u"E", a, nullptr);
+  EXPECT_TRUE(a->HasChildren());
+  tree.DeleteNode(a->ItemAt(0), true);
+  EXPECT_FALSE(a->HasChildren());
+  tree.Clear();
+  EXPECT_FALSE(tree.Root()->HasChildren());
+}
+
 }  // namespace
