@@ -1,24 +1,26 @@
 // A re-entrant lock for callers of all slots, which keeps two promises at once:
 //  - a running caller takes a free lock at once. A lock that hands over in
 //    strict arrival order gives the turn to a thread that may not be running:
-//    on a machine whose cores are busy that thread waits a scheduler tick
-//    (some milliseconds) before it runs, and the lock is held by nobody all
-//    that time, once per call;
-//  - no waiter starves: a waiter joins a marked line on its way to a bound
-//    (Bound, several scheduler ticks), and a release once the first marked
-//    waiter has waited the bound hands the lock to it directly, so a slot's
-//    caller does not starve behind a neighbour that releases and asks again
-//    at once (a silent controller's caller, say). Marked waiters are served
-//    in the order they asked; none goes before one past its bound but a
-//    caller that finds the lock free.
-// Until the bound a waiter waits as on a plain futex lock: it sleeps on the
-// lock word, and a release that finds sleepers wakes one of them to try
-// again. Such a hand-over to a thread that may not be running happens at most
-// once per waiter and bound, not once per call. Before its first sleep a
-// waiter waits awake a short while, one at a time (a loopback exchange takes
-// some tens of microseconds), where the process has processors to spare. No
-// sleep lasts longer than Sleep_Slice: a wake-up lost (by the system, or by a
-// fault here) delays a waiter by a slice instead of hanging it.
+//    on a machine whose cores are busy that thread waits up to a scheduler
+//    tick (some milliseconds) before it runs, and the lock is held by nobody
+//    all that time, once per call;
+//  - no waiter starves: a waiter that has waited a while (Mark_After, well
+//    within the bound, Bound, of several scheduler ticks) joins a marked line
+//    in the order it asked. The first in that line, once it runs, claims the
+//    lock: new callers no longer take it, and the holder's release hands it
+//    over directly. A claim is made by a thread that is running, so the
+//    hand-over does not leave the lock idle while a sleeper wakes up; only a
+//    waiter that has waited the whole bound is handed the lock whether it
+//    runs or not. A slot's caller thus does not starve behind a neighbour
+//    that releases and asks again at once (a silent controller's caller,
+//    say).
+// Until it is marked a waiter waits as on a plain futex lock: it sleeps on
+// the lock word, and a release that finds sleepers wakes one of them to try
+// again. Before its first sleep a waiter waits awake a short while, one at a
+// time (a loopback exchange takes some tens of microseconds), where the
+// process has processors to spare. No sleep lasts longer than Sleep_Slice: a
+// wake-up lost (by the system, or by a fault here) delays a waiter by a
+// slice instead of hanging it.
 #pragma once
 
 #include <array>
@@ -35,20 +37,26 @@ namespace jq {
 class Ticket_Lock {
  public:
   // Several scheduler ticks (4 ms at 250 Hz): a waiter woken on a busy core
-  // usually runs within one, so a hand-over that often costs little.
+  // usually runs within one.
   static constexpr std::chrono::milliseconds Bound{10};
-  // When a waiter joins the marked line: well before the bound, so that one
-  // on a busy core, whose timer may run it a scheduler tick late, is in line
-  // when the bound passes and a release hands it the lock on time.
-  static constexpr std::chrono::milliseconds Mark_After{Bound / 2};
+  // When a waiter joins the marked line: by then some tens of exchanges
+  // have gone to others. A claim costs no more than a release to a waiter
+  // awake, and the earlier it is made, the more of the bound is left for a
+  // timer that runs the waiter late on a busy core and for the waiters
+  // marked before it.
+  static constexpr std::chrono::milliseconds Mark_After{1};
   // How long a waiter stays awake before it sleeps: about a loopback
   // exchange with a peer on the same machine, so a waiter awake at a release
   // takes the lock without a wake-up. No longer: where callers outnumber the
   // processors, a waiter awake takes the processor that the holder and its
   // controller's peer need.
   static constexpr std::chrono::microseconds Spin_Limit{20};
-  // Waiters awake at once.
+  // Waiters awake at once, before they are marked.
   static constexpr int Max_Spinners = 1;
+  // How long the first marked waiter stays awake for its hand-over once it
+  // has claimed the lock: a few exchanges. A longer hold (a controller that
+  // does not answer) is waited for asleep.
+  static constexpr std::chrono::microseconds Claim_Spin_Limit{200};
   // The longest a waiter sleeps without looking at the lock again.
   static constexpr std::chrono::milliseconds Sleep_Slice{20};
 
@@ -72,31 +80,33 @@ class Ticket_Lock {
       return;
     }
     uint32_t free = Free;
-    if (!state_.compare_exchange_strong(free, Taken)) Wait_Turn();
+    if (!state_.compare_exchange_strong(free, Held)) Wait_Turn();
     owner_.store(self, std::memory_order_relaxed);
+    holder_processor_.store(rtl::CurrentProcessor(), std::memory_order_relaxed);
     depth_ = 1;
   }
 
   void unlock() {
     if (--depth_ > 0) return;
     owner_.store(std::thread::id(), std::memory_order_relaxed);
-    if (marked_.load() > 0 && Clock::now().time_since_epoch().count() >= first_due_.load() && Hand_Over())
-      return;
+    uint32_t s = state_.load();
+    for (;;) {
+      if (((s & Claimed) || Marked_Waiter_Due()) && Hand_Over()) return;
+      if (s & Claimed) {
+        // Claimed by one that has left the line: the claim is void.
+        s = state_.load();
+        continue;
+      }
+      if (state_.compare_exchange_weak(s, Free)) break;
+    }
     // The word says Sleepers also when its sleepers have all gone on to the
     // marked line: only a wake that found a sleeper counts.
-    const bool woke = state_.exchange(Free) == Sleepers && rtl::WakeWordSleeper(state_);
-    if (woke) counters_.wakes.fetch_add(1, std::memory_order_relaxed);
-    // A marked waiter asleep takes a free lock when woken, or at its bound:
-    // woken when no other waiter was, or when it is due (one marked after
-    // the first look above may have found the lock still taken). Left to
-    // its bound with nobody else woken, it would leave the lock free for up
-    // to half a bound.
-    if (marked_.load() > 0) Wake_First_Marked(!woke);
+    if ((s & Sleepers) && rtl::WakeWordSleeper(state_)) counters_.wakes.fetch_add(1, std::memory_order_relaxed);
   }
 
   // Threads waiting for the lock (for tests that line callers up).
   uint64_t Queue_Length() const { return waiters_.load(); }
-  // Of those, the ones in the marked line, to be handed the lock at the bound.
+  // Of those, the ones in the marked line, to be handed the lock in turn.
   uint64_t Marked_Waiters() const { return marked_.load(); }
 
   Counters Count() const {
@@ -111,10 +121,13 @@ class Ticket_Lock {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // The lock word, as a futex lock's: Sleepers when a waiter may sleep on it.
-  enum : uint32_t { Free = 0, Taken = 1, Sleepers = 2 };
+  // The lock word's bits. Free is 0, so a free lock is taken by one
+  // compare-and-swap; Sleepers says a waiter may sleep on the word, so the
+  // release wakes one; Claimed says the first marked waiter is up and waits
+  // to be handed the lock, so nobody takes it at its release.
+  enum : uint32_t { Free = 0, Held = 1, Sleepers = 2, Claimed = 4 };
 
-  // A waiter past the bound, on its own stack, in the marked line; linked and
+  // A marked waiter, on its own stack, in the marked line; linked and
   // unlinked under line_mutex_. Once a releaser has unlinked it, nobody but
   // the waiter touches it, so it may leave at once.
   struct Waiter {
@@ -144,45 +157,56 @@ class Ticket_Lock {
     counters_.wakes.fetch_add(1, std::memory_order_relaxed);
   }
 
-  // Gives the lock, still taken, to the first marked waiter if it is due;
-  // false when it is not, or the line turned out empty.
+  bool Marked_Waiter_Due() const {
+    return marked_.load() > 0 && Clock::now().time_since_epoch().count() >= first_due_.load();
+  }
+
+  // Gives the lock, still held, to the first marked waiter, where it has
+  // claimed the lock or waited the bound, and wakes the one after it to
+  // claim the next turn; false when neither holds, or the line is empty.
   bool Hand_Over() {
     std::unique_lock<std::mutex> line(line_mutex_);
-    Waiter* w = head_;
-    if (!w || Clock::now() < w->due) return false;
+    Waiter* w = head_.load();
+    if (!w) {
+      state_.fetch_and(~Claimed);
+      return false;
+    }
+    if (!(state_.load() & Claimed) && Clock::now() < w->due) return false;
     Unlink(w);
+    state_.fetch_and(~Claimed);
     Place& place = Place_Of(*w);
+    Waiter* next = head_.load();
+    Place* next_place = next ? &Place_Of(*next) : nullptr;
     w->granted.store(true);
     line.unlock();
     counters_.handovers.fetch_add(1, std::memory_order_relaxed);
     Wake(place);
+    if (next_place && next_place != &place) Wake(*next_place);
     return true;
-  }
-
-  void Wake_First_Marked(bool even_before_due) {
-    std::unique_lock<std::mutex> line(line_mutex_);
-    if (!head_ || (!even_before_due && Clock::now() < head_->due)) return;
-    Place& place = Place_Of(*head_);
-    line.unlock();
-    Wake(place);
   }
 
   // Under line_mutex_.
   void Unlink(Waiter* w) {
-    Waiter** at = &head_;
-    while (*at != w) at = &(*at)->next;
-    *at = w->next;
+    if (head_.load() == w) {
+      head_.store(w->next);
+    } else {
+      Waiter* p = head_.load();
+      while (p->next != w) p = p->next;
+      p->next = w->next;
+    }
     marked_.fetch_sub(1);
     First_Due_Changed();
   }
 
-  void First_Due_Changed() { first_due_.store(head_ ? head_->due.time_since_epoch().count() : 0); }
+  void First_Due_Changed() {
+    Waiter* h = head_.load();
+    first_due_.store(h ? h->due.time_since_epoch().count() : 0);
+  }
 
   // Waits awake until the lock looks free; false after Spin_Limit, and at
   // once where another waiter is awake or the holder and the waiters
   // outnumber the processors the process may use: there a waiter awake takes
-  // the processor that the holder and its controller's peer need (on two
-  // busy cores, eight callers reached a tenth more calls without it).
+  // the processor that the holder and its controller's peer need.
   bool Spin() {
     if (waiters_.load(std::memory_order_relaxed) + 1 > Processors()) return false;
     if (spinners_.fetch_add(1) >= Max_Spinners) {
@@ -215,11 +239,7 @@ class Ticket_Lock {
     waiters_.fetch_add(1);
     const uint64_t ticket = tickets_.fetch_add(1);
     const Clock::time_point since = Clock::now();
-    if (Wait_Until_Marked(since)) {
-      waiters_.fetch_sub(1);
-      return;
-    }
-    Wait_Marked(ticket, since + Bound);
+    if (!Wait_Until_Marked(since)) Wait_Marked(ticket, since + Bound);
     waiters_.fetch_sub(1);
   }
 
@@ -227,20 +247,26 @@ class Ticket_Lock {
   bool Wait_Until_Marked(Clock::time_point since) {
     if (Spin()) {
       uint32_t free = Free;
-      if (state_.compare_exchange_strong(free, Taken)) return true;
+      if (state_.compare_exchange_strong(free, Held)) return true;
     }
     for (;;) {
-      // Taken as Sleepers, since other waiters may sleep: its release wakes one.
-      if (state_.exchange(Sleepers) == Free) return true;
+      uint32_t s = state_.load();
+      // Taken with Sleepers, since other waiters may sleep: its release wakes one.
+      if (s == Free) {
+        if (state_.compare_exchange_strong(s, Held | Sleepers)) return true;
+        continue;
+      }
+      if (!(s & Sleepers) && !state_.compare_exchange_strong(s, s | Sleepers)) continue;
       const Clock::duration left = since + Mark_After - Clock::now();
       if (left <= Clock::duration::zero()) return false;
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-      rtl::SleepOnWord(state_, Sleepers, std::min<Clock::duration>(left, Sleep_Slice));
+      rtl::SleepOnWord(state_, s | Sleepers, std::min<Clock::duration>(left, Sleep_Slice));
     }
   }
 
-  // In the marked line, in arrival order, until handed the lock (or, where
-  // the lock went free before the mark was seen, until taking it free).
+  // In the marked line, in arrival order, until handed the lock; the first
+  // in line takes a free lock, or claims a held one and waits for its
+  // release, awake for a while unless it shares the holder's processor.
   void Wait_Marked(uint64_t ticket, Clock::time_point due) {
     Waiter me;
     me.ticket = ticket;
@@ -248,31 +274,51 @@ class Ticket_Lock {
     Place& place = Place_Of(me);
     {
       std::lock_guard<std::mutex> line(line_mutex_);
-      Waiter** at = &head_;
-      while (*at && (*at)->ticket < ticket) at = &(*at)->next;
-      me.next = *at;
-      *at = &me;
+      Waiter* prev = nullptr;
+      Waiter* at = head_.load();
+      while (at && at->ticket < ticket) {
+        prev = at;
+        at = at->next;
+      }
+      me.next = at;
+      if (prev)
+        prev->next = &me;
+      else
+        head_.store(&me);
       marked_.fetch_add(1);
       First_Due_Changed();
     }
+    Clock::time_point awake_until{};
     for (;;) {
-      // Read before the look at the lock: a wake after the look ends the sleep.
+      // Read before the looks below: a wake after them ends the sleep.
       const uint32_t word = place.word.load();
       if (me.granted.load()) return;
-      uint32_t free = Free;
-      if (state_.load() == Free && state_.compare_exchange_strong(free, Sleepers)) {
-        std::lock_guard<std::mutex> line(line_mutex_);
-        // Nobody hands a lock over while it is free: still in line.
-        Unlink(&me);
-        return;
+      if (head_.load() == &me) {
+        uint32_t s = state_.load();
+        if (s == Free) {
+          if (!state_.compare_exchange_strong(s, Held | Sleepers)) continue;
+          Place* next_place = nullptr;
+          {
+            std::lock_guard<std::mutex> line(line_mutex_);
+            // Nobody hands a lock over while it is free: still first in line.
+            Unlink(&me);
+            if (Waiter* next = head_.load()) next_place = &Place_Of(*next);
+          }
+          if (next_place && next_place != &place) Wake(*next_place);
+          return;
+        }
+        if (!(s & Claimed)) {
+          if (!state_.compare_exchange_strong(s, s | Claimed)) continue;
+          awake_until = Clock::now() + Claim_Spin_Limit;
+        }
+        if (Processors() > 1 && holder_processor_.load(std::memory_order_relaxed) != rtl::CurrentProcessor() &&
+            Clock::now() < awake_until) {
+          for (int i = 0; i < 64 && !me.granted.load(std::memory_order_relaxed); ++i) rtl::SpinPause();
+          continue;
+        }
       }
-      // Until the bound, or a slice once past it: a free lock may need no
-      // release to be taken.
-      const Clock::duration left = due - Clock::now();
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-      rtl::SleepOnWord(place.word, word,
-                       left > Clock::duration::zero() ? std::min<Clock::duration>(left, Sleep_Slice)
-                                                      : Clock::duration(Sleep_Slice));
+      rtl::SleepOnWord(place.word, word, Clock::duration(Sleep_Slice));
     }
   }
 
@@ -280,10 +326,11 @@ class Ticket_Lock {
   std::atomic<uint64_t> waiters_{0};
   std::atomic<uint64_t> tickets_{0};
   std::atomic<std::thread::id> owner_{};
+  std::atomic<int> holder_processor_{-1};
   int depth_ = 0;  // touched by the holder only
 
   std::mutex line_mutex_;
-  Waiter* head_ = nullptr;  // the marked waiter that asked first
+  std::atomic<Waiter*> head_{nullptr};  // the marked waiter that asked first
   std::atomic<uint64_t> marked_{0};
   // The first marked waiter's due time (as the clock's count; 0 with none),
   // so a release looks at the line only when a hand-over is due.

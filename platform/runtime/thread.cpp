@@ -50,6 +50,8 @@ int ProcessProcessorCount() {
   return std::max(CPU_COUNT(&set), 1);
 }
 
+int CurrentProcessor() noexcept { return ::sched_getcpu(); }
+
 // The futex works on the atomic's own 32 bits.
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
               std::atomic<std::uint32_t>::is_always_lock_free);

@@ -26,6 +26,9 @@ int UsableProcessorCount();
 // that thread narrowed it; at least 1. Threads pinned to one processor each
 // still share the process's processors among them.
 int ProcessProcessorCount();
+// The processor the calling thread runs on now (it may move at any time), or
+// -1 where the system does not say. Cheap enough to ask on every lock.
+int CurrentProcessor() noexcept;
 
 // Said once per turn of a loop that waits for another thread to change a
 // word: the processor then lets its sibling run and leaves the loop without

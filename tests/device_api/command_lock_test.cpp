@@ -277,6 +277,44 @@ TEST(TicketLock, ReleaseWakesAMarkedWaiterThatIsNotYetDue) {
   EXPECT_GT(before_bound, 0) << "the marked waiter slept to its bound beside a free lock";
 }
 
+// A marked waiter that runs claims the lock: the holder's next release hands
+// it over, though the holder asks again at once and the waiter has not
+// waited the bound. Without the claim, a caller that asks again at once kept
+// the lock until the waiter was due, and the hand-over then went to a thread
+// that might not run for a scheduler tick.
+TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
+  constexpr int Rounds = 10;
+  int before_due = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    jq::Ticket_Lock lock;
+    lock.lock();
+    std::atomic<int> waiter_id{0};
+    std::atomic<bool> waiter_had_it{false};
+    std::atomic<Clock::rep> asked{0};
+    std::thread waiter([&] {
+      waiter_id = testposix::CallerThreadId();
+      asked = Clock::now().time_since_epoch().count();
+      std::lock_guard<jq::Ticket_Lock> guard(lock);
+      waiter_had_it = true;
+    });
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (lock.Marked_Waiters() < 1 && Clock::now() < give_up) std::this_thread::yield();
+    ASSERT_EQ(lock.Marked_Waiters(), 1u);
+    // Marked, the waiter sleeps only once it has claimed the lock.
+    ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
+    const Clock::time_point released = Clock::now();
+    lock.unlock();
+    lock.lock();
+    EXPECT_TRUE(waiter_had_it.load()) << "round " << round << ": the holder went before the marked waiter";
+    lock.unlock();
+    waiter.join();
+    if (released < Clock::time_point(Clock::duration(asked.load())) + jq::Ticket_Lock::Bound) ++before_due;
+  }
+  // On a machine too loaded to mark the waiter within the bound, the
+  // hand-over is that of a waiter due: some round must be before it.
+  EXPECT_GT(before_due, 0);
+}
+
 // Two sleepers past the bound behind a holder: its release hands the lock to
 // the first, and the first's release to the second, although the first asks
 // again at once and runs while the second sleeps.
