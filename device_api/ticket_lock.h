@@ -39,12 +39,14 @@ class Ticket_Lock {
   // Several scheduler ticks (4 ms at 250 Hz): a waiter woken on a busy core
   // usually runs within one.
   static constexpr std::chrono::milliseconds Bound{10};
-  // When a waiter joins the marked line: by then some tens of exchanges
-  // have gone to others. A claim costs no more than a release to a waiter
-  // awake, and the earlier it is made, the more of the bound is left for a
-  // timer that runs the waiter late on a busy core and for the waiters
-  // marked before it.
-  static constexpr std::chrono::milliseconds Mark_After{1};
+  // When a waiter joins the marked line. Early enough to leave most of the
+  // bound to a timer that runs the waiter late on a busy core and to the
+  // waiters marked before it; late enough that, beside a caller whose
+  // controller is silent (a hold of a whole time-out per call), the healthy
+  // callers make some hundred calls between its holds before it claims the
+  // lock again. A claim itself costs no more than a release to a waiter
+  // awake.
+  static constexpr std::chrono::microseconds Mark_After{Bound / 4};
   // How long a waiter stays awake before it sleeps: about a loopback
   // exchange with a peer on the same machine, so a waiter awake at a release
   // takes the lock without a wake-up. No longer: where callers outnumber the
