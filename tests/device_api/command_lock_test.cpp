@@ -246,6 +246,15 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   waiter.join();
 }
 
+// Waits until the one waiter of `lock` is marked and asleep: marked, a waiter
+// sleeps only on its place in the line, once it has claimed the lock.
+void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic<int>& waiter_id) {
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (lock.Marked_Waiters() < 1 && Clock::now() < give_up) std::this_thread::yield();
+  ASSERT_EQ(lock.Marked_Waiters(), 1u);
+  ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
+}
+
 // A waiter in the marked line but not yet due sleeps until its bound; the
 // holder's release, which leaves the lock free and finds nobody else to wake,
 // wakes it to take the lock then. Left asleep, it took the lock only at its
@@ -265,11 +274,7 @@ TEST(TicketLock, ReleaseWakesAMarkedWaiterThatIsNotYetDue) {
       got = Clock::now();
       lock.unlock();
     });
-    const auto give_up = Clock::now() + std::chrono::seconds(10);
-    while (lock.Marked_Waiters() < 1 && Clock::now() < give_up) std::this_thread::yield();
-    ASSERT_EQ(lock.Marked_Waiters(), 1u);
-    // Once marked, the waiter's only sleep is on its place in the line.
-    ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
+    ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
     lock.unlock();
     waiter.join();
     if (got < asked + jq::Ticket_Lock::Bound) ++before_bound;
@@ -297,11 +302,7 @@ TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
       std::lock_guard<jq::Ticket_Lock> guard(lock);
       waiter_had_it = true;
     });
-    const auto give_up = Clock::now() + std::chrono::seconds(10);
-    while (lock.Marked_Waiters() < 1 && Clock::now() < give_up) std::this_thread::yield();
-    ASSERT_EQ(lock.Marked_Waiters(), 1u);
-    // Marked, the waiter sleeps only once it has claimed the lock.
-    ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
+    ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
     const Clock::time_point released = Clock::now();
     lock.unlock();
     lock.lock();
