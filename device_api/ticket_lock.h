@@ -101,7 +101,8 @@ class Ticket_Lock {
     }
     // The word says Sleepers also when its sleepers have all gone on to the
     // marked line: only a wake that found a sleeper counts.
-    if ((s & Sleepers) && rtl::WakeWordSleeper(state_)) counters_.wakes.fetch_add(1, std::memory_order_relaxed);
+    if ((s & Sleepers) && rtl::WakeWordSleeper(state_))
+      counters_.wakes.fetch_add(1, std::memory_order_relaxed);
   }
 
   // Threads waiting for the lock (for tests that line callers up).
@@ -311,7 +312,8 @@ class Ticket_Lock {
           if (!state_.compare_exchange_strong(s, s | Claimed)) continue;
           awake_until = Clock::now() + Claim_Spin_Limit;
         }
-        if (Processors() > 1 && holder_processor_.load(std::memory_order_relaxed) != rtl::CurrentProcessor() &&
+        if (Processors() > 1 &&
+            holder_processor_.load(std::memory_order_relaxed) != rtl::CurrentProcessor() &&
             Clock::now() < awake_until) {
           for (int i = 0; i < 64 && !me.granted.load(std::memory_order_relaxed); ++i) rtl::SpinPause();
           continue;
