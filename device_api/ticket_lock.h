@@ -306,8 +306,9 @@ class Ticket_Lock {
             Unlink(&me);
             if (Waiter* next = head_.load()) next_place = &Place_Of(*next);
           }
-          // Nobody has woken this place: a next in line that shares it (asked
-          // Place_Count turns later) must be woken too, to claim the lock.
+          // Nobody has woken this place: a next in line that shares it (its
+          // ticket a multiple of Place_Count later) must be woken too, to claim
+          // the lock.
           if (next_place) Wake(*next_place);
           return;
         }
