@@ -303,11 +303,15 @@ class Ticket_Lock {
           Place* next_place = nullptr;
           {
             std::lock_guard<std::mutex> line(line_mutex_);
-            // Nobody hands a lock over while it is free: still first in line.
+            // Nobody hands a lock over while it is free: still in line, though
+            // one that asked earlier may have joined ahead.
             Unlink(&me);
             if (Waiter* next = head_.load()) next_place = &Place_Of(*next);
           }
-          if (next_place && next_place != &place) Wake(*next_place);
+          // Nobody has woken this place: a next in line that shares it (its
+          // ticket a multiple of Place_Count later) must be woken too, to claim
+          // the lock.
+          if (next_place) Wake(*next_place);
           return;
         }
         if (!(s & Claimed)) {
