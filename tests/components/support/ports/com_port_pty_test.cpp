@@ -284,6 +284,8 @@ TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   // Bytes 30 ms apart keep the read going; the gap after the last one ends it.
   // The interval is generous (sixty times the pause) so that a busy machine's late
   // writer stays inside it.
+  // The clock starts before the writer, so its last piece comes 90 ms or more after it.
+  const auto start = std::chrono::steady_clock::now();
   std::thread peer([&] {
     for (const char* piece : {"ab", "cd", "ef"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -291,7 +293,6 @@ TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
     }
   });
   rtl::AnsiString text;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(port->ReadStr(text, 100), 6);
   const long long took = porttest::ElapsedMs(start);
   peer.join();
@@ -318,6 +319,16 @@ TEST_F(ComPortPtyTest, ReadIntervalEndsAReadAtAGapBetweenBytes) {
   EXPECT_LT(got, 1000);
   EXPECT_GE(took2, 140);
   EXPECT_LT(took2, 10000);
+  // The trickle may have written after that read ended: read up to a marker so
+  // that the next read starts on an empty line.
+  MasterWrite("#");
+  rtl::AnsiString rest;
+  for (int i = 0; i < 1000 && rest.find('#') == rtl::AnsiString::npos; ++i) {
+    rtl::AnsiString piece;
+    port->ReadStr(piece, 1);
+    rest += piece;
+  }
+  ASSERT_EQ(rest.find_first_not_of('x'), rest.size() - 1) << rest;
 
   // Interval and multiplier at their maximum: the first bytes end the wait.
   port->Timeouts().SetReadInterval(-1);
