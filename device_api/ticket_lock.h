@@ -6,14 +6,20 @@
 //    all that time, once per call;
 //  - no waiter starves: a waiter that has waited a while (Mark_After, well
 //    within the bound, Bound, of several scheduler ticks) joins a marked line
-//    in the order it asked. The first in that line, once it runs, claims the
-//    lock: new callers no longer take it, and the holder's release hands it
-//    over directly. A claim is made by a thread that is running, so the
-//    hand-over does not leave the lock idle while a sleeper wakes up; only a
-//    waiter that has waited the whole bound is handed the lock whether it
-//    runs or not. A slot's caller thus does not starve behind a neighbour
-//    that releases and asks again at once (a silent controller's caller,
-//    say).
+//    in the order it asked. The first in that line, once it has waited
+//    Claim_After and runs, claims the lock: new callers no longer take it,
+//    and the holder's release hands it over directly. A claim is made by a
+//    thread that is running, so the hand-over does not leave the lock idle
+//    while a sleeper wakes up; only a waiter that has waited the whole bound
+//    is handed the lock whether it runs or not. A slot's caller thus does not
+//    starve behind a neighbour that releases and asks again at once (a silent
+//    controller's caller, say).
+//  - the lock moves between processors as seldom as the bound allows: each
+//    move costs the new holder's processor a wake-up (of the caller and of
+//    its controller's peer), which on a busy processor may wait a scheduler
+//    slice. Until a claim, the caller that runs keeps the lock across its
+//    calls, so with many callers the lock moves about once per caller and
+//    bound, not once per call.
 // Until it is marked a waiter waits as on a plain futex lock: it sleeps on
 // the lock word, and a release that finds sleepers wakes one of them to try
 // again. Before its first sleep a waiter waits awake a short while, one at a
@@ -47,6 +53,13 @@ class Ticket_Lock {
   // lock again. A claim itself costs no more than a release to a waiter
   // awake.
   static constexpr std::chrono::microseconds Mark_After{Bound / 4};
+  // When the first marked waiter claims the lock. The rest of the bound
+  // leaves the claimant a scheduler tick to run and the holder's current
+  // call to end; before it, the holder keeps the lock.
+  static constexpr std::chrono::microseconds Claim_After{Bound * 3 / 5};
+  // How often the first marked waiter looks at the lock until its claim: a
+  // lock its holder leaves free stands idle at most that long.
+  static constexpr std::chrono::microseconds Claim_Look{1000};
   // How long a waiter stays awake before it sleeps: about a loopback
   // exchange with a peer on the same machine, so a waiter awake at a release
   // takes the lock without a wake-up. No longer: where callers outnumber the
@@ -111,6 +124,8 @@ class Ticket_Lock {
   uint64_t Queue_Length() const { return waiters_.load(); }
   // Of those, the ones in the marked line, to be handed the lock in turn.
   uint64_t Marked_Waiters() const { return marked_.load(); }
+  // Whether the first of them has claimed the lock's next release.
+  bool Is_Claimed() const { return (state_.load() & Claimed) != 0; }
 
   Counters Count() const {
     Counters c;
@@ -242,7 +257,7 @@ class Ticket_Lock {
     waiters_.fetch_add(1);
     const uint64_t ticket = tickets_.fetch_add(1);
     const Clock::time_point since = Clock::now();
-    if (!Wait_Until_Marked(since)) Wait_Marked(ticket, since + Bound);
+    if (!Wait_Until_Marked(since)) Wait_Marked(ticket, since);
     waiters_.fetch_sub(1);
   }
 
@@ -270,7 +285,8 @@ class Ticket_Lock {
   // In the marked line, in arrival order, until handed the lock; the first
   // in line takes a free lock, or claims a held one and waits for its
   // release, awake for a while unless it shares the holder's processor.
-  void Wait_Marked(uint64_t ticket, Clock::time_point due) {
+  void Wait_Marked(uint64_t ticket, Clock::time_point since) {
+    const Clock::time_point due = since + Bound;
     Waiter me;
     me.ticket = ticket;
     me.due = due;
@@ -315,6 +331,14 @@ class Ticket_Lock {
           return;
         }
         if (!(s & Claimed)) {
+          const Clock::time_point now = Clock::now();
+          if (now < since + Claim_After) {
+            // No release wakes this sleep: a wake per release would move the
+            // lock at every call. A lock left free waits for a look.
+            counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
+            rtl::SleepOnWord(place.word, word, std::min<Clock::duration>(since + Claim_After - now, Claim_Look));
+            continue;
+          }
           if (!state_.compare_exchange_strong(s, s | Claimed)) continue;
           awake_until = Clock::now() + Claim_Spin_Limit;
         }

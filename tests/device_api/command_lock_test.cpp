@@ -255,11 +255,11 @@ void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic
   ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
 }
 
-// A waiter in the marked line but not yet due sleeps until its bound; the
-// holder's release, which leaves the lock free and finds nobody else to wake,
-// wakes it to take the lock then. Left asleep, it took the lock only at its
-// bound, every round, and the lock stood free up to half a bound meanwhile.
-TEST(TicketLock, ReleaseWakesAMarkedWaiterThatIsNotYetDue) {
+// A waiter in the marked line but not yet due sleeps, but looks at the lock
+// now and then: a lock its holder leaves free is taken before the bound.
+// Left asleep to its bound, it took the lock only then, every round, and the
+// lock stood free up to half a bound meanwhile.
+TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
   constexpr int Rounds = 10;
   int before_bound = 0;
   for (int round = 0; round < Rounds; ++round) {
@@ -282,11 +282,13 @@ TEST(TicketLock, ReleaseWakesAMarkedWaiterThatIsNotYetDue) {
   EXPECT_GT(before_bound, 0) << "the marked waiter slept to its bound beside a free lock";
 }
 
-// A marked waiter that runs claims the lock: the holder's next release hands
-// it over, though the holder asks again at once and the waiter has not
-// waited the bound. Without the claim, a caller that asks again at once kept
-// the lock until the waiter was due, and the hand-over then went to a thread
-// that might not run for a scheduler tick.
+// A marked waiter that runs claims the lock once it has waited Claim_After,
+// not before (the holder keeps the lock until then, so it moves once per
+// turn of the line, not once per call): the holder's next release hands it
+// over, though the holder asks again at once and the waiter has not waited
+// the bound. Without the claim, a caller that asks again at once kept the
+// lock until the waiter was due, and the hand-over then went to a thread that
+// might not run for a scheduler tick.
 TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
   constexpr int Rounds = 10;
   int before_due = 0;
@@ -303,6 +305,14 @@ TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
       waiter_had_it = true;
     });
     ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (!lock.Is_Claimed() && Clock::now() < give_up) std::this_thread::yield();
+    ASSERT_TRUE(lock.Is_Claimed());
+    // The waiter stamped its asking before it asked, so this holds whatever
+    // the scheduler did.
+    EXPECT_GE(Clock::now() - Clock::time_point(Clock::duration(asked.load())), jq::Ticket_Lock::Claim_After)
+        << "round " << round << ": claimed early";
+    ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
     const Clock::time_point released = Clock::now();
     lock.unlock();
     lock.lock();
