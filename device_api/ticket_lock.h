@@ -336,7 +336,8 @@ class Ticket_Lock {
             // No release wakes this sleep: a wake per release would move the
             // lock at every call. A lock left free waits for a look.
             counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-            rtl::SleepOnWord(place.word, word, std::min<Clock::duration>(since + Claim_After - now, Claim_Look));
+            rtl::SleepOnWord(place.word, word,
+                             std::min<Clock::duration>(since + Claim_After - now, Claim_Look));
             continue;
           }
           if (!state_.compare_exchange_strong(s, s | Claimed)) continue;
