@@ -256,12 +256,13 @@ void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic
 }
 
 // A waiter in the marked line but not yet due sleeps, but looks at the lock
-// now and then: a lock its holder leaves free is taken before the bound.
-// Left asleep to its bound, it took the lock only then, every round, and the
-// lock stood free up to half a bound meanwhile.
+// now and then: a lock its holder leaves free is taken at the next look,
+// before the waiter would claim it. Left asleep to its claim (or to its
+// bound), it took the lock only then, every round, and the lock stood free
+// for several looks meanwhile.
 TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
   constexpr int Rounds = 10;
-  int before_bound = 0;
+  int before_claim = 0;
   for (int round = 0; round < Rounds; ++round) {
     jq::Ticket_Lock lock;
     lock.lock();
@@ -277,9 +278,11 @@ TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
     ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
     lock.unlock();
     waiter.join();
-    if (got < asked + jq::Ticket_Lock::Bound) ++before_bound;
+    // The waiter stamped its asking before it asked: a take at its claim or
+    // later is never before this.
+    if (got < asked + jq::Ticket_Lock::Claim_After) ++before_claim;
   }
-  EXPECT_GT(before_bound, 0) << "the marked waiter slept to its bound beside a free lock";
+  EXPECT_GT(before_claim, 0) << "the marked waiter slept to its claim beside a free lock";
 }
 
 // A marked waiter that runs claims the lock once it has waited Claim_After,
