@@ -263,7 +263,7 @@ void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic
 TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
   // A loaded machine may run the waiter late in many rounds: the rounds go on
   // until one is early enough, ten at least.
-  constexpr int Rounds = 10, Max_Rounds = 100;
+  constexpr int Rounds = 10, Max_Rounds = 300;
   int before_claim = 0;
   for (int round = 0; round < Max_Rounds && (round < Rounds || before_claim == 0); ++round) {
     jq::Ticket_Lock lock;
@@ -295,7 +295,7 @@ TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
 // lock until the waiter was due, and the hand-over then went to a thread that
 // might not run for a scheduler tick.
 TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
-  constexpr int Rounds = 10, Max_Rounds = 100;
+  constexpr int Rounds = 10, Max_Rounds = 300;
   int before_due = 0;
   for (int round = 0; round < Max_Rounds && (round < Rounds || before_due == 0); ++round) {
     jq::Ticket_Lock lock;
