@@ -188,6 +188,32 @@ TEST(FormTest, CloseActionNoneKeepsAModalFormOpen) {
   EXPECT_EQ(f->closes, 2);
 }
 
+// A modal form minimised comes back at once, and so does a window it blocks
+// that the system minimises while it shows (the window manager minimises a
+// dialog's owners with it, also after the dialog is back); once the modal
+// form is closed, a minimised window stays minimised.
+TEST(FormTest, WindowsMinimisedWhileAModalFormShowsComeBack) {
+  uitest::Harness h;
+  auto* owner = h.MakeForm<TDialog>();
+  h.Show(owner);
+  auto* f = h.MakeForm<TDialog>();
+  const auto minimised = [](TCustomForm* form) {
+    return (form->Widget()->windowState() & Qt::WindowMinimized) != 0;
+  };
+  h.Post([&] {
+    owner->Widget()->setWindowState(Qt::WindowMinimized);
+    f->Widget()->setWindowState(Qt::WindowMinimized);
+    h.ProcessEvents();
+    EXPECT_FALSE(minimised(owner)) << "the blocked window stayed minimised";
+    EXPECT_FALSE(minimised(f)) << "the modal form stayed minimised";
+    h.Click(f->ok);
+  });
+  EXPECT_EQ(f->ShowModal(), mrOk);
+  owner->Widget()->setWindowState(Qt::WindowMinimized);
+  h.ProcessEvents();
+  EXPECT_TRUE(minimised(owner));
+}
+
 // A modal form may be freed by code running inside its own loop (its OK
 // button calling Release, a timer freeing it): the loop ends as a cancel and
 // the modal level drops, without touching the freed form.
