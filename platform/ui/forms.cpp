@@ -324,24 +324,15 @@ void TCustomForm::WindowActivated() {
 void TCustomForm::WindowStateChangedBySystem() {
   // A modal window minimised would leave its owners blocked with nothing
   // to answer: it comes back at once. The window manager minimises its
-  // owners with it, and may do so after the modal window is back: an owner
-  // minimised while a modal window shows comes back too.
+  // owners with it, and may do so after the modal window is back: a window
+  // minimised while a modal loop runs comes back too.
   if (!widget_ || !(widget_->windowState() & Qt::WindowMinimized)) return;
-  if (!modal_ && !ModalFormShowing()) return;
+  if (!modal_ && !(Application && Application->ModalLevel() > 0)) return;
   QPointer<QWidget> w = widget_;
   QTimer::singleShot(0, w, [w] {
     if (w && (w->windowState() & Qt::WindowMinimized))
       w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   });
-}
-
-bool TCustomForm::ModalFormShowing() const {
-  if (!Application) return false;
-  for (int i = 0; i < Application->ComponentCount(); ++i) {
-    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
-    if (form && form != this && form->modal_ && form->Showing()) return true;
-  }
-  return false;
 }
 
 void TCustomForm::TextChanged() {

@@ -107,7 +107,6 @@ class TCustomForm : public TScrollingWinControl {
   void PlaceOnFirstShow();
   void KeepAboveMainForm();
   bool OwnedByMainForm() const;
-  bool ModalFormShowing() const;
   void CloseModal();
 
   TModalResult modalResult_ = mrNone;
