@@ -45,17 +45,17 @@ class Ticket_Lock {
   // Several scheduler ticks (4 ms at 250 Hz): a waiter woken on a busy core
   // usually runs within one.
   static constexpr std::chrono::milliseconds Bound{10};
-  // When a waiter joins the marked line. Early enough to leave most of the
-  // bound to a timer that runs the waiter late on a busy core and to the
-  // waiters marked before it; late enough that, beside a caller whose
-  // controller is silent (a hold of a whole time-out per call), the healthy
-  // callers make some hundred calls between its holds before it claims the
-  // lock again. A claim itself costs no more than a release to a waiter
-  // awake.
+  // When a waiter joins the marked line, which sets the order of the claims:
+  // well before its claim, so that waiters that asked earlier are in line
+  // ahead of it by then.
   static constexpr std::chrono::microseconds Mark_After{Bound / 4};
   // When the first marked waiter claims the lock. The rest of the bound
   // leaves the claimant a scheduler tick to run and the holder's current
-  // call to end; before it, the holder keeps the lock.
+  // call to end; before it, the holder keeps the lock, so beside a caller
+  // whose controller is silent (a hold of a whole time-out per call) the
+  // healthy callers make some hundred calls between its holds before it
+  // claims the lock again. A claim itself costs no more than a release to a
+  // waiter awake.
   static constexpr std::chrono::microseconds Claim_After{Bound * 3 / 5};
   // How often the first marked waiter looks at the lock until its claim: a
   // lock its holder leaves free stands idle at most that long.
@@ -283,8 +283,9 @@ class Ticket_Lock {
   }
 
   // In the marked line, in arrival order, until handed the lock; the first
-  // in line takes a free lock, or claims a held one and waits for its
-  // release, awake for a while unless it shares the holder's processor.
+  // in line takes a free lock, or, from Claim_After on, claims a held one and
+  // waits for its release, awake for a while unless it shares the holder's
+  // processor.
   void Wait_Marked(uint64_t ticket, Clock::time_point since) {
     const Clock::time_point due = since + Bound;
     Waiter me;
