@@ -11,7 +11,9 @@
 //    and the holder's release hands it over directly. A claim is made by a
 //    thread that is running, so the hand-over does not leave the lock idle
 //    while a sleeper wakes up; only a waiter that has waited the whole bound
-//    is handed the lock whether it runs or not. A slot's caller thus does not
+//    is handed the lock whether it runs or not. Marked waiters wait on a
+//    short time slice, so that one woken on a busy processor runs at once
+//    instead of after the running thread's slice. A slot's caller thus does not
 //    starve behind a neighbour that releases and asks again at once (a silent
 //    controller's caller, say).
 //  - the lock moves between processors as seldom as the bound allows: each
@@ -50,13 +52,13 @@ class Ticket_Lock {
   // ahead of it by then.
   static constexpr std::chrono::microseconds Mark_After{Bound / 4};
   // When the first marked waiter claims the lock. The rest of the bound
-  // leaves the claimant a scheduler tick to run and the holder's current
-  // call to end; before it, the holder keeps the lock, so beside a caller
-  // whose controller is silent (a hold of a whole time-out per call) the
-  // healthy callers make some hundred calls between its holds before it
-  // claims the lock again. A claim itself costs no more than a release to a
-  // waiter awake.
-  static constexpr std::chrono::microseconds Claim_After{Bound * 3 / 5};
+  // leaves the holder's current call time to end (the claimant itself, on
+  // Marked_Slice, runs at once); before it, the holder keeps the lock, so
+  // beside a caller whose controller is silent (a hold of a whole time-out
+  // per call) the healthy callers make some hundred calls between its holds
+  // before it claims the lock again, and with many callers the lock moves
+  // seldom. A claim itself costs no more than a release to a waiter awake.
+  static constexpr std::chrono::microseconds Claim_After{Bound * 4 / 5};
   // How often the first marked waiter looks at the lock until its claim: a
   // lock its holder leaves free stands idle at most that long.
   static constexpr std::chrono::microseconds Claim_Look{1000};
@@ -72,6 +74,15 @@ class Ticket_Lock {
   // has claimed the lock: a few exchanges. A longer hold (a controller that
   // does not answer) is waited for asleep.
   static constexpr std::chrono::microseconds Claim_Spin_Limit{200};
+  // The time slice a marked waiter asks of the scheduler while it waits
+  // (where the thread's own is longer). Its looks, its claim and its
+  // hand-over wake it on a processor that may be busy: on the default slice
+  // of some milliseconds the woken waiter may wait for the running thread's
+  // slice to end, the lock standing idle all that time; on a short one it
+  // runs at once. Its share of the processor stays the same, and it holds
+  // the lock on its own slice again: a short slice there let a busy loop
+  // take the holder's processor more often.
+  static constexpr std::chrono::microseconds Marked_Slice{100};
   // The longest a waiter sleeps without looking at the lock again.
   static constexpr std::chrono::milliseconds Sleep_Slice{20};
 
@@ -257,9 +268,31 @@ class Ticket_Lock {
     waiters_.fetch_add(1);
     const uint64_t ticket = tickets_.fetch_add(1);
     const Clock::time_point since = Clock::now();
-    if (!Wait_Until_Marked(since)) Wait_Marked(ticket, since);
+    if (!Wait_Until_Marked(since)) {
+      const Short_Slice slice;
+      Wait_Marked(ticket, since);
+    }
     waiters_.fetch_sub(1);
   }
+
+  // The calling thread on Marked_Slice while this lives, where its own slice
+  // is longer.
+  class Short_Slice {
+   public:
+    Short_Slice() {
+      const uint64_t marked = std::chrono::nanoseconds(Marked_Slice).count();
+      const uint64_t own = rtl::ThreadTimeSlice();
+      if (own > marked && rtl::SetThreadTimeSlice(marked)) own_ = own;
+    }
+    ~Short_Slice() {
+      if (own_) rtl::SetThreadTimeSlice(own_);
+    }
+    Short_Slice(const Short_Slice&) = delete;
+    Short_Slice& operator=(const Short_Slice&) = delete;
+
+   private:
+    uint64_t own_ = 0;
+  };
 
   // As a futex lock's waiter until it is marked; true once it has the lock.
   bool Wait_Until_Marked(Clock::time_point since) {

@@ -52,6 +52,43 @@ int ProcessProcessorCount() {
 
 int CurrentProcessor() noexcept { return ::sched_getcpu(); }
 
+namespace {
+// The kernel's struct sched_attr (its first version, which every kernel
+// with the call takes): the C library of Debian 12 declares neither it nor
+// the calls.
+struct SchedAttr {
+  std::uint32_t size;
+  std::uint32_t policy;
+  std::uint64_t flags;
+  std::int32_t nice;
+  std::uint32_t priority;
+  std::uint64_t runtime;  // the time slice, for the fair classes
+  std::uint64_t deadline;
+  std::uint64_t period;
+};
+constexpr std::uint64_t Reset_On_Fork = 0x01;
+
+bool GetSchedAttr(SchedAttr& attr) noexcept {
+  attr = {};
+  return ::syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) == 0 &&
+         (attr.policy == SCHED_OTHER || attr.policy == SCHED_BATCH);
+}
+}  // namespace
+
+std::uint64_t ThreadTimeSlice() noexcept {
+  SchedAttr attr;
+  return GetSchedAttr(attr) ? attr.runtime : 0;
+}
+
+bool SetThreadTimeSlice(std::uint64_t nanoseconds) noexcept {
+  SchedAttr attr;
+  if (!GetSchedAttr(attr)) return false;
+  attr.size = sizeof attr;
+  attr.flags &= Reset_On_Fork;
+  attr.runtime = nanoseconds;
+  return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+}
+
 // The futex works on the atomic's own 32 bits.
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
               std::atomic<std::uint32_t>::is_always_lock_free);

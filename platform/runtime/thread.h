@@ -30,6 +30,19 @@ int ProcessProcessorCount();
 // -1 where the system does not say. Cheap enough to ask on every lock.
 int CurrentProcessor() noexcept;
 
+// The calling thread's time slice under the fair scheduler, in nanoseconds:
+// how long it runs before a thread whose turn is due may take its processor.
+// A thread with a shorter slice than the one running is put on the processor
+// as soon as it wakes, where it would otherwise wait for the running one's
+// slice (some milliseconds) to end; its share of the processor stays the
+// same. 0 where the system keeps no slice per thread (kernels before 6.12, or
+// a thread outside the fair classes).
+std::uint64_t ThreadTimeSlice() noexcept;
+// Sets the calling thread's time slice (the system keeps it within 0.1 to
+// 100 ms), leaving its class and nice value as they are; false where the
+// system refused, or the thread is outside the fair classes.
+bool SetThreadTimeSlice(std::uint64_t nanoseconds) noexcept;
+
 // Said once per turn of a loop that waits for another thread to change a
 // word: the processor then lets its sibling run and leaves the loop without
 // a pipeline flush when the word changes.

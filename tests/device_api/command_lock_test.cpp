@@ -330,6 +330,33 @@ TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
   EXPECT_GT(before_due, 0);
 }
 
+// A marked waiter waits on a short time slice: its claim and its hand-over
+// wake it on a processor that may be busy, where with the default slice (some
+// milliseconds) it ran only once the busy thread's slice had ended, and the
+// lock stood idle all that time. It holds the lock on its own slice again.
+TEST(TicketLock, AMarkedWaiterWaitsOnAShortSliceAndHoldsOnItsOwn) {
+  if (rtl::ThreadTimeSlice() == 0) GTEST_SKIP() << "the system keeps no time slice per thread";
+  jq::Ticket_Lock lock;
+  lock.lock();
+  std::atomic<int> waiter_id{0};
+  uint64_t own = 0, holding = 0;
+  std::thread waiter([&] {
+    own = rtl::ThreadTimeSlice();
+    waiter_id = testposix::CallerThreadId();
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    holding = rtl::ThreadTimeSlice();
+  });
+  ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
+  const long long waiting = testposix::ThreadTimeSlice(waiter_id);
+  lock.unlock();
+  waiter.join();
+  if (waiting >= 0) {
+    EXPECT_EQ(waiting, std::chrono::nanoseconds(jq::Ticket_Lock::Marked_Slice).count())
+        << "own slice " << own;
+  }
+  EXPECT_EQ(holding, own);
+}
+
 // Two sleepers past the bound behind a holder: its release hands the lock to
 // the first, and the first's release to the second, although the first asks
 // again at once and runs while the second sleeps.

@@ -186,6 +186,15 @@ bool WaitInPoll(int threadId, int timeoutMs) {
 bool WaitInFutex(int threadId, int timeoutMs) {
   return WaitInCall(threadId, timeoutMs, [](long number) { return number == SYS_futex; });
 }
+long long ThreadTimeSlice(int threadId) {
+  std::ifstream in("/proc/self/task/" + std::to_string(threadId) + "/sched");
+  for (std::string line; std::getline(in, line);) {
+    const size_t colon = line.find(':');
+    if (line.rfind("se.slice ", 0) == 0 && colon != std::string::npos)
+      return std::stoll(line.substr(colon + 1));
+  }
+  return -1;
+}
 namespace {
 void IgnoreInterrupt(int) {}
 }  // namespace

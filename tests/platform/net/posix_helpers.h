@@ -48,6 +48,9 @@ bool WaitInConnect(int threadId, int timeoutMs);
 bool WaitInPoll(int threadId, int timeoutMs);
 // The same for a sleep on a futex word.
 bool WaitInFutex(int threadId, int timeoutMs);
+// That thread's time slice in nanoseconds, as the scheduler reports it
+// (/proc); -1 where it does not.
+long long ThreadTimeSlice(int threadId);
 // Sends the thread a signal whose handler returns at once and does not ask
 // for interrupted calls to restart, so a blocking call there fails with EINTR.
 void Interrupt(unsigned long pthread);

@@ -115,6 +115,25 @@ TEST(Threads, PriorityStepsBecomeNiceValuesAndARefusalIsHarmless) {
   EXPECT_EQ(higher, accepted ? std::max(base - 10, -20) : base);
 }
 
+// A slice set is the thread's until it is set again; the thread keeps its
+// nice value (the system call that sets the slice sets the nice value too).
+TEST(Threads, TimeSliceIsSetAndGivenBackAndTheNiceValueStays) {
+  if (ThreadTimeSlice() == 0) GTEST_SKIP() << "the system keeps no time slice per thread";
+  // On a thread of its own, as the test changes the thread's nice value.
+  std::thread([] {
+    const uint64_t own = ThreadTimeSlice();
+    const id_t self = static_cast<id_t>(CurrentThreadID());
+    const int nice = std::min(::getpriority(PRIO_PROCESS, self) + 3, 19);
+    ASSERT_EQ(::setpriority(PRIO_PROCESS, self, nice), 0);
+    EXPECT_TRUE(SetThreadTimeSlice(300'000));
+    EXPECT_EQ(ThreadTimeSlice(), 300'000u);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, self), nice);
+    EXPECT_TRUE(SetThreadTimeSlice(own));
+    EXPECT_EQ(ThreadTimeSlice(), own);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, self), nice);
+  }).join();
+}
+
 // The count follows the calling thread's own affinity set, which a thread may
 // narrow for itself alone (as `taskset` does for a whole process).
 TEST(Threads, UsableProcessorCountFollowsTheAffinitySet) {
