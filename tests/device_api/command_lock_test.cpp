@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "include/JQ_API.h"
@@ -355,6 +357,58 @@ TEST(TicketLock, AMarkedWaiterWaitsOnAShortSliceAndHoldsOnItsOwn) {
         << "own slice " << own;
   }
   EXPECT_EQ(holding, own);
+}
+
+// What the application set on its thread is the thread's again from the hold
+// on: a slice of its own exactly (not the system's default), its class, its
+// nice value and its reset-on-fork flag.
+TEST(TicketLock, AMarkedWaiterHoldsWithItsThreadsOwnScheduling) {
+  if (rtl::ThreadTimeSlice() == 0) GTEST_SKIP() << "the system keeps no time slice per thread";
+  struct Case {
+    const char* what;
+    int policy;
+    int nicer;
+    uint64_t slice;
+  };
+  const Case cases[] = {
+      {"a slice of its own", SCHED_OTHER, 0, 5'000'000},
+      {"a higher nice value", SCHED_OTHER, 3, 0},
+      {"the batch class", SCHED_BATCH, 0, 0},
+      {"reset on fork", SCHED_OTHER | SCHED_RESET_ON_FORK, 0, 0},
+  };
+  using Scheduling = std::tuple<int, int, uint64_t>;  // class and flag, nice, slice
+  for (const Case& c : cases) {
+    jq::Ticket_Lock lock;
+    lock.lock();
+    std::atomic<int> waiter_id{0};
+    Scheduling own{}, holding{}, after{};
+    std::thread waiter([&] {
+      const id_t self = static_cast<id_t>(testposix::CallerThreadId());
+      const sched_param param{};
+      EXPECT_EQ(::sched_setscheduler(0, c.policy, &param), 0) << c.what;
+      if (c.nicer) {
+        EXPECT_EQ(::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + c.nicer), 0);
+      }
+      if (c.slice) {
+        EXPECT_TRUE(rtl::SetThreadTimeSlice(c.slice)) << c.what;
+      }
+      const auto now = [&] {
+        return Scheduling{::sched_getscheduler(0), ::getpriority(PRIO_PROCESS, self), rtl::ThreadTimeSlice()};
+      };
+      own = now();
+      waiter_id = static_cast<int>(self);
+      {
+        std::lock_guard<jq::Ticket_Lock> guard(lock);
+        holding = now();
+      }
+      after = now();
+    });
+    ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id)) << c.what;
+    lock.unlock();
+    waiter.join();
+    EXPECT_EQ(holding, own) << c.what;
+    EXPECT_EQ(after, own) << c.what;
+  }
 }
 
 // Two sleepers past the bound behind a holder: its release hands the lock to
