@@ -312,8 +312,13 @@ TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
       waiter_had_it = true;
     });
     ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
+    // The holder looks for the claim between short sleeps: woken, it runs at
+    // once, where a holder that only yields beside a busy loop runs again at
+    // the scheduler's next tick (4 ms apart on some systems), past the bound,
+    // and the release it makes is that to a waiter due in every round.
     const auto give_up = Clock::now() + std::chrono::seconds(10);
-    while (!lock.Is_Claimed() && Clock::now() < give_up) std::this_thread::yield();
+    while (!lock.Is_Claimed() && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
     ASSERT_TRUE(lock.Is_Claimed());
     // The waiter stamped its asking before it asked, so this holds whatever
     // the scheduler did.
