@@ -279,11 +279,7 @@ class Ticket_Lock {
   // is longer.
   class Short_Slice {
    public:
-    Short_Slice() {
-      const uint64_t marked = std::chrono::nanoseconds(Marked_Slice).count();
-      const uint64_t own = rtl::ThreadTimeSlice();
-      if (own > marked && rtl::SetThreadTimeSlice(marked)) own_ = own;
-    }
+    Short_Slice() : own_(rtl::ShortenThreadTimeSlice(std::chrono::nanoseconds(Marked_Slice).count())) {}
     ~Short_Slice() {
       if (own_) rtl::SetThreadTimeSlice(own_);
     }
@@ -291,7 +287,7 @@ class Ticket_Lock {
     Short_Slice& operator=(const Short_Slice&) = delete;
 
    private:
-    uint64_t own_ = 0;
+    const uint64_t own_;
   };
 
   // As a futex lock's waiter until it is marked; true once it has the lock.

@@ -80,13 +80,24 @@ std::uint64_t ThreadTimeSlice() noexcept {
   return GetSchedAttr(attr) ? attr.runtime : 0;
 }
 
-bool SetThreadTimeSlice(std::uint64_t nanoseconds) noexcept {
-  SchedAttr attr;
-  if (!GetSchedAttr(attr)) return false;
+namespace {
+bool SetSlice(SchedAttr attr, std::uint64_t nanoseconds) noexcept {
   attr.size = sizeof attr;
   attr.flags &= Reset_On_Fork;
   attr.runtime = nanoseconds;
   return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+}
+}  // namespace
+
+bool SetThreadTimeSlice(std::uint64_t nanoseconds) noexcept {
+  SchedAttr attr;
+  return GetSchedAttr(attr) && SetSlice(attr, nanoseconds);
+}
+
+std::uint64_t ShortenThreadTimeSlice(std::uint64_t nanoseconds) noexcept {
+  SchedAttr attr;
+  if (!GetSchedAttr(attr) || attr.runtime <= nanoseconds) return 0;
+  return SetSlice(attr, nanoseconds) ? attr.runtime : 0;
 }
 
 // The futex works on the atomic's own 32 bits.

@@ -42,6 +42,10 @@ std::uint64_t ThreadTimeSlice() noexcept;
 // 100 ms), leaving its class and nice value as they are; false where the
 // system refused, or the thread is outside the fair classes.
 bool SetThreadTimeSlice(std::uint64_t nanoseconds) noexcept;
+// Sets the calling thread's time slice to `nanoseconds` where its own is
+// longer, as SetThreadTimeSlice does; answers the slice it had, or 0 where it
+// left the slice as it was.
+std::uint64_t ShortenThreadTimeSlice(std::uint64_t nanoseconds) noexcept;
 
 // Said once per turn of a loop that waits for another thread to change a
 // word: the processor then lets its sibling run and leaves the loop without

@@ -131,6 +131,12 @@ TEST(Threads, TimeSliceIsSetAndGivenBackAndTheNiceValueStays) {
     EXPECT_TRUE(SetThreadTimeSlice(own));
     EXPECT_EQ(ThreadTimeSlice(), own);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, self), nice);
+    // Shortening leaves a slice already as short, and answers the one it replaced.
+    EXPECT_EQ(ShortenThreadTimeSlice(own + 1'000'000), 0u);
+    EXPECT_EQ(ThreadTimeSlice(), own);
+    EXPECT_EQ(ShortenThreadTimeSlice(200'000), own);
+    EXPECT_EQ(ThreadTimeSlice(), 200'000u);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, self), nice);
   }).join();
 }
 
