@@ -73,14 +73,7 @@ bool GetSchedAttr(SchedAttr& attr) noexcept {
   return ::syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) == 0 &&
          (attr.policy == SCHED_OTHER || attr.policy == SCHED_BATCH);
 }
-}  // namespace
 
-std::uint64_t ThreadTimeSlice() noexcept {
-  SchedAttr attr;
-  return GetSchedAttr(attr) ? attr.runtime : 0;
-}
-
-namespace {
 bool SetSlice(SchedAttr attr, std::uint64_t nanoseconds) noexcept {
   attr.size = sizeof attr;
   attr.flags &= Reset_On_Fork;
@@ -88,6 +81,11 @@ bool SetSlice(SchedAttr attr, std::uint64_t nanoseconds) noexcept {
   return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
 }
 }  // namespace
+
+std::uint64_t ThreadTimeSlice() noexcept {
+  SchedAttr attr;
+  return GetSchedAttr(attr) ? attr.runtime : 0;
+}
 
 bool SetThreadTimeSlice(std::uint64_t nanoseconds) noexcept {
   SchedAttr attr;
