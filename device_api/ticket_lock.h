@@ -52,13 +52,14 @@ class Ticket_Lock {
   // ahead of it by then.
   static constexpr std::chrono::microseconds Mark_After{Bound / 4};
   // When the first marked waiter claims the lock. The rest of the bound
-  // leaves the holder's current call time to end (the claimant itself, on
-  // Marked_Slice, runs at once); before it, the holder keeps the lock, so
-  // beside a caller whose controller is silent (a hold of a whole time-out
-  // per call) the healthy callers make some hundred calls between its holds
-  // before it claims the lock again, and with many callers the lock moves
-  // seldom. A claim itself costs no more than a release to a waiter awake.
-  static constexpr std::chrono::microseconds Claim_After{Bound * 4 / 5};
+  // leaves the holder's current call time to end: the claimant itself, on
+  // Marked_Slice, runs at once, so the rest need not cover a scheduler tick.
+  // Before it the holder keeps the lock, so beside a caller whose controller
+  // is silent (a hold of a whole time-out per call) the healthy callers make
+  // some hundred calls between its holds before it claims the lock again,
+  // and with many callers the lock moves seldom. A claim itself costs no
+  // more than a release to a waiter awake.
+  static constexpr std::chrono::microseconds Claim_After{Bound * 9 / 10};
   // How often the first marked waiter looks at the lock until its claim: a
   // lock its holder leaves free stands idle at most that long.
   static constexpr std::chrono::microseconds Claim_Look{1000};
