@@ -4,31 +4,36 @@
 //    on a machine whose cores are busy that thread waits up to a scheduler
 //    tick (some milliseconds) before it runs, and the lock is held by nobody
 //    all that time, once per call;
-//  - no waiter starves: a waiter that has waited a while (Mark_After, well
-//    within the bound, Bound, of several scheduler ticks) joins a marked line
-//    in the order it asked. The first in that line, once it has waited
-//    Claim_After and runs, claims the lock: new callers no longer take it,
-//    and the holder's release hands it over directly. A claim is made by a
-//    thread that is running, so the hand-over does not leave the lock idle
-//    while a sleeper wakes up; only a waiter that has waited the whole bound
-//    is handed the lock whether it runs or not. Marked waiters wait on a
-//    short time slice, so that one woken on a busy processor runs at once
-//    instead of after the running thread's slice. A slot's caller thus does not
-//    starve behind a neighbour that releases and asks again at once (a silent
-//    controller's caller, say).
+//  - no waiter starves: a waiter that has waited a while (one sleep, or
+//    Mark_After at most, well within the bound, Bound, of several scheduler
+//    ticks) joins a marked line in the order it asked. The first in that
+//    line, once it has waited Claim_After and runs, claims the lock: new
+//    callers no longer take it, and the holder's release hands it over
+//    directly. A claim is made by a thread that is running, so the hand-over
+//    does not leave the lock idle while a sleeper wakes up; only a waiter
+//    that has waited the whole bound is handed the lock whether it runs or
+//    not. Marked waiters wait on a short time slice, so that one woken on a
+//    busy processor runs at once instead of after the running thread's
+//    slice. A slot's caller thus does not starve behind a neighbour that
+//    releases and asks again at once (a silent controller's caller, say).
 //  - the lock moves between processors as seldom as the bound allows: each
 //    move costs the new holder's processor a wake-up (of the caller and of
 //    its controller's peer), which on a busy processor may wait a scheduler
 //    slice. Until a claim, the caller that runs keeps the lock across its
 //    calls, so with many callers the lock moves about once per caller and
 //    bound, not once per call.
-// Until it is marked a waiter waits as on a plain futex lock: it sleeps on
-// the lock word, and a release that finds sleepers wakes one of them to try
-// again. Before its first sleep a waiter waits awake a short while, one at a
-// time (a loopback exchange takes some tens of microseconds), where the
-// process has processors to spare. No sleep lasts longer than Sleep_Slice: a
-// wake-up lost (by the system, or by a fault here) delays a waiter by a
-// slice instead of hanging it.
+// Until it is marked a waiter waits as on a plain futex lock, for one sleep:
+// it sleeps on the lock word, and a release that finds sleepers wakes one of
+// them to try again. One that finds the lock taken again by then (its holder
+// runs, and asked again) joins the marked line at once instead of sleeping
+// again: woken at every release to find the lock taken each time, waiters
+// cost a wake-up per call, and one that ran before the holder took the lock
+// from it, which moved the lock between processors for nothing. Before its
+// sleep a waiter waits awake a short while, one at a time (a loopback
+// exchange takes some tens of microseconds), where the process has
+// processors to spare and the holder runs on another. No sleep lasts longer
+// than Sleep_Slice: a wake-up lost (by the system, or by a fault here)
+// delays a waiter by a slice instead of hanging it.
 #pragma once
 
 #include <array>
@@ -47,9 +52,9 @@ class Ticket_Lock {
   // Several scheduler ticks (4 ms at 250 Hz): a waiter woken on a busy core
   // usually runs within one.
   static constexpr std::chrono::milliseconds Bound{10};
-  // When a waiter joins the marked line, which sets the order of the claims:
-  // well before its claim, so that waiters that asked earlier are in line
-  // ahead of it by then.
+  // When a waiter joins the marked line at the latest (a waiter woken before
+  // joins then), which sets the order of the claims: well before its claim,
+  // so that waiters that asked earlier are in line ahead of it by then.
   static constexpr std::chrono::microseconds Mark_After{Bound / 4};
   // When the first marked waiter claims the lock. The rest of the bound
   // leaves the holder's current call time to end: the claimant itself, on
@@ -234,11 +239,13 @@ class Ticket_Lock {
   }
 
   // Waits awake until the lock looks free; false after Spin_Limit, and at
-  // once where another waiter is awake or the holder and the waiters
-  // outnumber the processors the process may use: there a waiter awake takes
-  // the processor that the holder and its controller's peer need.
+  // once where another waiter is awake, where the holder and the waiters
+  // outnumber the processors the process may use, or where the holder last
+  // ran on this processor: there a waiter awake takes the processor that the
+  // holder and its controller's peer need.
   bool Spin() {
     if (waiters_.load(std::memory_order_relaxed) + 1 > Processors()) return false;
+    if (holder_processor_.load(std::memory_order_relaxed) == rtl::CurrentProcessor()) return false;
     if (spinners_.fetch_add(1) >= Max_Spinners) {
       spinners_.fetch_sub(1);
       return false;
@@ -291,12 +298,14 @@ class Ticket_Lock {
     const uint64_t own_;
   };
 
-  // As a futex lock's waiter until it is marked; true once it has the lock.
+  // As a futex lock's waiter for one sleep, or until Mark_After; true once
+  // it has the lock.
   bool Wait_Until_Marked(Clock::time_point since) {
     if (Spin()) {
       uint32_t free = Free;
       if (state_.compare_exchange_strong(free, Held)) return true;
     }
+    bool slept = false;
     for (;;) {
       uint32_t s = state_.load();
       // Taken with Sleepers, since other waiters may sleep: its release wakes one.
@@ -304,11 +313,13 @@ class Ticket_Lock {
         if (state_.compare_exchange_strong(s, Held | Sleepers)) return true;
         continue;
       }
+      if (slept) return false;
       if (!(s & Sleepers) && !state_.compare_exchange_strong(s, s | Sleepers)) continue;
       const Clock::duration left = since + Mark_After - Clock::now();
       if (left <= Clock::duration::zero()) return false;
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
       rtl::SleepOnWord(state_, s | Sleepers, std::min<Clock::duration>(left, Sleep_Slice));
+      slept = true;
     }
   }
 

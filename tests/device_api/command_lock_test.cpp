@@ -248,6 +248,72 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   waiter.join();
 }
 
+// A waiter woken by a release that finds the lock taken again (its holder
+// runs, and asked again at once) joins the marked line instead of sleeping on
+// the lock word again, so the holder's next release wakes nobody. Woken at
+// every release, the waiter cost a wake-up per call until it was marked, and
+// whenever it ran before the holder it took the lock from it. The waiter
+// shares the holder's processor at the lowest priority, so the holder, which
+// runs, takes the lock back before the waiter does.
+TEST(TicketLock, AWaiterThatFindsTheLockTakenAfterAWakeJoinsTheMarkedLine) {
+  // A round tells where the waiter slept on the lock word, lost the lock to
+  // the holder and slept again, and no claim came meanwhile (a loaded machine
+  // may run the waiter late): rounds go on until ten do.
+  constexpr int Rounds = 10, Max_Rounds = 100;
+  int told = 0;
+  for (int round = 0; round < Max_Rounds && told < Rounds; ++round) {
+    jq::Ticket_Lock lock;
+    std::atomic<bool> holding{false}, waiter_held{false};
+    std::atomic<int> waiter_id{0};
+    bool asleep = false, on_the_word = false, asleep_again = false;
+    uint64_t marked = 0;
+    jq::Ticket_Lock::Counters before, after;
+    std::thread holder([&] {
+      Pin_To_One_Processor();
+      lock.lock();
+      holding = true;
+      while (waiter_id.load() == 0) std::this_thread::yield();
+      asleep = testposix::WaitInFutex(waiter_id.load(), 10000);
+      on_the_word = asleep && lock.Marked_Waiters() == 0;
+      const uint64_t sleeps = lock.Count().sleeps;
+      lock.unlock();
+      lock.lock();  // where the waiter took this release, after its turn
+      const bool lost = !waiter_held.load();
+      // Woken, the waiter stays in its system call until it runs: it has slept
+      // again once its count of sleeps has moved, and it is in the call again.
+      const auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (lost && lock.Count().sleeps == sleeps && Clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      asleep_again = lost && lock.Count().sleeps > sleeps && testposix::WaitInFutex(waiter_id.load(), 10000);
+      marked = lock.Marked_Waiters();
+      before = lock.Count();
+      if (asleep_again) {
+        lock.unlock();
+        lock.lock();
+      }
+      after = lock.Count();
+      lock.unlock();
+    });
+    std::thread waiter([&] {
+      Pin_To_One_Processor();
+      EXPECT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(testposix::CallerThreadId()), 19), 0);
+      while (!holding.load()) std::this_thread::yield();
+      waiter_id = testposix::CallerThreadId();
+      std::lock_guard<jq::Ticket_Lock> guard(lock);
+      waiter_held = true;
+    });
+    holder.join();
+    waiter.join();
+    ASSERT_TRUE(asleep) << "the waiter never slept";
+    if (!on_the_word || !asleep_again || after.handovers != before.handovers) continue;
+    ++told;
+    EXPECT_EQ(marked, 1u) << "round " << round << ": the waiter went back to sleep on the lock word";
+    EXPECT_EQ(after.wakes - before.wakes, 0u)
+        << "round " << round << ": the next release woke the waiter again";
+  }
+  EXPECT_GT(told, 0) << "no round had the waiter lose the lock to its holder";
+}
+
 // Waits until the one waiter of `lock` is marked and asleep: marked, a waiter
 // sleeps only on its place in the line, once it has claimed the lock.
 void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic<int>& waiter_id) {
