@@ -581,27 +581,34 @@ TEST_F(CommandLock, HealthySlotWaitsOneExchangePerSilentCaller) {
   // The silent callers queue up: each has sent a request.
   for (int slot = 1; slot <= Silent; ++slot) ASSERT_TRUE(sims[slot]->WaitForRequests(1));
 
-  int64_t worst_ms = 0;
-  int failures = 0;
   for (int call = 0; call < 3; ++call) {
     const uint64_t start_us = jqsim::MonotonicUs();
     const auto start = Clock::now();
-    failures += JQ_M_Check(0) != 0;
-    worst_ms = std::max<int64_t>(
-        worst_ms, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-    const uint64_t asked_us = sims[0]->Log().back().received_us;
+    const int32_t result = JQ_M_Check(0);
+    const int64_t waited_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const jqsim::LoggedRequest asked = sims[0]->Log().back();
+    // Where the call failed, the simulator tells a reply lost from one the
+    // reader took only after the time-out (a reader that did not run).
+    const std::string reply =
+        asked.replied_us
+            ? std::to_string((asked.replied_us - asked.received_us) / 1000) + " ms after its request"
+            : std::string("never");
+    EXPECT_EQ(result, 0) << "call " << call << " failed after " << waited_ms
+                         << " ms; the reader took its reply " << reply;
+    EXPECT_LE(waited_ms, 4 * Silent * USB_Timeout_ms)
+        << "call " << call << ": the healthy slot waited far beyond its turn";
     for (int slot = 1; slot <= Silent; ++slot) {
       int went_first = 0;
       for (const jqsim::LoggedRequest& r : sims[slot]->Log())
-        went_first += r.received_us >= start_us && r.received_us < asked_us;
+        went_first += r.received_us >= start_us && r.received_us < asked.received_us;
       EXPECT_LE(went_first, 1) << "call " << call << ": silent slot " << slot << " went " << went_first
-                               << " times before the healthy slot's request";
+                               << " times before the healthy slot's request (" << waited_ms
+                               << " ms after it asked)";
     }
   }
   stop = true;
   for (auto& t : silent) t.join();
-  EXPECT_EQ(failures, 0);
-  EXPECT_LE(worst_ms, 4 * Silent * USB_Timeout_ms) << "the healthy slot waited far beyond its turn";
 }
 
 }  // namespace
