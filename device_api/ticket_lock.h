@@ -323,6 +323,17 @@ class Ticket_Lock {
     }
   }
 
+  // Claims the next release for `me` where it is still first in line and not
+  // yet handed the lock, and the lock word still reads `s`. Under line_mutex_,
+  // as hand-overs are: a claim made just after its own hand-over (the word
+  // of a lock handed over still reads held) stood through the claimant's
+  // hold, and its release then handed the lock to the next in line, whether
+  // that one ran or not.
+  bool Claim(const Waiter& me, uint32_t s) {
+    std::lock_guard<std::mutex> line(line_mutex_);
+    return head_.load() == &me && !me.granted.load() && state_.compare_exchange_strong(s, s | Claimed);
+  }
+
   // In the marked line, in arrival order, until handed the lock; the first
   // in line takes a free lock, or, from Claim_After on, claims a held one and
   // waits for its release, awake for a while unless it shares the holder's
@@ -382,7 +393,7 @@ class Ticket_Lock {
                              std::min<Clock::duration>(since + Claim_After - now, Claim_Look));
             continue;
           }
-          if (!state_.compare_exchange_strong(s, s | Claimed)) continue;
+          if (!Claim(me, s)) continue;
           awake_until = Clock::now() + Claim_Spin_Limit;
         }
         if (Processors() > 1 &&
