@@ -65,8 +65,10 @@ class Ticket_Lock {
   // and with many callers the lock moves seldom. A claim itself costs no
   // more than a release to a waiter awake.
   static constexpr std::chrono::microseconds Claim_After{Bound * 9 / 10};
-  // How often the first marked waiter looks at the lock until its claim: a
-  // lock its holder leaves free stands idle at most that long.
+  // How often the first marked waiter looks at the lock until its claim. The
+  // first release in a look that leaves the lock free wakes it; a lock left
+  // free after that (its holder took it back first) stands idle at most
+  // until the next look.
   static constexpr std::chrono::microseconds Claim_Look{1000};
   // How long a waiter stays awake before it sleeps: about a loopback
   // exchange with a peer on the same machine, so a waiter awake at a release
@@ -131,6 +133,12 @@ class Ticket_Lock {
       }
       if (state_.compare_exchange_weak(s, Free)) break;
     }
+    // The first marked waiter goes before the others; those asleep on the
+    // word join the line at their time-out.
+    if (s & Head_Asleep) {
+      Wake(places_[head_place_.load() % Place_Count]);
+      return;
+    }
     // The word says Sleepers also when its sleepers have all gone on to the
     // marked line: only a wake that found a sleeper counts.
     if ((s & Sleepers) && rtl::WakeWordSleeper(state_))
@@ -159,8 +167,10 @@ class Ticket_Lock {
   // The lock word's bits. Free is 0, so a free lock is taken by one
   // compare-and-swap; Sleepers says a waiter may sleep on the word, so the
   // release wakes one; Claimed says the first marked waiter is up and waits
-  // to be handed the lock, so nobody takes it at its release.
-  enum : uint32_t { Free = 0, Held = 1, Sleepers = 2, Claimed = 4 };
+  // to be handed the lock, so nobody takes it at its release; Head_Asleep
+  // says the first marked waiter sleeps towards a look, so a release that
+  // leaves the lock free wakes it (at its place, head_place_).
+  enum : uint32_t { Free = 0, Held = 1, Sleepers = 2, Claimed = 4, Head_Asleep = 8 };
 
   // A marked waiter, on its own stack, in the marked line; linked and
   // unlinked under line_mutex_. Once a releaser has unlinked it, nobody but
@@ -208,7 +218,7 @@ class Ticket_Lock {
     }
     if (!(state_.load() & Claimed) && Clock::now() < w->due) return false;
     Unlink(w);
-    state_.fetch_and(~Claimed);
+    state_.fetch_and(~(Claimed | Head_Asleep));
     Place& place = Place_Of(*w);
     Waiter* next = head_.load();
     Place* next_place = next ? &Place_Of(*next) : nullptr;
@@ -360,7 +370,8 @@ class Ticket_Lock {
       marked_.fetch_add(1);
       First_Due_Changed();
     }
-    Clock::time_point awake_until{};
+    Clock::time_point awake_until{}, look_at{};
+    std::thread::id woken_by{};  // the holder whose release is to wake the first in line
     for (;;) {
       // Read before the looks below: a wake after them ends the sleep.
       const uint32_t word = place.word.load();
@@ -386,11 +397,23 @@ class Ticket_Lock {
         if (!(s & Claimed)) {
           const Clock::time_point now = Clock::now();
           if (now < since + Claim_After) {
-            // No release wakes this sleep: a wake per release would move the
-            // lock at every call. A lock left free waits for a look.
+            // The next release that leaves the lock free wakes this sleep,
+            // once per look and holder: where the holder asks again at once,
+            // a wake at every release cost a wake-up per call, each to find
+            // the lock taken again; where it does not, a lock left free waited
+            // for a look.
+            const std::thread::id holder = owner_.load(std::memory_order_relaxed);
+            if (now >= look_at || holder != woken_by) {
+              woken_by = holder;
+              look_at = std::min<Clock::time_point>(since + Claim_After, now + Claim_Look);
+              head_place_.store(static_cast<uint32_t>(&place - places_.data()));
+              if (!(s & Head_Asleep) && !state_.compare_exchange_strong(s, s | Head_Asleep)) {
+                look_at = {};
+                continue;
+              }
+            }
             counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-            rtl::SleepOnWord(place.word, word,
-                             std::min<Clock::duration>(since + Claim_After - now, Claim_Look));
+            rtl::SleepOnWord(place.word, word, look_at - now);
             continue;
           }
           if (!Claim(me, s)) continue;
@@ -423,6 +446,7 @@ class Ticket_Lock {
   std::atomic<Clock::rep> first_due_{0};
   std::atomic<int> spinners_{0};
   std::array<Place, Place_Count> places_;
+  std::atomic<uint32_t> head_place_{0};  // where the first marked waiter sleeps
   Atomic_Counters counters_;
 };
 

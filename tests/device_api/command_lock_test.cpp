@@ -250,11 +250,12 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
 
 // A waiter woken by a release that finds the lock taken again (its holder
 // runs, and asked again at once) joins the marked line instead of sleeping on
-// the lock word again, so the holder's next release wakes nobody. Woken at
-// every release, the waiter cost a wake-up per call until it was marked, and
-// whenever it ran before the holder it took the lock from it. The waiter
-// shares the holder's processor at the lowest priority, so the holder, which
-// runs, takes the lock back before the waiter does.
+// the lock word again; the holder's next release wakes it at most once more,
+// as the first in line. Woken at every release, the waiter cost a wake-up per
+// call until it was marked, and whenever it ran before the holder it took the
+// lock from it. The waiter shares the holder's processor at the lowest
+// priority, so the holder, which runs, takes the lock back before the waiter
+// does.
 TEST(TicketLock, AWaiterThatFindsTheLockTakenAfterAWakeJoinsTheMarkedLine) {
   // A round tells where the waiter slept on the lock word, lost the lock to
   // the holder and slept again, and no claim came meanwhile (a loaded machine
@@ -308,8 +309,8 @@ TEST(TicketLock, AWaiterThatFindsTheLockTakenAfterAWakeJoinsTheMarkedLine) {
     if (!on_the_word || !asleep_again || after.handovers != before.handovers) continue;
     ++told;
     EXPECT_EQ(marked, 1u) << "round " << round << ": the waiter went back to sleep on the lock word";
-    EXPECT_EQ(after.wakes - before.wakes, 0u)
-        << "round " << round << ": the next release woke the waiter again";
+    EXPECT_LE(after.wakes - before.wakes, 1u)
+        << "round " << round << ": the next release woke the waiter more than once";
   }
   EXPECT_GT(told, 0) << "no round had the waiter lose the lock to its holder";
 }
@@ -323,11 +324,11 @@ void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic
   ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
 }
 
-// A waiter in the marked line but not yet due sleeps, but looks at the lock
-// now and then: a lock its holder leaves free is taken at the next look,
-// before the waiter would claim it. Left asleep to its claim (or to its
-// bound), it took the lock only then, every round, and the lock stood free
-// for several looks meanwhile.
+// A waiter in the marked line but not yet due sleeps, but the release that
+// leaves the lock free wakes it, and it takes the lock before it would claim
+// it. Left asleep to its claim (or to its bound), it took the lock only then,
+// every round, and the lock stood free for several looks meanwhile; woken
+// only by its own looks, the lock stood free until the next one.
 TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
   // A loaded machine may run the waiter late in many rounds: the rounds go on
   // until one is early enough, ten at least.
@@ -346,8 +347,14 @@ TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
       lock.unlock();
     });
     ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
+    const jq::Ticket_Lock::Counters before = lock.Count();
     lock.unlock();
+    const jq::Ticket_Lock::Counters after = lock.Count();
     waiter.join();
+    // A waiter late enough to have claimed the lock is handed it instead.
+    if (after.handovers == before.handovers) {
+      EXPECT_EQ(after.wakes - before.wakes, 1u) << "round " << round << ": the release woke nobody";
+    }
     // The waiter stamped its asking before it asked: a take at its claim or
     // later is never before this.
     if (got < asked + jq::Ticket_Lock::Claim_After) ++before_claim;
