@@ -315,6 +315,46 @@ TEST(TicketLock, AWaiterThatFindsTheLockTakenAfterAWakeJoinsTheMarkedLine) {
   EXPECT_GT(told, 0) << "no round had the waiter lose the lock to its holder";
 }
 
+// A signal ends a waiter's sleep without a release (its handler returns, and
+// the sleep is not restarted): the waiter must take that for no turn at all,
+// neither entering while the holder holds nor leaving the line, and still get
+// the lock at the release. Interrupted every time it sleeps, on the lock word
+// and in the marked line, before its claim and after it.
+TEST(TicketLock, AWaiterInterruptedInItsSleepsWaitsOnAndGetsItsTurn) {
+  jq::Ticket_Lock lock;
+  std::atomic<int> waiter_id{0};
+  std::atomic<bool> waiter_held{false};
+  lock.lock();
+  std::thread waiter([&] {
+    waiter_id = testposix::CallerThreadId();
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    waiter_held = true;
+  });
+  while (waiter_id.load() == 0) std::this_thread::yield();
+  int interrupted = 0;
+  bool claimed = false;
+  // Past the bound, and a few sleeps of the claimant beyond it.
+  bool entered = false, left_the_line = false;
+  for (; interrupted < 50 && !(claimed && interrupted >= 20) && !entered && !left_the_line; ++interrupted) {
+    if (!testposix::WaitInFutex(waiter_id.load(), 10000)) break;
+    testposix::Interrupt(waiter.native_handle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    claimed = lock.Is_Claimed();
+    entered = waiter_held.load();
+    left_the_line = lock.Queue_Length() != 1;
+  }
+  EXPECT_FALSE(entered) << "the waiter entered while the holder held, after " << interrupted << " interrupts";
+  EXPECT_FALSE(left_the_line) << "the waiter left the line after " << interrupted << " interrupts";
+  EXPECT_TRUE(claimed) << "the waiter never claimed the lock, after " << interrupted << " interrupts";
+  EXPECT_EQ(lock.Marked_Waiters(), 1u);
+  lock.unlock();
+  waiter.join();
+  EXPECT_TRUE(waiter_held.load());
+  EXPECT_EQ(lock.Queue_Length(), 0u);
+  EXPECT_EQ(lock.Marked_Waiters(), 0u);
+  EXPECT_FALSE(lock.Is_Claimed());
+}
+
 // Waits until the one waiter of `lock` is marked and asleep: marked, a waiter
 // sleeps only on its place in the line, once it has claimed the lock.
 void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic<int>& waiter_id) {
