@@ -474,6 +474,7 @@ class Termios_Serial_Api final : public Serial_Api {
           continue;
         }
       }
+      bool read_nothing = false;
       if (r) {
         const ssize_t n = ::read(p->fd, r->Read_Data + r->Transferred, r->Requested - r->Transferred);
         if (n < 0 && errno != EAGAIN) {
@@ -481,6 +482,7 @@ class Termios_Serial_Api final : public Serial_Api {
           p->pending_read = nullptr;
           continue;
         }
+        read_nothing = n <= 0;
         if (n > 0) {
           r->Transferred += static_cast<uint32_t>(n);
           p->rx_level = Input_Count(p->fd);
@@ -500,6 +502,14 @@ class Termios_Serial_Api final : public Serial_Api {
       if (left <= 0 && !(due >= 0 && due <= Now_ms())) return Wait_Timeout;
       pollfd pfd{p->fd, static_cast<short>((w ? POLLOUT : 0) | (r ? POLLIN : 0)), 0};
       ::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(left, 0)));
+      // A hung-up device polls ready at once and forever, and its reads return
+      // nothing, also where its queue still counts bytes that came before the
+      // hang-up: end the read with that error instead of spinning until the
+      // time-out.
+      if (r && read_nothing && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        r->Status = Hang_Up_Error(p->fd);
+        p->pending_read = nullptr;
+      }
     }
   }
 

@@ -398,7 +398,12 @@ void TSyncSerial::CompleteTransfer(bool done, ser::Overlapped& ov, uint32_t& tra
     Api_.PurgeComm(Handle_, abort_flag);
     SetSerialError(ErrTimeout);
   }
-  Api_.GetOverlappedResult(Handle_, ov, transferred, false);
+  // A transfer the driver ended with an error (the device hung up, say) leaves
+  // that error, where the wait did not leave its own.
+  if (!Api_.GetOverlappedResult(Handle_, ov, transferred, false)) {
+    const uint32_t err = ser::GetLastError();
+    if (err != ser::Error_IO_Incomplete && LastErrorCode_ == 0) SetSerialError(static_cast<int32_t>(err));
+  }
 }
 
 // Line errors of this transfer, and those seen earlier while only counting the queues.

@@ -236,4 +236,27 @@ TEST_F(PtyTest, HangUpEndsTheWaitWithTheDeviceError) {
   }
 }
 
+// The peer sends part of a frame and hangs up before it is read: the driver
+// still counts those bytes, but its reads return nothing. A read of the bytes
+// counted before the hang-up showed ends at once with the device's error; it
+// spun on the dead line until the port's dead-lock time-out (30 s) and then
+// reported a time-out, or nothing at all.
+TEST_F(PtyTest, HangUpWithBytesUnreadEndsTheReadWithTheDeviceError) {
+  MasterWrite("\xAA\x55\x01\x02\x03\x04\x05");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (port.InputQueueCount() < 7 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(port.InputQueueCount(), 7);
+  ::close(keep_slave);
+  ::close(master);
+  keep_slave = master = -1;
+  char buf[7];
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.ReceiveBytes(buf, 7), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(port.LastErrorCode(), 0) << "the hang-up went unreported";
+  EXPECT_NE(port.LastErrorCode(), jq::ErrTimeout) << "a hang-up is not a time-out";
+  EXPECT_LT(took, std::chrono::milliseconds(10000)) << "waited on a dead line";
+}
+
 }  // namespace
