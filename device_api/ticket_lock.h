@@ -344,6 +344,18 @@ class Ticket_Lock {
     return head_.load() == &me && !me.granted.load() && state_.compare_exchange_strong(s, s | Claimed);
   }
 
+  // Asks the next release that leaves the lock free to wake `place`, where
+  // `me` is still first in line and not yet handed the lock, and the lock
+  // word still reads `s`. Under line_mutex_, as hand-overs are: a bit set
+  // just after its own hand-over stood on the lock its setter then held, and
+  // that one's release woke nobody, not even a sleeper on the word.
+  bool Ask_Wake(const Waiter& me, Place& place, uint32_t s) {
+    std::lock_guard<std::mutex> line(line_mutex_);
+    if (head_.load() != &me || me.granted.load()) return false;
+    head_place_.store(static_cast<uint32_t>(&place - places_.data()));
+    return state_.compare_exchange_strong(s, s | Head_Asleep);
+  }
+
   // In the marked line, in arrival order, until handed the lock; the first
   // in line takes a free lock, or, from Claim_After on, claims a held one and
   // waits for its release, awake for a while unless it shares the holder's
@@ -406,8 +418,7 @@ class Ticket_Lock {
             if (now >= look_at || holder != woken_by) {
               woken_by = holder;
               look_at = std::min<Clock::time_point>(since + Claim_After, now + Claim_Look);
-              head_place_.store(static_cast<uint32_t>(&place - places_.data()));
-              if (!(s & Head_Asleep) && !state_.compare_exchange_strong(s, s | Head_Asleep)) {
+              if (!Ask_Wake(me, place, s)) {
                 look_at = {};
                 continue;
               }
