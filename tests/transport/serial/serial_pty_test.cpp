@@ -259,4 +259,25 @@ TEST_F(PtyTest, HangUpWithBytesUnreadEndsTheReadWithTheDeviceError) {
   EXPECT_LT(took, std::chrono::milliseconds(10000)) << "waited on a dead line";
 }
 
+// The peer takes the first bytes of a block far larger than the driver holds
+// and hangs up: the write left pending ends at once with the device's error,
+// not as a short count that reports nothing, nor as a time-out.
+TEST_F(PtyTest, HangUpDuringAPendingWriteEndsItWithTheDeviceError) {
+  std::thread peer([this] {
+    MasterRead(1);
+    ::close(keep_slave);
+    ::close(master);
+  });
+  const std::string block(1 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t written = port.SendBytes(block.data(), static_cast<int32_t>(block.size()));
+  const auto took = std::chrono::steady_clock::now() - start;
+  peer.join();
+  keep_slave = master = -1;
+  EXPECT_LT(written, static_cast<int32_t>(block.size()));
+  EXPECT_NE(port.LastErrorCode(), 0) << "a write cut short by a hang-up reported nothing";
+  EXPECT_NE(port.LastErrorCode(), jq::ErrTimeout) << "a hang-up is not a time-out";
+  EXPECT_LT(took, std::chrono::milliseconds(10000)) << "waited on a dead line";
+}
+
 }  // namespace
