@@ -333,27 +333,19 @@ class Ticket_Lock {
     }
   }
 
-  // Claims the next release for `me` where it is still first in line and not
-  // yet handed the lock, and the lock word still reads `s`. Under line_mutex_,
-  // as hand-overs are: a claim made just after its own hand-over (the word
-  // of a lock handed over still reads held) stood through the claimant's
-  // hold, and its release then handed the lock to the next in line, whether
-  // that one ran or not.
-  bool Claim(const Waiter& me, uint32_t s) {
-    std::lock_guard<std::mutex> line(line_mutex_);
-    return head_.load() == &me && !me.granted.load() && state_.compare_exchange_strong(s, s | Claimed);
-  }
-
-  // Asks the next release that leaves the lock free to wake `place`, where
-  // `me` is still first in line and not yet handed the lock, and the lock
-  // word still reads `s`. Under line_mutex_, as hand-overs are: a bit set
-  // just after its own hand-over stood on the lock its setter then held, and
-  // that one's release woke nobody, not even a sleeper on the word.
-  bool Ask_Wake(const Waiter& me, Place& place, uint32_t s) {
+  // Sets `bit` on the lock word for `me` (Claimed, or Head_Asleep with the
+  // place its release is to wake), where `me` is still first in line and not
+  // yet handed the lock, and the word still reads `s`. Under line_mutex_, as
+  // hand-overs are: set just after its own hand-over (the word of a lock
+  // handed over still reads held), a bit stood on the lock its setter then
+  // held: a claim then had the release hand the lock to the next in line,
+  // whether that one ran or not, and a wake request had it wake nobody, not
+  // even a sleeper on the word.
+  bool Set_While_First(const Waiter& me, uint32_t s, uint32_t bit, const Place* wake_at = nullptr) {
     std::lock_guard<std::mutex> line(line_mutex_);
     if (head_.load() != &me || me.granted.load()) return false;
-    head_place_.store(static_cast<uint32_t>(&place - places_.data()));
-    return state_.compare_exchange_strong(s, s | Head_Asleep);
+    if (wake_at) head_place_.store(static_cast<uint32_t>(wake_at - places_.data()));
+    return state_.compare_exchange_strong(s, s | bit);
   }
 
   // In the marked line, in arrival order, until handed the lock; the first
@@ -418,7 +410,7 @@ class Ticket_Lock {
             if (now >= look_at || holder != woken_by) {
               woken_by = holder;
               look_at = std::min<Clock::time_point>(since + Claim_After, now + Claim_Look);
-              if (!Ask_Wake(me, place, s)) {
+              if (!Set_While_First(me, s, Head_Asleep, &place)) {
                 look_at = {};
                 continue;
               }
@@ -427,7 +419,7 @@ class Ticket_Lock {
             rtl::SleepOnWord(place.word, word, look_at - now);
             continue;
           }
-          if (!Claim(me, s)) continue;
+          if (!Set_While_First(me, s, Claimed)) continue;
           awake_until = Clock::now() + Claim_Spin_Limit;
         }
         if (Processors() > 1 &&

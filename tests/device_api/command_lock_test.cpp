@@ -282,6 +282,8 @@ TEST(TicketLock, AWaiterThatFindsTheLockTakenAfterAWakeJoinsTheMarkedLine) {
       const bool lost = !waiter_held.load();
       // Woken, the waiter stays in its system call until it runs: it has slept
       // again once its count of sleeps has moved, and it is in the call again.
+      // The holder sleeps between looks to let the waiter, on its processor
+      // at the lowest priority, run at all.
       const auto give_up = Clock::now() + std::chrono::seconds(10);
       while (lost && lock.Count().sleeps == sleeps && Clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -333,12 +335,19 @@ TEST(TicketLock, AWaiterInterruptedInItsSleepsWaitsOnAndGetsItsTurn) {
   while (waiter_id.load() == 0) std::this_thread::yield();
   int interrupted = 0;
   bool claimed = false;
-  // Past the bound, and a few sleeps of the claimant beyond it.
+  // Past the claim, and a few sleeps of the claimant beyond it.
   bool entered = false, left_the_line = false;
-  for (; interrupted < 50 && !(claimed && interrupted >= 20) && !entered && !left_the_line; ++interrupted) {
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  for (; !(claimed && interrupted >= 20) && !entered && !left_the_line && Clock::now() < give_up;
+       ++interrupted) {
     if (!testposix::WaitInFutex(waiter_id.load(), 10000)) break;
+    const uint64_t sleeps = lock.Count().sleeps;
     testposix::Interrupt(waiter.native_handle());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Interrupted, the waiter looks at the lock and sleeps again, unless it
+    // wrongly enters or leaves the line.
+    while (lock.Count().sleeps == sleeps && !waiter_held.load() && lock.Queue_Length() == 1 &&
+           Clock::now() < give_up)
+      std::this_thread::yield();
     claimed = lock.Is_Claimed();
     entered = waiter_held.load();
     left_the_line = lock.Queue_Length() != 1;

@@ -243,9 +243,9 @@ TEST_F(PtyTest, HangUpEndsTheWaitWithTheDeviceError) {
 // reported a time-out, or nothing at all.
 TEST_F(PtyTest, HangUpWithBytesUnreadEndsTheReadWithTheDeviceError) {
   MasterWrite("\xAA\x55\x01\x02\x03\x04\x05");
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (port.InputQueueCount() < 7 && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The bytes are on the port's side (one write arrives whole) before the hang-up.
+  pollfd readable{keep_slave, POLLIN, 0};
+  ASSERT_EQ(::poll(&readable, 1, 10000), 1);
   ASSERT_EQ(port.InputQueueCount(), 7);
   ::close(keep_slave);
   ::close(master);
