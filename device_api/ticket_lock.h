@@ -9,13 +9,16 @@
 //    ticks) joins a marked line in the order it asked. The first in that
 //    line, once it has waited Claim_After and runs, claims the lock: new
 //    callers no longer take it, and the holder's release hands it over
-//    directly. A claim is made by a thread that is running, so the hand-over
-//    does not leave the lock idle while a sleeper wakes up; only a waiter
-//    that has waited the whole bound is handed the lock whether it runs or
-//    not. Marked waiters wait on a short time slice, so that one woken on a
-//    busy processor runs at once instead of after the running thread's
-//    slice. A slot's caller thus does not starve behind a neighbour that
-//    releases and asks again at once (a silent controller's caller, say).
+//    directly. A claim is made by a thread that runs, so its processor lets
+//    it run; only a waiter that has waited the whole bound is handed the
+//    lock whether it runs or not. Marked waiters wait on a short time slice,
+//    so that one woken on a busy processor runs at once instead of after the
+//    running thread's slice, and they wait asleep, the claimant too: a
+//    thread that waits awake on a busy processor spends its share of it, and
+//    woken then for its hand-over it waits for the running thread's whole
+//    slice (milliseconds), the lock idle all that time. A slot's caller thus
+//    does not starve behind a neighbour that releases and asks again at once
+//    (a silent controller's caller, say).
 //  - the lock moves between processors as seldom as the bound allows: each
 //    move costs the new holder's processor a wake-up (of the caller and of
 //    its controller's peer), which on a busy processor may wait a scheduler
@@ -78,10 +81,6 @@ class Ticket_Lock {
   static constexpr std::chrono::microseconds Spin_Limit{20};
   // Waiters awake at once, before they are marked.
   static constexpr int Max_Spinners = 1;
-  // How long the first marked waiter stays awake for its hand-over once it
-  // has claimed the lock: a few exchanges. A longer hold (a controller that
-  // does not answer) is waited for asleep.
-  static constexpr std::chrono::microseconds Claim_Spin_Limit{200};
   // The time slice a marked waiter asks of the scheduler while it waits
   // (where the thread's own is longer). Its looks, its claim and its
   // hand-over wake it on a processor that may be busy: on the default slice
@@ -350,8 +349,7 @@ class Ticket_Lock {
 
   // In the marked line, in arrival order, until handed the lock; the first
   // in line takes a free lock, or, from Claim_After on, claims a held one and
-  // waits for its release, awake for a while unless it shares the holder's
-  // processor.
+  // sleeps until its release hands the lock over.
   void Wait_Marked(uint64_t ticket, Clock::time_point since) {
     const Clock::time_point due = since + Bound;
     Waiter me;
@@ -374,7 +372,7 @@ class Ticket_Lock {
       marked_.fetch_add(1);
       First_Due_Changed();
     }
-    Clock::time_point awake_until{}, look_at{};
+    Clock::time_point look_at{};
     std::thread::id woken_by{};  // the holder whose release is to wake the first in line
     for (;;) {
       // Read before the looks below: a wake after them ends the sleep.
@@ -420,13 +418,6 @@ class Ticket_Lock {
             continue;
           }
           if (!Set_While_First(me, s, Claimed)) continue;
-          awake_until = Clock::now() + Claim_Spin_Limit;
-        }
-        if (Processors() > 1 &&
-            holder_processor_.load(std::memory_order_relaxed) != rtl::CurrentProcessor() &&
-            Clock::now() < awake_until) {
-          for (int i = 0; i < 64 && !me.granted.load(std::memory_order_relaxed); ++i) rtl::SpinPause();
-          continue;
         }
       }
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
