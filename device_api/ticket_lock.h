@@ -206,8 +206,13 @@ class Ticket_Lock {
   }
 
   // Gives the lock, still held, to the first marked waiter, where it has
-  // claimed the lock or waited the bound, and wakes the one after it to
-  // claim the next turn; false when neither holds, or the line is empty.
+  // claimed the lock or waited the bound, and has the one after it claim the
+  // next turn; false when neither holds, or the line is empty. The next one
+  // is claimed for here where it has waited Claim_After already, and woken
+  // (to claim when it has) only where it has not: woken just to claim, it
+  // ran just before the release that hands it the lock, one hold later, and
+  // a thread that has just run on a busy processor is not run again at once
+  // when woken: it waited for the running thread's slice, the lock idle.
   bool Hand_Over() {
     std::unique_lock<std::mutex> line(line_mutex_);
     Waiter* w = head_.load();
@@ -215,12 +220,17 @@ class Ticket_Lock {
       state_.fetch_and(~Claimed);
       return false;
     }
-    if (!(state_.load() & Claimed) && Clock::now() < w->due) return false;
+    const Clock::time_point now = Clock::now();
+    if (!(state_.load() & Claimed) && now < w->due) return false;
     Unlink(w);
     state_.fetch_and(~(Claimed | Head_Asleep));
     Place& place = Place_Of(*w);
     Waiter* next = head_.load();
-    Place* next_place = next ? &Place_Of(*next) : nullptr;
+    Place* next_place = nullptr;
+    if (next && now >= next->due - Bound + Claim_After)
+      state_.fetch_or(Claimed);
+    else if (next)
+      next_place = &Place_Of(*next);
     w->granted.store(true);
     line.unlock();
     counters_.handovers.fetch_add(1, std::memory_order_relaxed);

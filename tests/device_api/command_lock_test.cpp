@@ -459,6 +459,47 @@ TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
   EXPECT_GT(before_due, 0);
 }
 
+// The hand-over to one waiter claims the next turn for the waiter after it
+// where that one has waited Claim_After already, without waking it: woken
+// just to claim, it ran just before the release that hands it the lock, and
+// on a busy processor a thread that has just run is not run again at once
+// when woken (the lock stood idle for the running thread's slice). Woken,
+// it still gets its turn after the first, in arrival order.
+TEST(TicketLock, AHandOverClaimsTheNextTurnForAWaiterPastItsClaimWithoutWakingIt) {
+  jq::Ticket_Lock lock;
+  lock.lock();
+  std::atomic<bool> first_holds{false}, let_first_go{false};
+  std::vector<int> order;
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 2; ++i) {
+    waiters.emplace_back([&, i] {
+      std::lock_guard<jq::Ticket_Lock> guard(lock);
+      order.push_back(i);
+      if (i == 0) {
+        first_holds = true;
+        first_holds.notify_all();
+        let_first_go.wait(false);
+      }
+    });
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (lock.Queue_Length() < static_cast<uint64_t>(i + 1) && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(lock.Queue_Length(), static_cast<uint64_t>(i + 1));
+  }
+  ASSERT_NO_FATAL_FAILURE(Wait_Until_Due(lock, 2));
+  const uint64_t wakes_before = lock.Count().wakes;
+  lock.unlock();
+  first_holds.wait(false);
+  // Only the release above woke anyone since: the first waiter, handed the lock.
+  EXPECT_EQ(lock.Count().wakes - wakes_before, 1u) << "the hand-over woke the next waiter too";
+  EXPECT_TRUE(lock.Is_Claimed()) << "the next waiter's turn was not claimed";
+  let_first_go = true;
+  let_first_go.notify_all();
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1}));
+  EXPECT_EQ(lock.Count().handovers, 2u);
+}
+
 // A marked waiter waits on a short time slice: its claim and its hand-over
 // wake it on a processor that may be busy, where with the default slice (some
 // milliseconds) it ran only once the busy thread's slice had ended, and the
