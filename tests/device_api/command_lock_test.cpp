@@ -500,6 +500,52 @@ TEST(TicketLock, AHandOverClaimsTheNextTurnForAWaiterPastItsClaimWithoutWakingIt
   EXPECT_EQ(lock.Count().handovers, 2u);
 }
 
+// Where the waiter after the one handed the lock has not yet waited
+// Claim_After, the hand-over leaves its turn open: the next release leaves
+// the lock free for whoever runs (here that waiter, woken to look), and hands
+// nothing over. Claimed for early, every marked waiter after a hand-over was
+// handed the lock in strict arrival order, whether it ran or not. A round
+// tells only where that release came before the waiter could have waited
+// Claim_After; on a machine too busy for it the round is run again.
+TEST(TicketLock, AHandOverLeavesTheNextTurnOpenForAWaiterNotYetPastItsClaim) {
+  constexpr int Rounds = 3, Max_Rounds = 100;
+  int told = 0;
+  for (int round = 0; round < Max_Rounds && told < Rounds; ++round) {
+    jq::Ticket_Lock lock;
+    lock.lock();
+    std::vector<int> order;
+    Clock::time_point first_released{};
+    std::thread first([&] {
+      {
+        std::lock_guard<jq::Ticket_Lock> guard(lock);
+        order.push_back(0);
+      }
+      first_released = Clock::now();
+    });
+    ASSERT_NO_FATAL_FAILURE(Wait_Until_Due(lock, 1));
+    // Stamped before the second asks: it cannot have waited Claim_After
+    // before this plus Claim_After.
+    const Clock::time_point second_asked = Clock::now();
+    std::thread second([&] {
+      std::lock_guard<jq::Ticket_Lock> guard(lock);
+      order.push_back(1);
+    });
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (lock.Marked_Waiters() < 2 && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(lock.Marked_Waiters(), 2u);
+    lock.unlock();
+    first.join();
+    second.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1})) << "round " << round;
+    if (first_released >= second_asked + jq::Ticket_Lock::Claim_After) continue;
+    ++told;
+    EXPECT_EQ(lock.Count().handovers, 1u)
+        << "round " << round << ": the second waiter's turn was claimed for it early";
+  }
+  EXPECT_GT(told, 0) << "no release came before the second waiter's claim time";
+}
+
 // A marked waiter waits on a short time slice: its claim and its hand-over
 // wake it on a processor that may be busy, where with the default slice (some
 // milliseconds) it ran only once the busy thread's slice had ended, and the
