@@ -10,8 +10,12 @@
 //    line, once it has waited Claim_After and runs, claims the lock: new
 //    callers no longer take it, and the holder's release hands it over
 //    directly. A claim is made by a thread that runs, so its processor lets
-//    it run; only a waiter that has waited the whole bound is handed the
-//    lock whether it runs or not. Marked waiters wait on a short time slice,
+//    it run, but for one: a hand-over claims the next turn for the waiter
+//    after the one it hands to where that one has waited Claim_After already
+//    (woken just to claim, it ran just before its own hand-over, and a thread
+//    that has just run on a busy processor is not run again at once). That
+//    one, and a waiter that has waited the whole bound, is handed the lock
+//    whether it runs or not. Marked waiters wait on a short time slice,
 //    so that one woken on a busy processor runs at once instead of after the
 //    running thread's slice, and they wait asleep, the claimant too: a
 //    thread that waits awake on a busy processor spends its share of it, and
@@ -165,10 +169,11 @@ class Ticket_Lock {
 
   // The lock word's bits. Free is 0, so a free lock is taken by one
   // compare-and-swap; Sleepers says a waiter may sleep on the word, so the
-  // release wakes one; Claimed says the first marked waiter is up and waits
-  // to be handed the lock, so nobody takes it at its release; Head_Asleep
-  // says the first marked waiter sleeps towards a look, so a release that
-  // leaves the lock free wakes it (at its place, head_place_).
+  // release wakes one; Claimed says the first marked waiter, or the hand-over
+  // before for it, has claimed the lock, so nobody takes it at its release
+  // and it is handed over; Head_Asleep says the first marked waiter sleeps
+  // towards a look, so a release that leaves the lock free wakes it (at its
+  // place, head_place_).
   enum : uint32_t { Free = 0, Held = 1, Sleepers = 2, Claimed = 4, Head_Asleep = 8 };
 
   // A marked waiter, on its own stack, in the marked line; linked and
@@ -358,8 +363,9 @@ class Ticket_Lock {
   }
 
   // In the marked line, in arrival order, until handed the lock; the first
-  // in line takes a free lock, or, from Claim_After on, claims a held one and
-  // sleeps until its release hands the lock over.
+  // in line takes a free lock, or, from Claim_After on, claims a held one
+  // (unless the hand-over before has claimed it for it) and sleeps until its
+  // release hands the lock over.
   void Wait_Marked(uint64_t ticket, Clock::time_point since) {
     const Clock::time_point due = since + Bound;
     Waiter me;
