@@ -211,13 +211,8 @@ class Ticket_Lock {
   }
 
   // Gives the lock, still held, to the first marked waiter, where it has
-  // claimed the lock or waited the bound, and has the one after it claim the
-  // next turn; false when neither holds, or the line is empty. The next one
-  // is claimed for here where it has waited Claim_After already, and woken
-  // (to claim when it has) only where it has not: woken just to claim, it
-  // ran just before the release that hands it the lock, one hold later, and
-  // a thread that has just run on a busy processor is not run again at once
-  // when woken: it waited for the running thread's slice, the lock idle.
+  // claimed the lock or waited the bound, and passes the next turn on;
+  // false when neither holds, or the line is empty.
   bool Hand_Over() {
     std::unique_lock<std::mutex> line(line_mutex_);
     Waiter* w = head_.load();
@@ -230,18 +225,28 @@ class Ticket_Lock {
     Unlink(w);
     state_.fetch_and(~(Claimed | Head_Asleep));
     Place& place = Place_Of(*w);
-    Waiter* next = head_.load();
-    Place* next_place = nullptr;
-    if (next && now >= next->due - Bound + Claim_After)
-      state_.fetch_or(Claimed);
-    else if (next)
-      next_place = &Place_Of(*next);
+    Place* next_place = Pass_Next_Turn(now);
     w->granted.store(true);
     line.unlock();
     counters_.handovers.fetch_add(1, std::memory_order_relaxed);
     Wake(place);
     if (next_place && next_place != &place) Wake(*next_place);
     return true;
+  }
+
+  // Passes the next turn on to the first in line, once the one before it has
+  // left the line with the lock (under line_mutex_): claims it here for that
+  // waiter where it has waited Claim_After already, else returns its place,
+  // to be woken to claim it in time. Woken just to claim, it ran just before
+  // the release that hands it the lock, one hold later, and a thread that
+  // has just run on a busy processor is not run again at once when woken:
+  // it waited for the running thread's slice, the lock idle.
+  Place* Pass_Next_Turn(Clock::time_point now) {
+    Waiter* next = head_.load();
+    if (!next) return nullptr;
+    if (now < next->due - Bound + Claim_After) return &Place_Of(*next);
+    state_.fetch_or(Claimed);
+    return nullptr;
   }
 
   // Under line_mutex_.
@@ -404,11 +409,10 @@ class Ticket_Lock {
             // Nobody hands a lock over while it is free: still in line, though
             // one that asked earlier may have joined ahead.
             Unlink(&me);
-            if (Waiter* next = head_.load()) next_place = &Place_Of(*next);
+            next_place = Pass_Next_Turn(Clock::now());
           }
           // Nobody has woken this place: a next in line that shares it (its
-          // ticket a multiple of Place_Count later) must be woken too, to claim
-          // the lock.
+          // ticket a multiple of Place_Count later) must be woken too.
           if (next_place) Wake(*next_place);
           return;
         }
