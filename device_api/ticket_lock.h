@@ -10,15 +10,16 @@
 //    line, once it has waited Claim_After and runs, claims the lock: new
 //    callers no longer take it, and the holder's release hands it over
 //    directly. A claim is made by a thread that runs, so its processor lets
-//    it run; only a waiter that has waited the whole bound is handed the
-//    lock whether it runs or not. Marked waiters wait on a short time slice,
-//    so that one woken on a busy processor runs at once instead of after the
-//    running thread's slice, and they wait asleep, the claimant too: a
-//    thread that waits awake on a busy processor spends its share of it, and
-//    woken then for its hand-over it waits for the running thread's whole
-//    slice (milliseconds), the lock idle all that time. A slot's caller thus
-//    does not starve behind a neighbour that releases and asks again at once
-//    (a silent controller's caller, say).
+//    it run when its hand-over wakes it; only a waiter that has waited the
+//    whole bound is handed the lock unclaimed, whether it runs or not.
+//    Marked waiters wait on a short time slice, so that one woken on a busy
+//    processor runs at once instead of after the running thread's slice, and
+//    they wait asleep, the claimant too: a thread that waits awake on a busy
+//    processor spends its share of it, and woken then for its hand-over it
+//    waits for the running thread's whole slice (milliseconds), the lock
+//    idle all that time. A slot's caller thus does not starve behind a
+//    neighbour that releases and asks again at once (a silent controller's
+//    caller, say).
 //  - the lock moves between processors as seldom as the bound allows: each
 //    move costs the new holder's processor a wake-up (of the caller and of
 //    its controller's peer), which on a busy processor may wait a scheduler
@@ -65,8 +66,8 @@ class Ticket_Lock {
   // Before it the holder keeps the lock, so beside a caller whose controller
   // is silent (a hold of a whole time-out per call) the healthy callers make
   // some hundred calls between its holds before it claims the lock again,
-  // and with many callers the lock moves seldom. A claim itself costs no
-  // more than a release to a waiter awake.
+  // and with many callers the lock moves seldom. A claim itself costs one
+  // wake-up, the claimant's at its hand-over.
   static constexpr std::chrono::microseconds Claim_After{Bound * 9 / 10};
   // How often the first marked waiter looks at the lock until its claim. The
   // first release in a look that leaves the lock free wakes it; a lock left
