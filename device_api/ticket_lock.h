@@ -10,12 +10,13 @@
 //    line, once it has waited Claim_After and runs, claims the lock: new
 //    callers no longer take it, and the holder's release hands it over
 //    directly. A claim is made by a thread that runs, so its processor lets
-//    it run, but for one: a hand-over claims the next turn for the waiter
-//    after the one it hands to where that one has waited Claim_After already
-//    (woken just to claim, it ran just before its own hand-over, and a thread
-//    that has just run on a busy processor is not run again at once). That
-//    one, and a waiter that has waited the whole bound, is handed the lock
-//    whether it runs or not. Marked waiters wait on a short time slice,
+//    it run when its hand-over wakes it, but for one: the turn after a
+//    hand-over (or after the first in line takes a free lock) is claimed for
+//    the next waiter where that one has waited Claim_After already (woken
+//    just to claim, it ran just before its own hand-over, and a thread that
+//    has just run on a busy processor is not run again at once). That one,
+//    and a waiter that has waited the whole bound unclaimed, is handed the
+//    lock whether it runs or not. Marked waiters wait on a short time slice,
 //    so that one woken on a busy processor runs at once instead of after the
 //    running thread's slice, and they wait asleep, the claimant too: a
 //    thread that waits awake on a busy processor spends its share of it, and
@@ -69,8 +70,8 @@ class Ticket_Lock {
   // Before it the holder keeps the lock, so beside a caller whose controller
   // is silent (a hold of a whole time-out per call) the healthy callers make
   // some hundred calls between its holds before it claims the lock again,
-  // and with many callers the lock moves seldom. A claim itself costs no
-  // more than a release to a waiter awake.
+  // and with many callers the lock moves seldom. A claim itself costs one
+  // wake-up, the claimant's at its hand-over.
   static constexpr std::chrono::microseconds Claim_After{Bound * 9 / 10};
   // How often the first marked waiter looks at the lock until its claim. The
   // first release in a look that leaves the lock free wakes it; a lock left

@@ -417,20 +417,24 @@ TEST(TicketLock, AMarkedWaiterNotYetDueTakesALockLeftFree) {
 // over, though the holder asks again at once and the waiter has not waited
 // the bound. Without the claim, a caller that asks again at once kept the
 // lock until the waiter was due, and the hand-over then went to a thread that
-// might not run for a scheduler tick.
+// might not run for a scheduler tick. The claimant sleeps once it has claimed,
+// and the hand-over's wake is all that ends that sleep early: without it the
+// claimant took the lock only at the sleep's time-out, the lock idle.
 TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
   constexpr int Rounds = 10, Max_Rounds = 300;
-  int before_due = 0;
-  for (int round = 0; round < Max_Rounds && (round < Rounds || before_due == 0); ++round) {
+  int before_due = 0, woken = 0;
+  for (int round = 0; round < Max_Rounds && (round < Rounds || before_due == 0 || woken == 0); ++round) {
     jq::Ticket_Lock lock;
     lock.lock();
     std::atomic<int> waiter_id{0};
     std::atomic<bool> waiter_had_it{false};
     std::atomic<Clock::rep> asked{0};
+    Clock::time_point got;
     std::thread waiter([&] {
       waiter_id = testposix::CallerThreadId();
       asked = Clock::now().time_since_epoch().count();
       std::lock_guard<jq::Ticket_Lock> guard(lock);
+      got = Clock::now();
       waiter_had_it = true;
     });
     ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, waiter_id));
@@ -452,11 +456,16 @@ TEST(TicketLock, AMarkedWaiterClaimsTheNextReleaseBeforeTheBound) {
     EXPECT_TRUE(waiter_had_it.load()) << "round " << round << ": the holder went before the marked waiter";
     lock.unlock();
     waiter.join();
-    if (released < Clock::time_point(Clock::duration(asked.load())) + jq::Ticket_Lock::Bound) ++before_due;
+    const Clock::time_point asked_at{Clock::duration(asked.load())};
+    if (released < asked_at + jq::Ticket_Lock::Bound) ++before_due;
+    // The claim's sleep began at the claim at the earliest, so its time-out
+    // ends no sooner than this.
+    if (got < asked_at + jq::Ticket_Lock::Claim_After + jq::Ticket_Lock::Sleep_Slice) ++woken;
   }
   // On a machine too loaded to run the claimant within the bound, the
   // hand-over is that of a waiter due: some round must be before it.
   EXPECT_GT(before_due, 0);
+  EXPECT_GT(woken, 0) << "the claimant slept to its time-out in every round, its hand-over lost";
 }
 
 // The hand-over to one waiter claims the next turn for the waiter after it
