@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -364,12 +365,14 @@ TEST(TicketLock, AWaiterInterruptedInItsSleepsWaitsOnAndGetsItsTurn) {
   EXPECT_FALSE(lock.Is_Claimed());
 }
 
-// Waits until the one waiter of `lock` is marked and asleep: marked, a waiter
-// sleeps only on its place in the line, once it has claimed the lock.
-void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic<int>& waiter_id) {
+// Waits until `marked` waiters of `lock` are marked, the last of them (the
+// thread `waiter_id`) asleep: marked, a waiter sleeps only on its place in the
+// line.
+void Wait_Until_Marked_And_Asleep(const jq::Ticket_Lock& lock, const std::atomic<int>& waiter_id,
+                                  uint64_t marked = 1) {
   const auto give_up = Clock::now() + std::chrono::seconds(10);
-  while (lock.Marked_Waiters() < 1 && Clock::now() < give_up) std::this_thread::yield();
-  ASSERT_EQ(lock.Marked_Waiters(), 1u);
+  while (lock.Marked_Waiters() < marked && Clock::now() < give_up) std::this_thread::yield();
+  ASSERT_EQ(lock.Marked_Waiters(), marked);
   ASSERT_TRUE(testposix::WaitInFutex(waiter_id, 10000));
 }
 
@@ -480,8 +483,11 @@ TEST(TicketLock, AHandOverClaimsTheNextTurnForAWaiterPastItsClaimWithoutWakingIt
   std::atomic<bool> first_holds{false}, let_first_go{false};
   std::vector<int> order;
   std::vector<std::thread> waiters;
+  std::array<std::atomic<int>, 2> waiter_ids{};
   for (int i = 0; i < 2; ++i) {
+    std::atomic<int>& waiter_id = waiter_ids[static_cast<size_t>(i)];
     waiters.emplace_back([&, i] {
+      waiter_ids[static_cast<size_t>(i)] = testposix::CallerThreadId();
       std::lock_guard<jq::Ticket_Lock> guard(lock);
       order.push_back(i);
       if (i == 0) {
@@ -490,9 +496,9 @@ TEST(TicketLock, AHandOverClaimsTheNextTurnForAWaiterPastItsClaimWithoutWakingIt
         let_first_go.wait(false);
       }
     });
-    const auto give_up = Clock::now() + std::chrono::seconds(10);
-    while (lock.Queue_Length() < static_cast<uint64_t>(i + 1) && Clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Asleep in the lock, it has its place in the line: the first asks first.
+    while (waiter_id.load() == 0) std::this_thread::yield();
+    ASSERT_TRUE(testposix::WaitInFutex(waiter_id.load(), 10000));
     ASSERT_EQ(lock.Queue_Length(), static_cast<uint64_t>(i + 1));
   }
   ASSERT_NO_FATAL_FAILURE(Wait_Until_Due(lock, 2));
@@ -535,14 +541,13 @@ TEST(TicketLock, AHandOverLeavesTheNextTurnOpenForAWaiterNotYetPastItsClaim) {
     // Stamped before the second asks: it cannot have waited Claim_After
     // before this plus Claim_After.
     const Clock::time_point second_asked = Clock::now();
+    std::atomic<int> second_id{0};
     std::thread second([&] {
+      second_id = testposix::CallerThreadId();
       std::lock_guard<jq::Ticket_Lock> guard(lock);
       order.push_back(1);
     });
-    const auto give_up = Clock::now() + std::chrono::seconds(10);
-    while (lock.Marked_Waiters() < 2 && Clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    ASSERT_EQ(lock.Marked_Waiters(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Wait_Until_Marked_And_Asleep(lock, second_id, 2));
     lock.unlock();
     first.join();
     second.join();
