@@ -24,7 +24,10 @@
 //    most the bound plus the holds of the callers before it, and below the
 //    mutex's under load: judged on the library's lock class over the plain
 //    exchanges, where each hold is timed, so that each wait is set against
-//    the holds that actually stood before it;
+//    the holds that actually stood before it. Printed beside it, the same
+//    once a turn the lock handed over counts from its hand-over: a waiter
+//    handed the lock may wait for the system to run it, which no lock
+//    decides, and which the first figure counts;
 //  - a silent neighbour: one slot whose controller never answers (its caller
 //    holds the lock a full time-out at each call) beside three healthy ones;
 //    goal: every healthy call waits at most one time-out plus the bound;
@@ -260,26 +263,40 @@ Run_Result Run_Window(int threads, const std::vector<int>& cpu_of_slot, const st
 // One caller's turn on a lock side, in microseconds from a common start.
 struct Turn {
   double asked_us = 0, got_us = 0, released_us = 0;
+  // When a release handed it the lock while it waited (the library's lock
+  // class tells), else -1.
+  double handed_us = -1;
 };
+
+// When the lock became the turn's own: at its hand-over, where it was handed
+// the lock, whether the system ran it at once or not; else when it took it.
+double Owned_From(const Turn& t) { return t.handed_us >= 0 ? t.handed_us : t.got_us; }
 
 // The wait of one turn beyond what the bound allows it: the bound, plus the
 // holds of the others that may go before it once it has waited the bound (one
 // each: the hold under way then, or the next, of each other caller).
 // The lock stood free or in hand-over from the last release before the turn
 // to its start for `idle_ms`: a wake-up's time, on a busy core.
+// `until_hand_over_ms`, the worst of the same once a turn handed the lock
+// counts from its hand-over, its own and those before it, as a holder's time
+// counts while the system keeps it from running: what the lock itself let
+// pass, without the system's wake-up of waiters it had handed the lock.
 struct Wait_Excess {
   double excess_ms = -1e9, wait_ms = 0, allowance_ms = 0, idle_ms = 0;
+  double until_hand_over_ms = -1e9;
 };
 
 Wait_Excess Worst_Excess(const std::vector<std::vector<Turn>>& turns) {
   const double bound_us = std::chrono::duration<double, std::micro>(jq::Ticket_Lock::Bound).count();
   Wait_Excess worst;
+  double until_hand_over_ms = -1e9;
   for (size_t c = 0; c < turns.size(); ++c)
     for (const Turn& t : turns[c]) {
       const double wait_us = t.got_us - t.asked_us;
       if (wait_us <= bound_us) continue;
       const double marked_us = t.asked_us + bound_us;
-      double allowance_us = bound_us, last_release_us = t.asked_us;
+      const double owned_us = Owned_From(t);
+      double allowance_us = bound_us, last_release_us = t.asked_us, owned_allowance_us = bound_us;
       for (size_t d = 0; d < turns.size(); ++d) {
         if (d == c) continue;
         const std::vector<Turn>& other = turns[d];
@@ -291,11 +308,15 @@ Wait_Excess Worst_Excess(const std::vector<std::vector<Turn>>& turns) {
                                                 [&](const Turn& o) { return o.released_us <= marked_us; });
         if (first != other.end() && first->got_us < t.got_us)
           allowance_us += first->released_us - first->got_us;
+        if (first != other.end() && Owned_From(*first) < owned_us)
+          owned_allowance_us += first->released_us - Owned_From(*first);
       }
+      until_hand_over_ms = std::max(until_hand_over_ms, (owned_us - t.asked_us - owned_allowance_us) / 1000);
       const double excess_ms = (wait_us - allowance_us) / 1000;
       if (excess_ms > worst.excess_ms)
         worst = {excess_ms, wait_us / 1000, allowance_us / 1000, (t.got_us - last_release_us) / 1000};
     }
+  worst.until_hand_over_ms = until_hand_over_ms;
   return worst;
 }
 
@@ -324,6 +345,9 @@ struct Case_Figures {
   // worst beyond its allowance (Worst_Excess; at most 0 meets the goal).
   double lock_wait = 0, mutex_wait = 0, lock_excess = 0, mutex_excess = 0, fifo_excess = 0,
          barging_excess = 0;
+  // The library's lock's worst beyond its allowance up to the hand-over
+  // (Wait_Excess::until_hand_over_ms): the lock's own part of lock_excess.
+  double lock_until_hand_over = 0;
   bool loaded = false;
 };
 std::vector<Case_Figures> g_cases;
@@ -366,6 +390,11 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
     t.asked_us = Micros(Clock::now() - epoch);
     std::lock_guard turn(lock);
     t.got_us = Micros(Clock::now() - epoch);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(lock)>, jq::Ticket_Lock>) {
+      // A hand-over before this call asked belongs to an earlier call.
+      const double handed_us = Micros(jq::Ticket_Lock::Last_Hand_Over() - epoch);
+      if (handed_us >= t.asked_us) t.handed_us = handed_us;
+    }
     const bool ok = plain(slot);
     t.released_us = Micros(Clock::now() - epoch);
     turns[static_cast<size_t>(slot)].push_back(t);
@@ -459,7 +488,9 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
             }
           }
         const Wait_Excess excess = Worst_Excess(turns);
+        const double until_hand_over_ms = std::max(excess.until_hand_over_ms, f.excess.until_hand_over_ms);
         if (excess.excess_ms > f.excess.excess_ms) f.excess = excess;
+        f.excess.until_hand_over_ms = until_hand_over_ms;
         for (std::vector<Turn>& of_caller : turns) of_caller.clear();
         f.stalled_holds.push_back(stalled);
         f.stalled_hold_ms.push_back(stalled_ms);
@@ -498,14 +529,18 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   }
   std::printf("  %-15s %13s %14s %14s %12s %22s %s\n", "lock side", "holds > 1 ms", "their ms/win",
               "longest hold", "worst wait", "worst past allowance",
-              "(wait > allowance; lock idle before it)");
+              "(wait > allowance; lock idle before it; until the hand-over, where the lock tells)");
   for (const Side& side : sides)
     if (side.times_holds) {
       const Side_Figures& f = side.figures;
-      std::printf("  %-15s %13.0f %14.1f %14.2f %12.2f %9.2f (%.2f > %.2f; idle %.2f)\n", f.name.c_str(),
+      char until[48] = "";
+      if (&side == &sides[1])
+        std::snprintf(until, sizeof until, "; until the hand-over %.2f",
+                      std::max(0.0, f.excess.until_hand_over_ms));
+      std::printf("  %-15s %13.0f %14.1f %14.2f %12.2f %9.2f (%.2f > %.2f; idle %.2f%s)\n", f.name.c_str(),
                   Median(f.stalled_holds), Median(f.stalled_hold_ms), f.longest_hold_ms, f.worst_wait_ms,
                   std::max(0.0, f.excess.excess_ms), f.excess.wait_ms, f.excess.allowance_ms,
-                  f.excess.idle_ms);
+                  f.excess.idle_ms, until);
     }
   Case_Figures c;
   c.name = name;
@@ -518,6 +553,7 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   c.lock_wait = sides[1].figures.worst_wait_ms;
   c.mutex_wait = sides[2].figures.worst_wait_ms;
   c.lock_excess = sides[1].figures.excess.excess_ms;
+  c.lock_until_hand_over = sides[1].figures.excess.until_hand_over_ms;
   c.mutex_excess = sides[2].figures.excess.excess_ms;
   c.fifo_excess = sides[3].figures.excess.excess_ms;
   c.barging_excess = sides[4].figures.excess.excess_ms;
@@ -531,12 +567,12 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
       std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() + (threads - 1) * hold_ms;
   std::printf(
       "  goals: library / std::mutex %.3f (>= 0.9); the library's lock: worst wait %.2f ms, %.2f ms past its "
-      "allowance (<= 0%s, std::mutex %.2f ms); the library's worst call less an exchange %.2f ms (the bound "
-      "+ "
-      "%d p99 holds alone: %.2f ms)\n",
+      "allowance (<= 0%s, std::mutex %.2f ms), %.2f ms of it until the waiter was handed the lock (the rest "
+      "is the system's wake-up of waiters already handed it); the library's worst call less an exchange "
+      "%.2f ms (the bound + %d p99 holds alone: %.2f ms)\n",
       c.library_over_mutex, c.lock_wait, std::max(0.0, c.lock_excess),
-      busy ? "; worst wait below std::mutex's" : "", c.mutex_wait, c.library_worst, threads - 1,
-      c.wait_goal_ms);
+      busy ? "; worst wait below std::mutex's" : "", c.mutex_wait, std::max(0.0, c.lock_until_hand_over),
+      c.library_worst, threads - 1, c.wait_goal_ms);
   g_cases.push_back(c);
 }
 
@@ -765,13 +801,17 @@ int main(int argc, char** argv) {
   std::printf(
       "\nsummary (library / std::mutex, goal >= 0.9; the library's lock over the same exchanges: worst wait "
       "past its allowance, the bound + one measured hold of each other caller once it has waited the bound, "
-      "goal <= 0, and its worst wait below the mutex's under load):\n");
+      "goal <= 0, and its worst wait below the mutex's under load; in brackets, the same up to the "
+      "hand-over, "
+      "turns handed the lock counted from their hand-over):\n");
   for (const Case_Figures& c : g_cases) {
     const bool rate_met = c.library_over_mutex >= 0.9;
     const bool wait_met = c.lock_excess <= 0 && (!c.loaded || c.lock_wait < c.mutex_wait);
-    std::printf("  %-60s %.3f %s  lock wait %.2f ms (mutex %.2f), past allowance %.2f ms %s\n",
-                c.name.c_str(), c.library_over_mutex, rate_met ? "met" : "NOT MET", c.lock_wait, c.mutex_wait,
-                std::max(0.0, c.lock_excess), wait_met ? "met" : "NOT MET");
+    std::printf(
+        "  %-60s %.3f %s  lock wait %.2f ms (mutex %.2f), past allowance %.2f ms %s (until the hand-over "
+        "%.2f ms)\n",
+        c.name.c_str(), c.library_over_mutex, rate_met ? "met" : "NOT MET", c.lock_wait, c.mutex_wait,
+        std::max(0.0, c.lock_excess), wait_met ? "met" : "NOT MET", std::max(0.0, c.lock_until_hand_over));
     std::printf(
         "  %-60s lock class %.3f; barging peer %.3f; past allowance: mutex %.2f, FIFO %.2f, barging %.2f "
         "ms\n",

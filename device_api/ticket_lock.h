@@ -156,6 +156,11 @@ class Ticket_Lock {
   // Whether the first of them has claimed the lock's next release.
   bool Is_Claimed() const { return (state_.load() & Claimed) != 0; }
 
+  // When a release last handed the calling thread a lock while it waited:
+  // the lock was that thread's from then, whether the system ran it at once
+  // or not (for benchmarks, which set a wait against the holds before it).
+  static std::chrono::steady_clock::time_point Last_Hand_Over() { return last_hand_over_; }
+
   Counters Count() const {
     Counters c;
     c.contended = counters_.contended.load(std::memory_order_relaxed);
@@ -182,8 +187,9 @@ class Ticket_Lock {
   // the waiter touches it, so it may leave at once.
   struct Waiter {
     Waiter* next = nullptr;
-    uint64_t ticket = 0;    // arrival order
-    Clock::time_point due;  // when it has waited the bound
+    uint64_t ticket = 0;          // arrival order
+    Clock::time_point due;        // when it has waited the bound
+    Clock::time_point handed_at;  // set before granted
     std::atomic<bool> granted{false};
   };
 
@@ -227,6 +233,7 @@ class Ticket_Lock {
     state_.fetch_and(~(Claimed | Head_Asleep));
     Place& place = Place_Of(*w);
     Place* next_place = Pass_Next_Turn(now);
+    w->handed_at = now;
     w->granted.store(true);
     line.unlock();
     counters_.handovers.fetch_add(1, std::memory_order_relaxed);
@@ -399,7 +406,10 @@ class Ticket_Lock {
     for (;;) {
       // Read before the looks below: a wake after them ends the sleep.
       const uint32_t word = place.word.load();
-      if (me.granted.load()) return;
+      if (me.granted.load()) {
+        last_hand_over_ = me.handed_at;
+        return;
+      }
       if (head_.load() == &me) {
         uint32_t s = state_.load();
         if (s == Free) {
@@ -463,6 +473,7 @@ class Ticket_Lock {
   std::array<Place, Place_Count> places_;
   std::atomic<uint32_t> head_place_{0};  // where the first marked waiter sleeps
   Atomic_Counters counters_;
+  static inline thread_local Clock::time_point last_hand_over_{};
 };
 
 }  // namespace jq

@@ -228,12 +228,17 @@ TEST(TicketLock, TwoCallersBesideABusyLoopEachGetTurnsWithinTheBound) {
 // A holder that releases and asks again at once, as a silent slot's caller
 // does after each time-out, does not keep the lock from a caller that waits:
 // the release after the bound hands it over, and the holder waits its turn.
+// The waiter learns when it was handed the lock: at that release, before it
+// ran with it; a caller that takes a free lock learns of no hand-over.
 TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   jq::Ticket_Lock lock;
   std::atomic<bool> waiter_done{false};
+  Clock::time_point handed{}, waiter_ran{};
   lock.lock();
   std::thread waiter([&] {
     std::lock_guard<jq::Ticket_Lock> guard(lock);
+    waiter_ran = Clock::now();
+    handed = jq::Ticket_Lock::Last_Hand_Over();
     waiter_done = true;
   });
   const auto give_up = Clock::now() + std::chrono::seconds(10);
@@ -241,12 +246,20 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(lock.Queue_Length(), 1u);
   Wait_Until_Due(lock, 1);
+  const Clock::time_point released = Clock::now();
   lock.unlock();
   lock.lock();  // waits for the waiter's turn: it was handed the lock
   EXPECT_TRUE(waiter_done.load());
   EXPECT_GE(lock.Count().handovers, 1u);
+  EXPECT_GE(handed, released);
+  EXPECT_LE(handed, waiter_ran);
   lock.unlock();
   waiter.join();
+
+  std::thread([&] {
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    EXPECT_EQ(jq::Ticket_Lock::Last_Hand_Over(), Clock::time_point{});
+  }).join();
 }
 
 // A waiter woken by a release that finds the lock taken again (its holder
