@@ -385,18 +385,25 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   // Each caller's turns in the current window, on its own slot's list.
   std::vector<std::vector<Turn>> turns(static_cast<size_t>(threads));
   const Clock::time_point epoch = Clock::now();
+  for (std::vector<Turn>& of_caller : turns) of_caller.reserve(1 << 15);
   const auto held = [&](int slot, auto& lock) {
     Turn t;
+    bool ok = false;
     t.asked_us = Micros(Clock::now() - epoch);
-    std::lock_guard turn(lock);
-    t.got_us = Micros(Clock::now() - epoch);
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(lock)>, jq::Ticket_Lock>) {
-      // A hand-over before this call asked belongs to an earlier call.
-      const double handed_us = Micros(jq::Ticket_Lock::Last_Hand_Over() - epoch);
-      if (handed_us >= t.asked_us) t.handed_us = handed_us;
+    {
+      std::lock_guard turn(lock);
+      t.got_us = Micros(Clock::now() - epoch);
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(lock)>, jq::Ticket_Lock>) {
+        // A hand-over before this call asked belongs to an earlier call.
+        const double handed_us = Micros(jq::Ticket_Lock::Last_Hand_Over() - epoch);
+        if (handed_us >= t.asked_us) t.handed_us = handed_us;
+      }
+      ok = plain(slot);
+      t.released_us = Micros(Clock::now() - epoch);
     }
-    const bool ok = plain(slot);
-    t.released_us = Micros(Clock::now() - epoch);
+    // Recorded after the release: a list that grew under the lock (a copy,
+    // fresh pages) held the lock past the release time taken, and the time
+    // the holder spent there showed as the lock's idle time before the next.
     turns[static_cast<size_t>(slot)].push_back(t);
     return ok;
   };
