@@ -262,6 +262,35 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   }).join();
 }
 
+// A waiter handed the lock while the system keeps it from running learns the
+// time of the hand-over, not the time it ran again: the load benchmark counts
+// its wait up to the hand-over from that. The waiter is held in a signal
+// handler from before the release until after it; it has claimed the lock by
+// then, so until its hand-over it holds nothing the release needs.
+TEST(TicketLock, AWaiterKeptFromRunningLearnsWhenItWasHandedTheLock) {
+  jq::Ticket_Lock lock;
+  Clock::time_point handed{};
+  lock.lock();
+  std::thread waiter([&] {
+    std::lock_guard<jq::Ticket_Lock> guard(lock);
+    handed = jq::Ticket_Lock::Last_Hand_Over();
+  });
+  Wait_Until_Due(lock, 1);
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (!lock.Is_Claimed() && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(lock.Is_Claimed());
+  ASSERT_TRUE(testposix::HoldInSignal(waiter.native_handle(), 10000));
+  const Clock::time_point released = Clock::now();
+  lock.unlock();
+  const Clock::time_point release_returned = Clock::now();
+  testposix::LetGo();
+  waiter.join();
+  EXPECT_EQ(lock.Count().handovers, 1u);
+  EXPECT_GE(handed, released);
+  EXPECT_LE(handed, release_returned);
+}
+
 // A waiter woken by a release that finds the lock taken again (its holder
 // runs, and asked again at once) joins the marked line instead of sleeping on
 // the lock word again; the holder's next release wakes it at most once more,

@@ -9,9 +9,12 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -206,4 +209,26 @@ void Interrupt(unsigned long pthread) {
   sigaction(SIGUSR2, &action, nullptr);
   pthread_kill(static_cast<pthread_t>(pthread), SIGUSR2);
 }
+namespace {
+std::atomic<bool> g_held{false}, g_let_go{false};
+void HoldUntilLetGo(int) {
+  g_held = true;
+  const timespec tick{0, 100000};
+  while (!g_let_go) nanosleep(&tick, nullptr);
+  g_held = false;
+}
+}  // namespace
+bool HoldInSignal(unsigned long pthread, int timeoutMs) {
+  g_let_go = false;
+  struct sigaction action {};
+  action.sa_handler = HoldUntilLetGo;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGUSR1, &action, nullptr);
+  pthread_kill(static_cast<pthread_t>(pthread), SIGUSR1);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!g_held && std::chrono::steady_clock::now() < give_up) SleepMs(1);
+  return g_held;
+}
+void LetGo() { g_let_go = true; }
 }  // namespace testposix

@@ -54,4 +54,9 @@ long long ThreadTimeSlice(int threadId);
 // Sends the thread a signal whose handler returns at once and does not ask
 // for interrupted calls to restart, so a blocking call there fails with EINTR.
 void Interrupt(unsigned long pthread);
+// Keeps the thread in a signal handler, running nothing else, until LetGo:
+// the system's late run of a thread, made an event. True once the thread is
+// in the handler (false after timeoutMs).
+bool HoldInSignal(unsigned long pthread, int timeoutMs);
+void LetGo();
 }  // namespace testposix
