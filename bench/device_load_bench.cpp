@@ -534,16 +534,20 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
                 per_call(f.counts_yields, f.yields_per_call).c_str(),
                 per_call(f.counts_handovers, f.handovers_per_call).c_str(), f.failures);
   }
-  std::printf("  %-15s %13s %14s %14s %12s %22s %s\n", "lock side", "holds > 1 ms", "their ms/win",
-              "longest hold", "worst wait", "worst past allowance",
-              "(wait > allowance; lock idle before it; until the hand-over, where the lock tells)");
+  std::printf(
+      "  %-15s %13s %14s %14s %12s %22s %s\n", "lock side", "holds > 1 ms", "their ms/win", "longest hold",
+      "worst wait", "worst past allowance",
+      "(wait > allowance; lock idle before it; where the lock tells: the same until the hand-over, and "
+      "hand-overs whose waiter slept on to its time-out)");
   for (const Side& side : sides)
     if (side.times_holds) {
       const Side_Figures& f = side.figures;
-      char until[48] = "";
+      char until[96] = "";
       if (&side == &sides[1])
-        std::snprintf(until, sizeof until, "; until the hand-over %.2f",
-                      std::max(0.0, f.excess.until_hand_over_ms));
+        std::snprintf(until, sizeof until, "; until the hand-over %.2f; overslept %llu of %llu hand-overs",
+                      std::max(0.0, f.excess.until_hand_over_ms),
+                      static_cast<unsigned long long>(own_lock.Count().overslept),
+                      static_cast<unsigned long long>(own_lock.Count().handovers));
       std::printf("  %-15s %13.0f %14.1f %14.2f %12.2f %9.2f (%.2f > %.2f; idle %.2f%s)\n", f.name.c_str(),
                   Median(f.stalled_holds), Median(f.stalled_hold_ms), f.longest_hold_ms, f.worst_wait_ms,
                   std::max(0.0, f.excess.excess_ms), f.excess.wait_ms, f.excess.allowance_ms,
@@ -574,12 +578,14 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
       std::chrono::duration<double, std::milli>(jq::Ticket_Lock::Bound).count() + (threads - 1) * hold_ms;
   std::printf(
       "  goals: library / std::mutex %.3f (>= 0.9); the library's lock: worst wait %.2f ms, %.2f ms past its "
-      "allowance (<= 0%s, std::mutex %.2f ms), %.2f ms of it until the waiter was handed the lock (the rest "
-      "is the system's wake-up of waiters already handed it); the library's worst call less an exchange "
-      "%.2f ms (the bound + %d p99 holds alone: %.2f ms)\n",
+      "allowance (<= 0%s, std::mutex %.2f ms); counted up to the hand-over instead, %.2f ms (what passes "
+      "after a hand-over is its waiter's wake-up: the system's, where no waiter slept on past its hand-over "
+      "to its time-out, %llu did); the library's worst call less an exchange %.2f ms (the bound + %d p99 "
+      "holds alone: %.2f ms)\n",
       c.library_over_mutex, c.lock_wait, std::max(0.0, c.lock_excess),
       busy ? "; worst wait below std::mutex's" : "", c.mutex_wait, std::max(0.0, c.lock_until_hand_over),
-      c.library_worst, threads - 1, c.wait_goal_ms);
+      static_cast<unsigned long long>(own_lock.Count().overslept), c.library_worst, threads - 1,
+      c.wait_goal_ms);
   g_cases.push_back(c);
 }
 

@@ -104,6 +104,10 @@ class Ticket_Lock {
     uint64_t sleeps = 0;     // futex sleeps
     uint64_t wakes = 0;      // futex wakes
     uint64_t handovers = 0;  // releases that gave the lock to a marked waiter
+    // Hand-overs whose waiter slept on to its sleep's time-out: the release's
+    // wake did not end the sleep (a wake lost, or a releaser held up between
+    // its hand-over and its wake).
+    uint64_t overslept = 0;
   };
 
   Ticket_Lock() = default;
@@ -167,6 +171,7 @@ class Ticket_Lock {
     c.sleeps = counters_.sleeps.load(std::memory_order_relaxed);
     c.wakes = counters_.wakes.load(std::memory_order_relaxed);
     c.handovers = counters_.handovers.load(std::memory_order_relaxed);
+    c.overslept = counters_.overslept.load(std::memory_order_relaxed);
     return c;
   }
 
@@ -202,7 +207,7 @@ class Ticket_Lock {
   static constexpr size_t Place_Count = 16;
 
   struct Atomic_Counters {
-    std::atomic<uint64_t> contended{0}, sleeps{0}, wakes{0}, handovers{0};
+    std::atomic<uint64_t> contended{0}, sleeps{0}, wakes{0}, handovers{0}, overslept{0};
   };
 
   Place& Place_Of(const Waiter& w) { return places_[w.ticket % Place_Count]; }
@@ -402,12 +407,14 @@ class Ticket_Lock {
       First_Due_Changed();
     }
     Clock::time_point look_at{};
-    std::thread::id woken_by{};  // the holder whose release is to wake the first in line
+    std::thread::id woken_by{};        // the holder whose release is to wake the first in line
+    Clock::time_point timed_out_at{};  // where the last sleep ran to its time-out, its end
     for (;;) {
       // Read before the looks below: a wake after them ends the sleep.
       const uint32_t word = place.word.load();
       if (me.granted.load()) {
         last_hand_over_ = me.handed_at;
+        if (me.handed_at < timed_out_at) counters_.overslept.fetch_add(1, std::memory_order_relaxed);
         return;
       }
       if (head_.load() == &me) {
@@ -445,14 +452,16 @@ class Ticket_Lock {
               }
             }
             counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-            rtl::SleepOnWord(place.word, word, look_at - now);
+            timed_out_at = rtl::SleepOnWord(place.word, word, look_at - now) ? look_at : Clock::time_point{};
             continue;
           }
           if (!Set_While_First(me, s, Claimed)) continue;
         }
       }
       counters_.sleeps.fetch_add(1, std::memory_order_relaxed);
-      rtl::SleepOnWord(place.word, word, Clock::duration(Sleep_Slice));
+      const Clock::time_point until = Clock::now() + Sleep_Slice;
+      timed_out_at =
+          rtl::SleepOnWord(place.word, word, Clock::duration(Sleep_Slice)) ? until : Clock::time_point{};
     }
   }
 

@@ -102,16 +102,17 @@ std::uint64_t ShortenThreadTimeSlice(std::uint64_t nanoseconds) noexcept {
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
               std::atomic<std::uint32_t>::is_always_lock_free);
 
-void SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
+bool SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
                  std::chrono::nanoseconds timeout) noexcept {
-  if (timeout <= std::chrono::nanoseconds::zero()) return;
+  if (timeout <= std::chrono::nanoseconds::zero()) return true;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
   timespec relative{};
   relative.tv_sec = static_cast<time_t>(seconds.count());
   relative.tv_nsec = static_cast<long>((timeout - seconds).count());
   // EAGAIN (the word changed), EINTR and ETIMEDOUT all send the caller back
-  // to its own check, which is the only answer it needs.
-  ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0);
+  // to its own check, which is the answer it needs.
+  return ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0) != 0 &&
+         errno == ETIMEDOUT;
 }
 
 void WakeWordSleepers(const std::atomic<std::uint32_t>& word) noexcept {

@@ -61,9 +61,10 @@ inline void SpinPause() noexcept {
 // Sleeps while `word` holds `expected`, for at most `timeout`: a
 // WakeWordSleepers on the word, a signal or the end of the time-out ends the
 // sleep, and it does not start when the word no longer holds `expected`. The
-// caller looks again at what it waits for, as a return tells nothing about it.
-// The time-out is what keeps a wake-up lost anywhere from becoming a hang.
-void SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
+// caller looks again at what it waits for, as a return tells nothing about it
+// but this: true when the time-out ended the sleep, so that no wake reached
+// it. The time-out is what keeps a wake-up lost anywhere from becoming a hang.
+bool SleepOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
                  std::chrono::nanoseconds timeout) noexcept;
 // Wakes every thread in SleepOnWord on `word`; changes nothing else.
 void WakeWordSleepers(const std::atomic<std::uint32_t>& word) noexcept;

@@ -251,6 +251,7 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
   lock.lock();  // waits for the waiter's turn: it was handed the lock
   EXPECT_TRUE(waiter_done.load());
   EXPECT_GE(lock.Count().handovers, 1u);
+  EXPECT_EQ(lock.Count().overslept, 0u);  // the hand-over's wake ended its sleep
   EXPECT_GE(handed, released);
   EXPECT_LE(handed, waiter_ran);
   lock.unlock();
