@@ -1,7 +1,9 @@
 // Threads, locks, events and the replaceable clock.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +205,56 @@ TEST(Threads, SleepOnWordEndsOnAWakeOrItsTimeOut) {
   WakeWordSleepers(word);
   sleeper.join();
   EXPECT_LT(SteadyClock::now() - start, Long / 2) << "the wake-up was lost";
+}
+
+// A sleep tells whether its time-out ended it: only then may its caller take
+// it that no wake reached it (the command lock counts lost wakes by it).
+void Ignore_Signal(int) {}
+
+TEST(Threads, SleepOnWordTellsATimeOutFromAWakeASignalOrAChangedWord) {
+  using SteadyClock = std::chrono::steady_clock;
+  constexpr auto Long = std::chrono::seconds(60);
+  std::atomic<std::uint32_t> word{1};
+
+  EXPECT_TRUE(SleepOnWord(word, 1, std::chrono::milliseconds(1))) << "time-out";
+  EXPECT_TRUE(SleepOnWord(word, 1, std::chrono::nanoseconds(0))) << "a time-out already over";
+  EXPECT_FALSE(SleepOnWord(word, 0, Long)) << "a word that had changed";
+
+  // Woken, with a time-out of seconds: every sleep until the change ends
+  // without its time-out (the wake, or the changed word).
+  bool any_timed_out = false;
+  std::atomic<bool> asleep{false};
+  std::thread sleeper([&] {
+    asleep = true;
+    while (word.load() == 1) any_timed_out = SleepOnWord(word, 1, Long) || any_timed_out;
+  });
+  while (!asleep) std::this_thread::yield();
+  word.store(2);
+  WakeWordSleepers(word);
+  sleeper.join();
+  EXPECT_FALSE(any_timed_out) << "woken";
+
+  // A signal ends the sleep; the word stays, so only the signal or the
+  // time-out can end it. Signals go on until it ends, as one sent before the
+  // sleep began ends nothing.
+  struct sigaction action {
+  }, before{};
+  action.sa_handler = Ignore_Signal;
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &before), 0);
+  std::atomic<bool> ended{false};
+  bool timed_out = true;
+  std::thread signalled([&] {
+    timed_out = SleepOnWord(word, 2, Long);
+    ended = true;
+  });
+  const auto start = SteadyClock::now();
+  while (!ended && SteadyClock::now() - start < Long / 2) {
+    ::pthread_kill(signalled.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  signalled.join();
+  ::sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_FALSE(timed_out) << "a signal";
 }
 
 TEST(Sync, ReentrantLockAndManualResetEvent) {
