@@ -348,6 +348,9 @@ struct Case_Figures {
   // The library's lock's worst beyond its allowance up to the hand-over
   // (Wait_Excess::until_hand_over_ms): the lock's own part of lock_excess.
   double lock_until_hand_over = 0;
+  // Its hand-overs whose waiter slept on to its time-out: where there were
+  // none, what lock_until_hand_over leaves out is the system's wake-up.
+  uint64_t lock_overslept = 0;
   bool loaded = false;
 };
 std::vector<Case_Figures> g_cases;
@@ -565,6 +568,7 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   c.mutex_wait = sides[2].figures.worst_wait_ms;
   c.lock_excess = sides[1].figures.excess.excess_ms;
   c.lock_until_hand_over = sides[1].figures.excess.until_hand_over_ms;
+  c.lock_overslept = own_lock.Count().overslept;
   c.mutex_excess = sides[2].figures.excess.excess_ms;
   c.fifo_excess = sides[3].figures.excess.excess_ms;
   c.barging_excess = sides[4].figures.excess.excess_ms;
@@ -584,8 +588,7 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
       "holds alone: %.2f ms)\n",
       c.library_over_mutex, c.lock_wait, std::max(0.0, c.lock_excess),
       busy ? "; worst wait below std::mutex's" : "", c.mutex_wait, std::max(0.0, c.lock_until_hand_over),
-      static_cast<unsigned long long>(own_lock.Count().overslept), c.library_worst, threads - 1,
-      c.wait_goal_ms);
+      static_cast<unsigned long long>(c.lock_overslept), c.library_worst, threads - 1, c.wait_goal_ms);
   g_cases.push_back(c);
 }
 
@@ -816,15 +819,17 @@ int main(int argc, char** argv) {
       "past its allowance, the bound + one measured hold of each other caller once it has waited the bound, "
       "goal <= 0, and its worst wait below the mutex's under load; in brackets, the same up to the "
       "hand-over, "
-      "turns handed the lock counted from their hand-over):\n");
+      "turns handed the lock counted from their hand-over, and the hand-overs whose waiter slept on to its "
+      "time-out):\n");
   for (const Case_Figures& c : g_cases) {
     const bool rate_met = c.library_over_mutex >= 0.9;
     const bool wait_met = c.lock_excess <= 0 && (!c.loaded || c.lock_wait < c.mutex_wait);
     std::printf(
         "  %-60s %.3f %s  lock wait %.2f ms (mutex %.2f), past allowance %.2f ms %s (until the hand-over "
-        "%.2f ms)\n",
+        "%.2f ms; overslept %llu)\n",
         c.name.c_str(), c.library_over_mutex, rate_met ? "met" : "NOT MET", c.lock_wait, c.mutex_wait,
-        std::max(0.0, c.lock_excess), wait_met ? "met" : "NOT MET", std::max(0.0, c.lock_until_hand_over));
+        std::max(0.0, c.lock_excess), wait_met ? "met" : "NOT MET", std::max(0.0, c.lock_until_hand_over),
+        static_cast<unsigned long long>(c.lock_overslept));
     std::printf(
         "  %-60s lock class %.3f; barging peer %.3f; past allowance: mutex %.2f, FIFO %.2f, barging %.2f "
         "ms\n",
