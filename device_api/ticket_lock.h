@@ -97,6 +97,11 @@ class Ticket_Lock {
   static constexpr std::chrono::microseconds Marked_Slice{100};
   // The longest a waiter sleeps without looking at the lock again.
   static constexpr std::chrono::milliseconds Sleep_Slice{20};
+  // How long a hand-over's wake may take to end its waiter's sleep before
+  // the hand-over counts as overslept: a wake issued just before the sleep's
+  // time-out may land after it, and a releaser may be kept from running for
+  // a moment between its hand-over and its wake.
+  static constexpr std::chrono::milliseconds Wake_Delay{1};
 
   // What the waiters did, counted since the lock was made (for benchmarks).
   struct Counters {
@@ -104,9 +109,9 @@ class Ticket_Lock {
     uint64_t sleeps = 0;     // futex sleeps
     uint64_t wakes = 0;      // futex wakes
     uint64_t handovers = 0;  // releases that gave the lock to a marked waiter
-    // Hand-overs whose waiter slept on to its sleep's time-out: the release's
-    // wake did not end the sleep (a wake lost, or a releaser held up between
-    // its hand-over and its wake).
+    // Hand-overs whose waiter slept on to its sleep's time-out, more than
+    // Wake_Delay after them: the release's wake did not end the sleep (a wake
+    // lost, or a releaser held up between its hand-over and its wake).
     uint64_t overslept = 0;
   };
 
@@ -414,7 +419,8 @@ class Ticket_Lock {
       const uint32_t word = place.word.load();
       if (me.granted.load()) {
         last_hand_over_ = me.handed_at;
-        if (me.handed_at < timed_out_at) counters_.overslept.fetch_add(1, std::memory_order_relaxed);
+        if (me.handed_at + Wake_Delay < timed_out_at)
+          counters_.overslept.fetch_add(1, std::memory_order_relaxed);
         return;
       }
       if (head_.load() == &me) {
