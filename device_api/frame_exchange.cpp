@@ -26,10 +26,7 @@ bool Frame_Exchange::Repeats_Last_Reply(const TRequest_Frame& frame, const uint8
          (value_echoed && Request_Value(frame) != Request_Value(last_request_));
 }
 
-void Frame_Exchange::Distrust() {
-  suspect_until_ = Clock::now() + timeout_ * Suspect_Hold_Replies;
-  clean_ = false;
-}
+void Frame_Exchange::Distrust() { suspect_until_ = Clock::now() + timeout_ * Suspect_Hold_Replies; }
 
 void Frame_Exchange::Remember(const TRequest_Frame& frame, const uint8_t* data) {
   have_last_ = true;

@@ -46,14 +46,12 @@ class Failing_Readiness {
   decltype(wsk::WSAPoll.Get()) real_poll_ = wsk::WSAPoll.Get();
 };
 
-// Once a request has gone without its own reply (here a reply with a byte too
-// many), the connected test polls the socket before each request; an error
-// there that does not mean the peer went away must still end as a failed
-// command, not as an exception through the C caller.
+// The connected test polls the socket before each request; an error there
+// that does not mean the peer went away must still end as a failed command,
+// not as an exception through the C caller.
 TEST_F(NetLinkSocketFailure, AFailingConnectedTestIsAFailedCommand) {
   jqsim::TcpListener listener(sim);
   ASSERT_EQ(JQ_Open_Net_Name("127.0.0.1", listener.port()), 0);
-  sim.SetFault({jqsim::FaultKind::Long, 0, 1});
   ASSERT_EQ(JQ_Check(), 0);
   int32_t failed, failed_get, axes = 5;
   {
@@ -65,19 +63,6 @@ TEST_F(NetLinkSocketFailure, AFailingConnectedTestIsAFailedCommand) {
   EXPECT_EQ(failed_get, -1);
   EXPECT_EQ(axes, 0);
   EXPECT_EQ(JQ_Check(), 0) << "the connection is left as it was";
-}
-
-// While every request has had exactly its reply, nothing can be waiting
-// before the next one, and the exchange is the write and the read alone.
-TEST_F(NetLinkSocketFailure, ACleanLinkMakesNoConnectedTest) {
-  jqsim::TcpListener listener(sim);
-  ASSERT_EQ(JQ_Open_Net_Name("127.0.0.1", listener.port()), 0);
-  ASSERT_EQ(JQ_Check(), 0);
-  Failing_Readiness failing;
-  int32_t axes = 0;
-  EXPECT_EQ(JQ_Check(), 0);
-  EXPECT_EQ(JQ_Get_Axis_Num(&axes), 0);
-  EXPECT_EQ(axes, 4);
 }
 
 }  // namespace

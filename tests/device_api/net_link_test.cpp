@@ -128,6 +128,26 @@ TEST_F(NetLink, LateReplyIsDroppedBeforeTheNextCommand) {
   EXPECT_EQ(axes, 7);
 }
 
+// A controller that answers once more after the exchange has ended leaves that
+// copy waiting in the socket. The next request of the same kind must get its own
+// reply, not the copy, and no later poll may fall one reply behind.
+TEST_F(NetLink, ACopyThatArrivesBetweenCommandsAnswersNothing) {
+  jqsim::TcpListener listener(sim);
+  ASSERT_EQ(JQ_Open_Net(127, 0, 0, 1, listener.port()), 0);
+  sim.SetValue(100, 0, 6);
+  sim.SetFault({jqsim::FaultKind::Duplicate, 100, 1, 100});
+  int32_t axes = -1;
+  ASSERT_EQ(JQ_Get_Axis_Num(&axes), 0);
+  EXPECT_EQ(axes, 6);
+  ASSERT_TRUE(sim.WaitQuiet()) << "the copy never left the controller";
+  for (int32_t now : {7, 8, 9}) {
+    sim.SetValue(100, 0, now);
+    EXPECT_EQ(JQ_Get_Axis_Num(&axes), 0);
+    EXPECT_EQ(axes, now) << "an earlier reply answered this poll";
+    ASSERT_TRUE(sim.WaitQuiet());
+  }
+}
+
 TEST_F(NetLink, DroppedConnectionFailsUntilReopened) {
   jqsim::TcpListener listener(sim);
   ASSERT_EQ(JQ_Open_Net(127, 0, 0, 1, listener.port()), 0);
