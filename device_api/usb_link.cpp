@@ -113,7 +113,7 @@ class TUSBThread {
     std::memset(buffer_, 0, sizeof buffer_);
     const int n = timeout_ms > 0 ? hid_read_timeout(handle, buffer_, sizeof buffer_, timeout_ms)
                                  : hid_read(handle, buffer_, sizeof buffer_);
-    if (n > 0) received_.Store_Report(slot, buffer_);
+    if (n > 0) received_.Store_Report(slot, buffer_, n);
     // Between reads the lock is let go, so open and close never wait for a pass.
     Let_Others_In(io);
   }
@@ -195,10 +195,7 @@ class USB_Link final : public Link_Backend {
     Receive_State& rx = received_;
     {
       std::lock_guard<std::mutex> lock(rx.Receive_Lock);
-      rx.Reply_Ready = false;
-      rx.Awaiting = true;
-      rx.Awaited_Slot = slot;
-      rx.Awaited_Command = request.Command;
+      rx.Await(slot, request);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(USB_Reply_Timeout_ms);
     const bool written = hid_write(handle, report, sizeof report) >= 0;
@@ -206,7 +203,10 @@ class USB_Link final : public Link_Backend {
     std::unique_lock<std::mutex> lock(rx.Receive_Lock);
     if (written) rx.Reply_Arrived.wait_until(lock, deadline, [&] { return rx.Reply_Ready; });
     rx.Awaiting = false;
-    if (!written || !rx.Reply_Ready) return Result_Fail;
+    if (!written || !rx.Reply_Ready) {
+      rx.Distrust(slot);
+      return Result_Fail;
+    }
     rx.Take_Reply(slot, reply);
     return reply.Status == 0 ? Result_OK : Result_Fail;
   }
@@ -241,6 +241,10 @@ class USB_Link final : public Link_Backend {
     {
       std::unique_lock<std::mutex> lock = devices_.Enter();
       if (hid_device* handle = std::exchange(devices_.Handles[slot], nullptr)) hid_close(handle);
+    }
+    {
+      std::lock_guard<std::mutex> lock(received_.Receive_Lock);
+      received_.Trust_Anew(slot);
     }
     Set_Link_Kind(slot, Link_None);
     return Result_OK;
