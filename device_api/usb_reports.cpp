@@ -18,6 +18,7 @@ uint16_t Read_U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 }  // namespace
 
 void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
+  ++Waits;
   Reply_Ready = false;
   Awaiting = true;
   Awaited_Slot = slot;
@@ -70,8 +71,9 @@ void Receive_State::Trust_Anew(int32_t slot) {
   if (Valid_Slot(slot)) Trust[slot] = Slot_Trust{};
 }
 
-int32_t Receive_State::Slot_Awaiting_Reply() {
+int32_t Receive_State::Slot_Awaiting_Reply(uint64_t* wait) {
   std::lock_guard<std::mutex> lock(Receive_Lock);
+  if (wait) *wait = Waits;
   return Awaiting && !Reply_Ready ? Awaited_Slot : -1;
 }
 

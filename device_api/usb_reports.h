@@ -32,6 +32,7 @@ struct Receive_State {
   uint16_t Awaited_Command = 0;
   uint16_t Awaited_Index = 0;
   int32_t Awaited_Value = 0;
+  uint64_t Waits = 0;  // counts the waits begun
   int32_t Push_Table[Slot_Count][Push_Words] = {};
 
   // The command echo alone cannot tell a late or repeated reply to an earlier
@@ -62,8 +63,9 @@ struct Receive_State {
   // outside the table is ignored.
   bool Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length);
 
-  // The slot whose reply a transaction still awaits, or -1.
-  int32_t Slot_Awaiting_Reply();
+  // The slot whose reply a transaction still awaits, or -1; `wait` (when given)
+  // tells that wait from every other.
+  int32_t Slot_Awaiting_Reply(uint64_t* wait = nullptr);
 
   // The stored reply as the caller's reply block; the push word it carries goes
   // to the slot's first push word. Called with Receive_Lock held.

@@ -375,6 +375,24 @@ TEST_F(UsbLink, UnplugDuringATransaction) {
   EXPECT_EQ(jqsim::OpenHidHandles(), 0);
 }
 
+// A device whose reads fail (here unplugged while its reply is awaited) is read
+// again at the next pass, not over and over while the caller waits out its
+// time-out.
+TEST_F(UsbLink, FailingReadsWaitForTheNextPass) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  ASSERT_EQ(JQ_Set_Thread_Timeout(600000), 0);
+  sim.ClearLog();
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 1});
+  std::thread unplug([this] {
+    if (sim.WaitForRequests(1)) jqsim::DetachHid("a");
+  });
+  const int before = jqsim::HidReadCount("a");
+  EXPECT_EQ(JQ_Check(), -1);
+  unplug.join();
+  EXPECT_LE(jqsim::HidReadCount("a") - before, 10) << "the reader kept reading a failing device";
+}
+
 TEST_F(UsbLink, PollPeriodCanBeChangedAndNegativeMeansZero) {
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);
