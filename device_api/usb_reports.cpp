@@ -24,7 +24,6 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   Awaited_Slot = slot;
   Awaited_Command = request.Command;
   Awaited_Index = request.Index;
-  Awaited_Value = request.Value;
 }
 
 bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length) {
@@ -40,8 +39,7 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     const int compared = std::min(length, Reply_Push_End);
     const bool repeated =
         trust.Have_Last && std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0 &&
-        ((Read_U16(trust.Last_Reply + 4) == trust.Last_Index && Awaited_Index != trust.Last_Index) ||
-         (Read_I32(trust.Last_Reply + 6) == trust.Last_Value && Awaited_Value != trust.Last_Value));
+        Read_U16(trust.Last_Reply + 4) == trust.Last_Index && Awaited_Index != trust.Last_Index;
     if (repeated) {
       Distrust(slot);
       return false;
@@ -52,7 +50,6 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     Reply_Ready = true;
     trust.Have_Last = true;
     trust.Last_Index = Awaited_Index;
-    trust.Last_Value = Awaited_Value;
     std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
     std::memcpy(trust.Last_Reply, report, static_cast<size_t>(compared));
     Reply_Arrived.notify_all();

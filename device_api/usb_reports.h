@@ -31,7 +31,6 @@ struct Receive_State {
   int32_t Awaited_Slot = -1;
   uint16_t Awaited_Command = 0;
   uint16_t Awaited_Index = 0;
-  int32_t Awaited_Value = 0;
   uint64_t Waits = 0;  // counts the waits begun
   int32_t Push_Table[Slot_Count][Push_Words] = {};
 
@@ -40,13 +39,14 @@ struct Receive_State {
   // axis). So, as on the framed links, a slot whose exchange ended without its
   // reply is suspect for a while: its replies must then echo the index too. And a
   // reply that repeats the slot's last accepted one byte for byte, where that one
-  // echoed its request's index (or value) and the awaited request has another,
-  // is that reply again: it is skipped and makes the slot suspect.
+  // echoed its request's index and the awaited request has another, is that
+  // reply again: it is skipped and makes the slot suspect. (A reply's value is no
+  // echo: a setter's reply may carry the same value whatever it set, so a
+  // repeated value proves nothing.)
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
     uint16_t Last_Index = 0;
-    int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
   };
   Slot_Trust Trust[Slot_Count];
