@@ -107,15 +107,17 @@ class TUSBThread {
   // of the library never waits longer.
   static constexpr int Max_Read_Slice_ms = 50;
 
-  void Read_One(std::unique_lock<std::mutex>& io, int32_t slot, int timeout_ms) {
+  // Answers what the read answered: the report's length, 0 for none, -1 for an error.
+  int Read_One(std::unique_lock<std::mutex>& io, int32_t slot, int timeout_ms) {
     hid_device* handle = devices_.Handles[slot];
-    if (!handle) return;
+    if (!handle) return 0;
     std::memset(buffer_, 0, sizeof buffer_);
     const int n = timeout_ms > 0 ? hid_read_timeout(handle, buffer_, sizeof buffer_, timeout_ms)
                                  : hid_read(handle, buffer_, sizeof buffer_);
-    if (n > 0) received_.Store_Report(slot, buffer_);
+    if (n > 0) received_.Store_Report(slot, buffer_, n);
     // Between reads the lock is let go, so open and close never wait for a pass.
     Let_Others_In(io);
+    return n;
   }
 
   // Lets those waiting for the lock in before taking it back (see
@@ -130,6 +132,7 @@ class TUSBThread {
   void ReadLoop() {
     std::unique_lock<std::mutex> io(devices_.Lock);
     Clock::time_point next_pass = Clock::now();
+    uint64_t failed_wait = 0;  // the wait whose device's read failed, or 0
     while (!devices_.Terminated) {
       if (!devices_.Any_Open()) {
         devices_.Changed.wait(io, [this] { return devices_.Terminated || devices_.Any_Open(); });
@@ -145,14 +148,21 @@ class TUSBThread {
           continue;
         }
       }
-      // While a caller awaits a reply, wait on that device's input.
-      const int32_t awaited = received_.Slot_Awaiting_Reply();
-      if (awaited >= 0 && awaited < Slot_Count && devices_.Handles[awaited]) {
+      // While a caller awaits a reply, wait on that device's input. A read that
+      // fails returns at once and would fail again: that device waits for the next
+      // pass, as every device whose reply nobody awaits.
+      uint64_t wait = 0;
+      const int32_t awaited = received_.Slot_Awaiting_Reply(&wait);
+      if (awaited >= 0 && awaited < Slot_Count && devices_.Handles[awaited] && wait != failed_wait) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_pass - Clock::now()).count();
-        Read_One(io, awaited, static_cast<int>(std::clamp<int64_t>(left, 1, Max_Read_Slice_ms)));
+        if (Read_One(io, awaited, static_cast<int>(std::clamp<int64_t>(left, 1, Max_Read_Slice_ms))) < 0)
+          failed_wait = wait;
       } else {
-        devices_.Changed.wait_until(
-            io, next_pass, [this] { return devices_.Terminated || received_.Slot_Awaiting_Reply() >= 0; });
+        devices_.Changed.wait_until(io, next_pass, [&] {
+          uint64_t now_awaited = 0;
+          return devices_.Terminated ||
+                 (received_.Slot_Awaiting_Reply(&now_awaited) >= 0 && now_awaited != failed_wait);
+        });
       }
     }
   }
@@ -195,10 +205,7 @@ class USB_Link final : public Link_Backend {
     Receive_State& rx = received_;
     {
       std::lock_guard<std::mutex> lock(rx.Receive_Lock);
-      rx.Reply_Ready = false;
-      rx.Awaiting = true;
-      rx.Awaited_Slot = slot;
-      rx.Awaited_Command = request.Command;
+      rx.Await(slot, request);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(USB_Reply_Timeout_ms);
     const bool written = hid_write(handle, report, sizeof report) >= 0;
@@ -206,7 +213,10 @@ class USB_Link final : public Link_Backend {
     std::unique_lock<std::mutex> lock(rx.Receive_Lock);
     if (written) rx.Reply_Arrived.wait_until(lock, deadline, [&] { return rx.Reply_Ready; });
     rx.Awaiting = false;
-    if (!written || !rx.Reply_Ready) return Result_Fail;
+    if (!written || !rx.Reply_Ready) {
+      rx.Distrust(slot);
+      return Result_Fail;
+    }
     rx.Take_Reply(slot, reply);
     return reply.Status == 0 ? Result_OK : Result_Fail;
   }
@@ -241,6 +251,10 @@ class USB_Link final : public Link_Backend {
     {
       std::unique_lock<std::mutex> lock = devices_.Enter();
       if (hid_device* handle = std::exchange(devices_.Handles[slot], nullptr)) hid_close(handle);
+    }
+    {
+      std::lock_guard<std::mutex> lock(received_.Receive_Lock);
+      received_.Trust_Anew(slot);
     }
     Set_Link_Kind(slot, Link_None);
     return Result_OK;

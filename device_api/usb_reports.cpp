@@ -1,6 +1,9 @@
 #include "device_api/usb_reports.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "device_api/frame_exchange.h"
 
 namespace jq {
 namespace {
@@ -14,25 +17,60 @@ uint16_t Read_U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 
 }  // namespace
 
-bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size]) {
-  if (!Valid_Slot(slot)) return false;
+void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
+  ++Waits;
+  Reply_Ready = false;
+  Awaiting = true;
+  Awaited_Slot = slot;
+  Awaited_Command = request.Command;
+  Awaited_Index = request.Index;
+}
+
+bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length) {
+  if (!Valid_Slot(slot) || length <= 0) return false;
   std::lock_guard<std::mutex> lock(Receive_Lock);
   if (report[0] == Report_Push) {
-    Push_Table[slot][0] = Read_I32(report + 1);
-    Push_Table[slot][1] = Read_I32(report + 5);
-  } else if (report[0] == Report_Reply) {
-    if (Awaiting && !Reply_Ready && Awaited_Slot == slot && Read_U16(report + 2) == Awaited_Command) {
-      std::memcpy(Reply_Report, report, sizeof Reply_Report);
-      Reply_Ready = true;
-      Reply_Arrived.notify_all();
-      return true;
+    if (length >= 5) Push_Table[slot][0] = Read_I32(report + 1);
+    if (length >= 9) Push_Table[slot][1] = Read_I32(report + 5);
+  } else if (report[0] == Report_Reply && length >= Reply_Value_End) {
+    if (!Awaiting || Reply_Ready || Awaited_Slot != slot || Read_U16(report + 2) != Awaited_Command)
+      return false;
+    Slot_Trust& trust = Trust[slot];
+    const int compared = std::min(length, Reply_Push_End);
+    const bool repeated =
+        trust.Have_Last && std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0 &&
+        Read_U16(trust.Last_Reply + 4) == trust.Last_Index && Awaited_Index != trust.Last_Index;
+    if (repeated) {
+      Distrust(slot);
+      return false;
     }
+    if (Clock::now() < trust.Suspect_Until && Read_U16(report + 4) != Awaited_Index) return false;
+    std::memcpy(Reply_Report, report, sizeof Reply_Report);
+    Reply_Length = length;
+    Reply_Ready = true;
+    trust.Have_Last = true;
+    trust.Last_Index = Awaited_Index;
+    std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
+    std::memcpy(trust.Last_Reply, report, static_cast<size_t>(compared));
+    Reply_Arrived.notify_all();
+    return true;
   }
   return false;
 }
 
-int32_t Receive_State::Slot_Awaiting_Reply() {
+void Receive_State::Distrust(int32_t slot) {
+  if (Valid_Slot(slot))
+    Trust[slot].Suspect_Until =
+        Clock::now() + std::chrono::milliseconds(USB_Reply_Timeout_ms) * Suspect_Hold_Replies;
+}
+
+void Receive_State::Trust_Anew(int32_t slot) {
+  if (Valid_Slot(slot)) Trust[slot] = Slot_Trust{};
+}
+
+int32_t Receive_State::Slot_Awaiting_Reply(uint64_t* wait) {
   std::lock_guard<std::mutex> lock(Receive_Lock);
+  if (wait) *wait = Waits;
   return Awaiting && !Reply_Ready ? Awaited_Slot : -1;
 }
 
@@ -42,7 +80,7 @@ void Receive_State::Take_Reply(int32_t slot, TReply_Block& reply) {
   reply.Command = Read_U16(r + 2);
   reply.Index = Read_U16(r + 4);
   reply.Value = Read_I32(r + 6);
-  if (Valid_Slot(slot)) Push_Table[slot][0] = Read_I32(r + 10);
+  if (Valid_Slot(slot) && Reply_Length >= Reply_Push_End) Push_Table[slot][0] = Read_I32(r + 10);
 }
 
 }  // namespace jq

@@ -3,6 +3,7 @@
 // from the reader thread and hidapi, so the reports can be tried alone.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,32 +13,68 @@
 
 namespace jq {
 
+// Where the fields of a reply report end; a shorter report lacks them.
+constexpr int Reply_Value_End = 10;
+constexpr int Reply_Push_End = 14;
+
 // What the reader thread stores and the callers read; guarded by Receive_Lock.
 struct Receive_State {
+  using Clock = std::chrono::steady_clock;
+
   std::mutex Receive_Lock;
   std::condition_variable Reply_Arrived;
   uint8_t Reply_Report[USB_In_Report_Size] = {};
+  int Reply_Length = 0;
   bool Reply_Ready = false;
   // The one transaction waiting for a reply (Command_Lock lets only one wait).
   bool Awaiting = false;
   int32_t Awaited_Slot = -1;
   uint16_t Awaited_Command = 0;
+  uint16_t Awaited_Index = 0;
+  uint64_t Waits = 0;  // counts the waits begun
   int32_t Push_Table[Slot_Count][Push_Words] = {};
 
-  // Keeps one input report: a push report updates the slot's push words; a reply
-  // report completes the waiting transaction when it is the awaited one. A stale
-  // reply to an earlier command, or one from another slot, is skipped; once the
-  // awaited reply is stored it stays until the waiter has copied it, since a report
-  // read in the same pass (before the waiter runs) must not replace it. True when
-  // the report completed the awaited reply. A slot outside the table is ignored.
-  bool Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size]);
+  // The command echo alone cannot tell a late or repeated reply to an earlier
+  // request from the awaited one when the command repeats (polling axis after
+  // axis). So, as on the framed links, a slot whose exchange ended without its
+  // reply is suspect for a while: its replies must then echo the index too. And a
+  // reply that repeats the slot's last accepted one byte for byte, where that one
+  // echoed its request's index and the awaited request has another, is that
+  // reply again: it is skipped and makes the slot suspect. (A reply's value is no
+  // echo: a setter's reply may carry the same value whatever it set, so a
+  // repeated value proves nothing.)
+  struct Slot_Trust {
+    Clock::time_point Suspect_Until{};
+    bool Have_Last = false;
+    uint16_t Last_Index = 0;
+    uint8_t Last_Reply[Reply_Push_End] = {};
+  };
+  Slot_Trust Trust[Slot_Count];
 
-  // The slot whose reply a transaction still awaits, or -1.
-  int32_t Slot_Awaiting_Reply();
+  // Starts the wait for the reply to `request` on `slot`. Called with Receive_Lock held.
+  void Await(int32_t slot, const TCommand_Request& request);
+
+  // Keeps one input report of `length` bytes: a push report updates the slot's
+  // push words it holds; a reply report completes the waiting transaction when it
+  // is the awaited one. A stale reply to an earlier command, or one from another
+  // slot, is skipped; once the awaited reply is stored it stays until the waiter
+  // has copied it, since a report read in the same pass (before the waiter runs)
+  // must not replace it. True when the report completed the awaited reply. A slot
+  // outside the table is ignored.
+  bool Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length);
+
+  // The slot whose reply a transaction still awaits, or -1; `wait` (when given)
+  // tells that wait from every other.
+  int32_t Slot_Awaiting_Reply(uint64_t* wait = nullptr);
 
   // The stored reply as the caller's reply block; the push word it carries goes
   // to the slot's first push word. Called with Receive_Lock held.
   void Take_Reply(int32_t slot, TReply_Block& reply);
+
+  // An exchange on `slot` ended without its reply. Called with Receive_Lock held.
+  void Distrust(int32_t slot);
+  // A link opened or closed on `slot` starts afresh. Called with Receive_Lock held.
+  void Trust_Anew(int32_t slot);
 };
 
 }  // namespace jq

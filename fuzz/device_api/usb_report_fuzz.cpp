@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string_view bytes = in.Take(in.Byte() % (sizeof report + 1));
       std::memcpy(report, bytes.data(), bytes.size());
       const int32_t awaited = rx->Slot_Awaiting_Reply();
-      if (rx->Store_Report(slot, report) && awaited != slot) __builtin_trap();
+      if (rx->Store_Report(slot, report, static_cast<int>(bytes.size())) && awaited != slot) __builtin_trap();
     }
   }
   return 0;

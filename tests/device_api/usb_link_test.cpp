@@ -239,6 +239,75 @@ TEST_F(UsbLink, LateReplyDoesNotAnswerTheNextCommand) {
   EXPECT_NE(log[0].replied_us, 0u) << "the late reply was never read, so the test proved nothing";
 }
 
+// Polling one getter axis after axis: a reply to the same command for another
+// axis, come late or sent twice, must not answer the request that waits now.
+TEST_F(UsbLink, EarlierReplyToTheSameCommandDoesNotAnswerAnotherAxis) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  sim.SetValue(120, 0, 111);
+  sim.SetValue(120, 1, 222);
+  sim.SetValue(120, 2, 333);
+  int32_t pos = -1;
+
+  // Late: axis 0's reply is let go together with axis 1's, and is read first.
+  sim.ClearLog();
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 2});
+  EXPECT_EQ(JQ_Get_Axis_Software_P_Now(0, &pos), -1);
+  std::thread late([this] {
+    if (sim.WaitForRequests(2)) sim.ReleaseHeld();
+  });
+  EXPECT_EQ(JQ_Get_Axis_Software_P_Now(1, &pos), 0);
+  EXPECT_EQ(pos, 222);
+  late.join();
+  ASSERT_EQ(sim.Log().size(), 2u);
+  EXPECT_NE(sim.Log()[0].replied_us, 0u) << "the late reply was never read, so this proved nothing";
+
+  // Twice: a fresh link, whose device repeats its reply to axis 1 while axis 2's
+  // request waits.
+  ASSERT_EQ(JQ_Close_USB(), 0);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  EXPECT_EQ(JQ_Get_Axis_Software_P_Now(1, &pos), 0);
+  EXPECT_EQ(pos, 222);
+  sim.ClearLog();
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 1});
+  std::thread twice([this] {
+    if (!sim.WaitForRequests(1)) return;
+    jqsim::InjectHidInputReport("a", Report({0x02, 0x00, 120, 0x00, 0x01, 0x00, 222}));
+    sim.ReleaseHeld();
+  });
+  EXPECT_EQ(JQ_Get_Axis_Software_P_Now(2, &pos), 0);
+  EXPECT_EQ(pos, 333);
+  twice.join();
+}
+
+// A report cut short carries only the fields it holds: a reply cut inside its
+// value is no reply, and a missing push word keeps its last value.
+TEST_F(UsbLink, ShortReportsGiveOnlyTheFieldsTheyHold) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  sim.SetFault({jqsim::FaultKind::Silence});  // only the injected reports answer
+  auto words = [](int32_t w0, int32_t w1) {
+    return Eventually([&] {
+      int32_t v0 = 0, v1 = 0;
+      JQ_Get_Push_Data(0, &v0);
+      JQ_Get_Push_Data(1, &v1);
+      return v0 == w0 && v1 == w1;
+    });
+  };
+  jqsim::InjectHidInputReport("a", {0x03, 7, 0, 0, 0, 8, 0, 0, 0});
+  EXPECT_TRUE(words(7, 8));
+  jqsim::InjectHidInputReport("a", {0x03, 9, 0, 0, 0});
+  EXPECT_TRUE(words(9, 8)) << "a push report without word 1 cleared it";
+
+  uint8_t f[6];
+  EXPECT_EQ(StatusWithRawReply(sim, {0x02, 0x00, 0x79, 0x00, 0x02, 0x00, 0x05, 0x01}, f), -1)
+      << "a reply cut inside its value was taken";
+  EXPECT_EQ(f[0], 0);
+  EXPECT_EQ(StatusWithRawReply(sim, {0x02, 0x00, 0x79, 0x00, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00}, f), 0);
+  EXPECT_EQ(f[0], 1);
+  EXPECT_TRUE(words(9, 8)) << "a reply without its push word cleared word 0";
+}
+
 TEST_F(UsbLink, FaultyRepliesFail) {
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);
@@ -304,6 +373,24 @@ TEST_F(UsbLink, UnplugDuringATransaction) {
   EXPECT_EQ(JQ_Check(), -1);
   EXPECT_EQ(JQ_Close_USB(), 0);
   EXPECT_EQ(jqsim::OpenHidHandles(), 0);
+}
+
+// A device whose reads fail (here unplugged while its reply is awaited) is read
+// again at the next pass, not over and over while the caller waits out its
+// time-out.
+TEST_F(UsbLink, FailingReadsWaitForTheNextPass) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  ASSERT_EQ(JQ_Set_Thread_Timeout(600000), 0);
+  sim.ClearLog();
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 1});
+  std::thread unplug([this] {
+    if (sim.WaitForRequests(1)) jqsim::DetachHid("a");
+  });
+  const int before = jqsim::HidReadCount("a");
+  EXPECT_EQ(JQ_Check(), -1);
+  unplug.join();
+  EXPECT_LE(jqsim::HidReadCount("a") - before, 10) << "the reader kept reading a failing device";
 }
 
 TEST_F(UsbLink, PollPeriodCanBeChangedAndNegativeMeansZero) {

@@ -20,6 +20,7 @@ struct jqsim_hid_dev {
   jqsim::Controller* controller = nullptr;
   bool attached = true;
   std::vector<uint8_t> last_output;  // the last report written, byte for byte
+  int reads = 0;                     // hid_read and hid_read_timeout calls on its handles
 };
 
 struct hid_device_ {
@@ -153,6 +154,14 @@ std::vector<uint8_t> LastHidOutputReport(const std::string& path) {
   for (hid_device* h : Reg().handles)
     if (h->dev->info.path == path) return h->dev->last_output;
   return {};
+}
+
+int HidReadCount(const std::string& path) {
+  std::lock_guard lk(Reg().mu);
+  int n = 0;
+  for (hid_device* h : Reg().handles)
+    if (h->dev->info.path == path) n += h->dev->reads;
+  return n;
 }
 
 void InjectHidInputReport(const std::string& path, const std::vector<uint8_t>& report) {
@@ -308,6 +317,7 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
   const uint64_t until =
       milliseconds < 0 ? UINT64_MAX : jqsim::MonotonicUs() + static_cast<uint64_t>(milliseconds) * 1000;
   std::unique_lock lk(Reg().mu);
+  ++dev->dev->reads;
   while (true) {
     const int n = jqsim::ReadLocked(dev, data, length);
     if (n != 0) return n;

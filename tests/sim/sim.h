@@ -196,6 +196,8 @@ int OpenHidHandles();
 // Byte-level access for tests of the report layouts: the last output report written
 // to the device at `path`, and an input report queued for every open handle of it.
 std::vector<uint8_t> LastHidOutputReport(const std::string& path);
+// How many reads the open handles of the device at `path` were asked for.
+int HidReadCount(const std::string& path);
 void InjectHidInputReport(const std::string& path, const std::vector<uint8_t>& report);
 int HidInitCount();
 
