@@ -15,19 +15,28 @@
 #include "device_api/export_table.h"
 #include "device_api/link_backend.h"
 #include "device_api/usb_reports.h"
+#include "platform/runtime/codepage.h"
 
 namespace jq {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// hidapi gives wide texts; the library compares 8-bit texts. Our makers and serial
-// numbers are ASCII; anything else cannot match an ASCII text and becomes '?'.
+// hidapi gives wide texts; the library compares 8-bit texts in the system's code
+// page, as the caller's serial number is written: a Chinese serial number matches
+// its GBK bytes.
 std::string Narrow(const wchar_t* text) {
-  std::string out;
-  if (!text) return out;
-  for (; *text; ++text) out.push_back(*text >= 0 && *text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
+  std::u16string units;
+  for (; text && *text; ++text) {
+    const auto c = static_cast<uint32_t>(*text);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(c > 0x10FFFF ? u'?' : static_cast<char16_t>(c));
+    }
+  }
+  return rtl::EncodeText(units, rtl::CP_ACP);
 }
 
 bool Is_Our_Device(const hid_device_info& info) {

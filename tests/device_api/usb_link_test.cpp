@@ -351,6 +351,17 @@ TEST_F(UsbLink, OpensBySerialNumberWhateverTheMaker) {
   EXPECT_EQ(jqsim::OpenHidHandles(), 0);
 }
 
+// The device's wide serial number is compared in the system's code page, as the
+// caller writes it: a Chinese one matches its GBK bytes, and a question mark
+// matches no Chinese character.
+TEST_F(UsbLink, OpensByASerialNumberInTheSystemCodePage) {
+  jqsim::AttachHid(Device("a", L"Nobody", L"Thing", L"\u63a7\u5236\u5668-01"), sim);  // 控制器-01
+  EXPECT_EQ(JQ_M_Open_USB_SN(3, "\?\?\?-01"), -1);
+  EXPECT_EQ(JQ_M_Open_USB_SN(3, "\xBF\xD8\xD6\xC6\xC6\xF7-01"), 0);
+  EXPECT_EQ(JQ_M_Check(3), 0);
+  EXPECT_EQ(JQ_M_Close_USB(3), 0);
+}
+
 TEST_F(UsbLink, NoDeviceLeavesSlotClosed) {
   EXPECT_EQ(JQ_Open_USB(), -1);
   EXPECT_EQ(JQ_Check(), -1);
