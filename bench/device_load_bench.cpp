@@ -1,6 +1,7 @@
 // The device library under load, in one run:
 //  - callers on TCP slots through the library, next to the same exchanges over
-//    plain sockets taken in turn through four lock peers: the library's own
+//    plain sockets (each with the link's zero-wait look at the socket before
+//    its request) taken in turn through four lock peers: the library's own
 //    lock class (whose waiters' futex calls and hand-overs are counted),
 //    `std::mutex`, and a lock in arrival order (a ticket lock that spins 256
 //    pauses between yields; its yields and hand-overs are counted), and the
@@ -373,8 +374,10 @@ void Run_Case(const std::string& name, int threads, const std::vector<int>& cpus
   std::mutex mutex;
   Fifo_Lock fifo;
   bench::Barging_Lock barging;
+  // The same work as the link's: a zero-wait look at the socket before each
+  // request (its connected test, which drops a reply that came in between).
   const auto plain = [&](int slot) {
-    return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame);
+    return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame, true);
   };
   const auto library = [](int slot) { return JQ_M_Check(slot) == 0; };
 
@@ -617,8 +620,10 @@ void Run_Silent_Neighbour() {
     const char* name;
     std::function<bool(int)> call;
   };
+  // The same work as the link's: a zero-wait look at the socket before each
+  // request (its connected test, which drops a reply that came in between).
   const auto plain = [&](int slot) {
-    return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame);
+    return bench::PlainExchange(slots.plain[static_cast<size_t>(slot)], frame, true);
   };
   const auto through = [&](auto& lock) {
     return [&, plain](int slot) {
