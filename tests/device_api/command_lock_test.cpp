@@ -271,15 +271,21 @@ TEST(TicketLock, ReleasingHolderHandsOverToAWaiterPastTheBound) {
 TEST(TicketLock, AWaiterKeptFromRunningLearnsWhenItWasHandedTheLock) {
   jq::Ticket_Lock lock;
   Clock::time_point handed{};
+  std::atomic<int> waiter_id{0};
   lock.lock();
   std::thread waiter([&] {
+    waiter_id = testposix::CallerThreadId();
     std::lock_guard<jq::Ticket_Lock> guard(lock);
     handed = jq::Ticket_Lock::Last_Hand_Over();
   });
   Wait_Until_Due(lock, 1);
+  // Past its claim time the waiter claims the lock as soon as it runs, then
+  // sleeps until its hand-over.
   const auto give_up = Clock::now() + std::chrono::seconds(10);
-  while (!lock.Is_Claimed() && Clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!lock.Is_Claimed() && Clock::now() < give_up) {
+    ASSERT_TRUE(testposix::WaitInFutex(waiter_id.load(), 10000));
+    std::this_thread::yield();
+  }
   ASSERT_TRUE(lock.Is_Claimed());
   ASSERT_TRUE(testposix::HoldInSignal(waiter.native_handle(), 10000));
   const Clock::time_point released = Clock::now();

@@ -1,9 +1,7 @@
 // Threads, locks, events and the replaceable clock.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +19,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/classes/ini_files.h"
 #include "platform/runtime/registry.h"
+#include "tests/platform/net/posix_helpers.h"
 #include "tests/platform/runtime/runtime_test_util.h"
 #include "platform/classes/string_list.h"
 #include "platform/runtime/sync.h"
@@ -209,10 +208,7 @@ TEST(Threads, SleepOnWordEndsOnAWakeOrItsTimeOut) {
 
 // A sleep tells whether its time-out ended it: only then may its caller take
 // it that no wake reached it (the command lock counts lost wakes by it).
-void Ignore_Signal(int) {}
-
 TEST(Threads, SleepOnWordTellsATimeOutFromAWakeASignalOrAChangedWord) {
-  using SteadyClock = std::chrono::steady_clock;
   constexpr auto Long = std::chrono::seconds(60);
   std::atomic<std::uint32_t> word{1};
 
@@ -235,25 +231,23 @@ TEST(Threads, SleepOnWordTellsATimeOutFromAWakeASignalOrAChangedWord) {
   EXPECT_FALSE(any_timed_out) << "woken";
 
   // A signal ends the sleep; the word stays, so only the signal or the
-  // time-out can end it. Signals go on until it ends, as one sent before the
-  // sleep began ends nothing.
-  struct sigaction action {
-  }, before{};
-  action.sa_handler = Ignore_Signal;
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &before), 0);
-  std::atomic<bool> ended{false};
+  // time-out can end it. The signal goes once the sleeper waits in its futex
+  // call, as one sent before the sleep began ends nothing.
+  std::atomic<int> signalled_id{0};
   bool timed_out = true;
   std::thread signalled([&] {
+    signalled_id = testposix::CallerThreadId();
     timed_out = SleepOnWord(word, 2, Long);
-    ended = true;
   });
-  const auto start = SteadyClock::now();
-  while (!ended && SteadyClock::now() - start < Long / 2) {
-    ::pthread_kill(signalled.native_handle(), SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (signalled_id.load() == 0) std::this_thread::yield();
+  const bool in_sleep = testposix::WaitInFutex(signalled_id.load(), 10000);
+  EXPECT_TRUE(in_sleep);
+  if (!in_sleep) {  // ends the sleep anyway, by its word
+    word.store(3);
+    WakeWordSleepers(word);
   }
+  testposix::Interrupt(signalled.native_handle());
   signalled.join();
-  ::sigaction(SIGUSR1, &before, nullptr);
   EXPECT_FALSE(timed_out) << "a signal";
 }
 
