@@ -90,10 +90,12 @@ LibHandle LoadLibraryByName(const std::string& name) {
   }
   void* h = nullptr;
   if (file.find('/') == std::string::npos) {
-    // Beside this code first (where the build and the installation put the
-    // shim), then the loader's own search.
+    // Beside this code first (where the build puts the modules), then the
+    // private module folder below it (where the installation puts them), then
+    // the loader's own search.
     const std::string dir = OwnDirectory();
     if (!dir.empty()) h = dlopen((dir + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h && !dir.empty()) h = dlopen((dir + JQ_MODULE_SUBDIR "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   if (!h) h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {

@@ -21,6 +21,20 @@ objdump -p "$lib/libJQ_API.so.$soversion" | grep -q "SONAME *libJQ_API.so.$sover
 [ -f "$lib/pkgconfig/jq_api.pc" ] || fail "no $libdir/pkgconfig/jq_api.pc"
 [ -f "$lib/cmake/JQ_API/JQ_APIConfig.cmake" ] || fail "no $libdir/cmake/JQ_API/JQ_APIConfig.cmake"
 
+# The run-time modules: in the library's private folder, not among the system's
+# libraries, and exporting their C entry points alone (no C++ symbol, none of
+# the runtime's).
+modules="$lib/JQ_API/$soversion"
+for m in libjq_ws2_32.so libjq_iphlpapi.so; do
+  [ -f "$modules/$m" ] || fail "no $libdir/JQ_API/$soversion/$m"
+  [ ! -e "$lib/$m" ] || fail "$m is in the public library folder"
+  exported="$(nm -D --defined-only "$modules/$m" | awk '{print $3}')"
+  [ -n "$exported" ] || fail "$m exports nothing"
+  cxx="$(printf '%s\n' "$exported" | grep '^_Z' | head -n 3 || true)"
+  [ -z "$cxx" ] || fail "$m exports C++ symbols: $cxx"
+done
+nm -D --defined-only "$modules/libjq_ws2_32.so" | grep -q ' T WSAStartup$' || fail "libjq_ws2_32.so lacks WSAStartup"
+
 # 1. pkg-config, with nothing but the installed prefix to go by.
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 [ "$(pkg-config --modversion jq_api)" = "$version" ] || fail "pkg-config version is not $version"
@@ -30,6 +44,15 @@ $cc -std=c11 -Wall -Werror -o "$tmp/consumer_pc" "$here/consumer/consumer.c" \
   $(pkg-config --cflags --libs jq_api) -Wl,-rpath,"$(pkg-config --variable=libdir jq_api)" \
   || fail "pkg-config build failed"
 "$tmp/consumer_pc" "$version" || fail "pkg-config build does not run"
+
+# The examples come with the development files and build against them alone.
+examples="$prefix/share/doc/JQ_API/examples"
+[ -f "$examples/example_link.h" ] || fail "no share/doc/JQ_API/examples"
+for e in open_link product_info move_and_wait read_inputs; do
+  # shellcheck disable=SC2046
+  $cc -std=c11 -D_POSIX_C_SOURCE=200809L -Wall -Werror -o "$tmp/$e" "$examples/$e.c" \
+    $(pkg-config --cflags --libs jq_api) || fail "installed example $e does not build"
+done
 
 # 2. find_package(JQ_API) in a CMake project of its own.
 cmake -S "$here/consumer" -B "$tmp/consumer_build" -DCMAKE_PREFIX_PATH="$prefix" \
