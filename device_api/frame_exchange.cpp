@@ -37,39 +37,49 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
   const uint16_t index = Request_Index(frame);
   const bool index_echoed = echoes_index_.test(Request_Command(frame));
   size_t pos = 0;
+  // Something arrived that is not the reply: the link is still showing its fault.
+  // A kept frame alone is no such sign; it may well be the reply.
+  bool stray = false;
   for (;;) {
-    while (pos + 1 < input_.size() && !(input_[pos] == Head0 && input_[pos + 1] == Head1)) ++pos;
+    while (pos + 1 < input_.size() && !(input_[pos] == Head0 && input_[pos + 1] == Head1)) {
+      ++pos;
+      stray = true;
+    }
     if (input_.size() - pos < Reply_Frame_Size) break;
     const uint8_t* f = input_.data() + pos;
     TReply_Block candidate;
     if (Accept_Reply_Frame(frame, f, Reply_Frame_Size, candidate)) {
       // The same request (a retry) may well get the same reply again.
-      const bool repeat = have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f);
+      const bool repeat =
+          have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f);
       if (candidate.Index == index && !repeat) {
         Accept(frame, f, reply);
-        if (pos > 0 || input_.size() > pos + Reply_Frame_Size) Distrust();
+        // A kept frame before it was a stale copy after all.
+        if (stray || have_fallback_ || input_.size() > pos + Reply_Frame_Size) Distrust();
         have_fallback_ = false;
         outcome = Outcome::Accepted;
         return true;
       }
       if (candidate.Index == index || !index_echoed) {
+        if (have_fallback_) stray = true;  // the one kept before was not the reply
         have_fallback_ = true;
         std::copy_n(f, Reply_Frame_Size, fallback_.begin());
+      } else {
+        stray = true;
       }
       pos += Reply_Frame_Size;
       continue;
     }
     // A damaged frame or another command's reply: skip it whole when it is a
     // well-formed frame, else one byte, to find the next head.
+    stray = true;
     unsigned sum = 0;
     for (size_t i = 2; i <= 10; ++i) sum += f[i];
     const bool whole = f[12] == Tail0 && f[13] == Tail1 && static_cast<uint8_t>(sum) == f[11];
     pos += whole ? Reply_Frame_Size : 1;
   }
-  if (pos > 0) {
-    Distrust();
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(pos));
-  }
+  if (stray) Distrust();
+  if (pos > 0) input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(pos));
   return false;
 }
 
@@ -102,6 +112,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // taken now rather than refused: a healthy link would have taken it at once.
   if (have_fallback_) {
     have_fallback_ = false;
+    if (!input_.empty()) Distrust();  // part of another frame came behind it
     Accept(frame, fallback_.data(), reply);
     return Outcome::Accepted;
   }

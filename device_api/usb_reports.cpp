@@ -62,14 +62,19 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
                           std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
       const bool index_echoed = Read_U16(report + 4) == Awaited_Index;
       if (!index_echoed || repeat) {
+        // A kept report alone is no sign of a fault: it may well be the reply. One
+        // skipped, or one kept before and now replaced, is.
         if (index_echoed || !trust.Echoes_Index.test(Awaited_Command)) {
+          if (Have_Fallback) Distrust(slot);
           std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
           Fallback_Length = length;
           Have_Fallback = true;
+        } else {
+          Distrust(slot);
         }
-        Distrust(slot);
         return false;
       }
+      if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
     }
     Complete(slot, report, length);
     return true;
