@@ -5,9 +5,13 @@
 namespace jq {
 namespace {
 
-uint16_t Request_Command(const TRequest_Frame& frame) { return static_cast<uint16_t>(frame[2] | frame[3] << 8); }
+uint16_t Request_Command(const TRequest_Frame& frame) {
+  return static_cast<uint16_t>(frame[2] | frame[3] << 8);
+}
 
-uint16_t Request_Index(const TRequest_Frame& frame) { return static_cast<uint16_t>(frame[4] | frame[5] << 8); }
+uint16_t Request_Index(const TRequest_Frame& frame) {
+  return static_cast<uint16_t>(frame[4] | frame[5] << 8);
+}
 
 }  // namespace
 

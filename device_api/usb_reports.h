@@ -70,10 +70,11 @@ struct Receive_State {
   // Keeps one input report of `length` bytes: a push report updates the slot's
   // push words it holds; a reply report completes the waiting transaction when it
   // is the awaited one. A reply to another command, or one from another slot, is
-  // skipped, and so is one a suspect slot does not take at once (see Slot_Trust); once the awaited reply is stored it stays until the waiter
-  // has copied it, since a report read in the same pass (before the waiter runs)
-  // must not replace it. True when the report completed the awaited reply. A slot
-  // outside the table is ignored.
+  // skipped, and so is one a suspect slot does not take at once (see Slot_Trust);
+  // once the awaited reply is stored it stays until the waiter has copied it,
+  // since a report read in the same pass (before the waiter runs) must not
+  // replace it. True when the report completed the awaited reply. A slot outside
+  // the table is ignored.
   bool Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length);
 
   // The slot whose reply a transaction still awaits, or -1; `wait` (when given)

@@ -99,7 +99,8 @@ TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
         << "encoder " << encoder;
     EXPECT_EQ(reply.Value, 100 + encoder);
   };
-  for (uint16_t encoder = 1; exchange.Suspect() && Clock::now() < until; encoder = encoder % 3 + 1) poll(encoder);
+  for (uint16_t encoder = 1; exchange.Suspect() && Clock::now() < until; encoder = encoder % 3 + 1)
+    poll(encoder);
   EXPECT_FALSE(exchange.Suspect()) << "the controller's own replies kept the link suspect";
   for (uint16_t encoder = 1; encoder <= 3; ++encoder) poll(encoder);
 }
@@ -116,7 +117,12 @@ TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
       std::lock_guard<std::mutex> lock(rx.Receive_Lock);
       rx.Await(0, {Encoder_Code, encoder, 0});
     }
-    uint8_t report[jq::USB_In_Report_Size] = {jq::Report_Reply, 0, Encoder_Code & 0xFF, Encoder_Code >> 8, 0, 0,
+    uint8_t report[jq::USB_In_Report_Size] = {jq::Report_Reply,
+                                              0,
+                                              Encoder_Code & 0xFF,
+                                              Encoder_Code >> 8,
+                                              0,
+                                              0,
                                               static_cast<uint8_t>(100 + encoder)};
     EXPECT_FALSE(rx.Store_Report(0, report, 14)) << "kept until the end of the wait, not taken at once";
     std::lock_guard<std::mutex> lock(rx.Receive_Lock);

@@ -294,8 +294,9 @@ TEST_F(UsbLink, RepliesThatRepeatTheLastOneAnswerTheirOwnRequest) {
     bool fault_first;
     int32_t base, step;
   };
-  for (const Round& round : {Round{"distinct", false, 70, 1}, Round{"all equal", false, 0, 0},
-                             Round{"after a time-out", true, 40, 1}, Round{"equal after a time-out", true, 5, 0}}) {
+  for (const Round& round :
+       {Round{"distinct", false, 70, 1}, Round{"all equal", false, 0, 0},
+        Round{"after a time-out", true, 40, 1}, Round{"equal after a time-out", true, 5, 0}}) {
     SCOPED_TRACE(round.what);
     for (uint16_t e = 0; e < 4; ++e) sim.SetValue(901, e, round.base + round.step * e);
     if (round.fault_first) {
