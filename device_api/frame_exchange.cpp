@@ -5,77 +5,85 @@
 namespace jq {
 namespace {
 
+uint16_t Request_Command(const TRequest_Frame& frame) {
+  return static_cast<uint16_t>(frame[2] | frame[3] << 8);
+}
+
 uint16_t Request_Index(const TRequest_Frame& frame) {
   return static_cast<uint16_t>(frame[4] | frame[5] << 8);
 }
 
-int32_t Request_Value(const TRequest_Frame& frame) {
-  return static_cast<int32_t>(static_cast<uint32_t>(frame[6]) | static_cast<uint32_t>(frame[7]) << 8 |
-                              static_cast<uint32_t>(frame[8]) << 16 | static_cast<uint32_t>(frame[9]) << 24);
-}
-
 }  // namespace
-
-bool Frame_Exchange::Repeats_Last_Reply(const TRequest_Frame& frame, const uint8_t* data) const {
-  if (!have_last_ || !std::equal(last_reply_.begin(), last_reply_.end(), data)) return false;
-  TReply_Block last;
-  if (!Accept_Reply_Frame(last_request_, last_reply_.data(), Reply_Frame_Size, last)) return false;
-  const bool index_echoed = last.Index == Request_Index(last_request_);
-  const bool value_echoed = last.Value == Request_Value(last_request_);
-  return (index_echoed && Request_Index(frame) != Request_Index(last_request_)) ||
-         (value_echoed && Request_Value(frame) != Request_Value(last_request_));
-}
 
 void Frame_Exchange::Distrust() { suspect_until_ = Clock::now() + timeout_ * Suspect_Hold_Replies; }
 
-void Frame_Exchange::Remember(const TRequest_Frame& frame, const uint8_t* data) {
+void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply) {
+  Accept_Reply_Frame(frame, data, Reply_Frame_Size, reply);
   have_last_ = true;
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
+  // Index 0 proves nothing: a controller that answers index 0 to everything echoes it.
+  const uint16_t index = Request_Index(frame);
+  if (index != 0 && reply.Index == index) echoes_index_.set(Request_Command(frame));
 }
 
-bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome,
-                                  bool& suspect) {
+bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
   if (input_.size() < Reply_Frame_Size) return false;
-  if (Repeats_Last_Reply(frame, input_.data())) {
-    input_.erase(input_.begin(), input_.begin() + Reply_Frame_Size);
-    Distrust();
-    suspect = true;
-    return false;
-  }
-  const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, reply);
+  TReply_Block checked;
+  const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, checked);
   if (!ok || input_.size() > Reply_Frame_Size) Distrust();
-  if (ok) Remember(frame, input_.data());
+  if (ok) Accept(frame, input_.data(), reply);
   outcome = ok ? Outcome::Accepted : Outcome::Rejected;
   return true;
 }
 
 bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
+  const uint16_t index = Request_Index(frame);
+  const bool index_echoed = echoes_index_.test(Request_Command(frame));
   size_t pos = 0;
+  // Something arrived that is not the reply: the link is still showing its fault.
+  // A kept frame alone is no such sign; it may well be the reply.
+  bool stray = false;
   for (;;) {
-    while (pos + 1 < input_.size() && !(input_[pos] == Head0 && input_[pos + 1] == Head1)) ++pos;
-    if (input_.size() - pos < Reply_Frame_Size) break;
-    TReply_Block candidate;
-    if (Accept_Reply_Frame(frame, input_.data() + pos, Reply_Frame_Size, candidate) &&
-        candidate.Index == Request_Index(frame) && !Repeats_Last_Reply(frame, input_.data() + pos)) {
-      reply = candidate;
-      Remember(frame, input_.data() + pos);
-      if (pos > 0 || input_.size() > pos + Reply_Frame_Size) Distrust();
-      outcome = Outcome::Accepted;
-      return true;
+    while (pos + 1 < input_.size() && !(input_[pos] == Head0 && input_[pos + 1] == Head1)) {
+      ++pos;
+      stray = true;
     }
-    // Another request's reply, or a damaged frame: skip it whole when it is a
-    // well-formed frame, else one byte, to find the next head.
+    if (input_.size() - pos < Reply_Frame_Size) break;
     const uint8_t* f = input_.data() + pos;
+    TReply_Block candidate;
+    if (Accept_Reply_Frame(frame, f, Reply_Frame_Size, candidate)) {
+      // The same request (a retry) may well get the same reply again.
+      const bool repeat =
+          have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f);
+      if (candidate.Index == index && !repeat) {
+        Accept(frame, f, reply);
+        // A kept frame before it was a stale copy after all.
+        if (stray || have_fallback_ || input_.size() > pos + Reply_Frame_Size) Distrust();
+        have_fallback_ = false;
+        outcome = Outcome::Accepted;
+        return true;
+      }
+      if (candidate.Index == index || !index_echoed) {
+        if (have_fallback_) stray = true;  // the one kept before was not the reply
+        have_fallback_ = true;
+        std::copy_n(f, Reply_Frame_Size, fallback_.begin());
+      } else {
+        stray = true;
+      }
+      pos += Reply_Frame_Size;
+      continue;
+    }
+    // A damaged frame or another command's reply: skip it whole when it is a
+    // well-formed frame, else one byte, to find the next head.
+    stray = true;
     unsigned sum = 0;
     for (size_t i = 2; i <= 10; ++i) sum += f[i];
-    const bool whole = f[12] == 0xCC && f[13] == 0x33 && static_cast<uint8_t>(sum) == f[11];
+    const bool whole = f[12] == Tail0 && f[13] == Tail1 && static_cast<uint8_t>(sum) == f[11];
     pos += whole ? Reply_Frame_Size : 1;
   }
-  if (pos > 0) {
-    Distrust();
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(pos));
-  }
+  if (stray) Distrust();
+  if (pos > 0) input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(pos));
   return false;
 }
 
@@ -87,28 +95,33 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   const Clock::time_point deadline = start + timeout_;
   // Bytes waiting now answer nothing we still wait for: a late or duplicated reply.
   if (channel.Drop_Input() > 0) Distrust();
-  bool suspect = start < suspect_until_;
+  const bool suspect = start < suspect_until_;
   input_.clear();
+  have_fallback_ = false;
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;
   }
   Outcome outcome = Outcome::Timed_Out;
+  Frame_Channel::Receive_Result got = Frame_Channel::Receive_Result::Data;
   for (;;) {
-    const bool was_suspect = suspect;
-    if (suspect ? Take_Suspect(frame, reply, outcome) : Take_Trusted(frame, reply, outcome, suspect))
-      return outcome;
-    if (suspect != was_suspect) continue;  // what is left, looked at as on a suspect link
+    if (suspect ? Take_Suspect(frame, reply, outcome) : Take_Trusted(frame, reply, outcome)) return outcome;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    const Frame_Channel::Receive_Result got = channel.Receive(input_, static_cast<int>(left));
-    if (got == Frame_Channel::Receive_Result::Failed) {
-      Distrust();
-      return Outcome::Failed;
-    }
+    got = channel.Receive(input_, static_cast<int>(left));
+    if (got == Frame_Channel::Receive_Result::Failed) break;
+  }
+  if (got == Frame_Channel::Receive_Result::Failed) Distrust();
+  // The wait is over. On a suspect link a frame that may have been the reply is
+  // taken now rather than refused: a healthy link would have taken it at once.
+  if (have_fallback_) {
+    have_fallback_ = false;
+    if (!input_.empty()) Distrust();  // part of another frame came behind it
+    Accept(frame, fallback_.data(), reply);
+    return Outcome::Accepted;
   }
   Distrust();
-  return Outcome::Timed_Out;
+  return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;
 }
 
 }  // namespace jq

@@ -1,25 +1,34 @@
 // One request/reply exchange on a framed link (serial line or TCP), with the rule
 // that keeps a reply to an earlier request from answering a later one.
 //
-// A link is trusted until something unexpected shows on it: an exchange that ends
-// without its reply (time-out, short, damaged or mismatched reply, link error),
-// bytes found waiting before a request goes out, or bytes after an accepted
-// reply. Any of these may leave a late or duplicated reply in flight, and the
-// command echo alone cannot tell it from the awaited one when the command repeats
-// (polling axis after axis). For Suspect_Hold_Replies reply time-outs after the
-// last such event the link is suspect: a reply must then echo both the command
-// and the index of the request; other frames and stray bytes are skipped and
-// reading goes on until the time-out. A trusted link takes the first 14 bytes as
-// the reply and compares the command echo only, as controllers that answer in
-// time expect; with one exception for a duplicate still in flight when the next
-// request goes out: a frame that repeats the last accepted reply byte for byte,
-// where that reply echoed its request's index (or value) and the new request has
-// another index (or value), is that earlier reply again. It is skipped and the
-// exchange goes on as on a suspect link. A controller that echoes what it was
-// asked never sends such a frame as a new reply.
+// A healthy link takes the first 14 bytes as the reply and checks its head,
+// tail, checksum and command echo, nothing more: a controller may answer two
+// requests with the same bytes (an acknowledgement that carries the same value
+// for every relative move, one that echoes index 0 whatever it was asked), and
+// each of those replies answers its own request.
+//
+// A link becomes suspect when it shows a fault: an exchange that ends without
+// its reply (time-out, short, damaged or mismatched reply, link error), bytes
+// found waiting before a request goes out, or bytes after an accepted reply. Any
+// of these may leave a late or duplicated reply in flight, which the command
+// echo alone cannot tell from the awaited one when the command repeats (polling
+// axis after axis). For Suspect_Hold_Replies reply time-outs after the last such
+// event the exchange weighs what arrives instead of taking the first frame:
+//  - a frame that echoes the command and the index of the request and does not
+//    repeat byte for byte the last accepted reply to another request is the reply;
+//  - a frame whose index differs, for a command whose replies have been seen to
+//    echo their index on this link, answers another request and is skipped;
+//  - any other frame with the right command echo (a repeat of the last reply, or
+//    one from a controller not known to echo the index) may be the reply or a
+//    stale copy: the newest of them is kept, and taken when nothing better has
+//    come by the end of the reply wait.
+// So a suspect link never refuses a reply that a healthy one would take; at worst
+// it takes it at the end of the wait. What it cannot tell apart stays as on a
+// healthy link: a copy that repeats the reply of the same command and index.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -56,29 +65,35 @@ class Frame_Exchange {
   // time-out. Accepted leaves the reply in `reply` (its status not yet judged).
   Outcome Attempt(Frame_Channel& channel, const TRequest_Frame& frame, TReply_Block& reply);
 
-  // A link opened or closed starts afresh.
+  // A link opened or closed starts afresh, with another controller perhaps.
   void Trust() {
     suspect_until_ = Clock::time_point();
     have_last_ = false;
+    echoes_index_.reset();
   }
   bool Suspect() const { return Clock::now() < suspect_until_; }
+  // True once a reply to `command` has echoed a request's non-zero index here.
+  bool Echoes_Index(uint16_t command) const { return echoes_index_.test(command); }
 
  private:
   void Distrust();
-  // Looks for the reply in what has arrived; true once it is decided. A trusted
-  // look that meets a repeated earlier reply turns `suspect` on.
-  bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome, bool& suspect);
+  // Looks for the reply in what has arrived; true once it is decided.
+  bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
-  bool Repeats_Last_Reply(const TRequest_Frame& frame, const uint8_t* data) const;
-  void Remember(const TRequest_Frame& frame, const uint8_t* data);
+  void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply);
 
   std::chrono::milliseconds timeout_;
   Clock::time_point suspect_until_{};
   std::vector<uint8_t> input_;
-  // The last accepted exchange, to know its reply when it comes again.
+  // The last accepted reply and its request, to know the reply when it comes again.
   bool have_last_ = false;
   TRequest_Frame last_request_{};
   std::array<uint8_t, Reply_Frame_Size> last_reply_{};
+  // On a suspect link: the newest frame that may be the reply or a stale copy.
+  bool have_fallback_ = false;
+  std::array<uint8_t, Reply_Frame_Size> fallback_{};
+  // Per command code: its replies echo the request's index on this link.
+  std::bitset<65536> echoes_index_;
 };
 
 }  // namespace jq

@@ -121,9 +121,6 @@ class Net_Link final : public Link_Backend {
     s.exchange.Trust();
     client.SetConnectTimeout(Net_Connect_Timeout_ms);
     client.SetReadTimeout(Net_Read_Timeout_ms);
-    // A request is one small frame that waits for its reply: Nagle would only
-    // hold it back.
-    client.SetUseNagle(false);
     client.SetHost(rtl::AnsiToString(host));
     client.SetPort(port);
     client.ConnectToHost();  // raises when it cannot connect; the export answers -1

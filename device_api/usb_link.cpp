@@ -222,6 +222,7 @@ class USB_Link final : public Link_Backend {
     std::unique_lock<std::mutex> lock(rx.Receive_Lock);
     if (written) rx.Reply_Arrived.wait_until(lock, deadline, [&] { return rx.Reply_Ready; });
     rx.Awaiting = false;
+    if (written) rx.Take_Fallback(slot);
     if (!written || !rx.Reply_Ready) {
       rx.Distrust(slot);
       return Result_Fail;

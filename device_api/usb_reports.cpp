@@ -20,10 +20,28 @@ uint16_t Read_U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   ++Waits;
   Reply_Ready = false;
+  Have_Fallback = false;
   Awaiting = true;
   Awaited_Slot = slot;
   Awaited_Command = request.Command;
   Awaited_Index = request.Index;
+  Awaited_Value = request.Value;
+}
+
+void Receive_State::Complete(int32_t slot, const uint8_t* report, int length) {
+  Slot_Trust& trust = Trust[slot];
+  std::memcpy(Reply_Report, report, sizeof Reply_Report);
+  Reply_Length = length;
+  Reply_Ready = true;
+  trust.Have_Last = true;
+  trust.Last_Command = Awaited_Command;
+  trust.Last_Index = Awaited_Index;
+  trust.Last_Value = Awaited_Value;
+  std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
+  std::memcpy(trust.Last_Reply, report, static_cast<size_t>(std::min(length, Reply_Push_End)));
+  // Index 0 proves nothing: a controller that answers index 0 to everything echoes it.
+  if (Awaited_Index != 0 && Read_U16(report + 4) == Awaited_Index) trust.Echoes_Index.set(Awaited_Command);
+  Reply_Arrived.notify_all();
 }
 
 bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length) {
@@ -35,27 +53,40 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
   } else if (report[0] == Report_Reply && length >= Reply_Value_End) {
     if (!Awaiting || Reply_Ready || Awaited_Slot != slot || Read_U16(report + 2) != Awaited_Command)
       return false;
-    Slot_Trust& trust = Trust[slot];
-    const int compared = std::min(length, Reply_Push_End);
-    const bool repeated =
-        trust.Have_Last && std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0 &&
-        Read_U16(trust.Last_Reply + 4) == trust.Last_Index && Awaited_Index != trust.Last_Index;
-    if (repeated) {
-      Distrust(slot);
-      return false;
+    const Slot_Trust& trust = Trust[slot];
+    if (Clock::now() < trust.Suspect_Until) {
+      const bool same_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
+                                trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
+      const int compared = std::min(length, Reply_Push_End);
+      const bool repeat = trust.Have_Last && !same_request &&
+                          std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
+      const bool index_echoed = Read_U16(report + 4) == Awaited_Index;
+      if (!index_echoed || repeat) {
+        // A kept report alone is no sign of a fault: it may well be the reply. One
+        // skipped, or one kept before and now replaced, is.
+        if (index_echoed || !trust.Echoes_Index.test(Awaited_Command)) {
+          if (Have_Fallback) Distrust(slot);
+          std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
+          Fallback_Length = length;
+          Have_Fallback = true;
+        } else {
+          Distrust(slot);
+        }
+        return false;
+      }
+      if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
     }
-    if (Clock::now() < trust.Suspect_Until && Read_U16(report + 4) != Awaited_Index) return false;
-    std::memcpy(Reply_Report, report, sizeof Reply_Report);
-    Reply_Length = length;
-    Reply_Ready = true;
-    trust.Have_Last = true;
-    trust.Last_Index = Awaited_Index;
-    std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
-    std::memcpy(trust.Last_Reply, report, static_cast<size_t>(compared));
-    Reply_Arrived.notify_all();
+    Complete(slot, report, length);
     return true;
   }
   return false;
+}
+
+bool Receive_State::Take_Fallback(int32_t slot) {
+  if (!Have_Fallback || Reply_Ready || !Valid_Slot(slot) || Awaited_Slot != slot) return false;
+  Have_Fallback = false;
+  Complete(slot, Fallback_Report, Fallback_Length);
+  return true;
 }
 
 void Receive_State::Distrust(int32_t slot) {

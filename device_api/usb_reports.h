@@ -3,6 +3,7 @@
 // from the reader thread and hidapi, so the reports can be tried alone.
 #pragma once
 
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,41 +32,58 @@ struct Receive_State {
   int32_t Awaited_Slot = -1;
   uint16_t Awaited_Command = 0;
   uint16_t Awaited_Index = 0;
+  int32_t Awaited_Value = 0;
   uint64_t Waits = 0;  // counts the waits begun
   int32_t Push_Table[Slot_Count][Push_Words] = {};
 
-  // The command echo alone cannot tell a late or repeated reply to an earlier
-  // request from the awaited one when the command repeats (polling axis after
-  // axis). So, as on the framed links, a slot whose exchange ended without its
-  // reply is suspect for a while: its replies must then echo the index too. And a
-  // reply that repeats the slot's last accepted one byte for byte, where that one
-  // echoed its request's index and the awaited request has another, is that
-  // reply again: it is skipped and makes the slot suspect. (A reply's value is no
-  // echo: a setter's reply may carry the same value whatever it set, so a
-  // repeated value proves nothing.)
+  // A slot that has shown no fault takes the first reply report with the
+  // awaited command echo: a controller may answer two requests with the same
+  // report (one that echoes index 0 whatever it was asked, an acknowledgement
+  // that carries the same value for every move), and each answers its own
+  // request. The command echo alone cannot tell a late or repeated reply to an
+  // earlier request from the awaited one when the command repeats (polling axis
+  // after axis), so, as on the framed links, a slot whose exchange ended without
+  // its reply is suspect for a while, and weighs what arrives: a report that
+  // echoes the awaited index and does not repeat byte for byte the last reply to
+  // another request is the reply; one with another index, for a command whose
+  // replies have echoed their index on this slot, is skipped; any other is kept,
+  // the newest of them, and taken when nothing better came by the end of the
+  // wait. A suspect slot never refuses what a healthy one would take.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
-    uint16_t Last_Index = 0;
+    uint16_t Last_Command = 0, Last_Index = 0;
+    int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
+    // Per command code: its replies echo the request's index on this slot.
+    std::bitset<65536> Echoes_Index;
   };
   Slot_Trust Trust[Slot_Count];
+  // On a suspect slot: the newest report that may be the awaited reply.
+  bool Have_Fallback = false;
+  uint8_t Fallback_Report[USB_In_Report_Size] = {};
+  int Fallback_Length = 0;
 
   // Starts the wait for the reply to `request` on `slot`. Called with Receive_Lock held.
   void Await(int32_t slot, const TCommand_Request& request);
 
   // Keeps one input report of `length` bytes: a push report updates the slot's
   // push words it holds; a reply report completes the waiting transaction when it
-  // is the awaited one. A stale reply to an earlier command, or one from another
-  // slot, is skipped; once the awaited reply is stored it stays until the waiter
-  // has copied it, since a report read in the same pass (before the waiter runs)
-  // must not replace it. True when the report completed the awaited reply. A slot
-  // outside the table is ignored.
+  // is the awaited one. A reply to another command, or one from another slot, is
+  // skipped, and so is one a suspect slot does not take at once (see Slot_Trust);
+  // once the awaited reply is stored it stays until the waiter has copied it,
+  // since a report read in the same pass (before the waiter runs) must not
+  // replace it. True when the report completed the awaited reply. A slot outside
+  // the table is ignored.
   bool Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length);
 
   // The slot whose reply a transaction still awaits, or -1; `wait` (when given)
   // tells that wait from every other.
   int32_t Slot_Awaiting_Reply(uint64_t* wait = nullptr);
+
+  // The reply wait ended without the awaited reply: a kept report that may be
+  // it completes the wait now. True when it did. Called with Receive_Lock held.
+  bool Take_Fallback(int32_t slot);
 
   // The stored reply as the caller's reply block; the push word it carries goes
   // to the slot's first push word. Called with Receive_Lock held.
@@ -75,6 +93,10 @@ struct Receive_State {
   void Distrust(int32_t slot);
   // A link opened or closed on `slot` starts afresh. Called with Receive_Lock held.
   void Trust_Anew(int32_t slot);
+
+ private:
+  // Stores `report` as the awaited reply and wakes the waiter.
+  void Complete(int32_t slot, const uint8_t* report, int length);
 };
 
 }  // namespace jq

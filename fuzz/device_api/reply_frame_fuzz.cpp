@@ -60,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool suspect = exchange.Suspect();
     jq::TReply_Block reply;
     reply.Command = static_cast<uint16_t>(~request.Command);
+    const bool echoes = exchange.Echoes_Index(request.Command);
     if (exchange.Attempt(channel, frame, reply) == jq::Frame_Exchange::Outcome::Accepted) {
       // An accepted reply answers this request: its command always, its
-      // index too when the link was already suspect.
+      // index too when the link was already suspect and this command's
+      // replies were known to echo it.
       if (reply.Command != request.Command) __builtin_trap();
-      if (suspect && reply.Index != request.Index) __builtin_trap();
+      if (suspect && echoes && reply.Index != request.Index) __builtin_trap();
     }
   }
   return 0;

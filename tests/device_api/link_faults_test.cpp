@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "include/JQ_API.h"
 #include "tests/sim/sim.h"
@@ -155,26 +156,108 @@ TEST_P(LinkFaults, NoCallTakesAnotherRequestsReplyAndTheLinkRecovers) {
   }
 }
 
-// A duplicated success followed by a refused command of the same kind: the
-// duplicate must not stand in for the refusal, also when it is still on its way
-// as the next request goes out.
+// A duplicated success followed by a refused command of the same kind. A copy
+// that has arrived before the next request goes out is dropped. A copy still on
+// its way when the next request goes out is that request's first frame: on a
+// link that has shown no fault it is taken as the reply, as the controller's own
+// would be (nothing in it tells them apart), and the refusal behind it then
+// answers nothing else; once the link has shown a fault the copy is told from
+// the reply that follows it.
 TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
   constexpr uint16_t Set_Position = 122;  // JQ_M_Set_Axis_Software_P_Now
-  for (int gap_ms : {0, 20}) {
-    for (int trial = 0; trial < 3; ++trial) {
-      SCOPED_TRACE("copy " + std::to_string(gap_ms) + " ms behind, trial " + std::to_string(trial));
-      sim.SetFault({FaultKind::Duplicate, gap_ms, 1, Set_Position});
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500), 0);
-      sim.SetStatus(Set_Position, 1);
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500), -1) << "another axis";
-      sim.SetFault({FaultKind::Duplicate, gap_ms, 1, Set_Position});
-      sim.SetStatus(Set_Position, 0);
+  constexpr int Copy_Behind_ms = 20;
+  // A healthy link, the copy on its way: whatever the refused call got, the
+  // refusal behind the copy must not answer the next request.
+  sim.SetFault({FaultKind::Duplicate, Copy_Behind_ms, 1, Set_Position});
+  EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500), 0);
+  sim.SetStatus(Set_Position, 1);
+  JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500);
+  sim.SetStatus(Set_Position, 0);
+  Settle();
+  EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 550), 0);
+  for (int trial = 0; trial < 2; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    // The copy has arrived before the refused request goes out.
+    sim.SetFault({FaultKind::Duplicate, 0, 1, Set_Position});
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500), 0);
+    Settle();
+    sim.SetStatus(Set_Position, 1);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500), -1) << "another axis";
+    sim.SetStatus(Set_Position, 0);
+    // The copy on its way, on a link that has shown a fault (the copy above).
+    for (int copy_ms : {0, Copy_Behind_ms}) {
+      SCOPED_TRACE("copy " + std::to_string(copy_ms) + " ms behind");
+      sim.SetFault({FaultKind::Duplicate, copy_ms, 1, Set_Position});
       EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 600), 0);
       sim.SetStatus(Set_Position, 1);
       EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 700), -1) << "the same axis, another value";
       sim.SetStatus(Set_Position, 0);
+      sim.SetFault({FaultKind::Duplicate, copy_ms, 1, Set_Position});
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 600), 0);
+      sim.SetStatus(Set_Position, 1);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700), -1) << "another axis";
+      sim.SetStatus(Set_Position, 0);
+    }
+    Settle();
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 800), 0);
+  }
+}
+
+// A controller may answer two requests with the same bytes: an acknowledgement
+// that carries the same value whatever move it was given, a mode change answered
+// with 0 for open and for closed loop. Each such reply answers its own request,
+// which reaches the controller once, on a healthy link and on one that has just
+// shown a fault.
+TEST_P(LinkFaults, RepliesThatRepeatTheLastOneAnswerEachRequestOnce) {
+  constexpr uint16_t Move_Rel = 115, Mode = 107;
+  sim.SetValue(Move_Rel, 0, 0);  // every relative move of axis 0 acknowledged with 0
+  for (bool after_fault : {false, true}) {
+    SCOPED_TRACE(after_fault ? "after a time-out" : "healthy link");
+    if (after_fault) {
+      sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
+      Poll(0, "silent");
       Settle();
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 800), 0);
+    }
+    sim.ClearLog();
+    EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Rel(Slot, 0, 0), 0);
+    EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Rel(Slot, 0, 1000), 0);
+    EXPECT_EQ(JQ_M_Set_Axis_Mode_Position_Open(Slot, 1), 0);
+    EXPECT_EQ(JQ_M_Set_Axis_Mode_Position_Close(Slot, 1), 0);
+    Settle();
+    const std::vector<jqsim::LoggedRequest> log = sim.Log();
+    ASSERT_EQ(log.size(), 4u) << "each request reaches the controller once";
+    const uint16_t codes[] = {Move_Rel, Move_Rel, Mode, Mode};
+    const int32_t values[] = {0, 1000, 0, 1};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(log[i].code, codes[i]) << i;
+      EXPECT_EQ(log[i].value, values[i]) << i;
+    }
+  }
+}
+
+// A controller that echoes index 0 whatever it was asked answers every encoder,
+// also when two encoders read the same and after the link has shown a fault.
+TEST_P(LinkFaults, ControllerThatEchoesIndexZeroAnswersEveryIndex) {
+  constexpr uint16_t Encoder_Code = 901;  // JQ_M_Get_Encoder_Pos
+  sim.SetIndexEcho(0);
+  struct Round {
+    const char* what;
+    bool fault_first;
+    int32_t base, step;
+  };
+  for (const Round& round : {Round{"distinct", false, 70, 1}, Round{"all equal", false, 0, 0},
+                             Round{"after a time-out", true, 40, 1}}) {
+    SCOPED_TRACE(round.what);
+    for (uint16_t e = 0; e < Axes; ++e) sim.SetValue(Encoder_Code, e, round.base + round.step * e);
+    if (round.fault_first) {
+      sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
+      Poll(0, "silent");
+      Settle();
+    }
+    for (uint16_t e = 0; e < Axes; ++e) {
+      int32_t pos = -1;
+      EXPECT_EQ(JQ_M_Get_Encoder_Pos(Slot, e, &pos), 0) << "encoder " << e;
+      EXPECT_EQ(pos, round.base + round.step * e) << "encoder " << e;
     }
   }
 }

@@ -58,18 +58,19 @@ TEST_F(NetLink, OpensByAddressAndByNameAndRunsCommands) {
   EXPECT_EQ(JQ_M_Check(2), -1);
 }
 
-// A request is one small frame that waits for its reply; the link's socket
-// must not hold it back.
-TEST_F(NetLink, OpensByADottedNameWithoutTheNagleDelay) {
+// The client keeps the socket's Nagle setting as it comes: a request is
+// written whole once the reply to the one before has arrived, so nothing of it
+// waits for an acknowledgement.
+TEST_F(NetLink, OpensByADottedNameAndKeepsTheSocketsNagleSetting) {
   jqsim::TcpListener listener(sim);
   ASSERT_EQ(JQ_Open_Net_Name("127.0.0.1", listener.port()), 0);
   EXPECT_EQ(JQ_Check(), 0);
   const int fd = ClientSocketTo(listener.port());
   ASSERT_GE(fd, 0);
-  int nodelay = 0;
+  int nodelay = -1;
   socklen_t len = sizeof nodelay;
   ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
-  EXPECT_NE(nodelay, 0);
+  EXPECT_EQ(nodelay, 0);
 }
 
 TEST_F(NetLink, OpenFailuresReturnMinusOne) {

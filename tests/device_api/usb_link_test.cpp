@@ -239,8 +239,9 @@ TEST_F(UsbLink, LateReplyDoesNotAnswerTheNextCommand) {
   EXPECT_NE(log[0].replied_us, 0u) << "the late reply was never read, so the test proved nothing";
 }
 
-// Polling one getter axis after axis: a reply to the same command for another
-// axis, come late or sent twice, must not answer the request that waits now.
+// Polling one getter axis after axis: once the link has shown a fault, a reply to
+// the same command for another axis, come late or sent twice, must not answer
+// the request that waits now.
 TEST_F(UsbLink, EarlierReplyToTheSameCommandDoesNotAnswerAnotherAxis) {
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);
@@ -262,10 +263,10 @@ TEST_F(UsbLink, EarlierReplyToTheSameCommandDoesNotAnswerAnotherAxis) {
   ASSERT_EQ(sim.Log().size(), 2u);
   EXPECT_NE(sim.Log()[0].replied_us, 0u) << "the late reply was never read, so this proved nothing";
 
-  // Twice: a fresh link, whose device repeats its reply to axis 1 while axis 2's
-  // request waits.
-  ASSERT_EQ(JQ_Close_USB(), 0);
-  ASSERT_EQ(JQ_Open_USB(), 0);
+  // Twice: the device repeats its reply to axis 1 while axis 2's request waits,
+  // on the link that has just shown a fault (axis 0's time-out). On a link that
+  // has shown none, a copy that comes before the awaited reply is taken as it,
+  // as the first reply would be: nothing in it tells them apart.
   EXPECT_EQ(JQ_Get_Axis_Software_P_Now(1, &pos), 0);
   EXPECT_EQ(pos, 222);
   sim.ClearLog();
@@ -278,6 +279,52 @@ TEST_F(UsbLink, EarlierReplyToTheSameCommandDoesNotAnswerAnotherAxis) {
   EXPECT_EQ(JQ_Get_Axis_Software_P_Now(2, &pos), 0);
   EXPECT_EQ(pos, 333);
   twice.join();
+}
+
+// Replies that repeat the last one byte for byte are genuine: a controller that
+// echoes index 0 whatever it was asked reads every encoder, also when they read
+// the same and after a time-out; an acknowledgement with the same value answers
+// each move. Each request reaches the device once.
+TEST_F(UsbLink, RepliesThatRepeatTheLastOneAnswerTheirOwnRequest) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  sim.SetIndexEcho(0);
+  struct Round {
+    const char* what;
+    bool fault_first;
+    int32_t base, step;
+  };
+  for (const Round& round :
+       {Round{"distinct", false, 70, 1}, Round{"all equal", false, 0, 0},
+        Round{"after a time-out", true, 40, 1}, Round{"equal after a time-out", true, 5, 0}}) {
+    SCOPED_TRACE(round.what);
+    for (uint16_t e = 0; e < 4; ++e) sim.SetValue(901, e, round.base + round.step * e);
+    if (round.fault_first) {
+      sim.SetFault({jqsim::FaultKind::Silence, 0, 1});
+      EXPECT_EQ(JQ_Check(), -1);
+    }
+    sim.ClearLog();
+    for (uint16_t e = 0; e < 4; ++e) {
+      int32_t pos = -1;
+      EXPECT_EQ(JQ_Get_Encoder_Pos(e, &pos), 0) << "encoder " << e;
+      EXPECT_EQ(pos, round.base + round.step * e) << "encoder " << e;
+    }
+    EXPECT_EQ(sim.Log().size(), 4u);
+  }
+  sim.SetIndexEcho(-1);
+  sim.SetValue(115, 0, 0);  // every relative move acknowledged with 0
+  for (bool fault_first : {false, true}) {
+    if (fault_first) {
+      sim.SetFault({jqsim::FaultKind::Silence, 0, 1});
+      EXPECT_EQ(JQ_Check(), -1);
+    }
+    sim.ClearLog();
+    EXPECT_EQ(JQ_Set_Axis_Position_P_Target_Rel(0, 0), 0);
+    EXPECT_EQ(JQ_Set_Axis_Position_P_Target_Rel(0, 1000), 0);
+    EXPECT_EQ(JQ_Set_Axis_Mode_Position_Open(1), 0);
+    EXPECT_EQ(JQ_Set_Axis_Mode_Position_Close(1), 0);
+    EXPECT_EQ(sim.Log().size(), 4u);
+  }
 }
 
 // A report cut short carries only the fields it holds: a reply cut inside its

@@ -167,6 +167,7 @@ struct Controller::Impl {
   std::map<Key, int32_t> store;      // getter state written by setters
   std::map<Key, int32_t> overrides;  // SetValue
   std::map<uint16_t, uint8_t> status;
+  int index_echo = -1;
   std::map<int, Fault> faults;  // by only_code
   int32_t push0 = 0, push1 = 0;
   int push_period_ms = 0;
@@ -423,7 +424,7 @@ struct Controller::Impl {
   Reply Answer(uint16_t code, uint16_t index, int32_t value, uint64_t now, bool& known) {
     Reply r;
     r.command = code;
-    r.index = index;
+    r.index = index_echo >= 0 ? static_cast<uint16_t>(index_echo) : index;
     r.value = Compute(code, index, value, now, known);
     if (auto it = overrides.find({code, index}); it != overrides.end()) r.value = it->second;
     if (auto it = status.find(code); it != status.end()) r.status = it->second;
@@ -619,6 +620,11 @@ void Controller::SetStatus(uint16_t code, uint8_t status) {
     impl_->status.erase(code);
   else
     impl_->status[code] = status;
+}
+
+void Controller::SetIndexEcho(int index) {
+  std::lock_guard lk(impl_->mu);
+  impl_->index_echo = index;
 }
 
 void Controller::SetFault(const Fault& fault) {

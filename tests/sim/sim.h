@@ -140,6 +140,9 @@ class Controller {
   void ClearValues();
   // Forces a device status for `code` (any index); 0 removes it.
   void SetStatus(uint16_t code, uint8_t status);
+  // Makes every reply carry `index` as its index echo, as a controller that does
+  // not echo the request's index; -1 (the default) echoes the request's index.
+  void SetIndexEcho(int index);
   void SetFault(const Fault& fault);
   void ClearFaults();
   // Push words the USB front end sends in push reports (report id 3).

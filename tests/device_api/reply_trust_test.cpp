@@ -1,0 +1,138 @@
+// How the links weigh replies once a link has shown a fault: a controller whose
+// replies cannot be told from a stale copy (it echoes index 0 whatever it was
+// asked) must get its replies taken, and its link must become trusted again
+// once the fault lies behind it, not stay suspect on its own replies.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "device_api/frame_exchange.h"
+#include "device_api/frames.h"
+#include "device_api/usb_reports.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<uint8_t> Reply_Frame(uint16_t command, uint16_t index, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  std::vector<uint8_t> f = {jq::Head0,
+                            jq::Head1,
+                            0,
+                            static_cast<uint8_t>(command),
+                            static_cast<uint8_t>(command >> 8),
+                            static_cast<uint8_t>(index),
+                            static_cast<uint8_t>(index >> 8),
+                            static_cast<uint8_t>(v),
+                            static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24),
+                            0,
+                            jq::Tail0,
+                            jq::Tail1};
+  unsigned sum = 0;
+  for (size_t i = 2; i <= 10; ++i) sum += f[i];
+  f[11] = static_cast<uint8_t>(sum);
+  return f;
+}
+
+// A controller on a byte stream that answers each request at once with what
+// `answer` gives for it (nothing: it stays silent).
+class Scripted_Channel final : public jq::Frame_Channel {
+ public:
+  using Answer = std::function<std::vector<uint8_t>(const jq::TCommand_Request&)>;
+  explicit Scripted_Channel(Answer answer) : answer_(std::move(answer)) {}
+
+  size_t Drop_Input() override {
+    const size_t n = pending_.size();
+    pending_.clear();
+    return n;
+  }
+  bool Send(const jq::TRequest_Frame& f) override {
+    jq::TCommand_Request r;
+    r.Command = static_cast<uint16_t>(f[2] | f[3] << 8);
+    r.Index = static_cast<uint16_t>(f[4] | f[5] << 8);
+    r.Value = static_cast<int32_t>(f[6] | f[7] << 8 | f[8] << 16 | static_cast<uint32_t>(f[9]) << 24);
+    pending_ = answer_(r);
+    return true;
+  }
+  Receive_Result Receive(std::vector<uint8_t>& bytes, int timeout_ms) override {
+    if (pending_.empty()) {
+      // The wire stays quiet for the whole wait, as a silent controller's would.
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      return Receive_Result::Timed_Out;
+    }
+    bytes.insert(bytes.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    return Receive_Result::Data;
+  }
+
+ private:
+  Answer answer_;
+  std::vector<uint8_t> pending_;
+};
+
+constexpr uint16_t Encoder_Code = 901;
+constexpr int Timeout_ms = 20;
+
+TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
+  bool silent = true;  // the first request goes unanswered: the link shows a fault
+  Scripted_Channel channel([&](const jq::TCommand_Request& r) {
+    if (std::exchange(silent, false)) return std::vector<uint8_t>{};
+    return Reply_Frame(r.Command, 0, 100 + r.Index);
+  });
+  jq::Frame_Exchange exchange(Timeout_ms);
+  jq::TReply_Block reply;
+  ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, 1, 0}), reply),
+            jq::Frame_Exchange::Outcome::Timed_Out);
+  ASSERT_TRUE(exchange.Suspect());
+  // Poll well past the time the fault keeps the link suspect.
+  const auto until = Clock::now() + std::chrono::milliseconds(Timeout_ms * jq::Suspect_Hold_Replies * 3);
+  auto poll = [&](uint16_t encoder) {
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, encoder, 0}), reply),
+              jq::Frame_Exchange::Outcome::Accepted)
+        << "encoder " << encoder;
+    EXPECT_EQ(reply.Value, 100 + encoder);
+  };
+  for (uint16_t encoder = 1; exchange.Suspect() && Clock::now() < until; encoder = encoder % 3 + 1)
+    poll(encoder);
+  EXPECT_FALSE(exchange.Suspect()) << "the controller's own replies kept the link suspect";
+  for (uint16_t encoder = 1; encoder <= 3; ++encoder) poll(encoder);
+}
+
+TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
+  jq::Receive_State rx;
+  {
+    std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+    rx.Distrust(0);
+  }
+  const auto suspect_until = rx.Trust[0].Suspect_Until;
+  for (uint16_t encoder = 1; encoder <= 3; ++encoder) {
+    {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Await(0, {Encoder_Code, encoder, 0});
+    }
+    uint8_t report[jq::USB_In_Report_Size] = {jq::Report_Reply,
+                                              0,
+                                              Encoder_Code & 0xFF,
+                                              Encoder_Code >> 8,
+                                              0,
+                                              0,
+                                              static_cast<uint8_t>(100 + encoder)};
+    EXPECT_FALSE(rx.Store_Report(0, report, 14)) << "kept until the end of the wait, not taken at once";
+    std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+    ASSERT_TRUE(rx.Take_Fallback(0)) << "encoder " << encoder;
+    jq::TReply_Block reply;
+    rx.Take_Reply(0, reply);
+    EXPECT_EQ(reply.Value, 100 + encoder);
+    rx.Awaiting = false;
+  }
+  EXPECT_EQ(rx.Trust[0].Suspect_Until, suspect_until) << "the controller's own replies kept the slot suspect";
+}
+
+}  // namespace
