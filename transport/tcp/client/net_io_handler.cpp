@@ -207,7 +207,7 @@ void TNetIOHandler::SendDirect(const TNetBytes& bytes, std::int32_t length, std:
   const TNetBytes* source = &bytes;
   std::int32_t position = offset;
   if (intercept_) {
-    intercepted.assign(bytes.begin() + offset, bytes.begin() + offset + std::max(count, 0));
+    if (count > 0) intercepted.assign(bytes.begin() + offset, bytes.begin() + offset + count);
     intercept_->InterceptSend(intercepted);
     source = &intercepted;
     position = 0;

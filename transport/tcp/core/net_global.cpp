@@ -19,12 +19,14 @@ TNetBytes RawToBytes(const void* data, std::int32_t size) {
 }
 
 std::int32_t ClampByteCount(const TNetBytes& bytes, std::int32_t count, std::int32_t index) {
+  if (index < 0) return 0;
   const std::int64_t available = std::max<std::int64_t>(static_cast<std::int64_t>(bytes.size()) - index, 0);
   const std::int64_t n = count < 0 ? available : std::min<std::int64_t>(count, available);
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
 std::int32_t ClampTextCount(std::string_view text, std::int32_t count, std::int32_t index) {
+  if (index < 1) return 0;
   const std::int64_t available =
       std::max<std::int64_t>(static_cast<std::int64_t>(text.size()) - index + 1, 0);
   const std::int64_t n = count < 0 ? available : std::min<std::int64_t>(count, available);

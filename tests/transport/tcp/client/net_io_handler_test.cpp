@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
@@ -324,6 +325,42 @@ TEST_F(IOHandlerTest, WriteBlockSendsTheSelectedBytesOnly) {
   ASSERT_EQ(testposix::ReceiveWithin(peer_, got, sizeof got, 1000), 2);
   EXPECT_EQ(got[0], 2);
   EXPECT_EQ(got[1], 3);
+}
+
+// An offset before the caller's array selects nothing, whichever way the
+// bytes go out: written or sent directly, through the write buffer or
+// through an intercept. Only the marker written after them may reach the peer.
+TEST_F(IOHandlerTest, ANegativeOffsetWritesNothingFromBeforeTheBytes) {
+  auto* intercept = NetCreate<TNetConnectionIntercept>(nullptr);
+  std::vector<TNetBytes> hooked;
+  intercept->OnSend = [&](ui::TObject*, TNetBytes& block) { hooked.push_back(block); };
+  Connect();
+  const TNetBytes frame{1, 2, 3, 4, 5};
+  struct Row {
+    const char* way;
+    std::int32_t length, offset;
+  } rows[] = {{"write", -1, -16},    {"write", 3, -16},   {"write", 2, -1},
+              {"buffered", -1, -16}, {"buffered", 7, -2}, {"intercepted", -1, -16},
+              {"send", -1, -16},     {"send", 4, -3},     {"send intercepted", -1, -16}};
+  for (const Row& r : rows) {
+    const std::string way = r.way;
+    if (way == "buffered") handler_->OpenWriteBuffer(-1);
+    if (way.find("intercepted") != std::string::npos) handler_->SetIntercept(intercept);
+    hooked.clear();
+    if (way.rfind("send", 0) == 0)
+      handler_->SendDirect(frame, r.length, r.offset);
+    else
+      handler_->WriteBlock(frame, r.length, r.offset);
+    if (way == "buffered") handler_->CloseWriteBuffer();
+    // An intercept may be shown an empty block, never bytes of the frame.
+    for (const TNetBytes& block : hooked) EXPECT_TRUE(block.empty()) << way << " " << r.offset;
+    handler_->SetIntercept(nullptr);
+    handler_->WriteBlock(TNetBytes{9}, 1, 0);
+    char got[64] = {};
+    ASSERT_EQ(testposix::ReceiveWithin(peer_, got, sizeof got, 1000), 1) << way << " " << r.offset;
+    EXPECT_EQ(got[0], 9) << way << " " << r.offset;
+  }
+  ui::Free(intercept);
 }
 
 TEST_F(IOHandlerTest, WriteBufferingHoldsBytesUntilFlushed) {

@@ -9,12 +9,15 @@ TEST(NetGlobal, ClampByteCount) {
   const TNetBytes ten(10);
   struct Case {
     std::int32_t count, index, want;
-  } cases[] = {{-1, 4, 6}, {20, 4, 6}, {3, 4, 3}, {-1, 12, 0}, {5, 12, 0}, {-1, 0, 10}, {0, 0, 0}};
+  } cases[] = {{-1, 4, 6},  {20, 4, 6}, {3, 4, 3},    {-1, 12, 0}, {5, 12, 0},
+               {-1, 0, 10}, {0, 0, 0},  {-1, -16, 0}, {5, -16, 0}, {20, -1, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(ClampByteCount(ten, c.count, c.index), c.want) << c.count << " " << c.index;
   EXPECT_EQ(ClampTextCount("hello", -1, 1), 5);
   EXPECT_EQ(ClampTextCount("hello", -1, 5), 1);
   EXPECT_EQ(ClampTextCount("hello", 9, 6), 0);
+  EXPECT_EQ(ClampTextCount("hello", -1, 0), 0);
+  EXPECT_EQ(ClampTextCount("hello", 3, -4), 0);
   EXPECT_EQ(PositionInList(3, {1, 3, 3}), 1);
   EXPECT_EQ(PositionInList(3, {}), -1);
 }
