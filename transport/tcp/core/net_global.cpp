@@ -319,7 +319,12 @@ rtl::String CanonicalIPv6Text(std::u16string_view input) {
       const std::u16string_view part = tail.substr(start, end - start);
       if (part.empty() || part.size() > 3) return {};
       b[i] = 0;
-      for (char16_t c : part) b[i] = b[i] * 10 + (c - u'0');
+      // The scan lets hexadecimal letters through up to the first dot; a
+      // dotted part is decimal, or "11A" would be read as 127.
+      for (char16_t c : part) {
+        if (c < u'0' || c > u'9') return {};
+        b[i] = b[i] * 10 + (c - u'0');
+      }
       if (b[i] > 255) return {};
       start = end + 1;
     }

@@ -63,6 +63,11 @@ TEST(NetGlobal, IPv6Texts) {
       {u"1:2:3", u""},  // neither all eight groups nor "::"
       {u"1.2.3.4", u""},
       {u"::1.2.3.256", u""},
+      // Dotted parts are decimal: a letter never counts as a digit.
+      {u"::ffff:11A.0.0.1", u""},
+      {u"::ffff:a.0.0.1", u""},
+      {u"::ffff:1f.2.3.4", u""},
+      {u"::ffff:127.0.0.1", u"0:0:0:0:0:FFFF:7F00:0001"},
       {u"::g", u""},
       {u"", u""},
       {u"1:2:3:4:5:6:7:8:9", u""},
