@@ -406,6 +406,45 @@ TEST_F(IOHandlerTest, OpeningAnOpenHandlerAgainClosesItsSocket) {
   EXPECT_EQ(descriptors(), holding - 1);
 }
 
+// "localhost" over IPv6 is the loopback address itself, whatever the hosts
+// file says: no name lookup, the peer is ::1 as written.
+class IOHandlerIPv6Test : public NetStackFixture {};
+
+TEST_F(IOHandlerIPv6Test, LocalhostConnectsToTheIPv6Loopback) {
+  if (!Stack().CheckIPVersionSupport(Id_IPv6)) GTEST_SKIP() << "no IPv6 here";
+  TNetSocketHandle server;
+  server.SetIPVersion(Id_IPv6);
+  server.OpenSocket();
+  server.SetIP(u"::1");
+  server.BindLocal();
+  Stack().ListenOn(server.SocketHandle(), 1);
+
+  for (const char16_t* host : {u"localhost", u"LocalHost"}) {
+    auto* handler = NetCreate<TNetIOHandlerStack>(nullptr);
+    handler->SetIPVersion(Id_IPv6);
+    handler->SetHost(host);
+    handler->SetPort(server.Port());
+    handler->SetConnectTimeout(5000);
+    std::vector<rtl::String> statuses;
+    handler->OnStatus = [&](ui::TObject*, TNetStatus status, const rtl::String& text) {
+      if (status == hsResolving || status == hsConnecting) statuses.push_back(text);
+    };
+    handler->OpenHandler();
+    EXPECT_EQ(statuses, (std::vector<rtl::String>{u"Resolving hostname " + rtl::String(host) + u".",
+                                                  u"Connecting to ::1."}));
+    rtl::String peer;
+    std::uint16_t peerPort = 0;
+    TNetIPVersion version = Id_IPv4;
+    const TNetStackSocketHandle accepted =
+        Stack().AcceptConnection(server.SocketHandle(), peer, peerPort, version);
+    EXPECT_EQ(version, Id_IPv6);
+    EXPECT_EQ(peerPort, handler->SocketBinding()->Port());
+    Stack().ShutdownAndClose(accepted);
+    ui::Free(handler);
+  }
+  server.ShutSocket();
+}
+
 TEST(IOHandlerRegistry, TheStackHandlerIsTheDefaultClass) {
   NetStackFixture::UseModules();
   TNetIOHandler* handler = CreateDefaultHandler(nullptr);
