@@ -180,7 +180,9 @@ void TNetIOHandler::ReadBlock(TNetBytes& bytes, std::int32_t count, bool append)
     inBuffer_->ExtractBytes(bytes, count, append);
   } else if (count < 0) {
     if (InBufferEmpty()) {
-      FillInBuffer(false, readTimeout_, false);
+      // Resolved like every other wait: a ReadTimeout of 0 is no limit, where
+      // passed as it stands it would be a look without waiting.
+      FillInBuffer(false, NetTimeoutDefault, false);
       CheckDisconnected(true, true);
     }
     inBuffer_->ExtractBytes(bytes, -1, append);

@@ -238,6 +238,25 @@ TEST_F(IOHandlerTest, ALaterReadWaitsByItsOwnTimeOut) {
   }
 }
 
+// A read of whatever comes waits as long as a counted read: a ReadTimeout
+// of 0 is no limit, not a look without waiting.
+TEST_F(IOHandlerTest, AReadOfWhatComesWaitsWithoutLimitUnderReadTimeoutZero) {
+  handler_->SetReadTimeout(0);
+  Connect();
+  std::atomic<int> readerId{0};
+  TNetBytes got;
+  std::thread reader([&] {
+    readerId = testposix::CallerThreadId();
+    handler_->ReadBlock(got, -1);
+  });
+  while (readerId.load() == 0) std::this_thread::yield();
+  const bool waiting = testposix::WaitInReceive(readerId.load(), 5000);
+  PeerSends(3);
+  reader.join();
+  EXPECT_TRUE(waiting) << "the read did not wait";
+  EXPECT_EQ(got, (TNetBytes{'a', 'b', 'c'}));
+}
+
 TEST_F(IOHandlerTest, ReadBlockOnAPartialReplyThenCloseIsAGracefulClose) {
   handler_->SetReadTimeout(2000);
   Connect();
