@@ -464,6 +464,35 @@ TEST_F(IOHandlerIPv6Test, LocalhostConnectsToTheIPv6Loopback) {
   server.ShutSocket();
 }
 
+// A destination text splits at its last colon; a port that is no number
+// is the default port, and blanks and control characters around it do not
+// count. A text without a colon changes nothing.
+TEST(IOHandlerDestination, SplitsAtTheLastColon) {
+  NetStackFixture::UseModules();
+  auto* handler = NetCreate<TNetIOHandlerStack>(nullptr);
+  handler->SetDefaultPort(23);
+  struct Row {
+    const char16_t* text;
+    const char16_t* host;
+    std::int32_t port;
+    const char16_t* destination;
+  } rows[] = {
+      {u"example.org:8080", u"example.org", 8080, u"example.org:8080"},
+      {u"fe80::1:2", u"fe80::1", 2, u"fe80::1:2"},
+      {u"box: \t 81\r\n", u"box", 81, u"box:81"},
+      {u"box:telnet", u"box", 23, u"box"},
+      {u"box:", u"box", 23, u"box"},
+      {u"no colon here", u"box", 23, u"box"},
+  };
+  for (const Row& r : rows) {
+    handler->SetDestination(r.text);
+    EXPECT_EQ(handler->Host(), r.host) << rtl::StringToUtf8(r.text);
+    EXPECT_EQ(handler->Port(), r.port) << rtl::StringToUtf8(r.text);
+    EXPECT_EQ(handler->Destination(), r.destination) << rtl::StringToUtf8(r.text);
+  }
+  ui::Free(handler);
+}
+
 TEST(IOHandlerRegistry, TheStackHandlerIsTheDefaultClass) {
   NetStackFixture::UseModules();
   TNetIOHandler* handler = CreateDefaultHandler(nullptr);
