@@ -522,6 +522,11 @@ TEST_F(WindowsStack, AddressTexts) {
   EXPECT_FALSE(stack.IsIPv4MulticastGroup(u"240.0.0.1"));
   EXPECT_TRUE(stack.IsIPv6MulticastGroup(u"ff02::1"));
   EXPECT_FALSE(stack.IsIPv6MulticastGroup(u"fe80::1"));
+  // Multicast is the first byte 0xFF, not a first group written "ff...".
+  for (const char16_t* group : {u"FF05::2", u"ff00::", u"ffff::1"})
+    EXPECT_TRUE(stack.IsIPv6MulticastGroup(group)) << rtl::StringToUtf8(group);
+  for (const char16_t* group : {u"ff::1", u"ff0::1", u"0ff::1", u"::ffff:224.0.0.1"})
+    EXPECT_FALSE(stack.IsIPv6MulticastGroup(group)) << rtl::StringToUtf8(group);
 
   const std::uint8_t loopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   EXPECT_EQ(Stack().AddressToText(loopback6, Id_IPv6), u"0:0:0:0:0:0:0:1");
