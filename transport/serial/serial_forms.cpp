@@ -1,6 +1,7 @@
 // Data forms over the raw transfers: bytes, texts, integers, length-prefixed
 // blocks, streams, lines and the modem AT dialogue.
 #include <algorithm>
+#include <climits>
 #include <istream>
 #include <ostream>
 
@@ -291,7 +292,10 @@ std::string TSyncSerial::ModemCommand(const std::string& command) {
 }
 
 std::string TSyncSerial::ModemConnect(const std::string& command) {
-  return Modem_Dialogue(command, 90 * AtTimeout, true);
+  // In 64 bits: a long AtTimeout must make the wait longer, not wrap it into
+  // a negative one that waits for nothing.
+  const int64_t wait = std::clamp<int64_t>(90 * static_cast<int64_t>(AtTimeout), INT32_MIN, INT32_MAX);
+  return Modem_Dialogue(command, static_cast<int32_t>(wait), true);
 }
 
 }  // namespace jq

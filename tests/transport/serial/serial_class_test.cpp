@@ -546,6 +546,16 @@ TEST_F(FakePortTest, ModemCommandAndConnect) {
   EXPECT_EQ(port.ModemConnect("ATD123"), "BUSY\r\n");
   EXPECT_FALSE(port.ATReplyOK());
 
+  // A dial's wait is 90 reply waits; a long AtTimeout makes it longer still,
+  // never a product past the integer's range that wraps into no wait at all.
+  port.AtTimeout = 24000000;
+  dev().on_write = [&](ser::Fake_Serial_Api::Fake_Port&, const std::string&) {
+    api.Feed_After(Port, 100, "CONNECT 115200\r\n");
+  };
+  EXPECT_EQ(port.ModemConnect("ATD456"), "CONNECT 115200\r\n");
+  EXPECT_TRUE(port.ATReplyOK());
+  EXPECT_EQ(port.LastErrorCode(), 0);
+
   dev().on_write = nullptr;
   port.AtTimeout = 20;
   EXPECT_EQ(port.ModemCommand("AT"), "\r\n");
