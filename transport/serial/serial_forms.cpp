@@ -98,8 +98,7 @@ std::string TSyncSerial::ReceiveExactText(int32_t count, int32_t timeout) {
     s.resize(at + static_cast<size_t>(std::max(n, 0)));
     if (LastErrorCode_ != 0 || s.size() >= static_cast<size_t>(count)) break;
     if (!InterPacketTimeout) {
-      timeout -= static_cast<int32_t>(TickDifference(t, TickMilliseconds()));
-      if (timeout <= 0) {
+      if (SpendTimeout(timeout, t)) {
         SetSerialError(ErrTimeout);
         break;
       }
@@ -194,8 +193,7 @@ std::string TSyncSerial::ReceiveUntil(int32_t timeout, const std::string& termin
     }
     if (x != std::string::npos) break;
     if (!InterPacketTimeout) {
-      timeout -= static_cast<int32_t>(TickDifference(t, TickMilliseconds()));
-      if (timeout <= 0) {
+      if (SpendTimeout(timeout, t)) {
         SetSerialError(ErrTimeout);
         break;
       }

@@ -21,6 +21,12 @@ uint32_t TickDifference(uint32_t old_tick, uint32_t new_tick) {
   return new_tick < old_tick ? old_tick - new_tick : new_tick - old_tick;
 }
 
+bool SpendTimeout(int32_t& timeout, uint32_t start_tick) {
+  const int64_t left = static_cast<int64_t>(timeout) - TickDifference(start_tick, TickMilliseconds());
+  timeout = static_cast<int32_t>(std::max<int64_t>(left, INT32_MIN));
+  return left <= 0;
+}
+
 int32_t ReverseInt32Bytes(int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
   return static_cast<int32_t>((v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24));
@@ -490,8 +496,7 @@ int32_t TSyncSerial::ReceiveExact(void* buffer, int32_t count, int32_t timeout) 
     if (take < s.size()) LineBuffer = s.substr(take);
     if (LastErrorCode_ != 0 || received >= count) break;
     if (!InterPacketTimeout) {
-      timeout -= static_cast<int32_t>(TickDifference(t, TickMilliseconds()));
-      if (timeout <= 0) {
+      if (SpendTimeout(timeout, t)) {
         SetSerialError(ErrTimeout);
         break;
       }

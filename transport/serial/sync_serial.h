@@ -63,6 +63,10 @@ uint32_t TickMilliseconds();
 // Forward distance from `old_tick` to `new_tick` across a wrap; a small backward
 // step gives its size.
 uint32_t TickDifference(uint32_t old_tick, uint32_t new_tick);
+// Takes the time since `start_tick` off a whole-call time-out; true when none
+// is left. Reckoned in 64 bits, so a time-out near the bottom of its range
+// stays spent instead of wrapping round into a wait of weeks.
+bool SpendTimeout(int32_t& timeout, uint32_t start_tick);
 int32_t ReverseInt32Bytes(int32_t value);
 
 class TSyncSerial : public ui::TObject {

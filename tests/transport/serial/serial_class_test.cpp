@@ -306,6 +306,37 @@ TEST_F(FakePortTest, InterPacketTimeoutLimitsEachWaitOrTheWholeCall) {
   }
 }
 
+// A whole-call time-out already spent, down at the bottom of the integer's
+// range, stays spent when the time of a read is taken off it: it must not
+// wrap round into a wait of weeks that lets the rest of the data in.
+TEST_F(FakePortTest, AWholeCallTimeOutAtTheBottomOfItsRangeStaysSpent) {
+  port.InterPacketTimeout = false;
+  rtl::ManualClock clock(1000);
+  port.OnStatus = [&](TSyncSerial*, jq::THookSerialReason reason, const std::string&) {
+    if (reason == jq::HR_ReadCount) clock.Advance(5);  // each read takes its time
+  };
+  rtl::SetClock(&clock);
+  for (const std::string way : {"exact", "text", "line"}) {
+    port.PurgePort();
+    dev().scheduled.clear();
+    api.Feed(Port, "ab");
+    api.Feed_After(Port, 100, "cd\n");
+    std::string got;
+    if (way == "exact") {
+      char buf[4] = {};
+      got.assign(buf, static_cast<size_t>(std::max(port.ReceiveExact(buf, 4, INT32_MIN), 0)));
+    } else if (way == "text") {
+      got = port.ReceiveExactText(4, INT32_MIN);
+    } else {
+      got = port.ReceiveUntil(INT32_MIN, "\n");
+    }
+    EXPECT_EQ(port.LastErrorCode(), 9997) << way;
+    EXPECT_EQ(got, way == "exact" ? "ab" : "") << way;
+  }
+  rtl::SetClock(nullptr);
+  port.OnStatus = nullptr;
+}
+
 TEST_F(FakePortTest, LineErrorsBecomeCodes) {
   const std::pair<uint32_t, int32_t> rows[] = {
       {ser::CE_Frame, 9999},   {ser::CE_Overrun, 10000},
