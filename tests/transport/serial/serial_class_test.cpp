@@ -2,6 +2,8 @@
 // line errors, data forms and the modem dialogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
