@@ -194,6 +194,31 @@ TEST_F(TCPClientTest, AConnectTimeOutDropsTheHandlerAndTheNextConnectMakesANewOn
   EXPECT_TRUE(client_->IsConnected());
 }
 
+// A handler that already carries another intercept is refused and nothing
+// changes; an intercept freed while assigned is let go of.
+TEST_F(TCPClientTest, AHandlerWithAnotherInterceptIsRefused) {
+  auto* mine = NetCreate<TNetConnectionIntercept>(nullptr);
+  auto* other = NetCreate<TNetConnectionIntercept>(nullptr);
+  auto* handler = NetCreate<TNetIOHandlerStack>(nullptr);
+  handler->SetIntercept(other);
+  client_->SetIntercept(mine);
+  try {
+    client_->SetIOHandler(handler);
+    FAIL() << "a handler with a different intercept was taken";
+  } catch (const ENetException& e) {
+    EXPECT_EQ(rtl::String(e.Message()), u"The IOHandler already has a different Intercept assigned");
+  }
+  EXPECT_EQ(client_->IOHandler(), nullptr);
+  EXPECT_EQ(client_->Intercept(), mine);
+  ui::Free(mine);
+  EXPECT_EQ(client_->Intercept(), nullptr);
+  client_->SetIOHandler(handler);
+  EXPECT_EQ(client_->Intercept(), other) << "the handler's own intercept shows through";
+  client_->SetIOHandler(nullptr);
+  ui::Free(handler);
+  ui::Free(other);
+}
+
 TEST_F(TCPClientTest, AssigningAHandlerFreesTheOwnedOneOnly) {
   Target(static_cast<std::uint16_t>(port_));
   ConnectAndAccept();
