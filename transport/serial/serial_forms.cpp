@@ -1,6 +1,7 @@
 // Data forms over the raw transfers: bytes, texts, integers, length-prefixed
 // blocks, streams, lines and the modem AT dialogue.
 #include <algorithm>
+#include <climits>
 #include <istream>
 #include <ostream>
 
@@ -97,8 +98,7 @@ std::string TSyncSerial::ReceiveExactText(int32_t count, int32_t timeout) {
     s.resize(at + static_cast<size_t>(std::max(n, 0)));
     if (LastErrorCode_ != 0 || s.size() >= static_cast<size_t>(count)) break;
     if (!InterPacketTimeout) {
-      timeout -= static_cast<int32_t>(TickDifference(t, TickMilliseconds()));
-      if (timeout <= 0) {
+      if (SpendTimeout(timeout, t)) {
         SetSerialError(ErrTimeout);
         break;
       }
@@ -193,8 +193,7 @@ std::string TSyncSerial::ReceiveUntil(int32_t timeout, const std::string& termin
     }
     if (x != std::string::npos) break;
     if (!InterPacketTimeout) {
-      timeout -= static_cast<int32_t>(TickDifference(t, TickMilliseconds()));
-      if (timeout <= 0) {
+      if (SpendTimeout(timeout, t)) {
         SetSerialError(ErrTimeout);
         break;
       }
@@ -291,7 +290,10 @@ std::string TSyncSerial::ModemCommand(const std::string& command) {
 }
 
 std::string TSyncSerial::ModemConnect(const std::string& command) {
-  return Modem_Dialogue(command, 90 * AtTimeout, true);
+  // In 64 bits: a long AtTimeout must make the wait longer, not wrap it into
+  // a negative one that waits for nothing.
+  const int64_t wait = std::clamp<int64_t>(90 * static_cast<int64_t>(AtTimeout), INT32_MIN, INT32_MAX);
+  return Modem_Dialogue(command, static_cast<int32_t>(wait), true);
 }
 
 }  // namespace jq

@@ -6,9 +6,11 @@
 #include <thread>
 #include <utility>
 
+#include "platform/runtime/ticks.h"
+
 namespace jq {
 
-uint32_t TickMilliseconds() { return static_cast<uint32_t>(rtl::MonotonicMs()); }
+uint32_t TickMilliseconds() { return rtl::GetTickCount(); }
 
 uint32_t TickDifference(uint32_t old_tick, uint32_t new_tick) {
   if (old_tick == new_tick) return 0;
@@ -17,6 +19,12 @@ uint32_t TickDifference(uint32_t old_tick, uint32_t new_tick) {
     new_tick += 0x80000000u;
   }
   return new_tick < old_tick ? old_tick - new_tick : new_tick - old_tick;
+}
+
+bool SpendTimeout(int32_t& timeout, uint32_t start_tick) {
+  const int64_t left = static_cast<int64_t>(timeout) - TickDifference(start_tick, TickMilliseconds());
+  timeout = static_cast<int32_t>(std::max<int64_t>(left, INT32_MIN));
+  return left <= 0;
 }
 
 int32_t ReverseInt32Bytes(int32_t value) {
@@ -345,14 +353,18 @@ void TSyncSerial::SetRateLimit(int32_t bytes_per_second) {
   ReceiveRateLimit = bytes_per_second;
 }
 
-void TSyncSerial::ThrottleTransfer(int32_t count, int32_t limit, uint32_t& next_tick) {
+void TSyncSerial::ThrottleTransfer(int32_t count, int32_t limit, uint32_t& next_tick, uint32_t& span) {
   if (limit <= 0) return;
-  const uint32_t now = TickMilliseconds();
-  if (next_tick > now) {
-    ReportStatus(HR_Wait, std::to_string(next_tick - now));
-    Sleep_ms(next_tick - now);
+  const uint32_t elapsed = TickMilliseconds() - (next_tick - span);
+  if (elapsed < span) {
+    const uint32_t wait = span - elapsed;
+    ReportStatus(HR_Wait, std::to_string(wait));
+    rtl::Sleep(wait);
   }
-  next_tick = TickMilliseconds() + static_cast<uint32_t>(static_cast<double>(count) / limit * 1000.0);
+  // A span beyond the signed range would be a wait of weeks anyway; the cap
+  // also keeps the conversion defined for any count and limit.
+  span = static_cast<uint32_t>(std::min(static_cast<double>(count) / limit * 1000.0, 2147483647.0));
+  next_tick = TickMilliseconds() + span;
 }
 
 // ---------------- raw transfers ----------------
@@ -363,7 +375,7 @@ int32_t TSyncSerial::SendBytes(const void* buffer, int32_t count) {
     RaiseSerialError(ErrWrongParameter);
     return 0;
   }
-  ThrottleTransfer(count, SendRateLimit, NextSendTick_);
+  ThrottleTransfer(count, SendRateLimit, NextSendTick_, NextSendSpan_);
   if (SoftRTSToggle_) {
     FlushOutput();
     SetRTSLine(true);
@@ -420,7 +432,7 @@ int32_t TSyncSerial::ReceiveBytes(void* buffer, int32_t count) {
     RaiseSerialError(ErrWrongParameter);
     return 0;
   }
-  ThrottleTransfer(count, ReceiveRateLimit, NextReceiveTick_);
+  ThrottleTransfer(count, ReceiveRateLimit, NextReceiveTick_, NextReceiveSpan_);
   ser::Overlapped ov;
   uint32_t read = 0;
   SetSerialError(0);
@@ -484,8 +496,7 @@ int32_t TSyncSerial::ReceiveExact(void* buffer, int32_t count, int32_t timeout) 
     if (take < s.size()) LineBuffer = s.substr(take);
     if (LastErrorCode_ != 0 || received >= count) break;
     if (!InterPacketTimeout) {
-      timeout -= static_cast<int32_t>(TickDifference(t, TickMilliseconds()));
-      if (timeout <= 0) {
+      if (SpendTimeout(timeout, t)) {
         SetSerialError(ErrTimeout);
         break;
       }

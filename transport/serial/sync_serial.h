@@ -57,11 +57,16 @@ class EVarnelError : public std::runtime_error {
   std::string ErrorText;
 };
 
-// Monotonic millisecond tick, low 32 bits; it wraps after about 49 days.
+// Millisecond tick of the runtime's clock (which tests may replace), low 32
+// bits; it wraps after about 49.7 days.
 uint32_t TickMilliseconds();
 // Forward distance from `old_tick` to `new_tick` across a wrap; a small backward
 // step gives its size.
 uint32_t TickDifference(uint32_t old_tick, uint32_t new_tick);
+// Takes the time since `start_tick` off a whole-call time-out; true when none
+// is left. Reckoned in 64 bits, so a time-out near the bottom of its range
+// stays spent instead of wrapping round into a wait of weeks.
+bool SpendTimeout(int32_t& timeout, uint32_t start_tick);
 int32_t ReverseInt32Bytes(int32_t value);
 
 class TSyncSerial : public ui::TObject {
@@ -176,7 +181,10 @@ class TSyncSerial : public ui::TObject {
   virtual void ParsePortNumber(const std::string& name);
   virtual bool PortNotUsable();
   virtual bool ControlLinesReady();
-  virtual void ThrottleTransfer(int32_t count, int32_t limit, uint32_t& next_tick);
+  // `span` is how long before `next_tick` the previous transfer set it: the
+  // wait still owed is measured from then, so a wrapped tick never reads as
+  // a wait of weeks, nor a due one as already past.
+  virtual void ThrottleTransfer(int32_t count, int32_t limit, uint32_t& next_tick, uint32_t& span);
   bool WaitForLineEvent(uint32_t mask, int32_t timeout);
 
  private:
@@ -229,6 +237,8 @@ class TSyncSerial : public ui::TObject {
   bool DropLongLine_ = false;
   uint32_t NextSendTick_ = 0;
   uint32_t NextReceiveTick_ = 0;
+  uint32_t NextSendSpan_ = 0;
+  uint32_t NextReceiveSpan_ = 0;
   bool ATReplyOK_ = false;
   int32_t PortNumber_ = -1;
   uint16_t UARTAddress_ = 0;

@@ -186,6 +186,10 @@ bool WaitInPoll(int threadId, int timeoutMs) {
     return number == SYS_ppoll;
   });
 }
+bool WaitInReceive(int threadId, int timeoutMs) {
+  return WaitInCall(threadId, timeoutMs,
+                    [](long number) { return number == SYS_recvfrom || number == SYS_recvmsg; });
+}
 bool WaitInFutex(int threadId, int timeoutMs) {
   return WaitInCall(threadId, timeoutMs, [](long number) { return number == SYS_futex; });
 }

@@ -46,6 +46,8 @@ int CallerThreadId();
 bool WaitInConnect(int threadId, int timeoutMs);
 // The same for a wait inside poll.
 bool WaitInPoll(int threadId, int timeoutMs);
+// The same for a wait inside a socket receive.
+bool WaitInReceive(int threadId, int timeoutMs);
 // The same for a sleep on a futex word.
 bool WaitInFutex(int threadId, int timeoutMs);
 // That thread's time slice in nanoseconds, as the scheduler reports it

@@ -2,6 +2,8 @@
 // line errors, data forms and the modem dialogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "transport/serial/sync_serial.h"
 #include "platform/serial/fake/fake_serial.h"
 #include "platform/classes/typinfo.h"
+#include "platform/runtime/ticks.h"
 
 namespace {
 
@@ -67,6 +70,51 @@ TEST(SerialErrors, RaiseExceptCarriesCodeAndText) {
     EXPECT_EQ(e.ErrorNumber, 9994);
     EXPECT_EQ(e.ErrorText, "Instance not yet connected");
     EXPECT_STREQ(e.what(), "Communication error 9994: Instance not yet connected");
+  }
+}
+
+// A rate limit's wait is measured from the transfer that set it, also when
+// the 32-bit tick wraps in between: 200 bytes at 1000 bytes per second owe
+// 200 ms. The clock's sleep moves the clock, so the wait is what it moved.
+TEST(SerialRateLimit, SendsWaitTheirDueAcrossTheTickWrap) {
+  constexpr uint64_t Wrap = 0x100000000ull;
+  struct Row {
+    const char* what;
+    uint64_t start, gap;
+    uint64_t wait;
+  } rows[] = {
+      {"due after the wrap, next send before it", Wrap - 100, 0, 200},
+      {"due after the wrap, next send after it", Wrap - 50, 100, 100},
+      {"due before the wrap, next send after it", Wrap - 300, 350, 0},
+      {"due after the wrap, next send just before it", Wrap - 150, 100, 100},
+      {"long past, in the upper half of the tick", 0x90000000ull, 5000, 0},
+  };
+  const std::string block(200, 'x');
+  for (const Row& r : rows) {
+    ser::Fake_Serial_Api api;
+    api.Add_Port(Port);
+    TSyncSerial fresh(api);
+    fresh.OpenPort("COM3");
+    ASSERT_EQ(fresh.LastErrorCode(), 0);
+    std::vector<std::string> waits;
+    fresh.OnStatus = [&](TSyncSerial*, jq::THookSerialReason reason, const std::string& value) {
+      if (reason == jq::HR_Wait) waits.push_back(value);
+    };
+    fresh.SetRateLimit(1000);
+    rtl::ManualClock clock(r.start);
+    rtl::SetClock(&clock);
+    // A port's first transfer owes nothing, wherever the tick stands.
+    EXPECT_EQ(fresh.SendBytes(block.data(), 200), 200) << r.what;
+    EXPECT_EQ(clock.NowMs(), r.start) << r.what;
+    clock.Advance(r.gap);
+    const uint64_t before = clock.NowMs();
+    EXPECT_EQ(fresh.SendBytes(block.data(), 200), 200) << r.what;
+    const uint64_t waited = clock.NowMs() - before;
+    rtl::SetClock(nullptr);
+    EXPECT_EQ(waited, r.wait) << r.what;
+    EXPECT_EQ(waits, r.wait ? std::vector<std::string>{std::to_string(r.wait)} : std::vector<std::string>{})
+        << r.what;
+    fresh.ClosePort();
   }
 }
 
@@ -258,6 +306,37 @@ TEST_F(FakePortTest, InterPacketTimeoutLimitsEachWaitOrTheWholeCall) {
       EXPECT_EQ(port.LastErrorCode(), 9997);
     }
   }
+}
+
+// A whole-call time-out already spent, down at the bottom of the integer's
+// range, stays spent when the time of a read is taken off it: it must not
+// wrap round into a wait of weeks that lets the rest of the data in.
+TEST_F(FakePortTest, AWholeCallTimeOutAtTheBottomOfItsRangeStaysSpent) {
+  port.InterPacketTimeout = false;
+  rtl::ManualClock clock(1000);
+  port.OnStatus = [&](TSyncSerial*, jq::THookSerialReason reason, const std::string&) {
+    if (reason == jq::HR_ReadCount) clock.Advance(5);  // each read takes its time
+  };
+  rtl::SetClock(&clock);
+  for (const std::string way : {"exact", "text", "line"}) {
+    port.PurgePort();
+    dev().scheduled.clear();
+    api.Feed(Port, "ab");
+    api.Feed_After(Port, 100, "cd\n");
+    std::string got;
+    if (way == "exact") {
+      char buf[4] = {};
+      got.assign(buf, static_cast<size_t>(std::max(port.ReceiveExact(buf, 4, INT32_MIN), 0)));
+    } else if (way == "text") {
+      got = port.ReceiveExactText(4, INT32_MIN);
+    } else {
+      got = port.ReceiveUntil(INT32_MIN, "\n");
+    }
+    EXPECT_EQ(port.LastErrorCode(), 9997) << way;
+    EXPECT_EQ(got, way == "exact" ? "ab" : "") << way;
+  }
+  rtl::SetClock(nullptr);
+  port.OnStatus = nullptr;
 }
 
 TEST_F(FakePortTest, LineErrorsBecomeCodes) {
@@ -499,6 +578,16 @@ TEST_F(FakePortTest, ModemCommandAndConnect) {
   answer = "BUSY\r\n";
   EXPECT_EQ(port.ModemConnect("ATD123"), "BUSY\r\n");
   EXPECT_FALSE(port.ATReplyOK());
+
+  // A dial's wait is 90 reply waits; a long AtTimeout makes it longer still,
+  // never a product past the integer's range that wraps into no wait at all.
+  port.AtTimeout = 24000000;
+  dev().on_write = [&](ser::Fake_Serial_Api::Fake_Port&, const std::string&) {
+    api.Feed_After(Port, 100, "CONNECT 115200\r\n");
+  };
+  EXPECT_EQ(port.ModemConnect("ATD456"), "CONNECT 115200\r\n");
+  EXPECT_TRUE(port.ATReplyOK());
+  EXPECT_EQ(port.LastErrorCode(), 0);
 
   dev().on_write = nullptr;
   port.AtTimeout = 20;

@@ -180,7 +180,9 @@ void TNetIOHandler::ReadBlock(TNetBytes& bytes, std::int32_t count, bool append)
     inBuffer_->ExtractBytes(bytes, count, append);
   } else if (count < 0) {
     if (InBufferEmpty()) {
-      FillInBuffer(false, readTimeout_, false);
+      // Resolved like every other wait: a ReadTimeout of 0 is no limit, where
+      // passed as it stands it would be a look without waiting.
+      FillInBuffer(false, NetTimeoutDefault, false);
       CheckDisconnected(true, true);
     }
     inBuffer_->ExtractBytes(bytes, -1, append);
@@ -207,7 +209,7 @@ void TNetIOHandler::SendDirect(const TNetBytes& bytes, std::int32_t length, std:
   const TNetBytes* source = &bytes;
   std::int32_t position = offset;
   if (intercept_) {
-    intercepted.assign(bytes.begin() + offset, bytes.begin() + offset + std::max(count, 0));
+    if (count > 0) intercepted.assign(bytes.begin() + offset, bytes.begin() + offset + count);
     intercept_->InterceptSend(intercepted);
     source = &intercepted;
     position = 0;

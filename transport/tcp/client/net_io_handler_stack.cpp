@@ -131,7 +131,9 @@ void TNetIOHandlerStack::ConnectSocket() {
       address = host;
     } else {
       if (OnStatus) ReportStatus(hsResolving, {host});
-      address = stack.ResolveName(host, Id_IPv6);
+      // Through the stack's loopback shortcut: "localhost" is ::1 even where
+      // the hosts file names no IPv6 address for it.
+      address = stack.ResolveAddress(host, Id_IPv6);
     }
   } else if (stack.IsIPv4Text(host)) {
     address = host;

@@ -19,12 +19,14 @@ TNetBytes RawToBytes(const void* data, std::int32_t size) {
 }
 
 std::int32_t ClampByteCount(const TNetBytes& bytes, std::int32_t count, std::int32_t index) {
+  if (index < 0) return 0;
   const std::int64_t available = std::max<std::int64_t>(static_cast<std::int64_t>(bytes.size()) - index, 0);
   const std::int64_t n = count < 0 ? available : std::min<std::int64_t>(count, available);
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
 std::int32_t ClampTextCount(std::string_view text, std::int32_t count, std::int32_t index) {
+  if (index < 1) return 0;
   const std::int64_t available =
       std::max<std::int64_t>(static_cast<std::int64_t>(text.size()) - index + 1, 0);
   const std::int64_t n = count < 0 ? available : std::min<std::int64_t>(count, available);
@@ -317,7 +319,12 @@ rtl::String CanonicalIPv6Text(std::u16string_view input) {
       const std::u16string_view part = tail.substr(start, end - start);
       if (part.empty() || part.size() > 3) return {};
       b[i] = 0;
-      for (char16_t c : part) b[i] = b[i] * 10 + (c - u'0');
+      // The scan lets hexadecimal letters through up to the first dot; a
+      // dotted part is decimal, or "11A" would be read as 127.
+      for (char16_t c : part) {
+        if (c < u'0' || c > u'9') return {};
+        b[i] = b[i] * 10 + (c - u'0');
+      }
       if (b[i] > 255) return {};
       start = end + 1;
     }

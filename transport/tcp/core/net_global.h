@@ -27,9 +27,11 @@ using TNetIPv6Address = std::array<std::uint16_t, 8>;
 
 // --- byte arrays and lengths --------------------------------------------
 TNetBytes RawToBytes(const void* data, std::int32_t size);
-// max(length - index, 0) when count < 0, else min(count, that).
+// max(length - index, 0) when count < 0, else min(count, that). An index
+// before the first byte selects nothing: counting from it would reach into
+// memory in front of the caller's array.
 std::int32_t ClampByteCount(const TNetBytes& bytes, std::int32_t count, std::int32_t index);
-// The same for 1-based positions in 8-bit text.
+// The same for 1-based positions in 8-bit text (an index below 1 selects nothing).
 std::int32_t ClampTextCount(std::string_view text, std::int32_t count, std::int32_t index);
 inline std::int32_t MinOf(std::int32_t a, std::int32_t b) { return a < b ? a : b; }
 std::int32_t PositionInList(std::int16_t value, std::initializer_list<std::int16_t> list);

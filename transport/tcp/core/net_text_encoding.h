@@ -2,6 +2,7 @@
 // back, one class per family behind one interface, one shared instance per kind.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,12 @@ namespace net {
 
 using TNetBytes = std::vector<std::uint8_t>;
 using TNetWideChars = std::vector<char16_t>;
+
+// A size bound reckoned in 64 bits, saturated at the largest count, so a huge
+// count never wraps into a small or negative size.
+inline std::int32_t SaturatedCount(std::int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
 
 // Every public operation checks its arguments and reduces to the six core
 // operations the families implement. Indexes into arrays are 0-based, indexes
@@ -116,7 +123,9 @@ class TNetMBCSEncoding : public INetTextEncoding {
 class TNetUTF7Encoding : public TNetMBCSEncoding {
  public:
   TNetUTF7Encoding();
-  std::int32_t MaxByteCountFor(std::int32_t charCount) const override { return 3 * charCount + 2; }
+  std::int32_t MaxByteCountFor(std::int32_t charCount) const override {
+    return SaturatedCount(3 * static_cast<std::int64_t>(charCount) + 2);
+  }
   std::int32_t MaxCharCountFor(std::int32_t byteCount) const override { return byteCount; }
   TNetBytes Preamble() const override { return {}; }
 };
@@ -124,17 +133,23 @@ class TNetUTF7Encoding : public TNetMBCSEncoding {
 class TNetUTF8Encoding : public TNetMBCSEncoding {
  public:
   TNetUTF8Encoding();
-  std::int32_t MaxByteCountFor(std::int32_t charCount) const override { return 3 * charCount + 3; }
-  std::int32_t MaxCharCountFor(std::int32_t byteCount) const override { return byteCount + 1; }
+  std::int32_t MaxByteCountFor(std::int32_t charCount) const override {
+    return SaturatedCount(3 * static_cast<std::int64_t>(charCount) + 3);
+  }
+  std::int32_t MaxCharCountFor(std::int32_t byteCount) const override {
+    return SaturatedCount(static_cast<std::int64_t>(byteCount) + 1);
+  }
   TNetBytes Preamble() const override { return {0xEF, 0xBB, 0xBF}; }
 };
 
 class TNetUTF16LittleEndianEncoding : public INetTextEncoding {
  public:
   TNetUTF16LittleEndianEncoding();
-  std::int32_t MaxByteCountFor(std::int32_t charCount) const override { return 2 * charCount + 2; }
+  std::int32_t MaxByteCountFor(std::int32_t charCount) const override {
+    return SaturatedCount(2 * static_cast<std::int64_t>(charCount) + 2);
+  }
   std::int32_t MaxCharCountFor(std::int32_t byteCount) const override {
-    return byteCount / 2 + byteCount % 2 + 1;
+    return SaturatedCount(static_cast<std::int64_t>(byteCount) / 2 + byteCount % 2 + 1);
   }
   TNetBytes Preamble() const override { return {0xFF, 0xFE}; }
   bool EndsInPartialCharacter(const std::uint8_t* bytes, std::int32_t count) const override;

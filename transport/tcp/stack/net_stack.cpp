@@ -255,8 +255,9 @@ bool TNetStack::IsIPv6MulticastGroup(std::u16string_view text) {
   TNetIPv6Address address;
   bool failed = false;
   IPv6TextToAddress(text, address, failed);
-  if (failed) return false;
-  return TextStartsWith(rtl::UpperCase(CanonicalIPv6Text(text)), u"FF");
+  // The first byte is 0xFF: the canonical text drops leading zeros, so a
+  // first group such as 00FF also reads "FF..." there.
+  return !failed && address[0] >= 0xFF00;
 }
 
 }  // namespace net

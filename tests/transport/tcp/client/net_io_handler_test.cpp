@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/client/net_io_handler_stack.h"
@@ -237,6 +238,25 @@ TEST_F(IOHandlerTest, ALaterReadWaitsByItsOwnTimeOut) {
   }
 }
 
+// A read of whatever comes waits as long as a counted read: a ReadTimeout
+// of 0 is no limit, not a look without waiting.
+TEST_F(IOHandlerTest, AReadOfWhatComesWaitsWithoutLimitUnderReadTimeoutZero) {
+  handler_->SetReadTimeout(0);
+  Connect();
+  std::atomic<int> readerId{0};
+  TNetBytes got;
+  std::thread reader([&] {
+    readerId = testposix::CallerThreadId();
+    handler_->ReadBlock(got, -1);
+  });
+  while (readerId.load() == 0) std::this_thread::yield();
+  const bool waiting = testposix::WaitInReceive(readerId.load(), 5000);
+  PeerSends(3);
+  reader.join();
+  EXPECT_TRUE(waiting) << "the read did not wait";
+  EXPECT_EQ(got, (TNetBytes{'a', 'b', 'c'}));
+}
+
 TEST_F(IOHandlerTest, ReadBlockOnAPartialReplyThenCloseIsAGracefulClose) {
   handler_->SetReadTimeout(2000);
   Connect();
@@ -326,6 +346,42 @@ TEST_F(IOHandlerTest, WriteBlockSendsTheSelectedBytesOnly) {
   EXPECT_EQ(got[1], 3);
 }
 
+// An offset before the caller's array selects nothing, whichever way the
+// bytes go out: written or sent directly, through the write buffer or
+// through an intercept. Only the marker written after them may reach the peer.
+TEST_F(IOHandlerTest, ANegativeOffsetWritesNothingFromBeforeTheBytes) {
+  auto* intercept = NetCreate<TNetConnectionIntercept>(nullptr);
+  std::vector<TNetBytes> hooked;
+  intercept->OnSend = [&](ui::TObject*, TNetBytes& block) { hooked.push_back(block); };
+  Connect();
+  const TNetBytes frame{1, 2, 3, 4, 5};
+  struct Row {
+    const char* way;
+    std::int32_t length, offset;
+  } rows[] = {{"write", -1, -16},    {"write", 3, -16},   {"write", 2, -1},
+              {"buffered", -1, -16}, {"buffered", 7, -2}, {"intercepted", -1, -16},
+              {"send", -1, -16},     {"send", 4, -3},     {"send intercepted", -1, -16}};
+  for (const Row& r : rows) {
+    const std::string way = r.way;
+    if (way == "buffered") handler_->OpenWriteBuffer(-1);
+    if (way.find("intercepted") != std::string::npos) handler_->SetIntercept(intercept);
+    hooked.clear();
+    if (way.rfind("send", 0) == 0)
+      handler_->SendDirect(frame, r.length, r.offset);
+    else
+      handler_->WriteBlock(frame, r.length, r.offset);
+    if (way == "buffered") handler_->CloseWriteBuffer();
+    // An intercept may be shown an empty block, never bytes of the frame.
+    for (const TNetBytes& block : hooked) EXPECT_TRUE(block.empty()) << way << " " << r.offset;
+    handler_->SetIntercept(nullptr);
+    handler_->WriteBlock(TNetBytes{9}, 1, 0);
+    char got[64] = {};
+    ASSERT_EQ(testposix::ReceiveWithin(peer_, got, sizeof got, 1000), 1) << way << " " << r.offset;
+    EXPECT_EQ(got[0], 9) << way << " " << r.offset;
+  }
+  ui::Free(intercept);
+}
+
 TEST_F(IOHandlerTest, WriteBufferingHoldsBytesUntilFlushed) {
   Connect();
   handler_->OpenWriteBuffer(-1);
@@ -367,6 +423,74 @@ TEST_F(IOHandlerTest, OpeningAnOpenHandlerAgainClosesItsSocket) {
   }
   handler_->CloseHandler();
   EXPECT_EQ(descriptors(), holding - 1);
+}
+
+// "localhost" over IPv6 is the loopback address itself, whatever the hosts
+// file says: no name lookup, the peer is ::1 as written.
+class IOHandlerIPv6Test : public NetStackFixture {};
+
+TEST_F(IOHandlerIPv6Test, LocalhostConnectsToTheIPv6Loopback) {
+  if (!Stack().CheckIPVersionSupport(Id_IPv6)) GTEST_SKIP() << "no IPv6 here";
+  TNetSocketHandle server;
+  server.SetIPVersion(Id_IPv6);
+  server.OpenSocket();
+  server.SetIP(u"::1");
+  server.BindLocal();
+  Stack().ListenOn(server.SocketHandle(), 1);
+
+  for (const char16_t* host : {u"localhost", u"LocalHost"}) {
+    auto* handler = NetCreate<TNetIOHandlerStack>(nullptr);
+    handler->SetIPVersion(Id_IPv6);
+    handler->SetHost(host);
+    handler->SetPort(server.Port());
+    handler->SetConnectTimeout(5000);
+    std::vector<rtl::String> statuses;
+    handler->OnStatus = [&](ui::TObject*, TNetStatus status, const rtl::String& text) {
+      if (status == hsResolving || status == hsConnecting) statuses.push_back(text);
+    };
+    handler->OpenHandler();
+    EXPECT_EQ(statuses, (std::vector<rtl::String>{u"Resolving hostname " + rtl::String(host) + u".",
+                                                  u"Connecting to ::1."}));
+    rtl::String peer;
+    std::uint16_t peerPort = 0;
+    TNetIPVersion version = Id_IPv4;
+    const TNetStackSocketHandle accepted =
+        Stack().AcceptConnection(server.SocketHandle(), peer, peerPort, version);
+    EXPECT_EQ(version, Id_IPv6);
+    EXPECT_EQ(peerPort, handler->SocketBinding()->Port());
+    Stack().ShutdownAndClose(accepted);
+    ui::Free(handler);
+  }
+  server.ShutSocket();
+}
+
+// A destination text splits at its last colon; a port that is no number
+// is the default port, and blanks and control characters around it do not
+// count. A text without a colon changes nothing.
+TEST(IOHandlerDestination, SplitsAtTheLastColon) {
+  NetStackFixture::UseModules();
+  auto* handler = NetCreate<TNetIOHandlerStack>(nullptr);
+  handler->SetDefaultPort(23);
+  struct Row {
+    const char16_t* text;
+    const char16_t* host;
+    std::int32_t port;
+    const char16_t* destination;
+  } rows[] = {
+      {u"example.org:8080", u"example.org", 8080, u"example.org:8080"},
+      {u"fe80::1:2", u"fe80::1", 2, u"fe80::1:2"},
+      {u"box: \t 81\r\n", u"box", 81, u"box:81"},
+      {u"box:telnet", u"box", 23, u"box"},
+      {u"box:", u"box", 23, u"box"},
+      {u"no colon here", u"box", 23, u"box"},
+  };
+  for (const Row& r : rows) {
+    handler->SetDestination(r.text);
+    EXPECT_EQ(handler->Host(), r.host) << rtl::StringToUtf8(r.text);
+    EXPECT_EQ(handler->Port(), r.port) << rtl::StringToUtf8(r.text);
+    EXPECT_EQ(handler->Destination(), r.destination) << rtl::StringToUtf8(r.text);
+  }
+  ui::Free(handler);
 }
 
 TEST(IOHandlerRegistry, TheStackHandlerIsTheDefaultClass) {

@@ -194,6 +194,55 @@ TEST_F(TCPClientTest, AConnectTimeOutDropsTheHandlerAndTheNextConnectMakesANewOn
   EXPECT_TRUE(client_->IsConnected());
 }
 
+// A handler that already carries another intercept is refused and nothing
+// changes; an intercept freed while assigned is let go of.
+TEST_F(TCPClientTest, AHandlerWithAnotherInterceptIsRefused) {
+  auto* mine = NetCreate<TNetConnectionIntercept>(nullptr);
+  auto* other = NetCreate<TNetConnectionIntercept>(nullptr);
+  auto* handler = NetCreate<TNetIOHandlerStack>(nullptr);
+  handler->SetIntercept(other);
+  client_->SetIntercept(mine);
+  try {
+    client_->SetIOHandler(handler);
+    FAIL() << "a handler with a different intercept was taken";
+  } catch (const ENetException& e) {
+    EXPECT_EQ(rtl::String(e.Message()), u"The IOHandler already has a different Intercept assigned");
+  }
+  EXPECT_EQ(client_->IOHandler(), nullptr);
+  EXPECT_EQ(client_->Intercept(), mine);
+  ui::Free(mine);
+  EXPECT_EQ(client_->Intercept(), nullptr);
+  client_->SetIOHandler(handler);
+  EXPECT_EQ(client_->Intercept(), other) << "the handler's own intercept shows through";
+  client_->SetIOHandler(nullptr);
+  ui::Free(handler);
+  ui::Free(other);
+}
+
+// A command goes out as one line; the reply is read up to its end line
+// (continuation lines carry "-" after the code) and checked against the
+// allowed codes. A refused code raises the reply's own error.
+TEST_F(TCPClientTest, CommandsAndTheirReplies) {
+  Target(static_cast<std::uint16_t>(port_));
+  ConnectAndAccept();
+  ASSERT_TRUE(testposix::SendAll(peer_, "250-first\r\n250 last\r\n", 22));
+  EXPECT_EQ(client_->SendCommand(u"NOOP", {200, 250}), 250);
+  char sent[32] = {};
+  ASSERT_EQ(testposix::ReceiveWithin(peer_, sent, sizeof sent, 1000), 6);
+  EXPECT_EQ(std::string(sent, 6), "NOOP\r\n");
+  EXPECT_EQ(client_->LastReply().Text().Text(), u"first\r\nlast\r\n");
+
+  ASSERT_TRUE(testposix::SendAll(peer_, "550 no such thing\r\n", 19));
+  try {
+    client_->SendCommand(u"DELE x", {250});
+    FAIL() << "a refused code passed";
+  } catch (const ENetReplyRFCError& e) {
+    EXPECT_EQ(e.ErrorCode, 550);
+  }
+  ASSERT_TRUE(testposix::SendAll(peer_, "220 ready\r\n", 11));
+  EXPECT_EQ(client_->AwaitReply(u"220"), u"220");
+}
+
 TEST_F(TCPClientTest, AssigningAHandlerFreesTheOwnedOneOnly) {
   Target(static_cast<std::uint16_t>(port_));
   ConnectAndAccept();

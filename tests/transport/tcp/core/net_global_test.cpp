@@ -9,12 +9,15 @@ TEST(NetGlobal, ClampByteCount) {
   const TNetBytes ten(10);
   struct Case {
     std::int32_t count, index, want;
-  } cases[] = {{-1, 4, 6}, {20, 4, 6}, {3, 4, 3}, {-1, 12, 0}, {5, 12, 0}, {-1, 0, 10}, {0, 0, 0}};
+  } cases[] = {{-1, 4, 6},  {20, 4, 6}, {3, 4, 3},    {-1, 12, 0}, {5, 12, 0},
+               {-1, 0, 10}, {0, 0, 0},  {-1, -16, 0}, {5, -16, 0}, {20, -1, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(ClampByteCount(ten, c.count, c.index), c.want) << c.count << " " << c.index;
   EXPECT_EQ(ClampTextCount("hello", -1, 1), 5);
   EXPECT_EQ(ClampTextCount("hello", -1, 5), 1);
   EXPECT_EQ(ClampTextCount("hello", 9, 6), 0);
+  EXPECT_EQ(ClampTextCount("hello", -1, 0), 0);
+  EXPECT_EQ(ClampTextCount("hello", 3, -4), 0);
   EXPECT_EQ(PositionInList(3, {1, 3, 3}), 1);
   EXPECT_EQ(PositionInList(3, {}), -1);
 }
@@ -60,6 +63,11 @@ TEST(NetGlobal, IPv6Texts) {
       {u"1:2:3", u""},  // neither all eight groups nor "::"
       {u"1.2.3.4", u""},
       {u"::1.2.3.256", u""},
+      // Dotted parts are decimal: a letter never counts as a digit.
+      {u"::ffff:11A.0.0.1", u""},
+      {u"::ffff:a.0.0.1", u""},
+      {u"::ffff:1f.2.3.4", u""},
+      {u"::ffff:127.0.0.1", u"0:0:0:0:0:FFFF:7F00:0001"},
       {u"::g", u""},
       {u"", u""},
       {u"1:2:3:4:5:6:7:8:9", u""},

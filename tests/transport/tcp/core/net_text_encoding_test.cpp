@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/core/net_text_encoding.h"
 
@@ -34,6 +36,21 @@ TEST(NetTextEncoding, TheTable) {
     EXPECT_EQ(enc->MaxCharCountFor(3), c.maxChars3);
     EXPECT_EQ(enc->Preamble(), c.preamble);
     EXPECT_EQ(TextEncodingFor(c.kind), enc);  // one shared instance
+  }
+}
+
+// Size bounds of counts near the top of the range saturate at the largest
+// count rather than wrap into small or negative sizes.
+TEST(NetTextEncoding, SizeBoundsOfHugeCountsSaturate) {
+  for (const TNetTextEncodingKind kind : {EncodingASCII, Encoding8Bit, EncodingUTF8, EncodingUTF16LE,
+                                          EncodingUTF16BE, EncodingUTF7, EncodingOSDefault}) {
+    SCOPED_TRACE(int(kind));
+    const auto enc = TextEncodingFor(kind);
+    for (const std::int32_t n : {INT32_MAX / 2, INT32_MAX - 1, INT32_MAX}) {
+      EXPECT_GE(enc->MaxByteCountFor(n), n / 2) << n;
+      EXPECT_GE(enc->MaxCharCountFor(n), n / 2) << n;
+    }
+    EXPECT_EQ(enc->MaxByteCountFor(INT32_MAX), INT32_MAX);
   }
 }
 

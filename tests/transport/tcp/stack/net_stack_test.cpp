@@ -170,6 +170,50 @@ TEST_F(WindowsStack, ConnectSendReceiveAndAddresses) {
   stack.ShutdownAndClose(accepted);
 }
 
+// An offset before the array selects no bytes: a stream send of nothing, a
+// datagram of nothing. Only the marker sent after them reaches the peer.
+TEST_F(WindowsStack, ANegativeOffsetSendsNothingFromBeforeTheBytes) {
+  TNetStack& stack = Stack();
+  TNetSocketHandle server;
+  server.OpenSocket();
+  server.SetIP(u"127.0.0.1");
+  server.BindLocal();
+  stack.ListenOn(server.SocketHandle(), 1);
+  TNetSocketHandle client;
+  client.OpenSocket();
+  client.SetPeerAddress(u"127.0.0.1", server.Port(), Id_IPv4);
+  client.ConnectPeer();
+  rtl::String peer;
+  std::uint16_t peerPort = 0;
+  TNetIPVersion version = Id_IPv4;
+  const TNetStackSocketHandle accepted =
+      stack.AcceptConnection(server.SocketHandle(), peer, peerPort, version);
+
+  TNetSocketHandle receiver, sender;
+  for (TNetSocketHandle* h : {&receiver, &sender}) {
+    h->OpenSocket(Id_SOCK_DGRAM);
+    h->SetIP(u"127.0.0.1");
+    h->BindLocal();
+  }
+  const TNetBytes frame{1, 2, 3, 4, 5};
+  const std::pair<std::int32_t, std::int32_t> selections[] = {{-16, -1}, {-16, 3}, {-1, 2}};
+  for (const auto& [offset, count] : selections) {
+    EXPECT_EQ(stack.SendOn(client.SocketHandle(), frame, offset, count), 0) << offset;
+    EXPECT_EQ(stack.SendOn(client.SocketHandle(), {9}), 1);
+    TNetBytes in(64);
+    EXPECT_EQ(stack.ReceiveOn(accepted, in), 1) << offset;
+    EXPECT_EQ(in[0], 9) << offset;
+
+    stack.SendToOn(sender.SocketHandle(), u"127.0.0.1", receiver.Port(), Id_IPv4, frame, offset, count);
+    ASSERT_TRUE(receiver.WaitReadable(2000));
+    rtl::String from;
+    std::uint16_t fromPort = 0;
+    EXPECT_EQ(receiver.ReceiveFromPeer(in, from, fromPort, version), 0) << offset;
+  }
+  client.ShutSocket();
+  stack.ShutdownAndClose(accepted);
+}
+
 TEST_F(WindowsStack, WholeFileGoesOutOnASocket) {
   EXPECT_EQ(WindowsStackInstance(), &Stack());
   EXPECT_EQ(BSDStackInstance(), &Stack());
@@ -478,6 +522,11 @@ TEST_F(WindowsStack, AddressTexts) {
   EXPECT_FALSE(stack.IsIPv4MulticastGroup(u"240.0.0.1"));
   EXPECT_TRUE(stack.IsIPv6MulticastGroup(u"ff02::1"));
   EXPECT_FALSE(stack.IsIPv6MulticastGroup(u"fe80::1"));
+  // Multicast is the first byte 0xFF, not a first group written "ff...".
+  for (const char16_t* group : {u"FF05::2", u"ff00::", u"ffff::1"})
+    EXPECT_TRUE(stack.IsIPv6MulticastGroup(group)) << rtl::StringToUtf8(group);
+  for (const char16_t* group : {u"ff::1", u"ff0::1", u"0ff::1", u"::ffff:224.0.0.1"})
+    EXPECT_FALSE(stack.IsIPv6MulticastGroup(group)) << rtl::StringToUtf8(group);
 
   const std::uint8_t loopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   EXPECT_EQ(Stack().AddressToText(loopback6, Id_IPv6), u"0:0:0:0:0:0:0:1");
