@@ -1,7 +1,6 @@
 #include "desktop/auto_form.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/classes/scoped_change.h"
 #include "include/JQ_API.h"
@@ -220,6 +219,9 @@ void TAutoFrm::FormShow(TObject*) {
   Load_Axis_List();
   Fit_Status_Columns();
   Set_Run_State(kStopped);
+  // The table opens with where the axes are, not with zeros until a run
+  // starts; a controller known lost is not asked (each question would wait).
+  if (!Link_Watch().Lost()) tmr_AutoStatusTimer(tmr_AutoStatus);
 }
 
 void TAutoFrm::Fit_Status_Columns() {
@@ -528,7 +530,9 @@ bool TAutoFrm::Step_Move(bool Absolute) {
     case 0: {
       const std::int32_t acc = Units_To_Steps(r, r.Acc);
       const std::int32_t dec = Units_To_Steps(r, r.Dec);
-      const std::int32_t v = Units_To_Steps(r, r.Max_V);
+      // A speed, as the panels send it: a negative one in the settings is
+      // no direction (the controller's maximum speed has none).
+      const std::int32_t v = Units_To_Steps_Abs(r, r.Max_V);
       Units_To_Steps(r, g_Code.Param);  // the target is refused now, before any command
       JQ_Set_Axis_Mode_Position(id);
       JQ_Set_Axis_Position_Acc(id, acc);
@@ -578,10 +582,9 @@ bool TAutoFrm::Step_Zero() {
     case 0: {
       const std::int32_t acc = Units_To_Steps(r, r.Acc);
       const std::int32_t dec = Units_To_Steps(r, r.Dec);
-      const std::int32_t v = Units_To_Steps(r, r.Max_V);
-      // Toward the negative side; the one speed without a negative stays refused.
-      if (v == std::numeric_limits<std::int32_t>::min())
-        throw rtl::ERangeError(r.Axis_Caption + u": 归零速度超出控制器的范围, 命令未发送");
+      // Toward the negative side always: a negative speed in the settings
+      // would otherwise send the homing the other way, as the panels do not.
+      const std::int32_t v = Units_To_Steps_Abs(r, r.Max_V);
       JQ_Set_Axis_Mode_Home(id);
       JQ_Set_Axis_Home_Acc(id, acc);
       JQ_Set_Axis_Home_Dec(id, dec);

@@ -124,8 +124,17 @@ std::array<std::uint8_t, 4> TBoardPortFrm::IP_Address_Octets() const {
 }
 
 void TBoardPortFrm::FormCreate(TObject*) {
+  TRadioButton* const links[] = {rb_UART, rb_USB, rb_Net};
+  TRadioButton* before = nullptr;
+  for (TRadioButton* r : links)
+    if (r->Checked()) before = r;
   KitPropertyStore1->SetRegIniFile(SaveRegFrm ? SaveRegFrm->KitRegIniFile1 : nullptr);
   KitPropertyStore1->Load();
+  // The three are one choice: a file that clears the chosen link without
+  // naming another (edited by hand) leaves the link chosen before it.
+  for (TRadioButton* r : links)
+    if (r->Checked()) return;
+  (before ? before : rb_UART)->SetChecked(true);
 }
 
 // The dialog closes and the chosen link is opened either way: what could not

@@ -47,7 +47,26 @@ QWidget* TButton::CreateWidget(QWidget* Parent) {
   return b;
 }
 
-void TButton::InitWidget() { static_cast<QPushButton*>(widget_)->setText(qt::Q(text_)); }
+void TButton::InitWidget() {
+  static_cast<QPushButton*>(widget_)->setText(qt::Q(text_));
+  ApplyCancelFocus();
+}
+
+void TButton::SetCancel(bool Value) {
+  cancel_ = Value;
+  ApplyCancelFocus();
+}
+
+void TButton::ApplyCancelFocus() {
+  // A cancel button takes the focus from the keyboard only: clicked, it
+  // cancels without the control being edited being left first, so that a
+  // value the cancel throws away is not checked (and cannot stop it).
+  if (!widget_ || widget_->focusProxy()) return;
+  if (cancel_)
+    widget_->setFocusPolicy(TabStop() ? Qt::TabFocus : Qt::NoFocus);
+  else
+    widget_->setFocusPolicy(TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 void TButton::SetTextInternal(const String& Value) {
   text_ = Value;

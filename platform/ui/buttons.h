@@ -21,7 +21,7 @@ class TButton : public TWinControl {
   bool Default() const { return default_; }
   void SetDefault(bool Value) { default_ = Value; }
   bool Cancel() const { return cancel_; }
-  void SetCancel(bool Value) { cancel_ = Value; }
+  void SetCancel(bool Value);
 
   // Passes the button's ModalResult to its form, then runs OnClick; works
   // on a disabled button too, as code clicking it expects.
@@ -35,6 +35,7 @@ class TButton : public TWinControl {
   int ColorRole() const override;
 
  private:
+  void ApplyCancelFocus();
   TModalResult modalResult_ = mrNone;
   bool default_ = false;
   bool cancel_ = false;

@@ -173,6 +173,54 @@ class InnerFilter : public QObject {
   bool inside_ = false;
 };
 
+// A click whose move of the focus the control being left refused (its
+// exit check failed and took the focus back) ends there: the control
+// clicked is neither pressed nor released, as the window system drops a
+// click that could not take the focus; a radio button is not checked, a
+// button not clicked.
+class RefusedClick : public QObject {
+ public:
+  static void Arm(QWidget* Target) {
+    static RefusedClick* filter = nullptr;
+    if (!filter) {
+      filter = new RefusedClick;
+      qApp->installEventFilter(filter);
+    }
+    filter->target_ = Target;
+    filter->pressed_ = nullptr;
+  }
+
+  bool eventFilter(QObject* Object, QEvent* E) override {
+    if (!target_ && !pressed_) return false;
+    switch (E->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        // Only the press that moved the focus: any other ends the watch.
+        QPointer<QWidget> target = target_;
+        target_ = nullptr;
+        pressed_ = nullptr;
+        auto* w = qobject_cast<QWidget*>(Object);
+        if (!w || !target || (w != target && !target->isAncestorOf(w))) return false;
+        pressed_ = w;
+        return true;
+      }
+      case QEvent::MouseButtonRelease:
+        if (Object != pressed_) return false;
+        pressed_ = nullptr;
+        return true;
+      case QEvent::KeyPress:
+        target_ = nullptr;
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QPointer<QWidget> target_;
+  QPointer<QWidget> pressed_;
+};
+
 }  // namespace
 
 // --- free functions ----------------------------------------------------------
@@ -1443,6 +1491,7 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
   TMessage m;
   bool accept = false;
   std::optional<TPoint> hintMove;
+  QPointer<QWidget> clickFocus;
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -1714,6 +1763,10 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
       if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
         return Base(e);
       m.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
+      // Where a click is taking the focus, to see whether this control lets it go.
+      if (e->type() == QEvent::FocusOut && fe->reason() == Qt::MouseFocusReason &&
+          QApplication::focusWidget() != Source)
+        clickFocus = QApplication::focusWidget();
       if (form && m.Msg == WM_SETFOCUS)
         form->focusTold_ = this;
       else if (form && form->focusTold_ == this)
@@ -1787,6 +1840,7 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
     ContextScope scope(&ctx);
     CallWindowProc(m);
   });
+  if (clickFocus && QApplication::focusWidget() != clickFocus) RefusedClick::Arm(clickFocus);
   if (!*alive) return true;
   // After the control saw the move, so that it answers for the point the
   // mouse is at now.

@@ -1,5 +1,9 @@
 #include "platform/ui/forms.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,6 +17,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/host.h"
 #include "platform/ui/qt_bridge.h"
+#include "platform/ui/window_stacking.h"
 
 namespace ui {
 
@@ -25,6 +30,16 @@ const TClassInfo& TScrollingWinControl::StaticClassInfo() {
 }
 
 // --- TCustomForm -----------------------------------------------------------------------
+
+namespace {
+
+// Windows hidden with the minimised main form, shown again when it comes back.
+std::vector<QPointer<QWidget>>& HiddenWithMainForm() {
+  static std::vector<QPointer<QWidget>> hidden;
+  return hidden;
+}
+
+}  // namespace
 
 const TClassInfo& TCustomForm::StaticClassInfo() {
   static const TClassInfo info =
@@ -264,6 +279,16 @@ void TCustomForm::VisibleChanged() {
     DoShow();
     if (!Visible() || !widget_) return;  // hidden or freed again by OnShow
     KeepAboveMainForm();
+    if (Application && Application->MainForm() == this) {
+      // The window manager raising the main form by any means (a click on
+      // it, on its title, from the keyboard) brings the side windows back
+      // in front of it; an activation alone misses a click on the window
+      // that is active already.
+      QPointer<QWidget> main = widget_;
+      qt::OnWindowStackingChanged([this, main] {
+        if (main) RaiseSideForms(true);
+      });
+    }
     switch (windowState_) {
       case wsMaximized:
         widget_->showMaximized();
@@ -291,7 +316,11 @@ void TCustomForm::VisibleChanged() {
     widget_->activateWindow();
     if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
   } else if (widget_) {
-    if (widget_->isVisible()) DoHide();
+    std::vector<QPointer<QWidget>>& withMain = HiddenWithMainForm();
+    const auto held = std::find(withMain.begin(), withMain.end(), widget_);
+    const bool hiddenWithMain = held != withMain.end();
+    if (hiddenWithMain) withMain.erase(held);
+    if (widget_->isVisible() || hiddenWithMain) DoHide();
     if (widget_ && !Visible()) widget_->hide();
   }
 }
@@ -308,20 +337,78 @@ void TCustomForm::KeepAboveMainForm() {
   widget_->windowHandle()->setTransientParent(nullptr);
 }
 
+bool TCustomForm::IsSideForm(const TCustomForm* Form) const {
+  return Form && Form != this && !Form->Parent() && !Form->modal_ && Form->widget_ &&
+         Form->widget_->isVisible() && !(Form->widget_->windowState() & Qt::WindowMinimized);
+}
+
+void TCustomForm::RaiseSideForms(bool OnlyBelow) {
+  if (!Application || Application->MainForm() != this || !widget_ || !widget_->isVisible() ||
+      (widget_->windowState() & Qt::WindowMinimized))
+    return;
+  const std::vector<WId> order = OnlyBelow ? qt::WindowStacking() : std::vector<WId>();
+  const auto place = [&order](QWidget* W) {
+    return std::find(order.begin(), order.end(), W->winId()) - order.begin();
+  };
+  const auto mainAt = OnlyBelow ? place(widget_) : 0;
+  if (OnlyBelow && mainAt == static_cast<std::ptrdiff_t>(order.size())) return;
+  std::vector<QWidget*> raise;
+  for (int i = 0; i < Application->ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
+    if (!IsSideForm(form)) continue;
+    // One the window manager does not list yet is left to it.
+    if (OnlyBelow && place(form->widget_) >= mainAt) continue;
+    raise.push_back(form->widget_);
+  }
+  if (raise.empty()) return;
+  // Raised in the order they stand, so that they keep it among themselves.
+  if (OnlyBelow)
+    std::stable_sort(raise.begin(), raise.end(), [&](QWidget* A, QWidget* B) { return place(A) < place(B); });
+  for (QWidget* w : raise) w->raise();
+  // A modal window stays in front of them all.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) modal->raise();
+}
+
+void TCustomForm::HideSideForms() {
+  std::vector<QPointer<QWidget>>& hidden = HiddenWithMainForm();
+  for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
+    if (!IsSideForm(form)) continue;
+    hidden.emplace_back(form->widget_);
+    form->widget_->hide();
+  }
+}
+
+void TCustomForm::ShowSideFormsAgain() {
+  std::vector<QPointer<QWidget>> hidden;
+  hidden.swap(HiddenWithMainForm());
+  for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
+    // One the program hid or freed meanwhile stays as it is.
+    if (!form || form == this || !form->widget_ || !form->Visible() || form->widget_->isVisible()) continue;
+    if (std::find(hidden.begin(), hidden.end(), form->widget_) == hidden.end()) continue;
+    form->widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    form->widget_->show();
+    form->widget_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  }
+  RaiseSideForms(false);
+}
+
 void TCustomForm::WindowActivated() {
   // The main form activated (clicked, restored) brings the program's other
   // shown windows back in front of it, as owned windows stay; one the user
   // minimised stays minimised.
-  if (!Application || Application->MainForm() != this) return;
-  for (int i = 0; i < Application->ComponentCount(); ++i) {
-    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
-    if (!form || form == this || form->Parent() || form->modal_ || !form->Showing()) continue;
-    if (form->widget_->windowState() & Qt::WindowMinimized) continue;
-    form->widget_->raise();
-  }
+  RaiseSideForms(false);
 }
 
 void TCustomForm::WindowStateChangedBySystem() {
+  if (widget_ && Application && Application->MainForm() == this) {
+    // Owned windows go and come back with the main form.
+    if (widget_->windowState() & Qt::WindowMinimized)
+      HideSideForms();
+    else if (!HiddenWithMainForm().empty())
+      ShowSideFormsAgain();
+  }
   // A modal window minimised would leave its owners blocked with nothing
   // to answer: it comes back at once. The window manager minimises its
   // owners with it, and may do so after the modal window is back: a window
@@ -342,6 +429,12 @@ void TCustomForm::TextChanged() {
 
 void TCustomForm::Show() {
   SetVisible(true);
+  if (widget_ && Visible() && !Parent() && !widget_->isVisible()) {
+    // Hidden with the minimised main form: shown on its own now.
+    std::vector<QPointer<QWidget>>& withMain = HiddenWithMainForm();
+    withMain.erase(std::remove(withMain.begin(), withMain.end(), widget_), withMain.end());
+    widget_->show();
+  }
   if (widget_) {
     // Shown again while minimised: the window comes back as it was.
     if (widget_->windowState() & Qt::WindowMinimized)

@@ -107,6 +107,14 @@ class TCustomForm : public TScrollingWinControl {
   void PlaceOnFirstShow();
   void KeepAboveMainForm();
   bool OwnedByMainForm() const;
+  // On the main form: the program's other shown windows come in front of
+  // it, as owned windows stay (all of them, or only those the window
+  // manager now stacks below it); with the main form minimised they are
+  // hidden, and they come back when it does.
+  void RaiseSideForms(bool OnlyBelow);
+  void HideSideForms();
+  void ShowSideFormsAgain();
+  bool IsSideForm(const TCustomForm* Form) const;
   void CloseModal();
 
   TModalResult modalResult_ = mrNone;

@@ -640,6 +640,25 @@ TEST_F(AutoRunTest, PositionTableFollowsTheAxesAndReconnects) {
   EXPECT_EQ(AutoFrm->cbb_Axis->Items()->Count(), 1);
 }
 
+// The position table opens with where the axes are, before any run. A
+// negative maximum speed in the settings is a speed all the same: the moves
+// get it positive, as the panels send it, and homing still goes toward the
+// negative side.
+TEST_F(AutoRunTest, ThePositionTableOpensWithThePositionsAndANegativeSpeedIsASpeed) {
+  WriteSettings({{0, u"MAX_V", u"-2"}});
+  SimulatedController sim;
+  sim.controller.SetValue(120, 0, 3200);
+  Open(sim, 1);
+  EXPECT_EQ(Cell(AutoFrm->grid_Status, 0, 1), u"0.500000");
+  AutoFrm->Add_Code(Step(0, u"Rel", 1, 0, 1));
+  AutoFrm->Add_Code(Step(0, u"Zero", 0, 0, 1));
+  sim.controller.ClearLog();
+  h->Click(AutoFrm->btn_AutoRun);
+  Run_To_End();
+  EXPECT_EQ(sim.Requests({112, 115, 125}),
+            (std::vector<Request>{{112, 0, 12800}, {115, 0, 6400}, {125, 0, -12800}}));
+}
+
 TEST_F(AutoRunTest, ThePositionColumnShowsTheWidestPositionWhole) {
   SimulatedController sim;
   Open(sim, 2);

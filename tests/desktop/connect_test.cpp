@@ -408,5 +408,79 @@ TEST_F(RememberedStateTest, WhatCannotBeRememberedIsReportedAndTheConnectGoesOn)
   rtl::RegistryTestClearSerialPorts();
 }
 
+// Real clicks while the port entry holds a port out of range: 取消 cancels
+// as Escape does (the port shown at the opening is kept and remembered); a
+// link chosen with the mouse is refused with the range error, and its radio
+// button stays unchecked.
+TEST_F(RememberedStateTest, ClicksWhileThePortIsOutOfRange) {
+  SimulatedController sim;
+  Start();
+  BoardPortFrm->edt_Port->SetValue(9000);
+  for (const char16_t* typed : {u"80", u"70000"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(typed));
+    h->Post([&] {
+      h->Show(BoardPortFrm);  // the active window, as the user has it in front
+      BoardPortFrm->rb_UART->SetChecked(true);
+      BoardPortFrm->edt_Port->SetFocus();
+      h->ProcessEvents();
+      BoardPortFrm->edt_Port->SetText(typed);
+      for (TRadioButton* link : {BoardPortFrm->rb_USB, BoardPortFrm->rb_Net}) {
+        h->AnswerMessageBox(IDOK);
+        h->Click(link);
+        h->ProcessEvents();
+        EXPECT_FALSE(link->Checked()) << rtl::StringToUtf8(link->Name());
+        EXPECT_TRUE(BoardPortFrm->rb_UART->Checked());
+        EXPECT_EQ(BoardPortFrm->ActiveControl(), BoardPortFrm->edt_Port);
+      }
+      h->Click(BoardPortFrm->btn_No);
+    });
+    h->Click(MainFrm->btn_Scan);
+    EXPECT_FALSE(BoardPortFrm->Visible()) << "取消 closed the dialog";
+    auto boxes = h->TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "one range error per radio button clicked, none for 取消";
+    EXPECT_EQ(boxes[0].Text, u"Value must be between 1024 and 65535.");
+    EXPECT_EQ(BoardPortFrm->Port_Value(), 9000);
+    const std::string ini = ReadFile("JQHelper_LUNO.ini");
+    EXPECT_NE(ini.find("edt_Port.Value=9000\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("rb_UART.Checked=True\r\n"), std::string::npos) << ini;
+    EXPECT_TRUE(sim.Log().empty()) << "nothing was opened";
+  }
+}
+
+// Whatever a hand-edited file says of the three radio buttons, exactly one
+// link is chosen after loading, and that is what the next close writes.
+TEST_F(RememberedStateTest, ExactlyOneLinkIsChosenAfterLoading) {
+  const struct {
+    const char* uart;
+    const char* usb;
+    const char* net;
+    int chosen;  // 0 UART, 1 USB, 2 network
+  } cases[] = {
+      {"False", "", "Maybe", 0},     {"False", "False", "False", 0}, {"False", "True", "False", 1},
+      {"False", "False", "True", 2}, {"True", "True", "True", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.uart) + "/" + c.usb + "/" + c.net);
+    WriteFile("JQHelper_LUNO.ini", std::string("[BoardPortFrm_Properties]\r\n") + "rb_Net.Checked=" + c.net +
+                                       "\r\n" + "rb_UART.Checked=" + c.uart + "\r\n" +
+                                       "rb_USB.Checked=" + c.usb + "\r\n\r\n");
+    Start();
+    TRadioButton* const links[] = {BoardPortFrm->rb_UART, BoardPortFrm->rb_USB, BoardPortFrm->rb_Net};
+    int checked = 0;
+    for (TRadioButton* r : links) checked += r->Checked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(links[c.chosen]->Checked());
+    RunConnect([] {}, [] { return BoardPortFrm->btn_No; });
+    const std::string ini = ReadFile("JQHelper_LUNO.ini");
+    std::size_t trues = 0;
+    for (std::size_t at = ini.find(".Checked=True"); at != std::string::npos;
+         at = ini.find(".Checked=True", at + 1))
+      ++trues;
+    EXPECT_EQ(trues, 1u) << ini;
+    Restart();
+    h->TakeMessageBoxes();
+  }
+}
+
 }  // namespace
 }  // namespace desktoptest

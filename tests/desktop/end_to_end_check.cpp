@@ -32,12 +32,15 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -212,6 +215,48 @@ bool Hidden(unsigned long Id) {
   char command[96];
   std::snprintf(command, sizeof command, "xprop -id 0x%lx _NET_WM_STATE 2>/dev/null", Id);
   return Run(command).find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+}
+
+// Whether the window manager lists the window (a hidden one is withdrawn).
+bool Listed(unsigned long Id) {
+  const std::vector<unsigned long> s = Stacking();
+  return std::find(s.begin(), s.end(), Id) != s.end();
+}
+
+// A left click through the display server (its test extension), so that
+// the window manager sees it as a user's click: it raises the window, and
+// activates it when it is not active yet. Returns once the click has reached
+// the program, and so after the window manager acted on it.
+bool RealClick(ui::TControl* C) {
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  using Button = int (*)(Display*, unsigned, int, unsigned long);
+  using Flush = int (*)(Display*);
+  static void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* d = x ? x->display() : nullptr;
+  if (!xtst || !x11 || !d) return false;
+  auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+  auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
+  auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+  if (!motion || !button || !flush) return false;
+  QWidget* window = HostOf(C)->window();
+  struct Seen : QObject {
+    bool released = false;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::MouseButtonRelease) released = true;
+      return false;
+    }
+  } seen;
+  qApp->installEventFilter(&seen);
+  const QPoint at = window->mapToGlobal(CentreOf(C));
+  motion(d, -1, at.x(), at.y(), 0);
+  button(d, 1, 1, 0);
+  button(d, 1, 0, 0);
+  flush(d);
+  const bool reached = WaitFor([&] { return seen.released; }, 5000);
+  qApp->removeEventFilter(&seen);
+  return reached;
 }
 
 // Minimised from its title bar (the request the window manager's button
@@ -676,16 +721,21 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
       Expect(Log, seen, "outputs: channel 0 read back", 453, 0);
     }
     Picture(OutputFrm, "output_" + Link);
-    // With both windows open, the main window clicked and raised (the
-    // synthesised click does not reach the window manager, the raise does):
-    // both stay above it, owned by it, and neither covers the other.
+    // With both windows open, the main window clicked through the window
+    // manager, which raises it: both stay above it at the first click,
+    // which activates it, and at the next ones, when it is active already.
     Click(MainFrm->btn_Input);
-    Click(MainFrm->status_Main);
-    MainFrm->Widget()->raise();
-    MainFrm->Widget()->activateWindow();
     const unsigned long main = WindowId(MainFrm), in = WindowId(InputFrm), out = WindowId(OutputFrm);
-    Check(WaitFor([&] { return Above(in, main) && Above(out, main); }, 5000),
-          "i/o windows: both stay above the main window when it is clicked");
+    const auto bothAbove = [&] { return Above(in, main) && Above(out, main); };
+    Check(RealClick(MainFrm->status_Main) && WaitFor([] { return MainFrm->Active(); }, 5000),
+          "i/o windows: a click through the display server activates the main window");
+    Check(WaitFor(bothAbove, 5000), "i/o windows: both stay above the main window when it is clicked");
+    for (ui::TControl* target :
+         {static_cast<ui::TControl*>(MainFrm->status_Main), static_cast<ui::TControl*>(MainFrm->box_Axis)}) {
+      Check(
+          RealClick(target) && WaitFor(bothAbove, 5000),
+          "i/o windows: both stay above the active main window clicked again (" + Utf8(target->Name()) + ")");
+    }
     // Not transient for it: the window manager would minimise the main
     // window with either.
     Check(TransientFor(in) != main && TransientFor(out) != main,
@@ -699,8 +749,22 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
               5000),
           "i/o windows: the two windows do not open on top of each other");
     Picture(MainFrm, "main_with_io_windows_" + Link);
-    MinimisesAlone(InputFrm, "input window", [] { Click(MainFrm->btn_Input); });
-    MinimisesAlone(OutputFrm, "output window", [] { Click(MainFrm->btn_Output); });
+    // Shown again from the tool bar with a click the window manager sees,
+    // a minimised side window leaves the other above the main window.
+    MinimisesAlone(InputFrm, "input window", [] { RealClick(MainFrm->btn_Input); });
+    Check(WaitFor(bothAbove, 5000),
+          "i/o windows: the input window shown again, both are above the main window");
+    MinimisesAlone(OutputFrm, "output window", [] { RealClick(MainFrm->btn_Output); });
+    Check(WaitFor(bothAbove, 5000),
+          "i/o windows: the output window shown again, both are above the main window");
+    // Minimised, the main window takes both with it; restored, it brings them back above it.
+    HostOf(MainFrm)->window()->showMinimized();
+    Check(WaitFor([&] { return Hidden(main) && !Listed(in) && !Listed(out); }, 5000),
+          "i/o windows: they go with the minimised main window");
+    Check(InputFrm->Visible() && OutputFrm->Visible(), "i/o windows: still open for the program");
+    HostOf(MainFrm)->window()->showMaximized();
+    Check(WaitFor([&] { return !Hidden(main) && Listed(in) && Listed(out) && bothAbove(); }, 5000),
+          "i/o windows: they come back above the restored main window");
     InputFrm->Close();
     OutputFrm->Close();
   }

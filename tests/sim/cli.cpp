@@ -35,13 +35,18 @@ void Usage() {
                "  --verbose          print every request\n");
 }
 
-void PrintNew(const jqsim::Controller& c, size_t& shown) {
-  const auto log = c.Log();
-  for (; shown < log.size(); ++shown) {
-    const auto& e = log[shown];
+// Prints the requests received since the last call, by their running
+// numbers: the log keeps only the newest, so an index into it would stop
+// moving once it is full. Requests the log dropped before they could be
+// printed are counted, not passed over in silence.
+void PrintNew(const jqsim::Controller& c, uint64_t& shown) {
+  uint64_t missed = 0;
+  const auto log = c.LogAfter(shown, &missed);
+  if (missed > 0) std::printf("(%llu requests not logged)\n", static_cast<unsigned long long>(missed));
+  for (const auto& e : log)
     std::printf("%s code %u index %u value %d%s\n", e.device.c_str(), e.code, e.index, e.value,
                 e.unknown ? " (unknown code)" : "");
-  }
+  shown = log.empty() ? shown + missed : log.back().seq;
   std::fflush(stdout);
 }
 }  // namespace
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const uint64_t start = jqsim::MonotonicUs();
-    size_t shown = 0;
+    uint64_t shown = 0;
     while (true) {
       if (seconds >= 0 && jqsim::MonotonicUs() - start >= static_cast<uint64_t>(seconds * 1e6)) break;
       timespec ts{0, 100 * 1000 * 1000};
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
       if (verbose) PrintNew(controller, shown);
     }
     if (verbose) PrintNew(controller, shown);
-    std::printf("requests: %zu\n", controller.Log().size());
+    std::printf("requests: %llu\n", static_cast<unsigned long long>(controller.RequestCount()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "jqsim-cli: %s\n", e.what());
     return 1;

@@ -658,6 +658,26 @@ std::vector<LoggedRequest> Controller::Log() const {
   return {impl_->log.begin(), impl_->log.end()};
 }
 
+std::vector<LoggedRequest> Controller::LogAfter(uint64_t after, uint64_t* missed) const {
+  std::lock_guard lk(impl_->mu);
+  const auto& log = impl_->log;
+  const uint64_t last = impl_->next_seq - 1;
+  // The log holds consecutive numbers: the first wanted is found by arithmetic.
+  auto from = log.begin();
+  if (!log.empty() && log.front().seq <= after)
+    from += static_cast<std::ptrdiff_t>(std::min<uint64_t>(after - log.front().seq + 1, log.size()));
+  if (missed) {
+    const uint64_t first = from == log.end() ? last + 1 : from->seq;
+    *missed = first > after + 1 ? first - after - 1 : 0;
+  }
+  return {from, log.end()};
+}
+
+uint64_t Controller::RequestCount() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->next_seq - 1;
+}
+
 void Controller::SetLogLimit(size_t entries) {
   std::lock_guard lk(impl_->mu);
   impl_->log_limit = entries == 0 ? 1 : entries;

@@ -153,6 +153,12 @@ class Controller {
   // The newest requests, at most LogLimit of them (older ones are dropped, so a
   // long-running simulator keeps a bounded log).
   std::vector<LoggedRequest> Log() const;
+  // The requests numbered after `after` (LoggedRequest::seq) that the log
+  // still holds, oldest first; `missed`, when given, receives how many of
+  // those after it the log dropped before they were asked for.
+  std::vector<LoggedRequest> LogAfter(uint64_t after, uint64_t* missed = nullptr) const;
+  // Every request received so far, whether the log still holds it or not.
+  uint64_t RequestCount() const;
   void ClearLog();
   static constexpr size_t Default_Log_Limit = 10000;
   void SetLogLimit(size_t entries);

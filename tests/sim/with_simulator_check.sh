@@ -53,4 +53,24 @@ wait "$script" 2>/dev/null
 "$root/scripts/with_simulator" "$scratch/no-build" true > "$scratch/out3" 2>&1
 rc=$?
 [ "$rc" = 1 ] && grep -q "jqsim-cli is missing" "$scratch/out3" || fail "a missing build gave $rc: $(cat "$scratch/out3")"
+# The request log (JQSIM_LOG) goes on past the 10,000 requests the
+# simulator keeps in memory: every request is written, and the count at the
+# end is of all of them.
+JQSIM_LOG="$scratch/requests.log" "$root/scripts/with_simulator" "$build" python3 -c '
+import os, socket, struct
+s = socket.create_connection(("127.0.0.1", int(os.environ["JQSIM_TCP_PORT"])))
+for i in range(12000):
+    body = struct.pack("<HHi", 100, 0, i)
+    s.sendall(b"\xaa\x55" + body + bytes([sum(body) & 0xFF]) + b"\xcc\x33")
+    got = b""
+    while len(got) < 14:
+        chunk = s.recv(14 - len(got))
+        if not chunk:
+            raise SystemExit(4)
+        got += chunk
+' > "$scratch/out4" 2>&1 || { cat "$scratch/out4"; fail "the requests could not be sent"; }
+logged="$(grep -c " code 100 index 0 value " "$scratch/requests.log")"
+[ "$logged" = 12000 ] || fail "$logged of 12000 requests were logged"
+grep -q " code 100 index 0 value 11999$" "$scratch/requests.log" || fail "the last request was not logged"
+grep -q "^requests: 12000$" "$scratch/requests.log" || fail "the count at the end is not 12000: $(grep '^requests' "$scratch/requests.log")"
 exit "$status"
