@@ -643,7 +643,9 @@ bool TExtMemoryData::GetCurrentRecord(TRecordBuffer Buffer) {
 
 // ---------------------------------------------------------------- fetching and the filter
 
-bool TExtMemoryData::FilterActive() const { return Filtered() && (filterParser_ || OnFilterRecord()); }
+bool TExtMemoryData::FilterActive() const {
+  return !filterSuspended_ && Filtered() && (filterParser_ || OnFilterRecord());
+}
 
 bool TExtMemoryData::FilterReadsOutside() const {
   if (OnFilterRecord()) return true;

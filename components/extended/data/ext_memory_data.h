@@ -235,6 +235,13 @@ class TExtMemoryData : public db::TDataSet {
   int LoadSourceRecords();
   void ResetToSource();
   int ApplyEachRecord();
+  // Changes still to apply: records inserted or updated, and (merging)
+  // the deleted keys; hidden records count as much as shown ones.
+  int TrackedChangeCount() const;
+  // Makes the record with this ID current, the filter aside; false when gone.
+  bool MakeCurrent(std::int32_t ID);
+  // Back to the record of Mark when it is still there and shown, else first.
+  void ReturnTo(const db::TBookmark& Mark);
   bool CopyFieldsToSource();
   bool WriteInSource(void (db::TDataSet::*open)());
   bool AppendInSource();
@@ -399,6 +406,8 @@ class TExtMemoryData : public db::TDataSet {
   TApplyMode applyMode_ = amNone;
   TSaveLoadState saveLoadState_ = slsNone;
   int rowsOriginal_ = 0, rowsChanged_ = 0, rowsAffected_ = 0;
+  // Applying and saving work on every record: the filter is set aside.
+  bool filterSuspended_ = false;
   std::vector<Variant> deletedValues_;  // key values of deleted records
   std::vector<bool> savedReadOnly_;     // fields' read-only flags during a load
   db::TField* autoIncField_ = nullptr;  // own and source auto-increment fields during a load
