@@ -135,6 +135,7 @@ TExtMemoryExtras& TExtMemoryRecord::Extras() const { return memoryData_->StoredE
 TExtMemoryData::TExtMemoryData(ui::TComponent* AOwner) : TDataSet(AOwner) {}
 
 TExtMemoryData::~TExtMemoryData() {
+  DetachBlobStreams(nullptr);
   try {
     Close();
   } catch (...) {
@@ -270,6 +271,7 @@ void TExtMemoryData::LoadAfterOpen() {
 }
 
 void TExtMemoryData::CloseStorage() {
+  DetachBlobStreams(nullptr);
   FreeAllRecords();
   FreeScratchBuffers();
   autoInc_ = 1;
@@ -563,6 +565,7 @@ TRecordBuffer TExtMemoryData::NewRecordBuffer() {
 
 void TExtMemoryData::DisposeRecordBuffer(TRecordBuffer& Buffer) {
   if (!Buffer) return;
+  DetachBlobStreams(Buffer);
   delete &ExtrasOf(Buffer);
   delete[] Buffer;
   Buffer = nullptr;
@@ -1174,6 +1177,7 @@ void TExtMemoryData::PostRecordBuffer() {
 }
 
 void TExtMemoryData::DeleteCurrentRecord() {
+  CheckNotFilterTest();
   TExtMemoryRecord r = RecordAtIndex(recordPos_);
   if (!r) DatabaseError(u"No data found");
   int status = -1;
@@ -1198,8 +1202,13 @@ void TExtMemoryData::DeleteCurrentRecord() {
   }
 }
 
+void TExtMemoryData::CheckNotFilterTest() const {
+  if (State() == dsFilter) DatabaseError(u"Dataset not in edit or insert mode");
+}
+
 void TExtMemoryData::EmptyTable() {
   if (!Active()) return;
+  CheckNotFilterTest();
   CheckBrowseMode();
   const std::int32_t last = lastID_;
   FreeAllRecords();
@@ -1758,6 +1767,7 @@ void TExtMemoryData::BuildSortFieldList(const String& Names) {
 }
 
 void TExtMemoryData::SortOnFields(const String& FieldNames, bool CaseInsensitive, bool Descending) {
+  CheckNotFilterTest();
   if (IsEditMode(State())) Post();
   String names = FieldNames.empty() ? keyFieldNames_ : FieldNames;
   if (names.empty()) return;
@@ -2473,9 +2483,30 @@ TExtMemBlobStream::TExtMemBlobStream(TField* Field, TBlobStreamMode Mode)
   buffer_ = b;
   opened_ = true;
   if (mode_ == bmWrite) Truncate();
+  dataSet_->blobStreams_.push_back(this);
+}
+
+void TExtMemoryData::DetachBlobStreams(TRecordBuffer Buffer) {
+  if (blobStreams_.empty()) return;
+  auto keep = std::remove_if(blobStreams_.begin(), blobStreams_.end(), [Buffer](TExtMemBlobStream* s) {
+    if (Buffer && s->buffer_ != Buffer) return false;
+    s->Detach();
+    return true;
+  });
+  blobStreams_.erase(keep, blobStreams_.end());
+}
+
+void TExtMemBlobStream::Detach() {
+  opened_ = modified_ = false;
+  buffer_ = nullptr;
+  dataSet_ = nullptr;
 }
 
 TExtMemBlobStream::~TExtMemBlobStream() {
+  if (dataSet_) {
+    auto& open = dataSet_->blobStreams_;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+  }
   if (!modified_) return;
   try {
     field_->SetModified(true);

@@ -32,6 +32,7 @@ using rtl::String;
 using rtl::Variant;
 
 class TExtMemoryData;
+class TExtMemBlobStream;
 
 // Change tracking against a source dataset.
 enum TApplyMode { amNone, amAppend, amMerge };
@@ -422,6 +423,13 @@ class TExtMemoryData : public db::TDataSet {
     std::int64_t constant = 0;
   } boundFilter_;
   void BindFilterComparison();
+  // Blob streams open on this table: a buffer freed or a table closed under
+  // one leaves it with nothing to read or write, not with a freed buffer.
+  std::vector<TExtMemBlobStream*> blobStreams_;
+  void DetachBlobStreams(db::TRecordBuffer Buffer);
+  // A filter test reads the record under test; changing the table then
+  // would free what the test walks.
+  void CheckNotFilterTest() const;
 };
 
 // A stream over one blob field of the active buffer or the stored record.
@@ -437,6 +445,9 @@ class TExtMemBlobStream : public rtl::TStream {
   void Truncate();
 
  private:
+  friend class TExtMemoryData;
+  // The buffer or the table went away: nothing more to read or write.
+  void Detach();
   const AnsiString* StoredBlobText() const;
   std::int64_t BlobTextLength() const;
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
@@ -672,6 +673,64 @@ TEST_F(Table, BlobStreams) {
   memo->Clear();
   ds.Post();
   EXPECT_TRUE(memo->IsNull());
+}
+
+TEST_F(Table, BlobStreamsThatOutliveTheirBuffers) {
+  auto* memo = static_cast<TBlobField*>(ds.FieldByName(u"MEMO"));
+  Add(2, u"b");
+  Add(1, u"a");
+  char buf[8];
+  // A sort posts the pending edit and builds the buffers anew: the stream's
+  // buffer is gone, so it reads and writes nothing more.
+  ds.SetRecNo(1);
+  ds.Edit();
+  {
+    auto s = ds.CreateBlobStream(memo, bmReadWrite);
+    s->WriteBuffer("abc", 3);
+    ds.SortOnFields(u"KEY");
+    s->Seek(0, rtl::TSeekOrigin::soBeginning);
+    EXPECT_EQ(s->Read(buf, 3), 0);
+    EXPECT_EQ(s->Write("xyz", 3), 0);
+    EXPECT_EQ(s->Size(), 0);
+  }
+  EXPECT_EQ(Keys(), "1,2");
+  ds.Last();
+  EXPECT_EQ(memo->AsString(), u"abc");
+  // Closing frees the buffers and the default fields the stream names.
+  for (TBlobStreamMode mode : {bmRead, bmReadWrite}) {
+    if (mode != bmRead) ds.Edit();
+    auto s = ds.CreateBlobStream(memo, mode);
+    if (mode != bmRead) s->WriteBuffer("q", 1);
+    ds.Close();
+    EXPECT_EQ(s->Read(buf, 3), 0);
+    EXPECT_EQ(s->Write("xyz", 3), 0);
+    s.reset();
+    ds.Open();
+    Add(1, u"a");
+    memo = static_cast<TBlobField*>(ds.FieldByName(u"MEMO"));
+  }
+}
+
+TEST_F(Table, AFilterHandlerCannotChangeTheTableItTests) {
+  for (int k = 1; k <= 6; ++k) Add(k, u"x");
+  int errors = 0;
+  TExtMemoryData::ApplicationErrorHandler = [&](std::exception_ptr) { ++errors; };
+  ui::TScopeExit restore([] { TExtMemoryData::ApplicationErrorHandler = nullptr; });
+  for (int what = 0; what < 3; ++what) {
+    ds.SetOnFilterRecord([&](TDataSet*, bool& accept) {
+      accept = Key() % 2 == 0;
+      if (Key() != 3) return;
+      if (what == 0) ds.EmptyTable();
+      if (what == 1) ds.Delete();
+      if (what == 2) ds.SortOnFields(u"NAME");
+    });
+    errors = 0;
+    ds.SetFiltered(true);
+    EXPECT_EQ(Keys(), "2,4,6") << what;
+    EXPECT_GT(errors, 0) << what;
+    EXPECT_EQ(ds.RecordCount(), 6) << what;
+    ds.SetFiltered(false);
+  }
 }
 
 TEST(MemoryDataLayout, RecordsLargerThan64KiBKeepTheirFieldsApart) {
