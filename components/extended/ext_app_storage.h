@@ -420,7 +420,8 @@ class TExtCustomAppStorage : public TExtComponent {
   virtual double TextToDateTime(const String& Text);
   virtual int ReadItemCount(const String& Path) { return ReadIntegerAt(At({Path, u"Count"}), 0); }
   virtual void WriteItemCount(const String& Path, int Count) { WriteIntegerAt(At({Path, u"Count"}), Count); }
-  // ReadItemCount, no larger than the entries the list's folder holds.
+  // ReadItemCount, unless it lies implausibly far beyond the entries the
+  // list's folder holds (then those entries).
   int StoredItemCount(const String& Path);
   // The joined pieces as a resolved ("\"-led) path.
   static String At(std::initializer_list<String> Paths) { return u"\\" + ConcatPaths(Paths); }

@@ -325,18 +325,21 @@ void TExtCustomAppStorage::ReadSetAt(const String& Path, const TTypeInfo* TypeIn
 
 // --- lists ----------------------------------------------------------------------
 
-// A stored list is its folder's "Count" and one entry per item, so a count
-// above the folder's entries comes from an edited or damaged file: taken as
-// it stands, "Count=2000000000" would read (or, on the next write, delete)
-// items until memory or patience ran out. Items missing below it still read
-// as their defaults.
+// A stored list is its folder's "Count" and one entry per item that had
+// something to write: an item at its defaults, or a null object, leaves no
+// entry and still counts. So the count stands, except when it lies so far
+// beyond the entries that only an edited or damaged file explains it:
+// "Count=2000000000" would read (or, on the next write, delete) items until
+// memory or patience ran out. Such a count gives way to the entries there.
 int TExtCustomAppStorage::StoredItemCount(const String& Path) {
+  constexpr int kMaxItemsWithoutEntry = 65536;
   const int n = ReadItemCount(Path);
   if (n <= 0) return n;
   ui::TStringList values, folders;
   EnumValueNames(Path, values, false);
   EnumFolderNames(Path, folders);
-  return std::min(n, values.Count() + folders.Count());
+  const int entries = values.Count() + folders.Count();
+  return n - entries <= kMaxItemsWithoutEntry ? n : entries;
 }
 
 int TExtCustomAppStorage::ReadList(const String& Path, ui::TObject* List, const String& ItemName,
@@ -408,8 +411,14 @@ int TExtCustomAppStorage::ReadStringList(const String& Path, ui::TStrings* List,
 
 void TExtCustomAppStorage::WriteStringList(const String& Path, ui::TStrings* List, const String& ItemName) {
   if (options_->StoreStringListAsSingleString()) {
-    if (ListStored(Path)) DeleteSubTree(Path);
-    WriteString(Path, List->Text());
+    // The text goes in first: a medium that refuses it (an ini file and a
+    // line break) must find the stored list still there.
+    const String text = List->Text();
+    WriteString(Path, text);
+    if (ListStored(Path)) {
+      DeleteSubTree(Path);
+      WriteString(Path, text);
+    }
     return;
   }
   WriteList(
