@@ -297,7 +297,14 @@ int TExtMemoryData::SaveToDataSet(TDataSet* Dest, int RecordCount, bool DisableA
     if (RecordCount <= 0) First();
     while (!Eof()) {
       TRecordStatus status = static_cast<TRecordStatus>(std::max(CurrentStatus(), 0));
-      if (Tracking()) FireBeforeApplyRecord(Dest, status, true);
+      if (Tracking()) {
+        const TBookmark mark = GetBookmark();
+        FireBeforeApplyRecord(Dest, status, true);
+        // A handler that took the record away leaves nothing to save for
+        // it: no blank record goes to the destination.
+        if (!BookmarkValid(mark)) continue;
+        if (CompareBookmarks(GetBookmark(), mark) != 0) GotoBookmark(mark);
+      }
       Dest->Append();
       TRecordEdit record(Dest);
       CopyFieldValues(this, Dest, true);

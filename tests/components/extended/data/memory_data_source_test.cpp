@@ -241,6 +241,21 @@ TEST_F(Source, AnApplyHandlerEmptyingItsOwnTable) {
   EXPECT_EQ(Rows(src), "1a,2b,3c,4d");
 }
 
+TEST_F(Source, ASaveHandlerEmptyingItsOwnTableSavesNoBlankRecord) {
+  TExtMemoryData m;
+  Tracked(m, amMerge);
+  TExtMemoryData dest;
+  dest.FieldDefs().Add(u"ID", ftInteger);
+  dest.FieldDefs().Add(u"NAME", ftString, 20);
+  dest.Open();
+  int calls = 0;
+  m.BeforeApplyRecord = [&](TDataSet*, TRecordStatus, bool) {
+    if (++calls == 2) m.EmptyTable();
+  };
+  EXPECT_EQ(m.SaveToDataSet(&dest, 0), 1);
+  EXPECT_EQ(Rows(dest), "1a");
+}
+
 TEST_F(Source, DeletedAndReinsertedUnderTheSameKeyIsAnUpdate) {
   TExtMemoryData m;
   Tracked(m, amMerge);
