@@ -271,6 +271,7 @@ void TExtMemoryData::LoadAfterOpen() {
 }
 
 void TExtMemoryData::CloseStorage() {
+  CheckNotReadingRecord();
   DetachBlobStreams(nullptr);
   FreeAllRecords();
   FreeScratchBuffers();
@@ -1177,7 +1178,7 @@ void TExtMemoryData::PostRecordBuffer() {
 }
 
 void TExtMemoryData::DeleteCurrentRecord() {
-  CheckNotFilterTest();
+  CheckNotReadingRecord();
   TExtMemoryRecord r = RecordAtIndex(recordPos_);
   if (!r) DatabaseError(u"No data found");
   int status = -1;
@@ -1202,13 +1203,13 @@ void TExtMemoryData::DeleteCurrentRecord() {
   }
 }
 
-void TExtMemoryData::CheckNotFilterTest() const {
-  if (State() == dsFilter) DatabaseError(u"Dataset not in edit or insert mode");
+void TExtMemoryData::CheckNotReadingRecord() const {
+  if (ReadingRecord()) DatabaseError(u"Dataset not in edit or insert mode");
 }
 
 void TExtMemoryData::EmptyTable() {
   if (!Active()) return;
-  CheckNotFilterTest();
+  CheckNotReadingRecord();
   CheckBrowseMode();
   const std::int32_t last = lastID_;
   FreeAllRecords();
@@ -1767,7 +1768,7 @@ void TExtMemoryData::BuildSortFieldList(const String& Names) {
 }
 
 void TExtMemoryData::SortOnFields(const String& FieldNames, bool CaseInsensitive, bool Descending) {
-  CheckNotFilterTest();
+  CheckNotReadingRecord();
   if (IsEditMode(State())) Post();
   String names = FieldNames.empty() ? keyFieldNames_ : FieldNames;
   if (names.empty()) return;

@@ -100,6 +100,7 @@ class TExtMemoryData : public db::TDataSet {
   int RecNo() const override;
   void SetRecNo(int Value) override;
   bool IsSequenced() const override { return !FilterActive(); }
+  bool CanModify() const override { return TDataSet::CanModify() && !ReadingRecord(); }
   void SetFiltered(bool Value) override;
   void SetFilter(const String& Value) override;
   void SetOnFilterRecord(db::TFilterRecordEvent Value) override;
@@ -427,9 +428,11 @@ class TExtMemoryData : public db::TDataSet {
   // one leaves it with nothing to read or write, not with a freed buffer.
   std::vector<TExtMemBlobStream*> blobStreams_;
   void DetachBlobStreams(db::TRecordBuffer Buffer);
-  // A filter test reads the record under test; changing the table then
-  // would free what the test walks.
-  void CheckNotFilterTest() const;
+  // A filter test or a record's calculated fields read records while the
+  // table is walked or the window filled; changing the table then would
+  // free what the walk holds.
+  bool ReadingRecord() const { return State() == db::dsFilter || State() == db::dsCalcFields; }
+  void CheckNotReadingRecord() const;
 };
 
 // A stream over one blob field of the active buffer or the stored record.

@@ -1352,3 +1352,52 @@ TEST(MemoryDataValues, NaNMatchesNothing) {
   ds.First();
   EXPECT_EQ(ds.FieldByName(u"F")->AsFloat(), 1.5);
 }
+// A calculated-fields handler runs while the window of a link is filled:
+// emptying, deleting from, sorting, closing or appending to its own table
+// there is refused, and the table and the window stay whole.
+TEST(MemoryDataCalc, AHandlerCannotChangeTheTableItIsReading) {
+  for (int what = 0; what < 5; ++what) {
+    TExtMemoryData ds;
+    ds.FieldDefs().Add(u"N", ftInteger);
+    auto* n = new TIntegerField(&ds);
+    n->SetFieldName(u"N");
+    n->SetDataSet(&ds);
+    auto* calc = new TIntegerField(&ds);
+    calc->SetFieldName(u"SCALED");
+    calc->SetFieldKind(fkCalculated);
+    calc->SetDataSet(&ds);
+    bool armed = false;
+    int refused = 0;
+    ds.OnCalcFields = [&](TDataSet* d) {
+      d->FieldByName(u"SCALED")->SetAsInteger(d->FieldByName(u"N")->AsInteger() * 2);
+      if (!armed || d->FieldByName(u"N")->AsInteger() != 3) return;
+      armed = false;
+      try {
+        if (what == 0) ds.EmptyTable();
+        if (what == 1) ds.Delete();
+        if (what == 2) ds.SortOnFields(u"N", true, true);
+        if (what == 3) ds.Close();
+        if (what == 4) ds.Append();
+      } catch (const rtl::Exception&) {
+        ++refused;
+      }
+    };
+    TDataSource src(nullptr);
+    src.SetDataSet(&ds);
+    dbtest::RecordingLink link;
+    link.SetBufferCount(10);
+    link.SetDataSource(&src);
+    ds.Open();
+    for (int i = 1; i <= 8; ++i) ds.AppendRecord({Variant(i)});
+    armed = true;
+    ds.First();
+    std::string seen;
+    while (!ds.Eof()) {
+      seen += std::to_string(ds.FieldByName(u"SCALED")->AsInteger()) + " ";
+      ds.Next();
+    }
+    EXPECT_EQ(refused, 1) << what;
+    EXPECT_EQ(ds.State(), dsBrowse) << what;
+    EXPECT_EQ(seen, "2 4 6 8 10 12 14 16 ") << what;
+  }
+}
