@@ -29,13 +29,18 @@ std::int32_t ReadID(const std::uint8_t* p) {
 
 // Bytes of a field value in its slot (without the flag byte); -1 for types
 // without a slot (blobs, unsupported). Variants live out of line.
+// Sizes are counted wide and capped: a size near the integer limit must not
+// wrap round to a small or negative count (a slot too small, or none).
+constexpr std::int64_t kLargestValue = INT32_MAX / 2;
+int CappedBytes(std::int64_t Bytes) { return static_cast<int>(std::min(Bytes, kLargestValue + 1)); }
+
 int TableValueBytes(TFieldType Type, int n) {
   switch (Type) {
     case ftString:
     case ftFixedChar:
-      return n + 1;
+      return CappedBytes(std::int64_t(n) + 1);
     case ftWideString:
-      return 2 * n + 2;
+      return CappedBytes(2 * std::int64_t(n) + 2);
     case ftSmallint:
     case ftWord:
     case ftBoolean:
@@ -54,7 +59,7 @@ int TableValueBytes(TFieldType Type, int n) {
     case ftFMTBcd:
       return 34;
     case ftVarBytes:
-      return n + 2;
+      return CappedBytes(std::int64_t(n) + 2);
     case ftVariant:
       return 0;
     case ftGuid:
@@ -69,7 +74,7 @@ int TableValueBytes(TFieldType Type, int n) {
     case ftShortint:
     case ftByte:
     case ftExtended:
-      return n;
+      return CappedBytes(n);
     default:
       return -1;
   }
@@ -107,6 +112,7 @@ T Load(const void* p) {
 int ValueBytesFor(TFieldDef* Def) {
   int bytes = TableValueBytes(Def->DataType(), Def->Size());
   if (bytes < 0 || Def->DataType() == ftVariant || Def->DataType() == ftADT) return bytes;
+  if (bytes > kLargestValue) DatabaseError(u"Record too large");
   std::unique_ptr<TField> probe(CreateFieldForType(nullptr, Def->DataType(), Def->Size()));
   if (probe) bytes = std::max(bytes, probe->DataSize());
   return bytes;

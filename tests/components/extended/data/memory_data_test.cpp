@@ -1401,3 +1401,15 @@ TEST(MemoryDataCalc, AHandlerCannotChangeTheTableItIsReading) {
     EXPECT_EQ(seen, "2 4 6 8 10 12 14 16 ") << what;
   }
 }
+// A field size near the integer limit is refused at opening; counted in 32
+// bits it wrapped round to a slot too small or none, and values were lost.
+TEST(MemoryDataLayout, FieldSizesBeyondWhatARecordHoldsAreRefused) {
+  for (int size : {1073741824, 1500000000, 2147483647}) {
+    for (TFieldType t : {ftWideString, ftString, ftVarBytes, ftBytes}) {
+      TExtMemoryData ds;
+      ds.FieldDefs().Add(u"W", t, size);
+      EXPECT_THROW(ds.Open(), EDatabaseError) << size << " " << static_cast<int>(t);
+      EXPECT_FALSE(ds.Active());
+    }
+  }
+}
