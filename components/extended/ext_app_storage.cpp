@@ -300,9 +300,20 @@ const ui::TClassInfo& TExtCustomAppStorage::StaticClassInfo() {
 TExtCustomAppStorage::TExtCustomAppStorage(ui::TComponent* AOwner)
     : TExtComponent(AOwner),
       cachedFormatSettings_(rtl::FormatSettings()),
-      options_(std::make_unique<TExtAppStorageOptions>()),
       subStorages_(std::make_unique<TExtAppSubStorages>(this)),
       internalEngine_(new TExtTranslateString(this)) {}
+
+TExtAppStorageOptionsClass TExtCustomAppStorage::StorageOptionsClass() const {
+  return {&TExtAppStorageOptions::StaticClassInfo(), [] { return new TExtAppStorageOptions; }};
+}
+
+TExtCustomAppStorageOptions* TExtCustomAppStorage::StorageOptions() const {
+  if (!options_) {
+    const TExtAppStorageOptionsClass c = StorageOptionsClass();
+    options_.reset(c.Create ? c.Create() : new TExtAppStorageOptions);
+  }
+  return options_.get();
+}
 
 // Media flush in their own destructors (FlushOnDestroy), while they still
 // are media.
@@ -505,11 +516,11 @@ void TExtCustomAppStorage::SaveWideString(const String& Path, const String& Valu
 
 template <class T, class Fn>
 T TExtCustomAppStorage::ReadWithDefault(const String& Path, T Default, Fn Read) {
-  if (options_->DefaultIfValueNotExists() && !ValueStoredAt(Path)) return Default;
+  if (StorageOptions()->DefaultIfValueNotExists() && !ValueStoredAt(Path)) return Default;
   try {
     return Read();
   } catch (const rtl::EConvertError&) {
-    if (options_->DefaultIfReadConvertError()) return Default;
+    if (StorageOptions()->DefaultIfReadConvertError()) return Default;
     throw;
   }
 }
@@ -532,13 +543,13 @@ void TExtCustomAppStorage::WriteStringAt(const String& Path, const String& Value
 double TExtCustomAppStorage::ReadFloatAt(const String& Path, double Default) {
   return ReadWithDefault(Path, Default, [&] {
     return TextOrMedium(
-        options_->FloatAsString(),
+        StorageOptions()->FloatAsString(),
         [&] { return rtl::StrToFloat(ReadStringAt(Path, rtl::FloatToStr(Default))); },
         [&] { return LoadFloat(Path, Default); });
   });
 }
 void TExtCustomAppStorage::WriteFloatAt(const String& Path, double Value) {
-  if (options_->FloatAsString())
+  if (StorageOptions()->FloatAsString())
     WriteStringAt(Path, rtl::FloatToStr(Value));
   else
     SaveFloat(Path, Value);
@@ -547,7 +558,7 @@ void TExtCustomAppStorage::WriteFloatAt(const String& Path, double Value) {
 double TExtCustomAppStorage::ReadDateTimeAt(const String& Path, double Default) {
   return ReadWithDefault(Path, Default, [&] {
     return TextOrMedium(
-        options_->DateTimeAsString(),
+        StorageOptions()->DateTimeAsString(),
         [&] { return TextToDateTime(ReadStringAt(Path, DateTimeToText(Default))); },
         [&] { return LoadDateTime(Path, Default); });
   });
@@ -555,7 +566,7 @@ double TExtCustomAppStorage::ReadDateTimeAt(const String& Path, double Default) 
 void TExtCustomAppStorage::WriteDateTimeAt(const String& Path, double Value) {
   // A value no date text can hold is stored as its number, which reading
   // falls back to when the text is not a date.
-  const String text = options_->DateTimeAsString() ? DateTimeToText(Value) : String();
+  const String text = StorageOptions()->DateTimeAsString() ? DateTimeToText(Value) : String();
   if (!text.empty())
     WriteStringAt(Path, text);
   else
@@ -564,20 +575,20 @@ void TExtCustomAppStorage::WriteDateTimeAt(const String& Path, double Value) {
 
 bool TExtCustomAppStorage::ReadBooleanAt(const String& Path, bool Default) {
   return ReadWithDefault(Path, Default, [&]() -> bool {
-    if (!options_->BooleanAsString()) return LoadBoolean(Path, Default);
+    if (!StorageOptions()->BooleanAsString()) return LoadBoolean(Path, Default);
     try {
       const String s =
-          ReadStringAt(Path, Default ? options_->DefaultTrueString() : options_->DefaultFalseString());
-      if (options_->IsValueTrueString(s)) return true;
-      if (options_->IsValueFalseString(s)) return false;
+          ReadStringAt(Path, Default ? StorageOptions()->DefaultTrueString() : StorageOptions()->DefaultFalseString());
+      if (StorageOptions()->IsValueTrueString(s)) return true;
+      if (StorageOptions()->IsValueFalseString(s)) return false;
     } catch (const rtl::EConvertError&) {
     }
     return LoadBoolean(Path, Default);
   });
 }
 void TExtCustomAppStorage::WriteBooleanAt(const String& Path, bool Value) {
-  if (options_->BooleanAsString())
-    WriteStringAt(Path, Value ? options_->DefaultTrueString() : options_->DefaultFalseString());
+  if (StorageOptions()->BooleanAsString())
+    WriteStringAt(Path, Value ? StorageOptions()->DefaultTrueString() : StorageOptions()->DefaultFalseString());
   else
     SaveBoolean(Path, Value);
 }
@@ -628,14 +639,14 @@ String TExtCustomAppStorage::DateTimeToText(double Value) {
   String text;
   rtl::TryDateTimeToStoredText(
       u"c", Value,
-      options_->UseTranslateStringEngineDateTimeFormats() ? CurrentFormatSettings() : rtl::FormatSettings(),
+      StorageOptions()->UseTranslateStringEngineDateTimeFormats() ? CurrentFormatSettings() : rtl::FormatSettings(),
       text);
   return text;
 }
 
 double TExtCustomAppStorage::TextToDateTime(const String& Text) {
   rtl::TDateTime v = 0;
-  if (options_->UseTranslateStringEngineDateTimeFormats() &&
+  if (StorageOptions()->UseTranslateStringEngineDateTimeFormats() &&
       rtl::TryStrToDateTime(Text, v, CurrentFormatSettings()))
     return v;
   return rtl::StrToDateTime(Text);
@@ -686,7 +697,7 @@ String TExtCustomAppStorage::GetCharName(char16_t Ch) const {
 }
 
 String TExtCustomAppStorage::ItemNameIndexPath(const String& ItemName, int Index) const {
-  if (options_->UseOldItemNameFormat()) return ItemName + rtl::IntToStr(Index);
+  if (StorageOptions()->UseOldItemNameFormat()) return ItemName + rtl::IntToStr(Index);
   return ItemName + u"[" + rtl::IntToStr(Index) + u"]";
 }
 

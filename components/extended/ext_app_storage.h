@@ -191,6 +191,12 @@ class TExtAppStorageOptions : public TExtCustomAppStorageOptions {
   JQ_UI_CLASSINFO
 };
 
+// A class of storage options: its description and how to make one.
+struct TExtAppStorageOptionsClass {
+  const ui::TClassInfo* ClassInfo = nullptr;
+  std::function<TExtCustomAppStorageOptions*()> Create;
+};
+
 class TExtAppSubStorages;
 
 class TExtAppSubStorage : public ui::TCollectionItem {
@@ -357,8 +363,11 @@ class TExtCustomAppStorage : public TExtComponent {
   void SetAutoReload(bool Value) { autoReload_ = Value; }
   bool FlushOnDestroy() const { return flushOnDestroy_; }
   virtual void SetFlushOnDestroy(bool Value) { flushOnDestroy_ = Value; }
-  TExtCustomAppStorageOptions* StorageOptions() const { return options_.get(); }
-  void SetStorageOptions(TExtCustomAppStorageOptions* Value) { options_->Assign(Value); }
+  // Made on first use, of the class StorageOptionsClass names: a medium's
+  // own options class is known only once the medium is constructed.
+  TExtCustomAppStorageOptions* StorageOptions() const;
+  void SetStorageOptions(TExtCustomAppStorageOptions* Value) { StorageOptions()->Assign(Value); }
+  virtual TExtAppStorageOptionsClass StorageOptionsClass() const;
   TExtAppSubStorages* SubStorages() const { return subStorages_.get(); }
   TExtTranslateString* TranslateStringEngine() const { return translateEngine_; }
   void SetTranslateStringEngine(TExtTranslateString* Value);
@@ -420,7 +429,8 @@ class TExtCustomAppStorage : public TExtComponent {
   virtual double TextToDateTime(const String& Text);
   virtual int ReadItemCount(const String& Path) { return ReadIntegerAt(At({Path, u"Count"}), 0); }
   virtual void WriteItemCount(const String& Path, int Count) { WriteIntegerAt(At({Path, u"Count"}), Count); }
-  // ReadItemCount, no larger than the entries the list's folder holds.
+  // ReadItemCount, unless it lies implausibly far beyond the entries the
+  // list's folder holds (then those entries).
   int StoredItemCount(const String& Path);
   // The joined pieces as a resolved ("\"-led) path.
   static String At(std::initializer_list<String> Paths) { return u"\\" + ConcatPaths(Paths); }
@@ -445,7 +455,7 @@ class TExtCustomAppStorage : public TExtComponent {
   rtl::TFormatSettings cachedFormatSettings_;
   String root_;
   String curPath_;
-  std::unique_ptr<TExtCustomAppStorageOptions> options_;
+  mutable std::unique_ptr<TExtCustomAppStorageOptions> options_;
   std::unique_ptr<TExtAppSubStorages> subStorages_;
   int cryptEnabledStatus_ = 0;
   bool autoFlush_ = false;

@@ -159,7 +159,7 @@ void TExtCustomAppStorage::ReadEnumerationAt(const String& Path, const TTypeInfo
   const int size = ValueSize(t);
   const std::int64_t def = ReadOrdinalValue(Default, t.OrdType);
   auto keepDefault = [&] { std::memmove(Value, Default, static_cast<std::size_t>(size)); };
-  if (options_->DefaultIfValueNotExists() && !ValueStoredAt(Path)) {
+  if (StorageOptions()->DefaultIfValueNotExists() && !ValueStoredAt(Path)) {
     keepDefault();
     return;
   }
@@ -171,7 +171,7 @@ void TExtCustomAppStorage::ReadEnumerationAt(const String& Path, const TTypeInfo
       if (const IdentMap* idents = IdentsOf(&t)) {
         String text;
         {
-          TExtCustomAppStorageOptions* o = options_.get();
+          TExtCustomAppStorageOptions* o = StorageOptions();
           FlagScope scope([o] { return o->DefaultIfReadConvertError(); },
                           [o](bool v) { o->SetDefaultIfReadConvertError(v); }, true);
           text = rtl::Trim(ReadStringAt(Path, String()));
@@ -201,7 +201,7 @@ void TExtCustomAppStorage::ReadEnumerationAt(const String& Path, const TTypeInfo
         keepDefault();
     }
   } catch (const rtl::EConvertError&) {
-    if (!options_->DefaultIfReadConvertError()) throw;
+    if (!StorageOptions()->DefaultIfReadConvertError()) throw;
     keepDefault();
   }
 }
@@ -217,7 +217,7 @@ void TExtCustomAppStorage::WriteEnumerationAt(const String& Path, const TTypeInf
   if (IsBooleanLike(t)) {
     WriteBooleanAt(Path, v != 0);
   } else if (kind == ui::tkInteger) {
-    if (options_->TypedIntegerAsString())
+    if (StorageOptions()->TypedIntegerAsString())
       if (const IdentMap* idents = IdentsOf(&t))
         for (const auto& [n, name] : idents->map)
           if (n == v) {
@@ -229,7 +229,7 @@ void TExtCustomAppStorage::WriteEnumerationAt(const String& Path, const TTypeInf
     auto info = std::dynamic_pointer_cast<ICoreEnumerationTypeInfo>(TypeInfoObjectFor(&t));
     const String name = info->Names(v);
     // A value outside the type has no name; its number keeps it.
-    if (options_->EnumerationAsString() && !name.empty())
+    if (StorageOptions()->EnumerationAsString() && !name.empty())
       WriteStringAt(Path, name);
     else
       WriteIntegerAt(Path, static_cast<std::int32_t>(v));
@@ -290,7 +290,7 @@ void CheckSetBase(const TTypeInfo* t) {
 
 void TExtCustomAppStorage::WriteSetAt(const String& Path, const TTypeInfo* TypeInfo, const void* Value) {
   CheckSetBase(TypeInfo);
-  if (options_->SetAsString()) {
+  if (StorageOptions()->SetAsString()) {
     WriteStringAt(Path, SetValueToText(TypeInfo, Value, true));
     return;
   }
@@ -325,18 +325,21 @@ void TExtCustomAppStorage::ReadSetAt(const String& Path, const TTypeInfo* TypeIn
 
 // --- lists ----------------------------------------------------------------------
 
-// A stored list is its folder's "Count" and one entry per item, so a count
-// above the folder's entries comes from an edited or damaged file: taken as
-// it stands, "Count=2000000000" would read (or, on the next write, delete)
-// items until memory or patience ran out. Items missing below it still read
-// as their defaults.
+// A stored list is its folder's "Count" and one entry per item that had
+// something to write: an item at its defaults, or a null object, leaves no
+// entry and still counts. So the count stands, except when it lies so far
+// beyond the entries that only an edited or damaged file explains it:
+// "Count=2000000000" would read (or, on the next write, delete) items until
+// memory or patience ran out. Such a count gives way to the entries there.
 int TExtCustomAppStorage::StoredItemCount(const String& Path) {
+  constexpr int kMaxItemsWithoutEntry = 65536;
   const int n = ReadItemCount(Path);
   if (n <= 0) return n;
   ui::TStringList values, folders;
   EnumValueNames(Path, values, false);
   EnumFolderNames(Path, folders);
-  return std::min(n, values.Count() + folders.Count());
+  const int entries = values.Count() + folders.Count();
+  return n - entries <= kMaxItemsWithoutEntry ? n : entries;
 }
 
 int TExtCustomAppStorage::ReadList(const String& Path, ui::TObject* List, const String& ItemName,
@@ -407,9 +410,15 @@ int TExtCustomAppStorage::ReadStringList(const String& Path, ui::TStrings* List,
 }
 
 void TExtCustomAppStorage::WriteStringList(const String& Path, ui::TStrings* List, const String& ItemName) {
-  if (options_->StoreStringListAsSingleString()) {
-    if (ListStored(Path)) DeleteSubTree(Path);
-    WriteString(Path, List->Text());
+  if (StorageOptions()->StoreStringListAsSingleString()) {
+    // The text goes in first: a medium that refuses it (an ini file and a
+    // line break) must find the stored list still there.
+    const String text = List->Text();
+    WriteString(Path, text);
+    if (ListStored(Path)) {
+      DeleteSubTree(Path);
+      WriteString(Path, text);
+    }
     return;
   }
   WriteList(
@@ -423,7 +432,7 @@ void TExtCustomAppStorage::WriteStringList(const String& Path, ui::TStrings* Lis
 
 int TExtCustomAppStorage::ReadWideStringList(const String& Path, ui::TStrings* List, const String& ItemName,
                                              bool ClearFirst) {
-  if (!ListStored(Path) && options_->DefaultIfValueNotExists()) return List->Count();
+  if (!ListStored(Path) && StorageOptions()->DefaultIfValueNotExists()) return List->Count();
   Updating(List, [&] {
     if (ClearFirst) List->Clear();
     ReadPersistent(Path, List, true, false);
@@ -468,7 +477,7 @@ int TExtCustomAppStorage::ReadObjectList(const String& Path, TExtObjectList* Lis
 int TExtCustomAppStorage::ReadObjectList(const String& Path, TExtObjectList* List,
                                          const TExtAppStorageObjectListItemCreateEvent& Create,
                                          const String& ItemName, bool ClearFirst) {
-  if (!ListStored(Path) && options_->DefaultIfValueNotExists()) return List->Count();
+  if (!ListStored(Path) && StorageOptions()->DefaultIfValueNotExists()) return List->Count();
   if (ClearFirst) List->Clear();
   JQ_RESOLVE(Join(Path, u"*"));
   {
@@ -513,7 +522,7 @@ int TExtCustomAppStorage::ReadStringObjectList(const String& Path, ui::TStrings*
                                                const String& ItemName, bool ClearFirst) {
   JQ_RESOLVE(Join(Path, u"*"));
   const String listAt = at.substr(0, at.size() - 2);
-  if (!store->ListStoredAt(listAt) && options_->DefaultIfValueNotExists()) return List->Count();
+  if (!store->ListStoredAt(listAt) && StorageOptions()->DefaultIfValueNotExists()) return List->Count();
   Updating(List, [&] {
     ui::TScopedValue creating(store->currentInstanceCreateEvent_, Create);
     if (ClearFirst) List->Clear();
@@ -554,7 +563,7 @@ void TExtCustomAppStorage::WriteStringObjectList(const String& Path, ui::TString
 
 int TExtCustomAppStorage::ReadCollection(const String& Path, ui::TCollection* Collection,
                                          const String& ItemName, bool ClearFirst) {
-  if (!ListStored(Path) && options_->DefaultIfValueNotExists()) return Collection->Count();
+  if (!ListStored(Path) && StorageOptions()->DefaultIfValueNotExists()) return Collection->Count();
   Updating(Collection, [&] {
     if (ClearFirst) Collection->Clear();
     ReadPersistent(Path, Collection, true, false);
@@ -639,7 +648,7 @@ struct OrdinalBuffer {
 
 void TExtCustomAppStorage::WritePropInfo(const String& Path, ui::TPersistent* Obj, const ui::TPropInfo& Prop,
                                          bool Recursive) {
-  const bool storeDefaults = options_->StoreDefaultValues();
+  const bool storeDefaults = StorageOptions()->StoreDefaultValues();
   if (!storeDefaults && !(Prop.IsReadable() && Prop.IsWritable() && ui::IsStoredProp(Obj, Prop))) return;
   if (!Prop.IsReadable()) return;
   const TTypeInfo* type = Prop.Type.get();
@@ -652,7 +661,7 @@ void TExtCustomAppStorage::WritePropInfo(const String& Path, ui::TPersistent* Ob
       if (!storeDefaults && Prop.Default != ui::NoDefault && v == Prop.Default) return;
       OrdinalBuffer b;
       b.From(v);
-      if (Prop.Kind == ui::tkEnumeration || options_->TypedIntegerAsString())
+      if (Prop.Kind == ui::tkEnumeration || StorageOptions()->TypedIntegerAsString())
         WriteEnumeration(Path, type, b.bytes, nullptr);
       else
         WriteInteger(Path, static_cast<std::int32_t>(v));

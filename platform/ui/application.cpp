@@ -336,12 +336,18 @@ TCursor TScreen::Cursors(TCursor Index) const {
 
 void TScreen::SetCursors(TCursor Index, TCursor Value) { cursors_[Index] = Value; }
 
-int TScreen::Width() const { return DesktopRect().Width(); }
-int TScreen::Height() const { return DesktopRect().Height(); }
+int TScreen::Width() const { return PrimaryRect().Width(); }
+int TScreen::Height() const { return PrimaryRect().Height(); }
 
-TRect TScreen::DesktopRect() const {
+TRect TScreen::PrimaryRect() const {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? qt::S(s->geometry()) : Rect(0, 0, 1024, 768);
+}
+
+// Every monitor together: what lies beyond the primary screen is desktop too.
+TRect TScreen::DesktopRect() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? qt::S(s->virtualGeometry()) : Rect(0, 0, 1024, 768);
 }
 
 TRect TScreen::WorkAreaRect() const {

@@ -187,8 +187,11 @@ class TScreen : public TComponent {
   JQ_UI_CLASSINFO
  public:
   explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+  // The primary screen's size.
   int Width() const;
   int Height() const;
+  TRect PrimaryRect() const;
+  // The whole desktop, every monitor.
   TRect DesktopRect() const;
   TRect WorkAreaRect() const;
   int PixelsPerInch() const { return ScreenPixelsPerInch; }

@@ -29,13 +29,18 @@ std::int32_t ReadID(const std::uint8_t* p) {
 
 // Bytes of a field value in its slot (without the flag byte); -1 for types
 // without a slot (blobs, unsupported). Variants live out of line.
+// Sizes are counted wide and capped: a size near the integer limit must not
+// wrap round to a small or negative count (a slot too small, or none).
+constexpr std::int64_t kLargestValue = INT32_MAX / 2;
+int CappedBytes(std::int64_t Bytes) { return static_cast<int>(std::min(Bytes, kLargestValue + 1)); }
+
 int TableValueBytes(TFieldType Type, int n) {
   switch (Type) {
     case ftString:
     case ftFixedChar:
-      return n + 1;
+      return CappedBytes(std::int64_t(n) + 1);
     case ftWideString:
-      return 2 * n + 2;
+      return CappedBytes(2 * std::int64_t(n) + 2);
     case ftSmallint:
     case ftWord:
     case ftBoolean:
@@ -54,7 +59,7 @@ int TableValueBytes(TFieldType Type, int n) {
     case ftFMTBcd:
       return 34;
     case ftVarBytes:
-      return n + 2;
+      return CappedBytes(std::int64_t(n) + 2);
     case ftVariant:
       return 0;
     case ftGuid:
@@ -69,7 +74,7 @@ int TableValueBytes(TFieldType Type, int n) {
     case ftShortint:
     case ftByte:
     case ftExtended:
-      return n;
+      return CappedBytes(n);
     default:
       return -1;
   }
@@ -107,6 +112,7 @@ T Load(const void* p) {
 int ValueBytesFor(TFieldDef* Def) {
   int bytes = TableValueBytes(Def->DataType(), Def->Size());
   if (bytes < 0 || Def->DataType() == ftVariant || Def->DataType() == ftADT) return bytes;
+  if (bytes > kLargestValue) DatabaseError(u"Record too large");
   std::unique_ptr<TField> probe(CreateFieldForType(nullptr, Def->DataType(), Def->Size()));
   if (probe) bytes = std::max(bytes, probe->DataSize());
   return bytes;
@@ -135,6 +141,7 @@ TExtMemoryExtras& TExtMemoryRecord::Extras() const { return memoryData_->StoredE
 TExtMemoryData::TExtMemoryData(ui::TComponent* AOwner) : TDataSet(AOwner) {}
 
 TExtMemoryData::~TExtMemoryData() {
+  DetachBlobStreams(nullptr);
   try {
     Close();
   } catch (...) {
@@ -270,6 +277,8 @@ void TExtMemoryData::LoadAfterOpen() {
 }
 
 void TExtMemoryData::CloseStorage() {
+  CheckNotReadingRecord();
+  DetachBlobStreams(nullptr);
   FreeAllRecords();
   FreeScratchBuffers();
   autoInc_ = 1;
@@ -563,6 +572,7 @@ TRecordBuffer TExtMemoryData::NewRecordBuffer() {
 
 void TExtMemoryData::DisposeRecordBuffer(TRecordBuffer& Buffer) {
   if (!Buffer) return;
+  DetachBlobStreams(Buffer);
   delete &ExtrasOf(Buffer);
   delete[] Buffer;
   Buffer = nullptr;
@@ -643,7 +653,9 @@ bool TExtMemoryData::GetCurrentRecord(TRecordBuffer Buffer) {
 
 // ---------------------------------------------------------------- fetching and the filter
 
-bool TExtMemoryData::FilterActive() const { return Filtered() && (filterParser_ || OnFilterRecord()); }
+bool TExtMemoryData::FilterActive() const {
+  return !filterSuspended_ && Filtered() && (filterParser_ || OnFilterRecord());
+}
 
 bool TExtMemoryData::FilterReadsOutside() const {
   if (OnFilterRecord()) return true;
@@ -1172,6 +1184,7 @@ void TExtMemoryData::PostRecordBuffer() {
 }
 
 void TExtMemoryData::DeleteCurrentRecord() {
+  CheckNotReadingRecord();
   TExtMemoryRecord r = RecordAtIndex(recordPos_);
   if (!r) DatabaseError(u"No data found");
   int status = -1;
@@ -1196,8 +1209,13 @@ void TExtMemoryData::DeleteCurrentRecord() {
   }
 }
 
+void TExtMemoryData::CheckNotReadingRecord() const {
+  if (ReadingRecord()) DatabaseError(u"Dataset not in edit or insert mode");
+}
+
 void TExtMemoryData::EmptyTable() {
   if (!Active()) return;
+  CheckNotReadingRecord();
   CheckBrowseMode();
   const std::int32_t last = lastID_;
   FreeAllRecords();
@@ -1756,6 +1774,7 @@ void TExtMemoryData::BuildSortFieldList(const String& Names) {
 }
 
 void TExtMemoryData::SortOnFields(const String& FieldNames, bool CaseInsensitive, bool Descending) {
+  CheckNotReadingRecord();
   if (IsEditMode(State())) Post();
   String names = FieldNames.empty() ? keyFieldNames_ : FieldNames;
   if (names.empty()) return;
@@ -2471,9 +2490,30 @@ TExtMemBlobStream::TExtMemBlobStream(TField* Field, TBlobStreamMode Mode)
   buffer_ = b;
   opened_ = true;
   if (mode_ == bmWrite) Truncate();
+  dataSet_->blobStreams_.push_back(this);
+}
+
+void TExtMemoryData::DetachBlobStreams(TRecordBuffer Buffer) {
+  if (blobStreams_.empty()) return;
+  auto keep = std::remove_if(blobStreams_.begin(), blobStreams_.end(), [Buffer](TExtMemBlobStream* s) {
+    if (Buffer && s->buffer_ != Buffer) return false;
+    s->Detach();
+    return true;
+  });
+  blobStreams_.erase(keep, blobStreams_.end());
+}
+
+void TExtMemBlobStream::Detach() {
+  opened_ = modified_ = false;
+  buffer_ = nullptr;
+  dataSet_ = nullptr;
 }
 
 TExtMemBlobStream::~TExtMemBlobStream() {
+  if (dataSet_) {
+    auto& open = dataSet_->blobStreams_;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+  }
   if (!modified_) return;
   try {
     field_->SetModified(true);

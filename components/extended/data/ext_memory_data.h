@@ -32,6 +32,7 @@ using rtl::String;
 using rtl::Variant;
 
 class TExtMemoryData;
+class TExtMemBlobStream;
 
 // Change tracking against a source dataset.
 enum TApplyMode { amNone, amAppend, amMerge };
@@ -99,6 +100,7 @@ class TExtMemoryData : public db::TDataSet {
   int RecNo() const override;
   void SetRecNo(int Value) override;
   bool IsSequenced() const override { return !FilterActive(); }
+  bool CanModify() const override { return TDataSet::CanModify() && !ReadingRecord(); }
   void SetFiltered(bool Value) override;
   void SetFilter(const String& Value) override;
   void SetOnFilterRecord(db::TFilterRecordEvent Value) override;
@@ -235,6 +237,13 @@ class TExtMemoryData : public db::TDataSet {
   int LoadSourceRecords();
   void ResetToSource();
   int ApplyEachRecord();
+  // Changes still to apply: records inserted or updated, and (merging)
+  // the deleted keys; hidden records count as much as shown ones.
+  int TrackedChangeCount() const;
+  // Makes the record with this ID current, the filter aside; false when gone.
+  bool MakeCurrent(std::int32_t ID);
+  // Back to the record of Mark when it is still there and shown, else first.
+  void ReturnTo(const db::TBookmark& Mark);
   bool CopyFieldsToSource();
   bool WriteInSource(void (db::TDataSet::*open)());
   bool AppendInSource();
@@ -399,6 +408,8 @@ class TExtMemoryData : public db::TDataSet {
   TApplyMode applyMode_ = amNone;
   TSaveLoadState saveLoadState_ = slsNone;
   int rowsOriginal_ = 0, rowsChanged_ = 0, rowsAffected_ = 0;
+  // Applying and saving work on every record: the filter is set aside.
+  bool filterSuspended_ = false;
   std::vector<Variant> deletedValues_;  // key values of deleted records
   std::vector<bool> savedReadOnly_;     // fields' read-only flags during a load
   db::TField* autoIncField_ = nullptr;  // own and source auto-increment fields during a load
@@ -413,6 +424,15 @@ class TExtMemoryData : public db::TDataSet {
     std::int64_t constant = 0;
   } boundFilter_;
   void BindFilterComparison();
+  // Blob streams open on this table: a buffer freed or a table closed under
+  // one leaves it with nothing to read or write, not with a freed buffer.
+  std::vector<TExtMemBlobStream*> blobStreams_;
+  void DetachBlobStreams(db::TRecordBuffer Buffer);
+  // A filter test or a record's calculated fields read records while the
+  // table is walked or the window filled; changing the table then would
+  // free what the walk holds.
+  bool ReadingRecord() const { return State() == db::dsFilter || State() == db::dsCalcFields; }
+  void CheckNotReadingRecord() const;
 };
 
 // A stream over one blob field of the active buffer or the stored record.
@@ -428,6 +448,9 @@ class TExtMemBlobStream : public rtl::TStream {
   void Truncate();
 
  private:
+  friend class TExtMemoryData;
+  // The buffer or the table went away: nothing more to read or write.
+  void Detach();
   const AnsiString* StoredBlobText() const;
   std::int64_t BlobTextLength() const;
 

@@ -2,6 +2,7 @@
 // saving records, and applying tracked changes back by key fields.
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/classes/scoped_change.h"
 #include "components/extended/data/ext_db_utils.h"
@@ -279,18 +280,40 @@ int TExtMemoryData::SaveToDataSet(TDataSet* Dest, int RecordCount, bool DisableA
   } else {
     ownMark = GetBookmark();
   }
-  if (RecordCount <= 0) First();
-  while (!Eof()) {
-    TRecordStatus status = static_cast<TRecordStatus>(std::max(CurrentStatus(), 0));
-    if (Tracking()) FireBeforeApplyRecord(Dest, status, true);
-    Dest->Append();
-    TRecordEdit record(Dest);
-    CopyFieldValues(this, Dest, true);
-    record.Commit();
-    ++count;
-    if (Tracking()) FireAfterApplyRecord(Dest, status, true);
-    if (RecordCount > 0 && count >= RecordCount) break;
-    Next();
+  {
+    // With tracking the table is reloaded from the source afterwards: every
+    // record is saved, whether the filter shows it or not.
+    const bool wasSuspended = filterSuspended_;
+    if (Tracking() && FilterActive()) {
+      const TBookmark current = GetBookmark();
+      filterSuspended_ = true;
+      if (RecordCount > 0 && BookmarkValid(current)) GotoBookmark(current);
+    }
+    ui::TScopeExit unfiltered([this, wasSuspended] {
+      if (filterSuspended_ == wasSuspended) return;
+      filterSuspended_ = wasSuspended;
+      InvalidateFilterView();
+    });
+    if (RecordCount <= 0) First();
+    while (!Eof()) {
+      TRecordStatus status = static_cast<TRecordStatus>(std::max(CurrentStatus(), 0));
+      if (Tracking()) {
+        const TBookmark mark = GetBookmark();
+        FireBeforeApplyRecord(Dest, status, true);
+        // A handler that took the record away leaves nothing to save for
+        // it: no blank record goes to the destination.
+        if (!BookmarkValid(mark)) continue;
+        if (CompareBookmarks(GetBookmark(), mark) != 0) GotoBookmark(mark);
+      }
+      Dest->Append();
+      TRecordEdit record(Dest);
+      CopyFieldValues(this, Dest, true);
+      record.Commit();
+      ++count;
+      if (Tracking()) FireAfterApplyRecord(Dest, status, true);
+      if (RecordCount > 0 && count >= RecordCount) break;
+      Next();
+    }
   }
   if (Tracking()) {
     rowsAffected_ = count;
@@ -399,25 +422,77 @@ bool TExtMemoryData::DeleteInSource() {
   return true;
 }
 
+int TExtMemoryData::TrackedChangeCount() const {
+  int n = 0;
+  order_.Walk(0, [&](int, std::uint32_t no) {
+    const int status = StoredStatus(TExtMemoryRecord(const_cast<TExtMemoryData*>(this), no));
+    if (status == rsInserted || status == rsUpdated) ++n;
+    return true;
+  });
+  if (applyMode_ == amMerge) n += static_cast<int>(deletedValues_.size());
+  return n;
+}
+
+bool TExtMemoryData::MakeCurrent(std::int32_t ID) {
+  if (!RecordById(ID)) return false;
+  TBookmark current = GetBookmark();
+  if (current.size() == 4) {
+    std::int32_t at;
+    std::memcpy(&at, current.data(), 4);
+    if (at == ID && !IsEmpty()) return true;
+  }
+  TBookmark mark(4);
+  std::memcpy(mark.data(), &ID, 4);
+  GotoBookmark(mark);
+  return true;
+}
+
+void TExtMemoryData::ReturnTo(const TBookmark& Mark) {
+  InvalidateFilterView();
+  if (BookmarkValid(Mark) && RecNoOfBookmark(Mark) > 0)
+    GotoBookmark(Mark);
+  else
+    First();
+}
+
 int TExtMemoryData::ApplyEachRecord() {
   int count = 0;
   const ui::TControlsDisabled<TDataSet> sourceOff(source_);
   const ui::TControlsDisabled<TDataSet> ownOff(this);
-  int recNo = RecNo();
+  const TBookmark here = GetBookmark();
   saveLoadState_ = slsSaving;
-  struct StateReset {
-    TSaveLoadState& s;
-    ~StateReset() { s = slsNone; }
-  } reset{saveLoadState_};
-  First();
-  while (!Eof()) {
-    int status = CurrentStatus();
-    if (status != rsOriginal && status >= 0) {
+  {
+    // Every tracked record is applied, whether the filter shows it or not.
+    const bool wasSuspended = filterSuspended_;
+    filterSuspended_ = true;
+    ui::TScopeExit unfiltered([this, wasSuspended] {
+      filterSuspended_ = wasSuspended;
+      saveLoadState_ = slsNone;
+    });
+    // The records are walked by ID, not by the cursor: a handler may move
+    // the cursor, delete records or empty the table under the walk.
+    std::unordered_set<std::int32_t> done;
+    int pos = 0;
+    while (pos < order_.Size()) {
+      const TExtMemoryRecord r = RecordAtIndex(pos);
+      const std::int32_t id = r.ID();
+      const int status = StoredStatus(r);
+      if (status < 0 || status == rsOriginal || !done.insert(id).second) {
+        ++pos;
+        continue;
+      }
+      MakeCurrent(id);
       auto st = static_cast<TRecordStatus>(status);
       bool found = source_->Locate(keyFieldNames_, LocateKeys(GetValues(keyFieldNames_)), 0);
       FireBeforeApplyRecord(source_, st, found);
+      // What the handler left of the record is what gets written; a record
+      // it took away writes nothing.
+      const bool present = MakeCurrent(id);
+      if (present && found) found = source_->Locate(keyFieldNames_, LocateKeys(GetValues(keyFieldNames_)), 0);
       bool attempted = false, applied = false, update = false;
-      if (st == rsInserted) {
+      if (!present) {
+        // Nothing left to write.
+      } else if (st == rsInserted) {
         if (found && applyMode_ == amMerge) {
           attempted = update = true;
           applied = UpdateInSource();
@@ -442,26 +517,31 @@ int TExtMemoryData::ApplyEachRecord() {
         DatabaseError(update ? u"Unable to modify the record." : u"Unable to append the record.");
       FireAfterApplyRecord(source_, st, applied);
       if (applied) ++count;
+      // On after the record wherever it stands now; when it went, the
+      // next record has taken its place.
+      if (const TExtMemoryRecord now = RecordById(id)) pos = now.Index() + 1;
     }
-    Next();
-  }
-  if (applyMode_ == amMerge) {
-    for (const Variant& keys : deletedValues_) {
-      bool found = source_->Locate(keyFieldNames_, LocateKeys(keys), 0);
-      FireBeforeApplyRecord(source_, rsDeleted, found);
-      bool applied;
-      if (!found) {
-        if (exactApply_) DatabaseError(u"Record not found.");
-        applied = true;
-      } else {
-        applied = DeleteInSource();
-        if (!applied && exactApply_) DatabaseError(u"Unable to erase the record.");
+    if (applyMode_ == amMerge) {
+      // By index and by value: a handler deleting records adds keys to the
+      // list while it is walked, and those deletions are applied too.
+      for (std::size_t i = 0; i < deletedValues_.size(); ++i) {
+        const Variant keys = deletedValues_[i];
+        bool found = source_->Locate(keyFieldNames_, LocateKeys(keys), 0);
+        FireBeforeApplyRecord(source_, rsDeleted, found);
+        bool applied;
+        if (!found) {
+          if (exactApply_) DatabaseError(u"Record not found.");
+          applied = true;
+        } else {
+          applied = DeleteInSource();
+          if (!applied && exactApply_) DatabaseError(u"Unable to erase the record.");
+        }
+        FireAfterApplyRecord(source_, rsDeleted, applied);
+        if (applied) ++count;
       }
-      FireAfterApplyRecord(source_, rsDeleted, applied);
-      if (applied) ++count;
     }
   }
-  SetRecNo(recNo);
+  ReturnTo(here);
   return count;
 }
 
@@ -473,12 +553,16 @@ bool TExtMemoryData::ApplyChanges() {
     return false;
   }
   CheckBrowseMode();
+  // Counted from what is tracked, hidden records included: a count left at
+  // 0 by an apply that failed must not pass the changes still waiting for
+  // nothing to apply.
+  rowsChanged_ = TrackedChangeCount();
   FireBeforeApply(source_, rowsChanged_);
   bool result;
   saveLoadState_ = slsSaving;
   {
     ui::TScopeExit saved([this] { saveLoadState_ = slsNone; });
-    if (rowsChanged_ <= 0 || (IsEmpty() && deletedValues_.empty())) {
+    if (rowsChanged_ <= 0) {
       rowsAffected_ = 0;
       result = rowsChanged_ == 0;
     } else {
@@ -488,7 +572,9 @@ bool TExtMemoryData::ApplyChanges() {
     }
   }
   FireAfterApply(source_, rowsAffected_);
-  if (result) ResetToSource();
+  // An apply with nothing to apply leaves the table, its cursor and its
+  // bookmarks as they are.
+  if (result && rowsAffected_ > 0) ResetToSource();
   rowsChanged_ = rowsAffected_ = 0;
   if (datasetClosed_ && source_->Active()) source_->Close();
   return result;

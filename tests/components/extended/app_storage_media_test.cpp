@@ -236,10 +236,10 @@ TEST(AppStorageMedia, IniFileDateTimesReadBackUnchanged) {
   EXPECT_EQ(s->ReadDateTime(u"Dates\\Old", 42), rtl::EncodeDateTime(2023, 3, 15, 12, 0, 0, 0));
 }
 
-// A list's count above the entries its folder holds (an edited or damaged
-// file) reads only what is there, and the next write deletes only what is
-// there: 100,000 here, where two billion would run the reader out of memory.
-// A missing item below the entries still reads as empty.
+// A list's count implausibly far above the entries its folder holds (an
+// edited or damaged file) reads only what is there, and the next write
+// deletes only what is there: 100,000 here, where two billion would run the
+// reader out of memory. A missing item below the count still reads as empty.
 TEST(AppStorageMedia, AListCountBeyondItsEntriesReadsWhatIsThere) {
   rtl_test::TempDir dir;
   const String file = dir.File("lists.ini");

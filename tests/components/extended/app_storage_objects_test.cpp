@@ -430,3 +430,81 @@ TEST(AppStorageObjects, StoredTestsLeaveValuesOfTheContainerOut) {
   EXPECT_EQ(sameIn.Width(), 70);
   EXPECT_EQ(ownIn.Width(), 80);
 }
+
+// Items with nothing to write (every property at its default, a null
+// object) leave no entry, yet the list keeps them: "Count" says how many
+// there are, and a list read back and written again keeps its length.
+namespace {
+
+// An item whose one property has a declared default.
+class QuietItem : public ui::TCollectionItem {
+  JQ_UI_CLASSINFO
+ public:
+  using ui::TCollectionItem::TCollectionItem;
+  int Size() const { return size_; }
+  void SetSize(int v) { size_ = v; }
+
+ private:
+  int size_ = 0;
+};
+const ui::TClassInfo& QuietItem::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<QuietItem>("TQuietItem", &ui::TCollectionItem::StaticClassInfo())
+          .Integer("Size", &QuietItem::Size, &QuietItem::SetSize, 0)
+          .Build();
+  return info;
+}
+
+}  // namespace
+
+TEST(AppStorageObjects, ItemsWithNothingToWriteStillCount) {
+  Media media;
+  RegisterStorageItemClass(u"TSettings", [] { return new Settings; });
+  for (int medium = 0; medium < 2; ++medium) {
+    SCOPED_TRACE(medium == 0 ? "memory" : "ini");
+    TExtCustomAppStorage* s = media.Make(medium);
+    s->StorageOptions()->SetStoreDefaultValues(false);
+    ui::TCollection items([](ui::TCollection* c) { return new QuietItem(c); });
+    for (int size : {1, 0, 3, 0, 0}) static_cast<QuietItem*>(items.Add())->SetSize(size);
+    s->WriteCollection(u"C", &items);
+    TExtObjectList objects;
+    objects.Add(new Settings);
+    objects.Add(nullptr);
+    objects.Add(nullptr);
+    s->WriteObjectList(u"O", &objects);
+    Media::Reload(s);
+
+    ui::TCollection back([](ui::TCollection* c) { return new QuietItem(c); });
+    EXPECT_EQ(s->ReadCollection(u"C", &back), 5);
+    ASSERT_EQ(back.Count(), 5);
+    EXPECT_EQ(static_cast<QuietItem*>(back.Items(2))->Size(), 3);
+    s->WriteCollection(u"C", &back);
+    EXPECT_EQ(s->ReadInteger(u"C\\Count"), 5);
+    TExtObjectList objectsBack;
+    EXPECT_EQ(s->ReadObjectList(u"O", &objectsBack), 3);
+  }
+}
+
+// A list kept as one string on a medium that refuses the text keeps the
+// list it had.
+TEST(AppStorageObjects, ARefusedSingleStringKeepsTheStoredList) {
+  Media media;
+  TExtCustomAppStorage* s = media.Make(1);
+  ui::TStringList list;
+  list.Add(u"a");
+  list.Add(u"b");
+  s->WriteStringList(u"L", &list);
+  s->StorageOptions()->SetStoreStringListAsSingleString(true);
+  list.Add(u"c");
+  EXPECT_THROW(s->WriteStringList(u"L", &list), rtl::EIniFileException);
+  ui::TStringList back;
+  EXPECT_EQ(s->ReadStringList(u"L", &back), 2);
+  EXPECT_EQ(back[1], u"b");
+  // A text the medium takes replaces the list.
+  TExtCustomAppStorage* m = media.Make(0);
+  m->WriteStringList(u"L", &back);
+  m->StorageOptions()->SetStoreStringListAsSingleString(true);
+  m->WriteStringList(u"L", &list);
+  EXPECT_FALSE(m->ListStored(u"L"));
+  EXPECT_EQ(m->ReadStringList(u"L", &back), 3);
+}

@@ -144,6 +144,41 @@ TEST(AppStorage, DefaultsConversionsAndBooleans) {
   EXPECT_TRUE(copy.BooleanAsString());
 }
 
+namespace {
+
+// A medium whose options start with other defaults.
+class OwnOptions : public TExtAppStorageOptions {
+ public:
+  OwnOptions() { SetUseOldItemNameFormat(false); }
+};
+class OwnOptionsStorage : public TExtAppMemoryStorage {
+ public:
+  using TExtAppMemoryStorage::TExtAppMemoryStorage;
+  TExtAppStorageOptionsClass StorageOptionsClass() const override {
+    return {&TExtAppStorageOptions::StaticClassInfo(), [] { return new OwnOptions; }};
+  }
+};
+
+}  // namespace
+
+TEST(AppStorage, AMediumChoosesItsOptionsClass) {
+  TExtAppMemoryStorage plain(nullptr);
+  EXPECT_EQ(plain.StorageOptionsClass().ClassInfo, &TExtAppStorageOptions::StaticClassInfo());
+  EXPECT_NE(dynamic_cast<TExtAppStorageOptions*>(plain.StorageOptions()), nullptr);
+  OwnOptionsStorage own(nullptr);
+  EXPECT_NE(dynamic_cast<OwnOptions*>(own.StorageOptions()), nullptr);
+  ui::TStringList list;
+  list.Add(u"a");
+  own.WriteStringList(u"L", &list);
+  EXPECT_EQ(own.ReadString(u"L\\Item[0]"), u"a");
+  // Setting the options copies them into the medium's own object.
+  TExtAppStorageOptions given;
+  given.SetFloatAsString(true);
+  own.SetStorageOptions(&given);
+  EXPECT_NE(dynamic_cast<OwnOptions*>(own.StorageOptions()), nullptr);
+  EXPECT_TRUE(own.StorageOptions()->FloatAsString());
+}
+
 TEST(AppStorage, NamesAndUpdates) {
   TExtAppMemoryStorage s(nullptr);
   struct Row {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "platform/runtime/datetime.h"
 #include "components/extended/ext_translate_string.h"
 #include "platform/runtime/files.h"
@@ -105,4 +108,17 @@ TEST(TranslateString, ProgramWithoutVersionInformationFallsBackOnce) {
   h.AnswerMessageBox(ui::IDOK);
   EXPECT_EQ(t.TranslateString(u"%FileVersion%/%COMPANY_NAME%"), u"0.0.0.0/MyCompany");
   EXPECT_EQ(h.TakeMessageBoxes().size(), 2u);
+}
+
+// The screen size is the primary monitor's; the desktop spans every monitor
+// (run with two offscreen screens side by side to see them differ).
+TEST(TranslateString, ScreenAndDesktopSizes) {
+  uitest::Harness h;
+  auto* t = new TExtTranslateString(h.MakeForm<ui::TForm>());
+  QRect all, primary = QGuiApplication::primaryScreen()->geometry();
+  for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
+  EXPECT_EQ(t->TranslateString(u"%SCREENSIZE%"),
+            rtl::IntToStr(primary.width()) + u"x" + rtl::IntToStr(primary.height()));
+  EXPECT_EQ(t->TranslateString(u"%DESKTOPSIZE%"),
+            rtl::IntToStr(all.width()) + u"x" + rtl::IntToStr(all.height()));
 }

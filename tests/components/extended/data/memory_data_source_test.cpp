@@ -139,9 +139,121 @@ TEST_F(Source, MergeAppliesInsertsUpdatesAndDeletes) {
   EXPECT_EQ(Rows(m), "2B,3c,4d,5e");  // reloaded from the source
   EXPECT_EQ(m.RowsChanged(), 0);
   EXPECT_FALSE(m.IsDeleted(index));
-  // Nothing changed: success, and the table stays as it is.
+  // Nothing changed: success, and the table stays as it is: the same
+  // records, the cursor where it was, bookmarks still good.
+  ASSERT_TRUE(m.Locate(u"ID", Variant(4), 0));
+  TBookmark mark = m.GetBookmark();
   EXPECT_TRUE(m.ApplyChanges());
   EXPECT_EQ(Rows(src), "2B,3c,4d,5e");
+  EXPECT_EQ(m.FieldByName(u"ID")->AsInteger(), 4);
+  EXPECT_TRUE(m.BookmarkValid(mark));
+  EXPECT_EQ(Rows(m), "2B,3c,4d,5e");
+}
+
+TEST_F(Source, AnApplyWithNothingToApplyChangesNothing) {
+  // Rows copied in (not loaded through LoadRecords) are not thrown away,
+  // and rows loaded keep their place and bookmarks.
+  for (bool loadRecords : {false, true}) {
+    TExtMemoryData m;
+    m.SetDataSet(&src);
+    m.SetLoadStructure(true);
+    m.SetLoadRecords(loadRecords);
+    m.SetKeyFieldNames(u"ID");
+    m.SetApplyMode(amMerge);
+    m.Open();
+    if (!loadRecords) {
+      ASSERT_EQ(m.LoadFromDataSet(&src, 0, lmAppend), 4);
+    }
+    m.SetRecNo(3);
+    TBookmark mark = m.GetBookmark();
+    int affected = -1;
+    m.AfterApply = [&](TDataSet*, int rows) { affected = rows; };
+    EXPECT_TRUE(m.ApplyChanges()) << loadRecords;
+    EXPECT_EQ(affected, 0);
+    EXPECT_EQ(m.RecNo(), 3) << loadRecords;
+    EXPECT_TRUE(m.BookmarkValid(mark)) << loadRecords;
+    EXPECT_EQ(Rows(m), "1a,2b,3c,4d") << loadRecords;
+  }
+}
+
+TEST_F(Source, ApplyAndSaveUnderAFilterCoverHiddenRecords) {
+  TExtMemoryData m;
+  Tracked(m, amMerge);
+  ASSERT_TRUE(m.Locate(u"ID", Variant(1), 0));
+  m.Edit();
+  m.FieldByName(u"NAME")->SetAsString(u"A");
+  m.Post();
+  ASSERT_TRUE(m.Locate(u"ID", Variant(2), 0));
+  m.Delete();
+  m.SetFilter(u"ID > 2");
+  m.SetFiltered(true);
+  m.Last();
+  m.Edit();
+  m.FieldByName(u"NAME")->SetAsString(u"D");
+  m.Post();
+  EXPECT_EQ(m.RowsChanged(), 3);
+  EXPECT_TRUE(m.ApplyChanges());
+  EXPECT_EQ(m.RowsAffected(), 0);
+  EXPECT_EQ(Rows(src), "1A,3c,4D");
+
+  // Saving with tracking reloads from the source afterwards: every record
+  // must reach the destination, not only those the filter shows.
+  TExtMemoryData dest;
+  dest.FieldDefs().Add(u"ID", ftInteger);
+  dest.FieldDefs().Add(u"NAME", ftString, 20);
+  dest.Open();
+  m.SetFiltered(true);
+  EXPECT_EQ(m.SaveToDataSet(&dest, 0), 3);
+  EXPECT_EQ(Rows(dest), "1A,3c,4D");
+}
+
+TEST_F(Source, AnApplyHandlerDeletingFromItsOwnTable) {
+  // Deleting while the deleted keys are applied: that deletion is a change
+  // too, and reaches the source.
+  TExtMemoryData m;
+  Tracked(m, amMerge);
+  for (int id : {1, 2}) {
+    ASSERT_TRUE(m.Locate(u"ID", Variant(id), 0));
+    m.Delete();
+  }
+  bool once = false;
+  m.AfterApplyRecord = [&](TDataSet*, TRecordStatus status, bool) {
+    if (status != rsDeleted || once) return;
+    once = true;
+    m.First();
+    m.Delete();
+  };
+  EXPECT_TRUE(m.ApplyChanges());
+  EXPECT_EQ(Rows(src), "4d");
+  EXPECT_EQ(Rows(m), "4d");
+}
+
+TEST_F(Source, AnApplyHandlerEmptyingItsOwnTable) {
+  // Nothing is written over the source, and the apply does not succeed.
+  TExtMemoryData m;
+  Tracked(m, amMerge);
+  m.First();
+  m.Edit();
+  m.FieldByName(u"NAME")->SetAsString(u"X");
+  m.Post();
+  m.BeforeApplyRecord = [&](TDataSet*, TRecordStatus, bool) { m.EmptyTable(); };
+  EXPECT_FALSE(m.ApplyChanges());
+  EXPECT_EQ(Rows(src), "1a,2b,3c,4d");
+}
+
+TEST_F(Source, ASaveHandlerEmptyingItsOwnTableSavesNoBlankRecord) {
+  TExtMemoryData m;
+  Tracked(m, amMerge);
+  TExtMemoryData dest;
+  dest.FieldDefs().Add(u"ID", ftInteger);
+  dest.FieldDefs().Add(u"NAME", ftString, 20);
+  dest.Open();
+  int calls = 0;
+  m.BeforeApplyRecord = [&](TDataSet*, TRecordStatus, bool) {
+    if (++calls == 2) m.EmptyTable();
+  };
+  EXPECT_EQ(m.SaveToDataSet(&dest, 0), 1);
+  EXPECT_EQ(Rows(dest), "1a");
 }
 
 TEST_F(Source, DeletedAndReinsertedUnderTheSameKeyIsAnUpdate) {

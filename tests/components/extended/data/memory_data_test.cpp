@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
@@ -674,6 +675,64 @@ TEST_F(Table, BlobStreams) {
   EXPECT_TRUE(memo->IsNull());
 }
 
+TEST_F(Table, BlobStreamsThatOutliveTheirBuffers) {
+  auto* memo = static_cast<TBlobField*>(ds.FieldByName(u"MEMO"));
+  Add(2, u"b");
+  Add(1, u"a");
+  char buf[8];
+  // A sort posts the pending edit and builds the buffers anew: the stream's
+  // buffer is gone, so it reads and writes nothing more.
+  ds.SetRecNo(1);
+  ds.Edit();
+  {
+    auto s = ds.CreateBlobStream(memo, bmReadWrite);
+    s->WriteBuffer("abc", 3);
+    ds.SortOnFields(u"KEY");
+    s->Seek(0, rtl::TSeekOrigin::soBeginning);
+    EXPECT_EQ(s->Read(buf, 3), 0);
+    EXPECT_EQ(s->Write("xyz", 3), 0);
+    EXPECT_EQ(s->Size(), 0);
+  }
+  EXPECT_EQ(Keys(), "1,2");
+  ds.Last();
+  EXPECT_EQ(memo->AsString(), u"abc");
+  // Closing frees the buffers and the default fields the stream names.
+  for (TBlobStreamMode mode : {bmRead, bmReadWrite}) {
+    if (mode != bmRead) ds.Edit();
+    auto s = ds.CreateBlobStream(memo, mode);
+    if (mode != bmRead) s->WriteBuffer("q", 1);
+    ds.Close();
+    EXPECT_EQ(s->Read(buf, 3), 0);
+    EXPECT_EQ(s->Write("xyz", 3), 0);
+    s.reset();
+    ds.Open();
+    Add(1, u"a");
+    memo = static_cast<TBlobField*>(ds.FieldByName(u"MEMO"));
+  }
+}
+
+TEST_F(Table, AFilterHandlerCannotChangeTheTableItTests) {
+  for (int k = 1; k <= 6; ++k) Add(k, u"x");
+  int errors = 0;
+  TExtMemoryData::ApplicationErrorHandler = [&](std::exception_ptr) { ++errors; };
+  ui::TScopeExit restore([] { TExtMemoryData::ApplicationErrorHandler = nullptr; });
+  for (int what = 0; what < 3; ++what) {
+    ds.SetOnFilterRecord([&](TDataSet*, bool& accept) {
+      accept = Key() % 2 == 0;
+      if (Key() != 3) return;
+      if (what == 0) ds.EmptyTable();
+      if (what == 1) ds.Delete();
+      if (what == 2) ds.SortOnFields(u"NAME");
+    });
+    errors = 0;
+    ds.SetFiltered(true);
+    EXPECT_EQ(Keys(), "2,4,6") << what;
+    EXPECT_GT(errors, 0) << what;
+    EXPECT_EQ(ds.RecordCount(), 6) << what;
+    ds.SetFiltered(false);
+  }
+}
+
 TEST(MemoryDataLayout, RecordsLargerThan64KiBKeepTheirFieldsApart) {
   TExtMemoryData ds;
   ds.FieldDefs().Add(u"A", ftString, 40000);
@@ -1292,4 +1351,65 @@ TEST(MemoryDataValues, NaNMatchesNothing) {
   EXPECT_EQ(ds.FilteredRecordCount(), 1);
   ds.First();
   EXPECT_EQ(ds.FieldByName(u"F")->AsFloat(), 1.5);
+}
+// A calculated-fields handler runs while the window of a link is filled:
+// emptying, deleting from, sorting, closing or appending to its own table
+// there is refused, and the table and the window stay whole.
+TEST(MemoryDataCalc, AHandlerCannotChangeTheTableItIsReading) {
+  for (int what = 0; what < 5; ++what) {
+    TExtMemoryData ds;
+    ds.FieldDefs().Add(u"N", ftInteger);
+    auto* n = new TIntegerField(&ds);
+    n->SetFieldName(u"N");
+    n->SetDataSet(&ds);
+    auto* calc = new TIntegerField(&ds);
+    calc->SetFieldName(u"SCALED");
+    calc->SetFieldKind(fkCalculated);
+    calc->SetDataSet(&ds);
+    bool armed = false;
+    int refused = 0;
+    ds.OnCalcFields = [&](TDataSet* d) {
+      d->FieldByName(u"SCALED")->SetAsInteger(d->FieldByName(u"N")->AsInteger() * 2);
+      if (!armed || d->FieldByName(u"N")->AsInteger() != 3) return;
+      armed = false;
+      try {
+        if (what == 0) ds.EmptyTable();
+        if (what == 1) ds.Delete();
+        if (what == 2) ds.SortOnFields(u"N", true, true);
+        if (what == 3) ds.Close();
+        if (what == 4) ds.Append();
+      } catch (const rtl::Exception&) {
+        ++refused;
+      }
+    };
+    TDataSource src(nullptr);
+    src.SetDataSet(&ds);
+    dbtest::RecordingLink link;
+    link.SetBufferCount(10);
+    link.SetDataSource(&src);
+    ds.Open();
+    for (int i = 1; i <= 8; ++i) ds.AppendRecord({Variant(i)});
+    armed = true;
+    ds.First();
+    std::string seen;
+    while (!ds.Eof()) {
+      seen += std::to_string(ds.FieldByName(u"SCALED")->AsInteger()) + " ";
+      ds.Next();
+    }
+    EXPECT_EQ(refused, 1) << what;
+    EXPECT_EQ(ds.State(), dsBrowse) << what;
+    EXPECT_EQ(seen, "2 4 6 8 10 12 14 16 ") << what;
+  }
+}
+// A field size near the integer limit is refused at opening; counted in 32
+// bits it wrapped round to a slot too small or none, and values were lost.
+TEST(MemoryDataLayout, FieldSizesBeyondWhatARecordHoldsAreRefused) {
+  for (int size : {1073741824, 1500000000, 2147483647}) {
+    for (TFieldType t : {ftWideString, ftString, ftVarBytes, ftBytes}) {
+      TExtMemoryData ds;
+      ds.FieldDefs().Add(u"W", t, size);
+      EXPECT_THROW(ds.Open(), EDatabaseError) << size << " " << static_cast<int>(t);
+      EXPECT_FALSE(ds.Active());
+    }
+  }
 }
