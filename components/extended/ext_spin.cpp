@@ -471,20 +471,27 @@ double TExtCustomSpinEdit::ValidateRange(double X, bool Raise) const {
   return v;
 }
 
+namespace {
+
+// The largest whole number a field of the integer or hexadecimal kind holds:
+// fifteen digits, all its text shows of a number (and exact in a double).
+constexpr double kWholeLimit = 999999999999999.0;
+
+double HoldWhole(double V) { return std::clamp(V, -kWholeLimit, kWholeLimit); }
+
+}  // namespace
+
 bool TExtCustomSpinEdit::ReadText(const String& Text, double& V) const {
   switch (valueType_) {
-    case vtInteger: {
-      // Read as 64-bit, so a long number is not wrapped into the 32-bit range.
-      std::int64_t v;
-      if (!rtl::TryStrToInt64(StripThousands(Text), v)) return false;
-      V = static_cast<double>(v);
-      return true;
-    }
+    case vtInteger:
     case vtHex: {
+      // Read as 64-bit, so a long number is not wrapped into the 32-bit
+      // range; beyond fifteen digits it is no number this field shows.
       std::int64_t v;
-      if (!rtl::TryStrToInt64(u"$" + Text, v)) return false;
+      String s = valueType_ == vtHex ? u"$" + Text : StripThousands(Text);
+      if (!rtl::TryStrToInt64(s, v)) return false;
       V = static_cast<double>(v);
-      return true;
+      return std::fabs(V) <= kWholeLimit;
     }
     default: {
       String s = displayFormat_.empty() ? StripThousands(Text) : NormalizeNumberText(Text);
@@ -493,10 +500,28 @@ bool TExtCustomSpinEdit::ReadText(const String& Text, double& V) const {
   }
 }
 
+bool TExtCustomSpinEdit::BeyondWholeLimit(const String& Text) const {
+  if (valueType_ == vtFloat) return false;
+  String s = valueType_ == vtHex ? Text : StripThousands(Text);
+  std::size_t i = 0;
+  if (valueType_ == vtInteger && i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  while (i < s.size() && s[i] == u'0') ++i;
+  std::size_t digits = 0;
+  for (std::size_t j = i; j < s.size(); ++j, ++digits) {
+    char16_t c = s[j];
+    bool hex = (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    if (!(c >= u'0' && c <= u'9') && !(valueType_ == vtHex && hex)) return false;  // no number at all
+  }
+  if (digits > (valueType_ == vtHex ? 16u : 15u)) return true;
+  double v;
+  std::int64_t n;
+  return !ReadText(Text, v) && rtl::TryStrToInt64(valueType_ == vtHex ? u"$" + s : s, n);
+}
+
 double TExtCustomSpinEdit::Value() const {
   double v;
   if (ReadText(EditText(), v)) return v;
-  return valueType_ == vtFloat ? minValue_ : static_cast<double>(rtl::Round(minValue_));
+  return valueType_ == vtFloat ? minValue_ : HoldWhole(std::nearbyint(minValue_));
 }
 
 void TExtCustomSpinEdit::PasteNumber(const String& Text) {
@@ -540,6 +565,9 @@ void TExtCustomSpinEdit::SetValue(double NewValue) {
   rtl::TFloatFormat ft = thousands_ ? rtl::TFloatFormat::ffNumber : rtl::TFloatFormat::ffFixed;
   bool modified = Modified();
   double v = ClampValue(NewValue);
+  // A whole number beyond what the text shows is held to it, so the field
+  // reads back what it shows; no number at all shows what such text reads.
+  if (valueType_ != vtFloat) v = std::isnan(v) ? HoldWhole(std::nearbyint(minValue_)) : HoldWhole(v);
   String text;
   switch (valueType_) {
     case vtFloat:
@@ -899,6 +927,18 @@ void TExtCustomSpinEdit::DoKeyPress(char16_t& Key) {
     SignalError();
     Key = 0;
     return;
+  }
+  if (Key >= 0x20) {
+    // A digit that would make a whole number longer than the field shows is
+    // refused, not rewritten into a number the user never typed.
+    String text = EditText();
+    int start = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
+    int len = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - start);
+    if (BeyondWholeLimit(text.substr(0, start) + Key + text.substr(start + len))) {
+      SignalError();
+      Key = 0;
+      return;
+    }
   }
   // Enter already reached the form's default button as a dialog key.
   if (Key == u'\r') Key = 0;

@@ -218,6 +218,8 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   void TextChangeSteps();
   // The number a text stands for, as Value reads it; false when it is none.
   bool ReadText(const String& Text, double& V) const;
+  // Whether Text is a whole number with more digits than the field shows.
+  bool BeyondWholeLimit(const String& Text) const;
   // Clipboard text replacing the selection, when the result is a number.
   void PasteNumber(const String& Text);
   void Step(double Delta, const ui::TNotifyEvent& Event);
