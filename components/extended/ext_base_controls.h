@@ -9,6 +9,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/themes.h"
+#include "platform/classes/scoped_change.h"
 
 namespace ext {
 
@@ -141,6 +142,16 @@ class TExtBaseMixin : public Base {
           Keep(M);
           AfterFrameEvent();
           return;
+        case ui::WM_ERASEBKGND:
+          if (M.WParam) {
+            // The canvas comes back to its caller as it went.
+            auto* canvas = reinterpret_cast<ui::TCanvas*>(M.WParam);
+            int saved = canvas->SaveDC();
+            ui::TScopeExit restore([canvas, saved] { canvas->RestoreDC(saved); });
+            M.Result = EraseBackground(canvas, M.LParam) ? 1 : 0;
+            return;
+          }
+          break;
         case ui::WM_GETDLGCODE: {
           Base::Dispatch(M);
           TDialogCodes codes = DialogCodesFromResult(M.Result);
@@ -206,6 +217,23 @@ class TExtBaseMixin : public Base {
   virtual void NotifyFocusLost(ui::TWinControl* Next) {
     (void)Next;
     Forward();
+  }
+  // Lays the background on Canvas before the control paints (windowed
+  // bases); true: laid, so the toolkit lays none of its own.
+  virtual bool EraseBackground(ui::TCanvas* Canvas, LPARAM LParam) {
+    TMessage m{ui::WM_ERASEBKGND, reinterpret_cast<WPARAM>(Canvas), LParam, 0};
+    Base::Dispatch(m);
+    return m.Result != 0;
+  }
+  // Asks the control to lay its background before a paint; true when a
+  // descendant laid it.
+  bool EraseBeforePaint(QWidget* Target) {
+    ui::TCanvas canvas;
+    LRESULT erased = 0;
+    ui::PaintOnWidget(Target, &canvas, [&] {
+      erased = this->Perform(ui::WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0);
+    });
+    return erased != 0;
   }
   virtual void NotifyFocusChanged(ui::TWinControl* Control) {
     (void)Control;
