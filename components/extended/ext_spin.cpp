@@ -418,27 +418,33 @@ void TExtUpDown::Dispatch(TMessage& M) {
 const ui::TClassInfo& TExtCustomSpinEdit::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TExtCustomSpinEdit>("TExtCustomSpinEdit", &TExtBaseCustomMaskEdit::StaticClassInfo())
-          .Float("MinValue", &TExtCustomSpinEdit::MinValue, &TExtCustomSpinEdit::SetMinValue)
-          .Float("MaxValue", &TExtCustomSpinEdit::MaxValue, &TExtCustomSpinEdit::SetMaxValue)
-          .Float("Value", &TExtCustomSpinEdit::Value, &TExtCustomSpinEdit::SetValue)
-          .Float("Increment", &TExtCustomSpinEdit::Increment, &TExtCustomSpinEdit::SetIncrement)
-          .Integer("Decimal", &TExtCustomSpinEdit::Decimal, &TExtCustomSpinEdit::SetDecimal, 2)
+          // Read back in this order: the kind and its display before any
+          // number, the bounds before the value they hold.
+          .Enum("ValueType", "TValueType", {"vtInteger", "vtFloat", "vtHex"}, &TExtCustomSpinEdit::ValueType,
+                &TExtCustomSpinEdit::SetValueType, vtInteger)
           .Boolean("Thousands", &TExtCustomSpinEdit::Thousands, &TExtCustomSpinEdit::SetThousands, 0)
+          .Integer("Decimal", &TExtCustomSpinEdit::Decimal, &TExtCustomSpinEdit::SetDecimal, 2)
+          .Str("DisplayFormat", &TExtCustomSpinEdit::DisplayFormat, &TExtCustomSpinEdit::SetDisplayFormat)
           .Boolean("EditorEnabled", &TExtCustomSpinEdit::EditorEnabled, &TExtCustomSpinEdit::SetEditorEnabled,
                    1)
           .Boolean("ArrowKeys", &TExtCustomSpinEdit::ArrowKeys, &TExtCustomSpinEdit::SetArrowKeys, 1)
           .Boolean("ShowButton", &TExtCustomSpinEdit::ShowButton, &TExtCustomSpinEdit::SetShowButton, 1)
-          .Str("DisplayFormat", &TExtCustomSpinEdit::DisplayFormat, &TExtCustomSpinEdit::SetDisplayFormat)
-          .Boolean("CheckMinValue", &TExtCustomSpinEdit::CheckMinValue, &TExtCustomSpinEdit::SetCheckMinValue)
-          .Boolean("CheckMaxValue", &TExtCustomSpinEdit::CheckMaxValue, &TExtCustomSpinEdit::SetCheckMaxValue)
-          .Set("CheckOptions", "TExtCheckOptions", {"coCheckOnChange", "coCheckOnExit", "coCropBeyondLimit"},
-               &TExtCustomSpinEdit::CheckOptionBits, &TExtCustomSpinEdit::SetCheckOptionBits)
-          .Enum("ValueType", "TValueType", {"vtInteger", "vtFloat", "vtHex"}, &TExtCustomSpinEdit::ValueType,
-                &TExtCustomSpinEdit::SetValueType, vtInteger)
           .Enum("ButtonKind", "TSpinButtonKind", {"bkStandard", "bkDiagonal", "bkClassic"},
                 &TExtCustomSpinEdit::ButtonKind, &TExtCustomSpinEdit::SetButtonKind, bkDiagonal)
           .Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
                 &TExtCustomSpinEdit::Alignment, &TExtCustomSpinEdit::SetAlignment, ui::taLeftJustify)
+          .Float("Increment", &TExtCustomSpinEdit::Increment, &TExtCustomSpinEdit::SetIncrement)
+          .Float("MinValue", &TExtCustomSpinEdit::MinValue, &TExtCustomSpinEdit::SetMinValue)
+          .Float("MaxValue", &TExtCustomSpinEdit::MaxValue, &TExtCustomSpinEdit::SetMaxValue)
+          .Boolean("CheckMinValue", &TExtCustomSpinEdit::CheckMinValue, &TExtCustomSpinEdit::SetCheckMinValue)
+          .Boolean("CheckMaxValue", &TExtCustomSpinEdit::CheckMaxValue, &TExtCustomSpinEdit::SetCheckMaxValue)
+          .Set("CheckOptions", "TExtCheckOptions", {"coCheckOnChange", "coCheckOnExit", "coCropBeyondLimit"},
+               &TExtCustomSpinEdit::CheckOptionBits, &TExtCustomSpinEdit::SetCheckOptionBits)
+          .Boolean("AutoSelect", &TExtCustomSpinEdit::AutoSelect, &TExtCustomSpinEdit::SetAutoSelect, 1)
+          .Boolean("AutoSize", &TExtCustomSpinEdit::AutoSize, &TExtCustomSpinEdit::SetAutoSize, 1)
+          .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &TExtCustomSpinEdit::BorderStyle,
+                &TExtCustomSpinEdit::SetBorderStyle, ui::bsSingle)
+          .Float("Value", &TExtCustomSpinEdit::Value, &TExtCustomSpinEdit::SetValue)
           .Build();
   return info;
 }
@@ -791,17 +797,29 @@ void TExtCustomSpinEdit::BuildButton() {
 
 void TExtCustomSpinEdit::LayoutButton() {
   int w = Width(), h = Height(), sb = SpinScrollBarWidth();
-  // The edit's frame is 2 pixels wide; the button sits inside it.
-  constexpr int frame = 2;
+  // A single border is 2 pixels wide and the button sits inside it;
+  // without one the button takes the edit's whole height.
+  const bool framed = BorderStyle() == ui::bsSingle;
+  const int frame = framed ? 2 : 0;
   int buttonWidth = 0;
   if (upDown_) {
     upDown_->SetBounds(w - frame - sb, frame, sb, std::max(h - 2 * frame, 0));
     buttonWidth = sb;
   } else if (btnWindow_) {
-    int bw = buttonKind_ == bkClassic ? sb : std::max(h - 3, 0);
-    int x = buttonKind_ == bkClassic ? w - sb - 4 : w - h - 1;
-    btnWindow_->SetBounds(x + frame, -1 + frame, bw, std::max(h - 3, 0));
-    if (button_) button_->SetBounds(1, 1, std::max(bw - 1, 0), std::max(h - 4, 0));
+    int bw, bh, x, y;
+    if (framed) {
+      bw = buttonKind_ == bkClassic ? sb : std::max(h - 3, 0);
+      bh = std::max(h - 3, 0);
+      x = (buttonKind_ == bkClassic ? w - sb - 4 : w - h - 1) + frame;
+      y = -1 + frame;
+    } else {
+      bw = buttonKind_ == bkClassic ? sb : h;
+      bh = h;
+      x = w - bw;
+      y = 0;
+    }
+    btnWindow_->SetBounds(x, y, bw, bh);
+    if (button_) button_->SetBounds(1, 1, std::max(bw - 1, 0), std::max(bh - 1, 0));
     buttonWidth = bw;
   }
   SetMargins(0, buttonWidth);
@@ -822,6 +840,28 @@ void TExtCustomSpinEdit::NotifyBoundsChanged() { LayoutButton(); }
 
 void TExtCustomSpinEdit::NotifyFontChanged() {
   TExtBaseCustomMaskEdit::NotifyFontChanged();
+  AdjustHeight();
+  LayoutButton();
+}
+
+void TExtCustomSpinEdit::SetAutoSize(bool Value) {
+  if (Value == autoSize_) return;
+  autoSize_ = Value;
+  AdjustHeight();
+}
+
+void TExtCustomSpinEdit::AdjustHeight() {
+  if (!autoSize_ || ComponentState().Contains(ui::csLoading) || ComponentState().Contains(ui::csDestroying))
+    return;
+  ui::TBitmap probe(1, 1);
+  probe.Canvas()->SetFont(Font());
+  // The text's height and the edit's frame and margins above and below it.
+  SetHeight(probe.Canvas()->TextHeight(u"0") + 8);
+}
+
+void TExtCustomSpinEdit::SetBorderStyle(ui::TBorderStyle Value) {
+  if (Value == BorderStyle()) return;
+  TExtBaseCustomMaskEdit::SetBorderStyle(Value);
   LayoutButton();
 }
 
@@ -847,7 +887,7 @@ void TExtCustomSpinEdit::SetFocusState(bool Focused) {
 void TExtCustomSpinEdit::NotifyFocusGained(ui::TWinControl* Previous) {
   TExtBaseCustomMaskEdit::NotifyFocusGained(Previous);
   SetFocusState(true);
-  SelectAll();
+  if (autoSelect_) SelectAll();
 }
 
 void TExtCustomSpinEdit::NotifyFocusLost(ui::TWinControl* Next) {
