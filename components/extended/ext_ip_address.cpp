@@ -189,6 +189,9 @@ void TExtIPField::DoKeyPress(char16_t& Key) {
 // --- data connector ----------------------------------------------------------------------
 
 void TExtIPAddressDataConnector::ShowRecord() {
+  // Never connected, there is no record to show: naming a field (as a
+  // layout may) must not wipe the address and disable the control.
+  if (!DataSource() && !Active()) return;
   TExtDataConnectorField* f = Field();
   if (f && f->IsValid()) {
     editControl_->SetEnabled(f->CanModify());
@@ -218,8 +221,22 @@ const ui::TClassInfo& TExtIPAddress::StaticClassInfo() {
           .Boolean("TabThroughFields", &TExtIPAddress::TabThroughFields, &TExtIPAddress::SetTabThroughFields,
                    1)
           .Str("Text", &TExtIPAddress::IPText, &TExtIPAddress::SetIPText)
+          .Object("DataConnector", "TExtIPAddressDataConnector", &TExtIPAddress::DataConnector,
+                  &TExtIPAddress::SetDataConnector)
           .Build();
   return info;
+}
+
+const ui::TClassInfo& TExtIPAddressDataConnector::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TExtIPAddressDataConnector>("TExtIPAddressDataConnector",
+                                                    &TExtFieldDataConnector::StaticClassInfo())
+          .Build();
+  return info;
+}
+
+void TExtIPAddress::SetDataConnector(TExtIPAddressDataConnector* Value) {
+  if (Value && Value != dataConnector_.get()) dataConnector_->Assign(Value);
 }
 
 TExtIPAddress::TExtIPAddress(ui::TComponent* AOwner) : TExtBaseCustomControl(AOwner) {
