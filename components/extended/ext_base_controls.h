@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/themes.h"
@@ -307,11 +308,18 @@ class TExtBaseMixin : public Base {
  private:
   // Runs the operation already called with M as the message to forward.
   void Keep(TMessage&) {}
+  // A handler run inside the message may free the control: then nothing
+  // is put back.
   struct CurrentScope {
-    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_) { o->current_ = m; }
-    ~CurrentScope() { owner->current_ = saved; }
+    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_), alive(o->alive_) {
+      o->current_ = m;
+    }
+    ~CurrentScope() {
+      if (*alive) owner->current_ = saved;
+    }
     TExtBaseMixin* owner;
     TMessage* saved;
+    std::shared_ptr<bool> alive;
   };
 
  public:

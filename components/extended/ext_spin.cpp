@@ -252,13 +252,16 @@ void TExtSpinButton::SetState(TSpinButtonState Value) {
 }
 
 void TExtSpinButton::TopClick() {
+  // The handler may free the button (with the edit that owns it).
+  auto alive = alive_;
   if (OnTopClick) OnTopClick(this);
-  if (!leftDown_) SetState(sbNotDown);
+  if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::BottomClick() {
+  auto alive = alive_;
   if (OnBottomClick) OnBottomClick(this);
-  if (!leftDown_) SetState(sbNotDown);
+  if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
@@ -293,13 +296,14 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
     SetState(sbNotDown);
     return;
   }
+  auto alive = alive_;
   try {
     if (state_ == sbBottomDown)
       BottomClick();
     else
       TopClick();
   } catch (...) {
-    repeatTimer_->SetEnabled(false);
+    if (*alive) repeatTimer_->SetEnabled(false);
     throw;
   }
 }
@@ -401,9 +405,15 @@ TExtUpDown::~TExtUpDown() { BeginDestroy(); }
 
 void TExtUpDown::Dispatch(TMessage& M) {
   if (M.Msg == ui::CN_VSCROLL && ui::LoWord(M.WParam) == ui::SB_THUMBPOSITION && !changing_) {
-    ui::TScopedValue busy(changing_, true);
     auto pos = static_cast<std::int16_t>(ui::HiWord(M.WParam));
-    ui::TScopeExit reset([this] { SetPosition(0); });
+    // The click's handler may free this control (with the edit owning it).
+    auto alive = alive_;
+    changing_ = true;
+    ui::TScopeExit reset([this, alive] {
+      if (!*alive) return;
+      SetPosition(0);
+      changing_ = false;
+    });
     if (pos > 0)
       Click(ui::btNext);
     else if (pos < 0)
@@ -653,7 +663,10 @@ void TExtCustomSpinEdit::Step(double Delta, const ui::TNotifyEvent& Event) {
   }
   if (!rtl::SameText(EditText(), old)) {
     SetModified(true);
+    // A change handler may free the edit: then there is no step to report.
+    auto alive = alive_;
     TextChangeSteps();
+    if (!*alive) return;
   }
   if (Event) Event(this);
 }

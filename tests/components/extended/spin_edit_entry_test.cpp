@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include <functional>
+#include <QPointer>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -300,6 +302,59 @@ TEST_F(SpinEntryTest, AWholeNumberFieldHoldsOnlyWhatItCanShow) {
     spin->SetValue(c.set);
     EXPECT_EQ(spin->Text(), c.shown);
     EXPECT_EQ(spin->Value(), c.value);
+  }
+}
+
+
+// A change handler that frees the edit it was called for, however the
+// change came: nothing of the freed edit or its button is touched after.
+TEST_F(SpinEntryTest, AChangeHandlerMayFreeTheEdit) {
+  struct Case {
+    const char* how;
+    std::function<void(uitest::Harness&, TExtSpinEdit*)> act;
+  };
+  const Case cases[] = {
+      {"Up key", [](uitest::Harness& H, TExtSpinEdit* s) { H.Key(s, ui::VK_UP); }},
+      {"wheel", [](uitest::Harness&, TExtSpinEdit* s) { exttest::Wheel(s, 120); }},
+      {"typed digit", [](uitest::Harness& H, TExtSpinEdit* s) { H.Type(s, u"1"); }},
+      // The press alone: the window it went to is gone before any release.
+      {"button's upper half", [](uitest::Harness& H, TExtSpinEdit* s) {
+         H.MouseDown(s->Button(), ui::TPoint{2, 2});
+       }},
+      {"button's lower half", [](uitest::Harness& H, TExtSpinEdit* s) {
+         ui::TControl* b = s->Button();
+         H.MouseDown(b, ui::TPoint{b->Width() - 2, b->Height() - 2});
+       }},
+      {"up-down's upper arrow", [](uitest::Harness& H, TExtSpinEdit* s) {
+         s->SetButtonKind(bkStandard);
+         H.MouseDown(s->UpDown(), ui::TPoint{4, 2});
+       }},
+      {"up-down's lower arrow", [](uitest::Harness& H, TExtSpinEdit* s) {
+         s->SetButtonKind(bkStandard);
+         H.MouseDown(s->UpDown(), ui::TPoint{4, s->UpDown()->Height() - 2});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto* doomed = new TExtSpinEdit(form);
+    doomed->SetParent(form);
+    doomed->SetBounds(140, 10, 100, 24);
+    doomed->SetValue(5);
+    h.ProcessEvents();
+    doomed->SetFocus();
+    h.ProcessEvents();
+    doomed->SetSelStart(1);
+    QPointer<QWidget> window(doomed->Widget());
+    bool topOrBottom = false;
+    doomed->OnChange = [&](ui::TObject* sender) { delete static_cast<TExtSpinEdit*>(sender); };
+    doomed->OnTopClick = doomed->OnBottomClick = [&](ui::TObject*) { topOrBottom = true; };
+    c.act(h, doomed);
+    h.ProcessEvents();
+    h.Advance(1000);
+    h.ProcessEvents();
+    EXPECT_TRUE(window.isNull());
+    // Freed by its change: no click event of a control that is gone.
+    EXPECT_FALSE(topOrBottom);
   }
 }
 
