@@ -20,6 +20,9 @@ namespace {
 
 ext::TExtSpinEdit* Axis_Spin(TForm* Form, const char16_t* Name, int Value, int Left, int Top) {
   auto* e = Place<ext::TExtSpinEdit>(Form, Form, Name, Left, Top, 80, 22);
+  // Out of range is told on leaving the field, never clamped silently:
+  // a clamped axis number would drive an axis nobody chose.
+  e->SetCheckOptions({ext::coCheckOnExit});
   e->SetMinValue(0);
   e->SetMaxValue(15);
   e->SetValue(Value);

@@ -34,6 +34,9 @@ TStream_LineXFrm::TStream_LineXFrm(TComponent* AOwner) : TForm(AOwner) {
 
   lbl_ID_Num = Place<TLabel>(this, this, u"lbl_ID_Num", u"插补轴数", 16, 140, 100, 16);
   edt_ID_Num = Place<ext::TExtSpinEdit>(this, this, u"edt_ID_Num", 126, 136, 80, 22);
+  // Out of range is told on leaving a field, never clamped silently: a
+  // clamped axis number would drive an axis nobody chose.
+  edt_ID_Num->SetCheckOptions({ext::coCheckOnExit});
   edt_ID_Num->SetMinValue(kMinAxes);
   edt_ID_Num->SetMaxValue(kMaxAxes);
   edt_ID_Num->SetValue(4);
@@ -43,6 +46,7 @@ TStream_LineXFrm::TStream_LineXFrm(TComponent* AOwner) : TForm(AOwner) {
     const int y = 170 + i * 27;
     lbl_ID[i] = Place<TLabel>(this, this, (u"lbl_ID" + n).c_str(), u"插补轴" + n, 16, y + 4, 80, 16);
     edt_ID[i] = Place<ext::TExtSpinEdit>(this, this, (u"edt_ID" + n).c_str(), 100, y, 70, 22);
+    edt_ID[i]->SetCheckOptions({ext::coCheckOnExit});
     edt_ID[i]->SetMinValue(0);
     edt_ID[i]->SetMaxValue(15);
     edt_ID[i]->SetValue(i);

@@ -89,7 +89,15 @@ void TExtBaseCustomControl::SetDotNetHighlighting(bool Value) {
 
 void TExtBaseCustomControl::PaintWindow(QWidget* Target, const ui::TRect& Area,
                                         const std::function<void()>& Base) {
-  TExtBaseMixin::PaintWindow(Target, Area, Base);
+  if (EraseBeforePaint(Target) && !ControlStyle().Contains(ui::csOpaque)) {
+    // Laid by the control: the toolkit paints over it without a fill.
+    ui::TControlStyle style = ControlStyle();
+    SetControlStyle(style + ui::csOpaque);
+    ui::TScopeExit back([this, style] { SetControlStyle(style); });
+    TExtBaseMixin::PaintWindow(Target, Area, Base);
+  } else {
+    TExtBaseMixin::PaintWindow(Target, Area, Base);
+  }
   frame_.PaintOver(Target, this, MouseOver());
 }
 
@@ -158,6 +166,8 @@ void TExtBaseCustomMaskEdit::Dispatch(TMessage& M) {
 
 void TExtBaseCustomMaskEdit::PaintWindow(QWidget* Target, const ui::TRect& Area,
                                          const std::function<void()>& Base) {
+  // The edit window paints its own face over what is laid here.
+  EraseBeforePaint(Target);
   TExtBaseMixin::PaintWindow(Target, Area, Base);
   frame_.PaintOver(Target, this, MouseOver());
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/ui/ui.h"
 #include "platform/ui/themes.h"
+#include "platform/classes/scoped_change.h"
 
 namespace ext {
 
@@ -141,6 +143,16 @@ class TExtBaseMixin : public Base {
           Keep(M);
           AfterFrameEvent();
           return;
+        case ui::WM_ERASEBKGND:
+          if (M.WParam) {
+            // The canvas comes back to its caller as it went.
+            auto* canvas = reinterpret_cast<ui::TCanvas*>(M.WParam);
+            int saved = canvas->SaveDC();
+            ui::TScopeExit restore([canvas, saved] { canvas->RestoreDC(saved); });
+            M.Result = EraseBackground(canvas, M.LParam) ? 1 : 0;
+            return;
+          }
+          break;
         case ui::WM_GETDLGCODE: {
           Base::Dispatch(M);
           TDialogCodes codes = DialogCodesFromResult(M.Result);
@@ -206,6 +218,23 @@ class TExtBaseMixin : public Base {
   virtual void NotifyFocusLost(ui::TWinControl* Next) {
     (void)Next;
     Forward();
+  }
+  // Lays the background on Canvas before the control paints (windowed
+  // bases); true: laid, so the toolkit lays none of its own.
+  virtual bool EraseBackground(ui::TCanvas* Canvas, LPARAM LParam) {
+    TMessage m{ui::WM_ERASEBKGND, reinterpret_cast<WPARAM>(Canvas), LParam, 0};
+    Base::Dispatch(m);
+    return m.Result != 0;
+  }
+  // Asks the control to lay its background before a paint; true when a
+  // descendant laid it.
+  bool EraseBeforePaint(QWidget* Target) {
+    ui::TCanvas canvas;
+    LRESULT erased = 0;
+    ui::PaintOnWidget(Target, &canvas, [&] {
+      erased = this->Perform(ui::WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0);
+    });
+    return erased != 0;
   }
   virtual void NotifyFocusChanged(ui::TWinControl* Control) {
     (void)Control;
@@ -279,11 +308,18 @@ class TExtBaseMixin : public Base {
  private:
   // Runs the operation already called with M as the message to forward.
   void Keep(TMessage&) {}
+  // A handler run inside the message may free the control: then nothing
+  // is put back.
   struct CurrentScope {
-    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_) { o->current_ = m; }
-    ~CurrentScope() { owner->current_ = saved; }
+    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_), alive(o->alive_) {
+      o->current_ = m;
+    }
+    ~CurrentScope() {
+      if (*alive) owner->current_ = saved;
+    }
     TExtBaseMixin* owner;
     TMessage* saved;
+    std::shared_ptr<bool> alive;
   };
 
  public:

@@ -116,8 +116,20 @@ void TExtDataConnector::SetDataSource(IExtDataSource* Value) {
   attach();
 }
 
-void TExtDataConnector::Assign(const TExtDataConnector* Source) {
-  if (Source) SetDataSource(Source->DataSource());
+const ui::TClassInfo& TExtDataConnector::StaticClassInfo() {
+  // The source is an interface no component of this system implements:
+  // nothing of it can be written to a layout.
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TExtDataConnector>("TExtDataConnector", &ui::TPersistent::StaticClassInfo()).Build();
+  return info;
+}
+
+void TExtDataConnector::Assign(const ui::TPersistent* Source) {
+  if (auto* c = dynamic_cast<const TExtDataConnector*>(Source)) {
+    SetDataSource(c->DataSource());
+    return;
+  }
+  ui::TPersistent::Assign(Source);
 }
 
 TExtDataConnectorField* TExtDataConnector::FieldForHandle(TExtFieldHandle Handle) {
@@ -234,7 +246,15 @@ void TExtFieldDataConnector::SetDataField(const String& Value) {
   PostNotice(ecnRecordChanged);
 }
 
-void TExtFieldDataConnector::Assign(const TExtDataConnector* Source) {
+const ui::TClassInfo& TExtFieldDataConnector::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TExtFieldDataConnector>("TExtFieldDataConnector", &TExtDataConnector::StaticClassInfo())
+          .Str("DataField", &TExtFieldDataConnector::DataField, &TExtFieldDataConnector::SetDataField)
+          .Build();
+  return info;
+}
+
+void TExtFieldDataConnector::Assign(const ui::TPersistent* Source) {
   TExtDataConnector::Assign(Source);
   if (auto* f = dynamic_cast<const TExtFieldDataConnector*>(Source)) SetDataField(f->DataField());
 }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/classes/classes.h"
 #include "platform/runtime/rtl_string.h"
 
 namespace ext {
@@ -151,16 +152,18 @@ class TExtDataConnectorField {
   String fieldName_;
 };
 
-class TExtDataConnector {
+class TExtDataConnector : public ui::TPersistent {
+  JQ_UI_CLASSINFO
  public:
   TExtDataConnector();
-  virtual ~TExtDataConnector();
+  ~TExtDataConnector() override;
   TExtDataConnector(const TExtDataConnector&) = delete;
   TExtDataConnector& operator=(const TExtDataConnector&) = delete;
 
   IExtDataSource* DataSource() const { return source_; }
   void SetDataSource(IExtDataSource* Value);
-  virtual void Assign(const TExtDataConnector* Source);
+  // From another connector: its source (a field connector also its field).
+  void Assign(const ui::TPersistent* Source) override;
 
   bool Modified() const { return modified_; }
   void SetModified(bool Value) { modified_ = Value; }
@@ -212,12 +215,13 @@ class TExtDataConnector {
 
 // Bound to one named field.
 class TExtFieldDataConnector : public TExtDataConnector {
+  JQ_UI_CLASSINFO
  public:
   TExtFieldDataConnector();
   TExtDataConnectorField* Field() const { return field_.get(); }
   const String& DataField() const { return field_->FieldName(); }
   void SetDataField(const String& Value);
-  void Assign(const TExtDataConnector* Source) override;
+  void Assign(const ui::TPersistent* Source) override;
   bool CanEditNow() override;
 
  protected:

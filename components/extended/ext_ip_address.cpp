@@ -167,7 +167,10 @@ void TExtIPField::Change() {
       SetSelStart(static_cast<int>(Text().size()));
     }
   }
+  // The change handler may free the control and with it this field.
+  auto alive = alive_;
   ip_->FieldTextChanged(this);
+  if (!*alive) return;
   // Three digits move on to the next field.
   if (Text().size() >= 3 && SelStart() >= 3 && index_ < 3 && Focused()) ip_->MoveToField(index_ + 1);
 }
@@ -189,6 +192,9 @@ void TExtIPField::DoKeyPress(char16_t& Key) {
 // --- data connector ----------------------------------------------------------------------
 
 void TExtIPAddressDataConnector::ShowRecord() {
+  // Never connected, there is no record to show: naming a field (as a
+  // layout may) must not wipe the address and disable the control.
+  if (!DataSource() && !Active()) return;
   TExtDataConnectorField* f = Field();
   if (f && f->IsValid()) {
     editControl_->SetEnabled(f->CanModify());
@@ -218,8 +224,22 @@ const ui::TClassInfo& TExtIPAddress::StaticClassInfo() {
           .Boolean("TabThroughFields", &TExtIPAddress::TabThroughFields, &TExtIPAddress::SetTabThroughFields,
                    1)
           .Str("Text", &TExtIPAddress::IPText, &TExtIPAddress::SetIPText)
+          .Object("DataConnector", "TExtIPAddressDataConnector", &TExtIPAddress::DataConnector,
+                  &TExtIPAddress::SetDataConnector)
           .Build();
   return info;
+}
+
+const ui::TClassInfo& TExtIPAddressDataConnector::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TExtIPAddressDataConnector>("TExtIPAddressDataConnector",
+                                                    &TExtFieldDataConnector::StaticClassInfo())
+          .Build();
+  return info;
+}
+
+void TExtIPAddress::SetDataConnector(TExtIPAddressDataConnector* Value) {
+  if (Value && Value != dataConnector_.get()) dataConnector_->Assign(Value);
 }
 
 TExtIPAddress::TExtIPAddress(ui::TComponent* AOwner) : TExtBaseCustomControl(AOwner) {
@@ -267,8 +287,10 @@ void TExtIPAddress::SetRange(TExtIPAddressRange* Value) {
 void TExtIPAddress::SetAddress(std::uint32_t Value) {
   if (Value == address_) return;
   address_ = Value;
+  // The fields' change events may free the control.
+  auto alive = alive_;
   if (HandleAllocated()) Perform(IPM_SETADDRESS, 0, static_cast<LPARAM>(Value));
-  values_->SetAddress(Value);
+  if (*alive) values_->SetAddress(Value);
 }
 
 void TExtIPAddress::ApplyValues(ui::TObject*) { SetAddress(values_->Address()); }
@@ -392,7 +414,11 @@ void TExtIPAddress::Dispatch(TMessage& M) {
       syncing_ = true;
       for (int i = 0; i < 4; ++i) fields_[i]->SetText(rtl::IntToStr((a >> (24 - 8 * i)) & 0xFF));
       syncing_ = false;
-      for (TExtIPField* f : fields_) FieldTextChanged(f);
+      auto alive = alive_;
+      for (TExtIPField* f : fields_) {
+        FieldTextChanged(f);
+        if (!*alive) return;
+      }
       return;
     }
     case IPM_GETADDRESS: {
@@ -466,8 +492,9 @@ void TExtIPAddress::FieldPaste(TExtIPField* Field, const String& Text) {
     for (int i = 0; i < 4; ++i) fields_[i]->SetText(rtl::IntToStr(octets[i]));
     syncing_ = false;
     for (TExtIPField* f : fields_) f->edited_ = true;
+    auto alive = alive_;
     FieldTextChanged(Field);
-    Field->SelectAll();
+    if (*alive) Field->SelectAll();
     return;
   }
   // Anything else is one field's number: what the field would then hold
@@ -499,7 +526,9 @@ void TExtIPAddress::FieldFocusLost(TExtIPField* Field, bool Edited) {
     int v = Field->Number();
     TExtIPAddressMinMax r = nativeRange_[Field->Index()];
     v = std::clamp(v, static_cast<int>(r.Min), static_cast<int>(r.Max));
+    auto alive = alive_;
     NotifyFieldChange(Field->Index(), v);
+    if (!*alive) return;
     v = std::clamp(v, static_cast<int>(r.Min), static_cast<int>(r.Max));
     if (v != Field->Number()) Field->SetText(rtl::IntToStr(v));
   }
@@ -508,8 +537,9 @@ void TExtIPAddress::FieldFocusLost(TExtIPField* Field, bool Edited) {
   for (TExtIPField* f : fields_)
     if (f != Field && f->Focused()) toSibling = true;
   if (toSibling) return;
+  auto alive = alive_;
   if (!IsBlank()) Perform(IPM_SETADDRESS, 0, static_cast<LPARAM>(address_));
-  dataConnector_->UpdateRecord();
+  if (*alive) dataConnector_->UpdateRecord();
 }
 
 bool TExtIPAddress::FieldKey(TExtIPField* Field, TMessage& M) {

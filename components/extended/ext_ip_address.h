@@ -134,6 +134,7 @@ class TExtIPField : public ui::TCustomMaskEdit {
 };
 
 class TExtIPAddressDataConnector : public TExtFieldDataConnector {
+  JQ_UI_CLASSINFO
  public:
   explicit TExtIPAddressDataConnector(TExtIPAddress* Control) : editControl_(Control) {}
 
@@ -160,6 +161,8 @@ class TExtIPAddress : public TExtBaseCustomControl {
   bool TabThroughFields() const { return tabThroughFields_; }
   void SetTabThroughFields(bool Value) { tabThroughFields_ = Value; }
   TExtIPAddressDataConnector* DataConnector() const { return dataConnector_.get(); }
+  // The connector stays the control's own: a layout's settings are copied in.
+  void SetDataConnector(TExtIPAddressDataConnector* Value);
   String IPText() const;
   void SetIPText(const String& Value);
   void ClearAddress();

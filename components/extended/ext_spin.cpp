@@ -252,13 +252,16 @@ void TExtSpinButton::SetState(TSpinButtonState Value) {
 }
 
 void TExtSpinButton::TopClick() {
+  // The handler may free the button (with the edit that owns it).
+  auto alive = alive_;
   if (OnTopClick) OnTopClick(this);
-  if (!leftDown_) SetState(sbNotDown);
+  if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::BottomClick() {
+  auto alive = alive_;
   if (OnBottomClick) OnBottomClick(this);
-  if (!leftDown_) SetState(sbNotDown);
+  if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
@@ -293,13 +296,14 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
     SetState(sbNotDown);
     return;
   }
+  auto alive = alive_;
   try {
     if (state_ == sbBottomDown)
       BottomClick();
     else
       TopClick();
   } catch (...) {
-    repeatTimer_->SetEnabled(false);
+    if (*alive) repeatTimer_->SetEnabled(false);
     throw;
   }
 }
@@ -401,9 +405,15 @@ TExtUpDown::~TExtUpDown() { BeginDestroy(); }
 
 void TExtUpDown::Dispatch(TMessage& M) {
   if (M.Msg == ui::CN_VSCROLL && ui::LoWord(M.WParam) == ui::SB_THUMBPOSITION && !changing_) {
-    ui::TScopedValue busy(changing_, true);
     auto pos = static_cast<std::int16_t>(ui::HiWord(M.WParam));
-    ui::TScopeExit reset([this] { SetPosition(0); });
+    // The click's handler may free this control (with the edit owning it).
+    auto alive = alive_;
+    changing_ = true;
+    ui::TScopeExit reset([this, alive] {
+      if (!*alive) return;
+      SetPosition(0);
+      changing_ = false;
+    });
     if (pos > 0)
       Click(ui::btNext);
     else if (pos < 0)
@@ -418,27 +428,33 @@ void TExtUpDown::Dispatch(TMessage& M) {
 const ui::TClassInfo& TExtCustomSpinEdit::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TExtCustomSpinEdit>("TExtCustomSpinEdit", &TExtBaseCustomMaskEdit::StaticClassInfo())
-          .Float("MinValue", &TExtCustomSpinEdit::MinValue, &TExtCustomSpinEdit::SetMinValue)
-          .Float("MaxValue", &TExtCustomSpinEdit::MaxValue, &TExtCustomSpinEdit::SetMaxValue)
-          .Float("Value", &TExtCustomSpinEdit::Value, &TExtCustomSpinEdit::SetValue)
-          .Float("Increment", &TExtCustomSpinEdit::Increment, &TExtCustomSpinEdit::SetIncrement)
-          .Integer("Decimal", &TExtCustomSpinEdit::Decimal, &TExtCustomSpinEdit::SetDecimal, 2)
+          // Read back in this order: the kind and its display before any
+          // number, the bounds before the value they hold.
+          .Enum("ValueType", "TValueType", {"vtInteger", "vtFloat", "vtHex"}, &TExtCustomSpinEdit::ValueType,
+                &TExtCustomSpinEdit::SetValueType, vtInteger)
           .Boolean("Thousands", &TExtCustomSpinEdit::Thousands, &TExtCustomSpinEdit::SetThousands, 0)
+          .Integer("Decimal", &TExtCustomSpinEdit::Decimal, &TExtCustomSpinEdit::SetDecimal, 2)
+          .Str("DisplayFormat", &TExtCustomSpinEdit::DisplayFormat, &TExtCustomSpinEdit::SetDisplayFormat)
           .Boolean("EditorEnabled", &TExtCustomSpinEdit::EditorEnabled, &TExtCustomSpinEdit::SetEditorEnabled,
                    1)
           .Boolean("ArrowKeys", &TExtCustomSpinEdit::ArrowKeys, &TExtCustomSpinEdit::SetArrowKeys, 1)
           .Boolean("ShowButton", &TExtCustomSpinEdit::ShowButton, &TExtCustomSpinEdit::SetShowButton, 1)
-          .Str("DisplayFormat", &TExtCustomSpinEdit::DisplayFormat, &TExtCustomSpinEdit::SetDisplayFormat)
-          .Boolean("CheckMinValue", &TExtCustomSpinEdit::CheckMinValue, &TExtCustomSpinEdit::SetCheckMinValue)
-          .Boolean("CheckMaxValue", &TExtCustomSpinEdit::CheckMaxValue, &TExtCustomSpinEdit::SetCheckMaxValue)
-          .Set("CheckOptions", "TExtCheckOptions", {"coCheckOnChange", "coCheckOnExit", "coCropBeyondLimit"},
-               &TExtCustomSpinEdit::CheckOptionBits, &TExtCustomSpinEdit::SetCheckOptionBits)
-          .Enum("ValueType", "TValueType", {"vtInteger", "vtFloat", "vtHex"}, &TExtCustomSpinEdit::ValueType,
-                &TExtCustomSpinEdit::SetValueType, vtInteger)
           .Enum("ButtonKind", "TSpinButtonKind", {"bkStandard", "bkDiagonal", "bkClassic"},
                 &TExtCustomSpinEdit::ButtonKind, &TExtCustomSpinEdit::SetButtonKind, bkDiagonal)
           .Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
                 &TExtCustomSpinEdit::Alignment, &TExtCustomSpinEdit::SetAlignment, ui::taLeftJustify)
+          .Float("Increment", &TExtCustomSpinEdit::Increment, &TExtCustomSpinEdit::SetIncrement)
+          .Float("MinValue", &TExtCustomSpinEdit::MinValue, &TExtCustomSpinEdit::SetMinValue)
+          .Float("MaxValue", &TExtCustomSpinEdit::MaxValue, &TExtCustomSpinEdit::SetMaxValue)
+          .Boolean("CheckMinValue", &TExtCustomSpinEdit::CheckMinValue, &TExtCustomSpinEdit::SetCheckMinValue)
+          .Boolean("CheckMaxValue", &TExtCustomSpinEdit::CheckMaxValue, &TExtCustomSpinEdit::SetCheckMaxValue)
+          .Set("CheckOptions", "TExtCheckOptions", {"coCheckOnChange", "coCheckOnExit", "coCropBeyondLimit"},
+               &TExtCustomSpinEdit::CheckOptionBits, &TExtCustomSpinEdit::SetCheckOptionBits)
+          .Boolean("AutoSelect", &TExtCustomSpinEdit::AutoSelect, &TExtCustomSpinEdit::SetAutoSelect, 1)
+          .Boolean("AutoSize", &TExtCustomSpinEdit::AutoSize, &TExtCustomSpinEdit::SetAutoSize, 1)
+          .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &TExtCustomSpinEdit::BorderStyle,
+                &TExtCustomSpinEdit::SetBorderStyle, ui::bsSingle)
+          .Float("Value", &TExtCustomSpinEdit::Value, &TExtCustomSpinEdit::SetValue)
           .Build();
   return info;
 }
@@ -471,20 +487,27 @@ double TExtCustomSpinEdit::ValidateRange(double X, bool Raise) const {
   return v;
 }
 
+namespace {
+
+// The largest whole number a field of the integer or hexadecimal kind holds:
+// fifteen digits, all its text shows of a number (and exact in a double).
+constexpr double kWholeLimit = 999999999999999.0;
+
+double HoldWhole(double V) { return std::clamp(V, -kWholeLimit, kWholeLimit); }
+
+}  // namespace
+
 bool TExtCustomSpinEdit::ReadText(const String& Text, double& V) const {
   switch (valueType_) {
-    case vtInteger: {
-      // Read as 64-bit, so a long number is not wrapped into the 32-bit range.
-      std::int64_t v;
-      if (!rtl::TryStrToInt64(StripThousands(Text), v)) return false;
-      V = static_cast<double>(v);
-      return true;
-    }
+    case vtInteger:
     case vtHex: {
+      // Read as 64-bit, so a long number is not wrapped into the 32-bit
+      // range; beyond fifteen digits it is no number this field shows.
       std::int64_t v;
-      if (!rtl::TryStrToInt64(u"$" + Text, v)) return false;
+      String s = valueType_ == vtHex ? u"$" + Text : StripThousands(Text);
+      if (!rtl::TryStrToInt64(s, v)) return false;
       V = static_cast<double>(v);
-      return true;
+      return std::fabs(V) <= kWholeLimit;
     }
     default: {
       String s = displayFormat_.empty() ? StripThousands(Text) : NormalizeNumberText(Text);
@@ -493,10 +516,28 @@ bool TExtCustomSpinEdit::ReadText(const String& Text, double& V) const {
   }
 }
 
+bool TExtCustomSpinEdit::BeyondWholeLimit(const String& Text) const {
+  if (valueType_ == vtFloat) return false;
+  String s = valueType_ == vtHex ? Text : StripThousands(Text);
+  std::size_t i = 0;
+  if (valueType_ == vtInteger && i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  while (i < s.size() && s[i] == u'0') ++i;
+  std::size_t digits = 0;
+  for (std::size_t j = i; j < s.size(); ++j, ++digits) {
+    char16_t c = s[j];
+    bool hex = (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    if (!(c >= u'0' && c <= u'9') && !(valueType_ == vtHex && hex)) return false;  // no number at all
+  }
+  if (digits > (valueType_ == vtHex ? 16u : 15u)) return true;
+  double v;
+  std::int64_t n;
+  return !ReadText(Text, v) && rtl::TryStrToInt64(valueType_ == vtHex ? u"$" + s : s, n);
+}
+
 double TExtCustomSpinEdit::Value() const {
   double v;
   if (ReadText(EditText(), v)) return v;
-  return valueType_ == vtFloat ? minValue_ : static_cast<double>(rtl::Round(minValue_));
+  return valueType_ == vtFloat ? minValue_ : HoldWhole(std::nearbyint(minValue_));
 }
 
 void TExtCustomSpinEdit::PasteNumber(const String& Text) {
@@ -540,6 +581,9 @@ void TExtCustomSpinEdit::SetValue(double NewValue) {
   rtl::TFloatFormat ft = thousands_ ? rtl::TFloatFormat::ffNumber : rtl::TFloatFormat::ffFixed;
   bool modified = Modified();
   double v = ClampValue(NewValue);
+  // A whole number beyond what the text shows is held to it, so the field
+  // reads back what it shows; no number at all shows what such text reads.
+  if (valueType_ != vtFloat) v = std::isnan(v) ? HoldWhole(std::nearbyint(minValue_)) : HoldWhole(v);
   String text;
   switch (valueType_) {
     case vtFloat:
@@ -619,7 +663,10 @@ void TExtCustomSpinEdit::Step(double Delta, const ui::TNotifyEvent& Event) {
   }
   if (!rtl::SameText(EditText(), old)) {
     SetModified(true);
+    // A change handler may free the edit: then there is no step to report.
+    auto alive = alive_;
     TextChangeSteps();
+    if (!*alive) return;
   }
   if (Event) Event(this);
 }
@@ -763,17 +810,29 @@ void TExtCustomSpinEdit::BuildButton() {
 
 void TExtCustomSpinEdit::LayoutButton() {
   int w = Width(), h = Height(), sb = SpinScrollBarWidth();
-  // The edit's frame is 2 pixels wide; the button sits inside it.
-  constexpr int frame = 2;
+  // A single border is 2 pixels wide and the button sits inside it;
+  // without one the button takes the edit's whole height.
+  const bool framed = BorderStyle() == ui::bsSingle;
+  const int frame = framed ? 2 : 0;
   int buttonWidth = 0;
   if (upDown_) {
     upDown_->SetBounds(w - frame - sb, frame, sb, std::max(h - 2 * frame, 0));
     buttonWidth = sb;
   } else if (btnWindow_) {
-    int bw = buttonKind_ == bkClassic ? sb : std::max(h - 3, 0);
-    int x = buttonKind_ == bkClassic ? w - sb - 4 : w - h - 1;
-    btnWindow_->SetBounds(x + frame, -1 + frame, bw, std::max(h - 3, 0));
-    if (button_) button_->SetBounds(1, 1, std::max(bw - 1, 0), std::max(h - 4, 0));
+    int bw, bh, x, y;
+    if (framed) {
+      bw = buttonKind_ == bkClassic ? sb : std::max(h - 3, 0);
+      bh = std::max(h - 3, 0);
+      x = (buttonKind_ == bkClassic ? w - sb - 4 : w - h - 1) + frame;
+      y = -1 + frame;
+    } else {
+      bw = buttonKind_ == bkClassic ? sb : h;
+      bh = h;
+      x = w - bw;
+      y = 0;
+    }
+    btnWindow_->SetBounds(x, y, bw, bh);
+    if (button_) button_->SetBounds(1, 1, std::max(bw - 1, 0), std::max(bh - 1, 0));
     buttonWidth = bw;
   }
   SetMargins(0, buttonWidth);
@@ -794,6 +853,28 @@ void TExtCustomSpinEdit::NotifyBoundsChanged() { LayoutButton(); }
 
 void TExtCustomSpinEdit::NotifyFontChanged() {
   TExtBaseCustomMaskEdit::NotifyFontChanged();
+  AdjustHeight();
+  LayoutButton();
+}
+
+void TExtCustomSpinEdit::SetAutoSize(bool Value) {
+  if (Value == autoSize_) return;
+  autoSize_ = Value;
+  AdjustHeight();
+}
+
+void TExtCustomSpinEdit::AdjustHeight() {
+  if (!autoSize_ || ComponentState().Contains(ui::csLoading) || ComponentState().Contains(ui::csDestroying))
+    return;
+  ui::TBitmap probe(1, 1);
+  probe.Canvas()->SetFont(Font());
+  // The text's height and the edit's frame and margins above and below it.
+  SetHeight(probe.Canvas()->TextHeight(u"0") + 8);
+}
+
+void TExtCustomSpinEdit::SetBorderStyle(ui::TBorderStyle Value) {
+  if (Value == BorderStyle()) return;
+  TExtBaseCustomMaskEdit::SetBorderStyle(Value);
   LayoutButton();
 }
 
@@ -819,7 +900,7 @@ void TExtCustomSpinEdit::SetFocusState(bool Focused) {
 void TExtCustomSpinEdit::NotifyFocusGained(ui::TWinControl* Previous) {
   TExtBaseCustomMaskEdit::NotifyFocusGained(Previous);
   SetFocusState(true);
-  SelectAll();
+  if (autoSelect_) SelectAll();
 }
 
 void TExtCustomSpinEdit::NotifyFocusLost(ui::TWinControl* Next) {
@@ -899,6 +980,18 @@ void TExtCustomSpinEdit::DoKeyPress(char16_t& Key) {
     SignalError();
     Key = 0;
     return;
+  }
+  if (Key >= 0x20) {
+    // A digit that would make a whole number longer than the field shows is
+    // refused, not rewritten into a number the user never typed.
+    String text = EditText();
+    int start = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
+    int len = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - start);
+    if (BeyondWholeLimit(text.substr(0, start) + Key + text.substr(start + len))) {
+      SignalError();
+      Key = 0;
+      return;
+    }
   }
   // Enter already reached the form's default button as a dialog key.
   if (Key == u'\r') Key = 0;

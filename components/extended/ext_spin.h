@@ -178,6 +178,14 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   void SetButtonKind(TSpinButtonKind Value);
   ui::TAlignment Alignment() const { return alignment_; }
   void SetAlignment(ui::TAlignment Value);
+  // Entering the edit selects all its text.
+  bool AutoSelect() const { return autoSelect_; }
+  void SetAutoSelect(bool Value) { autoSelect_ = Value; }
+  // The height follows the font whenever the font changes.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool Value);
+  // bsNone: no frame; the button then fills the edit's height.
+  void SetBorderStyle(ui::TBorderStyle Value);
 
   TExtSpinButton* Button() const { return button_; }
   ui::TWinControl* ButtonWindow() const { return btnWindow_; }
@@ -211,6 +219,7 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   void NotifyEnabledChanged() override;
   void BuildButton();
   void LayoutButton();
+  void AdjustHeight();
 
  private:
   void SetFocusState(bool Focused);
@@ -218,6 +227,8 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   void TextChangeSteps();
   // The number a text stands for, as Value reads it; false when it is none.
   bool ReadText(const String& Text, double& V) const;
+  // Whether Text is a whole number with more digits than the field shows.
+  bool BeyondWholeLimit(const String& Text) const;
   // Clipboard text replacing the selection, when the result is a number.
   void PasteNumber(const String& Text);
   void Step(double Delta, const ui::TNotifyEvent& Event);
@@ -244,6 +255,8 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   bool isNegative_ = false;
   TSpinButtonKind buttonKind_ = bkDiagonal;
   bool destroying_ = false;
+  bool autoSelect_ = true;
+  bool autoSize_ = true;
 };
 
 class TExtSpinEdit : public TExtCustomSpinEdit {

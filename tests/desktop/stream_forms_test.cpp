@@ -145,6 +145,66 @@ TEST_F(StreamFormsTest, NoConfirmationForCommandsTheLibraryRefused) {
   EXPECT_TRUE(h->TakeMessageBoxes().empty());
 }
 
+TEST_F(StreamFormsTest, AnAxisFieldLeftOutOfRangeComplainsAndKeepsTheFocus) {
+  SimulatedController sim;
+  Connect(sim, 8);
+  struct Field {
+    TForm* form;
+    ext::TExtSpinEdit* edit;
+    TWinControl* next;  // where the user goes next
+    const char16_t* message;
+  };
+  std::vector<Field> fields = {
+      {Stream_CircleFrm, Stream_CircleFrm->edt_ID0, Stream_CircleFrm->edt_P0, u"Value must be between 0 and 15."},
+      {Stream_CircleFrm, Stream_CircleFrm->edt_ID1, Stream_CircleFrm->edt_P1, u"Value must be between 0 and 15."},
+      {Stream_LineXFrm, Stream_LineXFrm->edt_ID_Num, Stream_LineXFrm->edt_P[0], u"Value must be between 2 and 8."},
+  };
+  for (int i = 0; i < 8; ++i)
+    fields.push_back({Stream_LineXFrm, Stream_LineXFrm->edt_ID[i], Stream_LineXFrm->edt_P[i],
+                      u"Value must be between 0 and 15."});
+  for (const Field& f : fields) {
+    SCOPED_TRACE(rtl::StringToUtf8(f.edit->Name()));
+    h->Show(f.form);
+    const rtl::String before = f.edit->Text();
+    f.edit->SetFocus();
+    h->ProcessEvents();
+    f.edit->SelectAll();
+    h->Type(f.edit, u"20");
+    // Typing is not clamped behind the user's back.
+    EXPECT_EQ(f.edit->Text(), u"20");
+    h->AnswerMessageBox(IDOK);
+    f.next->SetFocus();
+    h->ProcessEvents();
+    auto boxes = h->TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, f.message);
+    EXPECT_EQ(f.form->ActiveControl(), f.edit);
+    EXPECT_EQ(f.edit->Text(), u"20");
+    // Corrected, it is left without a word.
+    f.edit->SelectAll();
+    h->Type(f.edit, before);
+    f.next->SetFocus();
+    h->ProcessEvents();
+    EXPECT_TRUE(h->TakeMessageBoxes().empty());
+    EXPECT_EQ(f.form->ActiveControl(), f.next);
+  }
+
+  // 20 typed into axis 2 and a button clicked: no line for axis 15 goes out.
+  h->Show(Stream_LineXFrm);
+  Stream_LineXFrm->edt_ID[2]->SetFocus();
+  h->ProcessEvents();
+  Stream_LineXFrm->edt_ID[2]->SelectAll();
+  h->Type(Stream_LineXFrm->edt_ID[2], u"20");
+  h->Advance(3000);
+  sim.controller.ClearLog();
+  h->AnswerMessageBox(IDOK);
+  h->Click(Stream_LineXFrm->btn_Pos_Rel);
+  h->ProcessEvents();
+  EXPECT_EQ(h->TakeMessageBoxes().size(), 1u);
+  for (const Request& r : Sent(sim)) EXPECT_NE(r, (Request{807, 2 << 8, 15}));
+  EXPECT_EQ(Stream_LineXFrm->ActiveControl(), Stream_LineXFrm->edt_ID[2]);
+}
+
 TEST_F(StreamFormsTest, ParameterDialogsHoldTheirDefaults) {
   StartProgram();
   EXPECT_EQ(desktop::Stream_DelayFrm->edt_Delay->Text(), u"1000");

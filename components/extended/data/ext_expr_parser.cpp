@@ -422,10 +422,10 @@ void TExprParser::SetExpression(const String& Value) {
   expression_ = Value;
   hasExpression_ = true;
   parser_.reset();
-  scan_ = std::make_unique<TScan>();
+  scan_ = std::make_shared<TScan>();
   scanned_ = scan_->Parse(Value);
   if (scanned_) {
-    parser_ = std::make_unique<TParser>(this, scan_.get());
+    parser_ = std::make_shared<TParser>(this, scan_.get());
     parser_->Parse();
   }
 }
@@ -440,11 +440,13 @@ bool TExprParser::Eval() {
     errorMessage_ = scan_->ErrorMessage();
     return false;
   }
-  if (parser_->HasTree() && parser_->Execute()) {
-    value_ = parser_->Value();
+  std::shared_ptr<TScan> scan = scan_;
+  std::shared_ptr<TParser> parser = parser_;
+  if (parser->HasTree() && parser->Execute()) {
+    value_ = parser->Value();
     return true;
   }
-  errorMessage_ = parser_->ErrorMessage();
+  errorMessage_ = parser->ErrorMessage();
   return false;
 }
 

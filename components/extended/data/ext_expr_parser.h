@@ -157,8 +157,10 @@ class TExprParser {
   friend class TNodeFunction;
   String expression_;
   bool hasExpression_ = false;
-  std::unique_ptr<TScan> scan_;
-  std::unique_ptr<TParser> parser_;
+  // Shared with a running evaluation, which keeps its own tree alive when a
+  // handler sets a new expression meanwhile.
+  std::shared_ptr<TScan> scan_;
+  std::shared_ptr<TParser> parser_;
   bool scanned_ = false;
   Variant value_;
   String errorMessage_;

@@ -30,6 +30,35 @@ class Panel : public TExtBaseCustomControl {
   using TExtBaseCustomControl::TExtBaseCustomControl;
 };
 
+// Lays its own background: a colour, answering whether it laid it.
+class LaidPanel : public TExtBaseCustomControl {
+ public:
+  using TExtBaseCustomControl::TExtBaseCustomControl;
+  ui::TColor laid = ui::clRed;
+  bool answer = true;
+  int erases = 0;
+
+ protected:
+  bool EraseBackground(ui::TCanvas* Canvas, LPARAM) override {
+    ++erases;
+    Canvas->Brush()->SetColor(laid);
+    Canvas->FillRect(ClientRect());
+    return answer;
+  }
+};
+
+class CountingEdit : public TExtBaseCustomMaskEdit {
+ public:
+  using TExtBaseCustomMaskEdit::TExtBaseCustomMaskEdit;
+  int erases = 0;
+
+ protected:
+  bool EraseBackground(ui::TCanvas* Canvas, LPARAM LParam) override {
+    ++erases;
+    return TExtBaseCustomMaskEdit::EraseBackground(Canvas, LParam);
+  }
+};
+
 class BaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,6 +162,35 @@ TEST_F(BaseTest, RefusedClipboardMessagesAnswerOne) {
   exttest::BeepCounter beeps;
   edit->SetBeepOnError(false);
   EXPECT_EQ(beeps.count, 0);
+}
+
+
+TEST_F(BaseTest, ADescendantLaysTheBackgroundItErases) {
+  auto* laid = new LaidPanel(form);
+  laid->SetParent(form);
+  laid->SetBounds(10, 115, 60, 20);
+  laid->SetColor(ui::clWhite);
+  auto* counted = new CountingEdit(form);
+  counted->SetParent(form);
+  counted->SetBounds(100, 115, 60, 20);
+  h.Show(form);
+  h.ProcessEvents();
+  // The plain base lays its colour as the toolkit does.
+  EXPECT_EQ(ui::ColorToRGB(h.PixelAt(panel, 150, 80)), ui::ColorToRGB(ui::clWhite));
+  struct Case {
+    bool answer;
+    ui::TColor shown;
+  };
+  for (const Case& c : {Case{true, ui::clRed}, Case{false, ui::clWhite}}) {
+    laid->answer = c.answer;
+    laid->erases = 0;
+    laid->Invalidate();
+    EXPECT_EQ(ui::ColorToRGB(h.PixelAt(laid, 30, 10)), ui::ColorToRGB(c.shown)) << c.answer;
+    EXPECT_GE(laid->erases, 1);
+  }
+  counted->Invalidate();
+  h.PixelAt(counted, 5, 5);
+  EXPECT_GE(counted->erases, 1);
 }
 
 }  // namespace

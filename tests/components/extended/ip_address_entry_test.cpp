@@ -3,6 +3,8 @@
 // range.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <QPointer>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -159,6 +161,55 @@ TEST_F(IPEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
     QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
     exttest::PickFromMenu(h, ip->Field(0)->Widget(), "edit-paste");
     ExpectAddress(c.after);
+  }
+}
+
+
+// A change or field-change handler that frees the edit it was called for:
+// nothing of the freed edit or its fields is touched after.
+TEST_F(IPEntryTest, AHandlerMayFreeTheEdit) {
+  struct Case {
+    const char* how;
+    bool onFieldChange;
+    std::function<void(uitest::Harness&, TExtIPAddress*)> act;
+    const char16_t* before = nullptr;  // the first field's text before the handler is set
+  };
+  const Case cases[] = {
+      {"typed digit", false, [](uitest::Harness& H, TExtIPAddress* a) { H.Type(a->Field(0), u"7"); }},
+      {"third digit moves on", false,
+       [](uitest::Harness& H, TExtIPAddress* a) {
+         a->Field(0)->SetSelStart(2);
+         H.Type(a->Field(0), u"3");
+       },
+       u"12"},
+      {"pasted address", false,
+       [](uitest::Harness& H, TExtIPAddress* a) {
+         QApplication::clipboard()->setText(QStringLiteral("10.2.3.4"));
+         H.Key(a->Field(0), 'V', {ui::ssCtrl});
+       }},
+      {"address set from code", false, [](uitest::Harness&, TExtIPAddress* a) { a->SetAddress(0x0A000001); }},
+      {"field left", true, [this](uitest::Harness&, TExtIPAddress*) { other->SetFocus(); }, u"9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto* doomed = new TExtIPAddress(form);
+    doomed->SetParent(form);
+    doomed->SetLeft(120);
+    doomed->SetTop(80);
+    h.ProcessEvents();
+    doomed->Field(0)->SetFocus();
+    h.ProcessEvents();
+    if (c.before) doomed->Field(0)->SetText(c.before);
+    doomed->Field(0)->SelectAll();
+    QPointer<QWidget> window(doomed->Widget());
+    auto free = [](ui::TObject* sender) { delete static_cast<TExtIPAddress*>(sender); };
+    if (c.onFieldChange)
+      doomed->OnFieldChange = [free](ui::TObject* s, int, TExtIPAddressMinMax, int&) { free(s); };
+    else
+      doomed->OnChange = free;
+    c.act(h, doomed);
+    h.ProcessEvents();
+    EXPECT_TRUE(window.isNull());
   }
 }
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "components/extended/ext_ip_address.h"
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "tests/components/extended/ext_test_util.h"
 #include "tests/components/extended/fake_source.h"
 
@@ -216,6 +218,61 @@ TEST_F(IPTest, Screenshot) {
   h.Show(form);
   std::string p = exttest::Screenshot(ip, "ip_address_edit");
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(p)));
+}
+
+
+namespace layout {
+
+std::string Of(ui::TComponent* Root, ui::TComponent* C) {
+  rtl::TMemoryStream s;
+  ui::TWriter w(s);
+  w.SetRoot(Root);
+  w.WriteSignature();
+  w.WriteComponent(C);
+  w.FlushBuffer();
+  return s.ToBytes();
+}
+
+void Into(ui::TComponent* Root, ui::TComponent* C, const std::string& Bytes) {
+  rtl::TMemoryStream s;
+  s.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+  s.SetPosition(0);
+  ui::TReader r(s);
+  r.SetRoot(Root);
+  r.ReadSignature();
+  r.ReadComponent(C);
+}
+
+}  // namespace layout
+
+// The field its connector binds to goes out with a layout (only when one is
+// named) and comes back into a fresh edit's own connector, byte for byte.
+TEST_F(IPTest, TheConnectorsFieldRoundTripsThroughALayout) {
+  ip->SetName(u"IP");
+  ip->SetText(u"10.1.2.3");
+  EXPECT_EQ(layout::Of(form, ip).find("DataField"), std::string::npos);
+  ip->DataConnector()->SetDataField(u"主机地址");
+  // Without a source there is no record: the address stays, so does the control.
+  EXPECT_EQ(ip->Text(), u"10.1.2.3");
+  EXPECT_TRUE(ip->Enabled());
+  const std::string bytes = layout::Of(form, ip);
+  EXPECT_NE(bytes.find("DataConnector.DataField"), std::string::npos);
+
+  ip->SetName(u"Written");
+  auto* fresh = new TExtIPAddress(form);
+  fresh->SetParent(form);
+  fresh->SetName(u"IP");
+  TExtIPAddressDataConnector* own = fresh->DataConnector();
+  layout::Into(form, fresh, bytes);
+  EXPECT_EQ(fresh->DataConnector(), own);
+  EXPECT_EQ(fresh->DataConnector()->DataField(), u"主机地址");
+  EXPECT_EQ(fresh->Text(), u"10.1.2.3");
+  EXPECT_TRUE(fresh->Enabled());
+  EXPECT_EQ(layout::Of(form, fresh), bytes);
+
+  // A connector takes settings from another connector only.
+  EXPECT_THROW(fresh->DataConnector()->Assign(fresh->Range()), rtl::EConvertError);
+  EXPECT_EQ(fresh->DataConnector()->DataField(), u"主机地址");
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // its held button once it can no longer be pressed.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <functional>
+#include <QPointer>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -213,6 +217,144 @@ TEST_F(SpinEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
     QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
     exttest::PickFromMenu(h, spin->Widget(), "edit-paste");
     EXPECT_EQ(spin->Text(), c.shown);
+  }
+}
+
+
+// Every number a whole-number field reads is one it shows digit for digit:
+// fifteen digits, as its text is written. A sixteenth digit, typed, pasted
+// or committed by an input method, is refused rather than rewritten.
+TEST_F(SpinEntryTest, AWholeNumberFieldHoldsOnlyWhatItCanShow) {
+  spin->SetCheckOptions({coCheckOnChange, coCheckOnExit, coCropBeyondLimit});
+  spin->SetMinValue(0);
+  spin->SetMaxValue(0);
+  struct Case {
+    TValueType type;
+    bool thousands;
+    const char16_t* typed;
+    const char16_t* shown;
+    double value;
+    int beeps;
+  };
+  const Case cases[] = {
+      {vtInteger, false, u"1234567890123456", u"123456789012345", 123456789012345.0, 1},
+      {vtInteger, true, u"1234567890123456", u"123,456,789,012,345", 123456789012345.0, 1},
+      {vtInteger, false, u"0000000000000000001", u"1", 1.0, 0},  // leading zeros hold no digit
+      {vtHex, false, u"FFFFFFFFFFFFFF", u"FFFFFFFFFFFF", 281474976710655.0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.typed));
+    spin->SetThousands(false);
+    spin->SetValueType(c.type);
+    spin->SetThousands(c.thousands);
+    spin->SetValue(0);
+    Focus(spin);
+    spin->SelectAll();
+    BeepCounter beeps;
+    h.Type(spin, c.typed);
+    EXPECT_EQ(spin->Text(), c.shown);
+    EXPECT_EQ(spin->Value(), c.value);
+    EXPECT_EQ(beeps.count, c.beeps);
+  }
+
+  spin->SetThousands(false);
+  spin->SetValueType(vtInteger);
+  spin->SetValue(-1);
+  spin->SetSelStart(2);
+  {
+    BeepCounter beeps;
+    h.Type(spin, u"99999999999999999");
+    EXPECT_EQ(spin->Text(), u"-199999999999999");
+    EXPECT_EQ(beeps.count, 3);
+  }
+  spin->SetValue(123);
+  spin->SelectAll();
+  {
+    BeepCounter beeps;
+    QApplication::clipboard()->setText(QStringLiteral("1234567890123456"));
+    h.Key(spin, 'V', {ui::ssCtrl});
+    EXPECT_EQ(spin->Text(), u"123");
+    EXPECT_EQ(beeps.count, 1);
+  }
+  spin->SelectAll();
+  Commit(QStringLiteral("１２３４５６７８９０１２３４５６"));
+  EXPECT_EQ(spin->Text(), u"123456789012345");
+
+  // Values set from code: held to what the field can show, read back as shown.
+  struct Set {
+    TValueType type;
+    double set;
+    const char16_t* shown;
+    double value;
+  };
+  const Set sets[] = {
+      {vtInteger, 1e19, u"999999999999999", 999999999999999.0},
+      {vtInteger, -1e19, u"-999999999999999", -999999999999999.0},
+      {vtInteger, std::numeric_limits<double>::infinity(), u"999999999999999", 999999999999999.0},
+      {vtInteger, std::numeric_limits<double>::quiet_NaN(), u"0", 0.0},
+      {vtInteger, 999999999999999.6, u"999999999999999", 999999999999999.0},
+      {vtHex, 1e19, u"38D7EA4C67FFF", 999999999999999.0},
+      {vtHex, -1e300, u"FFFC72815B398001", -999999999999999.0},
+  };
+  for (const Set& c : sets) {
+    SCOPED_TRACE(c.set);
+    spin->SetValueType(c.type);
+    spin->SetValue(c.set);
+    EXPECT_EQ(spin->Text(), c.shown);
+    EXPECT_EQ(spin->Value(), c.value);
+  }
+}
+
+
+// A change handler that frees the edit it was called for, however the
+// change came: nothing of the freed edit or its button is touched after.
+TEST_F(SpinEntryTest, AChangeHandlerMayFreeTheEdit) {
+  struct Case {
+    const char* how;
+    std::function<void(uitest::Harness&, TExtSpinEdit*)> act;
+  };
+  const Case cases[] = {
+      {"Up key", [](uitest::Harness& H, TExtSpinEdit* s) { H.Key(s, ui::VK_UP); }},
+      {"wheel", [](uitest::Harness&, TExtSpinEdit* s) { exttest::Wheel(s, 120); }},
+      {"typed digit", [](uitest::Harness& H, TExtSpinEdit* s) { H.Type(s, u"1"); }},
+      // The press alone: the window it went to is gone before any release.
+      {"button's upper half", [](uitest::Harness& H, TExtSpinEdit* s) {
+         H.MouseDown(s->Button(), ui::TPoint{2, 2});
+       }},
+      {"button's lower half", [](uitest::Harness& H, TExtSpinEdit* s) {
+         ui::TControl* b = s->Button();
+         H.MouseDown(b, ui::TPoint{b->Width() - 2, b->Height() - 2});
+       }},
+      {"up-down's upper arrow", [](uitest::Harness& H, TExtSpinEdit* s) {
+         s->SetButtonKind(bkStandard);
+         H.MouseDown(s->UpDown(), ui::TPoint{4, 2});
+       }},
+      {"up-down's lower arrow", [](uitest::Harness& H, TExtSpinEdit* s) {
+         s->SetButtonKind(bkStandard);
+         H.MouseDown(s->UpDown(), ui::TPoint{4, s->UpDown()->Height() - 2});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto* doomed = new TExtSpinEdit(form);
+    doomed->SetParent(form);
+    doomed->SetBounds(140, 10, 100, 24);
+    doomed->SetValue(5);
+    h.ProcessEvents();
+    doomed->SetFocus();
+    h.ProcessEvents();
+    doomed->SetSelStart(1);
+    QPointer<QWidget> window(doomed->Widget());
+    bool topOrBottom = false;
+    doomed->OnChange = [&](ui::TObject* sender) { delete static_cast<TExtSpinEdit*>(sender); };
+    doomed->OnTopClick = doomed->OnBottomClick = [&](ui::TObject*) { topOrBottom = true; };
+    c.act(h, doomed);
+    h.ProcessEvents();
+    h.Advance(1000);
+    h.ProcessEvents();
+    EXPECT_TRUE(window.isNull());
+    // Freed by its change: no click event of a control that is gone.
+    EXPECT_FALSE(topOrBottom);
   }
 }
 

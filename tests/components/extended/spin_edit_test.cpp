@@ -7,6 +7,8 @@
 
 #include "components/extended/ext_draw_utils.h"
 #include "components/extended/ext_spin.h"
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "tests/components/extended/ext_test_util.h"
 
 namespace {
@@ -341,6 +343,96 @@ TEST_F(SpinTest, ScreenshotsOfItsStates) {
   for (const auto& p : paths) EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(p))) << p;
   // The button images are shared per size and style.
   EXPECT_EQ(TSpinButtonBitmapsManager::Instance(false)->Count(), 2);
+}
+
+
+namespace layout {
+
+std::string LayoutOf(ui::TComponent* Root, ui::TComponent* C) {
+  rtl::TMemoryStream s;
+  ui::TWriter w(s);
+  w.SetRoot(Root);
+  w.WriteSignature();
+  w.WriteComponent(C);
+  w.FlushBuffer();
+  return s.ToBytes();
+}
+
+void ReadLayoutInto(ui::TComponent* Root, ui::TComponent* C, const std::string& Bytes) {
+  rtl::TMemoryStream s;
+  s.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+  s.SetPosition(0);
+  ui::TReader r(s);
+  r.SetRoot(Root);
+  r.ReadSignature();
+  r.ReadComponent(C);
+}
+
+bool Names(const std::string& Bytes, const std::string& Name) {
+  return Bytes.find(std::string(1, static_cast<char>(Name.size())) + Name) != std::string::npos;
+}
+
+}  // namespace layout
+
+// The edit's own published settings go out with a layout only when they
+// differ from their defaults, and come back into a fresh edit byte for byte.
+TEST_F(SpinTest, PublishedSettingsRoundTripThroughALayout) {
+  spin->SetName(u"Spin");
+  std::string plain = layout::LayoutOf(form, spin);
+  for (const char* name : {"AutoSelect", "AutoSize", "BorderStyle"}) EXPECT_FALSE(layout::Names(plain, name)) << name;
+
+  spin->SetAutoSelect(false);
+  spin->SetAutoSize(false);
+  spin->SetBorderStyle(ui::bsNone);
+  spin->SetValueType(vtFloat);
+  spin->SetDecimal(3);
+  spin->SetMinValue(-5);
+  spin->SetMaxValue(99.5);
+  spin->SetValue(12.25);
+  spin->SetCheckOptions({coCheckOnExit});
+  std::string bytes = layout::LayoutOf(form, spin);
+  for (const char* name : {"AutoSelect", "AutoSize", "BorderStyle", "CheckOptions", "ValueType"})
+    EXPECT_TRUE(layout::Names(bytes, name)) << name;
+
+  spin->SetName(u"Written");
+  auto* fresh = new TExtSpinEdit(form);
+  fresh->SetParent(form);
+  fresh->SetName(u"Spin");
+  layout::ReadLayoutInto(form, fresh, bytes);
+  EXPECT_FALSE(fresh->AutoSelect());
+  EXPECT_FALSE(fresh->AutoSize());
+  EXPECT_EQ(fresh->BorderStyle(), ui::bsNone);
+  EXPECT_EQ(fresh->Text(), u"12.250");
+  EXPECT_EQ(layout::LayoutOf(form, fresh), bytes);
+}
+
+TEST_F(SpinTest, AutoSelectAutoSizeAndBorderStyleAct) {
+  h.Show(form);
+  spin->SetValue(1234);
+  for (bool autoSelect : {true, false}) {
+    SCOPED_TRACE(autoSelect);
+    spin->SetAutoSelect(autoSelect);
+    Focus(other);
+    spin->SetSelStart(1);
+    Focus(spin);
+    EXPECT_EQ(spin->SelLength(), autoSelect ? 4 : 0);
+  }
+  // The height follows a new font only while AutoSize is on.
+  spin->SetAutoSize(false);
+  spin->SetHeight(40);
+  spin->Font()->SetSize(20);
+  EXPECT_EQ(spin->Height(), 40);
+  spin->SetAutoSize(true);
+  const int big = spin->Height();
+  spin->Font()->SetSize(8);
+  EXPECT_LT(spin->Height(), big);
+  EXPECT_GE(spin->Height(), spin->MinimumHeight());
+  // Without a border the button takes the edit's whole height at its right edge.
+  spin->SetBorderStyle(ui::bsNone);
+  ASSERT_NE(spin->ButtonWindow(), nullptr);
+  EXPECT_EQ(spin->ButtonWindow()->Top(), 0);
+  EXPECT_EQ(spin->ButtonWindow()->Height(), spin->Height());
+  EXPECT_EQ(spin->ButtonWindow()->Left() + spin->ButtonWindow()->Width(), spin->Width());
 }
 
 }  // namespace

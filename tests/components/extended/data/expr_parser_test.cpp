@@ -203,4 +203,23 @@ TEST(ExprParser, TokensDescribeThemselves) {
   EXPECT_EQ(scan[scan.Count() - 1].Token(), ext::tkEOF);
 }
 
+
+// A variable handler that gives the same parser a new expression (and
+// evaluates it) while the first one runs: the first finishes on its own tree.
+TEST(ExprParser, AHandlerMaySetANewExpressionWhileOneRuns) {
+  TExprParser p;
+  int depth = 0;
+  p.OnGetVariable = [&](TExprParser* Sender, const String&, rtl::Variant& Value) {
+    if (++depth == 1) {
+      EXPECT_TRUE(Sender->Eval(u"(1 + 1) * 10"));
+      EXPECT_EQ(Sender->Value().AsInteger(), 20);
+    }
+    Value = rtl::Variant(3);
+    return true;
+  };
+  ASSERT_TRUE(p.Eval(u"A + (B * 2)")) << rtl::StringToUtf8(p.ErrorMessage());
+  EXPECT_EQ(p.Value().AsInteger(), 9);
+  EXPECT_EQ(p.Expression(), u"(1 + 1) * 10");
+}
+
 }  // namespace
