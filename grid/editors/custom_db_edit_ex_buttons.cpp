@@ -203,9 +203,15 @@ void TCustomDBEditEx::EditButtonClick(TObject* Sender) {
   bool handled = false;
   const int index = ButtonControlIndex(Sender);
   if (index >= 0) {
+    // A handler may free the button, its control or the editor itself.
+    auto alive = alive_;
     TEditButtonEx* b = ButtonOfIndex(index);
     b->Click(this, handled);
-    if (index == 0 && !handled && OnButtonClick) OnButtonClick(this, handled);
+    if (!*alive) return;
+    if (index == 0 && !handled && OnButtonClick) {
+      OnButtonClick(this, handled);
+      if (!*alive) return;
+    }
   }
   if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0) CloseUp(false);
   noClickCloseUp_ = false;
@@ -239,8 +245,9 @@ bool TCustomDBEditEx::PressButtonByShortCut(std::uint16_t Key, TShiftState Shift
   TEditButtonControlEx* c = editButtonControlList_[index].EditButtonControl;
   bool autoRepeat = false;
   auto alive = alive_;
+  auto controlAlive = c->AliveFlag();
   c->EditButtonDown(true, autoRepeat);
-  if (*alive) c->Click();
+  if (*alive && *controlAlive) c->Click();
   return true;
 }
 
