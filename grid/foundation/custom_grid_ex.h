@@ -449,6 +449,9 @@ class TCustomGridEx : public ui::TCustomControl {
   void UpdateHorzDataSize();
   void UpdateVertDataSize();
   // Pixels of lines [From, To) of an axis, each with FGridLineWidth.
+  // The pixels scrolled away on that axis: lines before the first shown one
+  // and the part of it scrolled off.
+  int ShownPixelPos(bool IsRow) const;
   std::int64_t ExtentSpan(bool IsRow, int From, int To) const;
   // FColWidths / FRowHeights were rewritten other than through the setters.
   void ExtentsRewritten() {
