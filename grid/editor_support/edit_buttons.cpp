@@ -396,7 +396,10 @@ void TEditButtonControlEx::SetState(TButtonStateEx NewState, bool IsActive, int 
 
 void TEditButtonControlEx::EditButtonDown(bool TopButton, bool& AutoRepeat) {
   bool handled = false;
-  if (OnDown) OnDown(this, TopButton, AutoRepeat, handled);
+  if (!OnDown) return;
+  // A copy runs: the handler may free this control with its event.
+  const auto handler = OnDown;
+  handler(this, TopButton, AutoRepeat, handled);
 }
 
 void TEditButtonControlEx::Click() {
