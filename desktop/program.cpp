@@ -23,6 +23,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/foundation/grid_drag_windows.h"
+#include "grid/foundation/storage_interceptors.h"
 #include "platform/ui/ui.h"
 
 namespace desktop {
@@ -34,6 +35,7 @@ void Start_Modules() {
   // The grid's shared drag windows are made on first use; the editor tools
   // take the system metrics and the button-face cache now.
   grid::InitEditorTools();
+  grid::InitStorageInterceptors();
   grid::InitDBGridExImpExp();
   grid::InitDBGridExFindDlgs();
   grid::InitDBGridEx();
@@ -42,6 +44,7 @@ void Start_Modules() {
 void Stop_Modules() {
   grid::DoneDBGridEx();
   grid::DoneDBGridExFindDlgs();
+  grid::DoneStorageInterceptors();
   grid::DoneEditorTools();
   grid::FreeSharedGridWindows();
   aux::Res_String_Registry_Shutdown();

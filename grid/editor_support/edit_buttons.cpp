@@ -286,7 +286,9 @@ TEditButtonControlEx* TEditButtonEx::CreateEditButtonControl() {
 
 void TEditButtonEx::Click(TObject* Sender, bool& Handled) {
   if (OnClick) {
-    OnClick(Sender, Handled);
+    // A copy runs: the handler may free this button with its event.
+    const TButtonClickEventEx handler = OnClick;
+    handler(Sender, Handled);
     return;
   }
   if (actionLink_ && actionLink_->Action()) {
@@ -313,9 +315,14 @@ TVisibleEditButtonEx::TVisibleEditButtonEx(TCollection* Collection) : TEditButto
 // --- collection ---------------------------------------------------------------------
 
 TEditButtonsEx::TEditButtonsEx(TPersistent* Owner, TButtonFactory EditButtonClass)
-    : TCollection([f = std::move(EditButtonClass)](
-                      TCollection* c) -> TCollectionItem* { return f ? f(c) : new TEditButtonEx(c); },
-                  Owner) {}
+    : TCollection(
+          [f = std::move(EditButtonClass)](TCollection* c) -> TCollectionItem* {
+            // The change goes out once the item is whole: a subclass sets
+            // its own defaults (a visible button) after the base is made.
+            ui::TUpdateLock lock(c);
+            return f ? f(c) : new TEditButtonEx(c);
+          },
+          Owner) {}
 
 TEditButtonEx* TEditButtonsEx::Add() { return static_cast<TEditButtonEx*>(TCollection::Add()); }
 
@@ -389,14 +396,19 @@ void TEditButtonControlEx::SetState(TButtonStateEx NewState, bool IsActive, int 
 
 void TEditButtonControlEx::EditButtonDown(bool TopButton, bool& AutoRepeat) {
   bool handled = false;
-  if (OnDown) OnDown(this, TopButton, AutoRepeat, handled);
+  if (!OnDown) return;
+  // A copy runs: the handler may free this control with its event.
+  const auto handler = OnDown;
+  handler(this, TopButton, AutoRepeat, handled);
 }
 
 void TEditButtonControlEx::Click() {
   // A spin half released by moving onto the other half gives no click.
   const bool released = IsTwoHalfStyle(style_) && dragging_ && state_ != bsDownEx;
-  if (!noDoClick_ && !released) TGraphicControl::Click();
+  const bool click = !noDoClick_ && !released;
+  // Cleared first: the click's handler may free this button.
   noDoClick_ = false;
+  if (click) TGraphicControl::Click();
 }
 
 void TEditButtonControlEx::UpdateDownButton(int, int Y) {

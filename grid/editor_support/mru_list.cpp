@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/scoped_change.h"
+#include "platform/ui/application.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/runtime/rtl_string.h"
 
@@ -12,8 +13,14 @@ using namespace ui;
 
 namespace {
 
+// The program's look: a key press waiting in the window thread's queue.
+bool KeyDownQueued() {
+  TMsg msg;
+  return PeekMessage(msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE);
+}
+
 TKeyInQueueProbe& KeyProbe() {
-  static TKeyInQueueProbe probe;
+  static TKeyInQueueProbe probe = KeyDownQueued;
   return probe;
 }
 
@@ -23,7 +30,7 @@ bool SameItemText(const String& A, const String& B, bool CaseSensitive) {
 
 }  // namespace
 
-void SetKeyInQueueProbe(TKeyInQueueProbe Probe) { KeyProbe() = std::move(Probe); }
+void SetKeyInQueueProbe(TKeyInQueueProbe Probe) { KeyProbe() = Probe ? std::move(Probe) : KeyDownQueued; }
 
 // --- settings and remembered texts ----------------------------------------------
 

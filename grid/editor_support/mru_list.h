@@ -72,6 +72,7 @@ class TMRUListEx : public ui::TPersistent {
 };
 
 // Whether a key press waits to be handled (long filters give way to typing).
+// The program looks at its window thread's queue; nullptr puts that look back.
 using TKeyInQueueProbe = std::function<bool()>;
 void SetKeyInQueueProbe(TKeyInQueueProbe Probe);
 

@@ -1,6 +1,9 @@
 #include "grid/editors/calculator_engine_ex.h"
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "platform/ui/clipboard.h"
 #include "platform/runtime/convert.h"
@@ -11,13 +14,56 @@ namespace {
 
 bool IsBinaryOperator(char16_t c) { return c == u'*' || c == u'+' || c == u'-' || c == u'/'; }
 
+bool InDoubleRange(long double V) { return V == 0 || (std::fabs(V) <= DBL_MAX && std::fabs(V) >= DBL_MIN); }
+
+// Numbers the calculator itself showed beyond double's range read back in
+// extended precision; anything else the platform's conversion judges (and
+// raises for).
 long double TextToValue(const String& Text, const rtl::TFormatSettings& fs) {
-  return rtl::StrToFloat(rtl::Trim(Text), fs);
+  const String t = rtl::Trim(Text);
+  double d = 0;
+  if (rtl::TryStrToFloat(t, d, fs) && std::isfinite(d) && InDoubleRange(d)) return d;
+  std::string ascii;
+  for (char16_t c : t) {
+    if (c == fs.DecimalSeparator) c = u'.';
+    if (c > 0x7F) {
+      ascii.clear();
+      break;
+    }
+    ascii.push_back(static_cast<char>(c));
+  }
+  if (!ascii.empty() && ascii[0] == '+') ascii.erase(0, 1);
+  long double v = 0;
+  const char* end = ascii.data() + ascii.size();
+  const auto r = std::from_chars(ascii.data(), end, v, std::chars_format::general);
+  if (!ascii.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(v)) return v;
+  return rtl::StrToFloat(t, fs);
+}
+
+// The general form for a value double cannot hold: 15 significant digits,
+// trailing zeros dropped, "E" and the exponent without a plus sign.
+String ExtendedToText(long double Value, const rtl::TFormatSettings& fs) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, 14);
+  const std::string text(buf, r.ptr);
+  const std::size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  const int exponent = std::stoi(text.substr(e + 1));
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  String out;
+  for (char c : mantissa) out.push_back(c == '.' ? fs.DecimalSeparator : static_cast<char16_t>(c));
+  out += u'E';
+  for (char c : std::to_string(exponent)) out.push_back(static_cast<char16_t>(c));
+  return out;
 }
 
 }  // namespace
 
 String CalculatorValueToText(long double Value, const rtl::TFormatSettings& Settings) {
+  if (!InDoubleRange(Value)) return ExtendedToText(Value, Settings);
   return rtl::FloatToStrF(static_cast<double>(Value), rtl::TFloatFormat::ffGeneral, 15, 0, Settings);
 }
 
@@ -29,6 +75,11 @@ long double TCalculatorEngineEx::DisplayValue() const {
 }
 
 void TCalculatorEngineEx::SetDisplayValue(long double Value) {
+  // Beyond even extended precision there is no number left to show.
+  if (!std::isfinite(Value)) {
+    ShowError();
+    return;
+  }
   displayText_ = CalculatorValueToText(Value, settings_);
 }
 

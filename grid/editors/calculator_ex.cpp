@@ -1,5 +1,8 @@
 #include "grid/editors/calculator_ex.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "platform/runtime/convert.h"
 #include "platform/ui/popup_window.h"
 
@@ -518,7 +521,10 @@ bool TPopupCalculatorEx::ReadyToAccept() { return spEqual->Caption() == u"Ok"; }
 
 rtl::Variant TPopupCalculatorEx::GetValue() {
   if (Status() == csErrorEx) return rtl::Variant::Error(-1);
-  return rtl::Variant(static_cast<double>(DisplayValue()));
+  // A result beyond double's range has no value an editor could take.
+  const long double value = DisplayValue();
+  if (std::fabs(value) > DBL_MAX) return rtl::Variant::Error(-1);
+  return rtl::Variant(static_cast<double>(value));
 }
 
 void TPopupCalculatorEx::ApplyFlat(bool Value) {

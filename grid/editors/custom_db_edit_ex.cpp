@@ -147,6 +147,42 @@ void TCustomDBEditEx::StoreValue(const Variant& Value) {
   WriteThrough([&] { PutValue(Value); });
 }
 
+void TCustomDBEditEx::SetTextProp(const String& Value) {
+  if (!readingLayout_) {
+    SetText(Value);
+    return;
+  }
+  pendingText_ = true;
+  pendingTextValue_ = Value;
+}
+
+void TCustomDBEditEx::SetValueProp(const Variant& Value) {
+  if (!readingLayout_) {
+    SetValue(Value);
+    return;
+  }
+  pendingValue_ = true;
+  pendingValueValue_ = Value;
+}
+
+void TCustomDBEditEx::LoadFromReader(TReader& Reader) {
+  pendingText_ = pendingValue_ = false;
+  {
+    TScopedValue reading(readingLayout_, true);
+    TCustomMaskEdit::LoadFromReader(Reader);
+  }
+  if (!dataLink_->DataIndepended()) return;
+  if (pendingText_) SetText(pendingTextValue_);
+  if (pendingValue_) SetValue(pendingValueValue_);
+}
+
+void TCustomDBEditEx::DefineProperties(TFiler* Filer) {
+  TCustomMaskEdit::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "EditMask", [this](TReader& Reader) { SetEditMask(Reader.ReadString()); },
+      [this](TWriter& Writer) { Writer.WriteString(EditMask()); }, assignedEditMask_);
+}
+
 void TCustomDBEditEx::Undo() {
   if (!dataLink_->DataIndepended()) dataLink_->Edit();
   Perform(EM_UNDO);
@@ -298,7 +334,7 @@ void TCustomDBEditEx::SetFocused(bool Value) {
 }
 
 void TCustomDBEditEx::Change() {
-  if (userMessageDepth_ > 0 || pendingUserChar_) userTextChanged_ = true;
+  if (userMessageDepth_ > 0 || pendingUserChar_ || pendingUserDelete_) userTextChanged_ = true;
   dataLink_->Modified();
   SetModified(true);
   auto alive = alive_;
@@ -306,9 +342,10 @@ void TCustomDBEditEx::Change() {
   if (!*alive) return;
   UpdateImageIndex();
   // A character the edit window takes after its message changes the text here.
-  if (userMessageDepth_ == 0 && pendingUserChar_) {
+  if (userMessageDepth_ == 0 && (pendingUserChar_ || pendingUserDelete_)) {
     const char16_t ch = pendingUserChar_;
     pendingUserChar_ = 0;
+    pendingUserDelete_ = false;
     AfterUserTextChange(ch);
   }
 }
@@ -450,10 +487,16 @@ void TCustomDBEditEx::Dispatch(TMessage& Message) {
     } else if (ch != 0 && Message.Result == 0) {
       // The edit window inserts the character after this message.
       pendingUserChar_ = ch;
+    } else if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_DELETE && Message.Result == 0) {
+      // ... and deletes after the key's message too.
+      pendingUserDelete_ = true;
     }
     return;
   }
-  if (Message.Msg == WM_KEYUP) pendingUserChar_ = 0;
+  if (Message.Msg == WM_KEYUP) {
+    pendingUserChar_ = 0;
+    pendingUserDelete_ = false;
+  }
   DispatchEditMessage(Message);
 }
 

@@ -18,6 +18,7 @@
 #include "grid/editor_support/month_calendar.h"
 #include "grid/editor_support/mru_list.h"
 #include "platform/ui/shape.h"
+#include "platform/classes/component_stream.h"
 
 namespace grid {
 
@@ -74,6 +75,14 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool IsValueStored() const { return dataLink_->DataIndepended() && !Value().IsNull(); }
   bool IsAlignmentStored() const { return assignedAlignment_; }
   bool IsEditMaskStored() const { return assignedEditMask_; }
+  // The forms of Text and Value a layout reads and writes. Read from a
+  // layout they wait until the rest of it is in (items, kind, format), and
+  // a bound editor does not take them: its content is its field's, and
+  // reading a layout never edits the dataset.
+  void SetTextProp(const String& Value);
+  void SetValueProp(const Variant& Value);
+  void LoadFromReader(ui::TReader& Reader) override;
+  void DefineProperties(ui::TFiler* Filer) override;
 
   // Stores the editor's content: mask check while focused, OnUpdateData,
   // then the field write unless the handler took over.
@@ -328,6 +337,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool userTextChanged_ = false;
   int userMessageDepth_ = 0;
   char16_t pendingUserChar_ = 0;
+  bool pendingUserDelete_ = false;
   // The character that follows a key-down which closed the list is no text.
   char16_t swallowChar_ = 0;
   // The settings' own filter event while the editor filters through them.
@@ -335,6 +345,43 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
 
  protected:
   bool droppedDown_ = false;
+
+ private:
+  bool readingLayout_ = false;
+  bool pendingText_ = false;
+  bool pendingValue_ = false;
+  String pendingTextValue_;
+  Variant pendingValueValue_;
 };
+
+// The published properties the three editors share, with their stored
+// rules. Text and Value are added by each editor that publishes them.
+template <class T>
+ui::TClassBuilder<T>& PublishDBEditProperties(ui::TClassBuilder<T>& B) {
+  using E = TCustomDBEditEx;
+  B.Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}, &E::Alignment,
+         &E::SetAlignment)
+      .StoredWhen(&E::IsAlignmentStored)
+      .Boolean("AlwaysShowBorder", &E::AlwaysShowBorder, &E::SetAlwaysShowBorder, 0)
+      .Boolean("AutoSelect", &E::AutoSelect, &E::SetAutoSelect, 1)
+      .Boolean("AutoSize", &E::AutoSize, &E::SetAutoSize, 1)
+      .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &E::BorderStyle, &E::SetBorderStyle,
+            ui::bsSingle)
+      .Str("DataField", &E::DataField, &E::SetDataField)
+      .Object("DataSource", "TDataSource", &E::DataSource, &E::SetDataSource)
+      .Object("EditButton", "TEditButtonEx", &E::EditButton, &E::SetEditButton)
+      .Object("EditButtons", "TEditButtonsEx", &E::EditButtons, &E::SetEditButtons)
+      .Boolean("Flat", &E::Flat, &E::SetFlat, 0)
+      .Boolean("HighlightRequired", &E::HighlightRequired, &E::SetHighlightRequired, 0)
+      .Object("Images", "TCustomImageList", &E::Images, &E::SetImages)
+      .Object("MRUList", "TMRUListEx", &E::MRUList, &E::SetMRUList)
+      .Boolean("ReadOnly", &E::ReadOnly, &E::SetReadOnly, 0)
+      .Boolean("ShowHint", &E::ShowHint, &E::SetShowHint, 0)
+      .Boolean("Tooltips", &E::Tooltips, &E::SetTooltips, 0)
+      // The mask goes as a defined property, only when set explicitly.
+      .Str("EditMask", &ui::TCustomMaskEdit::EditMask, &E::SetEditMask)
+      .NotStored();
+  return B;
+}
 
 }  // namespace grid

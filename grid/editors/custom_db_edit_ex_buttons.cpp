@@ -174,21 +174,32 @@ void TCustomDBEditEx::EditButtonDown(TObject* Sender, bool TopButton, bool& Auto
   const int index = ButtonControlIndex(Sender);
   if (index < 0) return;
   TEditButtonEx* b = ButtonOfIndex(index);
-  auto* control = editButtonControlList_[index].EditButtonControl;
+  // Handlers run from copies and may free the button, its control or the
+  // editor: what they leave is looked up again by the button's place.
+  auto alive = alive_;
   if (index == 0) {
-    if (OnButtonDown) OnButtonDown(this, TopButton, AutoRepeat, Handled);
+    if (OnButtonDown) {
+      const TButtonDownEventEx handler = OnButtonDown;
+      handler(this, TopButton, AutoRepeat, Handled);
+      if (!*alive) return;
+    }
     if (Handled) return;
     if (b->DropdownMenu()) {
-      PopupDropdownMenu(b, control);
+      PopupDropdownMenu(b, editButtonControlList_[0].EditButtonControl);
       Handled = true;
     } else if (!b->Action()) {
       DefaultButtonDown(!TopButton);
     }
     return;
   }
-  if (b->OnDown) b->OnDown(b, TopButton, AutoRepeat, Handled);
+  if (b->OnDown) {
+    const TButtonDownEventEx handler = b->OnDown;
+    handler(b, TopButton, AutoRepeat, Handled);
+    if (!*alive || index > EditButtons()->Count() || index >= ButtonControlCount()) return;
+    b = ButtonOfIndex(index);
+  }
   if (!Handled && b->DropdownMenu()) {
-    PopupDropdownMenu(b, control);
+    PopupDropdownMenu(b, editButtonControlList_[index].EditButtonControl);
     Handled = true;
   }
 }
@@ -203,9 +214,15 @@ void TCustomDBEditEx::EditButtonClick(TObject* Sender) {
   bool handled = false;
   const int index = ButtonControlIndex(Sender);
   if (index >= 0) {
+    // A handler may free the button, its control or the editor itself.
+    auto alive = alive_;
     TEditButtonEx* b = ButtonOfIndex(index);
     b->Click(this, handled);
-    if (index == 0 && !handled && OnButtonClick) OnButtonClick(this, handled);
+    if (!*alive) return;
+    if (index == 0 && !handled && OnButtonClick) {
+      OnButtonClick(this, handled);
+      if (!*alive) return;
+    }
   }
   if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0) CloseUp(false);
   noClickCloseUp_ = false;
@@ -239,8 +256,9 @@ bool TCustomDBEditEx::PressButtonByShortCut(std::uint16_t Key, TShiftState Shift
   TEditButtonControlEx* c = editButtonControlList_[index].EditButtonControl;
   bool autoRepeat = false;
   auto alive = alive_;
+  auto controlAlive = c->AliveFlag();
   c->EditButtonDown(true, autoRepeat);
-  if (*alive) c->Click();
+  if (*alive && *controlAlive) c->Click();
   return true;
 }
 

@@ -132,7 +132,9 @@ void EditFormatToMask(const String& EditFormat, TDateTimeElementsMaskPosEx& Mask
       escaped = true;
       continue;
     }
-    if (IsMaskSpecial(c) && !escaped) text += u'\\';
+    // An escaped backslash is a literal too; bare, the mask would take it
+    // as the escape of whatever follows.
+    if ((IsMaskSpecial(c) && !escaped) || c == u'\\') text += u'\\';
     text += c;
     ++textPos;
     escaped = false;

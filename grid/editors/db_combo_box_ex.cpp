@@ -723,3 +723,27 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
 }
 
 }  // namespace grid
+
+namespace grid {
+
+const TClassInfo& TDBComboBoxEx::StaticClassInfo() {
+  using C = TCustomDBComboBoxEx;
+  static const TClassInfo info = [] {
+    TClassBuilder<TDBComboBoxEx> b("TDBComboBoxEx", &TCustomMaskEdit::StaticClassInfo());
+    PublishDBEditProperties(b)
+        .Enum("CharCase", "TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}, &C::CharCase,
+              &C::SetCharCase, ecNormal)
+        .Object("DropDownBox", "TDropDownBoxEx", &C::DropDownBox, &C::SetDropDownBox)
+        .Object("Items", "TStrings", &C::Items, &C::SetItems)
+        .Object("KeyItems", "TStrings", &C::KeyItems, &C::SetKeyItems)
+        .Integer("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0)
+        .Str("Text", &TCustomDBEditEx::Text, &TCustomDBEditEx::SetTextProp)
+        .StoredWhen(&TCustomDBEditEx::IsTextStored)
+        .Boolean("WordWrap", &TCustomDBEditEx::WordWrap, &TCustomDBEditEx::SetWordWrap, 0)
+        .Unit("DBCtrlsEx");
+    return b.Build();
+  }();
+  return info;
+}
+
+}  // namespace grid

@@ -162,6 +162,7 @@ class TCustomDBComboBoxEx : public TCustomDBEditEx {
 };
 
 class TDBComboBoxEx : public TCustomDBComboBoxEx {
+  JQ_UI_CLASSINFO
  public:
   explicit TDBComboBoxEx(ui::TComponent* AOwner) : TCustomDBComboBoxEx(AOwner) {}
 };

@@ -238,7 +238,16 @@ void TCustomDBDateTimeEditEx::DataChanged() {
   DataLink()->SetModified(false);
 }
 
+void TCustomDBDateTimeEditEx::StoreValue(const Variant& Value) {
+  ui::TScopedValue whole(storingWholeValue_, true);
+  TCustomDBEditEx::StoreValue(Value);
+}
+
 void TCustomDBDateTimeEditEx::WriteFieldText() {
+  if (storingWholeValue_) {
+    DataLink()->SetValue(value_);
+    return;
+  }
   Variant target;
   if (DataIndepended())
     target = DataLink()->DataIndependentValue;
@@ -529,6 +538,36 @@ void TCustomDBDateTimeEditEx::Dispatch(TMessage& Message) {
       break;
   }
   TCustomDBEditEx::Dispatch(Message);
+}
+
+}  // namespace grid
+
+namespace grid {
+
+void TCustomDBDateTimeEditEx::DefineProperties(TFiler* Filer) {
+  TCustomDBEditEx::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "EditFormat", [this](TReader& Reader) { SetEditFormat(Reader.ReadString()); },
+      [this](TWriter& Writer) { Writer.WriteString(editFormat_); }, IsEditFormatStored());
+}
+
+const TClassInfo& TDBDateTimeEditEx::StaticClassInfo() {
+  using D = TCustomDBDateTimeEditEx;
+  static const TClassInfo info = [] {
+    TClassBuilder<TDBDateTimeEditEx> b("TDBDateTimeEditEx", &TCustomMaskEdit::StaticClassInfo());
+    PublishDBEditProperties(b)
+        .Enum("Kind", "TDateTimeKindEx", {"dtkDateEx", "dtkTimeEx", "dtkDateTimeEx", "dtkCustomEx"}, &D::Kind,
+              &D::SetKind, dtkDateEx)
+        .StoredWhen(&D::IsKindStored)
+        // The value carries the content; the text is only its picture.
+        .Str("Text", &TCustomDBEditEx::Text, &TCustomDBEditEx::SetTextProp)
+        .NotStored()
+        .Var("Value", &TCustomDBEditEx::Value, &TCustomDBEditEx::SetValueProp)
+        .StoredWhen(&TCustomDBEditEx::IsValueStored)
+        .Unit("DBCtrlsEx");
+    return b.Build();
+  }();
+  return info;
 }
 
 }  // namespace grid

@@ -34,6 +34,7 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   // Layout storage: Kind unless custom, the format only when custom.
   bool IsKindStored() const { return kind_ != dtkCustomEx; }
   bool IsEditFormatStored() const { return kind_ == dtkCustomEx; }
+  void DefineProperties(ui::TFiler* Filer) override;
 
   virtual void UpdateFourDigitYear();
   virtual void UpdateMask();
@@ -56,6 +57,8 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   void PutText(const String& Value) override;
   void PutValue(const Variant& Value) override;
   void WriteFieldText() override;
+  // A written Value is stored whole, whatever parts the format shows.
+  void StoreValue(const Variant& Value) override;
   void ReadValue(Variant& Value) const override;
 
   void Change() override;
@@ -88,6 +91,7 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   TPopupMonthCalendarEx* dropDownCalendar_ = nullptr;
   bool editValidating_ = false;
   bool internalTextSetting_ = false;
+  bool storingWholeValue_ = false;
   TDateTimeKindEx kind_ = dtkDateEx;
   Variant value_;
   // The value a typed text merges into while the text is incomplete.
@@ -99,6 +103,7 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
 };
 
 class TDBDateTimeEditEx : public TCustomDBDateTimeEditEx {
+  JQ_UI_CLASSINFO
  public:
   explicit TDBDateTimeEditEx(ui::TComponent* AOwner) : TCustomDBDateTimeEditEx(AOwner) {}
 };

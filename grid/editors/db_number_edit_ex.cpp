@@ -366,20 +366,30 @@ void TCustomDBNumberEditEx::Dispatch(TMessage& Message) {
 // --- published ------------------------------------------------------------------------
 
 const TClassInfo& TDBNumberEditEx::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TDBNumberEditEx>("TDBNumberEditEx", &TCustomMaskEdit::StaticClassInfo())
-          .Boolean("currency", &TCustomDBNumberEditEx::Currency, &TCustomDBNumberEditEx::SetCurrency)
-          .Integer("DecimalPlaces", &TDBNumberEditEx::DecimalPlacesProp,
-                   &TDBNumberEditEx::SetDecimalPlacesProp, 2)
-          .Str("DisplayFormat", &TCustomDBNumberEditEx::DisplayFormat,
-               &TCustomDBNumberEditEx::SetDisplayFormat)
-          .Float("Increment", &TDBNumberEditEx::IncrementProp, &TDBNumberEditEx::SetIncrementProp)
-          .Float("MaxValue", &TDBNumberEditEx::MaxValueProp, &TDBNumberEditEx::SetMaxValueProp)
-          .Float("MinValue", &TDBNumberEditEx::MinValueProp, &TDBNumberEditEx::SetMinValueProp)
-          .WideChar("PasswordChar", &TEdit::PasswordChar, &TCustomDBEditEx::SetPasswordChar)
-          .Var("Value", &TDBNumberEditEx::GetValueProp, &TDBNumberEditEx::SetValueProp)
-          .Unit("DBCtrlsEx")
-          .Build();
+  using N = TDBNumberEditEx;
+  static const TClassInfo info = [] {
+    TClassBuilder<N> b("TDBNumberEditEx", &TCustomMaskEdit::StaticClassInfo());
+    PublishDBEditProperties(b)
+        .Boolean("currency", &TCustomDBNumberEditEx::Currency, &TCustomDBNumberEditEx::SetCurrency)
+        .StoredWhen(&N::IsCurrencyStored)
+        .Integer("DecimalPlaces", &N::DecimalPlacesProp, &N::SetDecimalPlacesProp, 2)
+        .Str("DisplayFormat", &TCustomDBNumberEditEx::DisplayFormat, &TCustomDBNumberEditEx::SetDisplayFormat)
+        .StoredWhen(&N::IsDisplayFormatStored)
+        .Float("Increment", &N::IncrementProp, &N::SetIncrementProp)
+        .StoredWhen(&N::IsIncrementStored)
+        .Float("MaxValue", &N::MaxValueProp, &N::SetMaxValueProp)
+        .StoredWhen(&N::IsMaxValueStored)
+        .Float("MinValue", &N::MinValueProp, &N::SetMinValueProp)
+        .StoredWhen(&N::IsMinValueStored)
+        .WideChar("PasswordChar", &TEdit::PasswordChar, &TCustomDBEditEx::SetPasswordChar)
+        // The value carries the content; the text is only its picture.
+        .Str("Text", &TCustomDBEditEx::Text, &TCustomDBEditEx::SetTextProp)
+        .NotStored()
+        .Var("Value", &TCustomDBEditEx::Value, &TCustomDBEditEx::SetValueProp)
+        .StoredWhen(&TCustomDBEditEx::IsValueStored)
+        .Unit("DBCtrlsEx");
+    return b.Build();
+  }();
   return info;
 }
 

@@ -92,8 +92,12 @@ class TDBNumberEditEx : public TCustomDBNumberEditEx {
   JQ_UI_CLASSINFO
  public:
   explicit TDBNumberEditEx(ui::TComponent* AOwner) : TCustomDBNumberEditEx(AOwner) {}
-  Variant GetValueProp() const { return Value(); }
-  void SetValueProp(const Variant& V) { SetValue(V); }
+  // Field-derived settings are stored only when they were set here.
+  bool IsCurrencyStored() const { return AssignedValues() & evCurrencyEx; }
+  bool IsDisplayFormatStored() const { return AssignedValues() & evDisplayFormatEx; }
+  bool IsMaxValueStored() const { return AssignedValues() & evMaxValueEx; }
+  bool IsMinValueStored() const { return AssignedValues() & evMinValueEx; }
+  bool IsIncrementStored() const { return Increment() != 1; }
   double MaxValueProp() const { return static_cast<double>(MaxValue()); }
   void SetMaxValueProp(double V) { SetMaxValue(V); }
   double MinValueProp() const { return static_cast<double>(MinValue()); }

@@ -2,6 +2,7 @@
 // the setters that keep them consistent.
 #include "grid/foundation/custom_grid_ex.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/classes/component_stream.h"
 #include "platform/classes/scoped_change.h"
 
 #include <algorithm>
@@ -462,6 +463,8 @@ void TCustomGridEx::RowHeightsUpdated() {
 
 namespace {
 int ClampInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+// A size in pixels: lines of negative extents shrink it to nothing, not below.
+int ClampSize(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT32_MAX)); }
 }  // namespace
 
 std::int64_t TCustomGridEx::ExtentSpan(bool IsRow, int From, int To) const {
@@ -474,7 +477,7 @@ std::int64_t TCustomGridEx::ExtentSpan(bool IsRow, int From, int To) const {
 }
 
 void TCustomGridEx::UpdateHorzDataSize() {
-  FGridDataSize.cx = ClampInt(ExtentSpan(false, FFixedCols, FColCount));
+  FGridDataSize.cx = ClampSize(ExtentSpan(false, FFixedCols, FColCount));
   FSmoothPos.X = ClampInt(ExtentSpan(false, FFixedCols, FTopLeft.X));
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
@@ -482,7 +485,7 @@ void TCustomGridEx::UpdateHorzDataSize() {
 }
 
 void TCustomGridEx::UpdateVertDataSize() {
-  FGridDataSize.cy = ClampInt(ExtentSpan(true, FFixedRows, FRowCount));
+  FGridDataSize.cy = ClampSize(ExtentSpan(true, FFixedRows, FRowCount));
   FSmoothPos.Y = ClampInt(ExtentSpan(true, FFixedRows, FTopLeft.Y));
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
@@ -491,23 +494,30 @@ void TCustomGridEx::UpdateVertDataSize() {
 
 void TCustomGridEx::ColWidthChanging(int Index, int OldValue, int NewValue) {
   Invalidate();
+  // Any int may come in: the change is taken in 64 bits.
+  const std::int64_t delta = std::int64_t{NewValue} - OldValue;
   if (Index >= FFixedCols && Index < FColCount) {
-    if (HorzScrollIsSmooth()) FGridDataSize.cx += NewValue - OldValue;
+    // From the exact total, not the clamped one: widths far below zero and
+    // back must come out where they started.
+    if (HorzScrollIsSmooth()) FGridDataSize.cx = ClampSize(ExtentSpan(false, FFixedCols, FColCount) + delta);
   } else {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
-    FDataPageSize.cx = std::max(0, info.ColAxis.DataAreaEnd - info.ColAxis.FixedEnd + NewValue - OldValue);
+    FDataPageSize.cx =
+        ClampSize(std::int64_t{info.ColAxis.DataAreaEnd} - info.ColAxis.FixedEnd + delta);
   }
 }
 
 void TCustomGridEx::RowHeightChanging(int Index, int OldValue, int NewValue) {
   Invalidate();
+  const std::int64_t delta = std::int64_t{NewValue} - OldValue;
   if (Index >= FFixedRows && Index < FRowCount) {
-    if (VertScrollIsSmooth()) FGridDataSize.cy += NewValue - OldValue;
+    if (VertScrollIsSmooth()) FGridDataSize.cy = ClampSize(ExtentSpan(true, FFixedRows, FRowCount) + delta);
   } else {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
-    FDataPageSize.cy = std::max(0, info.RowAxis.DataAreaEnd - info.RowAxis.FixedEnd + NewValue - OldValue);
+    FDataPageSize.cy =
+        ClampSize(std::int64_t{info.RowAxis.DataAreaEnd} - info.RowAxis.FixedEnd + delta);
   }
 }
 
@@ -694,12 +704,43 @@ std::vector<std::int32_t> TCustomGridEx::WriteRowHeights() const {
   return FirstLines(*this, FRowCount, true);
 }
 
+namespace {
+int StoredExtent(std::int32_t V) { return std::clamp<std::int32_t>(V, -1, MaxCellExtent); }
+
+std::vector<std::int32_t> ReadExtentList(TReader& Reader) {
+  std::vector<std::int32_t> list;
+  Reader.ReadListBegin();
+  while (!Reader.EndOfList())
+    list.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(Reader.ReadInteger(), INT32_MIN, INT32_MAX)));
+  Reader.ReadListEnd();
+  return list;
+}
+
+void WriteExtentList(TWriter& Writer, const std::vector<std::int32_t>& List) {
+  Writer.WriteListBegin();
+  for (std::int32_t v : List) Writer.WriteInteger(v);
+  Writer.WriteListEnd();
+}
+}  // namespace
+
 void TCustomGridEx::ReadColWidths(const std::vector<std::int32_t>& List) {
-  for (int i = 0; i < static_cast<int>(List.size()) && i < FColCount; ++i) SetColWidths(i, List[i]);
+  for (int i = 0; i < static_cast<int>(List.size()) && i < FColCount; ++i) SetColWidths(i, StoredExtent(List[i]));
 }
 
 void TCustomGridEx::ReadRowHeights(const std::vector<std::int32_t>& List) {
-  for (int i = 0; i < static_cast<int>(List.size()) && i < FRowCount; ++i) SetRowHeights(i, List[i]);
+  for (int i = 0; i < static_cast<int>(List.size()) && i < FRowCount; ++i)
+    SetRowHeights(i, StoredExtent(List[i]));
+}
+
+void TCustomGridEx::DefineProperties(TFiler* Filer) {
+  TCustomControl::DefineProperties(Filer);
+  if (!FSaveCellExtents) return;
+  Filer->DefineProperty(
+      "ColWidths", [this](TReader& Reader) { ReadColWidths(ReadExtentList(Reader)); },
+      [this](TWriter& Writer) { WriteExtentList(Writer, WriteColWidths()); }, ColWidthsStored(nullptr));
+  Filer->DefineProperty(
+      "RowHeights", [this](TReader& Reader) { ReadRowHeights(ReadExtentList(Reader)); },
+      [this](TWriter& Writer) { WriteExtentList(Writer, WriteRowHeights()); }, RowHeightsStored(nullptr));
 }
 
 }  // namespace grid

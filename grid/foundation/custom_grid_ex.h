@@ -90,6 +90,10 @@ void SetExtentCount(TIntegerArray& Array, int Count, int Default);
 void MoveExtentEntry(TIntegerArray& Array, int From, int To);
 bool ExtentArraysEqual(const TIntegerArray& A, const TIntegerArray& B);
 
+// The largest extent a line counts with, far beyond any screen: sums of
+// extents and line widths then stay inside int.
+constexpr int MaxCellExtent = 1 << 24;
+
 // One axis of the per-paint layout snapshot (client pixels from the left / top).
 struct TGridAxisMetricsEx {
   int AxisLineWidth = 0;
@@ -115,7 +119,8 @@ struct TGridAxisMetricsEx {
   int DataOrigin = 0;
   int StartIndent = 0;
   int EndIndent = 0;
-  // Extent of line i on this axis (ColWidths / RowHeights).
+  // Extent of line i on this axis (ColWidths / RowHeights), within
+  // +-MaxCellExtent.
   int ExtentOf(int Index) const;
 };
 
@@ -225,6 +230,8 @@ class TCustomGridEx : public ui::TCustomControl {
   TGridLineColorsEx* GridLineColors() const { return FGridLineColors.get(); }
   // Draws Count / 2 separate lines of the pen's colour (one batch).
   virtual void CanvasPolyPolyline(const std::vector<TPoint>& Points);
+  // One connected line through Points on the grid's canvas.
+  virtual void CanvasPolyline(const std::vector<TPoint>& Points);
   // Whether the focus is on the grid or inside it.
   virtual bool HoldsFocus() const;
   // Paints the grid on the canvas (inside a paint, or onto an attached painter).
@@ -253,8 +260,11 @@ class TCustomGridEx : public ui::TCustomControl {
   bool RowHeightsStored(const TCustomGridEx* Ancestor) const;
   std::vector<std::int32_t> WriteColWidths() const;
   std::vector<std::int32_t> WriteRowHeights() const;
+  // Stored extents come from outside: each is taken within -1 (a hidden
+  // line) and MaxCellExtent.
   void ReadColWidths(const std::vector<std::int32_t>& List);
   void ReadRowHeights(const std::vector<std::int32_t>& List);
+  void DefineProperties(ui::TFiler* Filer) override;
 
   // --- draw info, cell rectangles and hit tests
   void FillDrawInfo(TGridDrawMetricsEx& Info) const;
@@ -439,6 +449,9 @@ class TCustomGridEx : public ui::TCustomControl {
   void UpdateHorzDataSize();
   void UpdateVertDataSize();
   // Pixels of lines [From, To) of an axis, each with FGridLineWidth.
+  // The pixels scrolled away on that axis: lines before the first shown one
+  // and the part of it scrolled off.
+  int ShownPixelPos(bool IsRow) const;
   std::int64_t ExtentSpan(bool IsRow, int From, int To) const;
   // FColWidths / FRowHeights were rewritten other than through the setters.
   void ExtentsRewritten() {

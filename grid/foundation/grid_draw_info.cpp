@@ -2,6 +2,7 @@
 // built directly on it: cell rectangles, hit tests, end alignment and the
 // invalidation of cell ranges. Every walk is bounded by the visible area.
 #include <algorithm>
+#include <cstdint>
 
 #include "grid/foundation/custom_grid_ex.h"
 
@@ -10,8 +11,12 @@ namespace grid {
 using namespace ui;
 
 int TGridAxisMetricsEx::ExtentOf(int Index) const {
-  return IsRow ? Grid->RowHeights(Index) : Grid->ColWidths(Index);
+  return std::clamp(IsRow ? Grid->RowHeights(Index) : Grid->ColWidths(Index), -MaxCellExtent, MaxCellExtent);
 }
+
+namespace {
+int Saturated(std::int64_t V) { return static_cast<int>(std::clamp<std::int64_t>(V, INT32_MIN, INT32_MAX)); }
+}  // namespace
 
 void TCustomGridEx::DrawAreaSize(int& W, int& H) const {
   if (HandleAllocated()) {
@@ -41,27 +46,31 @@ void TCustomGridEx::FillDrawInfo(TGridDrawMetricsEx& Info, int W, int H) const {
     a.DataOffset = isRow ? FDataOffset.cy : FDataOffset.cx;
     a.CellCount = isRow ? FRowCount : FColCount;
     a.TotalCellCount = a.CellCount + a.ContraCount;
-    int contra = 0;
+    // Sums over many lines of extreme extents run in 64 bits.
+    std::int64_t contra = 0;
     for (int i = a.CellCount; i < a.TotalCellCount; ++i) contra += a.ExtentOf(i) + lw;
-    a.ContraStart = length - contra - (a.ContraCount > 0 ? lw : 0);
+    a.ContraStart = Saturated(std::int64_t{length} - contra - (a.ContraCount > 0 ? lw : 0));
     a.StartIndent = isRow ? FOutBoundaryData->TopIndent() : FOutBoundaryData->LeftIndent();
     a.EndIndent = isRow ? FOutBoundaryData->BottomIndent() : FOutBoundaryData->RightIndent();
     a.FixedCount = isRow ? FFixedRows : FFixedCols;
     a.FirstDataCell = isRow ? FTopLeft.Y : FTopLeft.X;
     a.FrozenCount = isRow ? FrozenRowCount() : FrozenColCount();
-    a.FixedEnd = a.StartIndent;
-    for (int i = 0; i < a.FixedCount; ++i) a.FixedEnd += a.ExtentOf(i) + lw;
-    a.FrozenStart = a.FixedEnd;
-    for (int i = a.FixedCount - a.FrozenCount; i < a.FixedCount; ++i) a.FrozenStart -= a.ExtentOf(i) + lw;
+    std::int64_t fixedEnd = a.StartIndent;
+    for (int i = 0; i < a.FixedCount; ++i) fixedEnd += a.ExtentOf(i) + lw;
+    std::int64_t frozenStart = fixedEnd;
+    for (int i = a.FixedCount - a.FrozenCount; i < a.FixedCount; ++i) frozenStart -= a.ExtentOf(i) + lw;
+    a.FixedEnd = Saturated(fixedEnd);
+    a.FrozenStart = Saturated(frozenStart);
     a.TrailingIndentStart = length - a.EndIndent;
     a.ClientLength = length;
     a.DataAreaEnd = a.ContraStart;
-    a.CellsEnd = a.DataOrigin = a.FixedEnd - a.DataOffset;
+    a.CellsEnd = a.DataOrigin = Saturated(std::int64_t{a.FixedEnd} - a.DataOffset);
     a.LastWholeCellEnd = a.FixedEnd;
     a.LastWholeCell = a.FirstDataCell;
     for (int i = a.FirstDataCell; i < a.CellCount; ++i) {
-      a.CellsEnd += a.ExtentOf(i) + lw;
-      if (a.CellsEnd > a.DataAreaEnd) {
+      const std::int64_t end = std::int64_t{a.CellsEnd} + a.ExtentOf(i) + lw;
+      a.CellsEnd = Saturated(end);
+      if (end > a.DataAreaEnd) {
         a.CellsEnd = a.DataAreaEnd;
         break;
       }

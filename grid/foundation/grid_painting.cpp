@@ -76,6 +76,8 @@ void TGridLinesCacheEx::Draw(TCustomGridEx* Grid) {
 
 void TCustomGridEx::CanvasPolyPolyline(const std::vector<TPoint>& Points) { Canvas()->LineSegments(Points); }
 
+void TCustomGridEx::CanvasPolyline(const std::vector<TPoint>& Points) { Canvas()->Polyline(Points); }
+
 // --- margins and borders --------------------------------------------------------------
 
 void TCustomGridEx::PaintOutBoundaries() {

@@ -3,6 +3,7 @@
 // partly scrolled away). Window contents move with ScrollWindowEx; a move
 // larger than the data area repaints instead.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/runtime/convert.h"
@@ -348,6 +349,14 @@ bool TCustomGridEx::HasBar(int Bar) const {
   return FScrollBars == ssVertical || FScrollBars == ssBoth;
 }
 
+int TCustomGridEx::ShownPixelPos(bool IsRow) const {
+  // Taken afresh: the kept smooth position may lack the partly scrolled
+  // first line (a resize recomputes it without the offset).
+  const std::int64_t pos = IsRow ? ExtentSpan(true, FFixedRows, FTopLeft.Y) + FDataOffset.cy
+                                 : ExtentSpan(false, FFixedCols, FTopLeft.X) + FDataOffset.cx;
+  return static_cast<int>(std::clamp<std::int64_t>(pos, 0, INT32_MAX));
+}
+
 void TCustomGridEx::RecalcScrollRanges() {
   if (FScrollBars == ssNone || PaintLocked()) return;
   if (!HandleAllocated() || !Showing()) {
@@ -372,7 +381,8 @@ void TCustomGridEx::RecalcScrollRanges() {
       FillDrawInfo(info, W, H);
       if (HorzScrollIsSmooth()) {
         const int maxPos = std::max(0, FGridDataSize.cx + info.ColAxis.FixedEnd - W);
-        if (FSmoothPos.X > maxPos) ScrollDataUnclamped(maxPos - FSmoothPos.X, 0);
+        const int pos = ShownPixelPos(false);
+        if (pos > maxPos) ScrollDataUnclamped(maxPos - pos, 0);
         FDataPageSize.cx = std::max(0, W - info.ColAxis.FixedEnd);
         SetScrollInfoIfChanged(SB_HORZ, 0, HorzBarPos(), FDataPageSize.cx, std::max(0, FGridDataSize.cx - 1));
       } else if (FColCount == 1) {
@@ -397,7 +407,8 @@ void TCustomGridEx::RecalcScrollRanges() {
       FillDrawInfo(info, W, H);
       if (VertScrollIsSmooth()) {
         const int maxPos = std::max(0, FGridDataSize.cy + info.RowAxis.FixedEnd - H);
-        if (FSmoothPos.Y > maxPos) ScrollDataUnclamped(0, maxPos - FSmoothPos.Y);
+        const int pos = ShownPixelPos(true);
+        if (pos > maxPos) ScrollDataUnclamped(0, maxPos - pos);
         FDataPageSize.cy = std::max(0, H - info.RowAxis.FixedEnd);
         SetScrollInfoIfChanged(SB_VERT, 0, FSmoothPos.Y, FDataPageSize.cy, std::max(0, FGridDataSize.cy - 1));
       } else {

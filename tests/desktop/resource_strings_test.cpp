@@ -11,6 +11,8 @@
 #include "desktop/rs_form.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/foundation/grid_drag_windows.h"
+#include "grid/foundation/storage_interceptors.h"
+#include "platform/ui/forms.h"
 
 namespace desktoptest {
 namespace {
@@ -105,6 +107,25 @@ TEST_F(ResourceStringTest, ModulesStartAndStopTheGridTools) {
   EXPECT_EQ(grid::ExistingGridMoveLine(), nullptr);
   Start_Modules();
   EXPECT_NE(grid::GlobalButtonBitmapCache, nullptr);
+}
+
+// Start-up registers the form's storage interceptor, once, and shut-down
+// takes it out again.
+TEST_F(ResourceStringTest, ModulesRegisterTheFormStorageInterceptor) {
+  StartProgram();
+  auto formEntries = [] {
+    int n = 0;
+    for (const grid::TInterceptorEntry& e : grid::RegisteredInterceptors())
+      if (e.Target == &ui::TCustomForm::StaticClassInfo() &&
+          *e.Interceptor.Type == typeid(grid::TFormStoragePropertyInterceptor))
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(formEntries(), 1);
+  Stop_Modules();
+  EXPECT_EQ(formEntries(), 0);
+  Start_Modules();
+  EXPECT_EQ(formEntries(), 1);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include "grid/editor_support/spec_row.h"
 #include "grid/editor_support/tool_routines.h"
 #include "tests/platform/data/vector_dataset.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keys.h"
+#include "tests/platform/ui/harness.h"
 
 namespace {
 
@@ -90,6 +94,27 @@ TEST(MRUListTest, FilterKeepsOrderAsksTheHandlerAndGivesWayToKeys) {
   mru.SetCancelIfKeyInQueue(false);
   EXPECT_TRUE(mru.FilterItemsTo(&out, u""));
   SetKeyInQueueProbe(nullptr);
+}
+
+// Without any probe installed, a key press waiting in the program's queue
+// stops a long filter; once it was handled, filtering runs through.
+TEST(MRUListTest, FilterGivesWayToAQueuedKeyPress) {
+  uitest::Harness h;
+  auto* form = h.MakeForm<ui::TForm>();
+  TMRUListEx mru(nullptr);
+  mru.SetLimit(1000);
+  for (int i = 0; i < 250; ++i) mru.Add(u"item" + rtl::IntToStr(i));
+  ui::TStringList out;
+  EXPECT_TRUE(mru.FilterItemsTo(&out, u"item"));
+  EXPECT_EQ(out.Count(), 250);
+  ASSERT_TRUE(ui::PostMessage(form, ui::WM_KEYDOWN, ui::VK_DOWN));
+  EXPECT_FALSE(mru.FilterItemsTo(&out, u"item"));
+  mru.SetCancelIfKeyInQueue(false);
+  EXPECT_TRUE(mru.FilterItemsTo(&out, u"item"));
+  mru.SetCancelIfKeyInQueue(true);
+  h.ProcessEvents();
+  EXPECT_TRUE(mru.FilterItemsTo(&out, u"item"));
+  EXPECT_EQ(out.Count(), 250);
 }
 
 TEST(MRUListTest, AssignCopiesAllButAutoAdd) {

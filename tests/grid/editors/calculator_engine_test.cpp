@@ -122,3 +122,48 @@ TEST(Calculator, CopyAndPaste) {
 }
 
 }  // namespace
+
+namespace {
+
+// Multiplies 999999999999999 into the display Times times.
+void GrowByNines(TCalculatorEngineEx& c, int Times) {
+  Keys(c, u"999999999999999");
+  for (int i = 0; i < Times; ++i) Keys(c, u"*999999999999999");
+  Keys(c, u"=");
+}
+
+// Extended precision goes on where double ends: the display shows the
+// number it holds and goes on computing with it; only beyond extended
+// itself does it read "Error".
+TEST(Calculator, ResultsBeyondDoubleStayNumbers) {
+  TCalculatorEngineEx c = Fresh();
+  ASSERT_NO_THROW(GrowByNines(c, 21));
+  EXPECT_EQ(c.Status(), csFirstEx);
+  EXPECT_EQ(Utf8(c.DisplayText()), "9.99999999999978E329");
+  EXPECT_GT(c.DisplayValue(), 1e329L);
+  // Back down into double's range by the same steps.
+  ASSERT_NO_THROW(Keys(c, u"/999999999999999="));
+  EXPECT_EQ(Utf8(c.DisplayText()), "9.99999999999979E314");
+  ASSERT_NO_THROW(Keys(c, u"R"));
+  EXPECT_EQ(Utf8(c.DisplayText()), "1.00000000000002E-315");
+  ASSERT_NO_THROW(Keys(c, u"I"));
+  EXPECT_EQ(Utf8(c.DisplayText()), "-1.00000000000002E-315");
+
+  // Past extended's own limit the display reads "Error" once, and keys do
+  // nothing until C.
+  TCalculatorEngineEx big = Fresh();
+  ASSERT_NO_THROW(GrowByNines(big, 330));
+  EXPECT_EQ(big.Status(), csErrorEx);
+  EXPECT_EQ(Utf8(big.DisplayText()), "Error");
+  ASSERT_NO_THROW(Keys(big, u"*5="));
+  EXPECT_EQ(big.Status(), csErrorEx);
+  Keys(big, u"C");
+  EXPECT_EQ(Utf8(big.DisplayText()), "0");
+
+  // A typed text that is no number still raises.
+  TCalculatorEngineEx typed = Fresh();
+  typed.SetDisplayText(u"1.8E400x");
+  EXPECT_THROW(typed.DisplayValue(), rtl::EConvertError);
+}
+
+}  // namespace

@@ -246,6 +246,82 @@ TEST_F(EditLook, ShortCutsPressTheirButtonsAndTheMainOneOnlyWhileActive) {
   EXPECT_EQ(extraClicks, 2);
 }
 
+// Buttons added to an editor already on show take their places and show.
+TEST_F(EditLook, ButtonsAddedToAShownEditorShow) {
+  h.Show(form);
+  TestEdit* e = MakeEdit(10, 60, 150);
+  h.ProcessEvents();
+  e->EditButtons()->Add();
+  e->EditButtons()->Add();
+  h.ProcessEvents();
+  ASSERT_EQ(e->ButtonControlCount(), 3);
+  for (int i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto* c = e->ButtonControl(i).EditButtonControl;
+    EXPECT_TRUE(c->Visible());
+    EXPECT_GT(c->Width(), 0);
+  }
+  EXPECT_GT(e->ButtonControl(2).EditButtonControl->Left(), e->ButtonControl(1).EditButtonControl->Left());
+}
+
+// Handlers that free the pressed button, its siblings or the editor itself,
+// by click, by short cut and by the press that starts a click (run under
+// ASan: nothing may touch what they freed).
+TEST_F(EditLook, HandlersMayFreeTheButtonTheyHandle) {
+  enum Hostility { ClearButtons, DropLastButton, FreeEditor };
+  struct Case {
+    Hostility What;
+    bool ByShortCut;
+    bool OnDown;
+  };
+  const Case cases[] = {{ClearButtons, false, false}, {DropLastButton, false, false}, {FreeEditor, false, false},
+                        {ClearButtons, true, false},  {FreeEditor, true, false},     {ClearButtons, true, true},
+                        {ClearButtons, false, true}};
+  h.Show(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.What) * 100 + c.ByShortCut * 10 + c.OnDown);
+    TestEdit* e = MakeEdit(10, 60, 150);
+    e->EditButtons()->Add();
+    TEditButtonEx* extra = e->EditButtons()->Add();
+    extra->SetShortCut(ui::ShortCut(ui::VK_F4, {}));
+    bool freed = false;
+    int runs = 0;
+    auto hostile = [&, e] {
+      ++runs;
+      if (c.What == ClearButtons) e->EditButtons()->Clear();
+      if (c.What == DropLastButton) delete e->EditButtons()->Items(1);
+      if (c.What == FreeEditor) {
+        freed = true;
+        delete e;
+      }
+    };
+    if (c.OnDown)
+      extra->OnDown = [&](ui::TObject*, bool, bool&, bool&) { hostile(); };
+    else
+      extra->OnClick = [&](ui::TObject*, bool&) { hostile(); };
+    h.ProcessEvents();
+    if (c.ByShortCut) {
+      e->SetFocus();
+      h.ProcessEvents();
+      h.Key(e, ui::VK_F4);
+    } else {
+      // The release goes to where the button was: a press may free it.
+      auto* b = e->ButtonControl(2).EditButtonControl;
+      const ui::TPoint at{b->Left() + b->Width() / 2, b->Top() + b->Height() / 2};
+      h.MouseDown(b);
+      if (c.OnDown)
+        h.MouseUp(e, at);
+      else
+        h.MouseUp(b);
+    }
+    h.ProcessEvents();
+    EXPECT_EQ(runs, 1);
+    if (freed) continue;
+    EXPECT_EQ(e->ButtonControlCount(), e->EditButtons()->Count() + 1);
+    delete e;
+  }
+}
+
 TEST_F(EditLook, ButtonsFollowTheLinkBeingActive) {
   edit->EditButton()->SetVisible(true);
   edit->HandleNeeded();

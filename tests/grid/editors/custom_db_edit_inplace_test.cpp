@@ -2,6 +2,8 @@
 // recently entered texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -260,6 +262,53 @@ TEST_F(RecentTexts, EscapeClosesWithoutTouchingTheTextAndCommitsAreRemembered) {
   ASSERT_EQ(edit->Text(), u"");
   EXPECT_TRUE(edit->MRUList()->DroppedDown());
   EXPECT_EQ(List()->Items()->Count(), 4);
+}
+
+// Deleting what was typed, forwards or by cutting it, closes the list: an
+// empty text offers nothing to match.
+TEST_F(RecentTexts, EmptyingTheTextByDeleteOrCutClosesTheList) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Empty;
+  };
+  const Case cases[] = {
+      {"Delete", [&] {
+         edit->SetSelStart(0);
+         edit->SetSelLength(0);
+         h.Key(edit, ui::VK_DELETE);
+         h.Key(edit, ui::VK_DELETE);
+       }},
+      {"Delete over a selection", [&] {
+         edit->SelectAll();
+         h.Key(edit, ui::VK_DELETE);
+       }},
+      {"Ctrl+X", [&] {
+         edit->SelectAll();
+         h.Key(edit, 'X', {ui::ssCtrl});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    edit->Clear();
+    h.Type(edit, u"ap");
+    ASSERT_TRUE(edit->MRUList()->DroppedDown());
+    c.Empty();
+    h.ProcessEvents();
+    EXPECT_EQ(edit->Text(), u"");
+    EXPECT_FALSE(edit->MRUList()->DroppedDown());
+    EXPECT_FALSE(List()->Visible());
+  }
+
+  // Deleting only part of it refreshes the matches instead.
+  edit->Clear();
+  h.Type(edit, u"apr");
+  ASSERT_EQ(Shown(), (std::vector<ui::String>{u"Apricot"}));
+  edit->SetSelStart(2);
+  edit->SetSelLength(0);
+  h.Key(edit, ui::VK_DELETE);
+  EXPECT_EQ(edit->Text(), u"ap");
+  EXPECT_TRUE(edit->MRUList()->DroppedDown());
+  EXPECT_EQ(Shown(), (std::vector<ui::String>{u"apple", u"Apricot"}));
 }
 
 }  // namespace

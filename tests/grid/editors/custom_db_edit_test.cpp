@@ -3,6 +3,10 @@
 // and the keys the editor handles itself.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QWidget>
+
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/edits.h"
@@ -44,6 +48,28 @@ TEST_F(DBEdit, TextWriteOnABrowsingDataSetEditsAndStoresAtOnce) {
   EXPECT_EQ(F(u"B")->AsString(), u"third");
   edit->Clear();
   EXPECT_TRUE(F(u"B")->IsNull() || F(u"B")->AsString().empty());
+}
+
+// Text an input method commits into a browsing record is typed text: the
+// record enters edit state and leaving the editor stores it.
+TEST_F(DBEdit, InputMethodCommitStartsEditingAndIsStored) {
+  Bind(u"B");
+  EnterFromOther();
+  edit->SelectAll();
+  QWidget* at = QApplication::focusWidget();
+  ASSERT_EQ(at, edit->Widget());
+  QInputMethodEvent preedit(QStringLiteral("zhongwen"), {});
+  QApplication::sendEvent(at, &preedit);
+  EXPECT_EQ(ds.State(), dsBrowse) << "a composition is no text yet";
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("中文"));
+  QApplication::sendEvent(at, &commit);
+  h.ProcessEvents();
+  EXPECT_EQ(edit->Text(), u"中文");
+  EXPECT_EQ(ds.State(), dsEdit);
+  other->SetFocus();
+  h.ProcessEvents();
+  EXPECT_EQ(F(u"B")->AsString(), u"中文");
 }
 
 TEST_F(DBEdit, FailedTextWriteReloadsTheFieldAndRaises) {

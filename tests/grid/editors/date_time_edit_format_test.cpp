@@ -30,6 +30,9 @@ TEST(DateTimeEditFormat, MaskTable) {
       {u"\\0HH", u"!099;1; ", -1, -1, -1, 2, -1, -1},
       // An escaped element letter is plain text.
       {u"\\DHH", u"!D99;1; ", -1, -1, -1, 2, -1, -1},
+      // An escaped backslash stays one literal backslash, and what follows
+      // keeps its place.
+      {u"DD\\\\MM", u"!99\\\\99;1; ", -1, 4, 1, -1, -1, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.format));

@@ -301,6 +301,19 @@ TEST_F(DBDateTimeEdit, TypedTextIsReadBackAndLeavingFillsWhatIsMissing) {
   EXPECT_EQ(Value(), rtl::EncodeDate(year, 2, rtl::DaysInAMonth(year, 2)));
 }
 
+// A format with an escaped backslash shows it and reads typed digits into
+// the elements after it.
+TEST_F(DBDateTimeEdit, EscapedBackslashIsALiteralOfTheFormat) {
+  edit->SetEditFormat(u"DD\\\\MM");
+  edit->SetValue(Variant::FromDate(DT(2021, 7, 9)));
+  EXPECT_EQ(Utf8(edit->EditText()), "09\\07");
+  Focus();
+  edit->SelectAll();
+  h.Type(edit, u"1203");
+  EXPECT_EQ(Utf8(edit->EditText()), "12\\03");
+  EXPECT_EQ(Value(), DT(2021, 3, 12));
+}
+
 // A paste fills the mask's places from the caret as typing does; one that
 // leaves no date gives the editor's error and keeps the field.
 TEST_F(DBDateTimeEdit, PasteGoesThroughTheMask) {

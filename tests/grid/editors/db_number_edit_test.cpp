@@ -299,6 +299,27 @@ TEST_F(DBNumberEdit, CalculatorClosesWithoutAcceptingOnEscapeFocusLossAndErrors)
   edit->ShowCaret();
 }
 
+// A product beyond double's range shows in the drop-down without a box per
+// key, and Enter closes the drop-down without giving the editor a value it
+// cannot hold.
+TEST_F(DBNumberEdit, CalculatorBeyondDoubleRangeKeepsWorking) {
+  Bind();
+  Focus();
+  h.Key(edit, ui::VK_DOWN, {ui::ssAlt});
+  ASSERT_TRUE(edit->CalculatorVisible());
+  h.Type(edit, u"C999999999999999");
+  for (int i = 0; i < 21; ++i) h.Type(edit, u"*999999999999999");
+  h.Type(edit, u"=");
+  EXPECT_TRUE(h.TakeMessageBoxes().empty());
+  EXPECT_EQ(Utf8(Calc()->DisplayText()), "9.99999999999978E329");
+  EXPECT_EQ(Calc()->spEqual->Caption(), u"Ok");
+  h.Key(edit, ui::VK_RETURN);
+  EXPECT_TRUE(h.TakeMessageBoxes().empty());
+  EXPECT_FALSE(edit->CalculatorVisible());
+  EXPECT_EQ(edit->Value().AsDouble(), 12.5);
+  EXPECT_EQ(Utf8(edit->Text()), "12.5");
+}
+
 TEST_F(DBNumberEdit, ReadOnlyEditorTakesNoCalculatorValue) {
   Bind();
   Focus();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/foundation/test_grid.h"
 
@@ -221,6 +223,43 @@ TEST_F(GridModel, StoredExtentsCompareWithAncestor) {
   EXPECT_EQ(reader.ColWidths(1), 30);
   g->SetSaveCellExtents(false);
   EXPECT_FALSE(g->ColWidthsStored(nullptr));
+}
+
+// Extents far beyond any screen, set by code or read from a layout, leave
+// the sums and the layout snapshot whole (run under UBSan too).
+TEST_F(GridModel, ExtremeExtentsKeepSumsInRange) {
+  g->SetBounds(0, 0, 300, 200);
+  g->SetOptions(g->Options() + goRowSelect);  // smooth horizontal sizes
+  g->SetFixedCols(1);
+  for (int w : {INT32_MAX, INT32_MIN, INT32_MAX - 1, 0}) {
+    SCOPED_TRACE(w);
+    g->SetColWidths(1, w);
+    g->SetColWidths(0, w);
+    EXPECT_GE(g->GridDataSize().cx, 0);
+    TGridDrawMetricsEx info;
+    g->FillDrawInfo(info);
+    EXPECT_LE(info.ColAxis.FixedEnd, INT32_MAX);
+    EXPECT_GE(info.ColAxis.DataAreaEnd, 0);
+    g->SetColWidths(0, 64);
+  }
+  g->SetColWidths(1, 64);
+  EXPECT_EQ(g->GridDataSize().cx, (g->ColCount() - g->FixedCols()) * 65) << "back where it started";
+
+  // A stored layout's extents arrive within what a line can count with.
+  g->SetColWidths(1, 30);
+  g->SetColWidths(2, 40);
+  rtl::TMemoryStream s;
+  ui::WriteComponentToStream(s, g.get());
+  TTestGrid copy(nullptr);
+  s.SetPosition(0);
+  ui::ReadComponentFromStream(s, &copy);
+  EXPECT_EQ(copy.ColWidths(1), 30);
+  EXPECT_EQ(copy.ColWidths(2), 40);
+  copy.ReadColWidths({INT32_MAX, INT32_MIN, -1, 5});
+  EXPECT_EQ(copy.ColWidths(0), MaxCellExtent);
+  EXPECT_EQ(copy.ColWidths(1), -1);
+  EXPECT_EQ(copy.ColWidths(2), -1);
+  EXPECT_EQ(copy.ColWidths(3), 5);
 }
 
 }  // namespace

@@ -151,6 +151,47 @@ TEST_F(GridPaint, RightToLeftIsTheMirrorImage) {
     }
 }
 
+// A cell painter's connected line lands on its cell, mirrored right to left.
+class PolylineGrid : public TTestGrid {
+ public:
+  using TTestGrid::TTestGrid;
+
+ protected:
+  void PaintCell(int Col, int Row, grid::TGridDrawState State, ui::TRect Rect) override {
+    TTestGrid::PaintCell(Col, Row, State, Rect);
+    if (Col != 2 || Row != 1) return;
+    Canvas()->Pen()->SetColor(ui::clRed);
+    CanvasPolyline({{Rect.Left + 2, Rect.Top + 2}, {Rect.Left + 20, Rect.Top + 2}, {Rect.Left + 20, Rect.Top + 12}});
+  }
+};
+
+TEST(GridPaintPolyline, ConnectedLineInACellAndItsMirror) {
+  uitest::Harness h;
+  auto* form = h.MakeForm<ui::TForm>();
+  form->SetBounds(0, 0, 460, 360);
+  auto* g = new PolylineGrid(form);
+  g->SetParent(form);
+  g->SetScrollBars(ui::ssNone);
+  g->SetBounds(0, 0, 400, 300);
+  h.Show(form);
+  const ui::TRect cell = g->CellBounds(2, 1);
+  const std::uint32_t red = Rgb(ui::clRed);
+  EXPECT_EQ(Rgb(h.PixelAt(g, cell.Left + 2, cell.Top + 2)), red);
+  EXPECT_EQ(Rgb(h.PixelAt(g, cell.Left + 19, cell.Top + 2)), red);
+  EXPECT_EQ(Rgb(h.PixelAt(g, cell.Left + 20, cell.Top + 11)), red);
+  EXPECT_NE(Rgb(h.PixelAt(g, cell.Left + 20, cell.Top + 12)), red) << "the last point is not drawn";
+  EXPECT_NE(Rgb(h.PixelAt(g, cell.Left + 10, cell.Top + 6)), red);
+
+  const QImage ltr = g->Widget()->grab().toImage();
+  g->SetBiDiMode(ui::bdRightToLeft);
+  g->Repaint();
+  h.ProcessEvents();
+  const QImage rtl = g->Widget()->grab().toImage();
+  const int w = ltr.width();
+  for (const ui::TPoint p : {ui::TPoint{cell.Left + 2, cell.Top + 2}, ui::TPoint{cell.Left + 20, cell.Top + 11}})
+    EXPECT_EQ(rtl.pixel(w - 1 - p.X, p.Y), ltr.pixel(p.X, p.Y));
+}
+
 // Raised fixed cells keep their light on the screen's top left; flat ones
 // show the lit top and a shadow on their leading (right) side.
 TEST_F(GridPaint, RightToLeftFixedCellsStayLitFromTheTopLeft) {

@@ -116,6 +116,35 @@ TEST(GridSmoothPosition, FollowsEveryChangeOfTheRowHeights) {
   check("a height after the default changed");
 }
 
+// Scrolled to the very end by pixels, a grid made taller shows its last row
+// against the bottom edge again: no blank band stays below it.
+TEST(GridSmoothPosition, ResizedGridAtTheEndLeavesNoBlankBand) {
+  uitest::Harness h;
+  TForm* form = h.MakeForm<TForm>();
+  form->SetBounds(0, 0, 460, 460);
+  auto* g = new TSmoothTestGrid(form);
+  g->SetParent(form);
+  g->SetScrollBars(ssVertical);
+  g->SetBounds(0, 0, 400, 300);
+  g->SetRowCount(40);
+  h.Show(form);
+  for (int extra : {0, 14, 30}) {
+    SCOPED_TRACE(extra);
+    g->SetBounds(0, 0, 400, 300);
+    h.ProcessEvents();
+    g->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    h.ProcessEvents();
+    g->SetBounds(0, 0, 400, 300 + extra + 3);
+    h.ProcessEvents();
+    TGridDrawMetricsEx i;
+    g->FillDrawInfo(i);
+    const TRect last = g->CellBounds(0, 39);
+    EXPECT_EQ(last.Bottom + i.RowAxis.AxisLineWidth, i.RowAxis.DataAreaEnd)
+        << "top row " << g->TopRow() << " offset " << g->DataOffset().cy;
+    EXPECT_EQ(g->SmoothPos().Y, g->GridDataSize().cy - g->DataPageSize().cy);
+  }
+}
+
 TEST_F(GridInput, CellStepScrollCodes) {
   const int maxRow = MaxTopLeft().Y;
   ASSERT_GT(maxRow, 80);
