@@ -95,6 +95,8 @@ String TCustomDBGridEx::GetFooterValue(int Row, TColumnEx* Column) {
           FSumList->SumCollection()->GetSumByOpAndFName(footer->ValueType() == fvtSum ? goSum : goAvg, name);
       // The footer's value type makes its sum item; one that is missing shows as nothing summed.
       if (!sum) return u"0";
+      // A sum that overflowed holds a part of the total: no number is shown for it.
+      if (!sum->SumValid) return String();
       return FormatAggregate(static_cast<double>(sum->SumValue) / 10000.0, field, footer->DisplayFormat());
     }
     case fvtCount: {

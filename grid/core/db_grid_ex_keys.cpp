@@ -152,10 +152,11 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
           if (!Select) {
             ClearSelectionIfAsked();
           } else if (FSelecting) {
-            // Stepping back towards the anchor gives up the record being left.
+            // Stepping back towards the anchor gives up the record being left:
+            // a toggling run gives it the anchor's state from before the run.
             const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
             if ((toAnchor < 0 && step < 0) || (toAnchor > 0 && step > 0))
-              FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : false);
+              FBookmarks->SetCurrentRowSelected(FAntiSelection ? FSelectionAnchorSelected : false);
           } else {
             FSelectionAnchor = ds->GetBookmark();
             FSelectionAnchorSelected = FBookmarks->CurrentRowSelected();
@@ -169,7 +170,8 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
         }
         if (FOptions.Contains(dgMultiSelect) && Select && FSelecting) {
           const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
-          if ((toAnchor < 0 && step > 0) || (toAnchor > 0 && step < 0) || toAnchor == 0)
+          // Back on the anchor nothing is taken: the anchor keeps the state the run gave it.
+          if ((toAnchor < 0 && step > 0) || (toAnchor > 0 && step < 0))
             FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FBookmarks->CurrentRowSelected() : true);
         }
         if (!ToEnd) --left;
@@ -217,24 +219,26 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
         ui::TScopedValue<bool> exiting(FInColExit, true);
         ColExit();
       }
-      if (SelectedIndex() != before) return;
+      if (SelectedIndex() != before || Index >= FColumns->Count()) return;
     }
-    if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
+    // A check-box or key-image column takes its keys in the grid: an editor
+    // always shown stays behind on the column left and would take them.
+    const bool textColumn = !core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(Index));
+    if (!FOptions.Contains(dgAlwaysShowEditor) || !textColumn) LeaveEditorMode();
     if (RowPanelActive()) {
       SetInRowPanelCol(Index);
       if (ThemesEnabled()) InvalidateTitle();
     } else if (!FOptions.Contains(dgRowSelect)) {
       MoveToCell(DataColToGridCol(Index), Row(), false, true, true);
     }
-    if (!core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(Index)) &&
-        FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode())
-      EnterEditorMode();
+    if (textColumn && FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode()) EnterEditorMode();
     ColEnter();
   }
-  if (rect) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+  // A handler may have closed the dataset or rebuilt the columns meanwhile.
+  if (rect && FDataLink->Active()) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
   // The search text was matched against the column it was typed in.
   StopInplaceSearch();
-  FColumns->SetUpDownBaseColumn(FColumns->ColumnAt(Index));
+  if (Index < FColumns->Count()) FColumns->SetUpDownBaseColumn(FColumns->ColumnAt(Index));
 }
 
 // --- keys -----------------------------------------------------------------------------------

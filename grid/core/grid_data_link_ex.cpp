@@ -83,13 +83,28 @@ void TGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
   if (Event == db::deDisabledStateChange && FGrid->Columns()) FGrid->Columns()->ActiveChanged();
 }
 
+// While a row paints, the dataset's active record is that row's for the
+// paint only. A handler that disables and enables the controls meanwhile
+// announces a change that is no move of the grid's record; followed, it
+// would put the grid's current row on the painted row. Painting changes
+// nothing but pixels: such announcements are passed over.
+bool TGridDataLinkEx::InRowPaint() const { return FGrid->FDrawRecordDepth > 0; }
+
 void TGridDataLinkEx::DataSetChanged() {
-  FGrid->HandleDataSetChanged();
+  // A cell handler run by the change (the editor reloading its cell) that
+  // disables and enables the controls announces the change again: followed,
+  // the two would call each other without end.
+  if (InRowPaint() || FInDataSetChanged) return;
+  {
+    ui::TScopedValue inside(FInDataSetChanged, true);
+    FGrid->HandleDataSetChanged();
+  }
   FModified = false;
   TakeBookmark();
 }
 
 void TGridDataLinkEx::DataSetScrolled(int Distance) {
+  if (InRowPaint()) return;
   FGrid->ScrollData(Distance);
   TakeBookmark();
 }

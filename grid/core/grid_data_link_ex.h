@@ -53,6 +53,7 @@ class TGridDataLinkEx : public db::TDataLink {
   bool UpdateAction(ui::TBasicAction* Action);
 
  protected:
+  bool InRowPaint() const;
   void ActiveChanged() override;
   void DataEvent(db::TDataEvent Event, std::intptr_t Info) override;
   void DataSetChanged() override;
@@ -70,6 +71,7 @@ class TGridDataLinkEx : public db::TDataLink {
   int FFieldMapSize = 0;
   TCustomDBGridEx* FGrid;
   bool FInUpdateData = false;
+  bool FInDataSetChanged = false;
   bool FModified = false;
   bool FSparseMap = false;
   db::TBookmark FLastBookmark;

@@ -212,7 +212,10 @@ void TCustomDBGridEx::HideFilterEditor() {
     ApplyFilterEditText(FFilterRow->Col());
   }
   if (Visible() && CanFocus() && FFilterRow->Editor()->Focused()) SetFocus();
+  FFilterRow->Editor()->CloseListWithEditor();
   FFilterRow->Editor()->Hide();
+  // A hidden editor keeps no column: the column may go before it shows again.
+  FFilterRow->Editor()->SetColumn(nullptr);
   if (FFilterRow->Col() >= 0 && STFilterRowCount() > 0)
     RepaintCell(DataColToGridCol(FFilterRow->Col()), TopDataOffset() - 1);
 }
@@ -257,14 +260,20 @@ void TCustomDBGridEx::ColumnGoing(TColumnEx* Column) {
   if (FFilterRow->TitleListColumn() == Column) {
     FFilterRow->ForgetTitleList();
   }
+  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column) FFilterRow->Editor()->SetColumn(nullptr);
   if (FFilterRow->Col() >= 0 && FFilterRow->Col() == Column->Index()) {
     if (ComponentState().Contains(csDestroying)) {
       FFilterRow->SetCol(-1);
       FFilterRow->SetEditMode(false);
       return;
     }
-    if (FFilterRow->Editor()) FFilterRow->Editor()->Hide();
     FFilterRow->SetCol(-1);
+    if (TInplaceFilterEditEx* editor = FFilterRow->Editor()) {
+      // Its open list would read the column going away.
+      editor->SetColumn(nullptr);
+      editor->CloseListWithEditor();
+      editor->Hide();
+    }
     ResetSTFilterEditing();
   }
 }

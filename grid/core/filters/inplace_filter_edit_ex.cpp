@@ -23,6 +23,10 @@ void TInplaceFilterEditEx::CloseUp(bool Accept) {
   TDBComboBoxEx::CloseUp(Accept);
 }
 
+void TInplaceFilterEditEx::CloseListWithEditor() {
+  if (ListVisible()) TDBComboBoxEx::CloseUp(false);
+}
+
 void TInplaceFilterEditEx::DropDown() {
   const bool wasOpen = ListVisible();
   TDBComboBoxEx::DropDown();

@@ -21,6 +21,9 @@ class TInplaceFilterEditEx : public TDBComboBoxEx {
 
   void SelectAll();
   void CloseUp(bool Accept) override;
+  // Closes an open list without accepting, even while one of its item
+  // actions runs: the list goes with its editor.
+  void CloseListWithEditor();
   // The combo hands its list only the texts; the filter's lines need their item objects too.
   void DropDown() override;
   static void AssignEditValueAndText(TInplaceFilterEditEx* Editor, const rtl::Variant& Value,

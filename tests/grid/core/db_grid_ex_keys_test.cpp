@@ -187,6 +187,42 @@ TEST_F(KeyedGrid, WithoutClearSelectionShiftExtensionToggles) {
   EXPECT_FALSE(grid->Bookmarks()->CurrentRowSelected());
 }
 
+// Shift+arrows that step back towards the anchor give up the records they
+// leave, whether or not the extension toggles (no dghClearSelection, or
+// Ctrl held): the records selected are the ones between the anchor and the
+// current record.
+TEST_F(KeyedGrid, ShiftArrowsSteppingBackGiveUpWhatTheyLeave) {
+  struct Case {
+    const char* name;
+    bool clearSelection;
+    TShiftState extra;
+    std::vector<std::uint16_t> keys;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {"toggling, two down one up", false, {}, {ui::VK_DOWN, ui::VK_DOWN, ui::VK_UP}, {1, 2}},
+      {"toggling, one down one up", false, {}, {ui::VK_DOWN, ui::VK_UP}, {1}},
+      {"Ctrl held, to the last row shown and back", true, {ui::ssCtrl}, {ui::VK_DOWN, ui::VK_UP}, {1}},
+      {"plain, one down one up", true, {}, {ui::VK_DOWN, ui::VK_UP}, {1}},
+  };
+  Bind({dgRowSelect, dgMultiSelect});
+  for (const Case& c : cases) {
+    grid->SetOptionsEx(c.clearSelection ? grid->OptionsEx() + dghClearSelection
+                                        : grid->OptionsEx() - dghClearSelection);
+    grid->ClearSelection();
+    ds.First();
+    h.ProcessEvents();
+    for (std::uint16_t key : c.keys) Press(key, TShiftState{ui::ssShift} + c.extra);
+    std::vector<int> selected;
+    for (int i = 0; i < grid->Bookmarks()->Count(); ++i) {
+      ds.GotoBookmark(grid->Bookmarks()->ItemAt(i));
+      selected.push_back(RecNo());
+    }
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, c.expected) << c.name;
+  }
+}
+
 TEST_F(KeyedGrid, CtrlDeleteAsksAndDeletesOnOk) {
   Bind({dgRowSelect}, {dgEditing});
   ds.MoveBy(2);
@@ -356,6 +392,45 @@ TEST_F(KeyedGrid, SpaceStepsACheckBoxColumnUnlessItsKeyHandlerReopensTheData) {
   EXPECT_EQ(flags.RecordCount(), 1);
   EXPECT_FALSE(flags.Fields(0)->AsBoolean());
   grid->OnKeyPress = nullptr;
+  src.SetDataSet(&ds);
+}
+
+// With the editor always shown, Right or Tab onto a check-box column
+// closes the editor of the column left: the keys then reach the grid
+// (Space toggles), not the old editor, and coming back opens it again.
+TEST_F(KeyedGrid, AlwaysShownEditorClosesOnACheckBoxColumn) {
+  ext::TExtMemoryData flags{nullptr};
+  flags.FieldDefs().Add(u"N", db::ftInteger);
+  flags.FieldDefs().Add(u"On", db::ftBoolean);
+  flags.Open();
+  flags.Append();
+  flags.Fields(0)->SetAsInteger(5);
+  flags.Fields(1)->SetAsBoolean(false);
+  flags.Post();
+  src.SetDataSet(&flags);
+  for (std::uint16_t key : {ui::VK_RIGHT, ui::VK_TAB}) {
+    Bind({dgEditing, dgAlwaysShowEditor});
+    grid->Columns()->ColumnAt(1)->SetCheckboxes(true);
+    grid->SetSelectedIndex(0);
+    grid->SetEditorMode(true);
+    h.ProcessEvents();
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    ASSERT_TRUE(grid->InplaceEditor()->Visible());
+    Press(key);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    EXPECT_FALSE(grid->InplaceEditor()->Visible()) << key;
+    EXPECT_FALSE(grid->InplaceEditor()->Focused()) << key;
+    h.Type(grid, u" ");
+    EXPECT_TRUE(flags.Fields(1)->AsBoolean()) << key;
+    EXPECT_EQ(flags.Fields(0)->AsInteger(), 5) << key;
+    Press(ui::VK_LEFT);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_TRUE(grid->InplaceEditor()->Visible()) << key;
+    flags.Cancel();
+    flags.Edit();
+    flags.Fields(1)->SetAsBoolean(false);
+    flags.Post();
+  }
   src.SetDataSet(&ds);
 }
 
@@ -806,6 +881,58 @@ TEST_F(KeyedGrid, TextTypedIntoTheEditorReachesTheField) {
   Press(ui::VK_DOWN);
   ds.First();
   EXPECT_EQ(ds.FieldByName(u"B")->AsInteger(), 42);
+}
+
+// A column-enter handler that closes the dataset (or closes and reopens
+// it) leaves Right nothing to read: no error shows, and the grid goes on.
+TEST_F(KeyedGrid, AColumnEnterHandlerThatClosesTheDataEndsTheMoveQuietly) {
+  Bind();
+  for (bool reopen : {false, true}) {
+    grid->SetSelectedIndex(0);
+    grid->OnColEnter = [&](ui::TObject*) {
+      grid->OnColEnter = nullptr;
+      ds.Close();
+      if (reopen) ds.Open();
+    };
+    Press(ui::VK_RIGHT, {ui::ssShift});
+    Press(ui::VK_RIGHT);
+    EXPECT_TRUE(h.TakeMessageBoxes().empty()) << reopen;
+    if (!reopen) ds.Open();
+    gridtest::AppendNumbered(ds, 30);
+    h.ProcessEvents();
+  }
+}
+
+// Painting changes nothing but pixels: a cell-parameter handler that
+// disables and enables the dataset's controls while a row paints leaves
+// the grid on its record, and text typed next reaches that record.
+TEST_F(KeyedGrid, ACellHandlerThatDisablesControlsDuringAPaintMovesNothing) {
+  Bind({dgEditing});
+  ds.First();
+  ds.MoveBy(2);
+  grid->SetSelectedIndex(1);
+  h.ProcessEvents();
+  const int row = grid->Row();
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    ds.DisableControls();
+    ds.EnableControls();
+  };
+  grid->Widget()->grab();
+  h.ProcessEvents();
+  EXPECT_EQ(grid->Row(), row);
+  EXPECT_EQ(RecNo(), 3);
+  Press(ui::VK_F2);
+  ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  h.Type(grid->InplaceEditor(), u"42");
+  grid->Widget()->grab();
+  Press(ui::VK_RETURN);
+  grid->OnGetCellParams = nullptr;
+  ds.First();
+  ds.MoveBy(2);
+  EXPECT_EQ(ds.FieldByName(u"B")->AsInteger(), 42);
+  int typedInto = 0;
+  for (ds.First(); !ds.Eof(); ds.Next()) typedInto += !ds.FieldByName(u"B")->IsNull();
+  EXPECT_EQ(typedInto, 1);
 }
 
 // --- row panels ------------------------------------------------------------------------------

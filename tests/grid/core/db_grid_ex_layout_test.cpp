@@ -466,4 +466,36 @@ TEST_F(LayoutTest, FooterTexts) {
   grid->SetDataSource(nullptr);
 }
 
+// A sum beyond what the sum list can hold is marked invalid there: its
+// footer shows no number rather than the part that fitted ("3" over 1, 2
+// and 1e20), a sum or an average alike.
+TEST_F(LayoutTest, AnInvalidSumShowsNoNumber) {
+  TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  ds.FieldDefs().Add(u"F", db::ftFloat);
+  src.SetDataSet(&ds);
+  ds.Open();
+  for (double v : {1.0, 2.0, 1e20}) {
+    ds.Append();
+    ds.Fields(0)->SetAsFloat(v);
+    ds.Post();
+  }
+  grid->SetDataSource(&src);
+  grid->SetFooterRowCount(1);
+  grid->SumList()->SetActive(true);
+  TColumnEx* f = grid->Columns()->ColumnAt(0);
+  for (TFooterValueType type : {fvtSum, fvtAvg}) {
+    f->Footer()->SetValueType(type);
+    grid->SumList()->RecalcAll();
+    EXPECT_EQ(grid->GetFooterValue(0, f), u"") << int(type);
+  }
+  // Back within range, the number shows again.
+  ds.Last();
+  ds.Delete();
+  f->Footer()->SetValueType(fvtSum);
+  grid->SumList()->RecalcAll();
+  EXPECT_EQ(grid->GetFooterValue(0, f), u"3");
+  grid->SetDataSource(nullptr);
+}
+
 }  // namespace

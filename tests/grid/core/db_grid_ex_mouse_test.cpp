@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -26,6 +28,7 @@ namespace {
 using namespace grid;
 using ui::TPoint;
 using ui::TRect;
+using ui::TShiftState;
 
 struct MousedGrid : gridtest::ShownNumberedGrid {
   int titleClicks = 0, titleBtnClicks = 0, moved = 0, cellClicks = 0;
@@ -48,6 +51,16 @@ struct MousedGrid : gridtest::ShownNumberedGrid {
     return grid->CellRangeRect(c, Row, c, Row);
   }
   TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+  // A move with the left button held, as the window system reports a drag.
+  void DragTo(TPoint At, TShiftState Mods) {
+    QWidget* w = grid->Widget();
+    Qt::KeyboardModifiers m;
+    if (Mods.Contains(ui::ssShift)) m |= Qt::ShiftModifier;
+    if (Mods.Contains(ui::ssCtrl)) m |= Qt::ControlModifier;
+    QMouseEvent e(QEvent::MouseMove, QPointF(At.X, At.Y), w->mapToGlobal(QPointF(At.X, At.Y)), Qt::NoButton,
+                  Qt::LeftButton, m);
+    QApplication::sendEvent(w, &e);
+  }
   std::string Listed() {
     std::string s;
     TDBGridExSelectionCols* cols = grid->Selection()->Columns();
@@ -511,6 +524,24 @@ TEST_F(MousedGrid, ShiftClickInTheIndicatorSelectsTheRecordsBetween) {
   // Ctrl+click adds one more.
   h.Click(grid, Centre(Cell(1, top)), ui::mbLeft, {ui::ssCtrl});
   EXPECT_EQ(grid->Bookmarks()->Count(), 2);
+}
+
+// A drag in the indicator that comes back gives up the records it passed:
+// with Ctrl (toggling) as without it, only the pressed record stays.
+TEST_F(MousedGrid, AnIndicatorDragThatComesBackKeepsOnlyThePressedRecord) {
+  Bind({dgMultiSelect, dgRowSelect});
+  const int top = grid->TopDataOffset();
+  auto at = [&](int Row) { return Centre(grid->CellRangeRect(0, top + Row, 0, top + Row)); };
+  for (TShiftState mods : {TShiftState{ui::ssCtrl}, TShiftState{}}) {
+    grid->ClearSelection();
+    h.MouseDown(grid, at(1), ui::mbLeft, mods);
+    for (int row : {2, 3, 4, 3, 2, 1}) DragTo(at(row), mods);
+    h.MouseUp(grid, at(1), ui::mbLeft, mods);
+    h.ProcessEvents();
+    EXPECT_EQ(RecNo(), 2);
+    ASSERT_EQ(grid->Bookmarks()->Count(), 1) << mods.Bits();
+    EXPECT_TRUE(grid->Bookmarks()->CurrentRowSelected());
+  }
 }
 
 TEST_F(MousedGrid, ClickingACheckBoxCellTogglesItOnce) {

@@ -58,7 +58,11 @@ class TMemTableDataSet : public dbtest::TVectorDataSet, public grid::IMemTableEx
     MoveBy(Value - 1);
   }
 
-  int RecordViewCount() override { return static_cast<int>(recs.size()) + (insertView_ >= 0 ? 1 : 0); }
+  // A record being posted is stored before its insert view ends: counted
+  // once, as a stored record.
+  int RecordViewCount() override {
+    return static_cast<int>(recs.size()) + (insertView_ >= 0 && State() == db::dsInsert ? 1 : 0);
+  }
   int CurrentRecordView() override {
     if (insertView_ >= 0) return insertView_;
     if (recs.empty() || !Active()) return -1;

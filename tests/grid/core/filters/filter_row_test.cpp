@@ -351,6 +351,35 @@ TEST_F(FilterRow, ClickedValuesAddUpAndEnterChoosesOneAlone) {
   EXPECT_EQ(Filter(0)->ListValuesCheckingState(), (std::vector<std::uint8_t>{0, 0, 0, 1}));
 }
 
+// The dataset closing under the open list (a refresh, a handler) frees the
+// columns: the list closes with its editor and forgets the column, so a
+// click where a line was, or Down or Enter, reads nothing freed (run under ASan).
+TEST_F(FilterRow, TheOpenListClosesWithItsEditorWhenTheColumnsGo) {
+  OfferNames();
+  for (int way = 0; way < 3; ++way) {
+    grid->StartFilterEditing(0);
+    Editor()->DropDown();
+    TPopupListboxEx* list = Editor()->PopupListbox();
+    ASSERT_TRUE(list->Visible()) << way;
+    ds.Close();
+    h.ProcessEvents();
+    EXPECT_FALSE(Editor()->Visible()) << way;
+    EXPECT_FALSE(list->Visible()) << way;
+    EXPECT_EQ(Editor()->Column(), nullptr) << way;
+    if (way == 0) {
+      h.MouseDown(list, ItemCentre(list, 1));
+      h.MouseUp(list, ItemCentre(list, 1));
+    } else {
+      h.Key(grid, way == 1 ? ui::VK_DOWN : ui::VK_RETURN);
+    }
+    h.ProcessEvents();
+    ds.Open();
+    h.ProcessEvents();
+    EXPECT_EQ(Filter(0)->ExpressionStr(), u"") << way;
+    EXPECT_EQ(applied, 0) << way;
+  }
+}
+
 TEST_F(FilterRow, APressReleasedOverAnotherValueChecksNothing) {
   OfferNames();
   grid->StartFilterEditing(0);

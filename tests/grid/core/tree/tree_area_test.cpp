@@ -272,3 +272,32 @@ TEST_F(TreeArea, TheCellEditorShowsTheTreeAndItsButtonFolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test memory table itself: records appended under a bound grid leave
+// it as many data rows as records, each append, no empty row behind.
+struct TestMemTableRows : gridtest::ShownGrid {
+  gridtest::TMemTableDataSet ds;
+  db::TDataSource src{nullptr};
+  void Prepare() override {
+    ds.FieldDefs().Add(u"Name", db::ftString, 8);
+    ds.Open();
+    src.SetDataSet(&ds);
+    grid->SetDataSource(&src);
+  }
+};
+
+TEST_F(TestMemTableRows, EachPostedAppendAddsOneRow) {
+  for (int n = 1; n <= 3; ++n) {
+    ds.Append();
+    ds.Fields(0)->SetAsString(u"x");
+    EXPECT_EQ(ds.RecordViewCount(), n);
+    ds.Post();
+    h.ProcessEvents();
+    EXPECT_EQ(ds.RecordViewCount(), n);
+    EXPECT_EQ(grid->RowCount() - grid->TopDataOffset(), n);
+  }
+}
+
+}  // namespace
