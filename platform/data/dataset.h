@@ -276,7 +276,7 @@ class TDataSet : public ui::TComponent {
   int disableCount_ = 0;
   bool modified_ = false, readOnly_ = false, bof_ = true, eof_ = true;
   bool defaultFields_ = false, autoCalcFields_ = true, filtered_ = false;
-  bool opening_ = false, closing_ = false;
+  bool opening_ = false, closing_ = false, destroying_ = false;
   // Counts the openings: a data link that finds it changed was kept from
   // seeing a close and an open by DisableControls.
   unsigned openCount_ = 0;
