@@ -20,6 +20,18 @@ TDataSet::~TDataSet() {
   fields_.clear();
 }
 
+bool TDataSet::FindValues(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                          const String& ResultFields, Variant& Results) {
+  if (state_ != dsBrowse) return false;
+  const TBookmark here = GetBookmark();
+  DisableControls();
+  ui::TScopeExit enable([this] { EnableControls(); });
+  if (!Locate(KeyFields, KeyValues, Options)) return false;
+  Results = FieldValues(ResultFields);
+  if (!here.empty() && CompareBookmarks(here, GetBookmark()) != 0) GotoBookmark(here);
+  return true;
+}
+
 // ---------------------------------------------------------------- checks
 
 void TDataSet::CheckActive() const {
