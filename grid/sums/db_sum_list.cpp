@@ -290,42 +290,54 @@ void TDBSumListProducer::SetDataSetEvents() {
   if (IsPublishedProp(FDataSet, "MasterSource") && PropType(FDataSet, "MasterSource") == tkClass)
     if (auto* source = dynamic_cast<db::TDataSource*>(GetObjectProp(FDataSet, "MasterSource")))
       FMasterDataset = source->DataSet();
-  OldAfterEdit = FDataSet->AfterEdit;
-  OldAfterInsert = FDataSet->AfterInsert;
-  OldAfterOpen = FDataSet->AfterOpen;
-  OldAfterPost = FDataSet->AfterPost;
-  OldAfterScroll = FDataSet->AfterScroll;
-  OldBeforeDelete = FDataSet->BeforeDelete;
-  OldAfterClose = FDataSet->AfterClose;
-  OldAfterCancel = FDataSet->AfterCancel;
-  FDataSet->AfterEdit = [this](db::TDataSet* D) { HandleAfterEdit(D); };
-  FDataSet->AfterInsert = [this](db::TDataSet* D) { HandleAfterInsert(D); };
-  FDataSet->AfterOpen = [this](db::TDataSet* D) { HandleAfterOpen(D); };
-  FDataSet->AfterPost = [this](db::TDataSet* D) { HandleAfterPost(D); };
-  FDataSet->AfterScroll = [this](db::TDataSet* D) { HandleAfterScroll(D); };
-  FDataSet->BeforeDelete = [this](db::TDataSet* D) { HandleBeforeDelete(D); };
-  FDataSet->AfterClose = [this](db::TDataSet* D) { HandleAfterClose(D); };
-  FDataSet->AfterCancel = [this](db::TDataSet* D) { HandleAfterCancel(D); };
-  if (FMasterDataset) {
-    OldMasterAfterScroll = FMasterDataset->AfterScroll;
-    FMasterDataset->AfterScroll = [this](db::TDataSet* D) { HandleMasterAfterScroll(D); };
-  }
+  using P = TDBSumListProducer;
+  Hook(FDataSet->AfterEdit, &P::HandleAfterEdit, &P::OldAfterEdit);
+  Hook(FDataSet->AfterInsert, &P::HandleAfterInsert, &P::OldAfterInsert);
+  Hook(FDataSet->AfterOpen, &P::HandleAfterOpen, &P::OldAfterOpen);
+  Hook(FDataSet->AfterPost, &P::HandleAfterPost, &P::OldAfterPost);
+  Hook(FDataSet->AfterScroll, &P::HandleAfterScroll, &P::OldAfterScroll);
+  Hook(FDataSet->BeforeDelete, &P::HandleBeforeDelete, &P::OldBeforeDelete);
+  Hook(FDataSet->AfterClose, &P::HandleAfterClose, &P::OldAfterClose);
+  Hook(FDataSet->AfterCancel, &P::HandleAfterCancel, &P::OldAfterCancel);
+  if (FMasterDataset) Hook(FMasterDataset->AfterScroll, &P::HandleMasterAfterScroll, &P::OldMasterAfterScroll);
   FEventsOverloaded = true;
+}
+
+void TDBSumListProducer::Hook(db::TDataSetNotifyEvent& Event,
+                              void (TDBSumListProducer::*Handler)(db::TDataSet*),
+                              db::TDataSetNotifyEvent TDBSumListProducer::*Saved) {
+  this->*Saved = std::move(Event);
+  Event = THook{this, Handler, Saved};
+}
+
+void TDBSumListProducer::Unhook(db::TDataSetNotifyEvent& Event,
+                                db::TDataSetNotifyEvent TDBSumListProducer::*Saved) {
+  // Walks the chain of producers from the event: the slot that calls this
+  // producer takes what this one called, wherever it stands.
+  db::TDataSetNotifyEvent* slot = &Event;
+  while (const THook* hook = slot->target<THook>()) {
+    if (hook->Producer == this) {
+      *slot = std::move(this->*Saved);
+      return;
+    }
+    slot = &(hook->Producer->*(hook->Saved));
+  }
 }
 
 void TDBSumListProducer::RestoreDataSetEvents() {
   if (!FEventsOverloaded) return;
   if (FDataSet) {
-    FDataSet->AfterEdit = std::move(OldAfterEdit);
-    FDataSet->AfterInsert = std::move(OldAfterInsert);
-    FDataSet->AfterOpen = std::move(OldAfterOpen);
-    FDataSet->AfterPost = std::move(OldAfterPost);
-    FDataSet->AfterScroll = std::move(OldAfterScroll);
-    FDataSet->BeforeDelete = std::move(OldBeforeDelete);
-    FDataSet->AfterClose = std::move(OldAfterClose);
-    FDataSet->AfterCancel = std::move(OldAfterCancel);
+    using P = TDBSumListProducer;
+    Unhook(FDataSet->AfterEdit, &P::OldAfterEdit);
+    Unhook(FDataSet->AfterInsert, &P::OldAfterInsert);
+    Unhook(FDataSet->AfterOpen, &P::OldAfterOpen);
+    Unhook(FDataSet->AfterPost, &P::OldAfterPost);
+    Unhook(FDataSet->AfterScroll, &P::OldAfterScroll);
+    Unhook(FDataSet->BeforeDelete, &P::OldBeforeDelete);
+    Unhook(FDataSet->AfterClose, &P::OldAfterClose);
+    Unhook(FDataSet->AfterCancel, &P::OldAfterCancel);
   }
-  if (FMasterDataset) FMasterDataset->AfterScroll = std::move(OldMasterAfterScroll);
+  if (FMasterDataset) Unhook(FMasterDataset->AfterScroll, &TDBSumListProducer::OldMasterAfterScroll);
   OldAfterEdit = OldAfterInsert = OldAfterOpen = OldAfterPost = OldAfterScroll = OldBeforeDelete =
       OldAfterClose = OldAfterCancel = OldMasterAfterScroll = nullptr;
   FMasterDataset = nullptr;

@@ -148,6 +148,19 @@ class TDBSumListProducer : public ui::TPersistent {
   bool FEventsOverloaded = false;
 
  private:
+  // What the producer puts into a dataset event: its handler and where it
+  // keeps the handler it replaced. Several producers on one dataset chain
+  // through these; unhooking takes this one out of the chain and leaves a
+  // handler the application assigned meanwhile alone.
+  struct THook {
+    TDBSumListProducer* Producer;
+    void (TDBSumListProducer::*Handler)(db::TDataSet*);
+    db::TDataSetNotifyEvent TDBSumListProducer::*Saved;
+    void operator()(db::TDataSet* DataSet) const { (Producer->*Handler)(DataSet); }
+  };
+  void Hook(db::TDataSetNotifyEvent& Event, void (TDBSumListProducer::*Handler)(db::TDataSet*),
+            db::TDataSetNotifyEvent TDBSumListProducer::*Saved);
+  void Unhook(db::TDataSetNotifyEvent& Event, db::TDataSetNotifyEvent TDBSumListProducer::*Saved);
   void HandleMasterAfterScroll(db::TDataSet* DataSet);
   void InsertLateBookmark(const db::TBookmark& Bookmark);
   int StartPosition() const;

@@ -12,10 +12,24 @@ TDataSet::TDataSet(ui::TComponent* AOwner) : ui::TComponent(AOwner), fieldDefs_(
 
 TDataSet::~TDataSet() {
   // Descendants close in their own destructors (their hooks are gone here);
-  // this only drops what the base owns.
+  // this only drops what the base owns. The sources let go without asking
+  // the storage anything: what answered is already gone.
+  destroying_ = true;
   for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) s->SetDataSet(nullptr);
   for (TField* f : std::vector<TField*>(fields_)) f->dataSet_ = nullptr;
   fields_.clear();
+}
+
+bool TDataSet::FindValues(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                          const String& ResultFields, Variant& Results) {
+  if (state_ != dsBrowse) return false;
+  const TBookmark here = GetBookmark();
+  DisableControls();
+  ui::TScopeExit enable([this] { EnableControls(); });
+  if (!Locate(KeyFields, KeyValues, Options)) return false;
+  Results = FieldValues(ResultFields);
+  if (!here.empty() && CompareBookmarks(here, GetBookmark()) != 0) GotoBookmark(here);
+  return true;
 }
 
 // ---------------------------------------------------------------- checks
@@ -249,7 +263,7 @@ TRecordBuffer TDataSet::ActiveBuffer() const {
 }
 
 void TDataSet::UpdateBufferCount() {
-  if (!IsStorageOpen()) return;
+  if (destroying_ || !IsStorageOpen()) return;
   int count = 1;
   for (TDataSource* s : dataSources_)
     for (TDataLink* l : s->links_) count = std::max(count, l->bufferCount_);

@@ -120,6 +120,15 @@ class TDataSet : public ui::TComponent {
 
   virtual bool Locate(const String&, const Variant&, TLocateOptions) { return false; }
   virtual Variant Lookup(const String&, const Variant&, const String&) { return Variant::Null(); }
+  // The record Locate would find, read where the cursor stays: Results
+  // takes the values of ResultFields there. The cursor does not move, an
+  // edit is not posted and the links hear nothing, so a control may search
+  // the dataset it shows. Here the search is a locate under disabled
+  // controls with the position restored, and only while browsing (a locate
+  // would post the edit); a storage that can read apart from its cursor
+  // does better.
+  virtual bool FindValues(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                          const String& ResultFields, Variant& Results);
 
   // Controls: nested; changes made while disabled arrive as one event.
   void DisableControls();
@@ -276,7 +285,7 @@ class TDataSet : public ui::TComponent {
   int disableCount_ = 0;
   bool modified_ = false, readOnly_ = false, bof_ = true, eof_ = true;
   bool defaultFields_ = false, autoCalcFields_ = true, filtered_ = false;
-  bool opening_ = false, closing_ = false;
+  bool opening_ = false, closing_ = false, destroying_ = false;
   // Counts the openings: a data link that finds it changed was kept from
   // seeing a close and an open by DisableControls.
   unsigned openCount_ = 0;

@@ -1453,6 +1453,38 @@ bool TExtMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, T
   return true;
 }
 
+bool TExtMemoryData::FindValues(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                                const String& ResultFields, Variant& Results) {
+  CheckActive();
+  if (order_.Size() == 0) return false;
+  std::vector<TField*> keys, results;
+  GetFieldList(keys, KeyFields);
+  GetFieldList(results, ResultFields);
+  // As Locate: the current record first, while browsing it and the filter
+  // still lets it through; an edited record is found as it is stored.
+  if (State() == dsBrowse && !IsEmpty() && CurrentRecordMatches(keys, KeyValues, Options) &&
+      (!FilterActive() || PassesFilter(BufferPosition(ActiveBuffer())))) {
+    Results = ResultValues(results);
+    return true;
+  }
+  TScratchBuffer scratch(*this);
+  const int pos = ScanForMatch(keys, KeyValues, Options, false, scratch.Get());
+  if (pos < 0) return false;
+  const bool calc = std::any_of(results.begin(), results.end(), [](TField* f) {
+    return f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
+  });
+  FillBufferFromRecord(order_.At(pos), scratch.Get(), calc);
+  TRecordBuffer oldCalc = CalcBuffer();
+  TDataSetState old = SetTempState(dsCalcFields);
+  ui::TScopeExit restore([this, oldCalc, old] {
+    SetCalcBuffer(oldCalc);
+    RestoreState(old);
+  });
+  SetCalcBuffer(scratch.Get());
+  Results = ResultValues(results);
+  return true;
+}
+
 bool TExtMemoryData::LookupKeysEqual(const std::vector<TField*>& Fields, const Variant& KeyValues) const {
   auto match = LookupFieldEquals;
   if (Fields.size() == 1) return match(Fields[0], KeyValues);

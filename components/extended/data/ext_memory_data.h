@@ -113,6 +113,8 @@ class TExtMemoryData : public db::TDataSet {
   void PutFieldData(db::TField* Field, const void* Buffer) override;
   bool Locate(const String& KeyFields, const Variant& KeyValues, db::TLocateOptions Options) override;
   Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
+  bool FindValues(const String& KeyFields, const Variant& KeyValues, db::TLocateOptions Options,
+                  const String& ResultFields, Variant& Results) override;
 
   void EmptyTable();
   // Names separated by ";"; empty = the key fields. Equal keys keep their

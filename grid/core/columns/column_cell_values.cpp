@@ -125,10 +125,16 @@ void TColumnEx::InplaceEditText() {
     }
     if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty()) {
       rtl::Variant key = f->DataSet()->FieldValues(f->KeyFields());
-      db::TDataSet* lookup = f->LookupDataSet();
-      bool notFound = !lookup || !lookup->Locate(f->LookupKeyFields(), key, db::loCaseInsensitive);
+      // The lookup table is searched only when the answer matters, and where
+      // its cursor stays: it may be the grid's own table or another grid's.
+      auto notFound = [&] {
+        db::TDataSet* lookup = f->LookupDataSet();
+        rtl::Variant found;
+        return !lookup || !lookup->Active() ||
+               !lookup->FindValues(f->LookupKeyFields(), key, db::loCaseInsensitive, f->LookupKeyFields(), found);
+      };
       if (FDropDownSpecRow->Visible() &&
-          (key == FDropDownSpecRow->Value() || (FDropDownSpecRow->ShowIfNotInKeyList() && notFound))) {
+          (key == FDropDownSpecRow->Value() || (FDropDownSpecRow->ShowIfNotInKeyList() && notFound()))) {
         grid->SetEditKeyValue(FDropDownSpecRow->Value());
         text = FDropDownSpecRow->CellTextAt(0);
       } else {

@@ -455,12 +455,16 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
       grid)
     grid->EditButtonClick();
   if (!*alive) return;
+  // The grid's handler may have closed and reopened the dataset or cleared
+  // the columns: the column is asked for again.
+  if (Column() != column) return;
   if (styleButton) {
     if (column && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
   } else if (column) {
     for (std::size_t i = 1; i < FEditButtonControlList.size(); ++i)
       if (FEditButtonControlList[i].EditButtonControl == Control) {
-        column->EditButtons()->Items(static_cast<int>(i) - 1)->Click(Control, handled);
+        if (static_cast<int>(i) - 1 < column->EditButtons()->Count())
+          column->EditButtons()->Items(static_cast<int>(i) - 1)->Click(Control, handled);
         break;
       }
   }
@@ -471,20 +475,29 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
 
 void TDBGridInplaceEdit::HandleEditButtonDown(TEditButtonControlEx* Control, bool TopButton, bool& Handled,
                                               bool& AutoRepeat) {
+  auto alive = alive_;
   if (CanFocus() && !Focused()) SetFocus();
+  if (!*alive) return;
   TColumnEx* column = Column();
   const bool styleButton =
       !FEditButtonControlList.empty() && FEditButtonControlList[0].EditButtonControl == Control;
   if (styleButton) {
     if (column && column->OnEditButtonDown) column->OnEditButtonDown(column, TopButton, AutoRepeat, Handled);
+    if (!*alive || Column() != column) return;
     if (!Handled) EditButtonPressed(!TopButton);
     return;
   }
   if (!column) return;
   for (std::size_t i = 1; i < FEditButtonControlList.size(); ++i) {
     if (FEditButtonControlList[i].EditButtonControl != Control) continue;
-    TEditButtonEx* b = column->EditButtons()->Items(static_cast<int>(i) - 1);
+    const int index = static_cast<int>(i) - 1;
+    if (index >= column->EditButtons()->Count()) return;
+    TEditButtonEx* b = column->EditButtons()->Items(index);
     if (b->OnDown) b->OnDown(b, TopButton, AutoRepeat, Handled);
+    // The handler may have freed the editor, the column or the button.
+    if (!*alive || Column() != column || index >= column->EditButtons()->Count() ||
+        column->EditButtons()->Items(index) != b)
+      return;
     if (!Handled && b->DropdownMenu()) {
       TPopupMenu* menu = b->DropdownMenu();
       TPoint p = Control->ClientToScreen(Point(0, Control->Height()));

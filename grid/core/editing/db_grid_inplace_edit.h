@@ -172,7 +172,11 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   // the caret, and lets the key value and an open list follow the text.
   void EraseAndFollow(bool Backward);
   void SetTextSelected(const ui::String& Text, int SelFrom, int SelLen);
-  bool LocateInLookupList(db::TDataSet* List, const ui::String& Text, bool Partial);
+  // Finds the text in the list's result field where the list's cursor
+  // stays (the list may be the grid's own dataset): Found takes the found
+  // record's result text and Key its key values.
+  bool FindInLookupList(db::TDataSet* List, const ui::String& Text, bool Partial, ui::String* Found = nullptr,
+                        rtl::Variant* Key = nullptr);
   void DataListFollows();
   void DataListDropDown(TColumnEx* AColumn);
   // Keeps what the user changed in the open list (its size, its column order).

@@ -62,13 +62,31 @@ void TDBGridInplaceEdit::SetTextSelected(const String& Text, int SelFrom, int Se
   SetSelLength(SelLen);
 }
 
-bool TDBGridInplaceEdit::LocateInLookupList(db::TDataSet* List, const String& Text, bool Partial) {
+bool TDBGridInplaceEdit::FindInLookupList(db::TDataSet* List, const String& Text, bool Partial, String* Found,
+                                          rtl::Variant* Key) {
   TColumnEx* column = Column();
   db::TField* f = column ? column->Field() : nullptr;
-  if (!List || !f) return false;
+  if (!List || !f || !List->Active()) return false;
   db::TLocateOptions options = db::loCaseInsensitive;
   if (Partial) options |= db::loPartialKey;
-  return List->Locate(f->LookupResultField(), rtl::Variant(Text), options);
+  // One search answers both: the result field first, then the key fields.
+  const String& result = f->LookupResultField();
+  const String& keys = f->LookupKeyFields();
+  rtl::Variant values;
+  if (!List->FindValues(result, rtl::Variant(Text), options, result + u";" + keys, values)) return false;
+  if (Found) *Found = rtl::VarToStr(values[values.LowBound()]);
+  if (Key) {
+    std::vector<db::TField*> keyFields;
+    List->GetFieldList(keyFields, keys);
+    if (keyFields.size() == 1) {
+      *Key = values[values.LowBound() + 1];
+    } else {
+      rtl::Variant k = rtl::VarArrayCreate(0, static_cast<int>(keyFields.size()) - 1);
+      for (int i = 0; i < static_cast<int>(keyFields.size()); ++i) k[i] = values[values.LowBound() + 1 + i];
+      *Key = k;
+    }
+  }
+  return true;
 }
 
 // --- typed text ---------------------------------------------------------------------
@@ -86,14 +104,13 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
 
   db::TDataSet* list = column->LookupListDataSet();
   if (FEditStyle == esDataList && list && GridStartsFieldEdit() && EditAllowedByOperations()) {
-    db::TField* f = column->Field();
     if (!backspace) {
-      if (LocateInLookupList(list, prefix, true)) {
+      String found;
+      rtl::Variant key;
+      if (FindInLookupList(list, prefix, true, &found, &key)) {
         if (LinkEdits()) {
-          db::TField* result = list->FindField(f->LookupResultField());
-          const String found = result ? result->Text() : prefix;
           SetTextSelected(found, prefixLength, static_cast<int>(found.size()) - prefixLength);
-          grid->SetEditKeyValue(list->FieldValues(f->LookupKeyFields()));
+          grid->SetEditKeyValue(key);
           grid->SetEditText(found);
           DataListFollows();
         }
@@ -144,8 +161,9 @@ void TDBGridInplaceEdit::UpdateEditKeyValue() {
   grid->SetEditText(Text());
   if (FEditStyle != esDataList) return;
   db::TDataSet* list = column->LookupListDataSet();
-  if (list && LocateInLookupList(list, Text(), false))
-    grid->SetEditKeyValue(list->FieldValues(column->Field()->LookupKeyFields()));
+  rtl::Variant key;
+  if (list && FindInLookupList(list, Text(), false, nullptr, &key))
+    grid->SetEditKeyValue(key);
   else
     grid->SetEditKeyValue(rtl::Variant::Null());
 }
@@ -369,7 +387,7 @@ void TDBGridInplaceEdit::HandleDropDownKeys(std::uint16_t& Key, TShiftState Shif
   if ((Key == VK_RETURN || Key == VK_ESCAPE) && FListVisible && FActiveList != FPopupCalculator && !alt) {
     TColumnEx* column = Column();
     if (Key == VK_RETURN && FEditStyle == esDataList && column && column->OnNotInList &&
-        !LocateInLookupList(column->LookupListDataSet(), Text(), false))
+        !FindInLookupList(column->LookupListDataSet(), Text(), false))
       CloseUp(false);
     else
       CloseUp(Key == VK_RETURN);
@@ -478,6 +496,19 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
 
 // --- paste ------------------------------------------------------------------------------
 
+namespace {
+
+// One cell copied in another program comes with the line end that program
+// puts after every line: it is no part of the value. A line break inside
+// stays, for the field to judge.
+String WithoutTrailingLineEnd(String Text) {
+  if (!Text.empty() && Text.back() == u'\n') Text.pop_back();
+  if (!Text.empty() && Text.back() == u'\r') Text.pop_back();
+  return Text;
+}
+
+}  // namespace
+
 void TDBGridInplaceEdit::PasteText() {
   TCustomDBGridEx* grid = DBGrid();
   TColumnEx* column = Column();
@@ -496,7 +527,7 @@ void TDBGridInplaceEdit::PasteText() {
       TInplaceEdit::Dispatch(m);
       return;
     }
-    const String pasted = clipboard->AsText();
+    const String pasted = WithoutTrailingLineEnd(clipboard->AsText());
     if (!column->AcceptsEditText(pasted)) {
       // Left out, the characters the field refuses would make another value
       // of the text ("12.5" as 125, "1/4" as 14): the paste is refused as a
@@ -517,17 +548,14 @@ void TDBGridInplaceEdit::PasteText() {
   }
 
   if (!hasText) return;
-  const String typed = before + clipboard->AsText() + after;
+  const String typed = before + WithoutTrailingLineEnd(clipboard->AsText()) + after;
   const int typedLength = static_cast<int>(typed.size());
   String newText = typed;
   bool found = false;
   db::TDataSet* list = column->LookupListDataSet();
   if (FEditStyle == esDataList && list) {
     rtl::Variant key = rtl::Variant::Null();
-    if (LocateInLookupList(list, typed, true)) {
-      db::TField* result = list->FindField(column->Field()->LookupResultField());
-      newText = result ? result->Text() : typed;
-      key = list->FieldValues(column->Field()->LookupKeyFields());
+    if (FindInLookupList(list, typed, true, &newText, &key)) {
       found = true;
     } else if (!column->OnNotInList) {
       return;

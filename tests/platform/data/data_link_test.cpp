@@ -248,3 +248,23 @@ TEST_F(Linked, WindowStaysConsistentUnderRandomWork) {
 }
 
 }  // namespace
+
+// A dataset freed while a data source still points at it, open or closed:
+// the source and its links let go, and nothing of the freed descendant runs.
+TEST(DataSourceOfAFreedDataSet, LetsGoWithoutReachingTheDescendant) {
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    auto* ds = new TVectorDataSet;
+    ds->FieldDefs().Add(u"N", ftInteger);
+    if (open) ds->Open();
+    TDataSource src(nullptr);
+    RecordingLink link;
+    link.SetDataSource(&src);
+    src.SetDataSet(ds);
+    link.Take();
+    delete ds;
+    EXPECT_EQ(src.DataSet(), nullptr);
+    EXPECT_EQ(src.State(), dsInactive);
+    EXPECT_FALSE(link.Active());
+  }
+}

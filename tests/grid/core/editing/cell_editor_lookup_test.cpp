@@ -263,4 +263,133 @@ TEST_F(LookupCellEditor, SearchShortCutInTheEditorStartsTheGridsSearch) {
   grid->StopInplaceSearch();
 }
 
+// Opening and typing into a lookup cell reads the lookup table where its
+// cursor stands: a second grid on that table stays on its record, with or
+// without a special row that shows for keys not in the list.
+TEST_F(LookupCellEditor, OpeningAndTypingLeaveTheLookupTablesCursor) {
+  db::TDataSource fruitSource{nullptr};
+  fruitSource.SetDataSet(&fruits);
+  auto* other = new TDBGridEx(form);
+  other->SetParent(form);
+  other->SetBounds(0, 210, 300, 80);
+  other->SetDataSource(&fruitSource);
+  for (bool specRow : {false, true}) {
+    SCOPED_TRACE(specRow ? "special row" : "plain");
+    FruitColumn()->DropDownSpecRow()->SetVisible(specRow);
+    FruitColumn()->DropDownSpecRow()->SetShowIfNotInKeyList(specRow);
+    FruitColumn()->DropDownSpecRow()->SetValue(Variant(0));
+    fruits.First();
+    TDBGridInplaceEdit* e = Edit();
+    EXPECT_EQ(e->Text(), u"Banana");
+    EXPECT_EQ(fruits.FieldByName(u"ID")->AsInteger(), 1);
+    e->SelectAll();
+    h.Type(e, u"d");
+    EXPECT_EQ(e->Text(), u"Damson");
+    EXPECT_EQ(KeyOf(grid->EditKeyValue()), 4);
+    EXPECT_EQ(fruits.FieldByName(u"ID")->AsInteger(), 1);
+    h.Key(e, ui::VK_ESCAPE);
+    grid->SetEditorMode(false);
+    orders.Cancel();
+  }
+  other->SetDataSource(nullptr);
+  delete other;
+}
+
+// A tree kept in one table: PARENT_NAME looks PARENT up in the same table by ID.
+struct OwnTableLookup : gridtest::ShownGrid {
+  ext::TExtMemoryData nodes{nullptr};
+  db::TDataSource src{nullptr};
+
+  void Prepare() override {
+    nodes.FieldDefs().Add(u"ID", db::ftInteger);
+    nodes.FieldDefs().Add(u"NAME", db::ftString, 20);
+    nodes.FieldDefs().Add(u"PARENT", db::ftInteger);
+    for (db::TFieldDef* d : nodes.FieldDefList()) d->CreateField(&nodes);
+    auto* parent = new db::TStringField(&nodes, db::ftString, 20);
+    parent->SetFieldName(u"PARENT_NAME");
+    parent->SetFieldKind(db::fkLookup);
+    parent->SetLookupDataSet(&nodes);
+    parent->SetKeyFields(u"PARENT");
+    parent->SetLookupKeyFields(u"ID");
+    parent->SetLookupResultField(u"NAME");
+    parent->SetDataSet(&nodes);
+    nodes.Open();
+    const char16_t* names[] = {u"root", u"alpha", u"beta"};
+    for (int i = 1; i <= 3; ++i) {
+      nodes.Append();
+      nodes.FieldByName(u"ID")->SetAsInteger(i);
+      nodes.FieldByName(u"NAME")->SetAsString(names[i - 1]);
+      if (i > 1) nodes.FieldByName(u"PARENT")->SetAsInteger(i - 1);
+      nodes.Post();
+    }
+    src.SetDataSet(&nodes);
+    for (const char16_t* name : {u"ID", u"NAME", u"PARENT_NAME"}) {
+      TColumnEx* c = grid->Columns()->Add();
+      c->SetFieldName(name);
+      c->SetWidth(80);
+    }
+    grid->SetDataSource(&src);
+  }
+  void TearDown() override {
+    if (grid->InplaceEditor()) grid->SetEditorMode(false);
+    nodes.Cancel();
+    ShownGrid::TearDown();
+  }
+  int CurrentId() { return nodes.FieldByName(u"ID")->AsInteger(); }
+  static int KeyOf(const Variant& V) { return V.IsNull() ? -1 : V.AsInteger(); }
+  int ParentOf(int Id) {
+    Variant v = nodes.Lookup(u"ID", Variant(Id), u"PARENT");
+    return v.IsNull() ? -1 : v.AsInteger();
+  }
+  TDBGridInplaceEdit* OpenWithF2(int DataCol) {
+    grid->SetFocus();
+    h.ProcessEvents();
+    grid->SetCol(grid->DataColToGridCol(DataCol));
+    h.Key(grid, ui::VK_F2);
+    h.ProcessEvents();
+    return dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+  }
+};
+
+TEST_F(OwnTableLookup, OpeningAndTypingKeepTheGridOnItsRecord) {
+  ASSERT_EQ(CurrentId(), 3);
+  TDBGridInplaceEdit* e = OpenWithF2(2);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->EditStyle(), esDataList);
+  EXPECT_EQ(e->Text(), u"alpha");
+  EXPECT_EQ(CurrentId(), 3);
+
+  // A letter completes from the same table without moving to the record found.
+  e->SelectAll();
+  h.Type(e, u"r");
+  EXPECT_EQ(e->Text(), u"root");
+  EXPECT_EQ(KeyOf(grid->EditKeyValue()), 1);
+  EXPECT_EQ(CurrentId(), 3);
+  h.Type(e, u"o");
+  EXPECT_EQ(e->Text(), u"root");
+  EXPECT_EQ(e->SelStart(), 2);
+  EXPECT_EQ(CurrentId(), 3);
+
+  // Posted, the key lands in the edited record and nowhere else.
+  h.Key(e, ui::VK_RETURN);
+  h.ProcessEvents();
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(ParentOf(3), 1);
+  EXPECT_EQ(ParentOf(2), 1);
+  EXPECT_EQ(ParentOf(1), -1);
+  EXPECT_EQ(nodes.FieldByName(u"PARENT_NAME")->AsString(), u"root");
+
+  // Text typed into NAME afterwards belongs to the same record.
+  e = OpenWithF2(1);
+  ASSERT_NE(e, nullptr);
+  e->SelectAll();
+  h.Type(e, u"gamma");
+  h.Key(e, ui::VK_RETURN);
+  h.ProcessEvents();
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(rtl::VarToStr(nodes.Lookup(u"ID", Variant(3), u"NAME")), u"gamma");
+  EXPECT_EQ(rtl::VarToStr(nodes.Lookup(u"ID", Variant(2), u"NAME")), u"alpha");
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 // an open list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -237,6 +240,79 @@ TEST_F(CellEditorTest, PasteIntoANumericCellKeepsOnlyWhatTheFieldAccepts) {
   ui::Clipboard()->SetAsText(u"-9");
   e->Perform(ui::WM_PASTE);
   EXPECT_EQ(e->Text(), u"12-95");
+}
+
+// One cell copied in another program arrives with that program's line end:
+// Ctrl+V takes the value without it, in text and number cells alike; a
+// line break inside a number is still refused.
+TEST_F(CellEditorTest, CtrlVOfOneCellFromAnotherProgramDropsItsLineEnd) {
+  struct Case {
+    int col;
+    const char* clip;
+    const char16_t* shown;
+  } cases[] = {
+      {1, "world\n", u"world"}, {1, "world\r\n", u"world"}, {0, "42\n", u"42"},
+      {0, "42\r\n", u"42"},    {0, "4\n2", u"1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    TDBGridInplaceEdit* e = Edit(c.col);
+    e->SelectAll();
+    auto* mime = new QMimeData;
+    mime->setData("text/plain", QByteArray(c.clip));
+    mime->setData("text/plain;charset=utf-8", QByteArray(c.clip));
+    QApplication::clipboard()->setMimeData(mime);
+    h.Key(e, 'V', {ui::ssCtrl});
+    EXPECT_EQ(e->Text(), c.shown);
+    h.Key(e, ui::VK_ESCAPE);
+    grid->SetEditorMode(false);
+    ds.Cancel();
+  }
+}
+
+// Button handlers that take away what the editor was pressed for: the
+// grid's handler clears the columns or closes and reopens the dataset under
+// default columns, an extra button's press clears the columns. The editor
+// reads nothing of the freed column or button afterwards (run under ASan).
+TEST_F(CellEditorTest, ButtonHandlersMayFreeTheColumnsTheyWerePressedFor) {
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    if (kind == 2) {
+      grid->Columns()->Clear();
+      ASSERT_GT(grid->Columns()->Count(), 0);
+    }
+    TColumnEx* col = Column(0);
+    col->SetButtonStyle(cbsEllipsis);
+    int columnClicks = 0;
+    col->OnEditButtonClick = [&](ui::TObject*, bool&) { ++columnClicks; };
+    TEditButtonEx* extra = nullptr;
+    if (kind == 1) {
+      extra = col->EditButtons()->Add();
+      extra->OnDown = [&](ui::TObject*, bool, bool&, bool&) { grid->Columns()->Clear(); };
+    }
+    grid->OnEditButtonClick = [&](ui::TObject*) {
+      if (kind == 2) {
+        ds.Close();
+        ds.Open();
+      } else {
+        grid->Columns()->Clear();
+      }
+    };
+    TDBGridInplaceEdit* e = Edit(0);
+    ASSERT_EQ(e->EditStyle(), esEllipsis);
+    auto* button = e->EditButtonControls()[kind == 1 ? 1 : 0].EditButtonControl;
+    h.Click(button);
+    h.ProcessEvents();
+    EXPECT_EQ(columnClicks, 0);
+    grid->OnEditButtonClick = nullptr;
+    if (grid->InplaceEditor()) grid->SetEditorMode(false);
+    ds.Cancel();
+    // The next round starts from configured columns again.
+    if (grid->Columns()->State() != csCustomized || grid->Columns()->Count() == 0) {
+      grid->Columns()->Clear();
+      for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
+    }
+  }
 }
 
 TEST_F(CellEditorTest, UpAndDownMoveByLineInAWrappingCellAndLeaveItAtItsEdges) {
