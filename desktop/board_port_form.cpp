@@ -1,6 +1,9 @@
 #include "desktop/board_port_form.h"
 
 #include "desktop/save_reg_form.h"
+#include "platform/runtime/convert.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/rtl_string.h"
 #include "platform/ui/form_layout.h"
 
 namespace desktop {
@@ -111,6 +114,7 @@ TBoardPortFrm::TBoardPortFrm(TComponent* AOwner) : TForm(AOwner) {
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnCloseQuery = [this](TObject* s, bool& CanClose) { FormCloseQuery(s, CanClose); };
   OnShow = [this](TObject*) { Shown_Port = edt_Port->Value(); };
 }
 
@@ -135,6 +139,21 @@ void TBoardPortFrm::FormCreate(TObject*) {
   for (TRadioButton* r : links)
     if (r->Checked()) return;
   (before ? before : rb_UART)->SetChecked(true);
+}
+
+// 确定 taken with Enter does not leave the port entry, so its own check has
+// not run: a port out of range is refused here as leaving the entry refuses
+// it, before anything is opened or remembered.
+void TBoardPortFrm::FormCloseQuery(TObject*, bool& CanClose) {
+  if (ModalResult() != mrOk) return;
+  std::int64_t port = 0;
+  if (rtl::TryStrToInt64(rtl::Trim(edt_Port->Text()), port) && port >= kPortMin && port <= kPortMax) return;
+  CanClose = false;
+  if (edt_Port->CanFocus()) edt_Port->SetFocus();
+  edt_Port->SelectAll();
+  Application->ShowException(
+      rtl::ERangeError(u"Value must be between %0:g and %1:g",
+                       {static_cast<double>(kPortMin), static_cast<double>(kPortMax)}));
 }
 
 // The dialog closes and the chosen link is opened either way: what could not

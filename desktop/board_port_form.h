@@ -41,6 +41,7 @@ class TBoardPortFrm : public ui::TForm {
 
   void FormCreate(ui::TObject* Sender);
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  void FormCloseQuery(ui::TObject* Sender, bool& CanClose);
 
  private:
   // The port as the dialog opened with it; a cancelled dialog keeps it.

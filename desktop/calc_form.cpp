@@ -142,6 +142,9 @@ void TCalcFrm::FormShow(TObject*) {
   Save_Calc->SetRegIniFile(file);
   Save_Calc->Load();
   Remembered_Loaded = Remembered_Loaded || (file && file->LoadError().empty());
+  // Only the servo drive is remembered: remembered unchecked, it leaves the
+  // stepper drive chosen, not neither of the two.
+  if (!rb_Servo->Checked()) rb_Step->SetChecked(true);
   Update_Inputs();
 }
 

@@ -30,7 +30,7 @@ xcb_atom_t StackingAtom(xcb_connection_t* C) {
   if (of == C) return atom;
   static const char kName[] = "_NET_CLIENT_LIST_STACKING";
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(C, xcb_intern_atom(C, 1, sizeof kName - 1, kName), nullptr), &std::free);
+      xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, sizeof kName - 1, kName), nullptr), &std::free);
   of = C;
   atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   return atom;
@@ -59,22 +59,23 @@ class StackingFilter : public QAbstractNativeEventFilter {
 
 StackingFilter* Filter() {
   static StackingFilter* filter = nullptr;
+  // Installed again for an application made after the first one went.
+  static QCoreApplication* watched = nullptr;
   xcb_connection_t* c = Connection();
-  if (!filter && qGuiApp && c) {
-    filter = new StackingFilter;
-    qGuiApp->installNativeEventFilter(filter);
-    // The roots' property changes, added to what the program already asks.
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
-         xcb_screen_next(&it)) {
-      std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, it.data->root), nullptr),
-          &std::free);
-      const std::uint32_t mask =
-          (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-      xcb_change_window_attributes(c, it.data->root, XCB_CW_EVENT_MASK, &mask);
-    }
-    xcb_flush(c);
+  if (!c) return nullptr;
+  if (!filter) filter = new StackingFilter;
+  if (watched == qGuiApp) return filter;
+  watched = qGuiApp;
+  qGuiApp->installNativeEventFilter(filter);
+  // The roots' property changes, added to what the program already asks.
+  for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, it.data->root), nullptr), &std::free);
+    const std::uint32_t mask =
+        (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, it.data->root, XCB_CW_EVENT_MASK, &mask);
   }
+  xcb_flush(c);
   return filter;
 }
 

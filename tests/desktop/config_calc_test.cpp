@@ -233,6 +233,25 @@ TEST_F(CalcTest, InputsFollowTheKindsAndAreRemembered) {
   h->SaveScreenshot(CalcFrm, "desktop_calc_form");
 }
 
+// Each show loads the remembered drive: a stepper drive remembered (servo
+// not checked) chooses the stepper again after the servo was picked in this
+// run, so exactly one drive shows, and it is the one the results use.
+TEST_F(CalcTest, EachShowLeavesExactlyOneDriveChosen) {
+  WriteFile("JQHelper_LUNO.ini", "[CalcFrm_Properties]\r\nrb_Servo.Checked=False\r\nedt_Div.Text=8\r\n\r\n");
+  StartProgram();
+  h->Show(CalcFrm);
+  EXPECT_TRUE(CalcFrm->rb_Step->Checked());
+  CalcFrm->rb_Servo->SetChecked(true);
+  CalcFrm->Hide();
+  h->Show(CalcFrm);
+  EXPECT_NE(CalcFrm->rb_Step->Checked(), CalcFrm->rb_Servo->Checked());
+  EXPECT_TRUE(CalcFrm->rb_Step->Checked());
+  CalcFrm->SetModalResult(mrNone);
+  CalcFrm->btn_OKClick(nullptr);
+  EXPECT_EQ(CalcFrm->FOpenSteps, 1600) << "the stepper drive's 8 x 200 pulses";
+  CalcFrm->Hide();
+}
+
 // A run that never opens the calculator leaves its remembered inputs as
 // they were.
 TEST_F(CalcTest, ARunWithoutTheCalculatorKeepsWhatItRemembers) {

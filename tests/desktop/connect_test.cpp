@@ -482,5 +482,39 @@ TEST_F(RememberedStateTest, ExactlyOneLinkIsChosenAfterLoading) {
   }
 }
 
+// Enter takes the default button without leaving the port entry: a port out
+// of range is refused there as leaving the entry refuses it, before anything
+// is opened or remembered.
+TEST_F(RememberedStateTest, EnterWithThePortOutOfRangeIsRefusedLikeLeavingTheEntry) {
+  SimulatedController sim;
+  Start();
+  BoardPortFrm->edt_Port->SetValue(9000);
+  bool stayed = false;
+  h->Post([&] {
+    h->Show(BoardPortFrm);
+    BoardPortFrm->rb_USB->SetChecked(true);
+    BoardPortFrm->edt_Port->SetFocus();
+    h->ProcessEvents();
+    BoardPortFrm->edt_Port->SetText(u"80");
+    h->AnswerMessageBox(IDOK);
+    h->Key(BoardPortFrm->edt_Port, ui::VK_RETURN);
+    // Once the dialog's loop has taken the Enter:
+    h->Post([&] {
+      stayed = BoardPortFrm->Visible() && BoardPortFrm->ActiveControl() == BoardPortFrm->edt_Port;
+      EXPECT_TRUE(sim.Log().empty()) << "nothing opened while the dialog stays";
+      BoardPortFrm->edt_Port->SetText(u"9001");
+      h->Key(BoardPortFrm->edt_Port, ui::VK_RETURN);
+    });
+  });
+  h->Click(MainFrm->btn_Scan);
+  EXPECT_TRUE(stayed) << "the dialog stays open on the port entry";
+  auto boxes = h->TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, u"Value must be between 1024 and 65535.");
+  EXPECT_FALSE(BoardPortFrm->Visible());
+  EXPECT_NE(ReadFile("JQHelper_LUNO.ini").find("edt_Port.Value=9001\r\n"), std::string::npos);
+  EXPECT_FALSE(sim.Log().empty()) << "the corrected dialog connects";
+}
+
 }  // namespace
 }  // namespace desktoptest

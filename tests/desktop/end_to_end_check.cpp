@@ -725,6 +725,9 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     // manager, which raises it: both stay above it at the first click,
     // which activates it, and at the next ones, when it is active already.
     Click(MainFrm->btn_Input);
+    // The input window asks the window manager for the focus; the click on
+    // the main window comes after the window manager has answered.
+    WaitFor([] { return InputFrm->Active(); }, 5000);
     const unsigned long main = WindowId(MainFrm), in = WindowId(InputFrm), out = WindowId(OutputFrm);
     const auto bothAbove = [&] { return Above(in, main) && Above(out, main); };
     Check(RealClick(MainFrm->status_Main) && WaitFor([] { return MainFrm->Active(); }, 5000),
