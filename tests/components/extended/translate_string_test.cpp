@@ -123,8 +123,9 @@ TEST(TranslateString, ScreenAndDesktopSizes) {
             rtl::IntToStr(all.width()) + u"x" + rtl::IntToStr(all.height()));
 }
 
-// A command handler that frees its engine, or changes the delimiters, in the
-// middle of a text: the text is finished with the delimiters it began with.
+// A command handler that frees its engine in the middle of a text: the rest
+// of the text stays as written. One that changes the delimiters: the text is
+// finished with the delimiters it began with.
 TEST(TranslateString, AHandlerThatFreesItsEngine) {
   uitest::Harness h;
   auto* t = new TExtTranslateString(h.MakeForm<ui::TForm>());
@@ -137,7 +138,7 @@ TEST(TranslateString, AHandlerThatFreesItsEngine) {
       delete Sender;
     }
   };
-  EXPECT_EQ(t->TranslateString(u"a%one%b%two%c"), u"axbxc");
+  EXPECT_EQ(t->TranslateString(u"a%one%b%two%c"), u"axb%two%c");
   auto* u = new TExtTranslateString(h.MakeForm<ui::TForm>());
   u->OnProcessCommand = [](TExtTranslateString* Sender, const rtl::String&, rtl::String& Result, bool& Handled) {
     Result = u"x";
