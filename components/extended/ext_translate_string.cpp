@@ -105,7 +105,11 @@ bool TExtTranslateString::ExpandMacro(const String& Command, String& Replacement
   } else {
     handled = false;
   }
-  if (OnProcessCommand) OnProcessCommand(this, cmd, Replacement, handled);
+  // A copy: the handler may replace itself or free this engine.
+  if (OnProcessCommand) {
+    const TProcessCommandEvent handler = OnProcessCommand;
+    handler(this, cmd, Replacement, handled);
+  }
   return handled;
 }
 
@@ -118,28 +122,40 @@ String TExtTranslateString::TranslateString(const String& Text, bool& Changed) {
   Changed = false;
   String result;
   String rest = Text;
+  // Copies: a command handler may change the delimiters, or free this
+  // engine, while the text is translated.
+  const String leftDelimiter = leftDelimiter_, rightDelimiter = rightDelimiter_;
+  const std::shared_ptr<bool> alive = alive_;
   // An empty delimiter is never found (searching for it would match at every
   // place and never end).
   auto find = [](const String& s, const String& what) { return what.empty() ? String::npos : s.find(what); };
   while (!rest.empty()) {
-    const std::size_t l = find(rest, leftDelimiter_);
+    const std::size_t l = find(rest, leftDelimiter);
     if (l == String::npos) {
       result += rest;
       break;
     }
     result += rest.substr(0, l);
-    rest.erase(0, l + leftDelimiter_.size());
-    const std::size_t r = find(rest, rightDelimiter_);
+    rest.erase(0, l + leftDelimiter.size());
+    const std::size_t r = find(rest, rightDelimiter);
     if (r == String::npos) {
-      result += leftDelimiter_ + rest;
+      result += leftDelimiter + rest;
       break;
     }
     const String command = rest.substr(0, r);
     String replacement;
     if (ExpandMacro(command, replacement)) {
       result += replacement;
-      rest.erase(0, r + rightDelimiter_.size());
+      rest.erase(0, r + rightDelimiter.size());
       Changed = true;
+      if (!*alive) {
+        // The engine is gone: the rest stays as it was written.
+        result += rest;
+        break;
+      }
+    } else if (!*alive) {
+      result += command + rest.substr(r);
+      break;
     } else {
       // The right delimiter stays: it may open the next macro.
       result += command;

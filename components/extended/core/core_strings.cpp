@@ -169,15 +169,22 @@ String TextBeforeDelimiter(const String& Delimiter, const String& S) {
 String LeftPart(const String& S, int Count) { return Count <= 0 ? String() : S.substr(0, Count); }
 
 String MiddlePart(const String& S, int Index, int Count) {
-  if (Index < 1) {
-    Count += Index - 1;
-    Index = 1;
+  // The window [Index, Index + Count) cut to the text, counted wide: an
+  // index or count near the integer limits must not wrap round.
+  std::int64_t from = Index, count = Count;
+  if (from < 1) {
+    count += from - 1;
+    from = 1;
   }
-  if (Count <= 0 || Index > static_cast<int>(S.size())) return String();
-  return S.substr(Index - 1, Count);
+  if (count <= 0 || from > static_cast<std::int64_t>(S.size())) return String();
+  return S.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
 }
 
-String RestFrom(const String& S, int Index) { return MiddlePart(S, Index, static_cast<int>(S.size())); }
+// From a position before the first, the rest is the whole text.
+String RestFrom(const String& S, int Index) {
+  if (Index < 1) return S;
+  return Index > static_cast<int>(S.size()) ? String() : S.substr(static_cast<std::size_t>(Index - 1));
+}
 
 int FindCharForward(const String& S, char16_t C, int Index) {
   int n = static_cast<int>(S.size());

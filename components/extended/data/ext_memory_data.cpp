@@ -1124,7 +1124,22 @@ void TExtMemoryData::WriteRecordData(TRecordBuffer Buffer, int Index) {
   FillRecordFromBuffer(r.Number(), Buffer);
 }
 
+bool TExtMemoryData::TrackInsert(TRecordBuffer Buffer) {
+  if (!Tracking() || IsLoading() || !StatusField()) return false;
+  int index;
+  if (IsDeleted(index)) {
+    // Deleted and put back under the same key: an update, not a change more.
+    deletedValues_.erase(deletedValues_.begin() + index);
+    SetBufferStatus(Buffer, applyMode_ == amAppend ? rsInserted : rsUpdated);
+    return false;
+  }
+  SetBufferStatus(Buffer, rsInserted);
+  return true;
+}
+
 void TExtMemoryData::AddRecordFromBuffer(TRecordBuffer Buffer, bool Append) {
+  // InsertRecord and AppendRecord add records as a post does: tracked.
+  const bool counted = TrackInsert(Buffer);
   recordPos_ = Append ? order_.Size() : std::clamp(recordPos_, 0, order_.Size());
   TExtMemoryRecord r = InsertNewRecordAt(recordPos_);
   try {
@@ -1137,6 +1152,7 @@ void TExtMemoryData::AddRecordFromBuffer(TRecordBuffer Buffer, bool Append) {
   }
   CheckSortedAround(recordPos_);
   ViewUpdated(recordPos_);
+  if (counted) ++rowsChanged_;
 }
 
 void TExtMemoryData::PostRecordBuffer() {
@@ -1152,15 +1168,7 @@ void TExtMemoryData::PostRecordBuffer() {
         counted = true;
       }
     } else {
-      int index;
-      if (IsDeleted(index)) {
-        // Deleted and put back under the same key: an update, not a change more.
-        deletedValues_.erase(deletedValues_.begin() + index);
-        SetBufferStatus(b, applyMode_ == amAppend ? rsInserted : rsUpdated);
-      } else {
-        SetBufferStatus(b, rsInserted);
-        counted = true;
-      }
+      counted = TrackInsert(b);
     }
   }
   if (State() == dsEdit) {

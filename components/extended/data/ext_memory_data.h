@@ -231,6 +231,8 @@ class TExtMemoryData : public db::TDataSet {
   int CurrentStatus();
   int StoredStatus(const TExtMemoryRecord& Record) const;
   void SetBufferStatus(db::TRecordBuffer Buffer, TRecordStatus Status);
+  // The status of a record about to be added; true when it counts as a change.
+  bool TrackInsert(db::TRecordBuffer Buffer);
   void EnsureStatusFieldDef();
   void HideStatusFieldColumn();
   void PruneCopiedFieldDefs(bool UseAutoIncAsInteger);

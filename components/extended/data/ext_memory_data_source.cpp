@@ -424,11 +424,19 @@ bool TExtMemoryData::DeleteInSource() {
 
 int TExtMemoryData::TrackedChangeCount() const {
   int n = 0;
-  order_.Walk(0, [&](int, std::uint32_t no) {
-    const int status = StoredStatus(TExtMemoryRecord(const_cast<TExtMemoryData*>(this), no));
-    if (status == rsInserted || status == rsUpdated) ++n;
-    return true;
-  });
+  TField* f = StatusField();
+  if (f && f->FieldNo() > 0) {
+    // The status slot is found once, not once per record.
+    const std::int32_t ofs = offsets_.at(static_cast<std::size_t>(f->FieldNo() - 1));
+    if (ofs >= 0)
+      order_.Walk(0, [&](int, std::uint32_t no) {
+        const std::uint8_t* slot = DataOf(no) + ofs;
+        std::int16_t status;
+        std::memcpy(&status, slot + 1, 2);
+        if (slot[0] && (status == rsInserted || status == rsUpdated)) ++n;
+        return true;
+      });
+  }
   if (applyMode_ == amMerge) n += static_cast<int>(deletedValues_.size());
   return n;
 }

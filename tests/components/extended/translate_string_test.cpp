@@ -122,3 +122,29 @@ TEST(TranslateString, ScreenAndDesktopSizes) {
   EXPECT_EQ(t->TranslateString(u"%DESKTOPSIZE%"),
             rtl::IntToStr(all.width()) + u"x" + rtl::IntToStr(all.height()));
 }
+
+// A command handler that frees its engine in the middle of a text: the rest
+// of the text stays as written. One that changes the delimiters: the text is
+// finished with the delimiters it began with.
+TEST(TranslateString, AHandlerThatFreesItsEngine) {
+  uitest::Harness h;
+  auto* t = new TExtTranslateString(h.MakeForm<ui::TForm>());
+  t->OnProcessCommand = [&t](TExtTranslateString* Sender, const rtl::String&, rtl::String& Result,
+                             bool& Handled) {
+    Result = u"x";
+    Handled = true;
+    if (t) {
+      t = nullptr;
+      delete Sender;
+    }
+  };
+  EXPECT_EQ(t->TranslateString(u"a%one%b%two%c"), u"axb%two%c");
+  auto* u = new TExtTranslateString(h.MakeForm<ui::TForm>());
+  u->OnProcessCommand = [](TExtTranslateString* Sender, const rtl::String&, rtl::String& Result, bool& Handled) {
+    Result = u"x";
+    Handled = true;
+    Sender->SetLeftDelimiter(u"[");
+    Sender->SetRightDelimiter(u"]");
+  };
+  EXPECT_EQ(u->TranslateString(u"%one%[two]%three%"), u"x[two]x");
+}

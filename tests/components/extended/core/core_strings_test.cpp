@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/runtime/char_types.h"
 #include "platform/runtime/exceptions.h"
 
@@ -53,6 +55,15 @@ TEST(CoreStrings, Operations) {
   EXPECT_EQ(MiddlePart(u"abcdef", 2, 3), u"bcd");
   EXPECT_EQ(MiddlePart(u"abc", 3, 10), u"c");
   EXPECT_EQ(RestFrom(u"abcdef", 5), u"ef");
+  // Positions before the first and at the integer limits: the rest from
+  // before the start is the whole text, and nothing wraps round.
+  EXPECT_EQ(RestFrom(u"abc", 0), u"abc");
+  EXPECT_EQ(RestFrom(u"abc", INT_MIN), u"abc");
+  EXPECT_EQ(RestFrom(u"abc", INT_MAX), u"");
+  EXPECT_EQ(FindTextNoCaseFrom(u"C", u"abc", 0), 3);
+  EXPECT_EQ(MiddlePart(u"abc", INT_MIN, INT_MAX), u"");
+  EXPECT_EQ(MiddlePart(u"abc", 0, 2), u"a");
+  EXPECT_EQ(MiddlePart(u"abc", 2, INT_MAX), u"bc");
   EXPECT_EQ(LeftPart(u"abc", 2), u"ab");
   EXPECT_EQ(ReplaceCharCopy(u"a-b-c", u'-', u'+'), u"a+b+c");
   String z = String(u"ab") + u'\0' + u"cd";

@@ -256,6 +256,27 @@ TEST_F(Source, ASaveHandlerEmptyingItsOwnTableSavesNoBlankRecord) {
   EXPECT_EQ(Rows(dest), "1a");
 }
 
+TEST_F(Source, RecordsAddedWithTheirValuesAreTracked) {
+  // AppendRecord and InsertRecord are inserts like Append and Post: applied
+  // to the source, not lost at the reload that follows a successful apply.
+  TExtMemoryData m;
+  Tracked(m, amMerge);
+  m.AppendRecord({Variant(9), Variant(u"z")});
+  EXPECT_TRUE(m.IsInserted());
+  m.First();
+  m.InsertRecord({Variant(0), Variant(u"y")});
+  EXPECT_EQ(m.RowsChanged(), 2);
+  // A deleted key put back this way is an update, as with a post.
+  ASSERT_TRUE(m.Locate(u"ID", Variant(3), 0));
+  m.Delete();
+  m.AppendRecord({Variant(3), Variant(u"C")});
+  EXPECT_TRUE(m.IsUpdated());
+  EXPECT_EQ(m.RowsChanged(), 3);
+  EXPECT_TRUE(m.ApplyChanges());
+  EXPECT_EQ(Rows(src), "1a,2b,3C,4d,0y,9z");
+  EXPECT_EQ(Rows(m), "0y,1a,2b,3C,4d,9z");
+}
+
 TEST_F(Source, DeletedAndReinsertedUnderTheSameKeyIsAnUpdate) {
   TExtMemoryData m;
   Tracked(m, amMerge);
