@@ -39,8 +39,13 @@ class TKitBlinkingControlsList {
 
   // The shared list, or nullptr when no pane exists.
   static TKitBlinkingControlsList* Instance();
+  // Whether its timer's event is running now (the list must not be freed).
+  bool Firing() const { return FFiring; }
+  // Stops the timer of a list no pane uses any more.
+  void Retire() { FTimer->SetEnabled(false); }
 
  private:
+  bool FFiring = false;
   TBlinkState FBlinkState = bsOff;
   std::vector<TKitCustomStatusPane*> FControls;
   std::unique_ptr<ui::TTimer> FTimer;

@@ -484,4 +484,41 @@ TEST_F(StatusBarTest, RightToLeftMirrorsCaptionsAndLabels) {
   EXPECT_TRUE(inkIn(field, 0, 40, ui::clRed));
 }
 
+
+// A bar whose paint handler frees panes while the shared timer lights them:
+// the freed panes are skipped, and freeing the last one (and with it the
+// shared list and its timer) inside the timer's own event touches nothing freed.
+TEST_F(StatusBarTest, PanesFreedWhileTheyBlinkAreSkipped) {
+  h.Show(form);
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    if (!right) {
+      right = new TKitStatusPane(form);
+      right->SetParent(bar);
+    }
+    msg->SetCaption(u"a");
+    right->SetCaption(u"b");
+    msg->SetBlinking(true);
+    right->SetBlinking(true);
+    int frees = 0;
+    bar->OnPaint = [&](ui::TObject*) {
+      if (frees++) return;
+      delete right;
+      right = nullptr;
+      if (all) {
+        delete msg;
+        msg = nullptr;
+      }
+    };
+    for (int i = 0; i < 4; ++i) {
+      h.Advance(500);
+      h.ProcessEvents();
+    }
+    bar->OnPaint = nullptr;
+    EXPECT_EQ(frees > 0, true);
+    EXPECT_EQ(right, nullptr);
+    EXPECT_EQ(TKitBlinkingControlsList::Instance() == nullptr, all);
+  }
+}
+
 }  // namespace
