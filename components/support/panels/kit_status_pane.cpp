@@ -94,6 +94,9 @@ const ui::TClassInfo& TKitCustomStatusPane::StaticClassInfo() {
           .Integer("BorderWidth", &C::BorderWidth, &C::SetBorderWidth, 1)
           .Integer("CaptionOffset", &C::CaptionOffset, &C::SetCaptionOffset, 2)
           .Integer("FillColor", &C::FillColor, &C::SetFillColor, ui::clBtnFace)
+          // A colour taken from the parent is not the pane's own: storing it
+          // would read back as an own colour that no longer follows.
+          .StoredWhen(&C::FillColorStored)
           .Boolean("ParentFillColor", &C::ParentFillColor, &C::SetParentFillColor, 1)
           .Integer("FlatColor", &C::FlatColor, &C::SetFlatColor, ui::clBtnShadow)
           .Integer("FlatColorAdjustment", &C::FlatColorAdjustment, &C::SetFlatColorAdjustment, 30)

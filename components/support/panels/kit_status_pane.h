@@ -94,6 +94,7 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   TColor FillColor() const { return FFillColor; }
   virtual void SetFillColor(TColor Value);
   bool ParentFillColor() const { return FParentFillColor; }
+  bool FillColorStored() const { return !FParentFillColor; }
   virtual void SetParentFillColor(bool Value);
   TColor FlatColor() const { return FFlatColor; }
   virtual void SetFlatColor(TColor Value);
