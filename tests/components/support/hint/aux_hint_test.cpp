@@ -501,7 +501,6 @@ TEST_F(AuxHintWindowTest, WatchLoopRunsUntilInputOrTheHintGoes) {
   delete form;
 }
 
-
 // A cancel handler that frees the hint component, and with it the window
 // whose timer raised the event: nothing of either is touched after.
 TEST_F(AuxHintWindowTest, ACancelHandlerMayFreeTheHint) {

@@ -232,7 +232,6 @@ TEST_F(FrameControllerTest, PanelsAndPanesApplyTheVisibleFrame) {
   ui::Free(panel);
 }
 
-
 // A control whose setter frees another registered control (which leaves the
 // controller as it goes): the rest of the round skips it.
 TEST_F(FrameControllerTest, AControlFreedDuringARoundIsSkipped) {

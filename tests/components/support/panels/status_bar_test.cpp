@@ -486,7 +486,6 @@ TEST_F(StatusBarTest, RightToLeftMirrorsCaptionsAndLabels) {
   EXPECT_TRUE(inkIn(field, 0, 40, ui::clRed));
 }
 
-
 // A bar whose paint handler frees panes while the shared timer lights them:
 // the freed panes are skipped, and freeing the last one (and with it the
 // shared list and its timer) inside the timer's own event touches nothing freed.
@@ -522,7 +521,6 @@ TEST_F(StatusBarTest, PanesFreedWhileTheyBlinkAreSkipped) {
     EXPECT_EQ(TKitBlinkingControlsList::Instance() == nullptr, all);
   }
 }
-
 
 // A pane that takes its fill colour from its parent goes out with a layout
 // and comes back still following its parent; an own fill colour stays its own.

@@ -177,7 +177,6 @@ TEST(ComPortsModuleTest, StartUpMakesTheTerminalFontAndLampNamesShutDownClearsTh
   EXPECT_TRUE(LedOffBitmapNames.empty());
 }
 
-
 // The box's own settings go out with a layout and come back into a fresh
 // box: the kind refills the list and the chosen text is selected again,
 // though the text is read before the kind.

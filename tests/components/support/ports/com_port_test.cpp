@@ -579,7 +579,6 @@ TEST(ComPortMasks, EventMasksBothWays) {
   EXPECT_EQ(MaskToEvents(0x200 | 0x800 | 0x1), TComEvents{evRxChar});
 }
 
-
 // A handler that closes or frees the port ends the batch of events it came
 // in: the handlers after it are not run on a closed (or freed) port, and
 // no error is raised for the queue a closed port can no longer be asked about.
@@ -608,7 +607,9 @@ TEST_F(ComPortFakeTest, AHandlerThatClosesOrFreesThePortEndsItsBatch) {
     port->Open();
     PumpUntil([] { return false; }, 30);
     std::vector<std::string> reported;
-    ui::Application->OnException = [&](ui::TObject*, const std::exception& e) { reported.push_back(e.what()); };
+    ui::Application->OnException = [&](ui::TObject*, const std::exception& e) {
+      reported.push_back(e.what());
+    };
     api.Feed(kDevice, "abc");
     api.Raise_Line_Errors(kDevice, ser::CE_Frame | ser::CE_Break);
     ASSERT_TRUE(PumpUntil([&] { return errors > 0; }, 3000));
