@@ -248,7 +248,8 @@ void TExtFieldDataConnector::SetDataField(const String& Value) {
 
 const ui::TClassInfo& TExtFieldDataConnector::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TExtFieldDataConnector>("TExtFieldDataConnector", &TExtDataConnector::StaticClassInfo())
+      ui::TClassBuilder<TExtFieldDataConnector>("TExtFieldDataConnector",
+                                                &TExtDataConnector::StaticClassInfo())
           .Str("DataField", &TExtFieldDataConnector::DataField, &TExtFieldDataConnector::SetDataField)
           .Build();
   return info;

@@ -155,9 +155,12 @@ TEST_F(StreamFormsTest, AnAxisFieldLeftOutOfRangeComplainsAndKeepsTheFocus) {
     const char16_t* message;
   };
   std::vector<Field> fields = {
-      {Stream_CircleFrm, Stream_CircleFrm->edt_ID0, Stream_CircleFrm->edt_P0, u"Value must be between 0 and 15."},
-      {Stream_CircleFrm, Stream_CircleFrm->edt_ID1, Stream_CircleFrm->edt_P1, u"Value must be between 0 and 15."},
-      {Stream_LineXFrm, Stream_LineXFrm->edt_ID_Num, Stream_LineXFrm->edt_P[0], u"Value must be between 2 and 8."},
+      {Stream_CircleFrm, Stream_CircleFrm->edt_ID0, Stream_CircleFrm->edt_P0,
+       u"Value must be between 0 and 15."},
+      {Stream_CircleFrm, Stream_CircleFrm->edt_ID1, Stream_CircleFrm->edt_P1,
+       u"Value must be between 0 and 15."},
+      {Stream_LineXFrm, Stream_LineXFrm->edt_ID_Num, Stream_LineXFrm->edt_P[0],
+       u"Value must be between 2 and 8."},
   };
   for (int i = 0; i < 8; ++i)
     fields.push_back({Stream_LineXFrm, Stream_LineXFrm->edt_ID[i], Stream_LineXFrm->edt_P[i],

@@ -481,8 +481,10 @@ void TAuxInternalHintWindow::Paint() {
 
 void TAuxInternalHintWindow::TimerFired(TObject*) {
   timer_->SetEnabled(false);
+  // The cancel handler may free the window (with the component owning it).
+  auto alive = alive_;
   DoCancelHint();
-  ReleaseHandle();
+  if (*alive) ReleaseHandle();
 }
 
 void TAuxInternalHintWindow::DoCancelHint() {

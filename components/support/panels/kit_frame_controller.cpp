@@ -138,7 +138,10 @@ void TKitFrameController::Notification(ui::TComponent* AComponent, ui::TOperatio
 
 void TKitFrameController::NotifyEveryControl(int Index) {
   if (FUpdateCount > 0) return;
-  for (ui::TControl* c : std::vector<ui::TControl*>(FFrameList)) NotifyControl(c, Index);
+  // A setter may free other registered controls (they leave the list as
+  // they go): those are skipped.
+  for (ui::TControl* c : std::vector<ui::TControl*>(FFrameList))
+    if (std::find(FFrameList.begin(), FFrameList.end(), c) != FFrameList.end()) NotifyControl(c, Index);
 }
 
 void TKitFrameController::NotifyControl(ui::TControl* Control, int Index) {

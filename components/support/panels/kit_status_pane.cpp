@@ -14,6 +14,9 @@ namespace kit {
 namespace {
 
 TKitBlinkingControlsList* g_blinkList = nullptr;
+// A list whose last pane went while its timer's event ran: freed once that
+// event is over (the next pane made or gone), not inside it.
+std::unique_ptr<TKitBlinkingControlsList> g_retiredList;
 
 int FloorDiv2(int v) { return static_cast<int>(std::floor(v / 2.0)); }
 
@@ -65,9 +68,14 @@ void TKitBlinkingControlsList::TimerFired() {
   FBlinkState = FBlinkState == bsOn ? bsOff : bsOn;
   FWaitingOn = FBlinkState == bsOff;
   FTimer->SetInterval(FWaitingOn ? FIntervalOn : FIntervalOff);
+  // A repaint may run handlers that free panes (or all of them): a pane
+  // no longer listed is gone and skipped.
+  FFiring = true;
   for (TKitCustomStatusPane* pane : std::vector<TKitCustomStatusPane*>(FControls)) {
+    if (std::find(FControls.begin(), FControls.end(), pane) == FControls.end()) continue;
     if (pane->Perform(CM_BLINKQUERY) == 1) pane->Perform(CM_BLINKSTATE, FBlinkState);
   }
+  FFiring = false;
 }
 
 // --- TKitCustomStatusPane ---------------------------------------------------------------
@@ -86,6 +94,9 @@ const ui::TClassInfo& TKitCustomStatusPane::StaticClassInfo() {
           .Integer("BorderWidth", &C::BorderWidth, &C::SetBorderWidth, 1)
           .Integer("CaptionOffset", &C::CaptionOffset, &C::SetCaptionOffset, 2)
           .Integer("FillColor", &C::FillColor, &C::SetFillColor, ui::clBtnFace)
+          // A colour taken from the parent is not the pane's own: storing it
+          // would read back as an own colour that no longer follows.
+          .StoredWhen(&C::FillColorStored)
           .Boolean("ParentFillColor", &C::ParentFillColor, &C::SetParentFillColor, 1)
           .Integer("FlatColor", &C::FlatColor, &C::SetFlatColor, ui::clBtnShadow)
           .Integer("FlatColorAdjustment", &C::FlatColorAdjustment, &C::SetFlatColorAdjustment, 30)
@@ -104,6 +115,7 @@ TKitCustomStatusPane::TKitCustomStatusPane(ui::TComponent* AOwner) : ui::TGraphi
   SetParentColor(true);
   FFontColor = Font()->Color();
   FCurrentColor = FFontColor;
+  if (g_retiredList && !g_retiredList->Firing()) g_retiredList.reset();
   if (!g_blinkList) g_blinkList = new TKitBlinkingControlsList();
   g_blinkList->Add(this);
 }
@@ -111,10 +123,16 @@ TKitCustomStatusPane::TKitCustomStatusPane(ui::TComponent* AOwner) : ui::TGraphi
 TKitCustomStatusPane::~TKitCustomStatusPane() {
   BeginDestroy();
   FFrameLink.Release(this);
+  if (g_retiredList && !g_retiredList->Firing()) g_retiredList.reset();
   if (g_blinkList) {
     g_blinkList->Remove(this);
     if (g_blinkList->Count() == 0) {
-      delete g_blinkList;
+      if (g_blinkList->Firing()) {
+        g_blinkList->Retire();
+        g_retiredList.reset(g_blinkList);
+      } else {
+        delete g_blinkList;
+      }
       g_blinkList = nullptr;
     }
   }

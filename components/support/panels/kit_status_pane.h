@@ -39,8 +39,13 @@ class TKitBlinkingControlsList {
 
   // The shared list, or nullptr when no pane exists.
   static TKitBlinkingControlsList* Instance();
+  // Whether its timer's event is running now (the list must not be freed).
+  bool Firing() const { return FFiring; }
+  // Stops the timer of a list no pane uses any more.
+  void Retire() { FTimer->SetEnabled(false); }
 
  private:
+  bool FFiring = false;
   TBlinkState FBlinkState = bsOff;
   std::vector<TKitCustomStatusPane*> FControls;
   std::unique_ptr<ui::TTimer> FTimer;
@@ -89,6 +94,7 @@ class TKitCustomStatusPane : public ui::TGraphicControl, public IFrameController
   TColor FillColor() const { return FFillColor; }
   virtual void SetFillColor(TColor Value);
   bool ParentFillColor() const { return FParentFillColor; }
+  bool FillColorStored() const { return !FParentFillColor; }
   virtual void SetParentFillColor(bool Value);
   TColor FlatColor() const { return FFlatColor; }
   virtual void SetFlatColor(TColor Value);

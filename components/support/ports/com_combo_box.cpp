@@ -264,7 +264,13 @@ void TComSelect::UpdateSettings(int& ItemIndex) {
 
 const ui::TClassInfo& TComComboBox::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TComComboBox>("TComComboBox", &ui::TComboBox::StaticClassInfo()).Build();
+      ui::TClassBuilder<TComComboBox>("TComComboBox", &ui::TComboBox::StaticClassInfo())
+          .Object("ComPort", "TCustomComPort", &TComComboBox::ComPort, &TComComboBox::SetComPort)
+          .Enum("ComProperty", "TComProperty",
+                {"cpNone", "cpPort", "cpBaudRate", "cpDataBits", "cpStopBits", "cpParity", "cpFlowControl"},
+                &TComComboBox::ComProperty, &TComComboBox::SetComProperty, cpNone)
+          .Boolean("AutoApply", &TComComboBox::AutoApply, &TComComboBox::SetAutoApply, 0)
+          .Build();
   return info;
 }
 
@@ -276,15 +282,19 @@ TComComboBox::TComComboBox(ui::TComponent* AOwner) : ui::TComboBox(AOwner) {
 TComComboBox::~TComComboBox() = default;
 
 void TComComboBox::SetComProperty(TComProperty Value) {
+  // A layout's chosen text comes before the kind: it is chosen again.
+  const bool loading = ComponentState().Contains(ui::csLoading);
+  const rtl::String kept = loading && FLoadedText.empty() ? GetText() : FLoadedText;
   FSelect->SetComProperty(Value);
   if (Items()->Count() == 0) return;
   if (!FSelect->FComPort) {
     SetItemIndex(0);
-    return;
+  } else {
+    int index = -1;
+    FSelect->UpdateSettings(index);
+    SetItemIndex(index);
   }
-  int index = -1;
-  FSelect->UpdateSettings(index);
-  SetItemIndex(index);
+  if (loading && !kept.empty()) SetTextInternal(kept);
 }
 
 void TComComboBox::SetComPort(TCustomComPort* Value) {
@@ -322,11 +332,22 @@ rtl::String TComComboBox::GetText() const {
 }
 
 void TComComboBox::SetTextInternal(const rtl::String& Value) {
+  // A layout gives the text before the kind that fills (and selects in) the
+  // list: it is looked for again once the whole layout is read.
+  if (ComponentState().Contains(ui::csLoading)) FLoadedText = Value;
   for (int i = 0; i < Items()->Count(); ++i)
     if (rtl::CompareText(Items()->Strings(i), Value) == 0) {
       SetItemIndex(i);
       return;
     }
+}
+
+void TComComboBox::Loaded() {
+  ui::TComboBox::Loaded();
+  if (FLoadedText.empty()) return;
+  const rtl::String text = std::move(FLoadedText);
+  FLoadedText.clear();
+  SetTextInternal(text);
 }
 
 }  // namespace kit

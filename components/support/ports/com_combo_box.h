@@ -134,9 +134,12 @@ class TComComboBox : public ui::TComboBox {
   rtl::String GetText() const override;
   // Selects the item equal to the text (case ignored); other texts change nothing.
   void SetTextInternal(const rtl::String& Value) override;
+  void Loaded() override;
 
  private:
   std::unique_ptr<TComSelect> FSelect;
+  // A text read from a layout before the kind that fills the list.
+  rtl::String FLoadedText;
 };
 
 }  // namespace kit

@@ -303,6 +303,7 @@ TCustomComPort::TCustomComPort(ui::TComponent* AOwner)
       FFlowControl(std::make_unique<TComFlowControl>(this)) {}
 
 TCustomComPort::~TCustomComPort() {
+  *FAlive = false;
   BeginDestroy();
   try {
     Close();
@@ -607,8 +608,11 @@ template <class F>
 void TCustomComPort::ForLinks(F&& f) {
   // A callback may unregister links: walk a copy.
   const std::vector<TComLink*> links = FLinks;
-  for (TComLink* l : links)
+  auto alive = FAlive;
+  for (TComLink* l : links) {
+    if (!*alive) return;  // freed by a callback
     if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) f(l);
+  }
 }
 
 // --- line state
@@ -917,66 +921,90 @@ void TCustomComPort::WaitForEvent(TComEvents& Events, rtl::TEvent* StopEvent, in
 // --- events
 
 void TCustomComPort::CallSignal(TComSignal Signal, bool OnOff) {
+  auto alive = FAlive;
   ForLinks([&](TComLink* l) {
     auto& cb = Signal == csCTS ? l->OnCTSChange : Signal == csDSR ? l->OnDSRChange : l->OnRLSDChange;
     if (cb) cb(this, OnOff);
   });
+  if (!*alive) return;
   auto& ev = Signal == csCTS ? OnCTSChange : Signal == csDSR ? OnDSRChange : OnRLSDChange;
   if (ev) ev(this, OnOff);
 }
 
 void TCustomComPort::CallTxEmpty() {
+  auto alive = FAlive;
   ForLinks([&](TComLink* l) {
     if (l->OnTx) l->OnTx(this, false);
   });
+  if (!*alive) return;
   ForLinks([&](TComLink* l) {
     if (l->OnTxEmpty) l->OnTxEmpty(this);
   });
-  if (OnTxEmpty) OnTxEmpty(this);
+  if (*alive && OnTxEmpty) OnTxEmpty(this);
 }
 
 void TCustomComPort::CallRxChar() {
   if (FInputCountNotSupported) return;
+  // A handler may close or free the port: the rest is then not asked of it.
+  auto alive = FAlive;
+  auto going = [&] { return !*alive || !FConnected; };
   int n = InputCount();
   if (n > 0)
     ForLinks([&](TComLink* l) {
-      if (l->OnRx) l->OnRx(this, true);
+      if (!going() && l->OnRx) l->OnRx(this, true);
     });
+  if (going()) return;
   if (!TriggersOnRxChar() && n > 0) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(n));
     const int got = Read(block.data(), n);
     if (OnRxBuf) OnRxBuf(this, block.data(), got);
+    if (going()) return;
     ForLinks([&](TComLink* l) {
-      if (l->OnRxBuf) l->OnRxBuf(this, block.data(), got);
+      if (!going() && l->OnRxBuf) l->OnRxBuf(this, block.data(), got);
     });
     n = 0;
   }
-  if (n > 0 && OnRxChar) OnRxChar(this, n);
+  if (!going() && n > 0 && OnRxChar) OnRxChar(this, n);
 }
 
 void TCustomComPort::CallEvents(TComEvents Events) {
+  // A handler that closes or frees the port ends the batch: the handlers
+  // after it would ask a closed (or freed) port about its line.
+  auto alive = FAlive;
+  auto going = [&] { return !*alive || !FConnected; };
   if (Events.Contains(evError)) {
     const TComErrors errors = LastErrors();
     if (!errors.Empty() && OnError) OnError(this, errors);
+    if (going()) return;
   }
   if (Events.Contains(evRxChar)) CallRxChar();
+  if (going()) return;
   if (Events.Contains(evTxEmpty)) CallTxEmpty();
+  if (going()) return;
   if (Events.Contains(evBreak) && OnBreak) OnBreak(this);
+  if (going()) return;
   if (Events.Contains(evRing)) {
     ForLinks([&](TComLink* l) {
-      if (l->OnRing) l->OnRing(this);
+      if (!going() && l->OnRing) l->OnRing(this);
     });
+    if (going()) return;
     if (OnRing) OnRing(this);
   }
+  if (going()) return;
   if (Events.Contains(evCTS)) CallSignal(csCTS, Signals().Contains(csCTS));
+  if (going()) return;
   if (Events.Contains(evDSR)) CallSignal(csDSR, Signals().Contains(csDSR));
+  if (going()) return;
   if (Events.Contains(evRxFlag)) {
     ForLinks([&](TComLink* l) {
-      if (l->OnRxFlag) l->OnRxFlag(this);
+      if (!going() && l->OnRxFlag) l->OnRxFlag(this);
     });
+    if (going()) return;
     if (OnRxFlag) OnRxFlag(this);
   }
+  if (going()) return;
   if (Events.Contains(evRLSD)) CallSignal(csRLSD, Signals().Contains(csRLSD));
+  if (going()) return;
   if (Events.Contains(evRx80Full) && OnRx80Full) OnRx80Full(this);
 }
 

@@ -164,7 +164,6 @@ TEST_F(BaseTest, RefusedClipboardMessagesAnswerOne) {
   EXPECT_EQ(beeps.count, 0);
 }
 
-
 TEST_F(BaseTest, ADescendantLaysTheBackgroundItErases) {
   auto* laid = new LaidPanel(form);
   laid->SetParent(form);

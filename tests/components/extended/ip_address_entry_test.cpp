@@ -164,7 +164,6 @@ TEST_F(IPEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
   }
 }
 
-
 // A change or field-change handler that frees the edit it was called for:
 // nothing of the freed edit or its fields is touched after.
 TEST_F(IPEntryTest, AHandlerMayFreeTheEdit) {

@@ -220,7 +220,6 @@ TEST_F(IPTest, Screenshot) {
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(p)));
 }
 
-
 namespace layout {
 
 std::string Of(ui::TComponent* Root, ui::TComponent* C) {

@@ -220,7 +220,6 @@ TEST_F(SpinEntryTest, TheMenuPasteIsFilteredAsAKeyPaste) {
   }
 }
 
-
 // Every number a whole-number field reads is one it shows digit for digit:
 // fifteen digits, as its text is written. A sixteenth digit, typed, pasted
 // or committed by an input method, is refused rather than rewritten.
@@ -305,7 +304,6 @@ TEST_F(SpinEntryTest, AWholeNumberFieldHoldsOnlyWhatItCanShow) {
   }
 }
 
-
 // A change handler that frees the edit it was called for, however the
 // change came: nothing of the freed edit or its button is touched after.
 TEST_F(SpinEntryTest, AChangeHandlerMayFreeTheEdit) {
@@ -318,18 +316,22 @@ TEST_F(SpinEntryTest, AChangeHandlerMayFreeTheEdit) {
       {"wheel", [](uitest::Harness&, TExtSpinEdit* s) { exttest::Wheel(s, 120); }},
       {"typed digit", [](uitest::Harness& H, TExtSpinEdit* s) { H.Type(s, u"1"); }},
       // The press alone: the window it went to is gone before any release.
-      {"button's upper half", [](uitest::Harness& H, TExtSpinEdit* s) {
+      {"button's upper half",
+       [](uitest::Harness& H, TExtSpinEdit* s) {
          H.MouseDown(s->Button(), ui::TPoint{2, 2});
        }},
-      {"button's lower half", [](uitest::Harness& H, TExtSpinEdit* s) {
+      {"button's lower half",
+       [](uitest::Harness& H, TExtSpinEdit* s) {
          ui::TControl* b = s->Button();
          H.MouseDown(b, ui::TPoint{b->Width() - 2, b->Height() - 2});
        }},
-      {"up-down's upper arrow", [](uitest::Harness& H, TExtSpinEdit* s) {
+      {"up-down's upper arrow",
+       [](uitest::Harness& H, TExtSpinEdit* s) {
          s->SetButtonKind(bkStandard);
          H.MouseDown(s->UpDown(), ui::TPoint{4, 2});
        }},
-      {"up-down's lower arrow", [](uitest::Harness& H, TExtSpinEdit* s) {
+      {"up-down's lower arrow",
+       [](uitest::Harness& H, TExtSpinEdit* s) {
          s->SetButtonKind(bkStandard);
          H.MouseDown(s->UpDown(), ui::TPoint{4, s->UpDown()->Height() - 2});
        }},

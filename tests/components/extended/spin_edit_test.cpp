@@ -345,7 +345,6 @@ TEST_F(SpinTest, ScreenshotsOfItsStates) {
   EXPECT_EQ(TSpinButtonBitmapsManager::Instance(false)->Count(), 2);
 }
 
-
 namespace layout {
 
 std::string LayoutOf(ui::TComponent* Root, ui::TComponent* C) {
@@ -379,7 +378,8 @@ bool Names(const std::string& Bytes, const std::string& Name) {
 TEST_F(SpinTest, PublishedSettingsRoundTripThroughALayout) {
   spin->SetName(u"Spin");
   std::string plain = layout::LayoutOf(form, spin);
-  for (const char* name : {"AutoSelect", "AutoSize", "BorderStyle"}) EXPECT_FALSE(layout::Names(plain, name)) << name;
+  for (const char* name : {"AutoSelect", "AutoSize", "BorderStyle"})
+    EXPECT_FALSE(layout::Names(plain, name)) << name;
 
   spin->SetAutoSelect(false);
   spin->SetAutoSize(false);

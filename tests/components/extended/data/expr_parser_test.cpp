@@ -203,7 +203,6 @@ TEST(ExprParser, TokensDescribeThemselves) {
   EXPECT_EQ(scan[scan.Count() - 1].Token(), ext::tkEOF);
 }
 
-
 // A variable handler that gives the same parser a new expression (and
 // evaluates it) while the first one runs: the first finishes on its own tree.
 TEST(ExprParser, AHandlerMaySetANewExpressionWhileOneRuns) {

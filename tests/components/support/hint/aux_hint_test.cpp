@@ -501,4 +501,21 @@ TEST_F(AuxHintWindowTest, WatchLoopRunsUntilInputOrTheHintGoes) {
   delete form;
 }
 
+// A cancel handler that frees the hint component, and with it the window
+// whose timer raised the event: nothing of either is touched after.
+TEST_F(AuxHintWindowTest, ACancelHandlerMayFreeTheHint) {
+  auto* hint = NewHint();
+  bool cancelled = false;
+  hint->OnCancelHint = [&](ui::TObject*) {
+    cancelled = true;
+    delete hint;
+  };
+  hint->ActivateHintFromPos({300, 300}, u"text", u"title", 500);
+  h.Advance(500);
+  h.ProcessEvents();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(TAuxInternalHintWindow::Instances().empty());
+  h.Advance(1000);
+}
+
 }  // namespace

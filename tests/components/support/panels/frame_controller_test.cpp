@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 
 #include "tests/platform/ui/harness.h"
@@ -19,7 +20,9 @@ class TProbeControl : public ui::TGraphicControl {
   void SetFrameStyle(int v) {
     style_ = v;
     ++styleSets;
+    if (onStyle) onStyle();
   }
+  std::function<void()> onStyle;
   std::uint64_t FrameSides() const { return sides_; }
   void SetFrameSides(std::uint64_t v) { sides_ = v; }
   int FrameColor() const { return frameColor_; }
@@ -227,6 +230,29 @@ TEST_F(FrameControllerTest, PanelsAndPanesApplyTheVisibleFrame) {
   fc = new TKitFrameController(nullptr);
   EXPECT_EQ(panel->FrameController(), nullptr);
   ui::Free(panel);
+}
+
+// A control whose setter frees another registered control (which leaves the
+// controller as it goes): the rest of the round skips it.
+TEST_F(FrameControllerTest, AControlFreedDuringARoundIsSkipped) {
+  auto* other = new TProbeControl(nullptr);
+  auto* last = new TProbeControl(nullptr);
+  fc->AddControl(probe);
+  fc->AddControl(other);
+  fc->AddControl(last);
+  probe->onStyle = [&] {
+    if (!other) return;
+    fc->RemoveControl(other);
+    delete other;
+    other = nullptr;
+  };
+  fc->SetFrameStyle(fsGroove);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(last->FrameStyle(), fsGroove);
+  EXPECT_EQ(fc->ControlCount(), 2);
+  probe->onStyle = nullptr;
+  fc->RemoveControl(last);
+  delete last;
 }
 
 }  // namespace

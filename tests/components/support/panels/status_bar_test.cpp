@@ -1,6 +1,8 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "tests/platform/ui/harness.h"
 #include "components/support/panels/kit_colors.h"
 #include "components/support/panels/kit_status_bar.h"
@@ -482,6 +484,94 @@ TEST_F(StatusBarTest, RightToLeftMirrorsCaptionsAndLabels) {
   h.ProcessEvents();
   EXPECT_TRUE(inkIn(msg, 0, 40, ui::clBlack));
   EXPECT_TRUE(inkIn(field, 0, 40, ui::clRed));
+}
+
+// A bar whose paint handler frees panes while the shared timer lights them:
+// the freed panes are skipped, and freeing the last one (and with it the
+// shared list and its timer) inside the timer's own event touches nothing freed.
+TEST_F(StatusBarTest, PanesFreedWhileTheyBlinkAreSkipped) {
+  h.Show(form);
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    if (!right) {
+      right = new TKitStatusPane(form);
+      right->SetParent(bar);
+    }
+    msg->SetCaption(u"a");
+    right->SetCaption(u"b");
+    msg->SetBlinking(true);
+    right->SetBlinking(true);
+    int frees = 0;
+    bar->OnPaint = [&](ui::TObject*) {
+      if (frees++) return;
+      delete right;
+      right = nullptr;
+      if (all) {
+        delete msg;
+        msg = nullptr;
+      }
+    };
+    for (int i = 0; i < 4; ++i) {
+      h.Advance(500);
+      h.ProcessEvents();
+    }
+    bar->OnPaint = nullptr;
+    EXPECT_EQ(frees > 0, true);
+    EXPECT_EQ(right, nullptr);
+    EXPECT_EQ(TKitBlinkingControlsList::Instance() == nullptr, all);
+  }
+}
+
+// A pane that takes its fill colour from its parent goes out with a layout
+// and comes back still following its parent; an own fill colour stays its own.
+TEST_F(StatusBarTest, PaneFillColoursRoundTripThroughALayout) {
+  form->SetName(u"Form");
+  bar->SetColor(ui::clWhite);
+  msg->SetName(u"Msg");
+  right->SetName(u"Right");
+  right->SetFillColor(ui::clYellow);
+  ASSERT_TRUE(msg->ParentFillColor());
+  ASSERT_EQ(msg->FillColor(), ui::clWhite);
+  auto write = [&](ui::TComponent* c) {
+    rtl::TMemoryStream s;
+    ui::TWriter w(s);
+    w.SetRoot(form);
+    w.WriteSignature();
+    w.WriteComponent(c);
+    w.FlushBuffer();
+    return s.ToBytes();
+  };
+  auto read = [&](ui::TComponent* c, const std::string& bytes) {
+    rtl::TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    s.SetPosition(0);
+    ui::TReader r(s);
+    r.SetRoot(form);
+    r.ReadSignature();
+    c->BeginLoading();
+    r.ReadComponent(c);
+    c->EndLoading();
+  };
+  for (TKitStatusPane* pane : {msg, right}) {
+    SCOPED_TRACE(rtl::StringToUtf8(pane->Name()));
+    const bool follows = pane->ParentFillColor();
+    const std::string bytes = write(pane);
+    const rtl::String name = pane->Name();
+    pane->SetName(name + u"Written");
+    auto* fresh = new TKitStatusPane(form);
+    fresh->SetName(name);
+    fresh->SetParent(bar);
+    read(fresh, bytes);
+    EXPECT_EQ(fresh->ParentFillColor(), follows);
+    EXPECT_EQ(fresh->FillColor(), pane->FillColor());
+    bar->SetColor(ui::clAqua);
+    EXPECT_EQ(fresh->FillColor(), follows ? ui::clAqua : ui::clYellow);
+    bar->SetColor(ui::clWhite);
+    // Only a pane's own fill colour is stored ("FillColor" written length first).
+    const std::string fill = std::string(1, '\x09') + "FillColor";
+    EXPECT_EQ(bytes.find(fill) != std::string::npos, !follows);
+    EXPECT_EQ(write(fresh).find(fill) != std::string::npos, !follows);
+  }
 }
 
 }  // namespace

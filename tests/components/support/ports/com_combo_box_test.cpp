@@ -6,6 +6,8 @@
 #include <string>
 
 #include "components/support/ports/com_combo_box.h"
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "tests/platform/ui/harness.h"
 #include "platform/runtime/registry.h"
 #include "platform/classes/string_list.h"
@@ -173,6 +175,51 @@ TEST(ComPortsModuleTest, StartUpMakesTheTerminalFontAndLampNamesShutDownClearsTh
   EXPECT_EQ(TerminalFont, nullptr);
   EXPECT_TRUE(LedOnBitmapNames.empty());
   EXPECT_TRUE(LedOffBitmapNames.empty());
+}
+
+// The box's own settings go out with a layout and come back into a fresh
+// box: the kind refills the list and the chosen text is selected again,
+// though the text is read before the kind.
+TEST_F(ComComboBoxTest, ItsSettingsRoundTripThroughALayout) {
+  auto* form = h.MakeForm<ui::TForm>();
+  form->SetName(u"Form");
+  auto* box = new TComComboBox(form);
+  box->SetParent(form);
+  box->SetName(u"Box");
+  box->SetComProperty(cpBaudRate);
+  box->SetAutoApply(true);
+  box->SetText(u"115200");
+  auto write = [&](TComComboBox* b) {
+    rtl::TMemoryStream s;
+    ui::TWriter w(s);
+    w.SetRoot(form);
+    w.WriteSignature();
+    w.WriteComponent(b);
+    w.FlushBuffer();
+    return s.ToBytes();
+  };
+  const std::string bytes = write(box);
+  EXPECT_NE(bytes.find("ComProperty"), std::string::npos);
+  EXPECT_NE(bytes.find("AutoApply"), std::string::npos);
+
+  box->SetName(u"Written");
+  auto* fresh = new TComComboBox(form);
+  fresh->SetParent(form);
+  fresh->SetName(u"Box");
+  rtl::TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  s.SetPosition(0);
+  ui::TReader r(s);
+  r.SetRoot(form);
+  r.ReadSignature();
+  fresh->BeginLoading();
+  r.ReadComponent(fresh);
+  fresh->EndLoading();
+  EXPECT_EQ(fresh->ComProperty(), cpBaudRate);
+  EXPECT_TRUE(fresh->AutoApply());
+  EXPECT_EQ(fresh->Items()->Count(), 16);
+  EXPECT_EQ(fresh->Text(), u"115200");
+  EXPECT_EQ(write(fresh), bytes);
 }
 
 }  // namespace

@@ -579,4 +579,50 @@ TEST(ComPortMasks, EventMasksBothWays) {
   EXPECT_EQ(MaskToEvents(0x200 | 0x800 | 0x1), TComEvents{evRxChar});
 }
 
+// A handler that closes or frees the port ends the batch of events it came
+// in: the handlers after it are not run on a closed (or freed) port, and
+// no error is raised for the queue a closed port can no longer be asked about.
+TEST_F(ComPortFakeTest, AHandlerThatClosesOrFreesThePortEndsItsBatch) {
+  for (bool free : {false, true}) {
+    SCOPED_TRACE(free);
+    if (!port) {
+      port = new TCustomComPort(nullptr);
+      port->SetSerialApi(api);
+      port->SetPort(u"/dev/jq-fake0");
+    }
+    std::atomic<int> errors{0}, breaks{0}, rx{0};
+    port->OnError = [&](ui::TObject*, TComErrors) {
+      ++errors;
+      if (free) {
+        // Nothing of this handler (held by the port) is used after the delete.
+        TCustomComPort* doomed = port;
+        port = nullptr;
+        delete doomed;
+      } else {
+        port->Close();
+      }
+    };
+    port->OnBreak = [&](ui::TObject*) { ++breaks; };
+    port->OnRxChar = [&](ui::TObject*, int) { ++rx; };
+    port->Open();
+    PumpUntil([] { return false; }, 30);
+    std::vector<std::string> reported;
+    ui::Application->OnException = [&](ui::TObject*, const std::exception& e) {
+      reported.push_back(e.what());
+    };
+    api.Feed(kDevice, "abc");
+    api.Raise_Line_Errors(kDevice, ser::CE_Frame | ser::CE_Break);
+    ASSERT_TRUE(PumpUntil([&] { return errors > 0; }, 3000));
+    PumpUntil([] { return false; }, 50);
+    ui::Application->OnException = nullptr;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(breaks, 0);
+    EXPECT_EQ(rx, 0);
+    EXPECT_TRUE(reported.empty()) << reported.front();
+    if (port) port->Close();
+    dev().input.clear();
+    dev().rx_level = 0;
+  }
+}
+
 }  // namespace
