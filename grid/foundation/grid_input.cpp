@@ -324,8 +324,11 @@ void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
       return;
     }
   }
+  // Click and double-click handlers may free the grid.
+  auto alive = alive_;
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     DblClick();
+    if (!*alive) return;
   } else if (Button == mbLeft) {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
@@ -354,6 +357,7 @@ void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         SyncInplaceEditor();
       }
       Click();
+      if (!*alive) return;
     } else {
       FGridState = gsSelecting;
       StartSelectTimer();
@@ -411,8 +415,12 @@ void TCustomGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // A click handler may free the grid.
+  auto alive = alive_;
   {
-    ui::TScopeExit normal([this] { FGridState = gsNormal; });
+    ui::TScopeExit normal([this, alive] {
+      if (*alive) FGridState = gsNormal;
+    });
     if (FGridState == gsSelecting) {
       MouseMove(Shift, X, Y);
       StopSelectTimer();
@@ -424,6 +432,7 @@ void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
       SyncInplaceEditor();
     }
   }
+  if (!*alive) return;
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
