@@ -133,7 +133,13 @@ void TCustomGridEx::UpdateHotTrack(int X, int Y) {
 // --- keyboard ----------------------------------------------------------------------
 
 void TCustomGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // The key event's handler may free the grid: the key is then used up.
+  auto alive = alive_;
   TCustomControl::DoKeyDown(Key, Shift);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key == 0) return;
   if (!GridAcceptsKey(Key, Shift)) Key = 0;
   if (Key == 0) return;
