@@ -64,6 +64,11 @@ void TDatasetFieldValueListEx::RefreshValues() {
   if (!field) return;
   {
     ui::TControlsDisabled off(ds);
+    // The user's record stays current: the walk comes back to it.
+    const db::TBookmark mark = ds->GetBookmark();
+    ui::TScopeExit back([ds, &mark] {
+      if (!mark.empty() && ds->Active() && ds->BookmarkValid(mark)) ds->GotoBookmark(mark);
+    });
     ds->First();
     while (!ds->Eof()) {
       values_->Add(field->AsString());

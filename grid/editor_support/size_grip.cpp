@@ -229,7 +229,12 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
   if ((position_ == sgpTopLeft || position_ == sgpTopRight) && p->Top() + p->Height() != top + height)
     p->SetBounds(p->Left(), top + height - p->Height(), p->Width(), p->Height());
   oldMouseMovePos_ = mouse;
-  if (p->ClientWidth() != oldCW || p->ClientHeight() != oldCH) NotifyParentResized();
+  if (p->ClientWidth() != oldCW || p->ClientHeight() != oldCH) {
+    // The handler may free the drop-down, and this grip with it.
+    auto alive = alive_;
+    NotifyParentResized();
+    if (!*alive) return;
+  }
   UpdatePosition();
 }
 

@@ -88,7 +88,13 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   TCustomControl::DoKeyUp(Key, Shift);
   if (Key == VK_SPACE && toggleKeyDown_) {
     toggleKeyDown_ = false;
+    // The click handler may free the box.
+    auto alive = alive_;
     Click();
+    if (!*alive) {
+      Key = 0;
+      return;
+    }
     Invalidate();
   }
 }

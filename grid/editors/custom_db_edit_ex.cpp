@@ -422,9 +422,10 @@ void TCustomDBEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   }
   TCustomMaskEdit::DoKeyDown(Key, Shift);
   if (Key == 0) return;
-  auto alive = alive_;
+  // The key pressed a button (whose handler may have freed the editor):
+  // it is used up either way, so no caller acts on it again.
   if (PressButtonByShortCut(Key, Shift)) {
-    if (*alive) Key = 0;
+    Key = 0;
     return;
   }
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);

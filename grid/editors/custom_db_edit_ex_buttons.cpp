@@ -206,8 +206,9 @@ void TCustomDBEditEx::EditButtonDown(TObject* Sender, bool TopButton, bool& Auto
 
 void TCustomDBEditEx::DefaultButtonDown(bool) {
   if (MainButtonUpDown() || droppedDown_) return;
+  auto alive = alive_;
   DropDown();
-  noClickCloseUp_ = true;
+  if (*alive) noClickCloseUp_ = true;
 }
 
 void TCustomDBEditEx::EditButtonClick(TObject* Sender) {

@@ -137,7 +137,9 @@ void TCustomDBComboBoxEx::RequestItemsList() {
 
 void TCustomDBComboBoxEx::PutItemIndex(int Index) {
   if (Index == itemIndex_) return;
+  auto alive = alive_;
   RequestItemsList();
+  if (!*alive) return;
   if (Index < 0 || Index >= itemsCount_) {
     itemIndex_ = -1;
     varValue_ = Variant::Null();
@@ -304,7 +306,10 @@ String TCustomDBComboBoxEx::DisplayTextForPaintCopy() const {
 void TCustomDBComboBoxEx::UpdateData() {
   if (OnNotInList && itemIndex_ == -1) {
     bool recheck = false;
+    auto alive = alive_;
     OnNotInList(this, Text(), recheck);
+    // Freed by the handler: nothing is left to store.
+    if (!*alive) return;
   }
   TCustomDBEditEx::UpdateData();
 }
@@ -487,7 +492,14 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
     AutoCompleteText(u"\b");
     Key = 0;
   } else if (Key >= 32) {
-    if (dropDownBox_->AutoDrop() && !listVisible_) DropDown();
+    if (dropDownBox_->AutoDrop() && !listVisible_) {
+      auto alive = alive_;
+      DropDown();
+      if (!*alive) {
+        Key = 0;
+        return;
+      }
+    }
     if (keyBased_ && !ReadOnly()) {
       AutoCompleteText(String(1, Key));
       Key = 0;
@@ -544,8 +556,12 @@ TPopupListboxEx* TCustomDBComboBoxEx::PopupListbox() {
 void TCustomDBComboBoxEx::DropDown() {
   if (listVisible_) return;
   TCustomDBEditEx::DropDown();
+  // Either handler may free the combo.
+  auto alive = alive_;
   if (OnDropDown) OnDropDown(this);
+  if (!*alive) return;
   RequestItemsList();
+  if (!*alive) return;
   TPopupListboxEx* list = PopupListbox();
   list->SetColor(Color());
   list->SetFont(Font());
@@ -604,9 +620,12 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   }
   listVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
+  auto alive = alive_;
   if (OnClosingUp) OnClosingUp(this, Accept);
+  if (!*alive) return;
   if (Accept && !ReadOnly() && DataLink()->Edit()) {
     PutItemIndex(list->ItemIndex());
+    if (!*alive) return;
     if (Focused()) SelectAll();
   }
   if (OnCloseUp) OnCloseUp(this, Accept);
@@ -643,8 +662,9 @@ bool TCustomDBComboBoxEx::KeyBasedMouse(TMessage& Message) {
       if (!noClickCloseUp_) CloseUp(false);
     } else if (EditButtonsActive() && !DroppedDown()) {
       if (CanFocus() && !Focused()) SetFocus();
+      auto alive = alive_;
       DropDown();
-      noClickCloseUp_ = true;
+      if (*alive) noClickCloseUp_ = true;
     }
   }
   return true;

@@ -402,7 +402,12 @@ TPopupMonthCalendarEx* TCustomDBDateTimeEditEx::DropDownCalendar() {
 void TCustomDBDateTimeEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calendarVisible_) return;
-  if (OnDropDown) OnDropDown(this);
+  if (OnDropDown) {
+    // The handler may free the editor.
+    auto alive = alive_;
+    OnDropDown(this);
+    if (!*alive) return;
+  }
   TPopupMonthCalendarEx* cal = DropDownCalendar();
   cal->SetDate(IsNullValue(value_) ? rtl::Date() : value_.AsDateTime());
   const TPoint at = CalcEditDropDownPosition(this, cal, UseRightToLeftAlignment() ? daRight : daLeft);
@@ -426,7 +431,8 @@ void TCustomDBDateTimeEditEx::CloseUp(bool Accept) {
   dropDownCalendar_->SetVisible(false);
   calendarVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
-  PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, 0, 0);
+  const int tag = ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
+  PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
   if (Accept && !ReadOnly() && DataLink()->Edit()) {
     rtl::TDateTime chosen = std::floor(dropDownCalendar_->Date());
     // The calendar picks a day; the time of day stays what it was.

@@ -119,8 +119,8 @@ struct TGridAxisMetricsEx {
   int DataOrigin = 0;
   int StartIndent = 0;
   int EndIndent = 0;
-  // Extent of line i on this axis (ColWidths / RowHeights), within
-  // +-MaxCellExtent.
+  // Extent of line i on this axis (ColWidths / RowHeights), within -1 and
+  // MaxCellExtent.
   int ExtentOf(int Index) const;
 };
 

@@ -11,7 +11,9 @@ namespace grid {
 using namespace ui;
 
 int TGridAxisMetricsEx::ExtentOf(int Index) const {
-  return std::clamp(IsRow ? Grid->RowHeights(Index) : Grid->ColWidths(Index), -MaxCellExtent, MaxCellExtent);
+  // Below -1 (a hidden line) an extent means nothing; every walk then stays
+  // inside int, however many lines it passes.
+  return std::clamp(IsRow ? Grid->RowHeights(Index) : Grid->ColWidths(Index), -1, MaxCellExtent);
 }
 
 namespace {
@@ -171,6 +173,8 @@ TRect TCustomGridEx::CalcCellRangeRect(const TGridCellRangeEx& Range, bool Inclu
       end = a.DataAreaEnd;
     }
     if (s >= a.FixedCount && start < a.FixedEnd) start = a.FixedEnd;
+    // A hidden line (extent -1) takes no room: never a rectangle inside out.
+    if (end < start) end = start;
     if (IncludeLine) end += a.AxisLineWidth;
     return true;
   };

@@ -133,7 +133,13 @@ void TCustomGridEx::UpdateHotTrack(int X, int Y) {
 // --- keyboard ----------------------------------------------------------------------
 
 void TCustomGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // The key event's handler may free the grid: the key is then used up.
+  auto alive = alive_;
   TCustomControl::DoKeyDown(Key, Shift);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key == 0) return;
   if (!GridAcceptsKey(Key, Shift)) Key = 0;
   if (Key == 0) return;
@@ -324,8 +330,11 @@ void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
       return;
     }
   }
+  // Click and double-click handlers may free the grid.
+  auto alive = alive_;
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     DblClick();
+    if (!*alive) return;
   } else if (Button == mbLeft) {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
@@ -354,6 +363,7 @@ void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         SyncInplaceEditor();
       }
       Click();
+      if (!*alive) return;
     } else {
       FGridState = gsSelecting;
       StartSelectTimer();
@@ -411,8 +421,12 @@ void TCustomGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // A click handler may free the grid.
+  auto alive = alive_;
   {
-    ui::TScopeExit normal([this] { FGridState = gsNormal; });
+    ui::TScopeExit normal([this, alive] {
+      if (*alive) FGridState = gsNormal;
+    });
     if (FGridState == gsSelecting) {
       MouseMove(Shift, X, Y);
       StopSelectTimer();
@@ -424,6 +438,7 @@ void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
       SyncInplaceEditor();
     }
   }
+  if (!*alive) return;
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 

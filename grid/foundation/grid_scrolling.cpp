@@ -229,7 +229,8 @@ void TCustomGridEx::ApplyScrollCode(int Bar, int Code, bool RightToLeftAware, in
   if (smooth) {
     const int step = horz ? HorzScrollStep() : VertScrollStep();
     const int page = horz ? FDataPageSize.cx : FDataPageSize.cy;
-    const int smoothPos = horz ? FSmoothPos.X : FSmoothPos.Y;
+    // Measured afresh, the partly scrolled first line included.
+    const int smoothPos = ShownPixelPos(!horz);
     int delta = 0;
     switch (Code) {
       case SB_LINEUP:

@@ -98,7 +98,10 @@ void TInplaceEdit::LoadFromGrid() {
 bool TInplaceEdit::CanModifyText() { return FGrid && FGrid->EditorCanModify(); }
 
 void TInplaceEdit::GridKeyHandler(std::uint16_t& Key, TShiftState Shift) {
-  if (FGrid && FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+  if (!FGrid || !FGrid->OnKeyDown) return;
+  // A copy runs: the handler may free the grid, and its event with it.
+  const auto handler = FGrid->OnKeyDown;
+  handler(FGrid, Key, Shift);
 }
 
 void TInplaceEdit::SendToGrid(std::uint16_t& Key, TShiftState Shift) {
@@ -159,18 +162,30 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       // A masked edit erases on the key itself, before any character.
       if (IsMasked() && !CanModifyText()) Key = 0;
       break;
-    case VK_F2:
+    case VK_F2: {
+      // The grid's handler may free the grid and this editor with it.
+      auto alive = alive_;
       GridKeyHandler(Key, Shift);
+      if (!*alive) {
+        Key = 0;
+        return;
+      }
       if (Key == VK_F2) {
         Deselect();
         Key = 0;
       }
       return;
+    }
     default:
       break;
   }
   if (Key == 0) return;
+  auto alive = alive_;
   GridKeyHandler(Key, Shift);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key != 0) TCustomMaskEdit::DoKeyDown(Key, Shift);
 }
 

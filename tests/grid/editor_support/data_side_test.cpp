@@ -273,7 +273,12 @@ TEST_F(TextData, FieldValuesAreSortedDistinctAndWalkedOnce) {
 
   ds.AppendRecord({Variant(String(u"D")), Variant(9)});
   EXPECT_TRUE(list->DataObsoleted());
+  // The walk brings the user's record back.
+  ds.First();
+  ds.Next();
   EXPECT_EQ(Joined(list->Values()), "A,B,C,D");
+  EXPECT_EQ(ds.FieldByName(u"S")->AsString(), u"A");
+  EXPECT_FALSE(ds.Eof());
   watch.SetDataSource(nullptr);
 }
 

@@ -489,6 +489,25 @@ TEST_F(PopupList, GripDragsResizeWithinTheWorkAreaInWholeRows) {
   h.MouseUp(grip, Point(2 - 40, 2 - 35));
 }
 
+// A resize handler that frees the list (and its grip) ends the drag there (ASan).
+TEST_F(PopupList, ResizeHandlerMayFreeTheList) {
+  Make(new TPopupListboxEx(nullptr));
+  TSizeGripEx* grip = list->SizeGrip();
+  const TPoint at = Point(grip->Width() - 2, grip->Height() - 2);
+  bool freed = false;
+  grip->OnParentResized = [victim = &list, done = &freed](TObject*) {
+    TPopupListboxEx* l = *victim;
+    *done = true;
+    *victim = nullptr;
+    delete l;
+  };
+  h.MouseDown(grip, at);
+  // Moved straight through the control: the grip's widget goes with it.
+  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + 30, at.Y + 20));
+  h.ProcessEvents();
+  EXPECT_TRUE(freed);
+}
+
 TEST_F(PopupList, GripPositionTable) {
   Make(new TPopupListboxEx(nullptr));
   TSizeGripEx* grip = list->SizeGrip();

@@ -113,6 +113,43 @@ TEST_F(CheckBoxControl, ClickPostsIntoTheDataset) {
   EXPECT_EQ(ds.FieldByName(u"S")->AsString(), u"Yes");
 }
 
+// A click handler that frees the box, by mouse, by Space or by a state
+// written from code, ends the change there (ASan).
+TEST_F(CheckBoxControl, ClickHandlerMayFreeTheBox) {
+  Bind(u"B");
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    if (!box) {
+      box = new TDBCheckBoxEx(form);
+      box->SetParent(form);
+      box->SetBounds(4, 4, 120, 20);
+      box->SetDataSource(&src);
+      box->SetDataField(u"B");
+      h.ProcessEvents();
+    }
+    bool freed = false;
+    box->OnClick = [victim = &box, done = &freed](ui::TObject*) {
+      TDBCheckBoxEx* b = *victim;
+      *done = true;
+      *victim = nullptr;
+      delete b;
+    };
+    if (how == 0) {
+      h.Click(box);
+    } else if (how == 1) {
+      box->SetFocus();
+      h.ProcessEvents();
+      box->Perform(ui::WM_KEYDOWN, ui::VK_SPACE, 0);
+      if (box) box->Perform(ui::WM_KEYUP, ui::VK_SPACE, 0);
+    } else {
+      box->SetState(box->State() == cbChecked ? cbUnchecked : cbChecked);
+    }
+    h.ProcessEvents();
+    EXPECT_TRUE(freed);
+  }
+  ds.Cancel();
+}
+
 TEST_F(CheckBoxControl, GrayedCycleByMouseAndSpace) {
   Bind(u"B");
   box->SetAllowGrayed(true);

@@ -440,3 +440,81 @@ TEST_F(DBComboBox, AFieldOfBytesTakesOnlyWhatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each event the combo fires, with a handler that frees the combo, closes
+// the dataset or empties the items (run under ASan: nothing may touch what
+// the handler freed, and the combo goes on with what is left).
+TEST_F(DBComboBox, HostileHandlersOfEveryEvent) {
+  enum Hostility { FreeCombo, CloseDataSet, EmptyItems };
+  enum Event { DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv };
+  const char* names[] = {"OnDropDown", "OnClosingUp", "OnCloseUp", "OnGetItemsList", "OnNotInList",
+                         "OnGetItemImageIndex"};
+  h.Show(form);
+  for (Event ev : {DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv})
+    for (Hostility what : {FreeCombo, CloseDataSet, EmptyItems}) {
+      // The image query runs inside every text change; it may change the
+      // data but not free the combo under it.
+      if (ev == ItemImageEv && what == FreeCombo) continue;
+      SCOPED_TRACE(std::string(names[ev]) + " " + std::to_string(static_cast<int>(what)));
+      if (!ds.Active()) ds.Open();
+      ds.First();
+      combo = new TDBComboBoxEx(form);
+      combo->SetParent(form);
+      combo->SetBounds(10, 10, 120, 21);
+      if (ev != GetItemsListEv) Items({u"One", u"Two", u"Three"}, {u"1", u"2", u"3"});
+      Bind(u"K");
+      bool freed = false;
+      int runs = 0;
+      auto hostile = [&] {
+        if (runs++) return;
+        if (what == FreeCombo) {
+          freed = true;
+          delete combo;
+        } else if (what == CloseDataSet) {
+          ds.Close();
+        } else {
+          combo->Items()->Clear();
+        }
+      };
+      switch (ev) {
+        case DropDownEv:
+          combo->OnDropDown = [&](ui::TObject*) { hostile(); };
+          break;
+        case ClosingUpEv:
+          combo->OnClosingUp = [&](ui::TObject*, bool&) { hostile(); };
+          break;
+        case CloseUpEv:
+          combo->OnCloseUp = [&](ui::TObject*, bool) { hostile(); };
+          break;
+        case GetItemsListEv:
+          combo->OnGetItemsList = [&](ui::TObject*) {
+            if (what == EmptyItems) return;
+            hostile();
+          };
+          break;
+        case NotInListEv:
+          combo->OnNotInList = [&](ui::TObject*, const String&, bool&) { hostile(); };
+          break;
+        case ItemImageEv:
+          combo->OnGetItemImageIndex = [&](ui::TObject*, int, int&) { hostile(); };
+          break;
+      }
+      combo->SetFocus();
+      h.ProcessEvents();
+      if (!freed) h.Key(combo, ui::VK_DOWN, {ui::ssAlt});
+      if (!freed && combo->ListVisible()) h.Key(combo, ui::VK_DOWN);
+      if (!freed && combo->ListVisible()) h.Key(combo, ui::VK_RETURN);
+      if (!freed && ev == NotInListEv && ds.Active()) {
+        combo->SetItemIndex(-1);
+      }
+      h.ProcessEvents();
+      if (freed) continue;
+      EXPECT_FALSE(combo->ListVisible());
+      delete combo;
+    }
+  combo = nullptr;
+}
+
+}  // namespace

@@ -301,6 +301,22 @@ TEST_F(DBDateTimeEdit, TypedTextIsReadBackAndLeavingFillsWhatIsMissing) {
   EXPECT_EQ(Value(), rtl::EncodeDate(year, 2, rtl::DaysInAMonth(year, 2)));
 }
 
+// A drop-down handler that frees the editor ends the drop-down there (ASan).
+TEST_F(DBDateTimeEdit, DropDownHandlerMayFreeTheEditor) {
+  Bind();
+  Focus();
+  bool freed = false;
+  edit->OnDropDown = [&](ui::TObject*) {
+    freed = true;
+    delete edit;
+  };
+  h.Key(edit, ui::VK_DOWN, {ui::ssAlt});
+  h.ProcessEvents();
+  EXPECT_TRUE(freed);
+  edit = nullptr;
+  EXPECT_EQ(ds.FieldByName(u"D")->AsDateTime(), DT(2020, 5, 6, 8, 15, 30));
+}
+
 // A format with an escaped backslash shows it and reads typed digits into
 // the elements after it.
 TEST_F(DBDateTimeEdit, EscapedBackslashIsALiteralOfTheFormat) {

@@ -111,6 +111,20 @@ TEST_F(EditorLayout, NumberLayoutReadIntoABoundEditorLeavesTheRecord) {
   grid::TDBNumberEditEx copy(nullptr);
   Read(layout, &copy);
   EXPECT_EQ(copy.Value().AsDouble(), 1234.5);
+
+  // Settings that follow the field travel only once they were set here.
+  grid::TDBNumberEditEx plain(nullptr);
+  for (const char* name : {"currency", "DisplayFormat", "Increment", "MaxValue", "MinValue"})
+    EXPECT_FALSE(Has(Layout(&plain), name)) << name;
+  plain.SetMaxValue(100);
+  plain.SetIncrement(0.5);
+  plain.SetCurrency(false);
+  const std::string set = Layout(&plain);
+  for (const char* name : {"currency", "Increment", "MaxValue"}) EXPECT_TRUE(Has(set, name)) << name;
+  grid::TDBNumberEditEx again(nullptr);
+  Read(set, &again);
+  EXPECT_EQ(again.MaxValue(), 100);
+  EXPECT_EQ(again.Increment(), 0.5L);
 }
 
 TEST_F(EditorLayout, DateEditorKeepsItsKindFormatAndWholeValue) {

@@ -83,6 +83,39 @@ TEST_F(GridEditor, F2ShowsLoadedEditorOverTheCellAndEnterStoresIt) {
   EXPECT_EQ(g->texts[(std::pair{1, 1})], u"xy");
 }
 
+// The grid's key handler sees the editor's keys; one that frees the grid
+// (and the editor with it) ends the key there (ASan).
+TEST_F(GridEditor, GridKeyHandlerMayFreeTheGridFromTheEditor) {
+  for (std::uint16_t key : {std::uint16_t(VK_F2), std::uint16_t('A'), std::uint16_t(VK_DOWN)}) {
+    SCOPED_TRACE(key);
+    if (!g) {
+      g = new TTestGrid(form);
+      g->SetParent(form);
+      g->SetBounds(0, 0, 400, 300);
+      g->SetOptions(g->Options() + goEditing);
+      g->texts[{1, 1}] = u"alpha";
+      g->SetFocus();
+      h.ProcessEvents();
+    }
+    h.Key(g, VK_F2);
+    ASSERT_TRUE(Shown());
+    TInplaceEdit* ed = Ed();
+    bool freed = false;
+    // Everything the handler touches is done before it frees the grid (and
+    // with it this very handler).
+    g->OnKeyDown = [grid = &g, done = &freed](TObject*, std::uint16_t&, TShiftState) {
+      TTestGrid* victim = *grid;
+      *done = true;
+      *grid = nullptr;
+      delete victim;
+    };
+    h.Key(ed, key);
+    h.ProcessEvents();
+    EXPECT_TRUE(freed);
+  }
+  g = new TTestGrid(form);
+}
+
 TEST_F(GridEditor, MultiLineEditorWrapsInsideTheCellsTextMargins) {
   g->SetRowHeights(1, 60);
   g->texts[{1, 1}] = u"a long cell text that wraps over several lines";

@@ -245,6 +245,17 @@ TEST_F(GridModel, ExtremeExtentsKeepSumsInRange) {
   g->SetColWidths(1, 64);
   EXPECT_EQ(g->GridDataSize().cx, (g->ColCount() - g->FixedCols()) * 65) << "back where it started";
 
+  // Hundreds of lines at either extreme: hit tests and rectangles walk them.
+  g->SetColCount(400);
+  for (int w : {INT32_MIN, INT32_MAX}) {
+    for (int c = 0; c < 400; ++c) g->SetColWidths(c, w);
+    EXPECT_GE(g->MouseCoord(100, 10).X, -1);
+    const ui::TRect r = g->CellBounds(200, 1);
+    EXPECT_LE(r.Left, r.Right);
+  }
+  g->SetDefaultColWidth(64);
+  g->SetColCount(5);
+
   // A stored layout's extents arrive within what a line can count with.
   g->SetColWidths(1, 30);
   g->SetColWidths(2, 40);

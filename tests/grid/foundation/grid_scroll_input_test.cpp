@@ -432,3 +432,60 @@ TEST_F(GridInput, CellClickNeedsPressAndReleaseOnOneCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler of the grid's click, double click or cell click that frees the
+// grid ends the mouse handling there (run under ASan).
+TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
+  enum Event { ClickOnSelect, ClickOnEditing, DblClick, CellClick };
+  for (Event ev : {ClickOnSelect, ClickOnEditing, DblClick, CellClick}) {
+    SCOPED_TRACE(static_cast<int>(ev));
+    uitest::Harness h;
+    TForm* form = h.MakeForm<TForm>();
+    form->SetBounds(0, 0, 460, 360);
+    auto* g = new TTestGrid(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 400, 300);
+    if (ev == ClickOnEditing) g->SetOptions(g->Options() + goEditing);
+    h.Show(form);
+    bool freed = false;
+    auto hostile = [&] {
+      if (freed) return;
+      freed = true;
+      delete g;
+    };
+    switch (ev) {
+      case ClickOnSelect:
+      case ClickOnEditing:
+        g->OnClick = [&](TObject*) { hostile(); };
+        break;
+      case DblClick:
+        g->OnDblClick = [&](TObject*) { hostile(); };
+        break;
+      case CellClick:
+        g->OnCellMouseClick = [&](TCustomGridEx*, TGridCoord, TMouseButton, TShiftState, int, int) { hostile(); };
+        break;
+    }
+    const TRect cell = g->CellBounds(2, 2);
+    const TPoint at{cell.Left + 5, cell.Top + 5};
+    if (ev == DblClick) {
+      g->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+      g->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+      g->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(at.X, at.Y));
+    } else if (ev == ClickOnEditing) {
+      // The press itself clicks: the release goes to the form where the grid was.
+      h.MouseDown(g, at);
+      h.MouseUp(form, at);
+    } else if (ev == CellClick) {
+      // A left press selects; the base grid reports cell clicks of the other buttons.
+      h.Click(g, at, ui::mbRight);
+    } else {
+      h.Click(g, at);
+    }
+    h.ProcessEvents();
+    EXPECT_TRUE(freed);
+  }
+}
+
+}  // namespace
