@@ -88,7 +88,9 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   TCustomControl::DoKeyUp(Key, Shift);
   if (Key == VK_SPACE && toggleKeyDown_) {
     toggleKeyDown_ = false;
+    const auto alive = alive_;
     Click();
+    if (!*alive) return;
     Invalidate();
   }
 }

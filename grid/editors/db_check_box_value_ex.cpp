@@ -30,7 +30,7 @@ TDBCheckBoxValueEx::TDBCheckBoxValueEx(ui::TObject* Sender)
   dataLink_->DataIndependentValue = Variant(false);
 }
 
-TDBCheckBoxValueEx::~TDBCheckBoxValueEx() = default;
+TDBCheckBoxValueEx::~TDBCheckBoxValueEx() { *alive_ = false; }
 
 void TDBCheckBoxValueEx::SetValueChecked(const String& Value) {
   valueChecked_ = Value;
@@ -62,8 +62,9 @@ ui::TCheckBoxState TDBCheckBoxValueEx::FieldState() const {
 
 void TDBCheckBoxValueEx::SetState(ui::TCheckBoxState Value) {
   if (!DataIndepended()) dataLink_->Edit();
+  const auto alive = alive_;
   ApplyState(Value);
-  if (dataPosting_) return;
+  if (!*alive || dataPosting_) return;
   try {
     UpdateData();
   } catch (...) {
@@ -75,13 +76,19 @@ void TDBCheckBoxValueEx::SetState(ui::TCheckBoxState Value) {
 void TDBCheckBoxValueEx::ApplyState(ui::TCheckBoxState Value) {
   if (Value == state_) return;
   state_ = Value;
-  if (!ClicksDisabled && OnClick) OnClick(sender_);
+  if (!ClicksDisabled && OnClick) {
+    const auto alive = alive_;
+    OnClick(sender_);
+    if (!*alive) return;
+  }
   if (OnStateShown) OnStateShown();
   modified_ = true;
 }
 
 void TDBCheckBoxValueEx::DataChange() {
+  const auto alive = alive_;
   ApplyState(FieldState());
+  if (!*alive) return;
   modified_ = false;
 }
 
@@ -111,6 +118,7 @@ void TDBCheckBoxValueEx::StoreState() {
 
 void TDBCheckBoxValueEx::ToggleState() {
   if (!dataLink_->Edit()) return;
+  const auto alive = alive_;
   switch (state_) {
     case ui::cbUnchecked:
       ApplyState(allowGrayed_ ? ui::cbGrayed : ui::cbChecked);
@@ -122,6 +130,7 @@ void TDBCheckBoxValueEx::ToggleState() {
       ApplyState(ui::cbChecked);
       break;
   }
+  if (!*alive) return;
   dataLink_->Modified();
   if (OnStateShown) OnStateShown();
 }

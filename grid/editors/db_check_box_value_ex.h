@@ -60,6 +60,8 @@ class TDBCheckBoxValueEx {
   void DataChange();
 
   ui::TObject* sender_;
+  // False once freed: an OnClick handler may free the box that owns this value.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TFieldDataLinkEx> dataLink_;
   bool allowGrayed_ = false;
   bool modified_ = false;
