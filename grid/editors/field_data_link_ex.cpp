@@ -79,12 +79,13 @@ void TFieldDataLinkEx::SetValue(const Variant& Value) {
     return;
   }
   if (fields_.size() > 1) {
-    if (Value.IsNull()) {
-      for (TField* f : fields_) f->SetValue(Variant::Null());
-      return;
-    }
-    const int low = rtl::VarArrayLowBound(Value);
-    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->SetValue(Value[low + static_cast<int>(i)]);
+    // A change handler may close the dataset, which frees its fields: stop at
+    // the first field the link no longer holds.
+    const TFieldsArrEx fields = fields_;
+    const bool null = Value.IsNull();
+    const int low = null ? 0 : rtl::VarArrayLowBound(Value);
+    for (std::size_t i = 0; i < fields.size() && HasField(fields[i]); ++i)
+      fields[i]->SetValue(null ? Variant::Null() : Value[low + static_cast<int>(i)]);
   } else if (TField* field = Field()) {
     field->SetValue(Value);
   }

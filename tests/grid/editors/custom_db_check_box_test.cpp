@@ -358,3 +358,73 @@ TEST_F(CheckBoxControl, MirrorsRightToLeftPaintsCopiesFromTheDataAndStoresItsSta
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckBoxControl, DoubleClickTogglesTwiceAndADragOutDoesNot) {
+  Bind(u"B");
+  ds.Edit();
+  ds.FieldByName(u"B")->SetAsBoolean(false);
+  ds.Post();
+  h.Click(box);
+  EXPECT_EQ(box->State(), cbChecked);
+  h.DblClick(box);
+  EXPECT_EQ(box->State(), cbChecked);
+  // press, drag out, release: no toggle
+  h.MouseDown(box, ui::TPoint{5, 5});
+  h.MouseMove(box, {200, 5}, ui::TShiftState{ui::ssLeft});
+  h.MouseUp(box, ui::TPoint{200, 5});
+  EXPECT_EQ(box->State(), cbChecked);
+}
+
+// An OnClick handler may free the box whose click it handles.
+TEST_F(CheckBoxControl, ClickHandlerFreesTheBox) {
+  Bind(u"B");
+  box->OnClick = [this](ui::TObject*) {
+    auto* b = box;
+    box = nullptr;
+    delete b;
+  };
+  h.Click(box);
+  EXPECT_EQ(box, nullptr);
+  ds.Cancel();
+}
+
+TEST_F(CheckBoxControl, SpaceHandlerFreesTheBox) {
+  Bind(u"B");
+  box->SetFocus();
+  h.ProcessEvents();
+  box->OnClick = [this](ui::TObject*) {
+    auto* b = box;
+    box = nullptr;
+    delete b;
+  };
+  h.Key(box, ui::VK_SPACE);
+  EXPECT_EQ(box, nullptr);
+  ds.Cancel();
+}
+
+TEST_F(CheckBoxControl, UnboundLayoutRoundTripsByteForByte) {
+  for (auto st : {cbUnchecked, cbChecked, cbGrayed}) {
+    auto* loose = new TDBCheckBoxEx(form);
+    loose->SetName(u"L");
+    loose->SetAllowGrayed(true);
+    loose->SetFlat(true);
+    loose->SetAlignment(ui::taLeftJustify);
+    loose->SetValueChecked(u"是;Y;");
+    loose->SetState(st);
+    rtl::TMemoryStream s;
+    ui::WriteComponentToStream(s, loose);
+    s.SetPosition(0);
+    TDBCheckBoxEx copy(nullptr);
+    ui::ReadComponentFromStream(s, &copy);
+    EXPECT_EQ(copy.State(), st);
+    rtl::TMemoryStream s2;
+    ui::WriteComponentToStream(s2, &copy);
+    ASSERT_EQ(s.Size(), s2.Size());
+    EXPECT_EQ(0, memcmp(s.Memory(), s2.Memory(), s.Size()));
+    delete loose;
+  }
+}
+
+}  // namespace

@@ -211,3 +211,43 @@ TEST_F(Link, FocusRequestForItsFieldFocusesTheControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change handler that closes the dataset frees the fields still to be written.
+TEST_F(Link, MultiFieldWriteWhoseChangeClosesTheDataset) {
+  link.SetDataSource(&src);
+  link.SetMultiFields(true);
+  link.SetFieldName(u"A;B");
+  ASSERT_EQ(link.FieldsCount(), 2);
+  link.Edit();
+  bool closed = false;
+  link.OnDataChange = [&](ui::TObject*) {
+    if (!closed && ds.State() == dsEdit) {
+      closed = true;
+      ds.Close();
+    }
+  };
+  link.SetValue(rtl::VarArrayOf({Variant(5), Variant(u"five")}));
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(link.FieldsCount(), 0);
+}
+
+TEST_F(Link, MultiFieldNullWhoseChangeClosesTheDataset) {
+  link.SetDataSource(&src);
+  link.SetMultiFields(true);
+  link.SetFieldName(u"A;B");
+  link.Edit();
+  bool closed = false;
+  link.OnDataChange = [&](ui::TObject*) {
+    if (!closed && ds.State() == dsEdit) {
+      closed = true;
+      ds.Close();
+    }
+  };
+  link.SetValue(Variant::Null());
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
