@@ -519,6 +519,9 @@ void TCustomDBGridEx::SetRowLines(int Value) {
 }
 
 void TCustomDBGridEx::SetFooterRowCount(int Value) {
+  // Every footer row is at least a pixel high: more than the tallest window
+  // can show would only cost time (a stored count of millions hung the grid).
+  Value = std::min(Value, kMaxFooterRowCount);
   if (Value == FFooterRowCount || Value < 0) return;
   FFooterRowCount = Value;
   ReacquireMemTableInterface();

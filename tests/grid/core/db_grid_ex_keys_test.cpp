@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -933,6 +934,25 @@ TEST_F(KeyedGrid, ACellHandlerThatDisablesControlsDuringAPaintMovesNothing) {
   int typedInto = 0;
   for (ds.First(); !ds.Eof(); ds.Next()) typedInto += !ds.FieldByName(u"B")->IsNull();
   EXPECT_EQ(typedInto, 1);
+}
+
+// A footer row count far beyond a screen (from code or a stored layout) is
+// cut to what the tallest window could show; the grid stays usable: keys
+// move records and the footer paints at the bottom.
+TEST_F(KeyedGrid, AFooterRowCountBeyondAnyScreenIsCut) {
+  Bind();
+  for (int asked : {1000000, TCustomDBGridEx::kMaxFooterRowCount + 1, INT_MAX}) {
+    grid->SetFooterRowCount(asked);
+    EXPECT_EQ(grid->FooterRowCount(), TCustomDBGridEx::kMaxFooterRowCount) << asked;
+  }
+  grid->SetFooterRowCount(3);
+  EXPECT_EQ(grid->FooterRowCount(), 3);
+  grid->SetFooterRowCount(TCustomDBGridEx::kMaxFooterRowCount);
+  h.ProcessEvents();
+  for (int i = 0; i < 3; ++i) Press(ui::VK_DOWN);
+  EXPECT_EQ(RecNo(), 4);
+  grid->Widget()->grab();
+  grid->SetFooterRowCount(0);
 }
 
 // --- row panels ------------------------------------------------------------------------------
