@@ -792,7 +792,7 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       font.Assign(footer->Font());
       TColor background = footer->Color();
       TAlignment alignment = footer->Alignment();
-      GetFooterParams(DataColToGridCol(column->Index()), row, column, &font, background, alignment,
+      GetFooterParams(column->Index(), row, column, &font, background, alignment,
                       TGridDrawState{}, text);
       FontScope scope(canvas, &font);
       TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};

@@ -347,6 +347,31 @@ TEST_F(DataCells, LargePictureShrinksWithItsAspectKeptAndCentred) {
 
 // Pictures held in a graphic blob field: drawn from the field's bytes,
 // and a value that is no picture paints an empty cell instead of failing.
+// With only the odd rows' colour set, the even rows follow the grid's
+// colour, as EvenRowColor reads; and the other way round.
+TEST_F(DataCells, AnUnsetRowColourPaintsAsTheGridsColour) {
+  CellTable t({u"a", u"b", u"c", u"d"});
+  grid->SetDataSource(&t.src);
+  grid->SetColor(ui::clAqua);
+  h.ProcessEvents();
+  const int top = grid->TopDataOffset();
+  auto background = [&](const QImage& Img, int DataRow) {
+    // A text cell's right end holds no text: its background shows there.
+    const TRect r = grid->CellRangeRect(2, top + DataRow, 2, top + DataRow);
+    return static_cast<uint32_t>(Img.pixel(r.Right - 3, (r.Top + r.Bottom) / 2) & 0xFFFFFF);
+  };
+  auto rgb = [](TColor C) {
+    const uint32_t v = CellRgb(C);
+    return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+  };
+  grid->SetOddRowColor(ui::clYellow);
+  QImage img = Grab();
+  // Rows 2 and 4 (records 3 and 4 are odd and even; the current row is highlighted).
+  EXPECT_EQ(background(img, 2), rgb(ui::clYellow));
+  EXPECT_EQ(background(img, 3), rgb(ui::clAqua));
+  EXPECT_EQ(grid->EvenRowColor(), ui::clAqua);
+}
+
 TEST_F(DataCells, GraphicFieldsShowTheirPicturesAndBrokenOnesStayEmpty) {
   QImage red(40, 20, QImage::Format_RGB32);
   red.fill(Qt::red);
