@@ -955,6 +955,29 @@ TEST_F(KeyedGrid, AFooterRowCountBeyondAnyScreenIsCut) {
   grid->SetFooterRowCount(0);
 }
 
+// A data source switched from one open dataset to another: the grid shows
+// the new dataset's fields and records, and back again the old ones.
+TEST_F(KeyedGrid, ADataSourceSwitchedToAnotherOpenDatasetShowsItsFields) {
+  Bind();
+  ext::TExtMemoryData other{nullptr};
+  other.FieldDefs().Add(u"X", db::ftString, 8);
+  other.Open();
+  for (const char16_t* v : {u"p", u"q"}) {
+    other.Append();
+    other.Fields(0)->SetAsString(v);
+    other.Post();
+  }
+  src.SetDataSet(&other);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->FieldName(), u"X");
+  EXPECT_EQ(grid->RowCount() - grid->TopDataOffset(), 2);
+  src.SetDataSet(&ds);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->Columns()->Count(), 3);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->FieldName(), u"B");
+}
+
 // --- row panels ------------------------------------------------------------------------------
 
 // A two-line panel: A and B on the first line, C (wider than A) and D on
