@@ -11,7 +11,9 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -370,6 +372,31 @@ TEST_F(DataCells, AnUnsetRowColourPaintsAsTheGridsColour) {
   EXPECT_EQ(background(img, 2), rgb(ui::clYellow));
   EXPECT_EQ(background(img, 3), rgb(ui::clAqua));
   EXPECT_EQ(grid->EvenRowColor(), ui::clAqua);
+}
+
+// A sum the sum list recalculates repaints the footer, also when the grid
+// hears nothing else of the change (its controls disabled meanwhile).
+TEST_F(DataCells, ARecalculatedSumRepaintsTheFooter) {
+  CellTable t({u"a", u"b"});
+  grid->SetDataSource(&t.src);
+  grid->SetFooterRowCount(1);
+  grid->SumList()->SetActive(true);
+  TColumnEx* n = grid->Columns()->ColumnAt(0);
+  n->Footer()->SetValueType(fvtSum);
+  grid->SumList()->RecalcAll();
+  h.ProcessEvents();
+  const int footerRow = grid->FullRowCount() - 1;
+  const TRect r = grid->CellRangeRect(1, footerRow, 1, footerRow);
+  auto footer = [&] { return h.ShownImage(grid).copy(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); };
+  const QImage before = footer();
+  t.ds.DisableControls();
+  t.ds.Edit();
+  t.ds.Fields(0)->SetAsInteger(500);
+  t.ds.Post();
+  h.ProcessEvents();
+  EXPECT_EQ(grid->GetFooterValue(0, n), u"502");
+  EXPECT_NE(footer(), before);
+  t.ds.EnableControls();
 }
 
 TEST_F(DataCells, GraphicFieldsShowTheirPicturesAndBrokenOnesStayEmpty) {
