@@ -884,23 +884,30 @@ TEST_F(KeyedGrid, TextTypedIntoTheEditorReachesTheField) {
   EXPECT_EQ(ds.FieldByName(u"B")->AsInteger(), 42);
 }
 
-// A column-enter handler that closes the dataset (or closes and reopens
-// it) leaves Right nothing to read: no error shows, and the grid goes on.
+// A column-enter or column-exit handler that closes the dataset (or closes
+// and reopens it) leaves Right nothing to read: no error shows, and the
+// grid goes on.
 TEST_F(KeyedGrid, AColumnEnterHandlerThatClosesTheDataEndsTheMoveQuietly) {
   Bind();
-  for (bool reopen : {false, true}) {
-    grid->SetSelectedIndex(0);
-    grid->OnColEnter = [&](ui::TObject*) {
-      grid->OnColEnter = nullptr;
-      ds.Close();
-      if (reopen) ds.Open();
-    };
-    Press(ui::VK_RIGHT, {ui::ssShift});
-    Press(ui::VK_RIGHT);
-    EXPECT_TRUE(h.TakeMessageBoxes().empty()) << reopen;
-    if (!reopen) ds.Open();
-    gridtest::AppendNumbered(ds, 30);
-    h.ProcessEvents();
+  for (bool onExit : {false, true}) {
+    for (bool reopen : {false, true}) {
+      grid->SetSelectedIndex(0);
+      auto closing = [&, reopen](ui::TObject*) {
+        grid->OnColEnter = nullptr;
+        grid->OnColExit = nullptr;
+        ds.Close();
+        if (reopen) ds.Open();
+      };
+      (onExit ? grid->OnColExit : grid->OnColEnter) = closing;
+      Press(ui::VK_RIGHT, {ui::ssShift});
+      Press(ui::VK_RIGHT);
+      EXPECT_TRUE(h.TakeMessageBoxes().empty()) << onExit << reopen;
+      if (!reopen) ds.Open();
+      gridtest::AppendNumbered(ds, 30);
+      h.ProcessEvents();
+      Press(ui::VK_DOWN);
+      EXPECT_EQ(RecNo(), 2) << onExit << reopen;
+    }
   }
 }
 
