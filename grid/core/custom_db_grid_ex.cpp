@@ -91,6 +91,7 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
   FColumnDefValues.reset(CreateColumnDefValues());
   FColumns.reset(CreateColumnCollection());
   FSumList = std::make_unique<TDBGridExSumList>(this);
+  FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
   FBookmarks = std::make_unique<TBookmarkListEx>(this);
   FSelection = std::make_unique<TDBGridExSelection>(this);
   FColCellParamsEx = std::make_unique<TColCellParamsEx>();
@@ -384,7 +385,11 @@ void TCustomDBGridEx::SetColumns(TDBGridColumnsEx* Value) { FColumns->Assign(Val
 
 void TCustomDBGridEx::SetColumnDefValues(TColumnDefValuesEx* Value) { FColumnDefValues->Assign(Value); }
 
-void TCustomDBGridEx::SetSumList(TDBGridExSumList* Value) { FSumList->Assign(Value); }
+void TCustomDBGridEx::SetSumList(TDBGridExSumList* Value) {
+  FSumList->Assign(Value);
+  // The settings are the other list's; the footer stays this grid's to repaint.
+  FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
+}
 
 void TCustomDBGridEx::SetSelectedIndex(int Value) {
   if (RowPanelActive()) {

@@ -358,6 +358,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // The widest column a grid paints, for the same reason: wider widths from
   // code or from a stored layout are passed over, a field's default is cut to it.
   static constexpr int kMaxColExtent = 32767;
+  // The most footer rows a grid keeps: as many as the tallest row extent
+  // has pixels; a larger count from code or a stored layout is cut to it.
+  static constexpr int kMaxFooterRowCount = kMaxRowExtent;
   // Row panels, group rows, the indent, tree area and detail sign of a cell;
   // true when the cell is done, else ARect is what is left for the cell.
   bool PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx Area, TGridDrawState State, TRect& ARect,

@@ -136,8 +136,9 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   }
   TDrawRecordScope record(this, DataRow);
   db::TDataSet* ds = FDataLink->DataSet();
-  if (column->Color() == Color() && FOddRowColor != FEvenRowColor && ds->IsSequenced())
-    cv->Brush()->SetColor(ds->RecNo() % 2 == 1 ? FOddRowColor : FEvenRowColor);
+  // An unset row colour is the grid's colour, as its getter reads.
+  if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced())
+    cv->Brush()->SetColor(ds->RecNo() % 2 == 1 ? OddRowColor() : EvenRowColor());
   TColCellParamsEx& p = *FColCellParamsEx;
   p.SetState(State);
   p.SetFont(cv->Font());

@@ -2,6 +2,8 @@
 // sum list, the current record's value or a fixed text), the painting of a
 // footer cell and its default drawing for drawing handlers, and the footer's
 // font and colour.
+#include <algorithm>
+
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
@@ -174,10 +176,13 @@ void TCustomDBGridEx::DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaTyp
 }
 
 void TCustomDBGridEx::InvalidateFooter() {
-  for (int i = 0; i < FFooterRowCount; ++i) {
-    const int row = FullRowCount() - 1 - i;
-    if (row >= 0) RepaintGridRow(this, row);
-  }
+  if (FFooterRowCount <= 0) return;
+  // One range for all footer rows, of which no more than the client area's
+  // height in pixels can show: a row at a time, each found from the top,
+  // made every record move cost the square of a large footer.
+  const int last = FullRowCount() - 1;
+  const int first = std::max({0, last - FFooterRowCount + 1, last - std::max(0, ClientHeight())});
+  if (last >= first) InvalidateCellRange({0, first, FullColCount() - 1, last});
 }
 
 void TCustomDBGridEx::InvalidateTitle() {

@@ -519,6 +519,9 @@ void TCustomDBGridEx::SetRowLines(int Value) {
 }
 
 void TCustomDBGridEx::SetFooterRowCount(int Value) {
+  // Every footer row is at least a pixel high: more than the tallest window
+  // can show would only cost time (a stored count of millions hung the grid).
+  Value = std::min(Value, kMaxFooterRowCount);
   if (Value == FFooterRowCount || Value < 0) return;
   FFooterRowCount = Value;
   ReacquireMemTableInterface();
@@ -789,7 +792,7 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       font.Assign(footer->Font());
       TColor background = footer->Color();
       TAlignment alignment = footer->Alignment();
-      GetFooterParams(DataColToGridCol(column->Index()), row, column, &font, background, alignment,
+      GetFooterParams(column->Index(), row, column, &font, background, alignment,
                       TGridDrawState{}, text);
       FontScope scope(canvas, &font);
       TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};

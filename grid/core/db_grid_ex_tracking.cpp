@@ -139,15 +139,11 @@ void TCustomDBGridEx::HandleTrackingTimer() {
       const int data = GridColToDataCol(GridCol);
       if (data >= 0 && data < FColumns->Count()) FSelection->Columns()->SelectShift(FColumns->ColumnAt(data));
     };
-    const int lastVisible = LeftCol() + VisibleColCount() - 1;
     if (x >= D.Right) {
-      if (VisibleColCount() + LeftCol() < ColCount()) {
-        SetLeftCol(LeftCol() + 1);
-        const int next = VisibleColCount() + LeftCol() + FixedCols();
-        extendTo(next < ColCount() ? next : LeftCol() + VisibleColCount() - 1);
-      } else {
-        extendTo(lastVisible);
-      }
+      // The selection reaches the column scrolled in, the last one shown:
+      // columns beyond it were never seen and would be cut or deleted unseen.
+      if (VisibleColCount() + LeftCol() < ColCount()) SetLeftCol(LeftCol() + 1);
+      extendTo(LeftCol() + VisibleColCount() - 1);
       SetGridTimer(200 - 10 * (x - D.Right));
     } else if (x < D.Left) {
       if (LeftCol() > FixedCols()) {

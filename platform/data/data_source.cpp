@@ -19,6 +19,11 @@ void TDataSource::SetDataSet(TDataSet* Value) {
   if (dataSet_) {
     dataSet_->RemoveFreeNotification(this);
     dataSet_->RemoveDataSource(this);
+    // The links let the old dataset go before they see the new one: from
+    // one open dataset to another the state would not change, and they
+    // would keep the old fields.
+    dataSet_ = nullptr;
+    NotifyState();
   }
   dataSet_ = Value;
   if (dataSet_) {

@@ -138,19 +138,17 @@ void THeadTreeNode::CreateFieldTree(TCustomDBGridEx* AGrid) {
       auto cut = [&](THeadTreeNode* leaf) {
         leaf->Text.erase(0, std::min<size_t>(p - 1, leaf->Text.size()));
       };
+      // The run stays among the leaves of one group: the same word one level
+      // up or down is another group's, and cut there it would be lost.
       int last = i;
-      while (last + 1 < count && NthWord(1, leaves[last + 1].FLeaf->Text, bar) == word)
+      while (last + 1 < count && leaves[last + 1].FLeaf->Host == from->Host &&
+             NthWord(1, leaves[last + 1].FLeaf->Text, bar) == word)
         cut(leaves[last++].FLeaf);
       THeadTreeNode* to = leaves[last].FLeaf;
       cut(to);
-      if (from->GetLevel() == to->GetLevel()) {
-        Union(from, to, kGroupCaptionHeight, word);
-        changed = true;
-        break;
-      }
-      // The run's captions are already shortened: going on after it keeps
-      // them from being cut again.
-      i = last;
+      Union(from, to, kGroupCaptionHeight, word);
+      changed = true;
+      break;
     }
   }
 }

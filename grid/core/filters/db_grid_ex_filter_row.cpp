@@ -103,11 +103,14 @@ void TCustomDBGridEx::StartFilterEditing(int DataCol) {
     const int gridCol = DataColToGridCol(DataCol);
     if (FOptions.Contains(dgRowSelect)) {
       if (gridCol >= LeftCol() + VisibleColCount()) {
+        // The largest left column that still shows the cell whole: step left
+        // from the cell itself until it no longer fits.
+        const int oldLeft = LeftCol();
         int left = gridCol;
-        while (left > FixedCols() && left - 1 >= LeftCol()) {
+        while (left - 1 > oldLeft) {
           SetLeftCol(left - 1);
           if (gridCol >= LeftCol() + VisibleColCount()) break;
-          left = LeftCol();
+          left = left - 1;
         }
         SetLeftCol(std::max(FixedCols(), left));
       } else if (gridCol < LeftCol()) {

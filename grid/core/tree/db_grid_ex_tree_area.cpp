@@ -261,7 +261,8 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
     if (Row == FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
-      ds->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+      // To the last record shown, then one on: one record per step, as upwards.
+      ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
       ds->MoveBy(1);
       Row = top + DataRowCount() - 1;
       Update();

@@ -11,7 +11,9 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -347,6 +349,56 @@ TEST_F(DataCells, LargePictureShrinksWithItsAspectKeptAndCentred) {
 
 // Pictures held in a graphic blob field: drawn from the field's bytes,
 // and a value that is no picture paints an empty cell instead of failing.
+// With only the odd rows' colour set, the even rows follow the grid's
+// colour, as EvenRowColor reads; and the other way round.
+TEST_F(DataCells, AnUnsetRowColourPaintsAsTheGridsColour) {
+  CellTable t({u"a", u"b", u"c", u"d"});
+  grid->SetDataSource(&t.src);
+  grid->SetColor(ui::clAqua);
+  h.ProcessEvents();
+  const int top = grid->TopDataOffset();
+  auto background = [&](const QImage& Img, int DataRow) {
+    // A text cell's right end holds no text: its background shows there.
+    const TRect r = grid->CellRangeRect(2, top + DataRow, 2, top + DataRow);
+    return static_cast<uint32_t>(Img.pixel(r.Right - 3, (r.Top + r.Bottom) / 2) & 0xFFFFFF);
+  };
+  auto rgb = [](TColor C) {
+    const uint32_t v = CellRgb(C);
+    return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+  };
+  grid->SetOddRowColor(ui::clYellow);
+  QImage img = Grab();
+  // Rows 2 and 4 (records 3 and 4 are odd and even; the current row is highlighted).
+  EXPECT_EQ(background(img, 2), rgb(ui::clYellow));
+  EXPECT_EQ(background(img, 3), rgb(ui::clAqua));
+  EXPECT_EQ(grid->EvenRowColor(), ui::clAqua);
+}
+
+// A sum the sum list recalculates repaints the footer, also when the grid
+// hears nothing else of the change (its controls disabled meanwhile).
+TEST_F(DataCells, ARecalculatedSumRepaintsTheFooter) {
+  CellTable t({u"a", u"b"});
+  grid->SetDataSource(&t.src);
+  grid->SetFooterRowCount(1);
+  grid->SumList()->SetActive(true);
+  TColumnEx* n = grid->Columns()->ColumnAt(0);
+  n->Footer()->SetValueType(fvtSum);
+  grid->SumList()->RecalcAll();
+  h.ProcessEvents();
+  const int footerRow = grid->FullRowCount() - 1;
+  const TRect r = grid->CellRangeRect(1, footerRow, 1, footerRow);
+  auto footer = [&] { return h.ShownImage(grid).copy(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); };
+  const QImage before = footer();
+  t.ds.DisableControls();
+  t.ds.Edit();
+  t.ds.Fields(0)->SetAsInteger(500);
+  t.ds.Post();
+  h.ProcessEvents();
+  EXPECT_EQ(grid->GetFooterValue(0, n), u"502");
+  EXPECT_NE(footer(), before);
+  t.ds.EnableControls();
+}
+
 TEST_F(DataCells, GraphicFieldsShowTheirPicturesAndBrokenOnesStayEmpty) {
   QImage red(40, 20, QImage::Format_RGB32);
   red.fill(Qt::red);

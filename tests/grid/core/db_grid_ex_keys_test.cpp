@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -883,23 +884,30 @@ TEST_F(KeyedGrid, TextTypedIntoTheEditorReachesTheField) {
   EXPECT_EQ(ds.FieldByName(u"B")->AsInteger(), 42);
 }
 
-// A column-enter handler that closes the dataset (or closes and reopens
-// it) leaves Right nothing to read: no error shows, and the grid goes on.
+// A column-enter or column-exit handler that closes the dataset (or closes
+// and reopens it) leaves Right nothing to read: no error shows, and the
+// grid goes on.
 TEST_F(KeyedGrid, AColumnEnterHandlerThatClosesTheDataEndsTheMoveQuietly) {
   Bind();
-  for (bool reopen : {false, true}) {
-    grid->SetSelectedIndex(0);
-    grid->OnColEnter = [&](ui::TObject*) {
-      grid->OnColEnter = nullptr;
-      ds.Close();
-      if (reopen) ds.Open();
-    };
-    Press(ui::VK_RIGHT, {ui::ssShift});
-    Press(ui::VK_RIGHT);
-    EXPECT_TRUE(h.TakeMessageBoxes().empty()) << reopen;
-    if (!reopen) ds.Open();
-    gridtest::AppendNumbered(ds, 30);
-    h.ProcessEvents();
+  for (bool onExit : {false, true}) {
+    for (bool reopen : {false, true}) {
+      grid->SetSelectedIndex(0);
+      auto closing = [&, reopen](ui::TObject*) {
+        grid->OnColEnter = nullptr;
+        grid->OnColExit = nullptr;
+        ds.Close();
+        if (reopen) ds.Open();
+      };
+      (onExit ? grid->OnColExit : grid->OnColEnter) = closing;
+      Press(ui::VK_RIGHT, {ui::ssShift});
+      Press(ui::VK_RIGHT);
+      EXPECT_TRUE(h.TakeMessageBoxes().empty()) << onExit << reopen;
+      if (!reopen) ds.Open();
+      gridtest::AppendNumbered(ds, 30);
+      h.ProcessEvents();
+      Press(ui::VK_DOWN);
+      EXPECT_EQ(RecNo(), 2) << onExit << reopen;
+    }
   }
 }
 
@@ -933,6 +941,48 @@ TEST_F(KeyedGrid, ACellHandlerThatDisablesControlsDuringAPaintMovesNothing) {
   int typedInto = 0;
   for (ds.First(); !ds.Eof(); ds.Next()) typedInto += !ds.FieldByName(u"B")->IsNull();
   EXPECT_EQ(typedInto, 1);
+}
+
+// A footer row count far beyond a screen (from code or a stored layout) is
+// cut to what the tallest window could show; the grid stays usable: keys
+// move records and the footer paints at the bottom.
+TEST_F(KeyedGrid, AFooterRowCountBeyondAnyScreenIsCut) {
+  Bind();
+  for (int asked : {1000000, TCustomDBGridEx::kMaxFooterRowCount + 1, INT_MAX}) {
+    grid->SetFooterRowCount(asked);
+    EXPECT_EQ(grid->FooterRowCount(), TCustomDBGridEx::kMaxFooterRowCount) << asked;
+  }
+  grid->SetFooterRowCount(3);
+  EXPECT_EQ(grid->FooterRowCount(), 3);
+  grid->SetFooterRowCount(TCustomDBGridEx::kMaxFooterRowCount);
+  h.ProcessEvents();
+  for (int i = 0; i < 3; ++i) Press(ui::VK_DOWN);
+  EXPECT_EQ(RecNo(), 4);
+  grid->Widget()->grab();
+  grid->SetFooterRowCount(0);
+}
+
+// A data source switched from one open dataset to another: the grid shows
+// the new dataset's fields and records, and back again the old ones.
+TEST_F(KeyedGrid, ADataSourceSwitchedToAnotherOpenDatasetShowsItsFields) {
+  Bind();
+  ext::TExtMemoryData other{nullptr};
+  other.FieldDefs().Add(u"X", db::ftString, 8);
+  other.Open();
+  for (const char16_t* v : {u"p", u"q"}) {
+    other.Append();
+    other.Fields(0)->SetAsString(v);
+    other.Post();
+  }
+  src.SetDataSet(&other);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->FieldName(), u"X");
+  EXPECT_EQ(grid->RowCount() - grid->TopDataOffset(), 2);
+  src.SetDataSet(&ds);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->Columns()->Count(), 3);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->FieldName(), u"B");
 }
 
 // --- row panels ------------------------------------------------------------------------------

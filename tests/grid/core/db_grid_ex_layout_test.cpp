@@ -498,4 +498,27 @@ TEST_F(LayoutTest, AnInvalidSumShowsNoNumber) {
   grid->SetDataSource(nullptr);
 }
 
+// Fitting a column to its footer asks the footer-params event with the
+// data column, as painting does, not the grid column (the indicator shifts
+// it by one).
+TEST_F(LayoutTest, FittingTellsTheFooterEventTheDataColumn) {
+  Table t(3);
+  grid->SetDataSource(&t.src);
+  grid->SetFooterRowCount(1);
+  TColumnEx* s = grid->Columns()->ColumnAt(1);
+  s->Footer()->SetValueType(fvtStaticText);
+  s->Footer()->SetValue(u"x");
+  std::vector<int> asked;
+  grid->OnGetFooterParams = [&](ui::TObject*, int DataCol, int, TColumnEx* Column, ui::TFont*, ui::TColor&,
+                                ui::TAlignment&, TGridDrawState, String& Text) {
+    asked.push_back(DataCol);
+    if (Column->Index() == 1) Text = u"a much longer footer text than the column";
+  };
+  grid->OptimizeColumnWidths(s);
+  ASSERT_FALSE(asked.empty());
+  for (int col : asked) EXPECT_EQ(col, 1);
+  grid->OnGetFooterParams = nullptr;
+  grid->SetDataSource(nullptr);
+}
+
 }  // namespace

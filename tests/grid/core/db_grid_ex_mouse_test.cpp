@@ -414,6 +414,33 @@ TEST_F(MousedGrid, ColumnsAreSelectedOnlyFromTheLowestSevenPixelsOfATitle) {
   EXPECT_FALSE(grid->InColumnSelectZone((r.Left + r.Right) / 2, r.Bottom - 2));
 }
 
+// A column-selecting drag held right of the grid scrolls a column in per
+// timer step and extends the selection to the last column shown: no column
+// the user never saw is taken (a Cut or Delete would take it next).
+TEST_F(MousedGrid, AColumnSelectingDragRightOfTheGridTakesOnlyColumnsShown) {
+  Bind({dgMultiSelect});
+  for (int i = 0; i < 5; ++i) Col(i)->SetWidth(110);
+  h.ProcessEvents();
+  const TRect r = Cell(0, 0);
+  TPoint cursor{(r.Left + r.Right) / 2, r.Bottom - 2};
+  grid->FCursorPos = [&] { return grid->ClientToScreen(cursor); };
+  h.MouseDown(grid, cursor);
+  ASSERT_EQ(Listed(), "0");
+  cursor = {grid->ClientWidth() + 5, r.Bottom - 2};
+  DragTo(cursor, {});
+  for (int step = 0; step < 6; ++step) {
+    const int lastShown = grid->LeftCol() + grid->VisibleColCount() - 1 - grid->IndicatorOffset();
+    const std::string listed = Listed();
+    ASSERT_FALSE(listed.empty());
+    for (char c : listed) EXPECT_LE(c - '0', lastShown) << "step " << step << ": " << listed;
+    h.Advance(static_cast<std::uint64_t>(std::max(1, grid->GridTimerInterval())));
+    h.ProcessEvents();
+  }
+  EXPECT_EQ(Listed(), "01234");
+  h.MouseUp(grid, cursor);
+  grid->FCursorPos = nullptr;
+}
+
 // The lowest pixels of an in-title filter button lie in the column-select
 // zone, but show no column-select cursor: a press there is the button's.
 TEST_F(MousedGrid, ThePressOnAFilterButtonsLowestPixelsOpensItsList) {

@@ -118,6 +118,48 @@ TEST_F(RecordDrag, ReleasingMovesTheRecordAndCancellingDoesNot) {
   }
 }
 
+// Held below the rows (or above them), a dragged record scrolls the data
+// one record per timer step, down as up: every record passes under the
+// marker on the last (first) data row.
+TEST_F(RecordDrag, HeldBeyondTheRowsScrollsOneRecordPerStep) {
+  ds.First();
+  h.ProcessEvents();
+  h.MouseDown(grid, Indicator(1));
+  ASSERT_EQ(grid->DBGridExState(), dgsRowMoving);
+  const int top = grid->TopDataOffset();
+  const int lastRow = top + grid->DataRowCount() - 1;
+  TPoint cursor = Indicator(1);
+  grid->FCursorPos = [&] { return grid->ClientToScreen(cursor); };
+  const TPoint below{Indicator(0).X, grid->DataRect().Bottom + 10};
+  cursor = below;
+  h.MouseMove(grid, below, {ui::ssLeft});
+  const int first = RecNo();
+  EXPECT_EQ(first, grid->DataRowCount() + 1);
+  EXPECT_EQ(grid->MoveRowDest(), lastRow);
+  ASSERT_TRUE(grid->TimerActive());
+  const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, grid->GridTimerInterval()));
+  for (int step = 1; step <= 3; ++step) {
+    h.Advance(period);
+    h.ProcessEvents();
+    EXPECT_EQ(RecNo(), first + step) << "down, step " << step;
+    EXPECT_EQ(grid->MoveRowDest(), lastRow);
+  }
+  const int bottom = RecNo();
+  const TPoint above{Indicator(0).X, grid->DataRect().Top - 3};
+  cursor = above;
+  h.MouseMove(grid, above, {ui::ssLeft});
+  const int up = RecNo();
+  EXPECT_EQ(up, bottom - grid->DataRowCount());
+  for (int step = 1; step <= 3; ++step) {
+    h.Advance(period);
+    h.ProcessEvents();
+    EXPECT_EQ(RecNo(), up - step) << "up, step " << step;
+    EXPECT_EQ(grid->MoveRowDest(), top);
+  }
+  EndDrag(h, grid, above, true);
+  grid->FCursorPos = nullptr;
+}
+
 TEST_F(RecordDrag, SelectedRecordsMoveTogetherAndOnlyFromASelectedOne) {
   grid->SetOptions(grid->Options() + dgMultiSelect + dgRowSelect);
   h.ProcessEvents();

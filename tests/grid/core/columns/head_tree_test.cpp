@@ -176,6 +176,25 @@ TEST_F(HeadTreeGrid, DeeperCaptionsNestAndPlainOnesStayFlat) {
   EXPECT_EQ(Leaf(3)->Text, u"z");
 }
 
+// A word shared across levels (the second column's group word is the next
+// column's first word, one level up) joins only the columns at the same
+// level: each keeps its group, no caption loses its word.
+TEST_F(HeadTreeGrid, ASharedWordAcrossLevelsKeepsEachGroup) {
+  Captions({u"G|A|x", u"G|A|y", u"A|z"});
+  THeadTreeNode* inner = Leaf(0)->Host;
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Text, u"A");
+  EXPECT_EQ(Leaf(1)->Host, inner);
+  ASSERT_NE(inner->Host, nullptr);
+  EXPECT_EQ(inner->Host->Text, u"G");
+  EXPECT_EQ(Leaf(0)->Text, u"x");
+  EXPECT_EQ(Leaf(1)->Text, u"y");
+  ASSERT_NE(Leaf(2)->Host, grid->HeadTree());
+  EXPECT_EQ(Leaf(2)->Host->Text, u"A");
+  EXPECT_EQ(Leaf(2)->Host->Host, grid->HeadTree());
+  EXPECT_EQ(Leaf(2)->Text, u"z");
+}
+
 TEST_F(HeadTreeGrid, HiddenColumnsAndSortMarkersShapeTheLeaves) {
   Captions({u"visible", u"a very long caption that wraps into many lines", u"sorted"});
   const int withLong = grid->CalcHeadTreeHeights(grid->HeadTree());

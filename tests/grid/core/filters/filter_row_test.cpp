@@ -380,6 +380,23 @@ TEST_F(FilterRow, TheOpenListClosesWithItsEditorWhenTheColumnsGo) {
   }
 }
 
+// With row selection, a filter cell right of the view is scrolled in as
+// far as needed and no further: the largest left column that still shows
+// it whole, not the column just before it.
+TEST_F(FilterRow, ACellRightOfTheViewScrollsInJustEnough) {
+  grid->SetOptions(grid->Options() + dgRowSelect);
+  grid->Columns()->SetState(csCustomized);
+  for (const char16_t* name : {u"Name", u"Number", u"Note"}) grid->Columns()->Add()->SetFieldName(name);
+  ASSERT_EQ(grid->Columns()->Count(), 6);
+  for (int i = 0; i < 6; ++i) Column(i)->SetWidth(100);
+  h.ProcessEvents();
+  ASSERT_LT(grid->LeftCol() + grid->VisibleColCount(), grid->DataColToGridCol(5));
+  grid->StartFilterEditing(5);
+  EXPECT_EQ(grid->LeftCol(), grid->DataColToGridCol(3));
+  EXPECT_EQ(grid->LeftCol() + grid->VisibleColCount() - 1, grid->DataColToGridCol(5));
+  EXPECT_TRUE(Editor()->Visible());
+}
+
 TEST_F(FilterRow, APressReleasedOverAnotherValueChecksNothing) {
   OfferNames();
   grid->StartFilterEditing(0);
