@@ -1,6 +1,8 @@
 #include "grid/core/db_grid_ex_center.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
@@ -192,6 +194,9 @@ struct TitleMenuObjects {
   TPopupMenu* Menu = nullptr;
   TDBGridExMenuItem* VisibleColumns = nullptr;
   TDBGridExMenuItem* Edit[5] = {};
+  // The collection identity of each column entry's column: a column freed
+  // while the menu is open may leave its address to a new one.
+  std::vector<std::pair<const TMenuItem*, int>> ColumnIds;
 };
 
 TitleMenuObjects& TitleMenu() {
@@ -280,6 +285,7 @@ void TDBGridExCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPop
       m.VisibleColumns->Clear();
       m.VisibleColumns->SetCaption(u"Visible columns");
       m.VisibleColumns->Grid = Grid;
+      m.ColumnIds.clear();
       root->Add(m.VisibleColumns);
       TDBGridColumnsEx* columns = Grid->Columns();
       for (int i = 0; i < columns->Count(); ++i) {
@@ -291,6 +297,7 @@ void TDBGridExCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPop
         entry->SetChecked(column->Visible());
         entry->OnClick = [this](TObject* Sender) { ColumnVisibleMenuClick(Sender); };
         m.VisibleColumns->Add(entry);
+        m.ColumnIds.emplace_back(entry, column->ID());
       }
     }
     struct EditEntry {
@@ -337,6 +344,13 @@ void TDBGridExCenter::ColumnVisibleMenuClick(TObject* Sender) {
   auto* item = dynamic_cast<TColumnExMenuItem*>(Sender);
   if (!item || !item->ColumnEx) return;
   TColumnEx* column = item->ColumnEx;
+  // The columns may have been rebuilt since the menu was made (the data
+  // refreshed while it was open): only a column the grid still has is touched.
+  const TitleMenuObjects& m = TitleMenu();
+  TCustomDBGridEx* owner = m.VisibleColumns ? m.VisibleColumns->Grid : nullptr;
+  const auto id = std::find_if(m.ColumnIds.begin(), m.ColumnIds.end(),
+                               [item](const auto& Entry) { return Entry.first == item; });
+  if (!owner || id == m.ColumnIds.end() || owner->Columns()->FindItemID(id->second) != column) return;
   if (column->Visible()) {
     // The last visible column stays: a grid without columns cannot be used.
     TCustomDBGridEx* grid = column->Grid();

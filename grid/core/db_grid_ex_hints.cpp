@@ -94,6 +94,18 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   font->Assign(Column->Font());
   TColor background = Canvas()->Brush()->Color();
   GetCellParams(Column, font, background, TGridDrawState{});
+  // The tip shows the text the cell shows: the column's hook may change it.
+  TColCellParamsEx params;
+  params.SetFont(font);
+  params.SetBackground(background);
+  params.SetAlignment(alignment);
+  params.SetText(text);
+  params.SetBlankCell(false);
+  params.SetCol(Cell.X);
+  params.SetRow(Cell.Y);
+  Column->GetColCellParams(false, params);
+  text = params.Text();
+  alignment = params.Alignment();
   FontScope scope(Canvas(), font);
   int width = 0;
   const bool always = type == ctKeyImageList || type == ctCheckboxes;
@@ -108,7 +120,6 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   Params.HintPos = TipPosition(r, fullRight, width, alignment, Flat() ? 2 : 1);
   if (Column->UseRightToLeftAlignment()) Params.HintPos.X = ClientWidth() - Params.HintPos.X;
   if (wrap) Params.HintMaxWidth = r.Width() - 4;
-  (void)Cell;
 }
 
 TColumnEx* TCustomDBGridEx::RowPanelHintCell(TGridCoord Cell, TPoint P, TRect& R) {
@@ -212,10 +223,18 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     {
       TDrawRecordScope record(this, cell.Y - top);
       bool processed = false;
+      // A handler may close the data or rebuild the columns: what is gone
+      // is not asked again.
+      const int columnId = column->ID();
+      auto stillThere = [&] {
+        column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
+        return column && FDataLink->Active();
+      };
       if (OnDataHintShow) OnDataHintShow(this, FHitTest, cell, inCell, column, params, processed);
-      if (!processed && column->OnDataHintShow)
+      if (!processed && stillThere() && column->OnDataHintShow)
         column->OnDataHintShow(this, FHitTest, cell, inCell, column, params, processed);
-      if (!processed && column->ToolTips()) DefaultFillDataHintShowInfo(FHitTest, cell, params, column);
+      if (!processed && stillThere() && column->ToolTips())
+        DefaultFillDataHintShowInfo(FHitTest, cell, params, column);
     }
     info->HintPos = ClientToScreen(params.HintPos);
     info->HintMaxWidth = params.HintMaxWidth;
@@ -271,9 +290,12 @@ void TCustomDBGridEx::HandleCmHintShowPause(TMessage& M) {
   const TPoint inCell{FHitTest.X - r.Left, FHitTest.Y - r.Top};
   int value = Application ? Application->HintPause : 500;
   bool processed = false;
+  const int columnId = column->ID();
+  auto stillThere = [&] { return (column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId))) != nullptr; };
   if (OnHintShowPause) OnHintShowPause(this, FHitTest, cell, inCell, column, value, processed);
-  if (!processed && column->OnHintShowPause)
+  if (!processed && stillThere() && column->OnHintShowPause)
     column->OnHintShowPause(this, FHitTest, cell, inCell, column, value, processed);
+  if (!processed && !stillThere()) processed = true;
   if (!processed) {
     const int top = TopDataOffset();
     bool now = false;

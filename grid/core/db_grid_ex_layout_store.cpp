@@ -182,7 +182,8 @@ void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const
         }
         if (P.Contains(crpDropDownWidthEx)) {
           const int width = WordAsInt(value, 7, column->DropDownWidth());
-          if (width >= 0) column->SetDropDownWidth(width);
+          // -1 is a setting of its own: the list as wide as its columns.
+          if (width >= -1) column->SetDropDownWidth(width);
         }
         if (P.Contains(crpRowPanelColPlacementEx)) {
           const int pos = WordAsInt(value, 8, column->InRowLinePos());

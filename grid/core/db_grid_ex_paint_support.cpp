@@ -23,8 +23,9 @@ using namespace ui;
 bool TCustomDBGridEx::IsCell3D(int ACol, int ARow, TGridDrawState State, const TRect&) {
   const int dataCol = ACol - FIndicatorOffset;
   const int dataRow = ARow - TopDataOffset();
-  // The filter row under the titles is flat whatever the options say.
-  if (STFilterRowCount() > 0 && dataRow == -1 && dataCol >= 0) return false;
+  // A cell the filter row draws itself is flat whatever the options say; a
+  // column without a filter cell there keeps the fixed cells' look.
+  if (STFilterRowCount() > 0 && dataRow == -1 && ColumnHasFilterCell(dataCol)) return false;
   const bool fixed = State.Contains(gdFixed);
   if (fixed && FOptionsEx.Contains(dghFixed3D) && (dataCol < 0 || dataRow < 0)) return true;
   const bool footer = FFooterRowCount > 0 && ARow >= RowCount();

@@ -435,6 +435,68 @@ TEST_F(GridTips, ATipOnlyWhenTheCellTextIsCut) {
   EXPECT_EQ(Ask(CellPoint(2, top + 1)).HintStr, u"");
 }
 
+// A tip or pause handler that takes the columns or the data away ends the
+// request there: the column it was asked for is not read again.
+TEST_F(GridTips, AHandlerThatTakesTheColumnsOrTheDataAwayEndsTheRequest) {
+  ShortThenCutText(u"a text far too long for its narrow column");
+  const TPoint at = CellPoint(2, grid->TopDataOffset() + 1);
+  for (const char* way : {"columns cleared", "dataset closed"}) {
+    SCOPED_TRACE(way);
+    data.ds.Open();
+    grid->Columns()->RebuildColumns();
+    Col(1)->SetToolTips(true);
+    Col(1)->SetWidth(60);
+    grid->RelayoutGrid();
+    int columnAsked = 0;
+    Col(1)->OnDataHintShow = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*,
+                                 TDBGridExDataHintParams&, bool&) { ++columnAsked; };
+    Col(1)->OnHintShowPause = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*, int&, bool&) {
+      ++columnAsked;
+    };
+    auto takeAway = [&] {
+      if (way[0] == 'c')
+        grid->Columns()->Clear();
+      else
+        data.ds.Close();
+    };
+    grid->OnDataHintShow = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*,
+                               TDBGridExDataHintParams&, bool&) { takeAway(); };
+    EXPECT_EQ(Ask(at).HintStr, u"");
+    grid->OnDataHintShow = nullptr;
+    if (way[0] == 'c') {
+      EXPECT_EQ(columnAsked, 0);
+      grid->Columns()->RebuildColumns();
+      Col(1)->SetWidth(60);
+      grid->RelayoutGrid();
+      Col(1)->OnHintShowPause = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*, int&, bool&) {
+        ++columnAsked;
+      };
+      grid->OnHintShowPause = [&](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*, int&, bool&) {
+        takeAway();
+      };
+      const ui::TPoint screen = grid->ClientToScreen(at);
+      grid->Perform(ui::WM_NCHITTEST, 0, ui::MakeLParam(screen.X, screen.Y));
+      int pause = -1;
+      grid->Perform(ui::CM_HINTSHOWPAUSE, 0, reinterpret_cast<ui::LPARAM>(&pause));
+      EXPECT_EQ(columnAsked, 0);
+      grid->OnHintShowPause = nullptr;
+    }
+  }
+  data.ds.Open();
+}
+
+// The tip shows what the cell shows: a column's cell-parameter hook that
+// changes the text changes the tip and what is measured.
+TEST_F(GridTips, TheTipShowsTheTextTheColumnsHookGivesTheCell) {
+  ShortThenCutText(u"a text far too long for its narrow column");
+  const int top = grid->TopDataOffset();
+  Col(1)->OnGetCellParams = [](ui::TObject*, bool, TColCellParamsEx& p) {
+    p.SetText(p.Text() == u"short" ? u"shown instead: a text far too long for the column" : u"cut");
+  };
+  EXPECT_EQ(Ask(CellPoint(2, top)).HintStr, u"shown instead: a text far too long for the column");
+  EXPECT_EQ(Ask(CellPoint(2, top + 1)).HintStr, u"");
+}
+
 // A handler sees the screen's hint font, not the grid's, until the default
 // fill takes the column's.
 TEST_F(GridTips, ADataTipHandlerStartsFromTheScreensHintFont) {

@@ -201,6 +201,17 @@ TEST_F(LayoutStoreTest, CorruptValuesAreIgnored) {
   }
 }
 
+// A drop-down list as wide as its columns (-1) is a width of its own and
+// comes back as saved.
+TEST_F(LayoutStoreTest, AListFittedToItsColumnsComesBackFitted) {
+  Col(u"A")->SetDropDownWidth(-1);
+  rtl::TMemIniFile ini(dir.File("fit.ini"));
+  grid->SaveColumnsLayout(&ini, u"S");
+  Scramble();
+  grid->RestoreColumnsLayout(&ini, u"S", TColumnExRestoreParams{crpDropDownWidthEx});
+  EXPECT_EQ(Col(u"A")->DropDownWidth(), -1);
+}
+
 TEST_F(LayoutStoreTest, AStorageFailingPartWayLeavesTheGridAsItWasSet) {
   // Reads the first column's value, then fails like an unreadable key.
   struct FailingIni : rtl::TMemIniFile {

@@ -9,7 +9,11 @@
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/filters/st_column_filter_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
@@ -81,6 +85,21 @@ TEST_F(PaintSupport, CellsAre3DByTheirAreaAndTheOptions) {
     grid->SetOptionsEx(c.options);
     EXPECT_EQ(grid->IsCell3D(c.col, c.row, c.state, {}), c.is3D) << c.col << "," << c.row;
   }
+}
+
+// Only a cell the filter row draws itself is flat there; a column without a
+// filter cell keeps the look of the fixed cells around it.
+TEST_F(PaintSupport, FilterRowCellsAreFlatOnlyWhereTheColumnShowsAFilter) {
+  grid->Columns()->Add()->SetFieldName(u"A");
+  grid->Columns()->Add()->SetFieldName(u"B");
+  grid->STFilter()->SetLocation(stflUnderTitleFilterEx);
+  grid->STFilter()->SetVisible(true);
+  grid->Columns()->ColumnAt(1)->STFilter()->SetVisible(false);
+  ASSERT_EQ(grid->STFilterRowCount(), 1);
+  grid->SetOptionsEx({dghFixed3D});
+  const int row = grid->TopDataOffset() - 1, first = grid->IndicatorOffset();
+  EXPECT_FALSE(grid->IsCell3D(first, row, {gdFixed}, {}));
+  EXPECT_TRUE(grid->IsCell3D(first + 1, row, {gdFixed}, {}));
 }
 
 // Draws an edge on cell (2, 2, 22, 18) of a bitmap as wide as the grid's

@@ -226,6 +226,28 @@ TEST_F(EditActions, TheMenusSelectAllSelectsTheWholeGrid) {
   EXPECT_EQ(grid->Selection()->SelectionType(), gstAll);
 }
 
+// A column entry clicked after the columns were rebuilt (the data refreshed
+// while the menu was open) touches no column: its own is gone.
+TEST_F(EditActions, AColumnEntryOutlivingItsColumnTouchesNothing) {
+  ui::TPopupMenu* menu = nullptr;
+  grid->BuildIndicatorTitleMenu(menu);
+  ui::TMenuItem* visible = menu->Items()->Items(0);
+  ASSERT_EQ(visible->Caption(), u"Visible columns");
+  ASSERT_EQ(visible->Count(), 1);
+  ui::TMenuItem* entry = visible->Items(0);
+  const int before = grid->Columns()->ColumnAt(0)->ID();
+  grid->Columns()->RebuildColumns();
+  ASSERT_NE(grid->Columns()->ColumnAt(0)->ID(), before) << "the column was made anew";
+  grid->Columns()->ColumnAt(0)->SetVisible(false);
+  entry->Click();
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+  EXPECT_FALSE(grid->Columns()->ColumnAt(0)->Visible());
+  // The entry of a column still there works as before.
+  grid->BuildIndicatorTitleMenu(menu);
+  menu->Items()->Items(0)->Items(0)->Click();
+  EXPECT_TRUE(grid->Columns()->ColumnAt(0)->Visible());
+}
+
 std::vector<rtl::String> Captions(ui::TMenuItem* Item) {
   std::vector<rtl::String> out;
   for (int i = 0; i < Item->Count(); ++i) out.push_back(Item->Items(i)->Caption());

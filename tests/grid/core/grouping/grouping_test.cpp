@@ -823,3 +823,48 @@ TEST_F(Grouping, ADraggedRectangleCoversTheRowsItSpans) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mouse alone: a title dragged up onto the grouping panel groups by its
+// column; the panel item dragged back down among the titles ungroups it and
+// shows the column again.
+TEST_F(Grouping, ATitleDraggedOntoThePanelAndBackGroupsAndUngroups) {
+  Fill({u"B", u"A", u"B"});
+  grid->SetOptionsEx(grid->OptionsEx() + grid::dghColumnMove);
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  grid->DataGrouping()->SetActive(true);
+  h.ProcessEvents();
+  auto titleOf = [&](int DataCol) {
+    const int c = grid->DataColToGridCol(DataCol);
+    const ui::TRect r = grid->CellRangeRect(c, 0, c, 0);
+    return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  const ui::TPoint city = titleOf(0);
+  h.MouseDown(grid, city);
+  h.MouseMove(grid, {city.X + 10, city.Y}, {ui::ssLeft});
+  h.MouseMove(grid, {city.X + 20, city.Y}, {ui::ssLeft});
+  h.MouseMove(grid, {20, 8}, {ui::ssLeft});
+  h.MouseMove(grid, {24, 10}, {ui::ssLeft});
+  h.MouseUp(grid, ui::TPoint{24, 10});
+  h.ProcessEvents();
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 1);
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelAt(0)->Column(), grid->Columns()->ColumnAt(0));
+  EXPECT_FALSE(grid->Columns()->ColumnAt(0)->Visible());
+  EXPECT_EQ(Groups(), (Texts{u"A(1)", u"B(2)"}));
+
+  const ui::TRect item = grid->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+  const ui::TPoint from{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  h.MouseDown(grid, from);
+  h.MouseMove(grid, {from.X + 5, from.Y}, {ui::ssLeft});
+  const ui::TPoint n = titleOf(1);
+  h.MouseMove(grid, {n.X, n.Y}, {ui::ssLeft});
+  h.MouseMove(grid, {n.X + 4, n.Y}, {ui::ssLeft});
+  h.MouseUp(grid, ui::TPoint{n.X + 4, n.Y});
+  h.ProcessEvents();
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 0);
+  EXPECT_TRUE(grid->Columns()->ColumnAt(0)->Visible());
+  EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
+}
+
+}  // namespace
