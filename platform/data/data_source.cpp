@@ -221,6 +221,7 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
       break;
     case deDataSetChange:
     case deDataSetScroll:
+    case deFieldListChange:
     case deLayoutChange: {
       // Follow the dataset's buffers by the distance they moved, then keep
       // the active record inside this link's window.
@@ -241,6 +242,8 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
       else if (Event == deDataSetScroll)
         DataSetScrolled(count);
       else
+        // Fields reordered or added while open lay the controls out anew,
+        // as a changed layout does.
         LayoutChanged();
       break;
     }

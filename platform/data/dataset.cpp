@@ -973,7 +973,8 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
   }
   if (disableCount_ == 0) {
     for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) s->DataEvent(Event, Info);
-  } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
+  } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange ||
+             Event == deFieldListChange) {
     enableEvent_ = deLayoutChange;
   }
 }

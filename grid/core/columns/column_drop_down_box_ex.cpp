@@ -18,7 +18,11 @@ const TClassInfo& TColumnDropDownBoxEx::StaticClassInfo() {
           .Object("Columns", "TDBGridColumnsEx", &B::Columns, &B::SetColumns)
           .StoredWhen(&B::IsColumnsStored)
           .Object("ListSource", "TDataSource", &B::ListSource, &B::SetListSource)
-          .Integer("Options", &B::Options, &B::SetOptions)
+          .Set("Options", "TDBLookupGridExOptions",
+               {"dlgColumnResizeEx", "dlgColLinesEx", "dlgRowLinesEx", "dlgAutoSortMarkingEx",
+                "dlgMultiSortMarkingEx"},
+               &B::Options, &B::SetOptions)
+          .StoredWhen(&B::IsOptionsStored)
           .Boolean("SortLocal", &B::SortLocal, &B::SetSortLocal, 0)
           .Boolean("UseMultiTitle", &B::UseMultiTitle, &B::SetUseMultiTitle, 0)
           .Unit("DBGridEx")
@@ -73,6 +77,8 @@ std::uint32_t TColumnDropDownBoxEx::Options() const {
   IDropDownBoxOwnerEx* owner = BoxOwner();
   return owner ? owner->DropDownGridOptions() : 0;
 }
+
+bool TColumnDropDownBoxEx::IsOptionsStored() const { return BoxOwner() && Options() != kDefaultOptions; }
 
 void TColumnDropDownBoxEx::SetOptions(std::uint32_t Value) {
   if (IDropDownBoxOwnerEx* owner = BoxOwner()) owner->SetDropDownGridOptions(Value);

@@ -48,8 +48,12 @@ class TColumnDropDownBoxEx : public ui::TPersistent {
   bool IsColumnsStored() const;
   db::TDataSource* ListSource() const { return FListSource; }
   void SetListSource(db::TDataSource* Value);
+  // The drop-down grid's lookup-grid options as a bit mask (bit n: element
+  // n); column lines only by default.
+  static constexpr std::uint32_t kDefaultOptions = 1u << 1;
   std::uint32_t Options() const;
   void SetOptions(std::uint32_t Value);
+  bool IsOptionsStored() const;
   bool SortLocal() const;
   void SetSortLocal(bool Value);
   bool UseMultiTitle() const { return FUseMultiTitle; }

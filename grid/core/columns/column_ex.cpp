@@ -15,6 +15,7 @@
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/data_link_ex.h"
 #include "platform/classes/typinfo.h"
 
@@ -105,10 +106,14 @@ TSTColumnFilterEx* TColumnEx::CreateSTFilter() { return new TSTColumnFilterEx(th
 
 void TColumnEx::SetSTFilter(const TSTColumnFilterEx* Value) { FSTFilter->Assign(Value); }
 
-// The memory-table interface of this system lists no field values, so only
-// a filter's list source gives them.
 std::shared_ptr<IMemTableDataFieldValueListEx> TColumnEx::GetCurrentFieldValueList() {
-  if (!FFieldValueList && FSTFilter->ListSource()) FFieldValueList = FSTFilter->GetFieldValueList();
+  if (!FFieldValueList) {
+    if (FSTFilter->ListSource()) {
+      FFieldValueList = FSTFilter->GetFieldValueList();
+    } else if (TCustomDBGridEx* grid = Grid()) {
+      if (IMemTableEx* table = grid->MemTable()) FFieldValueList = table->GetFieldValueList(FieldName());
+    }
+  }
   return FFieldValueList;
 }
 

@@ -4,6 +4,7 @@
 // assigned values that differ from their default are stored with a layout.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -240,7 +241,9 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   const String& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const String& Value);
   unsigned DropDownRows() const { return FDropDownRows; }
-  void SetDropDownRows(unsigned Value) { FDropDownRows = Value; }
+  // A stored count beyond what a screen shows opens a screenful.
+  static constexpr unsigned kMaxDropDownRows = 1000;
+  void SetDropDownRows(unsigned Value) { FDropDownRows = std::min(Value, kMaxDropDownRows); }
   TColumnDropDownBoxEx* DropDownBox() const { return FDropDownBox.get(); }
   void SetDropDownBox(const TColumnDropDownBoxEx* Value) { FDropDownBox->Assign(Value); }
   TSpecRowEx* DropDownSpecRow() const { return FDropDownSpecRow.get(); }

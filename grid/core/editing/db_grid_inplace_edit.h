@@ -175,6 +175,10 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   // Finds the text in the list's result field where the list's cursor
   // stays (the list may be the grid's own dataset): Found takes the found
   // record's result text and Key its key values.
+  // Whether the text fits the editor's limit (bytes for an 8-bit field).
+  bool HoldsText(const ui::String& Value) const;
+  // A completed entry cut to what fits, keeping at least the typed prefix.
+  ui::String CompletionThatFits(ui::String Found, std::size_t PrefixLength) const;
   bool FindInLookupList(db::TDataSet* List, const ui::String& Text, bool Partial, ui::String* Found = nullptr,
                         rtl::Variant* Key = nullptr);
   void DataListFollows();

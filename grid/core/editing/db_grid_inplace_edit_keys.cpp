@@ -8,6 +8,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/runtime/rtl_string.h"
 #include "platform/ui/application.h"
@@ -91,6 +92,22 @@ bool TDBGridInplaceEdit::FindInLookupList(db::TDataSet* List, const String& Text
 
 // --- typed text ---------------------------------------------------------------------
 
+bool TDBGridInplaceEdit::HoldsText(const String& Value) const {
+  if (MaxLength() <= 0) return true;
+  const std::size_t size = MaxLengthInBytes() ? rtl::StringToAnsi(Value).size() : Value.size();
+  return size <= static_cast<std::size_t>(MaxLength());
+}
+
+String TDBGridInplaceEdit::CompletionThatFits(String Found, std::size_t PrefixLength) const {
+  // The field keeps no more than its limit (bytes of an 8-bit text): the
+  // completion offers no more either, cut between characters.
+  while (Found.size() > PrefixLength && !HoldsText(Found)) {
+    Found.pop_back();
+    if (!Found.empty() && Found.back() >= 0xD800 && Found.back() < 0xDC00) Found.pop_back();
+  }
+  return Found;
+}
+
 void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
   if (Text.size() == 1 && Text[0] < 32 && Text[0] != 8) return;
   TCustomDBGridEx* grid = DBGrid();
@@ -107,7 +124,9 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
     if (!backspace) {
       String found;
       rtl::Variant key;
+      if (!HoldsText(prefix)) return;  // refused as typed
       if (FindInLookupList(list, prefix, true, &found, &key)) {
+        found = CompletionThatFits(found, prefix.size());
         if (LinkEdits()) {
           SetTextSelected(found, prefixLength, static_cast<int>(found.size()) - prefixLength);
           grid->SetEditKeyValue(key);
@@ -132,12 +151,13 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
     // Backspace completes nothing: what stands before the caret is always
     // the start of the entry it came from, and completing it again would
     // leave Backspace nothing to delete.
+    if (!backspace && !HoldsText(prefix)) return;  // refused as typed
     if (!backspace) {
       const int i = FindTextInStrings(column->PickList(), prefix, ftsPartial);
       if (i >= 0) {
         Text.clear();
         LinkEdits();
-        const String found = column->PickList()->Get(i);
+        const String found = CompletionThatFits(column->PickList()->Get(i), prefix.size());
         SetTextSelected(found, prefixLength, static_cast<int>(found.size()) - prefixLength);
         grid->SetEditText(found);
         PickListFollows(i);

@@ -574,6 +574,8 @@ void StandardSTFilterConditionText(TSTFilterOperatorEx Operator, const Variant& 
         for (int i = Operand.LowBound(); i <= Operand.HighBound(); ++i) add(Operand[i]);
       else
         add(Operand);
+      // A list of no values names no condition a filter text can hold.
+      if (terms.empty()) throw rtl::Exception(u"Incorrect expression: no values for field " + FieldName);
       terms.resize(terms.size() - 4);
       Text += terms + u")";
       break;

@@ -5,6 +5,7 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/simple_filter_dialog.h"
 #include "grid/core/filters/st_column_filter_ex.h"
@@ -21,6 +22,20 @@ using namespace ui;
 
 // --- the shared base -----------------------------------------------------------------
 
+namespace {
+
+// An applied filter runs the application's handlers, which may take the
+// columns away: what belonged to a column is touched only while the grid
+// still holds it.
+bool StillInGrid(TCustomDBGridEx* Grid, const TColumnEx* Column) {
+  if (!Grid || !Grid->Columns()) return false;
+  for (int i = 0; i < Grid->Columns()->Count(); ++i)
+    if (Grid->Columns()->ColumnAt(i) == Column) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TDBGridFilterPopupListboxItemEx::CanFocusItem(TPopupListboxEx*, int) { return false; }
 
 TCustomDBGridEx* TDBGridFilterPopupListboxItemEx::FilterPopupGrid(TPopupListboxEx* Sender) {
@@ -31,7 +46,8 @@ TCustomDBGridEx* TDBGridFilterPopupListboxItemEx::FilterPopupGrid(TPopupListboxE
 
 TColumnEx* TDBGridFilterPopupListboxItemEx::FilterPopupColumn(TPopupListboxEx* Sender) {
   if (auto* grid = dynamic_cast<TCustomDBGridEx*>(Sender->Owner())) return grid->InTitleFilterListboxColumn();
-  if (auto* editor = dynamic_cast<TInplaceFilterEditEx*>(Sender->Owner())) return editor->Column();
+  if (auto* editor = dynamic_cast<TInplaceFilterEditEx*>(Sender->Owner()))
+    return StillInGrid(editor->Grid(), editor->Column()) ? editor->Column() : nullptr;
   return nullptr;
 }
 
@@ -158,6 +174,7 @@ void TPopupListboxItemExSpec::Execute(TPopupListboxEx* Sender, int, TPoint, TShi
 
 // --- data values -----------------------------------------------------------------------------
 
+
 void TPopupListboxItemExData::PaintItem(TPopupListboxEx* Sender, int ItemIndex, const TRect& Rect,
                                         TOwnerDrawState State) {
   TColumnEx* column = FilterPopupColumn(Sender);
@@ -205,6 +222,10 @@ void TPopupListboxItemExData::HandleMouseUp(TPopupListboxEx* Sender, int ItemInd
   if (down >= 0 && down == ItemIndex) {
     filter->SetEnterNotClearData(true);
     Execute(Sender, ItemIndex, MousePos, Shift);
+    if (!StillInGrid(FilterPopupGrid(Sender), column)) {
+      Sender->Invalidate();
+      return;
+    }
     const int under = Sender->ItemAtPos(MousePos, true);
     if (under >= 0) Sender->SetItemIndex(under);
   }
@@ -221,8 +242,11 @@ void TPopupListboxItemExData::Execute(TPopupListboxEx* Sender, int ItemIndex, TP
   TStrings* items = Sender->Items();
   auto& states = filter->ListValuesCheckingState();
   states.resize(static_cast<std::size_t>(items->Count()), 0);
+  TCustomDBGridEx* grid = FilterPopupGrid(Sender);
   filter->SetInFilterListBox(true);
-  ui::TScopeExit leave([filter] { filter->SetInFilterListBox(false); });
+  ui::TScopeExit leave([filter, grid, column] {
+    if (StillInGrid(grid, column)) filter->SetInFilterListBox(false);
+  });
   if (!filter->EnterNotClearData()) std::fill(states.begin(), states.end(), 0);
   if (ItemIndex >= 0 && ItemIndex < static_cast<int>(states.size())) {
     std::uint8_t& s = states[static_cast<std::size_t>(ItemIndex)];

@@ -58,7 +58,8 @@ void TRowDetailPanelControlEx::SetBevels(TBevelEdges Edges, ui::TBevelCut Inner,
   FBevelInner = Inner;
   FBevelOuter = Outer;
   FBevelKind = Kind;
-  FBevelWidth = Width;
+  // A stored width beyond what any screen shows is drawn as that much.
+  FBevelWidth = std::clamp(Width, 0, kMaxBevelWidth);
   SetWindowPos(0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_FRAMECHANGED);
   Invalidate();
 }
@@ -109,7 +110,7 @@ void TRowDetailPanelControlEx::PaintFrame() {
       std::swap(light, dark);
     else if (cut == ui::bvSpace)
       light = dark = Color();
-    for (int i = 0; i < FBevelWidth; ++i) ring(light, dark);
+    for (int i = 0; i < FBevelWidth && r.Width() > 0 && r.Height() > 0; ++i) ring(light, dark);
   }
 }
 

@@ -20,6 +20,8 @@ class TRowDetailPanelControlEx : public ui::TScrollBox {
   JQ_UI_CLASSINFO
  public:
   explicit TRowDetailPanelControlEx(ui::TComponent* AOwner);
+  // Wider than any screen: the frame is drawn no wider.
+  static constexpr int kMaxBevelWidth = 4096;
   ui::TBevelCut BevelInner() const { return FBevelInner; }
   ui::TBevelCut BevelOuter() const { return FBevelOuter; }
   TBevelEdges BevelEdges() const { return FBevelEdges; }

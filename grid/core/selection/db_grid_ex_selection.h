@@ -42,13 +42,19 @@ class TDBGridExSelection {
   void Refresh();
   void UpdateState();
   ui::TRect SelectionToGridRect();
-  void SetSelectionType(TDBGridExSelectionType Value);
-  // Records the type without moving the grid's editor.
-  void StoreSelectionType(TDBGridExSelectionType Value) { FSelectionType = Value; }
   void ResetOnLinkChange(bool LinkActive);
   virtual void SelectionChanged();
 
  private:
+  // The shape changes only as the selection kinds make it: users of the
+  // grid read it.
+  friend class TDBGridExSelectionCols;
+  friend class TDBGridExSelectionRect;
+  friend class TBookmarkListEx;
+  void SetSelectionType(TDBGridExSelectionType Value);
+  // Records the type without moving the grid's editor.
+  void StoreSelectionType(TDBGridExSelectionType Value) { FSelectionType = Value; }
+
   std::unique_ptr<TDBGridExSelectionCols> FColumns;
   TCustomDBGridEx* FGrid;
   std::unique_ptr<TDBGridExSelectionRect> FRect;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/columns/column_ex.h"
@@ -171,6 +172,31 @@ TEST_F(DetailRoom, ThePanelsOwnRowSizedByMouseKeepsThePanelInside) {
     EXPECT_EQ(box->Height(), 80) << c.delta;
     EXPECT_LE(box->Top() + box->Height(), grid->CellBounds(0, row + 1).Top) << c.delta;
     EXPECT_EQ(RecNo(), 1) << c.delta;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stored bevel width far beyond what a screen shows: the frame stays
+// within reach of its numbers, and the panel paints and shows its client.
+TEST_F(DetailRoom, AStoredBevelWidthBeyondTheScreenIsDrawnAsWideAsAScreen) {
+  for (int width : {1000000000, std::numeric_limits<int>::max(), -5}) {
+    SCOPED_TRACE(width);
+    grid->RowDetailPanel()->SetBevelKind(bkTile);
+    grid->RowDetailPanel()->SetBevelWidth(width);
+    OpenOnLastShownRow();
+    ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+    TRowDetailPanelControlEx* box = grid->RowDetailPanelControl();
+    const ui::TPadding f = box->FrameWidths();
+    for (int side : {f.Left, f.Top, f.Right, f.Bottom}) {
+      EXPECT_GE(side, 0);
+      EXPECT_LE(side, 2 * TRowDetailPanelControlEx::kMaxBevelWidth + 1);
+    }
+    box->Widget()->grab();
+    grid->RowDetailPanel()->SetVisible(false);
+    h.ProcessEvents();
   }
 }
 

@@ -268,3 +268,20 @@ TEST(DataSourceOfAFreedDataSet, LetsGoWithoutReachingTheDescendant) {
     EXPECT_FALSE(link.Active());
   }
 }
+
+// Fields reordered while open reach the links as a changed layout, also
+// when the controls were disabled meanwhile.
+TEST_F(Linked, AReorderOfTheFieldsIsAChangedLayout) {
+  ds.Close();
+  ds.FieldDefs().Add(u"M", ftInteger);
+  ds.Open();
+  link.SetDataSource(&src);
+  link.Take();
+  ds.FieldByName(u"M")->SetIndex(0);
+  EXPECT_EQ(ds.Fields(0)->FieldName(), u"M");
+  EXPECT_EQ(link.Take(), "layout");
+  ds.DisableControls();
+  ds.FieldByName(u"N")->SetIndex(0);
+  ds.EnableControls();
+  EXPECT_EQ(link.Take(), "layout");
+}

@@ -11,6 +11,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/lookup/db_lookup_grid_ex.h"
 #include "platform/classes/component_stream.h"
 #include "platform/ui/bitmap.h"
 #include "tests/grid/core/grid_on_form.h"
@@ -151,11 +152,22 @@ TEST_F(ColumnsStreamTest, SmallSetsHaveTheirBytes) {
   Cols()->Add()->SetFieldName(u"A");
   ASSERT_EQ(Cols()->Count(), 1);
   const std::string head = "TPF0" + Short("TColumnsWrapper") + S({0});
-  // A fresh column stores none of the look it takes from its grid; the
-  // drop-down box's options have no default and always go.
-  EXPECT_EQ(Save(), head + Short("Columns") + S({vaCollection, vaList}) + Short("DropDownBox.Options") +
-                        S({vaInt8, 2}) + Short("FieldName") + S({vaString}) + Short("A") +
-                        S({0, 0, 0, 0}));  // item, collection, wrapper properties, no children
+  // A fresh column stores none of the look it takes from its grid, nor the
+  // drop-down box's default options.
+  EXPECT_EQ(Save(), head + Short("Columns") + S({vaCollection, vaList}) + Short("FieldName") + S({vaString}) +
+                        Short("A") + S({0, 0, 0, 0}));  // item, collection, wrapper properties, no children
+
+  // Other options are stored as the set they are, and such a set is read.
+  Cols()->ColumnAt(0)->DropDownBox()->SetOptions(TDBLookupGridExOptions{dlgRowLinesEx, dlgColumnResizeEx}.Bits());
+  const std::string withSet = head + Short("Columns") + S({vaCollection, vaList}) + Short("DropDownBox.Options") +
+                              S({vaSet}) + Short("dlgColumnResizeEx") + Short("dlgRowLinesEx") + S({0}) +
+                              Short("FieldName") + S({vaString}) + Short("A") + S({0, 0, 0, 0});
+  EXPECT_EQ(Save(), withSet);
+  Cols()->ColumnAt(0)->DropDownBox()->SetOptions(0);
+  Load(withSet);
+  ASSERT_EQ(Cols()->Count(), 1);
+  EXPECT_EQ(Cols()->ColumnAt(0)->DropDownBox()->Options(),
+            (TDBLookupGridExOptions{dlgRowLinesEx, dlgColumnResizeEx}.Bits()));
 
   // An empty stored set leaves only what the grid makes by itself.
   Load(head + S({0, 0}));

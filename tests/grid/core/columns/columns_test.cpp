@@ -169,6 +169,24 @@ TEST_F(PropertiesTest, DefaultColumnWritesThroughToItsFieldWhileTheLinkIsActive)
   EXPECT_FALSE(a->AssignedValues().Contains(cvReadOnly));
 }
 
+// Default columns show the visible fields in the dataset's order, also
+// after the fields were reordered while open; configured columns keep theirs.
+TEST_F(PropertiesTest, DefaultColumnsFollowAReorderOfTheFields) {
+  OpenData();
+  ASSERT_EQ(FieldNames(), (std::vector<String>{u"A", u"B"}));
+  ds.FieldByName(u"B")->SetIndex(0);
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"B", u"A"}));
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Field(), ds.FieldByName(u"B"));
+
+  Cols()->Clear();
+  Cols()->Add()->SetFieldName(u"A");
+  Cols()->Add()->SetFieldName(u"B");
+  ASSERT_EQ(Cols()->State(), csCustomized);
+  ds.FieldByName(u"A")->SetIndex(1);
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"A", u"B"}));
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->Field(), ds.FieldByName(u"B"));
+}
+
 // --- cell values ---------------------------------------------------------------------------
 
 struct CellFixture : ColumnsFixture {

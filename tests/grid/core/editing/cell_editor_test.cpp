@@ -177,6 +177,22 @@ TEST_F(CellEditorTest, BackspaceInAPickListCellDeletesWhatCompletionAdded) {
   EXPECT_EQ(grid->EditText(), u"Banan");
 }
 
+// A row count read from a stored layout far beyond a screen: the pick list
+// still opens showing every item.
+TEST_F(CellEditorTest, AStoredDropDownRowCountBeyondTheScreenOpensTheWholeList) {
+  for (unsigned rows : {2147483648u, 4294967295u}) {
+    SCOPED_TRACE(rows);
+    Column(1)->SetDropDownRows(rows);
+    EXPECT_LE(Column(1)->DropDownRows(), TColumnEx::kMaxDropDownRows);
+    TDBGridInplaceEdit* e = Edit(1);
+    h.Key(e, ui::VK_DOWN, {ui::ssAlt});
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_GE(e->PickList()->ClientHeight(), 3 * e->PickList()->ItemHeight());
+    h.Key(e, ui::VK_ESCAPE);
+    grid->SetEditorMode(false);
+  }
+}
+
 TEST_F(CellEditorTest, AltDownOpensAltUpAcceptsAndEscRestores) {
   TDBGridInplaceEdit* e = Edit(1);
   h.Key(e, ui::VK_DOWN, {ui::ssAlt});

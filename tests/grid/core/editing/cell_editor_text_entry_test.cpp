@@ -200,6 +200,36 @@ TEST_F(CellTextEntryTest, ACharacterTheBytesFieldCannotHoldIsRefused) {
   }
 }
 
+// A pick-list entry longer than the field's bytes: completing a typed or
+// composed prefix offers no more than the field holds, and what is shown
+// is what the record stores.
+TEST_F(CellTextEntryTest, CompletionOffersNoMoreThanTheBytesFieldHolds) {
+  grid->Columns()->ColumnAt(1)->PickList()->SetText(u"长长的选项\nabcdefgh");
+  struct Case {
+    const char* name;
+    bool composed;
+    const char16_t* entered;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{"composed", true, u"长长的", u"长长的"}, Case{"typed", false, u"长", u"长长的"},
+                        Case{"latin", false, u"a", u"abcdef"}}) {
+    SCOPED_TRACE(c.name);
+    TDBGridInplaceEdit* e = OpenWithF2(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    if (c.composed) {
+      QInputMethodEvent commit;
+      commit.setCommitString(QString::fromStdU16String(c.entered));
+      QApplication::sendEvent(QApplication::focusWidget(), &commit);
+      h.ProcessEvents();
+    } else {
+      h.Type(e, c.entered);
+    }
+    EXPECT_EQ(e->Text(), c.shown) << "as shown";
+    EXPECT_EQ(StoredAfterDown(e, u"C"), c.shown);
+  }
+}
+
 // Text an input method commits is typed text: the record enters edit state
 // and stores it when the grid moves on.
 TEST_F(CellTextEntryTest, InputMethodTextIsStored) {

@@ -130,6 +130,22 @@ TEST(FilterExpressionParser, MalformedTextsRaiseWithTheText) {
   }
 }
 
+// A list operand of no values, as a program may set one: no condition can
+// hold it, and the library says so in its own error; a list of one value
+// is a condition.
+TEST(FilterConditionText, AnEmptyListRaisesTheLibrarysErrorAndOneValueIsACondition) {
+  for (TSTFilterOperatorEx op : {foIn, foNotIn}) {
+    String text;
+    EXPECT_THROW(StandardSTFilterConditionText(op, rtl::VarArrayCreate(0, -1), u"F", text, false, nullptr, nullptr),
+                 rtl::Exception);
+    text.clear();
+    Variant one = rtl::VarArrayCreate(0, 0);
+    one[0] = Variant(String(u"x"));
+    StandardSTFilterConditionText(op, one, u"F", text, false, nullptr, nullptr);
+    EXPECT_EQ(text, op == foIn ? u" ([F] = 'x')" : u" NOT ([F] = 'x')");
+  }
+}
+
 TEST(FilterExpressionParser, DecimalCommaTurnsListsOffForNumbersOnly) {
   rtl::TFormatSettings& fs = rtl::FormatSettings();
   const rtl::TFormatSettings saved = fs;

@@ -6,7 +6,10 @@
 
 #include "grid/core/filters/simple_filter_dialog.h"
 #include "grid/editors/db_combo_box_ex.h"
+#include "grid/core/mem_table_intf_ex.h"
+#include "grid/editor_support/data_link_ex.h"
 #include "tests/grid/core/filter_table.h"
+#include "tests/grid/core/mem_table_data_set.h"
 
 namespace {
 
@@ -26,6 +29,40 @@ struct SimpleFilterDialog : FilterTable {
     Box->SetItemIndex(Box->Items()->IndexOf(Text));
   }
 };
+
+// A memory table that lists a field's values itself.
+struct ListedValues : IMemTableDataFieldValueListEx {
+  ui::TStringList values;
+  ui::TStrings* GetValues() override { return &values; }
+  void SetFilter(const String&) override {}
+};
+struct ListingTable : gridtest::TMemTableDataSet {
+  std::shared_ptr<ListedValues> list = std::make_shared<ListedValues>();
+  std::shared_ptr<IMemTableDataFieldValueListEx> GetFieldValueList(const String&) override { return list; }
+};
+
+// Opened the first time over a memory table, the value boxes offer what
+// the table lists for the column's field.
+TEST_F(SimpleFilterDialog, TheValueBoxesOfferWhatTheMemoryTableLists) {
+  ListingTable table;
+  table.FieldDefs().Add(u"City", db::ftString, 20);
+  table.Open();
+  table.list->values.Add(u"Oslo");
+  table.list->values.Add(u"Rome");
+  db::TDataSource tableSource{nullptr};
+  tableSource.SetDataSet(&table);
+  grid->SetDataSource(&tableSource);
+  ASSERT_NE(grid->MemTable(), nullptr);
+  int offered1 = -1, offered2 = -1;
+  Run(0, [&](TDBGridExSimpleFilterDialog* d) {
+    offered1 = d->DBComboBoxEx1->Items()->IndexOf(u"Rome");
+    offered2 = d->DBComboBoxEx2->Items()->IndexOf(u"Oslo");
+    d->bCancel->Click();
+  });
+  EXPECT_GE(offered1, 0);
+  EXPECT_GE(offered2, 0);
+  grid->SetDataSource(nullptr);
+}
 
 TEST_F(SimpleFilterDialog, APatternOpensAsBeginsWithAndOkWritesItBack) {
   Filter(0)->SetExpressionStr(u"~ 'abc%'");
