@@ -5,6 +5,7 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/simple_filter_dialog.h"
 #include "grid/core/filters/st_column_filter_ex.h"
@@ -28,6 +29,19 @@ TCustomDBGridEx* TDBGridFilterPopupListboxItemEx::FilterPopupGrid(TPopupListboxE
   if (auto* editor = dynamic_cast<TInplaceFilterEditEx*>(Sender->Owner())) return editor->Grid();
   return nullptr;
 }
+
+namespace {
+
+// An action that applies the filter runs the program's handlers, which may
+// take the columns away (clear them, reopen the dataset under default columns).
+bool ColumnStillInGrid(TCustomDBGridEx* Grid, TColumnEx* Column) {
+  if (!Grid) return true;
+  for (int i = 0; i < Grid->Columns()->Count(); ++i)
+    if (Grid->Columns()->ColumnAt(i) == Column) return true;
+  return false;
+}
+
+}  // namespace
 
 TColumnEx* TDBGridFilterPopupListboxItemEx::FilterPopupColumn(TPopupListboxEx* Sender) {
   if (auto* grid = dynamic_cast<TCustomDBGridEx*>(Sender->Owner())) return grid->InTitleFilterListboxColumn();
@@ -208,7 +222,7 @@ void TPopupListboxItemExData::HandleMouseUp(TPopupListboxEx* Sender, int ItemInd
     const int under = Sender->ItemAtPos(MousePos, true);
     if (under >= 0) Sender->SetItemIndex(under);
   }
-  filter->SetPopupListboxDownIndex(-1);
+  if (ColumnStillInGrid(FilterPopupGrid(Sender), column)) filter->SetPopupListboxDownIndex(-1);
   Sender->InvalidateIndex(ItemIndex);
 }
 
@@ -221,8 +235,11 @@ void TPopupListboxItemExData::Execute(TPopupListboxEx* Sender, int ItemIndex, TP
   TStrings* items = Sender->Items();
   auto& states = filter->ListValuesCheckingState();
   states.resize(static_cast<std::size_t>(items->Count()), 0);
+  TCustomDBGridEx* grid = FilterPopupGrid(Sender);
   filter->SetInFilterListBox(true);
-  ui::TScopeExit leave([filter] { filter->SetInFilterListBox(false); });
+  ui::TScopeExit leave([grid, column, filter] {
+    if (ColumnStillInGrid(grid, column)) filter->SetInFilterListBox(false);
+  });
   if (!filter->EnterNotClearData()) std::fill(states.begin(), states.end(), 0);
   if (ItemIndex >= 0 && ItemIndex < static_cast<int>(states.size())) {
     std::uint8_t& s = states[static_cast<std::size_t>(ItemIndex)];
