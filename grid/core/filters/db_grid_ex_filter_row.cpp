@@ -254,6 +254,9 @@ void TCustomDBGridEx::ClearFilter() {
 }
 
 void TCustomDBGridEx::ColumnGoing(TColumnEx* Column) {
+  // The editor's open list paints and closes through the editor's column.
+  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column)
+    FFilterRow->Editor()->SetColumn(nullptr);
   if (FFilterRow->TitleListColumn() == Column) {
     FFilterRow->ForgetTitleList();
   }
