@@ -87,9 +87,15 @@ void TDBGridExScrollBar::SetExtScrollBar(TScrollBar* Value) {
 }
 
 void TDBGridExScrollBar::ExtScrollBarWndProc(TMessage& Message) {
-  if (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL)
+  // The grid's scroll runs the program's handlers: one may unhook the bar (its
+  // own procedure, taken first, still gets the notice) or free it (nothing does).
+  const TWndMethod own = FOldWndProc;
+  if (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL) {
+    const unsigned freed = FExtScrollBarFrees;
     FDBGridEx->Perform(FKind == sbHorizontal ? WM_HSCROLL : WM_VSCROLL, Message.WParam, Message.LParam);
-  if (FOldWndProc) FOldWndProc(Message);
+    if (FExtScrollBarFrees != freed) return;
+  }
+  if (own) own(Message);
 }
 
 void TDBGridExScrollBar::SetVisible(bool Value) {

@@ -36,7 +36,11 @@ class TDBGridExScrollBar : public ui::TPersistent {
   void UpdateExtScrollBar();
   bool GetScrollInfo(ui::TScrollInfo& ScrollInfo) const;
   // The grid heard that the external bar is being freed.
-  void ExtScrollBarFreed() { FExtScrollBar = nullptr; }
+  void ExtScrollBarFreed() {
+    FExtScrollBar = nullptr;
+    FOldWndProc = nullptr;
+    ++FExtScrollBarFrees;
+  }
 
  protected:
   virtual void SmoothStepChanged() {}
@@ -50,6 +54,7 @@ class TDBGridExScrollBar : public ui::TPersistent {
 
  private:
   ui::TWndMethod FOldWndProc;
+  unsigned FExtScrollBarFrees = 0;
 };
 
 class THorzDBGridExScrollBar : public TDBGridExScrollBar {

@@ -38,6 +38,13 @@ void TDBGridExImport::AppendRecords() {
   }
 }
 
+bool TDBGridExImport::ImportColumnStands(const TColumnEx* Column) const {
+  TDBGridColumnsEx* columns = FDBGridEx->Columns();
+  for (int i = 0; i < columns->Count(); ++i)
+    if (columns->ColumnAt(i) == Column) return true;
+  return false;
+}
+
 void TDBGridExImport::AskIgnoreError(const String& Message, bool& IgnoreAll) {
   if (IgnoreAll) return;
   const int answer = ui::MessageDlg(u"Error during insert value:\n" + Message + u"\n\nIgnore error?",

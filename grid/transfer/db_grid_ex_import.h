@@ -40,6 +40,9 @@ class TDBGridExImport {
   // An assignment failed: asks whether to go on ("All" stops asking; "No"
   // ends the import with a silent abort).
   static void AskIgnoreError(const String& Message, bool& IgnoreAll);
+  // Whether the column is still one of the grid's: a field's handler run by an
+  // assignment may have deleted columns of the import list.
+  bool ImportColumnStands(const TColumnEx* Column) const;
 
   TCustomDBGridEx* FDBGridEx = nullptr;
   rtl::TStream* FStream = nullptr;

@@ -106,7 +106,7 @@ void TDBGridExImportAsText::ReadRecord(const std::vector<TColumnEx*>& ColumnsLis
 }
 
 void TDBGridExImportAsText::ReadDataCell(TColumnEx* Column) {
-  if (!Column || !Column->CanModify(false)) return;
+  if (!Column || !ImportColumnStands(Column) || !Column->CanModify(false)) return;
   db::TField* field = Column->Field();
   if (!field) return;
   if (field->Lookup() && field->KeyFields().empty()) return;

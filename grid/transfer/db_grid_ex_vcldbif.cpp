@@ -260,7 +260,7 @@ void TDBGridExImportAsVCLDBIF::ReadRecord(const std::vector<TColumnEx*>& Columns
 }
 
 void TDBGridExImportAsVCLDBIF::ReadDataCell(TColumnEx* Column) {
-  if (!LastValue.IsEmpty() && Column && Column->CanModify(false)) {
+  if (!LastValue.IsEmpty() && Column && ImportColumnStands(Column) && Column->CanModify(false)) {
     db::TField* field = Column->Field();
     if (field && field->FieldKind() == db::fkLookup) {
       ui::TStringList entries;

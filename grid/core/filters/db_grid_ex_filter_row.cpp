@@ -260,6 +260,9 @@ void TCustomDBGridEx::ClearFilter() {
 }
 
 void TCustomDBGridEx::ColumnGoing(TColumnEx* Column) {
+  // The editor's open list paints and closes through the editor's column.
+  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column)
+    FFilterRow->Editor()->SetColumn(nullptr);
   if (FFilterRow->TitleListColumn() == Column) {
     FFilterRow->ForgetTitleList();
   }
@@ -345,9 +348,14 @@ void TCustomDBGridEx::FilterEditorDropDown(TObject*) {
 
 void TCustomDBGridEx::FilterEditorClosingUp(TObject*, bool& Accept) {
   if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->Editor()) return;
-  TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterRow->Col())->STFilter();
-  // The list is left also when the chosen item raises.
-  ui::TScopeExit left([filter] { filter->SetInFilterListBox(false); });
+  TColumnEx* column = FColumns->ColumnAt(FFilterRow->Col());
+  TSTColumnFilterEx* filter = column->STFilter();
+  // The list is left also when the chosen item raises, unless the item's action
+  // took the column away.
+  ui::TScopeExit left([this, column, filter] {
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (FColumns->ColumnAt(i) == column) filter->SetInFilterListBox(false);
+  });
   filter->SetPopupListboxDownIndex(-1);
   TPopupListboxEx* list = FFilterRow->Editor()->PopupListbox();
   if (FFilterRow->Editor()->Visible()) {

@@ -99,7 +99,8 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
   db::TDataSet* ds = source ? source->DataSet() : nullptr;
   if (!ds || !ds->Active()) return false;
 
-  const std::vector<TColumnEx*>& visible = AGrid->VisibleColumns();
+  // Kept: every step runs the dataset's handlers, which may change the columns.
+  const std::vector<TColumnEx*> visible = AGrid->VisibleColumns();
   // Every visible column takes part, also those scrolled out of view.
   const int count = static_cast<int>(visible.size());
   TColumnEx* named = FieldName.empty() ? nullptr : AGrid->FieldColumnByName(FieldName);
@@ -141,6 +142,8 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
       at.Step();
     }
     while (!at.Ended) {
+      // Columns changed under the walk: the cells it would read may be gone.
+      if (AGrid->VisibleColumns() != visible) break;
       TColumnEx* column = allFields ? visible[static_cast<std::size_t>(at.Column)] : single;
       if (GridTextMatches(SearchCellText(column, matchFormat), Text, Matching, caseInsensitive)) {
         found = true;

@@ -337,6 +337,42 @@ TEST_F(ScrollBarTest, ReflectedScrollNoticeReachesTheGrid) {
   grid->SetWindowProc(old);
 }
 
+// The grid's scroll runs the program's handlers first; one that frees the bar, or
+// only unhooks it, leaves nothing behind that the bar's notice then reaches.
+TEST_F(ScrollBarTest, HandlerThatFreesOrUnhooksTheBarDuringItsScroll) {
+  for (bool free : {true, false}) {
+    SCOPED_TRACE(free ? "freed" : "unhooked");
+    auto* bar = new ui::TScrollBar(form);
+    bar->SetParent(form);
+    bar->SetKind(ui::sbVertical);
+    bar->SetMax(10);
+    bar->SetSmallChange(1);
+    grid->VertScrollBar()->SetExtScrollBar(bar);
+    auto old = grid->WindowProc();
+    grid->SetWindowProc([&](ui::TMessage& m) {
+      if (m.Msg == ui::WM_VSCROLL) {
+        if (free) {
+          delete bar;
+          bar = nullptr;
+        } else {
+          grid->VertScrollBar()->SetExtScrollBar(nullptr);
+        }
+      }
+      old(m);
+    });
+    ui::TScrollBar* target = bar;
+    target->Perform(ui::CN_VSCROLL, ui::SB_LINEDOWN, 0);
+    grid->SetWindowProc(old);
+    EXPECT_EQ(grid->VertScrollBar()->ExtScrollBar(), nullptr);
+    if (!free) {
+      // Still alive, and its own procedure took the notice.
+      EXPECT_TRUE(bar->HasOwnWindowProc());
+      EXPECT_EQ(bar->Position(), 1);
+      delete bar;
+    }
+  }
+}
+
 // --- style and centre ----------------------------------------------------------------
 
 using SharedObjectsTest = GridFixture;

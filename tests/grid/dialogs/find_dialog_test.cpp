@@ -185,6 +185,38 @@ TEST_F(FindGrid, AnEmptyTextFindsNothing) {
   }
 }
 
+// The search walks the records, and every step runs the dataset's handlers: one
+// that hides or frees a column leaves the walk on columns that no longer stand;
+// the search ends there, without reading them.
+TEST_F(FindGrid, AScrollHandlerThatChangesTheColumnsEndsTheSearch) {
+  struct Way {
+    const char* what;
+    bool free;
+    const char16_t* field;  // empty: every column
+  };
+  for (const Way& way :
+       {Way{"hidden", false, u""}, Way{"freed", true, u""}, Way{"freed, one column", true, u"F"}}) {
+    SCOPED_TRACE(way.what);
+    GoTo(1, 0);
+    bool done = false;
+    ds.AfterScroll = [&](db::TDataSet*) {
+      if (done) return;
+      done = true;
+      if (way.free)
+        grid->Columns()->Delete(5);
+      else
+        grid->Columns()->ColumnAt(5)->SetVisible(false);
+    };
+    // The text stands only in the last column, two records on.
+    TLocateTextOptionsEx options{ltoCaseInsensitiveEx};
+    if (way.field[0] == 0) options.Include(ltoAllFieldsEx);
+    EXPECT_FALSE(Search(way.field, u"far", ltdDownEx, ltmAnyPartEx, options));
+    ds.AfterScroll = nullptr;
+    EXPECT_EQ(RecNo(), 1);
+    grid->Columns()->RebuildColumns();
+  }
+}
+
 // --- the dialog ------------------------------------------------------------------
 
 struct FindDialog : FindGrid {

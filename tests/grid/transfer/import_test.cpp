@@ -249,6 +249,39 @@ TEST_F(ImportTest, SourceFailingInAnAppendedRecordDropsThatRecordOnly) {
 // through the error question: it is never stored with characters left out
 // ("12.5" or the decimal comma of "12,5" as 125) and never cleared by a text
 // the field cannot take.
+// A field handler that deletes a column while a line is read: the cell meant
+// for that column has nowhere to go and is dropped, the others go by position,
+// for the text and the typed form alike.
+TEST_F(ImportTest, AFieldHandlerThatDeletesAColumnDropsItsCell) {
+  std::string typed =
+      std::string("VCLDBIF") + '\1' + std::string("\3\0\0\0", 4) + std::string("\1\0\1\0\1\0", 6);
+  for (char c : {'p', 'q', 'r'}) typed += std::string("\5\1\0\0\0", 5) + c;
+  typed += '\0';
+  struct Form {
+    const char* name;
+    TDBGridExImportClass in;
+    std::string bytes;
+  };
+  for (const Form& form :
+       {Form{"text", ImportClassOf<TDBGridExImportAsText>, std::string("p\tq\tr\r\n") + '\0'},
+        Form{"vcldbif", ImportClassOf<TDBGridExImportAsVCLDBIF>, typed}}) {
+    SCOPED_TRACE(form.name);
+    FiveByFour();
+    ds->Next();
+    grid->SetSelectedIndex(0);
+    bool done = false;
+    ds->Fields(0)->OnChange = [&](db::TField*) {
+      if (done) return;
+      done = true;
+      grid->Columns()->Delete(2);
+    };
+    Import(form.in, form.bytes);
+    ds->Fields(0)->OnChange = nullptr;
+    const Rows rows = TableRows();
+    EXPECT_EQ(rows[1], (std::vector<ui::String>{u"p", u"q", u"r2c3", u"r2c4"}));
+  }
+}
+
 TEST_F(ImportTest, NumberTextThatLosesCharactersIsRefusedNotChanged) {
   std::vector<ui::String> asked;
   ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest& R) {

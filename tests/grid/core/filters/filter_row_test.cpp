@@ -410,6 +410,37 @@ TEST_F(FilterRow, APressReleasedOverAnotherValueChecksNothing) {
   EXPECT_EQ(Filter(0)->PopupListboxDownIndex(), -1);
 }
 
+// An applying handler that takes the columns away (clears them, or reopens the
+// dataset under default columns) frees the filter a clicked value acts on.
+TEST_F(FilterRow, AnApplyThatFreesTheColumnsUnderAClickedValue) {
+  for (bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "reopened" : "cleared");
+    if (reopen) grid->Columns()->SetState(csDefault);
+    OfferNames();
+    grid->STFilter()->SetInstantApply(true);
+    int runs = 0;
+    grid->OnApplyFilter = [&](ui::TObject*) {
+      ++runs;
+      if (reopen) {
+        ds.Close();
+        ds.Open();
+      } else {
+        grid->Columns()->Clear();
+      }
+    };
+    grid->StartFilterEditing(0);
+    Editor()->DropDown();
+    TPopupListboxEx* list = Editor()->PopupListbox();
+    ASSERT_TRUE(list->Visible());
+    h.MouseDown(list, ItemCentre(list, 1));
+    h.MouseUp(list, ItemCentre(list, 1));
+    h.ProcessEvents();
+    EXPECT_EQ(runs, 1);
+    grid->OnApplyFilter = nullptr;
+    grid->Columns()->SetState(csDefault);
+  }
+}
+
 TEST_F(FilterRow, TheDefaultListHoldsTheCommandsAndTheEmptiesCommandApplies) {
   grid->STFilter()->SetInstantApply(true);
   grid->StartFilterEditing(0);
