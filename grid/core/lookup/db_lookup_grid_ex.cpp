@@ -257,7 +257,9 @@ void TDBLookupGridEx::UpdateListFields() {
     resolve();
     FListActive = true;
   }
-  if (FLookupMode) FKeyFieldName = FDataFields.front()->LookupKeyFields();
+  // Leaving lookup mode clears the list link before the mode itself, and a
+  // closed master has already dropped its data fields.
+  if (FLookupMode && !FDataFields.empty()) FKeyFieldName = FDataFields.front()->LookupKeyFields();
   if (ListLink()->Active() && !FKeyFieldName.empty()) resolve();
 }
 

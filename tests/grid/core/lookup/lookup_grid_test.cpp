@@ -370,6 +370,32 @@ TEST_F(LookupGrid, ALookupFieldNamesTheListAndRefusesOtherListSettings) {
   EXPECT_FALSE(grid->LookupMode());
 }
 
+// Closing the master drops lookup mode with the list it brought (and, for a
+// memory table, the master's records); reopening brings both back.
+TEST_F(LookupGrid, ALookupBindingSurvivesTheMasterClosingAndReopening) {
+  MasterTable master(&list.ds);
+  grid->SetListSource(nullptr);
+  grid->SetKeyField(u"");
+  grid->SetDataSource(&master.src);
+  grid->SetDataField(u"ITEM_NAME");
+  ASSERT_TRUE(grid->LookupMode());
+  for (int round = 0; round < 2; ++round) {
+    master.ds.Close();
+    EXPECT_FALSE(grid->LookupMode());
+    EXPECT_FALSE(grid->ListActive());
+    EXPECT_TRUE(grid->KeyValue().IsNull());
+    master.ds.Open();
+    EXPECT_TRUE(grid->LookupMode());
+    EXPECT_TRUE(grid->ListActive());
+    master.ds.Append();
+    master.ds.FieldByName(u"ITEM")->SetAsInteger(4 + round);
+    master.ds.Post();
+    EXPECT_EQ(KeyOf(grid), 4 + round);
+    EXPECT_EQ(grid->SelectedItem(), u"Name" + rtl::IntToStr(4 + round));
+  }
+  grid->SetDataSource(nullptr);
+}
+
 // --- the drop-down ---------------------------------------------------------------------
 
 struct DropDown : LookupGrid {
