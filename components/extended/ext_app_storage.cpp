@@ -577,8 +577,8 @@ bool TExtCustomAppStorage::ReadBooleanAt(const String& Path, bool Default) {
   return ReadWithDefault(Path, Default, [&]() -> bool {
     if (!StorageOptions()->BooleanAsString()) return LoadBoolean(Path, Default);
     try {
-      const String s =
-          ReadStringAt(Path, Default ? StorageOptions()->DefaultTrueString() : StorageOptions()->DefaultFalseString());
+      const String s = ReadStringAt(
+          Path, Default ? StorageOptions()->DefaultTrueString() : StorageOptions()->DefaultFalseString());
       if (StorageOptions()->IsValueTrueString(s)) return true;
       if (StorageOptions()->IsValueFalseString(s)) return false;
     } catch (const rtl::EConvertError&) {
@@ -588,7 +588,8 @@ bool TExtCustomAppStorage::ReadBooleanAt(const String& Path, bool Default) {
 }
 void TExtCustomAppStorage::WriteBooleanAt(const String& Path, bool Value) {
   if (StorageOptions()->BooleanAsString())
-    WriteStringAt(Path, Value ? StorageOptions()->DefaultTrueString() : StorageOptions()->DefaultFalseString());
+    WriteStringAt(Path,
+                  Value ? StorageOptions()->DefaultTrueString() : StorageOptions()->DefaultFalseString());
   else
     SaveBoolean(Path, Value);
 }
@@ -637,10 +638,11 @@ const rtl::TFormatSettings& TExtCustomAppStorage::CurrentFormatSettings() {
 
 String TExtCustomAppStorage::DateTimeToText(double Value) {
   String text;
-  rtl::TryDateTimeToStoredText(
-      u"c", Value,
-      StorageOptions()->UseTranslateStringEngineDateTimeFormats() ? CurrentFormatSettings() : rtl::FormatSettings(),
-      text);
+  rtl::TryDateTimeToStoredText(u"c", Value,
+                               StorageOptions()->UseTranslateStringEngineDateTimeFormats()
+                                   ? CurrentFormatSettings()
+                                   : rtl::FormatSettings(),
+                               text);
   return text;
 }
 

@@ -291,7 +291,9 @@ void TCustomDBGridEx::HandleCmHintShowPause(TMessage& M) {
   int value = Application ? Application->HintPause : 500;
   bool processed = false;
   const int columnId = column->ID();
-  auto stillThere = [&] { return (column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId))) != nullptr; };
+  auto stillThere = [&] {
+    return (column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId))) != nullptr;
+  };
   if (OnHintShowPause) OnHintShowPause(this, FHitTest, cell, inCell, column, value, processed);
   if (!processed && stillThere() && column->OnHintShowPause)
     column->OnHintShowPause(this, FHitTest, cell, inCell, column, value, processed);

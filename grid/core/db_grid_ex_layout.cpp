@@ -792,8 +792,7 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       font.Assign(footer->Font());
       TColor background = footer->Color();
       TAlignment alignment = footer->Alignment();
-      GetFooterParams(column->Index(), row, column, &font, background, alignment,
-                      TGridDrawState{}, text);
+      GetFooterParams(column->Index(), row, column, &font, background, alignment, TGridDrawState{}, text);
       FontScope scope(canvas, &font);
       TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};
       canvas->DrawText(text, r,

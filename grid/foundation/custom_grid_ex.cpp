@@ -503,8 +503,7 @@ void TCustomGridEx::ColWidthChanging(int Index, int OldValue, int NewValue) {
   } else {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
-    FDataPageSize.cx =
-        ClampSize(std::int64_t{info.ColAxis.DataAreaEnd} - info.ColAxis.FixedEnd + delta);
+    FDataPageSize.cx = ClampSize(std::int64_t{info.ColAxis.DataAreaEnd} - info.ColAxis.FixedEnd + delta);
   }
 }
 
@@ -516,8 +515,7 @@ void TCustomGridEx::RowHeightChanging(int Index, int OldValue, int NewValue) {
   } else {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
-    FDataPageSize.cy =
-        ClampSize(std::int64_t{info.RowAxis.DataAreaEnd} - info.RowAxis.FixedEnd + delta);
+    FDataPageSize.cy = ClampSize(std::int64_t{info.RowAxis.DataAreaEnd} - info.RowAxis.FixedEnd + delta);
   }
 }
 
@@ -711,7 +709,8 @@ std::vector<std::int32_t> ReadExtentList(TReader& Reader) {
   std::vector<std::int32_t> list;
   Reader.ReadListBegin();
   while (!Reader.EndOfList())
-    list.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(Reader.ReadInteger(), INT32_MIN, INT32_MAX)));
+    list.push_back(
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(Reader.ReadInteger(), INT32_MIN, INT32_MAX)));
   Reader.ReadListEnd();
   return list;
 }
@@ -724,7 +723,8 @@ void WriteExtentList(TWriter& Writer, const std::vector<std::int32_t>& List) {
 }  // namespace
 
 void TCustomGridEx::ReadColWidths(const std::vector<std::int32_t>& List) {
-  for (int i = 0; i < static_cast<int>(List.size()) && i < FColCount; ++i) SetColWidths(i, StoredExtent(List[i]));
+  for (int i = 0; i < static_cast<int>(List.size()) && i < FColCount; ++i)
+    SetColWidths(i, StoredExtent(List[i]));
 }
 
 void TCustomGridEx::ReadRowHeights(const std::vector<std::int32_t>& List) {

@@ -299,7 +299,8 @@ void TDBSumListProducer::SetDataSetEvents() {
   Hook(FDataSet->BeforeDelete, &P::HandleBeforeDelete, &P::OldBeforeDelete);
   Hook(FDataSet->AfterClose, &P::HandleAfterClose, &P::OldAfterClose);
   Hook(FDataSet->AfterCancel, &P::HandleAfterCancel, &P::OldAfterCancel);
-  if (FMasterDataset) Hook(FMasterDataset->AfterScroll, &P::HandleMasterAfterScroll, &P::OldMasterAfterScroll);
+  if (FMasterDataset)
+    Hook(FMasterDataset->AfterScroll, &P::HandleMasterAfterScroll, &P::OldMasterAfterScroll);
   FEventsOverloaded = true;
 }
 

@@ -24,8 +24,7 @@ bool TDataSet::FindValues(const String& KeyFields, const Variant& KeyValues, TLo
                           const String& ResultFields, Variant& Results) {
   if (state_ != dsBrowse) return false;
   const TBookmark here = GetBookmark();
-  DisableControls();
-  ui::TScopeExit enable([this] { EnableControls(); });
+  ui::TControlsDisabled<TDataSet> disabled(this);
   if (!Locate(KeyFields, KeyValues, Options)) return false;
   Results = FieldValues(ResultFields);
   if (!here.empty() && CompareBookmarks(here, GetBookmark()) != 0) GotoBookmark(here);

@@ -131,7 +131,8 @@ void TColumnEx::InplaceEditText() {
         db::TDataSet* lookup = f->LookupDataSet();
         rtl::Variant found;
         return !lookup || !lookup->Active() ||
-               !lookup->FindValues(f->LookupKeyFields(), key, db::loCaseInsensitive, f->LookupKeyFields(), found);
+               !lookup->FindValues(f->LookupKeyFields(), key, db::loCaseInsensitive, f->LookupKeyFields(),
+                                   found);
       };
       if (FDropDownSpecRow->Visible() &&
           (key == FDropDownSpecRow->Value() || (FDropDownSpecRow->ShowIfNotInKeyList() && notFound()))) {

@@ -266,7 +266,8 @@ void TCustomDBGridEx::ColumnGoing(TColumnEx* Column) {
   if (FFilterRow->TitleListColumn() == Column) {
     FFilterRow->ForgetTitleList();
   }
-  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column) FFilterRow->Editor()->SetColumn(nullptr);
+  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column)
+    FFilterRow->Editor()->SetColumn(nullptr);
   if (FFilterRow->Col() >= 0 && FFilterRow->Col() == Column->Index()) {
     if (ComponentState().Contains(csDestroying)) {
       FFilterRow->SetCol(-1);

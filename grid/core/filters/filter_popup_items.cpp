@@ -174,7 +174,6 @@ void TPopupListboxItemExSpec::Execute(TPopupListboxEx* Sender, int, TPoint, TShi
 
 // --- data values -----------------------------------------------------------------------------
 
-
 void TPopupListboxItemExData::PaintItem(TPopupListboxEx* Sender, int ItemIndex, const TRect& Rect,
                                         TOwnerDrawState State) {
   TColumnEx* column = FilterPopupColumn(Sender);

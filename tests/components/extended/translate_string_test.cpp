@@ -140,7 +140,8 @@ TEST(TranslateString, AHandlerThatFreesItsEngine) {
   };
   EXPECT_EQ(t->TranslateString(u"a%one%b%two%c"), u"axb%two%c");
   auto* u = new TExtTranslateString(h.MakeForm<ui::TForm>());
-  u->OnProcessCommand = [](TExtTranslateString* Sender, const rtl::String&, rtl::String& Result, bool& Handled) {
+  u->OnProcessCommand = [](TExtTranslateString* Sender, const rtl::String&, rtl::String& Result,
+                           bool& Handled) {
     Result = u"x";
     Handled = true;
     Sender->SetLeftDelimiter(u"[");

@@ -274,8 +274,9 @@ TEST_F(EditLook, HandlersMayFreeTheButtonTheyHandle) {
     bool ByShortCut;
     bool OnDown;
   };
-  const Case cases[] = {{ClearButtons, false, false}, {DropLastButton, false, false}, {FreeEditor, false, false},
-                        {ClearButtons, true, false},  {FreeEditor, true, false},     {ClearButtons, true, true},
+  const Case cases[] = {{ClearButtons, false, false}, {DropLastButton, false, false},
+                        {FreeEditor, false, false},   {ClearButtons, true, false},
+                        {FreeEditor, true, false},    {ClearButtons, true, true},
                         {ClearButtons, false, true}};
   h.Show(form);
   for (const Case& c : cases) {

@@ -272,17 +272,20 @@ TEST_F(RecentTexts, EmptyingTheTextByDeleteOrCutClosesTheList) {
     std::function<void()> Empty;
   };
   const Case cases[] = {
-      {"Delete", [&] {
+      {"Delete",
+       [&] {
          edit->SetSelStart(0);
          edit->SetSelLength(0);
          h.Key(edit, ui::VK_DELETE);
          h.Key(edit, ui::VK_DELETE);
        }},
-      {"Delete over a selection", [&] {
+      {"Delete over a selection",
+       [&] {
          edit->SelectAll();
          h.Key(edit, ui::VK_DELETE);
        }},
-      {"Ctrl+X", [&] {
+      {"Ctrl+X",
+       [&] {
          edit->SelectAll();
          h.Key(edit, 'X', {ui::ssCtrl});
        }},

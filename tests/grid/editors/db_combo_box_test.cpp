@@ -449,8 +449,8 @@ namespace {
 TEST_F(DBComboBox, HostileHandlersOfEveryEvent) {
   enum Hostility { FreeCombo, CloseDataSet, EmptyItems };
   enum Event { DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv };
-  const char* names[] = {"OnDropDown", "OnClosingUp", "OnCloseUp", "OnGetItemsList", "OnNotInList",
-                         "OnGetItemImageIndex"};
+  const char* names[] = {"OnDropDown",     "OnClosingUp", "OnCloseUp",
+                         "OnGetItemsList", "OnNotInList", "OnGetItemImageIndex"};
   h.Show(form);
   for (Event ev : {DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv})
     for (Hostility what : {FreeCombo, CloseDataSet, EmptyItems}) {

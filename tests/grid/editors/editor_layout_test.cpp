@@ -72,7 +72,9 @@ struct EditorLayout : ::testing::Test {
     s.SetPosition(0);
     ui::ReadComponentFromStream(s, Into);
   }
-  static bool Has(const std::string& Bytes, const char* What) { return Bytes.find(What) != std::string::npos; }
+  static bool Has(const std::string& Bytes, const char* What) {
+    return Bytes.find(What) != std::string::npos;
+  }
 };
 
 TEST_F(EditorLayout, NumberLayoutReadIntoABoundEditorLeavesTheRecord) {

@@ -161,7 +161,8 @@ class PolylineGrid : public TTestGrid {
     TTestGrid::PaintCell(Col, Row, State, Rect);
     if (Col != 2 || Row != 1) return;
     Canvas()->Pen()->SetColor(ui::clRed);
-    CanvasPolyline({{Rect.Left + 2, Rect.Top + 2}, {Rect.Left + 20, Rect.Top + 2}, {Rect.Left + 20, Rect.Top + 12}});
+    CanvasPolyline(
+        {{Rect.Left + 2, Rect.Top + 2}, {Rect.Left + 20, Rect.Top + 2}, {Rect.Left + 20, Rect.Top + 12}});
   }
 };
 
@@ -188,7 +189,8 @@ TEST(GridPaintPolyline, ConnectedLineInACellAndItsMirror) {
   h.ProcessEvents();
   const QImage rtl = g->Widget()->grab().toImage();
   const int w = ltr.width();
-  for (const ui::TPoint p : {ui::TPoint{cell.Left + 2, cell.Top + 2}, ui::TPoint{cell.Left + 20, cell.Top + 11}})
+  for (const ui::TPoint p :
+       {ui::TPoint{cell.Left + 2, cell.Top + 2}, ui::TPoint{cell.Left + 20, cell.Top + 11}})
     EXPECT_EQ(rtl.pixel(w - 1 - p.X, p.Y), ltr.pixel(p.X, p.Y));
 }
 

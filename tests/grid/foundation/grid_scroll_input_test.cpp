@@ -464,7 +464,9 @@ TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
         g->OnDblClick = [&](TObject*) { hostile(); };
         break;
       case CellClick:
-        g->OnCellMouseClick = [&](TCustomGridEx*, TGridCoord, TMouseButton, TShiftState, int, int) { hostile(); };
+        g->OnCellMouseClick = [&](TCustomGridEx*, TGridCoord, TMouseButton, TShiftState, int, int) {
+          hostile();
+        };
         break;
     }
     const TRect cell = g->CellBounds(2, 2);

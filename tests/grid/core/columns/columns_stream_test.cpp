@@ -158,10 +158,12 @@ TEST_F(ColumnsStreamTest, SmallSetsHaveTheirBytes) {
                         Short("A") + S({0, 0, 0, 0}));  // item, collection, wrapper properties, no children
 
   // Other options are stored as the set they are, and such a set is read.
-  Cols()->ColumnAt(0)->DropDownBox()->SetOptions(TDBLookupGridExOptions{dlgRowLinesEx, dlgColumnResizeEx}.Bits());
-  const std::string withSet = head + Short("Columns") + S({vaCollection, vaList}) + Short("DropDownBox.Options") +
-                              S({vaSet}) + Short("dlgColumnResizeEx") + Short("dlgRowLinesEx") + S({0}) +
-                              Short("FieldName") + S({vaString}) + Short("A") + S({0, 0, 0, 0});
+  Cols()->ColumnAt(0)->DropDownBox()->SetOptions(
+      TDBLookupGridExOptions{dlgRowLinesEx, dlgColumnResizeEx}.Bits());
+  const std::string withSet = head + Short("Columns") + S({vaCollection, vaList}) +
+                              Short("DropDownBox.Options") + S({vaSet}) + Short("dlgColumnResizeEx") +
+                              Short("dlgRowLinesEx") + S({0}) + Short("FieldName") + S({vaString}) +
+                              Short("A") + S({0, 0, 0, 0});
   EXPECT_EQ(Save(), withSet);
   Cols()->ColumnAt(0)->DropDownBox()->SetOptions(0);
   Load(withSet);

@@ -268,7 +268,7 @@ TEST_F(CellEditorTest, CtrlVOfOneCellFromAnotherProgramDropsItsLineEnd) {
     const char16_t* shown;
   } cases[] = {
       {1, "world\n", u"world"}, {1, "world\r\n", u"world"}, {0, "42\n", u"42"},
-      {0, "42\r\n", u"42"},    {0, "4\n2", u"1.5"},
+      {0, "42\r\n", u"42"},     {0, "4\n2", u"1.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);

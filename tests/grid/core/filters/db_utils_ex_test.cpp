@@ -136,8 +136,9 @@ TEST(FilterExpressionParser, MalformedTextsRaiseWithTheText) {
 TEST(FilterConditionText, AnEmptyListRaisesTheLibrarysErrorAndOneValueIsACondition) {
   for (TSTFilterOperatorEx op : {foIn, foNotIn}) {
     String text;
-    EXPECT_THROW(StandardSTFilterConditionText(op, rtl::VarArrayCreate(0, -1), u"F", text, false, nullptr, nullptr),
-                 rtl::Exception);
+    EXPECT_THROW(
+        StandardSTFilterConditionText(op, rtl::VarArrayCreate(0, -1), u"F", text, false, nullptr, nullptr),
+        rtl::Exception);
     text.clear();
     Variant one = rtl::VarArrayCreate(0, 0);
     one[0] = Variant(String(u"x"));

@@ -9,9 +9,13 @@ namespace {
 using namespace grid;
 
 template <class T>
-concept ShapeWritable = requires(T& s) { s.SetSelectionType(gstAll); };
+concept ShapeWritable = requires(T& s) {
+  s.SetSelectionType(gstAll);
+};
 template <class T>
-concept ShapeStorable = requires(T& s) { s.StoreSelectionType(gstAll); };
+concept ShapeStorable = requires(T& s) {
+  s.StoreSelectionType(gstAll);
+};
 
 TEST(SelectionShape, IsReadOnlyOutsideTheSelectionKinds) {
   static_assert(!ShapeWritable<TDBGridExSelection>);
