@@ -7,6 +7,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"

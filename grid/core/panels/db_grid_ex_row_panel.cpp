@@ -526,7 +526,7 @@ void TCustomDBGridEx::CellEditRect(int ACol, int ARow, TRect& Rect) {
 // --- hit tests ---------------------------------------------------------------------------
 
 bool TCustomDBGridEx::PointInCellButton(TPoint P, TRect CellRect, TRect& ButtonRect) {
-  int w = Flat() ? FlatButtonWidth + (ThemesEnabled() ? 0 : 1) : EditorSystemMetrics().VScrollWidth;
+  int w = Flat() ? FlatButtonWidth + (ui::ThemesEnabled() ? 0 : 1) : EditorSystemMetrics().VScrollWidth;
   if (FOptionsEx.Contains(dghFixed3D))
     CellRect = TRect{CellRect.Left + 1, CellRect.Top + 1, CellRect.Right - 1, CellRect.Bottom - 1};
   w = std::min(w, CellRect.Width() / 2);
