@@ -223,6 +223,7 @@ const ui::TClassInfo& TExtIPAddress::StaticClassInfo() {
           .Object("Range", "TExtIPAddressRange", &TExtIPAddress::Range, &TExtIPAddress::SetRange)
           .Boolean("TabThroughFields", &TExtIPAddress::TabThroughFields, &TExtIPAddress::SetTabThroughFields,
                    1)
+          .Integer("TabOrder", &TExtIPAddress::TabOrder, &TExtIPAddress::SetTabOrder)
           .Str("Text", &TExtIPAddress::IPText, &TExtIPAddress::SetIPText)
           .Object("DataConnector", "TExtIPAddressDataConnector", &TExtIPAddress::DataConnector,
                   &TExtIPAddress::SetDataConnector)
@@ -595,8 +596,10 @@ bool TExtIPAddress::FieldKey(TExtIPField* Field, TMessage& M) {
 
 void TExtIPAddress::MoveToField(int Index) {
   TExtIPField* f = fields_.at(Index);
+  // Leaving the current field runs its change handler, which may free us.
+  auto alive = alive_;
   if (f->CanFocus()) f->SetFocus();
-  f->SelectAll();
+  if (*alive) f->SelectAll();
 }
 
 namespace {

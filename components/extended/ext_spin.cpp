@@ -454,6 +454,7 @@ const ui::TClassInfo& TExtCustomSpinEdit::StaticClassInfo() {
           .Boolean("AutoSize", &TExtCustomSpinEdit::AutoSize, &TExtCustomSpinEdit::SetAutoSize, 1)
           .Enum("BorderStyle", "TBorderStyle", {"bsNone", "bsSingle"}, &TExtCustomSpinEdit::BorderStyle,
                 &TExtCustomSpinEdit::SetBorderStyle, ui::bsSingle)
+          .Integer("TabOrder", &TExtCustomSpinEdit::TabOrder, &TExtCustomSpinEdit::SetTabOrder)
           .Float("Value", &TExtCustomSpinEdit::Value, &TExtCustomSpinEdit::SetValue)
           .Build();
   return info;

@@ -825,6 +825,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->ContainsControl(this))
     throw rtl::EInvalidOperation(u"A control cannot be a parent of one of its own parents");
   controls_.push_back(AControl);
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) tabList_.push_back(w);
   AControl->parent_ = this;
   AControl->AdoptParentFont();
   AControl->AdoptParentColor();
@@ -838,6 +839,11 @@ void TWinControl::InsertControl(TControl* AControl) {
     } else if (HandleAllocated()) {
       w->CreateHandle();
     }
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->pendingTabOrder_ >= 0 && !w->IsLoading()) {
+    const int to = w->pendingTabOrder_;
+    w->pendingTabOrder_ = -1;
+    w->MoveInTabList(to);
   }
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
   if (AControl->Align() != alNone) Realign();
@@ -857,6 +863,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (mouseChild_ == AControl) mouseChild_ = nullptr;
   if (hoverChild_ == AControl) hoverChild_ = nullptr;
   controls_.erase(it);
+  if (auto t = std::find(tabList_.begin(), tabList_.end(), AControl); t != tabList_.end()) tabList_.erase(t);
   AControl->parent_ = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->HandleAllocated()) {
     w->widget_->hide();
@@ -932,6 +939,7 @@ void TWinControl::CreateHandle() {
   SyncScrollBars();
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->CreateHandle();
+  if (tabListMoved_) ApplyTabChain();
   // A hidden child is hidden explicitly: Qt shows the children of a widget
   // that is shown unless they were hidden themselves.
   if (WidgetShouldBeVisible())
@@ -1085,13 +1093,63 @@ void TWinControl::SetTabStop(bool Value) {
 }
 
 int TWinControl::TabOrder() const {
-  if (!Parent()) return -1;
-  int n = 0;
-  for (TControl* c : Parent()->controls_) {
-    if (c == this) return n;
-    if (dynamic_cast<TWinControl*>(c)) ++n;
+  if (!parent_) return pendingTabOrder_;
+  const auto& list = parent_->tabList_;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+  // Siblings read later in the same layout are not there yet: a stored place
+  // is applied once all of them are.
+  if (IsLoading() || !parent_) {
+    pendingTabOrder_ = Value;
+    return;
   }
-  return -1;
+  MoveInTabList(Value);
+}
+
+void TWinControl::MoveInTabList(int Value) {
+  auto& list = parent_->tabList_;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  const int count = static_cast<int>(list.size());
+  const int from = static_cast<int>(it - list.begin());
+  const int to = std::clamp(Value, 0, count - 1);
+  if (to == from) return;
+  list.erase(it);
+  list.insert(list.begin() + to, this);
+  parent_->tabListMoved_ = true;
+  parent_->ApplyTabChain();
+}
+
+void TWinControl::FixupTabList() {
+  std::vector<TWinControl*> placed;
+  for (TWinControl* w : tabList_)
+    if (w->pendingTabOrder_ >= 0) placed.push_back(w);
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->pendingTabOrder_ < b->pendingTabOrder_; });
+  for (TWinControl* w : placed) {
+    const int to = w->pendingTabOrder_;
+    w->pendingTabOrder_ = -1;
+    w->MoveInTabList(to);
+  }
+}
+
+// Qt moves the focus along its own chain, which follows widget creation; once
+// the order differs, the chain is laid again along the list.
+void TWinControl::ApplyTabChain() {
+  QWidget* prev = nullptr;
+  for (TWinControl* w : tabList_) {
+    if (!w->HandleAllocated()) continue;
+    if (prev) QWidget::setTabOrder(prev, w->widget_);
+    prev = w->widget_;
+  }
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  if (pendingTabOrder_ >= 0 && parent_) parent_->FixupTabList();
 }
 
 bool TWinControl::CanFocus() const {
@@ -1110,11 +1168,22 @@ void TWinControl::SetFocus() {
   if (TCustomForm* form = GetParentForm(this); form && form != this && form->ActiveControl() != this) {
     // The form focuses its new active control itself; a second attempt here
     // would make a control that refuses to be left report its refusal twice.
+    // The control left may free this one in its exit handler.
+    auto alive = alive_;
     form->SetActiveControl(this);
-    if (widget_ && form->Showing() && CanFocus()) return;
+    if (!*alive || (widget_ && form->Showing() && CanFocus())) return;
   }
   HandleNeeded();
-  widget_->setFocus(Qt::OtherFocusReason);
+  // The control left may free this one from its exit handlers while Qt is
+  // still moving the focus onto the widget: it is then freed afterwards.
+  QWidget* w = widget_;
+  auto* host = dynamic_cast<qt::HostIface*>(w);
+  if (!host) {
+    w->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  qt::DepthScope busy(host);
+  w->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWinControl::Showing() const { return widget_ && widget_->isVisible(); }

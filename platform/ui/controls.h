@@ -379,7 +379,12 @@ class TWinControl : public TControl {
 
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool Value);
+  // Place among the parent's windowed children when Tab moves the focus;
+  // -1 without a parent. Out-of-range values go to the nearest end. Set while
+  // loading, it is kept until the layout is read and then applied with the
+  // siblings' stored places.
   int TabOrder() const;
+  void SetTabOrder(int Value);
   virtual bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
@@ -467,6 +472,7 @@ class TWinControl : public TControl {
   virtual void PaintClient(QWidget* Target, const TRect& Area);
 
  protected:
+  void Loaded() override;
   // Makes the widget. Parent is the parent's client widget (or none).
   virtual QWidget* CreateWidget(QWidget* Parent);
   // Copies the control's state into a new widget.
@@ -529,6 +535,9 @@ class TWinControl : public TControl {
   friend class TGraphicControl;
   void CreateHandle();
   void ApplyAnchors(int OldWidth, int OldHeight);
+  void MoveInTabList(int Value);
+  void FixupTabList();
+  void ApplyTabChain();
   bool RouteMouseToChild(TMessage& Message);
 
   ScrollBars& ScrollState();
@@ -539,6 +548,10 @@ class TWinControl : public TControl {
   void ApplyImeToWidget();
 
   std::vector<TControl*> controls_;
+  // The windowed children in Tab order; creation order until one is moved.
+  std::vector<TWinControl*> tabList_;
+  bool tabListMoved_ = false;
+  int pendingTabOrder_ = -1;
   std::shared_ptr<ScrollBars> scrollBars_;
   TImeMode imeMode_ = imDontCare;
   String imeName_;

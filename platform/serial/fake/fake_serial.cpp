@@ -53,6 +53,19 @@ void Fake_Serial_Api::Raise_Line_Errors(const std::string& name, uint32_t errors
   if (errors & CE_Break) p.raised |= EV_Break;
 }
 
+void Fake_Serial_Api::Feed_With_Line_Errors(const std::string& name, const std::string& bytes,
+                                            uint32_t errors) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  Feed(name, bytes);
+  Raise_Line_Errors(name, errors);
+}
+
+bool Fake_Serial_Api::Event_Waited(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  const Fake_Port& p = ports_.at(name);
+  return pending_event_ && p.handle != Invalid_Handle && pending_handle_ == p.handle;
+}
+
 void Fake_Serial_Api::Raise_Events(const std::string& name, uint32_t events) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   ports_.at(name).raised |= events;
@@ -107,6 +120,9 @@ bool Fake_Serial_Api::CloseHandle(Handle h) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   Fake_Port* p = Find(h);
   if (!p) return false;
+  // The waiter's record may go with its thread once the handle is gone: it
+  // learns of the close from its next wait, which no longer finds the port.
+  if (pending_handle_ == h) pending_event_ = nullptr;
   p->handle = Invalid_Handle;
   p->dtr = p->rts = false;
   return true;
@@ -294,6 +310,7 @@ bool Fake_Serial_Api::WaitCommEvent(Handle h, uint32_t& events, Overlapped& ov) 
   }
   ov.Status = Error_IO_Pending;
   pending_event_ = &ov;
+  pending_handle_ = h;
   return Fail(Error_IO_Pending);
 }
 

@@ -57,6 +57,11 @@ class Fake_Serial_Api final : public Serial_Api {
   void Raise_Line_Errors(const std::string& name, uint32_t errors);
   // Raises EV_* bits directly (flag character, 80 % full).
   void Raise_Events(const std::string& name, uint32_t events);
+  // Bytes and line errors that arrive together: a waiting thread sees them
+  // in one batch of events.
+  void Feed_With_Line_Errors(const std::string& name, const std::string& bytes, uint32_t errors);
+  // True while a thread waits for the port's events (WaitCommEvent pending).
+  bool Event_Waited(const std::string& name);
   // Every name CreateFile was called with, in order.
   std::vector<std::string> opened_names;
 
@@ -95,6 +100,7 @@ class Fake_Serial_Api final : public Serial_Api {
   Handle next_handle_ = 100;
   Overlapped* pending_write_ = nullptr;
   Overlapped* pending_event_ = nullptr;
+  Handle pending_handle_ = Invalid_Handle;  // whose wait pending_event_ is
 };
 
 }  // namespace platform::serial

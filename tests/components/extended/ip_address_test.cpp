@@ -182,6 +182,33 @@ TEST_F(IPTest, FieldChangeEventMayAdjustTheValue) {
   EXPECT_EQ(ip->AddressValues()->Value1(), 127);
 }
 
+// A field-change handler may free the whole control while Tab moves the
+// focus on, to a sibling field or out of the control.
+TEST_F(IPTest, AFieldChangeHandlerThatFreesTheControlEndsTheTab) {
+  for (int from : {0, 3}) {
+    SCOPED_TRACE(from);
+    ip->OnFieldChange = [this](ui::TObject*, int, TExtIPAddressMinMax, int&) {
+      ui::Free(ip);
+      ip = nullptr;
+    };
+    h.Show(form);
+    ip->Field(from)->SetFocus();
+    h.ProcessEvents();
+    h.Type(ip->Field(from), u"7");
+    h.Key(ip->Field(from), ui::VK_TAB);
+    h.ProcessEvents();
+    EXPECT_EQ(ip, nullptr);
+    EXPECT_EQ(form->ControlCount(), 2);
+    // The form goes on working.
+    after->SetFocus();
+    h.ProcessEvents();
+    EXPECT_TRUE(after->Focused());
+    ip = new TExtIPAddress(form);
+    ip->SetParent(form);
+    ip->SetTop(40);
+  }
+}
+
 TEST_F(IPTest, BoundToARecordField) {
   exttest::FakeSource src;
   ip->DataConnector()->SetDataField(u"Host");

@@ -406,6 +406,26 @@ TEST_F(SpinTest, PublishedSettingsRoundTripThroughALayout) {
   EXPECT_EQ(layout::LayoutOf(form, fresh), bytes);
 }
 
+// A layout keeps the edit's place in the Tab order; read into a fresh edit
+// it takes that place among its new siblings.
+TEST_F(SpinTest, TabOrderGoesWithTheLayout) {
+  spin->SetName(u"Spin");
+  spin->SetTabOrder(1);
+  ASSERT_EQ(other->TabOrder(), 0);
+  std::string bytes = layout::LayoutOf(form, spin);
+  EXPECT_TRUE(layout::Names(bytes, "TabOrder"));
+
+  spin->SetName(u"Written");
+  auto* fresh = new TExtSpinEdit(form);
+  fresh->SetParent(form);
+  fresh->SetName(u"Spin");
+  ASSERT_EQ(fresh->TabOrder(), 2);
+  layout::ReadLayoutInto(form, fresh, bytes);
+  EXPECT_EQ(fresh->TabOrder(), 1);
+  EXPECT_EQ(spin->TabOrder(), 2);
+  EXPECT_EQ(other->TabOrder(), 0);
+}
+
 TEST_F(SpinTest, AutoSelectAutoSizeAndBorderStyleAct) {
   h.Show(form);
   spin->SetValue(1234);

@@ -173,6 +173,42 @@ TEST_F(ControlsTest, ADisabledWindowHearsNoKeysOrMouseEvenWhenSentStraightToIt) 
   EXPECT_EQ(c->heard, (std::vector<unsigned>{WM_KEYDOWN}));
 }
 
+// Tab follows TabOrder, not the order the controls were made in; a place
+// beyond either end goes to that end.
+TEST_F(ControlsTest, TabFollowsTheTabOrderSet) {
+  auto* a = Add<TEdit>();
+  auto* b = Add<TEdit>();
+  auto* c = Add<TEdit>();
+  auto* label = Add<TPanel>();  // windowed too: it counts, though Tab skips it
+  for (TEdit* e : {a, b, c}) e->SetTabStop(true);
+  EXPECT_EQ(std::vector<int>({a->TabOrder(), b->TabOrder(), c->TabOrder(), label->TabOrder()}),
+            std::vector<int>({0, 1, 2, 3}));
+  h.Show(form);
+  c->SetTabOrder(0);
+  EXPECT_EQ(std::vector<int>({c->TabOrder(), a->TabOrder(), b->TabOrder()}), std::vector<int>({0, 1, 2}));
+  b->SetTabOrder(-4);
+  a->SetTabOrder(99);
+  EXPECT_EQ(std::vector<int>({b->TabOrder(), c->TabOrder(), label->TabOrder(), a->TabOrder()}),
+            std::vector<int>({0, 1, 2, 3}));
+  // b, c, (panel), a: Tab walks that way round.
+  b->SetFocus();
+  h.ProcessEvents();
+  const TEdit* expected[] = {c, a, b};
+  for (const TEdit* next : expected) {
+    TWinControl* from = a->Focused() ? a : b->Focused() ? b : c;
+    h.Key(from, VK_TAB);
+    h.ProcessEvents();
+    EXPECT_TRUE(next->Focused()) << (next == a ? "a" : next == b ? "b" : "c");
+  }
+  // A control set before it has a parent takes its place when it gets one.
+  auto* d = new TEdit(form);
+  d->SetTabOrder(1);
+  EXPECT_EQ(d->TabOrder(), 1);
+  d->SetParent(form);
+  EXPECT_EQ(d->TabOrder(), 1);
+  EXPECT_EQ(c->TabOrder(), 2);
+}
+
 TEST_F(ControlsTest, ACharacterBeyondSixteenBitsArrivesAsBothHalves) {
   class TTyped : public TCustomControl {
    public:

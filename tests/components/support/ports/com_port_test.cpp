@@ -582,10 +582,9 @@ TEST(ComPortMasks, EventMasksBothWays) {
 // A handler that closes or frees the port ends the batch of events it came
 // in: the handlers after it are not run on a closed (or freed) port, and
 // no error is raised for the queue a closed port can no longer be asked about.
-// Disabled: under ASan on a loaded machine the reopened port's first errors
-// were once not seen within 3 s (its event thread races the raise); it needs a
-// wait for the event thread instead of the 30 ms pump before it runs again.
-TEST_F(ComPortFakeTest, DISABLED_AHandlerThatClosesOrFreesThePortEndsItsBatch) {
+// The bytes and errors arrive together once the port's thread waits, so that
+// they make one batch whatever the machine's load.
+TEST_F(ComPortFakeTest, AHandlerThatClosesOrFreesThePortEndsItsBatch) {
   for (bool free : {false, true}) {
     SCOPED_TRACE(free);
     if (!port) {
@@ -608,13 +607,12 @@ TEST_F(ComPortFakeTest, DISABLED_AHandlerThatClosesOrFreesThePortEndsItsBatch) {
     port->OnBreak = [&](ui::TObject*) { ++breaks; };
     port->OnRxChar = [&](ui::TObject*, int) { ++rx; };
     port->Open();
-    PumpUntil([] { return false; }, 30);
+    ASSERT_TRUE(PumpUntil([&] { return api.Event_Waited(kDevice); }, 3000));
     std::vector<std::string> reported;
     ui::Application->OnException = [&](ui::TObject*, const std::exception& e) {
       reported.push_back(e.what());
     };
-    api.Feed(kDevice, "abc");
-    api.Raise_Line_Errors(kDevice, ser::CE_Frame | ser::CE_Break);
+    api.Feed_With_Line_Errors(kDevice, "abc", ser::CE_Frame | ser::CE_Break);
     ASSERT_TRUE(PumpUntil([&] { return errors > 0; }, 3000));
     PumpUntil([] { return false; }, 50);
     ui::Application->OnException = nullptr;
