@@ -575,6 +575,8 @@ bool TCustomDBGridEx::CheckTitleButton(int ACol, TColumnEx* Column) {
 }
 
 void TCustomDBGridEx::ColEnter() {
+  // Each column may ask for its own input method (Chinese text beside plain numbers).
+  ApplyColumnIme();
   if (OnColEnter) OnColEnter(this);
 }
 
