@@ -135,4 +135,39 @@ TEST_F(FooterTest, DefaultsFollowTheGridAndStoreOnlyOwnValues) {
   EXPECT_TRUE(f->AssignedValues().Empty());
 }
 
+class TDesignedGrid : public TDBGridEx {
+ public:
+  using TDBGridEx::TDBGridEx;
+  using ui::TComponent::SetComponentState;
+};
+
+// In the designer the dataset's events stay the dataset's own, so the grid
+// recounts its sums whenever the dataset tells it of a change.
+TEST(DesignedGridFooter, ADatasetChangeRecountsTheSums) {
+  uitest::Harness h;
+  InitDBGridEx();
+  ui::TForm* form = h.MakeForm<ui::TForm>();
+  auto* grid = new TDesignedGrid(form);
+  grid->SetParent(form);
+  grid->SetComponentState(ui::csDesigning, true);
+  SumData d;
+  db::TDataSource src{nullptr};
+  src.SetDataSet(&d.ds);
+  grid->SetDataSource(&src);
+  grid->SumList()->SetActive(true);
+  TColumnEx* col = grid->Columns()->Add();
+  col->SetFieldName(u"F");
+  col->Footer()->SetValueType(fvtSum);
+  h.Show(form);
+  ASSERT_EQ(col->Footer()->SumValue().AsDouble(), 3.75);
+  d.ds.Append();
+  d.ds.Fields(0)->SetAsFloat(10);
+  d.ds.Post();
+  h.ProcessEvents();
+  EXPECT_EQ(col->Footer()->SumValue().AsDouble(), 13.75);
+  grid->SetDataSource(nullptr);
+  delete form;
+  DoneDBGridEx();
+}
+
 }  // namespace
