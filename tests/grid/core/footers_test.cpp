@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -112,6 +114,33 @@ TEST_F(FooterTest, CountWithAFieldNameStillCountsEveryRecord) {
   EXPECT_EQ(f->DBSum()->FieldName(), u"");
   EXPECT_EQ(f->SumValue().AsDouble(), 3);
   EXPECT_TRUE(grid->Columns()->ExistFooterValueType(fvtCount));
+}
+
+// The grid tells of a full recount before it starts and once every sum
+// holds its new value, also after its sum list took another's settings.
+TEST_F(FooterTest, AFullRecountIsToldBeforeAndAfter) {
+  TColumnFooterEx* f = col->Footer();
+  f->SetValueType(fvtSum);
+  std::vector<std::string> heard;
+  grid->OnSumListRecalcAll = [&](ui::TObject* Sender) {
+    EXPECT_EQ(Sender, grid->SumList());
+    heard.push_back("before");
+  };
+  grid->OnSumListAfterRecalcAll = [&](ui::TObject* Sender) {
+    EXPECT_EQ(Sender, grid->SumList());
+    heard.push_back("after " + std::to_string(f->SumValue().AsDouble()));
+  };
+  const std::vector<std::string> expected{"before", "after " + std::to_string(3.75)};
+  grid->SumList()->RecalcAll();
+  EXPECT_EQ(heard, expected);
+  TDBGridExSumList other(nullptr);
+  grid->SetSumList(&other);
+  grid->SumList()->SetDataSet(&d.ds);
+  grid->SumList()->SetActive(true);
+  f->SetValueType(fvtSum);
+  heard.clear();
+  grid->SumList()->RecalcAll();
+  EXPECT_EQ(heard, expected);
 }
 
 TEST_F(FooterTest, UsedFooterFallsBackToTheSingleFooter) {
