@@ -91,7 +91,7 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
   FColumnDefValues.reset(CreateColumnDefValues());
   FColumns.reset(CreateColumnCollection());
   FSumList = std::make_unique<TDBGridExSumList>(this);
-  FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
+  WireSumList();
   FBookmarks = std::make_unique<TBookmarkListEx>(this);
   FSelection = std::make_unique<TDBGridExSelection>(this);
   FColCellParamsEx = std::make_unique<TColCellParamsEx>();
@@ -387,8 +387,15 @@ void TCustomDBGridEx::SetColumnDefValues(TColumnDefValuesEx* Value) { FColumnDef
 
 void TCustomDBGridEx::SetSumList(TDBGridExSumList* Value) {
   FSumList->Assign(Value);
-  // The settings are the other list's; the footer stays this grid's to repaint.
+  // The settings are the other list's; the footer and the recount events
+  // stay this grid's.
+  WireSumList();
+}
+
+void TCustomDBGridEx::WireSumList() {
   FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
+  FSumList->OnRecalcAll = [this](TObject*) { SumListRecalcAll(); };
+  FSumList->OnAfterRecalcAll = [this](TObject*) { SumListAfterRecalcAll(); };
 }
 
 void TCustomDBGridEx::SetSelectedIndex(int Value) {
@@ -575,6 +582,8 @@ bool TCustomDBGridEx::CheckTitleButton(int ACol, TColumnEx* Column) {
 }
 
 void TCustomDBGridEx::ColEnter() {
+  // Each column may ask for its own input method (Chinese text beside plain numbers).
+  ApplyColumnIme();
   if (OnColEnter) OnColEnter(this);
 }
 

@@ -125,6 +125,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void SetColumnDefValues(TColumnDefValuesEx* Value);
   TDBGridExSumList* SumList() const { return FSumList.get(); }
   void SetSumList(TDBGridExSumList* Value);
+  // The sum list's change and recount notices reach this grid.
+  void WireSumList();
   // The visible columns in collection order, rebuilt by each layout.
   const TColumnsExList& VisibleColumns() const { return FVisibleColumns; }
   // Columns carrying a sort marker, in sort order.

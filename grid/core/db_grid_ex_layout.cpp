@@ -76,6 +76,12 @@ void TCustomDBGridEx::HandleDataSetChanged() {
     if (db::TDataSet* ds = FDataLink->DataSet())
       if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
         FRowDetailPanel->SetVisible(false);
+  // In the designer the sum list leaves the dataset's events alone: this
+  // news of a change is when its sums are counted again, once no record is
+  // being edited (the count walks the records).
+  if (Designing() && FSumList->Active() && FDataLink->Active() &&
+      FDataLink->DataSet()->State() == db::dsBrowse)
+    FSumList->RecalcAll();
   const int width = CalcIndicatorColWidth();
   if (width == FRecNoTextWidth) {
     RecountRows();

@@ -492,8 +492,12 @@ bool TCustomDBGridEx::PointInRowDetailSign(int X) {
 bool TCustomDBGridEx::RowDetailSignMouseDown(int X, int Y) {
   const TGridCoord cell = MouseCoord(X, Y);
   if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset || FVisibleColumns.empty()) return false;
+  // A row panel shows the whole record in its one grid column, whichever
+  // column comes first in it.
+  if (RowPanelActive())
+    return cell.X == FIndicatorOffset && RowPanelDetailSignRect(cell.Y).Contains(TPoint{X, Y}) &&
+           RowHasDetailPanel();
   if (cell.X != DataColToGridCol(FVisibleColumns.front()->Index())) return false;
-  if (RowPanelActive()) return RowPanelDetailSignRect(cell.Y).Contains(TPoint{X, Y}) && RowHasDetailPanel();
   const TRect r = CellBounds(cell.X, cell.Y);
   int x = X;
   if (UseRightToLeftAlignment()) x = r.Left + r.Right - 1 - X;

@@ -727,6 +727,32 @@ TEST_F(KeyedGrid, AnotherColumnEndsTheInplaceSearch) {
   }
 }
 
+// A column that asks for its own input method has it as soon as it is
+// entered, by key or by mouse, and the next column gets the grid's back.
+TEST_F(KeyedGrid, EnteringAColumnTakesItsInputMethod) {
+  Bind({dgEditing});
+  TColumnEx* b = grid->Columns()->ColumnAt(1);
+  b->SetImeMode(ui::imOpen);
+  b->SetImeName(u"中文 - 拼音");
+  grid->SetSelectedIndex(0);
+  h.ProcessEvents();
+  ASSERT_EQ(grid->ImeMode(), ui::imDontCare);
+
+  Press(ui::VK_RIGHT);
+  ASSERT_EQ(grid->SelectedIndex(), 1);
+  EXPECT_EQ(grid->ImeMode(), ui::imOpen);
+  EXPECT_EQ(grid->ImeName(), u"中文 - 拼音");
+  Press(ui::VK_RIGHT);
+  EXPECT_EQ(grid->ImeMode(), ui::imDontCare);
+  EXPECT_EQ(grid->ImeName(), u"");
+
+  const ui::TRect cell = grid->CellRect(grid->DataColToGridCol(1), grid->Row());
+  h.Click(grid, ui::TPoint{cell.Left + 3, cell.Top + 3});
+  h.ProcessEvents();
+  ASSERT_EQ(grid->SelectedIndex(), 1);
+  EXPECT_EQ(grid->ImeMode(), ui::imOpen);
+}
+
 // A detail panel under the current record with one edit in it.
 struct DetailPanelKeys : KeyedGrid {
   ui::TEdit* edit = nullptr;

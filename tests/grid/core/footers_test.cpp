@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -114,6 +116,33 @@ TEST_F(FooterTest, CountWithAFieldNameStillCountsEveryRecord) {
   EXPECT_TRUE(grid->Columns()->ExistFooterValueType(fvtCount));
 }
 
+// The grid tells of a full recount before it starts and once every sum
+// holds its new value, also after its sum list took another's settings.
+TEST_F(FooterTest, AFullRecountIsToldBeforeAndAfter) {
+  TColumnFooterEx* f = col->Footer();
+  f->SetValueType(fvtSum);
+  std::vector<std::string> heard;
+  grid->OnSumListRecalcAll = [&](ui::TObject* Sender) {
+    EXPECT_EQ(Sender, grid->SumList());
+    heard.push_back("before");
+  };
+  grid->OnSumListAfterRecalcAll = [&](ui::TObject* Sender) {
+    EXPECT_EQ(Sender, grid->SumList());
+    heard.push_back("after " + std::to_string(f->SumValue().AsDouble()));
+  };
+  const std::vector<std::string> expected{"before", "after " + std::to_string(3.75)};
+  grid->SumList()->RecalcAll();
+  EXPECT_EQ(heard, expected);
+  TDBGridExSumList other(nullptr);
+  grid->SetSumList(&other);
+  grid->SumList()->SetDataSet(&d.ds);
+  grid->SumList()->SetActive(true);
+  f->SetValueType(fvtSum);
+  heard.clear();
+  grid->SumList()->RecalcAll();
+  EXPECT_EQ(heard, expected);
+}
+
 TEST_F(FooterTest, UsedFooterFallsBackToTheSingleFooter) {
   col->Footers()->Add();
   col->Footers()->Add();
@@ -133,6 +162,41 @@ TEST_F(FooterTest, DefaultsFollowTheGridAndStoreOnlyOwnValues) {
   EXPECT_TRUE(f->IsFontStored());
   f->RestoreDefaults();
   EXPECT_TRUE(f->AssignedValues().Empty());
+}
+
+class TDesignedGrid : public TDBGridEx {
+ public:
+  using TDBGridEx::TDBGridEx;
+  using ui::TComponent::SetComponentState;
+};
+
+// In the designer the dataset's events stay the dataset's own, so the grid
+// recounts its sums whenever the dataset tells it of a change.
+TEST(DesignedGridFooter, ADatasetChangeRecountsTheSums) {
+  uitest::Harness h;
+  InitDBGridEx();
+  ui::TForm* form = h.MakeForm<ui::TForm>();
+  auto* grid = new TDesignedGrid(form);
+  grid->SetParent(form);
+  grid->SetComponentState(ui::csDesigning, true);
+  SumData d;
+  db::TDataSource src{nullptr};
+  src.SetDataSet(&d.ds);
+  grid->SetDataSource(&src);
+  grid->SumList()->SetActive(true);
+  TColumnEx* col = grid->Columns()->Add();
+  col->SetFieldName(u"F");
+  col->Footer()->SetValueType(fvtSum);
+  h.Show(form);
+  ASSERT_EQ(col->Footer()->SumValue().AsDouble(), 3.75);
+  d.ds.Append();
+  d.ds.Fields(0)->SetAsFloat(10);
+  d.ds.Post();
+  h.ProcessEvents();
+  EXPECT_EQ(col->Footer()->SumValue().AsDouble(), 13.75);
+  grid->SetDataSource(nullptr);
+  delete form;
+  DoneDBGridEx();
 }
 
 }  // namespace

@@ -426,4 +426,26 @@ TEST_F(DetailPanel, RecordWithItsDetailPanelScreenshot) {
             grid->CellBounds(1, grid->Row()).Top + grid->StdDefaultRowHeight());
 }
 
+// In a row panel the whole record is one grid cell: the detail sign in front
+// of the first shown column opens the panel whichever column that is.
+TEST_F(DetailPanel, TheSignOpensThePanelInARowPanelWhoseFirstColumnIsHidden) {
+  ds.Close();
+  ds.FieldDefs().Add(u"B", db::ftInteger);
+  ds.Open();
+  Bind(3);
+  grid->Columns()->SetState(grid::csCustomized);
+  grid->RowPanel()->SetActive(true);
+  grid->RowDetailPanel()->SetActive(true);
+  for (bool hideFirst : {false, true}) {
+    grid->Columns()->ColumnAt(0)->SetVisible(!hideFirst);
+    h.ProcessEvents();
+    const ui::TRect sign = grid->RowPanelDetailSignRect(grid->Row());
+    ASSERT_FALSE(sign.IsEmpty()) << hideFirst;
+    h.Click(grid, ui::TPoint{sign.Left + 5, sign.Top + 5});
+    h.ProcessEvents();
+    EXPECT_TRUE(grid->RowDetailPanel()->Visible()) << hideFirst;
+    grid->RowDetailPanel()->SetVisible(false);
+  }
+}
+
 }  // namespace
