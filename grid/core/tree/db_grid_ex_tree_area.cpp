@@ -260,15 +260,17 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
   } else {
     if (Row == FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
+    // The dragged record's row scrolls with the records: it stays the row
+    // the drop is compared with, also once it has left the window.
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
       // To the last record shown, then one on: one record per step, as upwards.
       ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
-      ds->MoveBy(1);
+      FMoveRowSour -= ds->MoveBy(1);
       Row = top + DataRowCount() - 1;
       Update();
     } else if (Row < top) {
       ds->MoveBy(-FDataLink->ActiveRecord());
-      ds->MoveBy(-1);
+      FMoveRowSour -= ds->MoveBy(-1);
       Row = top;
       Update();
     }
