@@ -210,16 +210,16 @@ int TCustomDBGridEx::CalcRowMoveTreeLevel(int Row, TPoint Point, int& Level) {
     next = FIntMemTable->NextVisibleNodeLevel();
   }
   if (next <= 0) next = 1;
+  const int source = FMoveRowSour - TopDataOffset();
   int base = left + kBand * Level;
-  int threshold = base;
-  if (r > FMoveRowSour - TopDataOffset()) {
+  if (r > source) {
     prev = Level;
     Level = next;
     base = left + kBand * next;
-    threshold = base;
-  } else {
-    threshold = left + kBand * next;
   }
+  // Above the source the records land before the row: never shallower
+  // than the row itself, which would take the row in as their child.
+  const int threshold = r >= source ? left + kBand * next : base;
   if (Point.X > threshold) {
     Level = std::min((Point.X - left) / kBand, prev + 1);
     return left + kBand * Level;
