@@ -289,17 +289,19 @@ void TCustomDBGridEx::SetCenter(TDBGridExCenter* Value) {
 }
 
 void TCustomDBGridEx::SetEvenRowColor(TColor Value) {
+  // Until set, the rows showed the grid's Color, whatever the field held.
+  const TColor shown = EvenRowColor();
   FEvenRowColorStored = true;
-  if (Value == FEvenRowColor) return;
   FEvenRowColor = Value;
-  Invalidate();
+  if (Value != shown) Invalidate();
 }
 
 void TCustomDBGridEx::SetOddRowColor(TColor Value) {
+  // Until set, the rows showed the grid's Color, whatever the field held.
+  const TColor shown = OddRowColor();
   FOddRowColorStored = true;
-  if (Value == FOddRowColor) return;
   FOddRowColor = Value;
-  Invalidate();
+  if (Value != shown) Invalidate();
 }
 
 void TCustomDBGridEx::SetTitleImages(TImageList* Value) {

@@ -844,7 +844,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void ExecuteApplyFilter();
   // Empties every column filter without filtering the dataset again.
   void ClearFilter();
-  void FillSTFilterListValues(TSTColumnFilterEx* Filter, ui::TStrings* Items, int& Width,
+  // False when a handler took the filter's column away meanwhile.
+  bool FillSTFilterListValues(TSTColumnFilterEx* Filter, ui::TStrings* Items, int& Width,
                               TPopupListboxEx* ListControl);
   virtual void DefaultFillSTFilterListValues(TColumnEx* Column, ui::TStrings* Items);
   void ShowTitleFilterListbox(TColumnEx* Column);

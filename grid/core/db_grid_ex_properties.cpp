@@ -173,11 +173,18 @@ void TCustomDBGridEx::UpdateData() {
     column->UpdateDataValue(FEditText, FEditText, true);
     return;
   }
+  // A not-in-list handler may close the dataset, which frees its fields and
+  // rebuilds default columns: then nothing is left to write into.
+  const int columnId = column->ID();
+  auto notInList = [&](bool& Recheck) {
+    column->OnNotInList(column, FEditText, Recheck);
+    return FDataLink->Active() && FColumns->FindItemID(columnId) && SelectedField() == field;
+  };
   switch (column->GetColumnType()) {
     case ctPickList: {
       if (column->OnNotInList && FindText(column->PickList(), FEditText) < 0) {
         bool recheck = false;
-        column->OnNotInList(column, FEditText, recheck);
+        if (!notInList(recheck)) return;
       }
       column->UpdateDataValue(FEditText, FEditText, true);
       return;
@@ -191,7 +198,7 @@ void TCustomDBGridEx::UpdateData() {
         FEditKeyValue = rtl::Variant::Null();
         if (!FEditText.empty() && column->OnNotInList) {
           bool recheck = false;
-          column->OnNotInList(column, FEditText, recheck);
+          if (!notInList(recheck)) return;
           if (recheck) {
             i = column->PickList()->IndexOf(FEditText);
             if (i >= 0 && i < keys->Count()) FEditKeyValue = (*keys)[i];
@@ -210,7 +217,7 @@ void TCustomDBGridEx::UpdateData() {
       const db::TLocateOptions options = db::loCaseInsensitive;
       if (!lookup->Locate(field->LookupResultField(), FEditText, options)) {
         bool recheck = false;
-        column->OnNotInList(column, FEditText, recheck);
+        if (!notInList(recheck)) return;
         if (recheck && lookup->Locate(field->LookupResultField(), FEditText, options))
           FEditKeyValue = lookup->FieldValues(field->LookupKeyFields());
       }

@@ -106,7 +106,7 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
     return;
   }
   ts.Down = FPressedDataCol == DataCol && FDBGridExState == dgsNormal && FPressed;
-  THeadTreeNode* leaf = FUseMultiTitle && DataCol < static_cast<int>(FLeafFieldArr.size())
+  THeadTreeNode* leaf = IsUseMultiTitle() && DataCol < static_cast<int>(FLeafFieldArr.size())
                             ? FLeafFieldArr[static_cast<std::size_t>(DataCol)].FLeaf
                             : nullptr;
   ts.MultyTitle = leaf != nullptr;

@@ -146,12 +146,9 @@ void TCustomDBGridEx::HandleTrackingTimer() {
       extendTo(LeftCol() + VisibleColCount() - 1);
       SetGridTimer(200 - 10 * (x - D.Right));
     } else if (x < D.Left) {
-      if (LeftCol() > FixedCols()) {
-        SetLeftCol(LeftCol() - 1);
-        extendTo(LeftCol() - 1 >= FixedCols() ? LeftCol() - 1 : LeftCol());
-      } else {
-        extendTo(LeftCol());
-      }
+      // Likewise to the left: the first column shown, not the one before it.
+      if (LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
+      extendTo(LeftCol());
       SetGridTimer(200 - 10 * (D.Left - x));
     }
     return;

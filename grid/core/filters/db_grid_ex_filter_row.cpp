@@ -293,15 +293,23 @@ void TCustomDBGridEx::DefaultFillSTFilterListValues(TColumnEx* Column, TStrings*
   FCenter->DefaultFillSTFilterListDataValues(this, Column, Items);
 }
 
-void TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, TStrings* Items, int& Width,
+bool TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, TStrings* Items, int& Width,
                                              TPopupListboxEx* ListControl) {
   TColumnEx* column = Filter->Column();
+  // A handler may close the dataset, which rebuilds default columns: the
+  // column and its filter are then gone and nothing more is filled.
+  const int columnId = column->ID();
+  auto columnKept = [&] { return FColumns->FindItemID(columnId) != nullptr; };
   bool processed = false;
   if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, column, Items, processed);
+  if (!columnKept()) return false;
   if (column->OnFillSTFilterListValues) column->OnFillSTFilterListValues(this, column, Items, processed);
+  if (!columnKept()) return false;
   if (FCenter && FCenter->OnFillSTFilterListValues)
     FCenter->OnFillSTFilterListValues(this, column, Items, processed);
+  if (!columnKept()) return false;
   if (!processed) DefaultFillSTFilterListValues(column, Items);
+  if (!columnKept()) return false;
 
   TCanvas canvas;
   canvas.SetFont(ListControl ? ListControl->Font() : Font());
@@ -319,6 +327,7 @@ void TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, TStrings
       if (!Items->Objects(i)) Items->PutObject(i, static_cast<TObject*>(PopupListboxItemEmpty()));
   }
   Filter->ListValuesCheckingState().assign(static_cast<std::size_t>(Items->Count()), 0);
+  return true;
 }
 
 void TCustomDBGridEx::FilterEditorKeyPress(TObject*, char16_t& Key) {
@@ -342,7 +351,9 @@ void TCustomDBGridEx::FilterEditorDropDown(TObject*) {
   filter->SetEnterNotClearData(false);
   FFilterRow->Editor()->Items()->Clear();
   int width = FFilterRow->Editor()->DropDownBox()->Width();
-  FillSTFilterListValues(filter, FFilterRow->Editor()->Items(), width, FFilterRow->Editor()->PopupListbox());
+  if (!FillSTFilterListValues(filter, FFilterRow->Editor()->Items(), width,
+                              FFilterRow->Editor()->PopupListbox()))
+    return;
   FFilterRow->Editor()->DropDownBox()->SetWidth(width);
   filter->MarkCheckedListValues(FFilterRow->Editor()->Items());
 }
@@ -422,7 +433,10 @@ void TCustomDBGridEx::ShowTitleFilterListboxAt(TColumnEx* Column, TRect R) {
   filter->SetEnterNotClearData(false);
   list->Items()->Clear();
   int width = filter->DropDownListWidth();
-  FillSTFilterListValues(filter, list->Items(), width, list);
+  if (!FillSTFilterListValues(filter, list->Items(), width, list)) {
+    list->Items()->Clear();
+    return;
+  }
   list->SetColor(Color());
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));

@@ -31,6 +31,12 @@ void TInplaceFilterEditEx::DropDown() {
   const bool wasOpen = ListVisible();
   TDBComboBoxEx::DropDown();
   if (wasOpen || !ListVisible()) return;
+  // Filling the list may have taken the column away and hidden the editor:
+  // its list goes with it.
+  if (!FColumn) {
+    CloseListWithEditor();
+    return;
+  }
   TPopupListboxEx* list = PopupListbox();
   TStrings* target = list->Items();
   const int n = std::min(target->Count(), Items()->Count());

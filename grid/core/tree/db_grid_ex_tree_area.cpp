@@ -210,16 +210,16 @@ int TCustomDBGridEx::CalcRowMoveTreeLevel(int Row, TPoint Point, int& Level) {
     next = FIntMemTable->NextVisibleNodeLevel();
   }
   if (next <= 0) next = 1;
+  const int source = FMoveRowSour - TopDataOffset();
   int base = left + kBand * Level;
-  int threshold = base;
-  if (r > FMoveRowSour - TopDataOffset()) {
+  if (r > source) {
     prev = Level;
     Level = next;
     base = left + kBand * next;
-    threshold = base;
-  } else {
-    threshold = left + kBand * next;
   }
+  // Above the source the records land before the row: never shallower
+  // than the row itself, which would take the row in as their child.
+  const int threshold = r >= source ? left + kBand * next : base;
   if (Point.X > threshold) {
     Level = std::min((Point.X - left) / kBand, prev + 1);
     return left + kBand * Level;
@@ -260,15 +260,17 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
   } else {
     if (Row == FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
+    // The dragged record's row scrolls with the records: it stays the row
+    // the drop is compared with, also once it has left the window.
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
       // To the last record shown, then one on: one record per step, as upwards.
       ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
-      ds->MoveBy(1);
+      FMoveRowSour -= ds->MoveBy(1);
       Row = top + DataRowCount() - 1;
       Update();
     } else if (Row < top) {
       ds->MoveBy(-FDataLink->ActiveRecord());
-      ds->MoveBy(-1);
+      FMoveRowSour -= ds->MoveBy(-1);
       Row = top;
       Update();
     }

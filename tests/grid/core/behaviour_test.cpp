@@ -26,6 +26,7 @@
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editors/tool_tips_window.h"
+#include "grid/foundation/inplace_edit.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/hint_window.h"
@@ -737,6 +738,68 @@ TEST_F(Behaviour, ParentFontReachesTitlesAndFootersAndKeepsFollowing) {
   own.SetSize(9);
   grid->SetTitleFont(&own);
   EXPECT_FALSE(grid->ParentFont());
+}
+
+// A not-in-list handler that closes the grid's dataset (and perhaps opens it
+// again) takes the field, the default columns and the edited record away:
+// the grid writes nothing into what is gone and shows no error for it.
+struct NotInListClosing : gridtest::ShownGrid {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  void Prepare() override {
+    ds.FieldDefs().Add(u"S", db::ftString, 10);
+    src.SetDataSet(&ds);
+    ds.Open();
+    for (const char16_t* s : {u"a", u"b"}) {
+      ds.Append();
+      ds.Fields(0)->SetAsString(s);
+      ds.Post();
+    }
+    ds.First();
+    grid->SetOptions(grid->Options() + dgEditing);
+    grid->SetDataSource(&src);
+  }
+};
+
+TEST_F(NotInListClosing, TheTypedTextGoesNowhere) {
+  for (const bool reopen : {false, true}) {
+    // A closed memory table opens empty: the records come again.
+    if (!ds.Active() || ds.RecordCount() == 0) {
+      ds.Open();
+      for (const char16_t* s : {u"a", u"b"}) {
+        ds.Append();
+        ds.Fields(0)->SetAsString(s);
+        ds.Post();
+      }
+      ds.First();
+    }
+    h.ProcessEvents();
+    TColumnEx* column = grid->Columns()->ColumnAt(0);
+    column->PickList()->Add(u"a");
+    column->PickList()->Add(u"b");
+    int calls = 0;
+    ext::TExtMemoryData* table = &ds;
+    // The column and this handler go with the dataset: only locals are used after.
+    column->OnNotInList = [&calls, table, reopen](ui::TObject*, const String&, bool&) {
+      int* counter = &calls;
+      ext::TExtMemoryData* t = table;
+      const bool again = reopen;
+      ++*counter;
+      t->Close();
+      if (again) t->Open();
+    };
+    grid->SetFocus();
+    grid->SetSelectedIndex(0);
+    h.Key(grid, ui::VK_F2);
+    h.ProcessEvents();
+    ASSERT_NE(grid->InplaceEditor(), nullptr) << reopen;
+    h.Type(grid->InplaceEditor(), u"zzz");
+    h.Key(grid->InplaceEditor(), ui::VK_RETURN);
+    h.ProcessEvents();
+    EXPECT_EQ(calls, 1) << reopen;
+    EXPECT_TRUE(h.TakeMessageBoxes().empty()) << reopen;
+    EXPECT_EQ(ds.Active(), reopen) << reopen;
+  }
 }
 
 }  // namespace

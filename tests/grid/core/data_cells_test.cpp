@@ -374,6 +374,41 @@ TEST_F(DataCells, AnUnsetRowColourPaintsAsTheGridsColour) {
   EXPECT_EQ(grid->EvenRowColor(), ui::clAqua);
 }
 
+// Setting a row colour repaints the rows also when the value set is the
+// one the unset property happened to hold (clWindow), which the rows never
+// showed: they showed the grid's Color.
+TEST_F(DataCells, SettingARowColourRepaintsTheRowsItColours) {
+  CellTable t({u"a", u"b", u"c", u"d"});
+  grid->SetDataSource(&t.src);
+  grid->SetColor(ui::clAqua);
+  h.ProcessEvents();
+  const int top = grid->TopDataOffset();
+  auto shown = [&](int DataRow) {
+    const QImage img = h.ShownImage(grid);
+    const TRect r = grid->CellRangeRect(2, top + DataRow, 2, top + DataRow);
+    const QColor c = img.pixelColor(r.Right - 3, (r.Top + r.Bottom) / 2);
+    return static_cast<uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+  };
+  // Records 3 and 4, odd and even; the second step makes both alike, so
+  // that no rows alternate and all show the grid's Color again.
+  struct Step {
+    bool odd;
+    uint32_t row2, row3;
+  };
+  for (const Step& c : {Step{true, CellRgb(ui::clWindow), CellRgb(ui::clAqua)},
+                        Step{false, CellRgb(ui::clAqua), CellRgb(ui::clAqua)}}) {
+    grid->Invalidate();
+    h.ProcessEvents();
+    if (c.odd)
+      grid->SetOddRowColor(ui::clWindow);
+    else
+      grid->SetEvenRowColor(ui::clWindow);
+    h.ProcessEvents();
+    EXPECT_EQ(shown(2), c.row2) << c.odd;
+    EXPECT_EQ(shown(3), c.row3) << c.odd;
+  }
+}
+
 // A sum the sum list recalculates repaints the footer, also when the grid
 // hears nothing else of the change (its controls disabled meanwhile).
 TEST_F(DataCells, ARecalculatedSumRepaintsTheFooter) {

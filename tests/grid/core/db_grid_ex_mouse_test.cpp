@@ -441,6 +441,36 @@ TEST_F(MousedGrid, AColumnSelectingDragRightOfTheGridTakesOnlyColumnsShown) {
   grid->FCursorPos = nullptr;
 }
 
+// Held left of the data, the drag scrolls a column back in per step and
+// takes only columns shown, down to the first one, as to the right.
+TEST_F(MousedGrid, AColumnSelectingDragLeftOfTheDataTakesOnlyColumnsShown) {
+  Bind({dgMultiSelect});
+  for (int i = 0; i < 5; ++i) Col(i)->SetWidth(110);
+  h.ProcessEvents();
+  grid->SetLeftCol(grid->ColCount() - 1);
+  h.ProcessEvents();
+  const int pressed = grid->LeftCol() - grid->IndicatorOffset();
+  ASSERT_GE(pressed, 2);
+  const TRect r = Cell(pressed, 0);
+  TPoint cursor{(r.Left + r.Right) / 2, r.Bottom - 2};
+  grid->FCursorPos = [&] { return grid->ClientToScreen(cursor); };
+  h.MouseDown(grid, cursor);
+  ASSERT_EQ(Listed(), std::to_string(pressed));
+  cursor = {-5, r.Bottom - 2};
+  DragTo(cursor, {});
+  for (int step = 0; step < 6; ++step) {
+    const int firstShown = grid->LeftCol() - grid->IndicatorOffset();
+    const std::string listed = Listed();
+    ASSERT_FALSE(listed.empty());
+    for (char c : listed) EXPECT_GE(c - '0', firstShown) << "step " << step << ": " << listed;
+    h.Advance(static_cast<std::uint64_t>(std::max(1, grid->GridTimerInterval())));
+    h.ProcessEvents();
+  }
+  EXPECT_EQ(Listed().front(), '0');
+  h.MouseUp(grid, cursor);
+  grid->FCursorPos = nullptr;
+}
+
 // The lowest pixels of an in-title filter button lie in the column-select
 // zone, but show no column-select cursor: a press there is the button's.
 TEST_F(MousedGrid, ThePressOnAFilterButtonsLowestPixelsOpensItsList) {

@@ -20,6 +20,7 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/editor_support/bm_list.h"
+#include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/data/data_source.h"
 #include "platform/classes/messages.h"
@@ -158,6 +159,53 @@ TEST_F(RecordDrag, HeldBeyondTheRowsScrollsOneRecordPerStep) {
   }
   EndDrag(h, grid, above, true);
   grid->FCursorPos = nullptr;
+}
+
+// Once the rows have scrolled under a dragged record, its old row shows
+// another record: dropped there, the record moves to that place (and the
+// marker stands under it, as for any place below the record).
+TEST_F(RecordDrag, ARecordDroppedOnItsOldRowAfterScrollingMoves) {
+  for (const bool down : {true, false}) {
+    moves.clear();
+    if (down)
+      ds.First();
+    else
+      ds.Last();
+    h.ProcessEvents();
+    const int rows = grid->DataRowCount();
+    const int from = down ? 1 : rows - 2;
+    const int dragged = RecNo() + (down ? 1 : -1);
+    h.MouseDown(grid, Indicator(from));
+    ASSERT_EQ(grid->DBGridExState(), dgsRowMoving) << down;
+    TPoint cursor = down ? TPoint{Indicator(0).X, grid->DataRect().Bottom + 10}
+                         : TPoint{Indicator(0).X, grid->DataRect().Top - 3};
+    grid->FCursorPos = [&] { return grid->ClientToScreen(cursor); };
+    h.MouseMove(grid, cursor, {ui::ssLeft});
+    const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, grid->GridTimerInterval()));
+    for (int step = 0; step < 3; ++step) {
+      h.Advance(period);
+      h.ProcessEvents();
+    }
+    cursor = Indicator(from);
+    h.MouseMove(grid, cursor, {ui::ssLeft});
+    ASSERT_EQ(grid->MoveRowDest(), grid->TopDataOffset() + from) << down;
+    const int target = grid->DataRowToRecNo(from);
+    ASSERT_NE(target, dragged) << down;
+    // The marker lies on the border the record would come through.
+    const TRect row = grid->CellBounds(0, grid->TopDataOffset() + from);
+    ui::TControl* marker = ExistingGridMoveLine();
+    ASSERT_TRUE(marker && marker->Visible()) << down;
+    const int markerY = grid->ScreenToClient(marker->ClientToScreen(TPoint{0, 0})).Y + marker->Height() / 2;
+    EXPECT_LT(std::abs(markerY - (down ? row.Bottom : row.Top)),
+              std::abs(markerY - (down ? row.Top : row.Bottom)))
+        << down;
+    h.MouseUp(grid, cursor);
+    h.ProcessEvents();
+    grid->FCursorPos = nullptr;
+    ASSERT_EQ(moves.size(), 1u) << down;
+    EXPECT_EQ(moves[0].toRecNo, target) << down;
+    EXPECT_EQ(moves[0].numbers, std::vector<int>{dragged}) << down;
+  }
 }
 
 TEST_F(RecordDrag, SelectedRecordsMoveTogetherAndOnlyFromASelectedOne) {

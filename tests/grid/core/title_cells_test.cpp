@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 
 #include <QImage>
 #include <QWidget>
@@ -377,6 +378,53 @@ TEST_F(DescendantTitles, ADescendantChangesHowTheGridDrawsItsTitles) {
   const TRect number = grid->CellRangeRect(1, 0, 1, 0), name = grid->CellRangeRect(2, 0, 2, 0);
   EXPECT_EQ(img.pixel(name.Right - 4, name.Bottom - 4), qRgb(0, 160, 0));
   EXPECT_NE(img.pixel(number.Right - 4, number.Bottom - 4), qRgb(0, 160, 0));
+}
+
+// A descendant that notes the caption each column's title was drawn with.
+struct CaptionNotingGrid : TDBGridEx {
+  using TDBGridEx::TDBGridEx;
+  std::map<int, String> drawn;
+  void DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdDrawTitleStateEx& TitleState,
+                         TGridDrawState State) override {
+    drawn[Column->Index()] = TitleState.Caption;
+    TDBGridEx::DrawTitleContents(Column, ARect, TitleState, State);
+  }
+};
+
+struct RowPanelTitles : TitleCells {
+  void Prepare() override {
+    delete grid;
+    grid = new CaptionNotingGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    TitleCells::Prepare();
+  }
+  std::map<int, String> Drawn() {
+    auto* g = static_cast<CaptionNotingGrid*>(grid);
+    g->drawn.clear();
+    grid->Invalidate();
+    h.ProcessEvents();
+    return g->drawn;
+  }
+};
+
+// The header tree is built only without a row panel: a panel's titles show
+// the captions as they now are, not the words of a tree from before the
+// panel, whichever was switched on first.
+TEST_F(RowPanelTitles, ARowPanelShowsTheCaptionsAsTheyAre) {
+  grid->Columns()->ColumnAt(0)->Title()->SetCaption(u"G|x");
+  grid->Columns()->ColumnAt(1)->Title()->SetCaption(u"G|y");
+  grid->SetUseMultiTitle(true);
+  h.ProcessEvents();
+  EXPECT_EQ(Drawn(), (std::map<int, String>{{0, u"x"}, {1, u"y"}}));
+  grid->RowPanel()->SetActive(true);
+  h.ProcessEvents();
+  grid->Columns()->ColumnAt(0)->Title()->SetCaption(u"Q");
+  h.ProcessEvents();
+  EXPECT_EQ(Drawn(), (std::map<int, String>{{0, u"Q"}, {1, u"G|y"}}));
+  grid->RowPanel()->SetActive(false);
+  h.ProcessEvents();
+  EXPECT_EQ(Drawn(), (std::map<int, String>{{0, u"Q"}, {1, u"y"}}));
 }
 
 }  // namespace

@@ -380,6 +380,44 @@ TEST_F(FilterRow, TheOpenListClosesWithItsEditorWhenTheColumnsGo) {
   }
 }
 
+// A handler filling a filter list that closes the dataset (a refresh) takes
+// the default columns and their filters away: the list is not filled further
+// and shows nowhere, neither under the filter editor nor in the titles.
+TEST_F(FilterRow, AListFillHandlerThatClosesTheDataShowsNoList) {
+  for (const bool inTitles : {false, true}) {
+    if (!ds.Active()) ds.Open();
+    grid->STFilter()->SetLocation(inTitles ? grid::stflInTitleFilterEx : grid::stflUnderTitleFilterEx);
+    h.ProcessEvents();
+    int calls = 0;
+    grid->OnFillSTFilterListValues = [this, &calls](TCustomDBGridEx*, TColumnEx*, ui::TStrings* Items,
+                                                    bool&) {
+      ++calls;
+      ds.Close();
+      ds.Open();
+      Items->Add(u"Smith");
+    };
+    if (inTitles) {
+      grid->ShowTitleFilterListbox(Column(1));
+      h.ProcessEvents();
+      EXPECT_FALSE(grid->InTitleFilterListboxVisible());
+      EXPECT_FALSE(grid->InTitleFilterListbox()->Visible());
+      EXPECT_EQ(grid->InTitleFilterListboxColumn(), nullptr);
+      grid->CloseTitleFilterListbox(true);
+    } else {
+      grid->StartFilterEditing(0);
+      ASSERT_TRUE(Editor()->Visible());
+      Editor()->DropDown();
+      h.ProcessEvents();
+      EXPECT_FALSE(Editor()->Visible());
+      EXPECT_FALSE(Editor()->ListVisible());
+      EXPECT_FALSE(Editor()->PopupListbox()->Visible());
+      EXPECT_EQ(grid->FilterCol(), -1);
+    }
+    EXPECT_EQ(calls, 1) << inTitles;
+    grid->OnFillSTFilterListValues = nullptr;
+  }
+}
+
 // With row selection, a filter cell right of the view is scrolled in as
 // far as needed and no further: the largest left column that still shows
 // it whole, not the column just before it.

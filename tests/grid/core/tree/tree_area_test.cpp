@@ -95,6 +95,25 @@ TEST_F(TreeArea, LandingLevelDeepensIn18PixelStepsUnderTheRecordAbove) {
   grid->EndRowMoving(0, 0, false);
 }
 
+// Above the source the records land before the target row: at the row's
+// own level until the mouse lies right of it, then deeper, at most one below
+// the record above. A shallower level would put the row under them.
+TEST_F(TreeArea, LandingAboveTheSourceKeepsTheRowsLevelUntilRightOfIt) {
+  const ui::TRect c = Cell(2);  // C, level 2, between B (level 2) and D (level 1)
+  const int row = grid->TopDataOffset() + 2;
+  ASSERT_TRUE(grid->CheckStartRowMoving(2, (Cell(3).Top + Cell(3).Bottom) / 2, false));
+  int level = 0;
+  struct Case {
+    int dx, level;
+  };
+  for (const Case& k : {Case{2, 2}, Case{20, 2}, Case{40, 2}, Case{56, 3}, Case{90, 3}}) {
+    const int x = grid->CalcRowMoveTreeLevel(row, {c.Left + k.dx, c.Top + 2}, level);
+    EXPECT_EQ(level, k.level) << k.dx;
+    EXPECT_EQ(x, c.Left + 18 * k.level) << k.dx;
+  }
+  grid->EndRowMoving(0, 0, false);
+}
+
 TEST_F(TreeArea, DroppingOnTheOwnRowMovesNothing) {
   const ui::TRect r = Cell(1);
   const int y = (r.Top + r.Bottom) / 2;
