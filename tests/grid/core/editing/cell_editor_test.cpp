@@ -3,6 +3,8 @@
 // an open list.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -328,6 +330,59 @@ TEST_F(CellEditorTest, ButtonHandlersMayFreeTheColumnsTheyWerePressedFor) {
       grid->Columns()->Clear();
       for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
     }
+  }
+}
+
+// The buttons stand beside the text: the style button nearest it, extra
+// buttons of no width as wide as a scroll bar, all on the left in a
+// right-to-left column; a stored width beyond a screen neither overflows
+// the placement nor pushes the text out of the editor.
+TEST_F(CellEditorTest, ButtonsStandBesideTheTextOnTheColumnsSide) {
+  const int bar = EditorSystemMetrics().VScrollWidth;
+  const struct {
+    const char* Name;
+    bool RightToLeft;
+    int ExtraWidth;
+  } cases[] = {
+      {"left to right", false, 0},
+      {"right to left", true, 0},
+      {"stored width beyond a screen", false, std::numeric_limits<int>::max()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TColumnEx* col = Column(1);
+    col->EditButtons()->Clear();
+    for (int i = 0; i < 2; ++i) col->EditButtons()->Add()->SetWidth(c.ExtraWidth);
+    col->SetBiDiMode(c.RightToLeft ? ui::bdRightToLeft : ui::bdLeftToRight);
+    TDBGridInplaceEdit* e = Edit(1);
+    ASSERT_EQ(e->EditStyle(), esPickList);
+    const auto& controls = e->EditButtonControls();
+    ASSERT_EQ(controls.size(), 3u);
+    ui::TRect text;
+    e->CalcEditRect(text);
+    auto* style = controls[0].EditButtonControl;
+    auto* first = controls[1].EditButtonControl;
+    auto* second = controls[2].EditButtonControl;
+    const std::int64_t sum = std::int64_t{style->Width()} + first->Width() + second->Width();
+    EXPECT_EQ(e->ButtonsWidth(), sum);
+    for (auto* b : {style, first, second}) EXPECT_LE(b->Width(), TCustomDBGridEx::kMaxColExtent);
+    if (c.ExtraWidth == 0) {
+      for (auto* b : {style, first, second}) EXPECT_EQ(b->Width(), bar);
+    }
+    if (c.RightToLeft) {
+      EXPECT_EQ(second->Left(), 0);
+      EXPECT_EQ(first->Left(), second->Left() + second->Width());
+      EXPECT_EQ(style->Left(), first->Left() + first->Width());
+      EXPECT_EQ(text.Left, style->Left() + style->Width() + 2);
+    } else if (c.ExtraWidth == 0) {
+      EXPECT_EQ(second->Left() + second->Width(), e->Width());
+      EXPECT_EQ(first->Left() + first->Width(), second->Left());
+      EXPECT_EQ(style->Left() + style->Width(), first->Left());
+      EXPECT_EQ(text.Right, style->Left() - 2);
+    }
+    grid->SetEditorMode(false);
+    col->EditButtons()->Clear();
+    col->SetBiDiMode(ui::bdLeftToRight);
   }
 }
 
