@@ -162,6 +162,29 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   EXPECT_EQ(e->Text(), u"Cx");
 }
 
+// A dataset handler run as typing starts the edit may rebuild the grid's
+// columns: the completion must not read the pick list of the column it
+// freed.
+TEST_F(CellEditorTest, ColumnsRebuiltWhenTypingStartsTheEditAreNotReadFreed) {
+  int rebuilds = 0;
+  ds.BeforeEdit = [&](db::TDataSet*) {
+    if (rebuilds++) return;
+    grid->Columns()->Clear();
+    for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
+    Column(1)->PickList()->SetText(u"Apple\nBanana\nCherry");
+  };
+  TDBGridInplaceEdit* e = Edit(1);
+  ASSERT_EQ(e->EditStyle(), esPickList);
+  e->SelectAll();
+  h.Type(e, u"c");
+  ds.BeforeEdit = nullptr;
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(grid->Columns()->Count(), 4);
+  if (auto* now = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); now && now->Visible()) {
+    EXPECT_EQ(now->Text(), u"Cherry");
+  }
+}
+
 TEST_F(CellEditorTest, BackspaceInAPickListCellDeletesWhatCompletionAdded) {
   TDBGridInplaceEdit* e = Edit(1);
   e->SelectAll();
