@@ -598,10 +598,17 @@ void TDBGridInplaceEdit::PasteText() {
     DataListFollows();
   } else {
     const int i = FindTextInStrings(column->PickList(), typed, ftsPartial);
-    if (i >= 0 && GridStartsFieldEdit()) {
-      newText = column->PickList()->Get(i);
+    // Read before letting the field be edited: that starts the edit, whose
+    // dataset handlers may rebuild the columns.
+    const String entry = i >= 0 ? column->PickList()->Get(i) : String();
+    const bool takesOthers = static_cast<bool>(column->OnNotInList);
+    auto alive = alive_;
+    const bool editable = i >= 0 && GridStartsFieldEdit();
+    if (!*alive) return;
+    if (editable) {
+      newText = entry;
       found = true;
-    } else if (!column->OnNotInList) {
+    } else if (!takesOthers) {
       return;
     }
     LinkEdits();

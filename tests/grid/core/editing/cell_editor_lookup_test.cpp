@@ -263,6 +263,19 @@ TEST_F(LookupCellEditor, SearchShortCutInTheEditorStartsTheGridsSearch) {
   grid->StopInplaceSearch();
 }
 
+// Without a way to take a text that is not in the list, Backspace in a
+// lookup cell moves the caret back and deletes nothing.
+TEST_F(LookupCellEditor, BackspaceWithoutNotInListOnlyMovesTheCaret) {
+  TDBGridInplaceEdit* e = Edit();
+  ASSERT_EQ(e->Text(), u"Banana");
+  e->SetSelStart(6);
+  e->SetSelLength(0);
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"Banana");
+  EXPECT_EQ(e->SelStart(), 5);
+  EXPECT_EQ(KeyOf(grid->EditKeyValue()), 2);
+}
+
 // Opening and typing into a lookup cell reads the lookup table where its
 // cursor stands: a second grid on that table stays on its record, with or
 // without a special row that shows for keys not in the list.

@@ -162,27 +162,60 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   EXPECT_EQ(e->Text(), u"Cx");
 }
 
-// A dataset handler run as typing starts the edit may rebuild the grid's
-// columns: the completion must not read the pick list of the column it
-// freed.
-TEST_F(CellEditorTest, ColumnsRebuiltWhenTypingStartsTheEditAreNotReadFreed) {
-  int rebuilds = 0;
-  ds.BeforeEdit = [&](db::TDataSet*) {
-    if (rebuilds++) return;
-    grid->Columns()->Clear();
-    for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
-    Column(1)->PickList()->SetText(u"Apple\nBanana\nCherry");
-  };
-  TDBGridInplaceEdit* e = Edit(1);
-  ASSERT_EQ(e->EditStyle(), esPickList);
-  e->SelectAll();
-  h.Type(e, u"c");
-  ds.BeforeEdit = nullptr;
-  EXPECT_EQ(rebuilds, 1);
-  EXPECT_EQ(grid->Columns()->Count(), 4);
-  if (auto* now = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); now && now->Visible()) {
-    EXPECT_EQ(now->Text(), u"Cherry");
+// A dataset handler run as typing or a paste starts the edit may rebuild
+// the grid's columns: the completion must not read the pick list or the
+// events of the column it freed (run under ASan).
+TEST_F(CellEditorTest, ColumnsRebuiltWhenTypingOrPastingStartsTheEditAreNotReadFreed) {
+  for (bool paste : {false, true}) {
+    SCOPED_TRACE(paste ? "paste" : "typing");
+    auto configure = [&] {
+      Column(1)->PickList()->SetText(u"Apple\nBanana\nCherry");
+      if (paste) Column(1)->KeyList()->SetText(u"Apple\nBanana\nCherry");
+    };
+    configure();
+    int rebuilds = 0;
+    ds.BeforeEdit = [&](db::TDataSet*) {
+      if (rebuilds++) return;
+      grid->Columns()->Clear();
+      for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
+      configure();
+    };
+    TDBGridInplaceEdit* e = Edit(1);
+    e->SelectAll();
+    if (paste) {
+      auto* mime = new QMimeData;
+      mime->setData("text/plain", QByteArray("ch"));
+      mime->setData("text/plain;charset=utf-8", QByteArray("ch"));
+      QApplication::clipboard()->setMimeData(mime);
+      h.Key(e, 'V', {ui::ssCtrl});
+    } else {
+      h.Type(e, u"c");
+    }
+    ds.BeforeEdit = nullptr;
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(grid->Columns()->Count(), 4);
+    if (auto* now = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); now && now->Visible()) {
+      EXPECT_EQ(now->Text(), u"Cherry");
+    }
+    grid->SetEditorMode(false);
+    ds.Cancel();
   }
+}
+
+// Ctrl+Enter on a cell with an ellipsis button clicks it and types no line
+// break into the cell.
+TEST_F(CellEditorTest, CtrlEnterClicksTheEllipsisButtonAndTypesNothing) {
+  Column(3)->SetButtonStyle(cbsEllipsis);
+  int clicks = 0;
+  grid->OnEditButtonClick = [&](ui::TObject*) { ++clicks; };
+  TDBGridInplaceEdit* e = Edit(3);
+  ASSERT_EQ(e->EditStyle(), esEllipsis);
+  const String before = e->Text();
+  h.Key(e, ui::VK_RETURN, {ui::ssCtrl});
+  h.ProcessEvents();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(e->Text(), before);
+  grid->OnEditButtonClick = nullptr;
 }
 
 TEST_F(CellEditorTest, BackspaceInAPickListCellDeletesWhatCompletionAdded) {
