@@ -212,27 +212,38 @@ void TCustomDBGridEx::UpdateData() {
       break;
   }
   if (field->FieldKind() == db::fkLookup && !field->KeyFields().empty()) {
-    db::TDataSet* lookup = field->LookupDataSet();
-    if (FEditKeyValue.IsNull() && !FEditText.empty() && column->OnNotInList && lookup) {
+    // The not-in-list handler and the entry into edit may reload the editor
+    // from the record, and with it the edit text and key: what the user
+    // chose is kept apart first.
+    const String text = FEditText;
+    rtl::Variant key = FEditKeyValue;
+    db::TDataSet* lookup = column->LookupListDataSet();
+    if (key.IsNull() && !text.empty() && column->OnNotInList && lookup) {
+      // Searched where the list's cursor stays: the list may be the grid's
+      // own table, whose edited record a locate would post and leave, and
+      // another view of the list would follow it.
       const db::TLocateOptions options = db::loCaseInsensitive;
-      if (!lookup->Locate(field->LookupResultField(), FEditText, options)) {
+      rtl::Variant found;
+      if (!lookup->FindValues(field->LookupResultField(), text, options, field->LookupKeyFields(), found)) {
         bool recheck = false;
         if (!notInList(recheck)) return;
-        if (recheck && lookup->Locate(field->LookupResultField(), FEditText, options))
-          FEditKeyValue = lookup->FieldValues(field->LookupKeyFields());
+        if (recheck &&
+            lookup->FindValues(field->LookupResultField(), text, options, field->LookupKeyFields(), found))
+          key = found;
       }
+      FEditKeyValue = key;
     }
     db::TDataSet* ds = field->DataSet();
     std::vector<db::TField*> keys;
     ds->GetFieldList(keys, field->KeyFields());
     if (AllFieldsCanModify(keys)) {
       ds->Edit();
-      column->UpdateDataValue(FEditText, FEditKeyValue, false);
+      column->UpdateDataValue(text, key, false);
     }
     if (IsMemoField(field) && FDrawMemoText)
-      field->SetAsString(FEditText);
+      field->SetAsString(text);
     else
-      field->SetText(FEditText);
+      field->SetText(text);
     return;
   }
   column->UpdateDataValue(FEditText, FEditText, true);

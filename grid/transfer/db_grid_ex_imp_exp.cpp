@@ -8,6 +8,8 @@
 #include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "grid/transfer/db_grid_ex_vcldbif.h"
 #include "grid/transfer/transfer_internal.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/memory_stream_ex.h"
@@ -49,9 +51,19 @@ void ClearField(db::TField* Field) {
   if (ds->State() == db::dsEdit || ds->State() == db::dsInsert) Field->Clear();
 }
 
-void ClearCellsOfRecord(const std::vector<TColumnEx*>& Columns) {
-  for (TColumnEx* column : Columns) {
-    if (!column->CanModify(false)) continue;
+// The columns of a walk by their IDs: a field or dataset handler run by the
+// walk's edits and posts may clear or rebuild the grid's columns, and a
+// column gone since is skipped rather than read freed.
+std::vector<int> ColumnIds(const std::vector<TColumnEx*>& Columns) {
+  std::vector<int> ids;
+  for (TColumnEx* column : Columns) ids.push_back(column->ID());
+  return ids;
+}
+
+void ClearCellsOfRecord(TCustomDBGridEx* Grid, const std::vector<int>& ColumnIds) {
+  for (int id : ColumnIds) {
+    auto* column = static_cast<TColumnEx*>(Grid->Columns()->FindItemID(id));
+    if (!column || !column->CanModify(false)) continue;
     db::TField* field = column->Field();
     if (!field) continue;
     if (field->Lookup()) {
@@ -216,19 +228,19 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
       break;
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(Grid);
-      const std::vector<TColumnEx*> columns = VisibleColumnsBetween(Grid, r.LeftCol, r.RightCol);
+      const std::vector<int> columns = ColumnIds(VisibleColumnsBetween(Grid, r.LeftCol, r.RightCol));
       for (const db::TBookmark& b : SelectedRectRows(Grid, r)) {
         ds->GotoBookmark(b);
-        ClearCellsOfRecord(columns);
+        ClearCellsOfRecord(Grid, columns);
       }
       RestorePosition(Grid, saved);
       break;
     }
     case gstColumns: {
-      const std::vector<TColumnEx*> columns = SelectedColumns(Grid);
+      const std::vector<int> columns = ColumnIds(SelectedColumns(Grid));
       ds->First();
       while (!ds->Eof()) {
-        ClearCellsOfRecord(columns);
+        ClearCellsOfRecord(Grid, columns);
         ds->Next();
       }
       RestorePosition(Grid, saved);

@@ -17,6 +17,7 @@
 #include "grid/foundation/inplace_edit.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/themes.h"
 
 namespace grid {
@@ -53,6 +54,51 @@ String FormatFieldValue(db::TField* F, const String& Format) {
   if (F->IsNumeric()) return rtl::FormatFloat(Format, F->AsFloat());
   if (F->IsDateTime()) return rtl::FormatDateTime(Format, F->AsDateTime());
   return String();
+}
+
+// The key and the result text of the record beside Key in List (forward or
+// back, wrapping; the first record for a Null key or one not in the list),
+// read with List put back where it stood: another view of the list, or the
+// grid itself when the list is its own table, stays on its record.
+void NeighbourInLookupList(TCustomDBGridEx* Grid, db::TDataSet* List, db::TField* Field,
+                           const rtl::Variant& Key, bool Forward, rtl::Variant& NextKey, String& NextText) {
+  db::TDataSet* own = Grid->DataLink()->DataSet();
+  // The grid's own record in edit: walking would post it, or drop an
+  // insert nobody typed into, and leave it; it is posted first and stays
+  // the record the step writes to.
+  if (List == own && (List->State() == db::dsEdit || List->State() == db::dsInsert)) List->Post();
+  const bool byGrid = List == own && Grid->DataLink()->Active() && List->State() == db::dsBrowse;
+  if (byGrid) Grid->SaveBookmark();
+  const db::TBookmark here = byGrid ? db::TBookmark() : List->GetBookmark();
+  {
+    ui::TControlsDisabled<db::TDataSet> quiet(List);
+    ui::TScopeExit back([&] {
+      if (byGrid)
+        Grid->RestoreBookmark();
+      else if (!here.empty() && List->BookmarkValid(here))
+        List->GotoBookmark(here);
+    });
+    if (Key.IsNull() || !List->Locate(Field->LookupKeyFields(), Key, 0)) {
+      List->First();
+    } else if (!Forward) {
+      if (List->Bof()) {
+        List->Last();
+      } else {
+        List->Prior();
+        if (List->Bof()) List->Last();
+      }
+    } else {
+      if (List->Eof()) {
+        List->First();
+      } else {
+        List->Next();
+        if (List->Eof()) List->First();
+      }
+    }
+    NextKey = List->FieldValues(Field->LookupKeyFields());
+    db::TField* result = List->FindField(Field->LookupResultField());
+    NextText = result ? result->Text() : String();
+  }
 }
 
 }  // namespace
@@ -293,11 +339,19 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
   if (!CanStepCellValue() || !CanModifyChecks() || !grid) return;
+  db::TField* f = Field();
+  bool forward = Step == 1;
+  // The lookup list is read before the edit starts: the list may be the
+  // grid's own table, which cannot be walked while its record is edited.
+  db::TDataSet* list = GetColumnType() == ctLookupField ? LookupListDataSet() : nullptr;
+  rtl::Variant nextKey;
+  String nextText;
+  if (list)
+    NeighbourInLookupList(grid, list, f, f->DataSet()->FieldValues(f->KeyFields()), forward, nextKey,
+                          nextText);
   grid->DataLink()->Edit();
   if (!grid->DataLink()->Editing()) return;
   grid->DataLink()->Modified();
-  db::TField* f = Field();
-  bool forward = Step == 1;
   switch (GetColumnType()) {
     case ctCheckboxes:
       SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
@@ -328,28 +382,9 @@ void TColumnEx::StepCellValue(double Step) {
       return;
     }
     case ctLookupField: {
-      db::TDataSet* list = LookupListDataSet();
       if (!list) return;
-      rtl::Variant key = f->DataSet()->FieldValues(f->KeyFields());
-      if (key.IsNull() || !list->Locate(f->LookupKeyFields(), key, 0)) {
-        list->First();
-      } else if (!forward) {
-        if (list->Bof()) {
-          list->Last();
-        } else {
-          list->Prior();
-          if (list->Bof()) list->Last();
-        }
-      } else {
-        if (list->Eof()) {
-          list->First();
-        } else {
-          list->Next();
-          if (list->Eof()) list->First();
-        }
-      }
-      UpdateDataValue(String(), list->FieldValues(f->LookupKeyFields()), false);
-      if (db::TField* result = list->FindField(f->LookupResultField())) f->SetText(result->Text());
+      UpdateDataValue(String(), nextKey, false);
+      if (list->FindField(f->LookupResultField())) f->SetText(nextText);
       return;
     }
     default:

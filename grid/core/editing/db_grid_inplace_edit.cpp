@@ -370,7 +370,11 @@ void TDBGridInplaceEdit::UpdateEditButtons() {
       c->SetGlyph(b->Glyph());
       c->SetNumGlyphs(b->NumGlyphs());
       c->SetHint(b->Hint());
-      widths[i] = visible ? (b->Width() > 0 ? b->Width() : DefaultButtonWidth()) : 0;
+      // A stored width beyond a screen is cut to the widest cell a grid
+      // paints, so the placement below cannot overflow.
+      widths[i] = visible ? std::min(b->Width() > 0 ? b->Width() : DefaultButtonWidth(),
+                                     TCustomDBGridEx::kMaxColExtent)
+                          : 0;
     }
     c->SetFlat(flat);
     if (visible) {

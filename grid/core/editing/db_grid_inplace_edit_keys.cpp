@@ -119,8 +119,15 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
       this->Text().substr(0, static_cast<std::size_t>(caret)) + (backspace ? String() : Text);
   const int prefixLength = static_cast<int>(prefix.size());
 
+  // Letting the field be edited starts the edit, whose dataset handlers may
+  // rebuild the columns: the column is asked for again afterwards.
+  auto alive = alive_;
   db::TDataSet* list = column->LookupListDataSet();
-  if (FEditStyle == esDataList && list && GridStartsFieldEdit() && EditAllowedByOperations()) {
+  bool editable = FEditStyle == esDataList && list && GridStartsFieldEdit();
+  if (!*alive) return;
+  column = Column();
+  if (!column) return;
+  if (editable && EditAllowedByOperations()) {
     if (!backspace) {
       String found;
       rtl::Variant key;
@@ -147,7 +154,11 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
   }
 
   const bool keyPickList = column->GetColumnType() == ctKeyPickList;
-  if ((keyPickList || FEditStyle == esPickList) && GridStartsFieldEdit()) {
+  if (!keyPickList && FEditStyle != esPickList) return;
+  editable = GridStartsFieldEdit();
+  if (!*alive) return;
+  column = Column();
+  if (editable && column) {
     // Backspace completes nothing: what stands before the caret is always
     // the start of the entry it came from, and completing it again would
     // leave Backspace nothing to delete.
@@ -156,8 +167,8 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
       const int i = FindTextInStrings(column->PickList(), prefix, ftsPartial);
       if (i >= 0) {
         Text.clear();
-        LinkEdits();
         const String found = CompletionThatFits(column->PickList()->Get(i), prefix.size());
+        LinkEdits();
         SetTextSelected(found, prefixLength, static_cast<int>(found.size()) - prefixLength);
         grid->SetEditText(found);
         PickListFollows(i);
@@ -587,10 +598,17 @@ void TDBGridInplaceEdit::PasteText() {
     DataListFollows();
   } else {
     const int i = FindTextInStrings(column->PickList(), typed, ftsPartial);
-    if (i >= 0 && GridStartsFieldEdit()) {
-      newText = column->PickList()->Get(i);
+    // Read before letting the field be edited: that starts the edit, whose
+    // dataset handlers may rebuild the columns.
+    const String entry = i >= 0 ? column->PickList()->Get(i) : String();
+    const bool takesOthers = static_cast<bool>(column->OnNotInList);
+    auto alive = alive_;
+    const bool editable = i >= 0 && GridStartsFieldEdit();
+    if (!*alive) return;
+    if (editable) {
+      newText = entry;
       found = true;
-    } else if (!column->OnNotInList) {
+    } else if (!takesOthers) {
       return;
     }
     LinkEdits();

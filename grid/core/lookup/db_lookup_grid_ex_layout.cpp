@@ -4,6 +4,8 @@
 // where the list window lies, and keys, mouse, wheel and scroll messages
 // that move the choice (or only the list) instead of editing.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
@@ -76,12 +78,18 @@ void TDBLookupGridEx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     return;
   }
   FSpecRowHeight = FSpecRow->Visible() ? GetSpecRowHeight() : 0;
-  const int rowHeight = std::max(1, GetDataRowHeight());
-  const int border = BorderSize(), titles = TitlesHeight();
-  FRowCount = std::max(1, (AHeight - border - titles - FSpecRowHeight) / rowHeight);
-  const int height = titles + border + rowHeight * FRowCount + FSpecRowHeight +
-                     (TCustomDBGridEx::Options().Contains(dgRowLines) ? GridLineWidth() : 0);
-  TCustomDBGridEx::SetBounds(ALeft, ATop, AWidth, height);
+  // Worked in 64 bits and cut to the tallest window a grid paints: a height
+  // from code or a stored layout far beyond a screen neither overflows nor
+  // asks for millions of rows.
+  const std::int64_t rowHeight = std::max(1, GetDataRowHeight());
+  const std::int64_t border = BorderSize(), titles = TitlesHeight();
+  const std::int64_t line = TCustomDBGridEx::Options().Contains(dgRowLines) ? GridLineWidth() : 0;
+  const std::int64_t fixed = titles + border + FSpecRowHeight;
+  const std::int64_t most = (kMaxRowExtent - fixed - line) / rowHeight;
+  const std::int64_t rows = std::min<std::int64_t>((std::int64_t{AHeight} - fixed) / rowHeight, most);
+  FRowCount = static_cast<int>(std::max<std::int64_t>(1, rows));
+  const std::int64_t height = fixed + rowHeight * FRowCount + line;
+  TCustomDBGridEx::SetBounds(ALeft, ATop, AWidth, static_cast<int>(std::min<std::int64_t>(height, INT_MAX)));
 }
 
 void TDBLookupGridEx::SetRowCount(int Value) {

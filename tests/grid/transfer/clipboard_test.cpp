@@ -119,6 +119,72 @@ TEST_F(ClipboardTest, DeleteOfTheWholeGridDeletesEveryRecordWithoutAsking) {
   DeleteGridSelection(grid, false);  // nothing selected: nothing happens
 }
 
+// A handler that rebuilds the grid's columns while a column or rectangle
+// delete walks the records must not leave the walk holding the columns it
+// freed: the cells of the columns still there are cleared, nothing else is
+// touched, and the grid ends on the record it started on.
+TEST_F(ClipboardTest, ColumnsRebuiltByAHandlerDuringADeleteAreNotReadFreed) {
+  enum TWhere { BeforePost, FieldChange };
+  const struct {
+    const char* Name;
+    TWhere Where;
+    bool Rectangle;
+  } cases[] = {
+      {"columns, rebuilt before a post", BeforePost, false},
+      {"columns, rebuilt on a field change", FieldChange, false},
+      {"rectangle, rebuilt before a post", BeforePost, true},
+      {"rectangle, rebuilt on a field change", FieldChange, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FiveByFour();
+    auto build = [&] {
+      grid->Columns()->Clear();
+      for (const char16_t* name : {u"A", u"B", u"C", u"D"}) grid->Columns()->Add()->SetFieldName(name);
+    };
+    build();
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+    ds->Next();
+    int rebuilds = 0;
+    auto rebuild = [&] {
+      if (rebuilds++ == 0) build();
+    };
+    if (c.Rectangle) {
+      ds->First();
+      grid->Selection()->Rect()->Select(1, ds->GetBookmark(), false);
+      ds->Last();
+      grid->Selection()->Rect()->Select(2, ds->GetBookmark(), true);
+      ds->First();
+      ds->Next();
+      ASSERT_EQ(grid->Selection()->SelectionType(), gstRectangle);
+    } else {
+      grid->Selection()->Columns()->Select(Column(1), false);
+      grid->Selection()->Columns()->Select(Column(2), true);
+      ASSERT_EQ(grid->Selection()->SelectionType(), gstColumns);
+    }
+    if (c.Where == BeforePost)
+      ds->BeforePost = [&](db::TDataSet*) { rebuild(); };
+    else
+      ds->FieldByName(u"B")->OnChange = [&](db::TField*) { rebuild(); };
+    DeleteGridSelection(grid, false);
+    ds->BeforePost = nullptr;
+    ds->FieldByName(u"B")->OnChange = nullptr;
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(ds->FieldByName(u"A")->AsString(), u"r2c1");
+    EXPECT_EQ(grid->Columns()->Count(), 4);
+    // The first record lost at least B; A and D of every record stay.
+    const auto rows = TableRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][1], u"");
+    for (int r = 0; r < 5; ++r) {
+      EXPECT_EQ(rows[r][0], u"r" + rtl::IntToStr(r + 1) + u"c1");
+      EXPECT_EQ(rows[r][3], u"r" + rtl::IntToStr(r + 1) + u"c4");
+    }
+    grid->Selection()->Clear();
+  }
+}
+
 // Other programs read the copy's text as UTF-8 with LF line ends, and what
 // they paste back in that form fills the same cells; the grid's own readers
 // still get the text as the grid wrote it.

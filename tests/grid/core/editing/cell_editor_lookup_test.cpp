@@ -263,6 +263,19 @@ TEST_F(LookupCellEditor, SearchShortCutInTheEditorStartsTheGridsSearch) {
   grid->StopInplaceSearch();
 }
 
+// Without a way to take a text that is not in the list, Backspace in a
+// lookup cell moves the caret back and deletes nothing.
+TEST_F(LookupCellEditor, BackspaceWithoutNotInListOnlyMovesTheCaret) {
+  TDBGridInplaceEdit* e = Edit();
+  ASSERT_EQ(e->Text(), u"Banana");
+  e->SetSelStart(6);
+  e->SetSelLength(0);
+  h.Key(e, ui::VK_BACK);
+  EXPECT_EQ(e->Text(), u"Banana");
+  EXPECT_EQ(e->SelStart(), 5);
+  EXPECT_EQ(KeyOf(grid->EditKeyValue()), 2);
+}
+
 // Opening and typing into a lookup cell reads the lookup table where its
 // cursor stands: a second grid on that table stays on its record, with or
 // without a special row that shows for keys not in the list.
@@ -291,6 +304,49 @@ TEST_F(LookupCellEditor, OpeningAndTypingLeaveTheLookupTablesCursor) {
     grid->SetEditorMode(false);
     orders.Cancel();
   }
+  other->SetDataSource(nullptr);
+  delete other;
+}
+
+// A name the not-in-list handler adds to the fruits is posted with its key,
+// and neither posting nor stepping the value moves a second grid that shows
+// the fruits.
+TEST_F(LookupCellEditor, PostingAndSteppingLeaveTheLookupTablesCursor) {
+  db::TDataSource fruitSource{nullptr};
+  fruitSource.SetDataSet(&fruits);
+  auto* other = new TDBGridEx(form);
+  other->SetParent(form);
+  other->SetBounds(0, 210, 300, 80);
+  other->SetDataSource(&fruitSource);
+  FruitColumn()->OnNotInList = [&](ui::TObject*, const String& Text, bool& Recheck) {
+    const db::TBookmark here = fruits.GetBookmark();
+    fruits.AppendRecord({Variant(6), Variant(Text)});
+    fruits.GotoBookmark(here);
+    Recheck = true;
+  };
+  fruits.First();
+  fruits.Next();
+  TDBGridInplaceEdit* e = Edit();
+  e->SelectAll();
+  h.Type(e, u"Fig");
+  EXPECT_EQ(e->Text(), u"Fig");
+  h.Key(e, ui::VK_RETURN);
+  h.ProcessEvents();
+  if (orders.State() != db::dsBrowse) orders.Post();
+  EXPECT_EQ(orders.FieldByName(u"ITEM")->AsInteger(), 6);
+  EXPECT_EQ(orders.FieldByName(u"FRUIT")->AsString(), u"Fig");
+  EXPECT_EQ(fruits.FieldByName(u"ID")->AsInteger(), 2);
+
+  grid->SetEditorMode(false);
+  FruitColumn()->StepCellValue(1);  // Fig is the last: wraps to Apple
+  EXPECT_EQ(orders.FieldByName(u"ITEM")->AsInteger(), 1);
+  FruitColumn()->StepCellValue(-1);
+  EXPECT_EQ(orders.FieldByName(u"ITEM")->AsInteger(), 6);
+  FruitColumn()->StepCellValue(-1);
+  EXPECT_EQ(orders.FieldByName(u"ITEM")->AsInteger(), 5);
+  EXPECT_EQ(orders.FieldByName(u"FRUIT")->AsString(), u"Elder");
+  EXPECT_EQ(fruits.FieldByName(u"ID")->AsInteger(), 2);
+  orders.Cancel();
   other->SetDataSource(nullptr);
   delete other;
 }
@@ -390,6 +446,62 @@ TEST_F(OwnTableLookup, OpeningAndTypingKeepTheGridOnItsRecord) {
   if (nodes.State() != db::dsBrowse) nodes.Post();
   EXPECT_EQ(rtl::VarToStr(nodes.Lookup(u"ID", Variant(3), u"NAME")), u"gamma");
   EXPECT_EQ(rtl::VarToStr(nodes.Lookup(u"ID", Variant(2), u"NAME")), u"alpha");
+}
+
+// The key of a name a handler has just added to the list is found without
+// moving the list: a careful handler puts the list back where it stood, and
+// posting the chosen name must leave it there.
+TEST_F(OwnTableLookup, PostingANameAddedByTheNotInListHandlerKeepsTheRecord) {
+  TColumnEx* parentName = grid->Columns()->ColumnAt(2);
+  int calls = 0;
+  parentName->OnNotInList = [&](ui::TObject*, const String& Text, bool& Recheck) {
+    ++calls;
+    const db::TBookmark here = nodes.GetBookmark();
+    nodes.Append();
+    nodes.FieldByName(u"ID")->SetAsInteger(4);
+    nodes.FieldByName(u"NAME")->SetAsString(Text);
+    nodes.Post();
+    nodes.GotoBookmark(here);
+    Recheck = true;
+  };
+  ASSERT_EQ(CurrentId(), 3);
+  TDBGridInplaceEdit* e = OpenWithF2(2);
+  ASSERT_NE(e, nullptr);
+  e->SelectAll();
+  h.Type(e, u"zeta");
+  EXPECT_EQ(e->Text(), u"zeta");
+  h.Key(e, ui::VK_RETURN);
+  h.ProcessEvents();
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(ParentOf(3), 4);
+  EXPECT_EQ(ParentOf(4), -1);
+  EXPECT_EQ(ParentOf(2), 1);
+}
+
+// Stepping the parent (a double click with DblClickNextVal) writes the next
+// node of the table into the edited record and leaves the grid on it.
+TEST_F(OwnTableLookup, SteppingTheParentKeepsTheRecord) {
+  TColumnEx* parentName = grid->Columns()->ColumnAt(2);
+  ASSERT_EQ(CurrentId(), 3);
+  // alpha (2) -> beta (3) -> wraps to root (1) -> back to beta (3).
+  struct Step {
+    double by;
+    int parent;
+    const char16_t* text;
+  } steps[] = {{1, 3, u"beta"}, {1, 1, u"root"}, {-1, 3, u"beta"}};
+  for (const Step& s : steps) {
+    parentName->StepCellValue(s.by);
+    EXPECT_EQ(CurrentId(), 3) << s.parent;
+    EXPECT_EQ(KeyOf(nodes.FieldByName(u"PARENT")->Value()), s.parent);
+    EXPECT_EQ(nodes.FieldByName(u"PARENT_NAME")->AsString(), s.text);
+  }
+  nodes.Post();
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(ParentOf(3), 3);
+  EXPECT_EQ(ParentOf(2), 1);
+  EXPECT_EQ(ParentOf(1), -1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // an open list.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -158,6 +160,62 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   // A letter no entry continues is typed as it stands.
   h.Type(e, u"x");
   EXPECT_EQ(e->Text(), u"Cx");
+}
+
+// A dataset handler run as typing or a paste starts the edit may rebuild
+// the grid's columns: the completion must not read the pick list or the
+// events of the column it freed (run under ASan).
+TEST_F(CellEditorTest, ColumnsRebuiltWhenTypingOrPastingStartsTheEditAreNotReadFreed) {
+  for (bool paste : {false, true}) {
+    SCOPED_TRACE(paste ? "paste" : "typing");
+    auto configure = [&] {
+      Column(1)->PickList()->SetText(u"Apple\nBanana\nCherry");
+      if (paste) Column(1)->KeyList()->SetText(u"Apple\nBanana\nCherry");
+    };
+    configure();
+    int rebuilds = 0;
+    ds.BeforeEdit = [&](db::TDataSet*) {
+      if (rebuilds++) return;
+      grid->Columns()->Clear();
+      for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
+      configure();
+    };
+    TDBGridInplaceEdit* e = Edit(1);
+    e->SelectAll();
+    if (paste) {
+      auto* mime = new QMimeData;
+      mime->setData("text/plain", QByteArray("ch"));
+      mime->setData("text/plain;charset=utf-8", QByteArray("ch"));
+      QApplication::clipboard()->setMimeData(mime);
+      h.Key(e, 'V', {ui::ssCtrl});
+    } else {
+      h.Type(e, u"c");
+    }
+    ds.BeforeEdit = nullptr;
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(grid->Columns()->Count(), 4);
+    if (auto* now = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); now && now->Visible()) {
+      EXPECT_EQ(now->Text(), u"Cherry");
+    }
+    grid->SetEditorMode(false);
+    ds.Cancel();
+  }
+}
+
+// Ctrl+Enter on a cell with an ellipsis button clicks it and types no line
+// break into the cell.
+TEST_F(CellEditorTest, CtrlEnterClicksTheEllipsisButtonAndTypesNothing) {
+  Column(3)->SetButtonStyle(cbsEllipsis);
+  int clicks = 0;
+  grid->OnEditButtonClick = [&](ui::TObject*) { ++clicks; };
+  TDBGridInplaceEdit* e = Edit(3);
+  ASSERT_EQ(e->EditStyle(), esEllipsis);
+  const String before = e->Text();
+  h.Key(e, ui::VK_RETURN, {ui::ssCtrl});
+  h.ProcessEvents();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(e->Text(), before);
+  grid->OnEditButtonClick = nullptr;
 }
 
 TEST_F(CellEditorTest, BackspaceInAPickListCellDeletesWhatCompletionAdded) {
@@ -328,6 +386,59 @@ TEST_F(CellEditorTest, ButtonHandlersMayFreeTheColumnsTheyWerePressedFor) {
       grid->Columns()->Clear();
       for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
     }
+  }
+}
+
+// The buttons stand beside the text: the style button nearest it, extra
+// buttons of no width as wide as a scroll bar, all on the left in a
+// right-to-left column; a stored width beyond a screen neither overflows
+// the placement nor pushes the text out of the editor.
+TEST_F(CellEditorTest, ButtonsStandBesideTheTextOnTheColumnsSide) {
+  const int bar = EditorSystemMetrics().VScrollWidth;
+  const struct {
+    const char* Name;
+    bool RightToLeft;
+    int ExtraWidth;
+  } cases[] = {
+      {"left to right", false, 0},
+      {"right to left", true, 0},
+      {"stored width beyond a screen", false, std::numeric_limits<int>::max()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TColumnEx* col = Column(1);
+    col->EditButtons()->Clear();
+    for (int i = 0; i < 2; ++i) col->EditButtons()->Add()->SetWidth(c.ExtraWidth);
+    col->SetBiDiMode(c.RightToLeft ? ui::bdRightToLeft : ui::bdLeftToRight);
+    TDBGridInplaceEdit* e = Edit(1);
+    ASSERT_EQ(e->EditStyle(), esPickList);
+    const auto& controls = e->EditButtonControls();
+    ASSERT_EQ(controls.size(), 3u);
+    ui::TRect text;
+    e->CalcEditRect(text);
+    auto* style = controls[0].EditButtonControl;
+    auto* first = controls[1].EditButtonControl;
+    auto* second = controls[2].EditButtonControl;
+    const std::int64_t sum = std::int64_t{style->Width()} + first->Width() + second->Width();
+    EXPECT_EQ(e->ButtonsWidth(), sum);
+    for (auto* b : {style, first, second}) EXPECT_LE(b->Width(), TCustomDBGridEx::kMaxColExtent);
+    if (c.ExtraWidth == 0) {
+      for (auto* b : {style, first, second}) EXPECT_EQ(b->Width(), bar);
+    }
+    if (c.RightToLeft) {
+      EXPECT_EQ(second->Left(), 0);
+      EXPECT_EQ(first->Left(), second->Left() + second->Width());
+      EXPECT_EQ(style->Left(), first->Left() + first->Width());
+      EXPECT_EQ(text.Left, style->Left() + style->Width() + 2);
+    } else if (c.ExtraWidth == 0) {
+      EXPECT_EQ(second->Left() + second->Width(), e->Width());
+      EXPECT_EQ(first->Left() + first->Width(), second->Left());
+      EXPECT_EQ(style->Left() + style->Width(), first->Left());
+      EXPECT_EQ(text.Right, style->Left() - 2);
+    }
+    grid->SetEditorMode(false);
+    col->EditButtons()->Clear();
+    col->SetBiDiMode(ui::bdLeftToRight);
   }
 }
 

@@ -4,6 +4,8 @@
 // a picture of an open list.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QImage>
 #include <QWidget>
 
@@ -112,6 +114,26 @@ TEST_F(LookupGrid, HeightHoldsWholeRowsAndRowCountIsBounded) {
     EXPECT_EQ(grid->Height(), grid->TitlesHeight() + grid->BorderSize() + rows * grid->GetDataRowHeight())
         << asked;
   }
+}
+
+// Heights far beyond a screen, from code or a stored layout, leave a grid
+// of whole rows that a screen can show, without the arithmetic overflowing.
+TEST_F(LookupGrid, HeightsBeyondAScreenAreCutToWholeRows) {
+  auto* framed = new FramedLookup(form);
+  framed->SetParent(form);
+  framed->SetShowTitles(false);
+  framed->SetListSource(&list.src);
+  framed->SetKeyField(u"ID");
+  framed->SetListField(u"NAME");
+  for (int asked : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 1000000000, -5}) {
+    framed->SetBounds(0, 0, 120, asked);
+    EXPECT_GE(framed->RowCount(), 1) << asked;
+    EXPECT_EQ(framed->Height(), 2 + 17 * framed->RowCount()) << asked;
+    EXPECT_LE(framed->Height(), TCustomDBGridEx::kMaxRowExtent) << asked;
+  }
+  framed->SetBounds(0, 0, 120, 100);
+  EXPECT_EQ(framed->RowCount(), 5);
+  delete framed;
 }
 
 TEST_F(LookupGrid, AutoScrollIntervalHasAFloor) {
