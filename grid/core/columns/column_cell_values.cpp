@@ -3,6 +3,7 @@
 // edited values back and stepping values.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/columns_internal.h"
@@ -15,6 +16,7 @@
 #include "platform/runtime/format_settings.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
 #include "platform/ui/themes.h"
@@ -53,6 +55,41 @@ String FormatFieldValue(db::TField* F, const String& Format) {
   if (F->IsNumeric()) return rtl::FormatFloat(Format, F->AsFloat());
   if (F->IsDateTime()) return rtl::FormatDateTime(Format, F->AsDateTime());
   return String();
+}
+
+// Moves List from the record holding Key to its neighbour, wrapping at
+// either end; to the first record when Key is Null or not found.
+void MoveToNeighbour(db::TDataSet* List, const String& KeyFields, const rtl::Variant& Key, bool Forward) {
+  if (Key.IsNull() || !List->Locate(KeyFields, Key, 0)) {
+    List->First();
+  } else if (!Forward) {
+    if (List->Bof()) {
+      List->Last();
+    } else {
+      List->Prior();
+      if (List->Bof()) List->Last();
+    }
+  } else {
+    if (List->Eof()) {
+      List->First();
+    } else {
+      List->Next();
+      if (List->Eof()) List->First();
+    }
+  }
+}
+
+// The key and result text a step reaches in the list.
+struct TLookupStep {
+  rtl::Variant Key;
+  std::optional<String> Text;
+};
+
+TLookupStep ReadLookupStep(db::TDataSet* List, db::TField* F) {
+  TLookupStep step;
+  step.Key = List->FieldValues(F->LookupKeyFields());
+  if (db::TField* result = List->FindField(F->LookupResultField())) step.Text = result->Text();
+  return step;
 }
 
 }  // namespace
@@ -293,11 +330,29 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
   if (!CanStepCellValue() || !CanModifyChecks() || !grid) return;
+  db::TField* f = Field();
+  bool forward = Step == 1;
+  // A lookup into the grid's own table is read before the record is edited,
+  // with the position restored: moving the table would post the edit and
+  // carry the grid to the record found. An edit that changed nothing yet is
+  // set aside for the read; one with changes, or a new record, cannot be
+  // left without posting it, and then the step does nothing.
+  std::optional<TLookupStep> ownStep;
+  if (f && GetColumnType() == ctLookupField) {
+    db::TDataSet* list = LookupListDataSet();
+    if (list && list == f->DataSet()) {
+      ui::TControlsDisabled quiet(list);
+      if (list->State() == db::dsEdit && !list->Modified()) list->Cancel();
+      if (list->State() != db::dsBrowse) return;
+      const db::TBookmark place = list->GetBookmark();
+      ui::TScopeExit back([&] { list->GotoBookmark(place); });
+      MoveToNeighbour(list, f->LookupKeyFields(), f->DataSet()->FieldValues(f->KeyFields()), forward);
+      ownStep = ReadLookupStep(list, f);
+    }
+  }
   grid->DataLink()->Edit();
   if (!grid->DataLink()->Editing()) return;
   grid->DataLink()->Modified();
-  db::TField* f = Field();
-  bool forward = Step == 1;
   switch (GetColumnType()) {
     case ctCheckboxes:
       SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
@@ -330,26 +385,12 @@ void TColumnEx::StepCellValue(double Step) {
     case ctLookupField: {
       db::TDataSet* list = LookupListDataSet();
       if (!list) return;
-      rtl::Variant key = f->DataSet()->FieldValues(f->KeyFields());
-      if (key.IsNull() || !list->Locate(f->LookupKeyFields(), key, 0)) {
-        list->First();
-      } else if (!forward) {
-        if (list->Bof()) {
-          list->Last();
-        } else {
-          list->Prior();
-          if (list->Bof()) list->Last();
-        }
-      } else {
-        if (list->Eof()) {
-          list->First();
-        } else {
-          list->Next();
-          if (list->Eof()) list->First();
-        }
+      if (!ownStep) {
+        MoveToNeighbour(list, f->LookupKeyFields(), f->DataSet()->FieldValues(f->KeyFields()), forward);
+        ownStep = ReadLookupStep(list, f);
       }
-      UpdateDataValue(String(), list->FieldValues(f->LookupKeyFields()), false);
-      if (db::TField* result = list->FindField(f->LookupResultField())) f->SetText(result->Text());
+      UpdateDataValue(String(), ownStep->Key, false);
+      if (ownStep->Text) f->SetText(*ownStep->Text);
       return;
     }
     default:
