@@ -3,6 +3,7 @@
 // edited values back and stepping values.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/columns_internal.h"
@@ -15,9 +16,9 @@
 #include "platform/runtime/format_settings.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
-#include "platform/classes/scoped_change.h"
 #include "platform/ui/themes.h"
 
 namespace grid {

@@ -47,6 +47,8 @@ TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
   FMRUList = std::make_unique<TMRUListEx>(this);
   FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
   FSTFilter.reset(CreateSTFilter());
+  FImageChangeLink = std::make_unique<TChangeLink>();
+  FImageChangeLink->OnChange = [this](TObject*) { RepaintGrid(); };
 }
 
 TColumnEx::~TColumnEx() {
@@ -497,6 +499,8 @@ void TColumnEx::WriteWidth(int Value) {
     Assigned(cvWidth);
     if (FMaxWidth > 0 && FWidth > FMaxWidth) FWidth = FMaxWidth;
     if (FWidth < FMinWidth) FWidth = FMinWidth;
+    // A limit read from a stored layout may lie beyond what the grid paints.
+    FWidth = std::clamp(FWidth, 0, TCustomDBGridEx::kMaxColExtent);
   }
   // In a row panel one column's width moves the cells beside it.
   Changed(grid && grid->RowPanelActive());
@@ -509,7 +513,7 @@ void TColumnEx::SetMaxWidth(int Value) {
 
 void TColumnEx::SetMinWidth(int Value) {
   FMinWidth = Value;
-  if (Value > 0 && Width() < Value) SetWidth(Value);
+  if (Value > 0 && Width() < Value) SetWidth(std::min(Value, TCustomDBGridEx::kMaxColExtent));
 }
 
 void TColumnEx::WriteAutoFitColWidth(bool Value) {
@@ -576,8 +580,11 @@ void TColumnEx::SetNotInKeyListIndex(int Value) {
 
 void TColumnEx::SetImageList(TImageList* Value) {
   TCustomDBGridEx* grid = Grid();
-  if (FImageList && grid) FImageList->RemoveFreeNotification(grid);
+  // The grid stays told of the old list's end: another column or the grid's
+  // titles may still show it, and the grid's notice clears only its users.
+  if (TImageList* old = FImageChangeLink->Sender()) old->UnRegisterChanges(FImageChangeLink.get());
   FImageList = Value;
+  if (FImageList) FImageList->RegisterChanges(FImageChangeLink.get());
   if (FImageList && grid) FImageList->FreeNotification(grid);
   RepaintGrid();
 }

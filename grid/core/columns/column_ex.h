@@ -521,6 +521,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   bool FHideDuplicates = false;
   bool FHighlightRequired = false;
   ui::TImageList* FImageList = nullptr;
+  // Hears the image list's changes: new pictures are painted at once.
+  std::unique_ptr<ui::TChangeLink> FImageChangeLink;
   ui::TImeMode FImeMode = ui::imDontCare;
   String FImeName;
   double FIncrement = 1.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -14,6 +15,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/classes/typinfo.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
 #include "tests/platform/ui/harness.h"
 
@@ -167,6 +169,56 @@ TEST_F(PropertiesTest, DefaultColumnWritesThroughToItsFieldWhileTheLinkIsActive)
   a->SetReadOnly(true);
   EXPECT_TRUE(ds.FieldByName(u"A")->ReadOnly());
   EXPECT_FALSE(a->AssignedValues().Contains(cvReadOnly));
+}
+
+// Limits read from a damaged layout leave the column no wider than a grid
+// paints and no narrower than nothing.
+TEST_F(PropertiesTest, WidthLimitsBeyondTheScreenKeepTheColumnPaintable) {
+  OpenData();
+  TColumnEx* c = Cols()->Add();
+  c->SetFieldName(u"A");
+  c->SetMinWidth(std::numeric_limits<int>::max());
+  EXPECT_EQ(c->Width(), TCustomDBGridEx::kMaxColExtent);
+  c->SetWidth(100);
+  EXPECT_EQ(c->Width(), TCustomDBGridEx::kMaxColExtent);
+  c->SetMinWidth(-50);
+  c->SetWidth(-20);
+  EXPECT_EQ(c->Width(), 0);
+}
+
+// New pictures in a column's image list are painted at once; a column that
+// lets go of a list it shares leaves the other column safe when it is freed.
+TEST_F(PropertiesTest, AnImageListsChangesRepaintAndItsEndReachesEveryColumn) {
+  struct CountingGrid : TDBGridEx {
+    using TDBGridEx::TDBGridEx;
+    int repaints = 0;
+    void Invalidate() override {
+      ++repaints;
+      TDBGridEx::Invalidate();
+    }
+  };
+  auto* g = new CountingGrid(form);
+  g->SetParent(form);
+  auto* shared = new ui::TImageList(nullptr);
+  ui::TImageList other(nullptr);
+  TColumnEx* a = g->Columns()->Add();
+  TColumnEx* b = g->Columns()->Add();
+  a->SetImageList(shared);
+  b->SetImageList(shared);
+  ui::TBitmap picture;
+  picture.SetSize(16, 16);
+  g->repaints = 0;
+  shared->AddMasked(&picture, ui::clFuchsia);
+  EXPECT_GT(g->repaints, 0);
+
+  a->SetImageList(&other);
+  g->repaints = 0;
+  shared->AddMasked(&picture, ui::clFuchsia);
+  EXPECT_GT(g->repaints, 0) << "b still shows the list";
+  delete shared;
+  EXPECT_EQ(b->ImageList(), nullptr);
+  EXPECT_EQ(a->ImageList(), &other);
+  delete g;
 }
 
 // Default columns show the visible fields in the dataset's order, also

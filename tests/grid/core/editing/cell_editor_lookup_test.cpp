@@ -504,4 +504,33 @@ TEST_F(OwnTableLookup, SteppingTheParentKeepsTheRecord) {
   EXPECT_EQ(ParentOf(1), -1);
 }
 
+// Stepping the lookup to the next parent reads the same table where the
+// grid's record stays: the step lands in record 3 and nowhere else.
+TEST_F(OwnTableLookup, SteppingTheLookupKeepsTheGridOnItsRecord) {
+  ASSERT_EQ(CurrentId(), 3);
+  TColumnEx* parent = grid->Columns()->ColumnAt(2);
+  parent->SetDblClickNextVal(true);
+  TDBGridInplaceEdit* e = OpenWithF2(2);
+  ASSERT_NE(e, nullptr);
+  h.DblClick(e);
+  h.ProcessEvents();
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(e->Text(), u"beta");
+  h.Key(e, ui::VK_RETURN);
+  h.ProcessEvents();
+  if (grid->InplaceEditor()) grid->SetEditorMode(false);
+  EXPECT_EQ(CurrentId(), 3);
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(ParentOf(3), 3);
+  EXPECT_EQ(ParentOf(2), 1);
+  EXPECT_EQ(ParentOf(1), -1);
+  EXPECT_EQ(nodes.FieldByName(u"PARENT_NAME")->AsString(), u"beta");
+
+  parent->StepCellValue(-1);
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(ParentOf(3), 2);
+  EXPECT_EQ(CurrentId(), 3);
+}
+
 }  // namespace
