@@ -200,4 +200,26 @@ TEST_F(DetailRoom, AStoredBevelWidthBeyondTheScreenIsDrawnAsWideAsAScreen) {
   }
 }
 
+// A stored panel height far beyond a screen, or below nothing: the record's
+// row grows by no more than a grid row can be tall, and never shrinks below
+// the record itself.
+TEST_F(DetailRoom, AStoredHeightBeyondTheScreenOrBelowNothingKeepsTheRowSound) {
+  const int record = grid->StdDefaultRowHeight();
+  for (int height : {std::numeric_limits<int>::max(), 1000000000, -50, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(height);
+    grid->RowDetailPanel()->SetHeight(height);
+    grid->RowDetailPanel()->SetVisible(true);
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+    const int row = grid->Row();
+    EXPECT_GE(grid->RowHeights(row), record);
+    EXPECT_LE(grid->RowHeights(row), record + TCustomDBGridEx::kMaxRowExtent);
+    EXPECT_EQ(grid->RowHeights(row + 1), record);
+    EXPECT_FALSE(grid->Widget()->grab().isNull());
+    grid->RowDetailPanel()->SetVisible(false);
+    h.ProcessEvents();
+    EXPECT_EQ(grid->RowHeights(row), record);
+  }
+}
+
 }  // namespace
