@@ -76,6 +76,9 @@ void TCustomDBGridEx::HandleDataSetChanged() {
     if (db::TDataSet* ds = FDataLink->DataSet())
       if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
         FRowDetailPanel->SetVisible(false);
+  // Designed, the sum list hooks none of the dataset's events: it counts
+  // afresh here (the scan's own change notice finds it recalculating).
+  if (Designing() && FSumList->Active()) FSumList->RecalcAll();
   const int width = CalcIndicatorColWidth();
   if (width == FRecNoTextWidth) {
     RecountRows();
