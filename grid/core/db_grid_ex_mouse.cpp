@@ -263,7 +263,10 @@ void TCustomDBGridEx::DataCellPress(TPress& P) {
   P.OldRow = Row();
   P.OldDataCol = SelectedIndex();
   P.OldBookmark = FDataLink->DataSet()->GetBookmark();
+  const int columnId = P.Column ? P.Column->ID() : -1;
   if (!PressMovesToRecord(P)) {
+    // The detail panel's handlers, or the move itself, may have rebuilt the columns.
+    if (P.Column) P.Column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
     if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
     if (MouseCapture()) PressSelectsAndEdits(P);
   }
@@ -790,8 +793,10 @@ void TCustomDBGridEx::ReleaseClicksTitleOrCell(TRelease& R) {
 // A release on the cell its press landed on steps a check or image value.
 void TCustomDBGridEx::ReleaseStepsCellValue(const TRelease& R) {
   // A release on the detail sign belongs to the detail panel, not to the value.
+  const int columnId = R.Column ? R.Column->ID() : -1;
   const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(R.X, R.Y);
-  TColumnEx* column = R.Column;
+  // The sign's handler may have rebuilt the columns.
+  TColumnEx* column = R.Column ? static_cast<TColumnEx*>(FColumns->FindItemID(columnId)) : nullptr;
   if (column && R.Cell == FPressedCell && (!R.Panel || R.DataCol == FPressedDataCol) && !onDetailSign &&
       core_detail::IsCheckOrImageColumn(column) && FDataLink->Active() && !column->DblClickNextVal() &&
       !R.Shift.Contains(ssDouble) && column->CanStepCellValue() && column->CanModify(true))

@@ -496,20 +496,26 @@ void TDBSumListProducer::HandleAfterCancel(db::TDataSet* DataSet) {
 
 void TDBSumListProducer::RecalcAll() {
   if (Idle() || !FActive || !FDataSet || !FDataSet->Active() || !FEventsOverloaded) return;
+  const unsigned run = ++FRecalcRuns;
   ClearSumValues();
   FOldRecNo = -1;
   if (OnRecalcAll) OnRecalcAll(this);
   auto finish = [this] {
-    Filtered = FDataSet->Filtered();
-    Filter = FDataSet->Filter();
+    if (FDataSet) {
+      Filtered = FDataSet->Filtered();
+      Filter = FDataSet->Filter();
+    }
     Changing = false;
     FireChanged();
   };
-  if (FExternalRecalc) {
+  // The handler may have let the dataset go, closed it or switched this
+  // producer off; a scan of its own may have run meanwhile.
+  if (FExternalRecalc || run != FRecalcRuns || !FActive || !FDataSet || !FDataSet->Active()) {
     finish();
     return;
   }
-  bool virtualList = !FDataSet->IsSequenced() && FVirtualRecords;
+  db::TDataSet* ds = FDataSet;
+  bool virtualList = !ds->IsSequenced() && FVirtualRecords;
   bool scan = virtualList;
   for (int i = 0; i < FSumCollection->Count() && !scan; ++i) scan = Works(FSumCollection->SumAt(i));
   ui::TScopeExit done(finish);
@@ -517,24 +523,33 @@ void TDBSumListProducer::RecalcAll() {
     std::vector<db::TField*> fields(static_cast<std::size_t>(FSumCollection->Count()), nullptr);
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
-      if (!sum->FieldName().empty())
-        fields[static_cast<std::size_t>(i)] = FDataSet->FieldByName(sum->FieldName());
+      if (!sum->FieldName().empty()) fields[static_cast<std::size_t>(i)] = ds->FieldByName(sum->FieldName());
     }
-    db::TBookmark saved = FDataSet->GetBookmark();
+    // The dataset's own scroll handlers run at every step and may change the
+    // items, the dataset or its state; a scan they start does the whole work.
+    auto superseded = [&] {
+      return run != FRecalcRuns || FDataSet != ds || !ds->Active() ||
+             FSumCollection->Count() != static_cast<int>(fields.size());
+    };
+    db::TBookmark saved = ds->GetBookmark();
     {
       // The controls come back and the cursor returns also when a value
       // does not convert.
-      const ui::TControlsDisabled off(FDataSet);
+      const ui::TControlsDisabled off(ds);
       ui::TScopeExit back([&] {
-        if (!saved.empty())
-          FDataSet->GotoBookmark(saved);
-        else
-          FDataSet->First();
+        if (!ds->Active()) return;
+        if (superseded()) {
+          if (!saved.empty() && ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
+        } else if (!saved.empty()) {
+          ds->GotoBookmark(saved);
+        } else {
+          ds->First();
+        }
       });
       FVirtualRecList->Clear();
       Changing = true;
-      FDataSet->First();
-      while (!FDataSet->Eof()) {
+      ds->First();
+      while (!superseded() && !ds->Eof()) {
         for (int i = 0; i < FSumCollection->Count(); ++i) {
           TDBSum* sum = FSumCollection->SumAt(i);
           db::TField* f = fields[static_cast<std::size_t>(i)];
@@ -554,10 +569,11 @@ void TDBSumListProducer::RecalcAll() {
               break;
           }
         }
-        if (virtualList) FVirtualRecList->AppendItem(FDataSet->GetBookmark());
-        FDataSet->Next();
+        if (virtualList) FVirtualRecList->AppendItem(ds->GetBookmark());
+        ds->Next();
       }
     }
+    if (superseded()) return;
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
       if (sum->GroupOperation() == goAvg)

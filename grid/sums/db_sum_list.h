@@ -174,6 +174,8 @@ class TDBSumListProducer : public ui::TPersistent {
   bool Filtered = false;
   db::TDataSet* FMasterDataset = nullptr;
   int FOldRecNo = -1;
+  // Counts the full scans begun, so that one can tell a scan started inside it.
+  unsigned FRecalcRuns = 0;
   ui::TComponent* FOwner;
   std::unique_ptr<TDBSumCollection> FSumCollection;
   bool FTryedInsert = false;

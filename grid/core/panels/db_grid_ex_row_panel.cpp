@@ -377,7 +377,10 @@ bool TCustomDBGridEx::RowHasDetailPanel() {
 }
 
 int TCustomDBGridEx::RowDetailPanelExtraHeight() {
-  return FRowDetailPanel->Active() && FRowDetailPanel->Visible() ? FRowDetailPanel->Height() : 0;
+  if (!FRowDetailPanel->Active() || !FRowDetailPanel->Visible()) return 0;
+  // A stored height is kept as read, but the row grows by no more than a
+  // row can be tall, and a height below nothing takes no room.
+  return std::clamp(FRowDetailPanel->Height(), 0, kMaxRowExtent);
 }
 
 void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {

@@ -150,6 +150,35 @@ TEST_F(FooterTest, UsedFooterFallsBackToTheSingleFooter) {
   EXPECT_EQ(col->UsedFooter(2), col->Footer());
 }
 
+// Designed, the grid's sum list leaves the dataset's events alone: the
+// grid counts afresh whenever the dataset changes.
+TEST_F(FooterTest, DesignedTheSumsFollowTheDatasetsChanges) {
+  struct TDesignedGrid : TDBGridEx {
+    using TDBGridEx::SetComponentState;
+    using TDBGridEx::TDBGridEx;
+  };
+  grid->SumList()->SetActive(false);
+  auto* designed = new TDesignedGrid(form);
+  designed->SetParent(form);
+  designed->SetComponentState(ui::csDesigning, true);
+  designed->HandleNeeded();
+  designed->SetDataSource(&src);
+  TColumnEx* c = designed->Columns()->Add();
+  c->SetFieldName(u"F");
+  TColumnFooterEx* f = c->Footer();
+  f->SetValueType(fvtSum);
+  designed->SumList()->SetActive(true);
+  EXPECT_FALSE(d.ds.AfterPost);
+  EXPECT_EQ(f->SumValue().AsDouble(), 3.75);
+  d.ds.First();
+  d.ds.Edit();
+  d.ds.Fields(0)->SetAsFloat(4.5);
+  d.ds.Post();
+  EXPECT_EQ(f->SumValue().AsDouble(), 6.75);
+  EXPECT_EQ(designed->GetFooterValue(0, c), u"6.75");
+  delete designed;
+}
+
 TEST_F(FooterTest, DefaultsFollowTheGridAndStoreOnlyOwnValues) {
   TColumnFooterEx* f = col->Footer();
   EXPECT_EQ(f->Color(), grid->FooterColor());

@@ -3,6 +3,9 @@
 // and its sign's strip takes the highlight of every selected record.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
+
 #include <functional>
 #include <limits>
 
@@ -199,6 +202,67 @@ TEST_F(DetailRoom, AStoredBevelWidthBeyondTheScreenIsDrawnAsWideAsAScreen) {
     box->Widget()->grab();
     grid->RowDetailPanel()->SetVisible(false);
     h.ProcessEvents();
+  }
+}
+
+// A stored panel height far beyond a screen, or below nothing: the record's
+// row grows by no more than a grid row can be tall, and never shrinks below
+// the record itself.
+TEST_F(DetailRoom, AStoredHeightBeyondTheScreenOrBelowNothingKeepsTheRowSound) {
+  const int record = grid->StdDefaultRowHeight();
+  for (int height : {std::numeric_limits<int>::max(), 1000000000, -50, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(height);
+    grid->RowDetailPanel()->SetHeight(height);
+    grid->RowDetailPanel()->SetVisible(true);
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+    const int row = grid->Row();
+    EXPECT_GE(grid->RowHeights(row), record);
+    EXPECT_LE(grid->RowHeights(row), record + TCustomDBGridEx::kMaxRowExtent);
+    EXPECT_EQ(grid->RowHeights(row + 1), record);
+    EXPECT_FALSE(grid->Widget()->grab().isNull());
+    grid->RowDetailPanel()->SetVisible(false);
+    h.ProcessEvents();
+    EXPECT_EQ(grid->RowHeights(row), record);
+  }
+}
+
+// Detail panel handlers that rebuild the columns while a press on a record
+// is under way (the row check asked for the sign, the hide asked before
+// the move): the press goes on with the columns as they now are.
+TEST_F(DetailRoom, APressSurvivesPanelHandlersThatRebuildTheColumns) {
+  bool rebuilt = false;
+  auto rebuildOnce = [&](TCustomDBGridEx*, bool&) {
+    if (rebuilt) return;
+    rebuilt = true;
+    grid->Columns()->RebuildColumns();
+  };
+  struct Case {
+    const char* name;
+    bool openFirst;
+    std::function<void()> arm;
+  };
+  const Case cases[] = {
+      {"the row check", false, [&] { grid->OnCheckRowHaveDetailPanel = rebuildOnce; }},
+      {"the hide handler", true, [&] { grid->OnRowDetailPanelHide = rebuildOnce; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds.First();
+    h.ProcessEvents();
+    if (c.openFirst) grid->RowDetailPanel()->SetVisible(true);
+    h.ProcessEvents();
+    rebuilt = false;
+    c.arm();
+    const int row = grid->Row() + 1;
+    const TRect cell = Cell(1, row);
+    h.Click(grid, TPoint{(cell.Left + cell.Right) / 2, cell.Top + grid->StdDefaultRowHeight() / 2});
+    h.ProcessEvents();
+    grid->OnCheckRowHaveDetailPanel = nullptr;
+    grid->OnRowDetailPanelHide = nullptr;
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(RecNo(), 2);
+    EXPECT_FALSE(grid->Widget()->grab().isNull());
   }
 }
 

@@ -1,6 +1,8 @@
 // The sum-list producer over a live dataset.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/sums/db_sum_list.h"
 #include "tests/grid/sums/sum_data.h"
 
@@ -142,6 +144,73 @@ TEST_F(ProducerTest, OverflowingSumIsInvalidNotWrapped) {
   // A full scan starts valid and meets the overflow again.
   producer.RecalcAll();
   EXPECT_FALSE(sum->SumValid);
+}
+
+// Handlers that change what a full scan works on: the producer's own
+// OnRecalcAll letting go of the dataset or closing it, and the dataset's
+// scroll handler, run at every step of the scan, adding an item or
+// reopening the dataset. The scan stops sound and the results are those of
+// the dataset as it then is.
+TEST_F(ProducerTest, HandlersThatChangeAScanLeaveSoundResults) {
+  struct Case {
+    const char* name;
+    std::function<void(ProducerTest&)> arm;
+    std::int64_t sum, avg, countF, count;
+  };
+  const Case cases[] = {
+      {"OnRecalcAll lets go of the dataset",
+       [](ProducerTest& t) {
+         t.producer.OnRecalcAll = [&t](ui::TObject*) { t.producer.SetDataSet(nullptr); };
+       },
+       0, 0, 0, 0},
+      {"OnRecalcAll closes the dataset",
+       [](ProducerTest& t) { t.producer.OnRecalcAll = [&t](ui::TObject*) { t.d.ds.Close(); }; }, 0, 0, 0, 0},
+      {"a scroll handler adds an item",
+       [](ProducerTest& t) {
+         t.d.ds.AfterScroll = [&t, done = false](db::TDataSet*) mutable {
+           if (done || !t.producer.Recalculating()) return;
+           done = true;
+           t.producer.SumCollection()->Add()->SetFieldName(u"F");
+         };
+       },
+       37500, 18750, 2, 3},
+      {"a scroll handler reopens the dataset",
+       [](ProducerTest& t) {
+         t.d.ds.AfterScroll = [&t, done = false](db::TDataSet* D) mutable {
+           if (done || !t.producer.Recalculating()) return;
+           done = true;
+           D->Close();
+           D->Open();
+         };
+       },
+       -1, -1, -1, -1},
+  };
+  // Each case on data and a producer of its own.
+  struct Fresh : ProducerTest {
+    void TestBody() override {}
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh t;
+    t.SetUp();
+    t.producer.SetActive(false);
+    c.arm(t);
+    EXPECT_NO_THROW(t.producer.SetActive(true));
+    EXPECT_FALSE(t.producer.Recalculating());
+    EXPECT_FALSE(t.d.ds.ControlsDisabled());
+    if (c.sum >= 0) {
+      t.Expect(c.sum, c.avg, c.countF, c.count);
+    } else {
+      // What the reopened dataset holds, counted by a scan of its own.
+      t.d.ds.AfterScroll = nullptr;
+      TDBSumListProducer fresh(nullptr);
+      fresh.SumCollection()->Assign(t.producer.SumCollection());
+      fresh.SetDataSet(&t.d.ds);
+      for (int i = 0; i < fresh.SumCollection()->Count(); ++i)
+        EXPECT_EQ(t.producer.SumCollection()->SumAt(i)->SumValue, fresh.SumCollection()->SumAt(i)->SumValue)
+            << i;
+    }
+  }
 }
 
 }  // namespace
