@@ -143,8 +143,9 @@ class TTreeListEx : public ui::TObject {
  private:
   TBaseTreeNodeEx* NewNode();
   TBaseTreeNodeEx* OrRoot(TBaseTreeNodeEx* Node) const { return Node ? Node : FRoot; }
-  // The level is checked before the node is linked, so a refused level
-  // leaves the tree as it was.
+  // The owner and the level are checked before the node is linked, so a
+  // refused node leaves the trees as they were.
+  static void CheckOwner(const TTreeListEx* Owner, const TBaseTreeNodeEx* Parent);
   void CheckLevel(int Level) const;
   TBaseTreeNodeEx* DeepestLast(TBaseTreeNodeEx* Node);
 
