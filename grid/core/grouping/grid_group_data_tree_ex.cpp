@@ -527,8 +527,12 @@ void TGridGroupDataTreeEx::ResortLevel(int LevelIndex, TSortOrderEx SortOrder) {
 void TGridGroupDataTreeEx::SetLevelExpanded(int Level, bool Value) {
   {
     const ui::TUpdateLock update(this);
-    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level))
+    // A handler of the expanded state that deletes nodes ends the walk.
+    const unsigned deletions = Deletions();
+    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level)) {
       n->SetExpanded(Value);
+      if (Deletions() != deletions) break;
+    }
   }
   RebuildFlatVisibleList();
 }

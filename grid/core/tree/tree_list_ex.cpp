@@ -64,7 +64,11 @@ void TBaseTreeNodeEx::BuildVisibleItems() {
 }
 
 void TBaseTreeNodeEx::SetExpanded(bool Value) {
-  if (Value == FExpanded || !CanChangeExpanded()) return;
+  if (Value == FExpanded) return;
+  // The handler asked may delete nodes, this one among them.
+  TTreeListEx* owner = FOwner;
+  const unsigned deletions = owner ? owner->Deletions() : 0;
+  if (!CanChangeExpanded() || (owner && owner->Deletions() != deletions)) return;
   FExpanded = Value;
   ExpandedChanged();
 }
@@ -312,6 +316,7 @@ void TTreeListEx::ExtractNode(TBaseTreeNodeEx* Node, bool ReIndex) {
 
 void TTreeListEx::DeleteChildren(TBaseTreeNodeEx* Node) {
   Node = OrRoot(Node);
+  ++FDeletions;
   for (TBaseTreeNodeEx* child : Node->FItems) delete child;
   Node->ClearChildLists();
   // As when the last child is extracted: a group emptied by a regroup and
@@ -328,19 +333,22 @@ void TTreeListEx::DeleteNode(TBaseTreeNodeEx* Node, bool ReIndex) {
 
 void TTreeListEx::Clear() { DeleteChildren(FRoot); }
 
+// The expanded-state handlers may delete nodes, Node among them: the walk
+// stops at the first deletion.
 void TTreeListEx::Expand(TBaseTreeNodeEx* Node, bool Recurse) {
   Node = OrRoot(Node);
   if (Node->Count() == 0) return;
+  const unsigned deletions = FDeletions;
   if (Node != FRoot) Node->SetExpanded(true);
-  if (Recurse)
-    for (TBaseTreeNodeEx* child : std::vector<TBaseTreeNodeEx*>(Node->FItems)) Expand(child, true);
+  for (int i = 0; Recurse && FDeletions == deletions && i < Node->Count(); ++i) Expand(Node->ItemAt(i), true);
 }
 
 void TTreeListEx::Collapse(TBaseTreeNodeEx* Node, bool Recurse) {
   Node = OrRoot(Node);
+  const unsigned deletions = FDeletions;
   if (Node != FRoot) Node->SetExpanded(false);
-  if (Recurse)
-    for (TBaseTreeNodeEx* child : std::vector<TBaseTreeNodeEx*>(Node->FItems)) Collapse(child, true);
+  for (int i = 0; Recurse && FDeletions == deletions && i < Node->Count(); ++i)
+    Collapse(Node->ItemAt(i), true);
 }
 
 void TTreeListEx::BuildChildrenIndex(TBaseTreeNodeEx* Node, bool Recurse) {

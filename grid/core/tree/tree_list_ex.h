@@ -97,6 +97,9 @@ class TTreeListEx : public ui::TObject {
 
   TBaseTreeNodeEx* Root() const { return FRoot; }
   int MaxLevel() const { return FMaxLevel; }
+  // Counts the deletions of nodes: a walk through handlers, which may delete
+  // nodes, stops when it changed rather than touch a freed one.
+  unsigned Deletions() const { return FDeletions; }
   TTreeNodeNotifyEvent OnExpandedChanged;
   TTreeNodeNotifyResultEvent OnExpandedChanging;
 
@@ -152,6 +155,7 @@ class TTreeListEx : public ui::TObject {
   TTreeNodeClassEx FItemClass;
   int FMaxLevel = 1000;
   TBaseTreeNodeEx* FRoot = nullptr;
+  unsigned FDeletions = 0;
 };
 
 }  // namespace grid

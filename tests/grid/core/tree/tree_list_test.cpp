@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "grid/core/tree/tree_list_ex.h"
@@ -290,6 +291,56 @@ TEST_F(TreeList, SortingByNoOrderKeepsEveryChild) {
   tree.SortData([](TBaseTreeNodeEx* A, TBaseTreeNodeEx* B, int) { return A->Text().compare(B->Text()); }, 0,
                 true);
   EXPECT_EQ(Children(a), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The expanded-state handlers may delete nodes, the one being expanded
+// among them: expanding and collapsing stop there and touch no freed node
+// (run under ASan).
+TEST_F(TreeList, AHandlerThatDeletesNodesEndsTheExpandingWalk) {
+  for (const bool changing : {false, true}) {
+    for (const bool expand : {true, false}) {
+      SCOPED_TRACE(std::string(changing ? "changing" : "changed") + (expand ? " expand" : " collapse"));
+      tree.OnExpandedChanged = nullptr;
+      tree.OnExpandedChanging = nullptr;
+      tree.Clear();
+      a = tree.AddChild(u"A", nullptr, nullptr);
+      b = tree.AddChild(u"B", a, nullptr);
+      tree.AddChild(u"C", b, nullptr);
+      d = tree.AddChild(u"D", nullptr, nullptr);
+      tree.AddChild(u"E", d, nullptr);
+      if (!expand) tree.Expand(nullptr, true);
+      int calls = 0;
+      auto strike = [&] {
+        if (++calls == 1) tree.Clear();
+      };
+      if (changing)
+        tree.OnExpandedChanging = [&](TBaseTreeNodeEx*) {
+          strike();
+          return true;
+        };
+      else
+        tree.OnExpandedChanged = [&](TBaseTreeNodeEx*) { strike(); };
+      if (expand)
+        tree.Expand(nullptr, true);
+      else
+        tree.Collapse(nullptr, true);
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(tree.Root()->Count(), 0);
+    }
+  }
+  tree.OnExpandedChanged = nullptr;
+  tree.OnExpandedChanging = nullptr;
+  // Without deletions every node is walked.
+  a = tree.AddChild(u"A", nullptr, nullptr);
+  b = tree.AddChild(u"B", a, nullptr);
+  tree.AddChild(u"C", b, nullptr);
+  tree.Expand(nullptr, true);
+  EXPECT_TRUE(a->Expanded());
+  EXPECT_TRUE(b->Expanded());
 }
 
 }  // namespace
