@@ -20,9 +20,13 @@ const TClassInfo& TDBGridExDataGroupLevelEx::StaticClassInfo() {
   using T = TDBGridExDataGroupLevelEx;
   static const TClassInfo info =
       TClassBuilder<T>("TDBGridExDataGroupLevelEx", &TGridDataGroupLevelEx::StaticClassInfo())
+          .Integer("Color", &T::Color, &T::SetColor)
+          .StoredWhen(&T::IsColorStored)
           .Str("ColumnName", &T::ColumnName, &T::SetColumnName)
           .Object("Font", "TFont", &T::PublishedFont, &T::SetFont)
           .StoredWhen(&T::IsFontStored)
+          .Boolean("ParentColor", &T::ParentColor, &T::SetParentColor, 1)
+          .Boolean("ParentFont", &T::ParentFont, &T::SetParentFont, 1)
           .Enum("SortOrder", "TSortOrderEx", {"soAscEx", "soDescEx"}, &T::SortOrder, &T::SetSortOrder,
                 soAscEx)
           .Build();
@@ -80,19 +84,32 @@ void TDBGridExDataGroupLevelEx::AppearanceChanged() {
   grid->UpdateAllDataRowHeights();
 }
 
+// Each handler below may clear the columns or the levels, this one with
+// them: a handler that did so is followed by no other, and this level is
+// not touched again.
 rtl::Variant TDBGridExDataGroupLevelEx::GetKeyValue() {
   rtl::Variant key = TGridDataGroupLevelEx::GetKeyValue();
+  TGridDataGroupsEx* groups = DataGroups();
+  const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
-  if (column && column->OnGroupGetKeyValue) column->OnGroupGetKeyValue(Grid(), column, key);
+  if (column && column->OnGroupGetKeyValue) {
+    column->OnGroupGetKeyValue(Grid(), column, key);
+    if (groups && groups->KeysStale()) return key;
+  }
   if (OnGetKeyValue && column) OnGetKeyValue(Grid(), this, key);
   return key;
 }
 
 String TDBGridExDataGroupLevelEx::GetKeyValueAsText(TGroupDataTreeNodeEx* Node) {
-  const rtl::Variant& key = Node->KeyValue();
+  const rtl::Variant key = Node->KeyValue();
   String text = rtl::VarToStr(key);
+  TGridDataGroupsEx* groups = DataGroups();
+  const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
-  if (column && column->OnGroupGetKeyValueAsText) column->OnGroupGetKeyValueAsText(Grid(), Node, key, text);
+  if (column && column->OnGroupGetKeyValueAsText) {
+    column->OnGroupGetKeyValueAsText(Grid(), Node, key, text);
+    if (groups && groups->KeysStale()) return text;
+  }
   if (OnGetKeyValueAsText && column) OnGetKeyValueAsText(Grid(), Node, key, text);
   return text;
 }
@@ -101,10 +118,18 @@ String TDBGridExDataGroupLevelEx::GetGroupRowText(TGroupDataTreeNodeEx* Node) {
   String text;
   auto* group = dynamic_cast<TDBGridExDataGroupLevelEx*>(Node->DataGroup());
   if (group && group->Column()) text = group->Column()->Title()->Caption() + u": ";
-  text += GetKeyValueAsText(Node) + u" (" + rtl::IntToStr(Node->Count()) + u")";
+  TGridDataGroupsEx* groups = DataGroups();
+  const TKeyReadingScope reading(groups);
+  const int count = Node->Count();
+  text += GetKeyValueAsText(Node);
+  text += u" (" + rtl::IntToStr(count) + u")";
+  if (groups && groups->KeysStale()) return text;
   if (Column()) {
     TCustomDBGridEx* grid = Grid();
-    if (grid && grid->OnDataGroupGetRowText) grid->OnDataGroupGetRowText(grid, Node, text);
+    if (grid && grid->OnDataGroupGetRowText) {
+      grid->OnDataGroupGetRowText(grid, Node, text);
+      if (groups && groups->KeysStale()) return text;
+    }
     if (OnGetGroupRowText) OnGetGroupRowText(grid, Node, text);
   }
   return text;

@@ -17,6 +17,9 @@ using TDBGridExDataGroupGetKeyValueAsTextEvent =
                        const rtl::Variant& KeyValue, String& KeyValueAsText)>;
 using TDBGridExDataGroupGetGroupRowTextEvent = std::function<void(
     TCustomDBGridEx* Sender, TGroupDataTreeNodeEx* GroupDataTreeNode, String& GroupRowText)>;
+// The type of a column's OnGroupGetKeyValue.
+using TDBGridExColumnGroupGetKeyValueEvent =
+    std::function<void(TCustomDBGridEx* Sender, TColumnEx* Column, rtl::Variant& KeyValue)>;
 
 class TDBGridExDataGroupLevelEx : public TGridDataGroupLevelEx {
   JQ_UI_CLASSINFO

@@ -254,7 +254,11 @@ void TCustomDBGridEx::DrawGroupDataRow(int, int ARow, TRect ARect, TGridDrawStat
   TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
   TCanvas* cv = Canvas();
   auto* level = static_cast<TDBGridExDataGroupLevelEx*>(node->DataGroup());
+  // The row text's handlers may clear the levels or the columns: the node
+  // stays until this row is done, and a row whose level went is not drawn.
+  const TKeyReadingScope reading(FDataGrouping.get());
   const String text = level ? level->GetGroupRowText(node) : String();
+  if (FDataGrouping->KeysStale()) return;
   TRect row = CellRangeRect(std::max(FixedCols(), LeftCol()), ARow, ColCount() - 1, ARow);
   row.Top = ARect.Top;
   row.Bottom = ARect.Bottom;
@@ -620,6 +624,9 @@ bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEvent
     FCurGroupDataNode = nullptr;
     return false;
   }
+  // A key or row-text handler edited the data: the tree it reads is rebuilt
+  // when the reading is over.
+  if (FDataGrouping->DeferWhileReadingKeys()) return true;
   TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
   const int top = TopDataOffset();
   switch (Kind) {

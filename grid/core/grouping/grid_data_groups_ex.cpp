@@ -10,6 +10,8 @@
 #include "grid/core/mem_table_intf_ex.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/format.h"
 
 namespace grid {
 
@@ -21,13 +23,10 @@ using ui::TColor;
 
 const TClassInfo& TGridDataGroupLevelEx::StaticClassInfo() {
   using T = TGridDataGroupLevelEx;
+  // The look is public here; the data grid's level publishes it, in its own
+  // order among the column name and the sort order.
   static const TClassInfo info =
-      TClassBuilder<T>("TGridDataGroupLevelEx", &ui::TCollectionItem::StaticClassInfo())
-          .Integer("Color", &T::Color, &T::SetColor)
-          .StoredWhen(&T::IsColorStored)
-          .Boolean("ParentColor", &T::ParentColor, &T::SetParentColor, 1)
-          .Boolean("ParentFont", &T::ParentFont, &T::SetParentFont, 1)
-          .Build();
+      TClassBuilder<T>("TGridDataGroupLevelEx", &ui::TCollectionItem::StaticClassInfo()).Build();
   return info;
 }
 
@@ -79,7 +78,11 @@ ui::TFont* TGridDataGroupLevelEx::Font() {
   return FFont.get();
 }
 
-void TGridDataGroupLevelEx::SetFont(ui::TFont* Value) { FFont->Assign(Value); }
+void TGridDataGroupLevelEx::SetFont(ui::TFont* Value) {
+  FFont->Assign(Value);
+  // A font equal to the groups' changes nothing in it, yet it is chosen now.
+  if (FParentFont) HandleFontChange();
+}
 
 void TGridDataGroupLevelEx::HandleFontChange() {
   FParentFont = false;
@@ -233,6 +236,12 @@ TGridDataGroupsEx::~TGridDataGroupsEx() {
   FGroupDataTree.reset();
 }
 
+TGridDataGroupLevelEx* TGridDataGroupsEx::ActiveGroupLevelAt(int Index) const {
+  if (Index < 0 || Index >= ActiveGroupLevelsCount())
+    throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {Index}));
+  return FActiveGroupLevels[static_cast<std::size_t>(Index)];
+}
+
 TCustomDBGridEx* TGridDataGroupsEx::DBGrid() const { return dynamic_cast<TCustomDBGridEx*>(FGrid); }
 
 TGridDataGroupLevelsEx* TGridDataGroupsEx::CreateGroupLevels() {
@@ -271,7 +280,11 @@ ui::TFont* TGridDataGroupsEx::Font() {
   return FFont.get();
 }
 
-void TGridDataGroupsEx::SetFont(ui::TFont* Value) { FFont->Assign(Value); }
+void TGridDataGroupsEx::SetFont(ui::TFont* Value) {
+  FFont->Assign(Value);
+  // A font equal to the grid's changes nothing in it, yet it is chosen now.
+  if (FParentFont) HandleFontChange();
+}
 
 void TGridDataGroupsEx::HandleFontChange() {
   FParentFont = false;
@@ -323,14 +336,15 @@ rtl::Variant TGridDataGroupsEx::GetKeyValueForViewRecNo(int ViewRecNo) {
     ui::TScopeExit leave([table, reposition] {
       if (reposition) table->InstantReadLeave();
     });
-    for (int i = 0; i < n; ++i) key[i] = ActiveGroupLevelAt(i)->GetKeyValue();
+    const TKeyReadingScope reading(this);
+    for (int i = 0; i < n && !FKeysStale; ++i) key[i] = ActiveGroupLevelAt(i)->GetKeyValue();
   }
   key[n] = rtl::Variant(ViewRecNo);
   return key;
 }
 
-void TGridDataGroupsEx::CheckGroupLevelsChanged() {
-  if (!FGroupLevels || !FGroupDataTree) return;
+bool TGridDataGroupsEx::CheckGroupLevelsChanged() {
+  if (!FGroupLevels || !FGroupDataTree) return false;
   std::size_t j = 0;
   bool changed = false;
   for (int i = 0; i < FGroupLevels->Count(); ++i) {
@@ -346,10 +360,24 @@ void TGridDataGroupsEx::CheckGroupLevelsChanged() {
     changed = true;
     break;
   }
-  if (!changed && j == FActiveGroupLevels.size()) return;
+  if (!changed && j == FActiveGroupLevels.size()) return false;
+  if (FKeyReading > 0) {
+    FKeysStale = true;
+    return true;
+  }
   FGroupDataTree->DeleteRecordNodesUpToLevel(static_cast<int>(j) + 1);
   RebuildActiveGroupLevels();
   if (FActive) ActiveGroupingStructChanged();
+  return true;
+}
+
+void TGridDataGroupsEx::EndKeyReading() {
+  if (FKeyReading > 0) --FKeyReading;
+  if (FKeyReading > 0 || !FKeysStale) return;
+  FKeysStale = false;
+  // The reader stopped part way: what it built goes, also when the levels
+  // came back to what they were.
+  if (!CheckGroupLevelsChanged() && FActive) ActiveGroupingStructChanged();
 }
 
 void TGridDataGroupsEx::ColumnDestroying(ui::TPersistent* Column) {

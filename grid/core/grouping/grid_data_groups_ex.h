@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/classes.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/variant.h"
 #include "platform/ui/graphics.h"
 
@@ -139,9 +140,8 @@ class TGridDataGroupsEx : public ui::TPersistent {
   bool DefaultStateExpanded() const { return FDefaultStateExpanded; }
   void SetDefaultStateExpanded(bool Value) { FDefaultStateExpanded = Value; }
   int ActiveGroupLevelsCount() const { return static_cast<int>(FActiveGroupLevels.size()); }
-  TGridDataGroupLevelEx* ActiveGroupLevelAt(int Index) const {
-    return FActiveGroupLevels[static_cast<std::size_t>(Index)];
-  }
+  // Raises EListError outside the active levels.
+  TGridDataGroupLevelEx* ActiveGroupLevelAt(int Index) const;
   const std::vector<TGridDataGroupLevelEx*>& ActiveGroupLevels() const { return FActiveGroupLevels; }
   TGridGroupDataTreeEx* GroupDataTree() const { return FGroupDataTree.get(); }
   ui::TComponent* GridComponent() const { return FGrid; }
@@ -152,7 +152,23 @@ class TGridDataGroupsEx : public ui::TPersistent {
 
   void Assign(const ui::TPersistent* Source) override;
   rtl::Variant GetKeyValueForViewRecNo(int ViewRecNo);
-  void CheckGroupLevelsChanged();
+  // True when the active levels no longer fit the collection.
+  bool CheckGroupLevelsChanged();
+  // Keys and row texts come from handlers the application writes, which may
+  // clear the columns or the levels. While they are asked, the regrouping
+  // such a change needs waits and the tree stays as it is; KeysStale tells
+  // the reader to stop (a level it reads may be gone), and when the
+  // outermost reader ends the grouping follows the change.
+  void BeginKeyReading() { ++FKeyReading; }
+  void EndKeyReading();
+  bool KeysStale() const { return FKeysStale; }
+  // A change of the records while keys are read: true when it is left to
+  // the regrouping at the end of the reading.
+  bool DeferWhileReadingKeys() {
+    if (FKeyReading == 0) return false;
+    FKeysStale = true;
+    return true;
+  }
   void RefreshParentFont();
   // Levels bound to a column that goes lose it, and the grouping follows.
   void ColumnDestroying(ui::TPersistent* Column);
@@ -181,6 +197,11 @@ class TGridDataGroupsEx : public ui::TPersistent {
   bool FParentColor = true;
   bool FParentFont = true;
   bool FDefaultStateExpanded = false;
+  int FKeyReading = 0;
+  bool FKeysStale = false;
 };
+
+using TKeyReadingScope =
+    ui::TCallPair<TGridDataGroupsEx, &TGridDataGroupsEx::BeginKeyReading, &TGridDataGroupsEx::EndKeyReading>;
 
 }  // namespace grid

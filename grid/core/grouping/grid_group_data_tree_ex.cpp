@@ -270,11 +270,14 @@ void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
   const int count = AIntMemTable->RecordViewCount();
   TGroupLookup lookup;
+  const TKeyReadingScope reading(FGridDataGroups);
   for (int r = 0; r < count; ++r) {
     TInstantRead read(AIntMemTable, r);
     // A fresh array per record: the nodes keep their keys.
     rtl::Variant full = rtl::VarArrayCreate(0, n);
-    for (int i = 0; i < n; ++i) full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+    for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
+      full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+    if (FGridDataGroups->KeysStale()) return;
     full[n] = rtl::Variant(r);
     AddRecordNode(full, &lookup)->MarkAsRecord(r, full);
   }
@@ -335,9 +338,11 @@ void TGridGroupDataTreeEx::RecordInserted(int RecNum) {
   TCustomDBGridEx* grid = FGridDataGroups->DBGrid();
   TGroupDataTreeNodeEx* node = nullptr;
   bool own = false;
+  const TKeyReadingScope reading(FGridDataGroups);
   {
     TInstantRead read(table, RecNum);
     rtl::Variant key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+    if (FGridDataGroups->KeysStale()) return;
     db::TDataSet* ds = grid && grid->DataLink() ? grid->DataLink()->DataSet() : nullptr;
     own = ds && ds->State() == db::dsInsert && table && table->CurrentRecordView() == RecNum;
     if (own) {
@@ -348,6 +353,8 @@ void TGridGroupDataTreeEx::RecordInserted(int RecNum) {
           key[i] = inserting[i];
       }
       FGridDataGroups->SetInsertingKeyValue(rtl::Variant());
+      // The fields written tell their handlers, which may regroup.
+      if (FGridDataGroups->KeysStale()) return;
     }
     node = AddRecordNodeForKey(key);
     node->MarkAsRecord(RecNum, key);
@@ -366,8 +373,10 @@ void TGridGroupDataTreeEx::SetDataSetkeyValue() {
 }
 
 void TGridGroupDataTreeEx::RecordChanged(int RecNum) {
-  TGroupDataTreeNodeEx* node = GetNodeByRecordViewNo(RecNum);
+  const TKeyReadingScope reading(FGridDataGroups);
   rtl::Variant key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+  if (FGridDataGroups->KeysStale()) return;
+  TGroupDataTreeNodeEx* node = GetNodeByRecordViewNo(RecNum);
   if (!node) {
     // A record the tree missed gets its node rather than being lost.
     AddRecordNodeForKey(key)->MarkAsRecord(RecNum, key);
@@ -518,8 +527,12 @@ void TGridGroupDataTreeEx::ResortLevel(int LevelIndex, TSortOrderEx SortOrder) {
 void TGridGroupDataTreeEx::SetLevelExpanded(int Level, bool Value) {
   {
     const ui::TUpdateLock update(this);
-    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level))
+    // A handler of the expanded state that deletes nodes ends the walk.
+    const unsigned deletions = Deletions();
+    for (TGroupDataTreeNodeEx* n = GetFirstNodeAtLevel(Level); n; n = GetNextNodeAtLevel(n, Level)) {
       n->SetExpanded(Value);
+      if (Deletions() != deletions) break;
+    }
   }
   RebuildFlatVisibleList();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/tree_view.h"
 
 namespace grid {
@@ -63,7 +64,11 @@ void TBaseTreeNodeEx::BuildVisibleItems() {
 }
 
 void TBaseTreeNodeEx::SetExpanded(bool Value) {
-  if (Value == FExpanded || !CanChangeExpanded()) return;
+  if (Value == FExpanded) return;
+  // The handler asked may delete nodes, this one among them.
+  TTreeListEx* owner = FOwner;
+  const unsigned deletions = owner ? owner->Deletions() : 0;
+  if (!CanChangeExpanded() || (owner && owner->Deletions() != deletions)) return;
   FExpanded = Value;
   ExpandedChanged();
 }
@@ -113,6 +118,9 @@ void TBaseTreeNodeEx::Delete(int Index) {
 
 void TBaseTreeNodeEx::ExchangeChildren(int Index1, int Index2) {
   if (Index1 == Index2) return;
+  for (int index : {Index1, Index2})
+    if (index < 0 || index >= Count())
+      throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
   std::swap(FItems[static_cast<std::size_t>(Index1)], FItems[static_cast<std::size_t>(Index2)]);
   FItems[static_cast<std::size_t>(Index1)]->FIndex = Index1;
   FItems[static_cast<std::size_t>(Index2)]->FIndex = Index2;
@@ -134,8 +142,11 @@ TBaseTreeNodeEx* TBaseTreeNodeEx::VisibleItem(int Index) const {
 }
 
 bool TBaseTreeNodeEx::IsInSubtreeOf(const TBaseTreeNodeEx* Node) const {
-  // A node not yet linked is still its own subtree.
-  for (const TBaseTreeNodeEx* n = this; n; n = n->FParent)
+  // A node not yet linked is still its own subtree; the root, which holds
+  // every node, is no node's.
+  if (this == Node) return true;
+  const TBaseTreeNodeEx* root = FOwner ? FOwner->Root() : nullptr;
+  for (const TBaseTreeNodeEx* n = FParent; n && n != root; n = n->FParent)
     if (n == Node) return true;
   return false;
 }
@@ -154,8 +165,10 @@ void TBaseTreeNodeEx::QuickSort(int L, int R, int ParamSort, const TCompareNodes
     I = L;
     int J = R;
     do {
-      while (Compare(ItemAt(I), P, ParamSort) < 0) ++I;
-      while (Compare(ItemAt(J), P, ParamSort) > 0) --J;
+      // A comparison that is no order (keys of mixed kinds) must not lead
+      // the scans out of the range: with an order they stop inside it.
+      while (I < R && Compare(ItemAt(I), P, ParamSort) < 0) ++I;
+      while (J > L && Compare(ItemAt(J), P, ParamSort) > 0) --J;
       if (I <= J) {
         ExchangeChildren(I, J);
         ++I;
@@ -180,6 +193,12 @@ TBaseTreeNodeEx* TTreeListEx::NewNode() {
   return node;
 }
 
+void TTreeListEx::CheckOwner(const TTreeListEx* Owner, const TBaseTreeNodeEx* Parent) {
+  // Before anything is linked: a refused node leaves both trees as they were.
+  if (Owner != Parent->FOwner)
+    throw rtl::Exception(u"TBaseTreeNodeEx.Add: Tree nodes can not has different Owners");
+}
+
 void TTreeListEx::CheckLevel(int Level) const {
   if (Level > FMaxLevel)
     throw rtl::Exception(u"TBaseTreeNodeEx.SetLevel: Max level exceed - " + rtl::IntToStr(FMaxLevel));
@@ -197,6 +216,7 @@ int TTreeListEx::CompareTreeNodes(TBaseTreeNodeEx*, TBaseTreeNodeEx*, int) { ret
 
 TBaseTreeNodeEx* TTreeListEx::AddChild(const String& Text, TBaseTreeNodeEx* Parent, ui::TObject* Data) {
   Parent = OrRoot(Parent);
+  CheckOwner(this, Parent);
   CheckLevel(Parent->FLevel + 1);
   TBaseTreeNodeEx* node = NewNode();
   node->FParent = Parent;
@@ -230,6 +250,7 @@ void TTreeListEx::AddNode(TBaseTreeNodeEx* Node, TBaseTreeNodeEx* Destination, T
       return;
     case naAddChildEx:
     case naAddChildFirstEx: {
+      CheckOwner(Node->FOwner, Destination);
       CheckLevel(Destination->FLevel + 1 + SubtreeDepth(Node));
       Node->FParent = Destination;
       Destination->FHasChildren = true;
@@ -245,6 +266,9 @@ void TTreeListEx::AddNode(TBaseTreeNodeEx* Node, TBaseTreeNodeEx* Destination, T
     }
     case naInsertEx: {
       TBaseTreeNodeEx* parent = Destination->FParent;
+      // A node made apart has no siblings to stand among.
+      if (!parent) return;
+      CheckOwner(Node->FOwner, parent);
       CheckLevel(parent->FLevel + 1 + SubtreeDepth(Node));
       Node->FParent = parent;
       parent->FHasChildren = true;
@@ -267,6 +291,11 @@ void TTreeListEx::MoveTo(TBaseTreeNodeEx* Node, TBaseTreeNodeEx* Destination, TN
   // The landing level is checked before anything is taken apart.
   const TBaseTreeNodeEx* landParent =
       (Mode == naAddChildEx || Mode == naAddChildFirstEx) ? Destination : Destination->FParent;
+  if (!landParent) {
+    // Beside a node made apart: before it is no place, after it is the root.
+    if (Mode == naInsertEx) return;
+    landParent = FRoot;
+  }
   CheckLevel(landParent->FLevel + 1 + SubtreeDepth(Node));
   TBaseTreeNodeEx* old = Node->FParent;
   if (old) {
@@ -287,6 +316,7 @@ void TTreeListEx::ExtractNode(TBaseTreeNodeEx* Node, bool ReIndex) {
 
 void TTreeListEx::DeleteChildren(TBaseTreeNodeEx* Node) {
   Node = OrRoot(Node);
+  ++FDeletions;
   for (TBaseTreeNodeEx* child : Node->FItems) delete child;
   Node->ClearChildLists();
   // As when the last child is extracted: a group emptied by a regroup and
@@ -303,19 +333,22 @@ void TTreeListEx::DeleteNode(TBaseTreeNodeEx* Node, bool ReIndex) {
 
 void TTreeListEx::Clear() { DeleteChildren(FRoot); }
 
+// The expanded-state handlers may delete nodes, Node among them: the walk
+// stops at the first deletion.
 void TTreeListEx::Expand(TBaseTreeNodeEx* Node, bool Recurse) {
   Node = OrRoot(Node);
   if (Node->Count() == 0) return;
+  const unsigned deletions = FDeletions;
   if (Node != FRoot) Node->SetExpanded(true);
-  if (Recurse)
-    for (TBaseTreeNodeEx* child : std::vector<TBaseTreeNodeEx*>(Node->FItems)) Expand(child, true);
+  for (int i = 0; Recurse && FDeletions == deletions && i < Node->Count(); ++i) Expand(Node->ItemAt(i), true);
 }
 
 void TTreeListEx::Collapse(TBaseTreeNodeEx* Node, bool Recurse) {
   Node = OrRoot(Node);
+  const unsigned deletions = FDeletions;
   if (Node != FRoot) Node->SetExpanded(false);
-  if (Recurse)
-    for (TBaseTreeNodeEx* child : std::vector<TBaseTreeNodeEx*>(Node->FItems)) Collapse(child, true);
+  for (int i = 0; Recurse && FDeletions == deletions && i < Node->Count(); ++i)
+    Collapse(Node->ItemAt(i), true);
 }
 
 void TTreeListEx::BuildChildrenIndex(TBaseTreeNodeEx* Node, bool Recurse) {
@@ -430,8 +463,14 @@ TBaseTreeNodeEx* TTreeListEx::GetNextVisible(TBaseTreeNodeEx* Node, bool Conside
       // No shown ancestor: the walk goes on after the topmost one's subtree.
       while (Node->FParent && Node->FParent != FRoot) Node = Node->FParent;
       skipChildren = true;
+    } else if (shown->FExpanded || !ConsiderCollapsed) {
+      // The shown ancestor's rows go on after the hidden branch that holds
+      // Node: its earlier children come before Node, not after it.
+      while (Node->FParent != shown) Node = Node->FParent;
+      skipChildren = true;
     } else {
       Node = shown;
+      skipChildren = true;
     }
   }
   if (!skipChildren && Node->Count() > 0 && (Node->FExpanded || !ConsiderCollapsed)) {

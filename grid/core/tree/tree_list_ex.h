@@ -97,6 +97,9 @@ class TTreeListEx : public ui::TObject {
 
   TBaseTreeNodeEx* Root() const { return FRoot; }
   int MaxLevel() const { return FMaxLevel; }
+  // Counts the deletions of nodes: a walk through handlers, which may delete
+  // nodes, stops when it changed rather than touch a freed one.
+  unsigned Deletions() const { return FDeletions; }
   TTreeNodeNotifyEvent OnExpandedChanged;
   TTreeNodeNotifyResultEvent OnExpandedChanging;
 
@@ -143,14 +146,16 @@ class TTreeListEx : public ui::TObject {
  private:
   TBaseTreeNodeEx* NewNode();
   TBaseTreeNodeEx* OrRoot(TBaseTreeNodeEx* Node) const { return Node ? Node : FRoot; }
-  // The level is checked before the node is linked, so a refused level
-  // leaves the tree as it was.
+  // The owner and the level are checked before the node is linked, so a
+  // refused node leaves the trees as they were.
+  static void CheckOwner(const TTreeListEx* Owner, const TBaseTreeNodeEx* Parent);
   void CheckLevel(int Level) const;
   TBaseTreeNodeEx* DeepestLast(TBaseTreeNodeEx* Node);
 
   TTreeNodeClassEx FItemClass;
   int FMaxLevel = 1000;
   TBaseTreeNodeEx* FRoot = nullptr;
+  unsigned FDeletions = 0;
 };
 
 }  // namespace grid

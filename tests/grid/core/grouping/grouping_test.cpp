@@ -868,3 +868,209 @@ TEST_F(Grouping, ATitleDraggedOntoThePanelAndBackGroupsAndUngroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fonts of the groups and of a level follow their parent until one is
+// assigned, also one equal to the font followed: afterwards a change of the
+// parent's font no longer reaches them.
+TEST_F(Grouping, AnAssignedFontStopsFollowingEvenWhenEqual) {
+  grid::TDBGridExDataGroupsEx* groups = grid->DataGrouping();
+  grid::TGridDataGroupLevelEx* level = groups->GroupLevels()->Add();
+  const int size = grid->Font()->Size();
+  grid->Font()->SetSize(size + 3);
+  EXPECT_EQ(groups->Font()->Size(), size + 3);
+  EXPECT_EQ(level->Font()->Size(), size + 3);
+
+  ui::TFont same;
+  same.Assign(groups->Font());
+  level->SetFont(&same);
+  EXPECT_FALSE(level->ParentFont());
+  groups->SetFont(&same);
+  EXPECT_FALSE(groups->ParentFont());
+  grid->Font()->SetSize(size + 6);
+  EXPECT_EQ(groups->Font()->Size(), size + 3);
+  EXPECT_EQ(level->Font()->Size(), size + 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A level is written with its look, column and sort order in the order the
+// data grid's layouts hold them, and reads back the same.
+TEST_F(Grouping, ALevelIsWrittenInItsPublishedOrder) {
+  form->SetName(u"Form1");
+  grid->SetName(u"Grid1");
+  Fill({u"B", u"A"});
+  grid->Columns()->Clear();
+  for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  level->SetColor(ui::clYellow);
+  level->Font()->SetSize(15);
+  level->SetSortOrder(grid::soDescEx);
+  const std::string bytes = gridtest::LayoutBytes(form, grid);
+  const std::size_t levels = bytes.find("GroupLevels");
+  ASSERT_NE(levels, std::string::npos);
+  std::size_t last = levels;
+  for (const std::string name :
+       {"Color", "ColumnName", "Font.Height", "ParentColor", "ParentFont", "SortOrder"}) {
+    const std::size_t at = bytes.find(std::string(1, static_cast<char>(name.size())) + name, levels);
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_GT(at, last) << name;
+    last = at;
+  }
+  grid::TDBGridEx* other = gridtest::ReadIntoSecondGrid(form, grid, bytes);
+  auto* read = static_cast<TDBGridExDataGroupLevelEx*>(other->DataGrouping()->GroupLevels()->LevelAt(0));
+  EXPECT_EQ(read->Color(), ui::clYellow);
+  EXPECT_FALSE(read->ParentColor());
+  EXPECT_EQ(read->Font()->Size(), 15);
+  EXPECT_FALSE(read->ParentFont());
+  EXPECT_EQ(read->SortOrder(), grid::soDescEx);
+  EXPECT_EQ(read->Column(), other->Columns()->ColumnAt(0));
+  delete other;
+}
+
+}  // namespace
+
+namespace {
+
+// Handlers the application writes for keys and group row texts may clear
+// the columns or the levels, or change the data, while the grid reads or
+// paints through them. The grid then groups by what is left and paints,
+// and holds no freed level or node (run under ASan).
+TEST_F(Grouping, HandlersThatRegroupWhileAskedLeaveASoundGrid) {
+  enum Event { LevelKey, ColumnKey, KeyText, LevelRowText, GridRowText };
+  enum Action { ClearColumns, ClearLevels, DeleteRecord };
+  enum Provoke { Regroup, PostEdit, InsertRecord, Paint };
+  struct Case {
+    const char* name;
+    Event event;
+    Action action;
+    Provoke provoke;
+  };
+  const Case cases[] = {
+      {"key clears columns", LevelKey, ClearColumns, Regroup},
+      {"column key clears columns", ColumnKey, ClearColumns, Regroup},
+      {"key clears levels", LevelKey, ClearLevels, Regroup},
+      {"column key clears levels", ColumnKey, ClearLevels, Regroup},
+      {"key deletes a record", LevelKey, DeleteRecord, Regroup},
+      {"key of a posted record clears columns", LevelKey, ClearColumns, PostEdit},
+      {"key of a posted record clears levels", LevelKey, ClearLevels, PostEdit},
+      {"key of an inserted record clears levels", LevelKey, ClearLevels, InsertRecord},
+      {"key text clears levels", KeyText, ClearLevels, Paint},
+      {"row text clears columns", LevelRowText, ClearColumns, Paint},
+      {"grid's row text clears levels", GridRowText, ClearLevels, Paint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->DataGrouping()->GroupLevels()->Clear();
+    grid->DataGrouping()->SetActive(false);
+    grid->OnDataGroupGetRowText = nullptr;
+    grid->Columns()->Clear();
+    for (const char16_t* field : {u"City", u"N"}) grid->Columns()->Add()->SetFieldName(field);
+    while (ds.RecordCount() > 0) ds.Delete();
+    Fill({u"B", u"A", u"B", u"C"});
+    TDBGridExDataGroupLevelEx* first = GroupBy(0);
+    GroupBy(1);
+    Tree()->ExpandLevel(1);
+    Tree()->ExpandLevel(2);
+    grid->Repaint();
+    h.ProcessEvents();
+
+    // A record's own event reads its key once; a regroup or a paint asks
+    // again and again, and the handler strikes in the middle.
+    const int strikeAt = c.provoke == PostEdit || c.provoke == InsertRecord ? 1 : 2;
+    bool armed = false;
+    int calls = 0;
+    auto act = [&] {
+      if (!armed || ++calls < strikeAt) return;
+      armed = false;
+      switch (c.action) {
+        case ClearColumns:
+          grid->Columns()->Clear();
+          break;
+        case ClearLevels:
+          grid->DataGrouping()->GroupLevels()->Clear();
+          break;
+        case DeleteRecord:
+          ds.Last();
+          ds.Delete();
+          break;
+      }
+    };
+    grid::TColumnEx* column = grid->Columns()->ColumnAt(0);
+    switch (c.event) {
+      case LevelKey:
+        first->OnGetKeyValue = [&](grid::TCustomDBGridEx*, TDBGridExDataGroupLevelEx*, rtl::Variant&) {
+          act();
+        };
+        break;
+      case ColumnKey:
+        column->OnGroupGetKeyValue = [&](grid::TCustomDBGridEx*, grid::TColumnEx*, rtl::Variant&) { act(); };
+        break;
+      case KeyText:
+        column->OnGroupGetKeyValueAsText = [&](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*,
+                                               const rtl::Variant&, String&) { act(); };
+        break;
+      case LevelRowText:
+        first->OnGetGroupRowText = [&](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) { act(); };
+        break;
+      case GridRowText:
+        grid->OnDataGroupGetRowText = [&](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) { act(); };
+        break;
+    }
+    armed = true;
+    switch (c.provoke) {
+      case Regroup:
+        ds.AllChanged();
+        break;
+      case PostEdit:
+        ds.SetRecNo(2);
+        ds.Edit();
+        ds.FieldByName(u"City")->SetAsString(u"D");
+        ds.Post();
+        break;
+      case InsertRecord:
+        ds.SetRecNo(2);
+        ds.Insert();
+        ds.Cancel();
+        break;
+      case Paint:
+        grid->Invalidate();
+        break;
+    }
+    grid->Repaint();
+    h.ProcessEvents();
+    EXPECT_FALSE(armed);
+
+    // What is left groups the records as they stand.
+    grid::TDBGridExDataGroupsEx* groups = grid->DataGrouping();
+    const bool levelsLeft = c.action != ClearLevels;
+    const bool columnsLeft = c.action != ClearColumns;
+    EXPECT_EQ(groups->ActiveGroupLevelsCount(), levelsLeft && columnsLeft ? 2 : 0);
+    std::vector<grid::TGridDataGroupLevelEx*> live;
+    for (int i = 0; i < groups->GroupLevels()->Count(); ++i)
+      live.push_back(groups->GroupLevels()->LevelAt(i));
+    std::vector<grid::TBaseTreeNodeEx*> held;
+    int records = 0;
+    for (auto* n = Tree()->GetFirst(); n; n = Tree()->GetNext(n)) {
+      held.push_back(n);
+      auto* node = static_cast<TGroupDataTreeNodeEx*>(n);
+      if (node->NodeType() == grid::dntDataSetRecordEx) {
+        ++records;
+      } else {
+        EXPECT_NE(std::find(live.begin(), live.end(), node->DataGroup()), live.end());
+      }
+    }
+    for (int i = 0; i < Tree()->FlatVisibleCount(); ++i)
+      EXPECT_NE(std::find(held.begin(), held.end(), Tree()->FlatVisibleNodeAt(i)), held.end());
+    if (grid->DataGroupingWorks()) {
+      EXPECT_EQ(records, ds.RecordCount());
+    }
+    grid->Repaint();
+    h.ProcessEvents();
+  }
+}
+
+}  // namespace

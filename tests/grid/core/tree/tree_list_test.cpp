@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "grid/core/tree/tree_list_ex.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/rtl_string.h"
 
 namespace {
 
@@ -189,6 +192,155 @@ TEST_F(TreeList, ANodeEmptiedOfItsChildrenHasNone) {
   EXPECT_FALSE(a->HasChildren());
   tree.Clear();
   EXPECT_FALSE(tree.Root()->HasChildren());
+}
+
+}  // namespace
+
+namespace {
+
+// The root holds every node yet is no node's subtree: the walk up stops
+// below it, as it does for every caller that asks about a linked node.
+TEST_F(TreeList, TheRootIsNoSubtreeOfItsNodes) {
+  EXPECT_TRUE(b->IsInSubtreeOf(a));
+  EXPECT_TRUE(a->IsInSubtreeOf(a));
+  EXPECT_FALSE(a->IsInSubtreeOf(d));
+  EXPECT_FALSE(a->IsInSubtreeOf(tree.Root()));
+  EXPECT_FALSE(b->IsInSubtreeOf(tree.Root()));
+  EXPECT_TRUE(tree.Root()->IsInSubtreeOf(tree.Root()));
+}
+
+// A node made apart has no parent to stand beside: inserting before it
+// places nothing and moves nothing; the modes that go to its parent go to
+// the root, as a nil destination does.
+TEST_F(TreeList, ANodeMadeApartHasNoSiblings) {
+  std::unique_ptr<TBaseTreeNodeEx> apart(tree.CreateNodeApart(u"X", nullptr));
+  std::unique_ptr<TBaseTreeNodeEx> y(tree.CreateNodeApart(u"Y", nullptr));
+  tree.AddNode(y.get(), apart.get(), grid::naInsertEx, true);
+  EXPECT_EQ(y->Parent(), nullptr);
+  tree.MoveTo(b, apart.get(), grid::naInsertEx, true);
+  EXPECT_EQ(b->Parent(), a);
+  EXPECT_EQ(Walk(false, false), (Texts{u"A", u"B", u"C", u"D"}));
+  tree.MoveTo(b, apart.get(), grid::naAddEx, true);
+  EXPECT_EQ(Children(tree.Root()), (Texts{u"A", u"D", u"B"}));
+  EXPECT_EQ(b->Level(), 1);
+  EXPECT_EQ(apart->Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A node of another tree is refused before anything is linked: neither the
+// node nor the parent it was offered to changes.
+TEST_F(TreeList, ANodeOfAnotherTreeChangesNeither) {
+  TTreeListEx other{nullptr};
+  TBaseTreeNodeEx* theirs = other.AddChild(u"T", nullptr, nullptr);
+  std::unique_ptr<TBaseTreeNodeEx> foreign(other.CreateNodeApart(u"F", nullptr));
+  for (grid::TNodeAttachModeEx mode : {grid::naAddChildEx, grid::naAddChildFirstEx, grid::naInsertEx}) {
+    SCOPED_TRACE(mode);
+    EXPECT_THROW(tree.AddNode(foreign.get(), mode == grid::naInsertEx ? b : d, mode, true), rtl::Exception);
+    EXPECT_EQ(foreign->Parent(), nullptr);
+    EXPECT_FALSE(d->HasChildren());
+  }
+  EXPECT_THROW(tree.AddChild(u"x", theirs, nullptr), rtl::Exception);
+  EXPECT_FALSE(theirs->HasChildren());
+  EXPECT_EQ(theirs->Count(), 0);
+  EXPECT_EQ(Walk(false, false), (Texts{u"A", u"B", u"C", u"D"}));
+}
+
+// From a hidden node the walk goes on after it, never back to an earlier
+// sibling of it.
+TEST_F(TreeList, TheVisibleWalkFromAHiddenNodeGoesForward) {
+  TBaseTreeNodeEx* e = tree.AddChild(u"E", a, nullptr);
+  tree.Expand(a, false);
+  c->SetVisible(false);
+  EXPECT_EQ(tree.GetNextVisible(c, true), e);
+  EXPECT_EQ(tree.GetNextVisible(c, false), e);
+  e->SetVisible(false);
+  EXPECT_EQ(tree.GetNextVisible(c, true), d);
+  // Under a collapsed parent every child is hidden from the rows.
+  tree.Collapse(a, false);
+  EXPECT_EQ(tree.GetNextVisible(b, true), d);
+}
+
+TEST_F(TreeList, ExchangingOutsideTheChildrenIsRefused) {
+  EXPECT_THROW(a->ExchangeChildren(0, 2), rtl::EListError);
+  EXPECT_THROW(a->ExchangeChildren(-1, 1), rtl::EListError);
+  EXPECT_EQ(Children(a), (Texts{u"B", u"C"}));
+  a->ExchangeChildren(0, 1);
+  EXPECT_EQ(Children(a), (Texts{u"C", u"B"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Keys of mixed kinds give comparisons that are no order: sorting by one
+// still keeps every child exactly once, and by an order still sorts.
+TEST_F(TreeList, SortingByNoOrderKeepsEveryChild) {
+  for (int i = 0; i < 20; ++i) tree.AddChild(rtl::IntToStr(i), a, nullptr);
+  tree.SortData(
+      [](TBaseTreeNodeEx* A, TBaseTreeNodeEx*, int) { return static_cast<int>(A->Text().size()) - 100; }, 0,
+      true);
+  std::vector<String> texts = Children(a);
+  std::sort(texts.begin(), texts.end());
+  Texts expected{u"B", u"C"};
+  for (int i = 0; i < 20; ++i) expected.push_back(rtl::IntToStr(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(texts, expected);
+  tree.SortData([](TBaseTreeNodeEx* A, TBaseTreeNodeEx* B, int) { return A->Text().compare(B->Text()); }, 0,
+                true);
+  EXPECT_EQ(Children(a), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The expanded-state handlers may delete nodes, the one being expanded
+// among them: expanding and collapsing stop there and touch no freed node
+// (run under ASan).
+TEST_F(TreeList, AHandlerThatDeletesNodesEndsTheExpandingWalk) {
+  for (const bool changing : {false, true}) {
+    for (const bool expand : {true, false}) {
+      SCOPED_TRACE(std::string(changing ? "changing" : "changed") + (expand ? " expand" : " collapse"));
+      tree.OnExpandedChanged = nullptr;
+      tree.OnExpandedChanging = nullptr;
+      tree.Clear();
+      a = tree.AddChild(u"A", nullptr, nullptr);
+      b = tree.AddChild(u"B", a, nullptr);
+      tree.AddChild(u"C", b, nullptr);
+      d = tree.AddChild(u"D", nullptr, nullptr);
+      tree.AddChild(u"E", d, nullptr);
+      if (!expand) tree.Expand(nullptr, true);
+      int calls = 0;
+      auto strike = [&] {
+        if (++calls == 1) tree.Clear();
+      };
+      if (changing)
+        tree.OnExpandedChanging = [&](TBaseTreeNodeEx*) {
+          strike();
+          return true;
+        };
+      else
+        tree.OnExpandedChanged = [&](TBaseTreeNodeEx*) { strike(); };
+      if (expand)
+        tree.Expand(nullptr, true);
+      else
+        tree.Collapse(nullptr, true);
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(tree.Root()->Count(), 0);
+    }
+  }
+  tree.OnExpandedChanged = nullptr;
+  tree.OnExpandedChanging = nullptr;
+  // Without deletions every node is walked.
+  a = tree.AddChild(u"A", nullptr, nullptr);
+  b = tree.AddChild(u"B", a, nullptr);
+  tree.AddChild(u"C", b, nullptr);
+  tree.Expand(nullptr, true);
+  EXPECT_TRUE(a->Expanded());
+  EXPECT_TRUE(b->Expanded());
 }
 
 }  // namespace
