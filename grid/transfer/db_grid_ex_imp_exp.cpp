@@ -49,9 +49,10 @@ void ClearField(db::TField* Field) {
   if (ds->State() == db::dsEdit || ds->State() == db::dsInsert) Field->Clear();
 }
 
-void ClearCellsOfRecord(const std::vector<TColumnEx*>& Columns) {
+void ClearCellsOfRecord(TCustomDBGridEx* Grid, const std::vector<TColumnEx*>& Columns) {
   for (TColumnEx* column : Columns) {
-    if (!column->CanModify(false)) continue;
+    // A field handler run by an earlier clear may have freed the column.
+    if (!ColumnInGrid(Grid, column) || !column->CanModify(false)) continue;
     db::TField* field = column->Field();
     if (!field) continue;
     if (field->Lookup()) {
@@ -219,7 +220,7 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
       const std::vector<TColumnEx*> columns = VisibleColumnsBetween(Grid, r.LeftCol, r.RightCol);
       for (const db::TBookmark& b : SelectedRectRows(Grid, r)) {
         ds->GotoBookmark(b);
-        ClearCellsOfRecord(columns);
+        ClearCellsOfRecord(Grid, columns);
       }
       RestorePosition(Grid, saved);
       break;
@@ -228,7 +229,7 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
       const std::vector<TColumnEx*> columns = SelectedColumns(Grid);
       ds->First();
       while (!ds->Eof()) {
-        ClearCellsOfRecord(columns);
+        ClearCellsOfRecord(Grid, columns);
         ds->Next();
       }
       RestorePosition(Grid, saved);
