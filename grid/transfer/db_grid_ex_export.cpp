@@ -7,6 +7,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/memory_stream_ex.h"
 #include "platform/runtime/convert.h"
+#include "platform/runtime/files.h"
 
 namespace grid {
 
@@ -42,12 +43,12 @@ TDBGridExExport::TDBGridExExport() : FColCellParamsEx(std::make_unique<TColCellP
 TDBGridExExport::~TDBGridExExport() = default;
 
 void TDBGridExExport::ExportToFile(const String& FileName, bool IsExportAll) {
-  // Gathered in memory first: the file stream writes each call through, and
-  // an export is made of many small pieces.
+  // Gathered in memory first, then put in place through a temporary file and
+  // a rename: a failing export or write leaves the old file whole.
   TMemoryStreamEx body;
   ExportToStream(body, IsExportAll);
-  rtl::TFileStream file(FileName, rtl::fmCreate);
-  file.WriteBuffer(body.Memory(), body.Size());
+  rtl::AtomicWriteFile(FileName, std::string_view(static_cast<const char*>(body.Memory()),
+                                                  static_cast<std::size_t>(body.Size())));
 }
 
 void TDBGridExExport::ResetFooterValues() {
@@ -137,6 +138,14 @@ void TDBGridExExport::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
   ui::TFont* font = grid->SpareFont();
   const bool textOnly = !UsesCellLook() && !grid->OnGetCellParams;
   for (TColumnEx* column : ColumnsList) {
+    // A handler run for an earlier cell, or a calculated field between two
+    // records, may have freed a column of the list: it gives an empty cell,
+    // so that the other cells keep their places.
+    if (!ColumnInGrid(grid, column)) {
+      params.SetText(String());
+      WriteDataCell(nullptr, params);
+      continue;
+    }
     if (textOnly && !column->OnGetCellParams) {
       params.SetText(column->DisplayText());
       WriteDataCell(column, params);
@@ -148,9 +157,10 @@ void TDBGridExExport::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
     ui::TColor background = column->Color();
     params.SetBackground(background);
     if (grid->OnGetCellParams) grid->OnGetCellParams(grid, column, font, background, TGridDrawState());
-    column->GetColCellParams(false, params);
+    const bool stands = ColumnInGrid(grid, column);
+    if (stands) column->GetColCellParams(false, params);
     params.SetBackground(background);
-    WriteDataCell(column, params);
+    WriteDataCell(stands && ColumnInGrid(grid, column) ? column : nullptr, params);
   }
 }
 
@@ -181,8 +191,11 @@ void TDBGridExExport::WriteFooter(const std::vector<TColumnEx*>& ColumnsList, in
     ui::TColor color = FDBGridEx->FooterColor();
     ui::TAlignment alignment = ui::taLeftJustify;
     String text;
-    FooterParams(column, FooterNo, static_cast<int>(i), &font, color, alignment, text);
-    WriteFooterCell(static_cast<int>(i), FooterNo, text, alignment, color, &font, column);
+    // A column an earlier footer handler freed gives an empty cell.
+    if (ColumnInGrid(FDBGridEx, column))
+      FooterParams(column, FooterNo, static_cast<int>(i), &font, color, alignment, text);
+    WriteFooterCell(static_cast<int>(i), FooterNo, text, alignment, color, &font,
+                    ColumnInGrid(FDBGridEx, column) ? column : nullptr);
   }
 }
 
@@ -197,6 +210,7 @@ void TDBGridExExport::AccumulateFooterValues() {
   for (int r = 0; r < rows; ++r) {
     for (std::size_t i = 0; i < count; ++i) {
       TColumnEx* column = FExpCols[i];
+      if (!ColumnInGrid(FDBGridEx, column)) continue;
       TColumnFooterEx* footer = column->UsedFooter(r);
       if (!footer || (footer->ValueType() != fvtSum && footer->ValueType() != fvtCount)) continue;
       db::TField* field = FooterField(ds, column, footer);
@@ -217,6 +231,7 @@ String TDBGridExExport::FooterValueText(int Row, int DataCol) {
   if (DataCol < 0 || static_cast<std::size_t>(DataCol) >= count || at >= FooterValues.size()) return String();
   const std::int64_t total = FooterValues[at];
   TColumnEx* column = FExpCols[static_cast<std::size_t>(DataCol)];
+  if (!ColumnInGrid(FDBGridEx, column)) return String();
   TColumnFooterEx* footer = column->UsedFooter(Row);
   if (!footer) return String();
   if (footer->ValueType() == fvtCount) return rtl::FloatToStr(double(total) / 10000.0);

@@ -173,7 +173,10 @@ void TDBGridExExportAsRTF::WriteRowDefinition(const std::vector<TColumnEx*>& Col
     const TCellDef& cell = Cells[i];
     WriteCellBorders(cell.Borders[0], cell.Borders[1], cell.Borders[2], cell.Borders[3]);
     WriteText("\\clshdng10000\\clcfpat" + Num(ColorIndex(cell.Background)));
-    edge += static_cast<long long>(Columns[i]->Width()) * 1440 / ppi;
+    // A column freed by a handler keeps the grid's default width.
+    const int width = transfer_detail::ColumnInGrid(DBGridEx(), Columns[i]) ? Columns[i]->Width()
+                                                                            : DBGridEx()->DefaultColWidth();
+    edge += static_cast<long long>(width) * 1440 / ppi;
     WriteLine("\\cellx" + Num(edge));
   }
   WriteLine("{\\trrh0");
@@ -188,6 +191,7 @@ void TDBGridExExportAsRTF::WriteCell(ui::TAlignment Alignment, const std::string
 
 ui::TColor TDBGridExExportAsRTF::DataCellColor(TColumnEx* Column) {
   TCustomDBGridEx* grid = DBGridEx();
+  if (!transfer_detail::ColumnInGrid(grid, Column)) return grid->Color();
   ui::TColor color = Column->Color();
   if (grid->OnGetCellParams) {
     ui::TFont font;
@@ -202,7 +206,8 @@ ui::TColor TDBGridExExportAsRTF::FooterCellColor(TColumnEx* Column, int Row, int
   ui::TColor color = DBGridEx()->FooterColor();
   ui::TAlignment alignment = ui::taLeftJustify;
   String text;
-  FooterParams(Column, Row, DataCol, &font, color, alignment, text);
+  if (transfer_detail::ColumnInGrid(DBGridEx(), Column))
+    FooterParams(Column, Row, DataCol, &font, color, alignment, text);
   return color;
 }
 

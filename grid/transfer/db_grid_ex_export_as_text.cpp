@@ -59,7 +59,7 @@ void TDBGridExExportAsText::WriteFooter(const std::vector<TColumnEx*>& ColumnsLi
 
 void TDBGridExExportAsText::WriteDataCell(TColumnEx* Column, TColCellParamsEx& CellParams) {
   StartCell();
-  db::TField* field = Column->Field();
+  db::TField* field = Column ? Column->Field() : nullptr;
   TDBGridExCenter* center = DBGridEx()->Center();
   if (field && field->IsNumeric() && center && center->PreferEditFormatForNumberFields())
     PutText(CellText(Column->EditText()));

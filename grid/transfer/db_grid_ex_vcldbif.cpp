@@ -68,7 +68,8 @@ void TDBGridExExportAsVCLDBIF::WriteSuffix() { PutByte(*Stream(), vdbifEnd); }
 
 void TDBGridExExportAsVCLDBIF::WriteDataCell(TColumnEx* Column, TColCellParamsEx&) {
   rtl::TStream& s = *Stream();
-  db::TField* field = Column->Field();
+  // No column (freed during the export) is a cell of no value.
+  db::TField* field = Column ? Column->Field() : nullptr;
   if (field && field->FieldKind() == db::fkLookup) {
     ui::TStringList keys;
     for (db::TField* key : FieldsArrayFromNames(field->DataSet(), field, field->KeyFields()))
@@ -207,11 +208,11 @@ void TDBGridExImportAsVCLDBIF::ReadValue() {
   std::uint8_t tag = 0;
   ReadExact(&tag, 1);
   LastValue = rtl::Variant();
+  FLastIsBinary = false;
+  FLastBinary.clear();
   switch (tag) {
     case vdbifEnd:
       Eos = true;
-      break;
-    case vdbifNoValue:
       break;
     case vdbifNull:
       LastValue = rtl::Variant::Null();
@@ -234,6 +235,10 @@ void TDBGridExImportAsVCLDBIF::ReadValue() {
     case vdbifBinary: {
       std::string bytes(static_cast<std::size_t>(ReadLength()), '\0');
       ReadExact(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      if (tag == vdbifBinary) {
+        FLastIsBinary = true;
+        FLastBinary = bytes;
+      }
       LastValue = rtl::Variant::FromAnsi(std::move(bytes));
       break;
     }
@@ -249,7 +254,9 @@ void TDBGridExImportAsVCLDBIF::ReadValue() {
       break;
     }
     default:
-      FormatError();
+      // Tag 1 and the tags no writer of this version knows: no value and no
+      // payload, so the cell is left as it is and the next tag follows.
+      break;
   }
 }
 
@@ -280,7 +287,12 @@ void TDBGridExImportAsVCLDBIF::AssignLastValue(db::TField* Field, const rtl::Var
   if (!ds || !ds->CanModify()) return;
   try {
     ds->Edit();
-    if (ds->State() == db::dsEdit || ds->State() == db::dsInsert) Field->SetValue(Value);
+    if (ds->State() != db::dsEdit && ds->State() != db::dsInsert) return;
+    auto* bytes = FLastIsBinary ? dynamic_cast<db::TBytesField*>(Field) : nullptr;
+    if (bytes)
+      bytes->SetAsBytes(FLastBinary);
+    else
+      Field->SetValue(Value);
   } catch (const rtl::EAbort&) {
     throw;
   } catch (const rtl::Exception& e) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "grid/transfer/db_grid_ex_export.h"
 #include "grid/transfer/db_grid_ex_import.h"
@@ -67,6 +68,11 @@ class TDBGridExImportAsVCLDBIF : public TDBGridExImport {
   void ReadExact(void* Buffer, std::int64_t Count);
   // A 4-byte length that the rest of the source can hold.
   std::int32_t ReadLength();
+  // The bytes of a binary value (tag 6) read ahead: a bytes field takes them
+  // as they are, where the text of the value would lose those that are no
+  // character of the code page.
+  std::string FLastBinary;
+  bool FLastIsBinary = false;
 };
 
 }  // namespace grid

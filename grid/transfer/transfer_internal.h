@@ -38,6 +38,9 @@ void ClearSelection(TCustomDBGridEx* Grid);
 
 // The visible columns among the grid's columns From to To (collection indexes).
 std::vector<TColumnEx*> VisibleColumnsBetween(TCustomDBGridEx* Grid, int From, int To);
+// Whether the grid's collection still holds the column: a handler run during
+// a walk may have freed it. The pointer is compared only, never followed.
+bool ColumnInGrid(TCustomDBGridEx* Grid, const TColumnEx* Column);
 
 // The position of the grid's data window around a walk of the dataset: the
 // grid's own (the window's records and the current one) while browsing,

@@ -120,6 +120,14 @@ std::vector<TColumnEx*> VisibleColumnsBetween(TCustomDBGridEx* Grid, int From, i
   return out;
 }
 
+bool ColumnInGrid(TCustomDBGridEx* Grid, const TColumnEx* Column) {
+  if (!Column) return false;
+  TDBGridColumnsEx* columns = Grid->Columns();
+  for (int i = 0; i < columns->Count(); ++i)
+    if (columns->ColumnAt(i) == Column) return true;
+  return false;
+}
+
 TSavedPosition SavePosition(TCustomDBGridEx* Grid) {
   TSavedPosition saved;
   db::TDataSet* ds = GridDataSet(Grid);

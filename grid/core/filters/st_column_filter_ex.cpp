@@ -216,7 +216,8 @@ String ConditionDisplayText(TSTFilterOperatorEx Op, const Variant& Operand) {
           values += DisplayValueText(Operand[i]) + u",";
       else
         values = DisplayValueText(Operand) + u",";
-      values.pop_back();
+      // A list of no values has no comma to drop.
+      if (!values.empty()) values.pop_back();
       return STFilterOperatorsStrMapEx(Op) + u" (" + values + u")";
     }
     default:

@@ -185,6 +185,129 @@ TEST_F(ClipboardTest, ColumnsRebuiltByAHandlerDuringADeleteAreNotReadFreed) {
   }
 }
 
+// The question names what is about to go; Cancel leaves every record, a
+// column delete asks nothing.
+TEST_F(ClipboardTest, DeleteAsksAboutWhatGoesAndCancelKeepsIt) {
+  const struct {
+    const char* Name;
+    std::function<void()> Select;
+    const char16_t* Question;  // nullptr: none
+  } cases[] = {
+      {"one record", [&] { grid->Bookmarks()->SetCurrentRowSelected(true); }, u"Delete record?"},
+      {"two records",
+       [&] {
+         grid->Bookmarks()->SetCurrentRowSelected(true);
+         ds->Next();
+         grid->Bookmarks()->SetCurrentRowSelected(true);
+       },
+       u"Delete all selected records?"},
+      {"rectangle",
+       [&] {
+         const db::TBookmark first = ds->GetBookmark();
+         ds->Next();
+         grid->Selection()->Rect()->Select(0, first, false);
+         grid->Selection()->Rect()->Select(1, ds->GetBookmark(), true);
+       },
+       u"Clear selected cells?"},
+      {"columns", [&] { grid->Selection()->Columns()->Select(Column(1), false); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FiveByFour();
+    grid->SetOptions(grid->Options() + dgMultiSelect + dgConfirmDelete);
+    c.Select();
+    const auto before = TableRows();
+    h.TakeMessageBoxes();
+    if (c.Question) {
+      h.AnswerMessageBox(ui::mrCancel);
+      DeleteGridSelection(grid, false);
+      const auto boxes = h.TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].Text, c.Question);
+      EXPECT_EQ(TableRows(), before);
+      h.AnswerMessageBox(ui::mrOk);
+    }
+    DeleteGridSelection(grid, false);
+    EXPECT_TRUE(h.TakeMessageBoxes().size() == (c.Question ? 1u : 0u));
+    EXPECT_NE(TableRows(), before);
+  }
+}
+
+// Clearing a rectangle empties its cells and keeps its records: a lookup
+// cell through the key it shows, a read-only column not at all.
+TEST_F(ClipboardTest, ARectangleClearsLookupKeysAndLeavesReadOnlyColumns) {
+  ext::TExtMemoryData fruits(nullptr);
+  fruits.FieldDefs().Add(u"ID", db::ftInteger);
+  fruits.FieldDefs().Add(u"NAME", db::ftString, 10);
+  fruits.Open();
+  fruits.AppendRecord({Variant(1), Variant(u"apple")});
+  fruits.AppendRecord({Variant(2), Variant(u"pear")});
+  grid->SetDataSource(nullptr);
+  src.SetDataSet(nullptr);
+  ds = std::make_unique<ext::TExtMemoryData>(nullptr);
+  ds->FieldDefs().Add(u"NOTE", db::ftString, 10);
+  ds->FieldDefs().Add(u"FIXED", db::ftString, 10);
+  ds->FieldDefs().Add(u"ITEM", db::ftInteger);
+  for (db::TFieldDef* d : ds->FieldDefList()) d->CreateField(ds.get());
+  auto* fruit = new db::TStringField(ds.get(), db::ftString, 10);
+  fruit->SetFieldName(u"FRUIT");
+  fruit->SetFieldKind(db::fkLookup);
+  fruit->SetLookupDataSet(&fruits);
+  fruit->SetKeyFields(u"ITEM");
+  fruit->SetLookupKeyFields(u"ID");
+  fruit->SetLookupResultField(u"NAME");
+  fruit->SetDataSet(ds.get());
+  ds->Open();
+  for (int i = 1; i <= 3; ++i)
+    ds->AppendRecord({Variant(u"n" + rtl::IntToStr(i)), Variant(u"f"), Variant(2)});
+  ds->First();
+  src.SetDataSet(ds.get());
+  grid->SetDataSource(&src);
+  grid->SetOptions(grid->Options() + dgMultiSelect - dgConfirmDelete);
+  grid->Columns()->ColumnAt(1)->SetReadOnly(true);
+  ASSERT_EQ(grid->Columns()->ColumnAt(3)->FieldName(), u"FRUIT");
+  const db::TBookmark first = ds->GetBookmark();
+  ds->Next();
+  grid->Selection()->Rect()->Select(0, first, false);
+  grid->Selection()->Rect()->Select(3, ds->GetBookmark(), true);
+  DeleteGridSelection(grid, false);
+  EXPECT_EQ(TableRows(), (std::vector<std::vector<ui::String>>{
+                             {u"", u"f", u"", u""}, {u"", u"f", u"", u""}, {u"n3", u"f", u"2", u"pear"}}));
+}
+
+// A field handler that deletes a column while a delete clears cells: the
+// freed column's cells are left, the others are cleared.
+TEST_F(ClipboardTest, AFieldHandlerThatDeletesAColumnDuringAClearLeavesItsCells) {
+  for (const bool byColumns : {false, true}) {
+    SCOPED_TRACE(byColumns ? "columns" : "rectangle");
+    FiveByFour();
+    grid->SetOptions(grid->Options() + dgMultiSelect - dgConfirmDelete);
+    if (byColumns) {
+      grid->Selection()->Columns()->Select(Column(0), false);
+      grid->Selection()->Columns()->SelectShift(Column(3));
+    } else {
+      const db::TBookmark first = ds->GetBookmark();
+      ds->Next();
+      grid->Selection()->Rect()->Select(0, first, false);
+      grid->Selection()->Rect()->Select(3, ds->GetBookmark(), true);
+    }
+    bool done = false;
+    ds->Fields(0)->OnChange = [&](db::TField*) {
+      if (done) return;
+      done = true;
+      grid->Columns()->Delete(2);
+    };
+    DeleteGridSelection(grid, false);
+    ds->Fields(0)->OnChange = nullptr;
+    ASSERT_TRUE(done);
+    const auto rows = TableRows();
+    EXPECT_EQ(rows[0], (std::vector<ui::String>{u"", u"", u"r1c3", u""}));
+    EXPECT_EQ(rows[1], (std::vector<ui::String>{u"", u"", u"r2c3", u""}));
+    EXPECT_EQ(rows[2], byColumns ? (std::vector<ui::String>{u"", u"", u"r3c3", u""})
+                                 : (std::vector<ui::String>{u"r3c1", u"r3c2", u"r3c3", u"r3c4"}));
+  }
+}
+
 // Other programs read the copy's text as UTF-8 with LF line ends, and what
 // they paste back in that form fills the same cells; the grid's own readers
 // still get the text as the grid wrote it.

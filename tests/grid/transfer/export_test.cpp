@@ -130,6 +130,71 @@ TEST_F(ExportTest, NoSelectionExportsTheCurrentCellOnly) {
   EXPECT_EQ(ds->Fields(0)->AsString(), u"c") << "the position comes back";
 }
 
+// A file export replaces the file whole: another name of the old file still
+// reads the old bytes, and an export that fails leaves the file alone.
+TEST_F(ExportTest, AFileExportReplacesTheFileWhole) {
+  Build({{u"X", db::ftString, 20}}, {{Variant(u"new")}});
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string file = dir.Write("out.txt", "old bytes");
+  const std::string other = dir.path + "/other.txt";
+  ASSERT_EQ(link(file.c_str(), other.c_str()), 0);
+  auto read = [](const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  TDBGridExExportAsText text;
+  text.SetDBGridEx(grid);
+  text.ExportToFile(rtl::Utf8ToString(file), true);
+  EXPECT_EQ(read(file), "X\r\nnew");
+  EXPECT_EQ(read(other), "old bytes");
+
+  grid->OnGetCellParams = [](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    throw rtl::Exception(u"refused");
+  };
+  TDBGridExExportAsRTF rtf;
+  rtf.SetDBGridEx(grid);
+  EXPECT_THROW(rtf.ExportToFile(rtl::Utf8ToString(file), true), rtl::Exception);
+  grid->OnGetCellParams = nullptr;
+  EXPECT_EQ(read(file), "X\r\nnew");
+}
+
+// A handler that deletes a column while the export runs: the column it
+// freed gives empty cells from then on, so that every row keeps its cells in
+// their places, and the export reads nothing of it.
+TEST_F(ExportTest, AHandlerThatDeletesAColumnLeavesItsCellsOut) {
+  for (const bool footer : {false, true}) {
+    SCOPED_TRACE(footer ? "footer handler" : "cell handler");
+    FiveByFour();
+    bool done = false;
+    auto drop = [&] {
+      if (done) return;
+      done = true;
+      grid->Columns()->Delete(2);
+    };
+    if (footer) {
+      grid->SetFooterRowCount(1);
+      grid->OnGetFooterParams = [&](ui::TObject*, int, int, TColumnEx*, ui::TFont*, ui::TColor&,
+                                    ui::TAlignment&, TGridDrawState, String&) { drop(); };
+    } else {
+      grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+        drop();
+      };
+    }
+    const std::string out = Export(ExportClassOf<TDBGridExExportAsText>);
+    grid->OnGetCellParams = nullptr;
+    grid->OnGetFooterParams = nullptr;
+    ASSERT_TRUE(done);
+    std::string expected = "A\tB\tC\tD";
+    for (const char* r : {"1", "2", "3", "4", "5"}) {
+      const std::string p = std::string("r") + r + "c";
+      expected += "\r\n" + p + "1\t" + p + "2\t" + (footer ? p + "3" : std::string()) + "\t" + p + "4";
+    }
+    if (footer) expected += "\r\n\t\t\t";
+    EXPECT_EQ(out, expected);
+  }
+}
+
 TEST_F(ExportTest, SumFooterAddsTheExportedRecords) {
   Build({{u"N", db::ftInteger}, {u"S", db::ftString, 10}},
         {{Variant(1), Variant(u"a")}, {Variant(2), Variant::Null()}, {Variant(30), Variant(u"c")}});

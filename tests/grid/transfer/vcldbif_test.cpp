@@ -52,6 +52,90 @@ TEST_F(VcldbifTest, NoValueLeavesTheCellAndExtraColumnsAreDropped) {
   EXPECT_EQ(TableRows(), (std::vector<std::vector<ui::String>>{{u"10", u"keep"}, {u"20", u"x"}}));
 }
 
+// Every kind of value the format carries comes back as it went: raw bytes
+// with 0 and high bytes, 8-bit text beyond ASCII, flags, dates, money and
+// 64-bit numbers.
+TEST_F(VcldbifTest, TypedValuesOfEveryKindComeBackAsTheyWent) {
+  const std::string raw("\0\x80\xFFz", 4);
+  Build(
+      {{u"B", db::ftBytes, 4},
+       {u"S", db::ftString, 10},
+       {u"T", db::ftBoolean},
+       {u"D", db::ftDateTime},
+       {u"C", db::ftCurrency},
+       {u"L", db::ftLargeint}},
+      {{Variant::Null(), Variant(rtl::U("长城")), Variant(true), Variant(45000.75), Variant(12.34),
+        Variant(std::int64_t{1} << 40)},
+       {Variant::Null(), Variant::Null(), Variant(false), Variant::Null(), Variant(-0.5), Variant::Null()}});
+  ds->Edit();
+  static_cast<db::TBytesField*>(ds->Fields(0))->SetAsBytes(raw);
+  ds->Post();
+  grid->SetOptions(grid->Options() - dgTitles);
+  const auto before = TableRows();
+  const std::string bytes = Export(ExportClassOf<TDBGridExExportAsVCLDBIF>);
+  while (!ds->IsEmpty()) ds->Delete();
+  Import(ImportClassOf<TDBGridExImportAsVCLDBIF>, bytes, true);
+  EXPECT_EQ(TableRows(), before);
+  ds->First();
+  EXPECT_EQ(static_cast<db::TBytesField*>(ds->Fields(0))->AsBytes(), raw);
+  ds->Next();
+  EXPECT_TRUE(ds->Fields(0)->IsNull());
+}
+
+// A value the field refuses asks whether to go on: Yes goes on with the next
+// cell, All goes on without asking again, No stops the import silently.
+TEST_F(VcldbifTest, ARefusedValueAsksAndTheAnswerDecidesTheRest) {
+  const std::string text = B({5}) + Int32(1) + "x";
+  // Two records of a refused text and a number.
+  const std::string bytes = Prefix(2) + text + B({3}) + Int32(7) + text + B({3}) + Int32(8) + B({0});
+  const struct {
+    const char* Name;
+    int Answer;
+    std::size_t Asked;
+    const char16_t* Second;  // the second column of the two records
+    const char16_t* Fourth;
+    bool Aborted;
+  } cases[] = {
+      {"yes", ui::mrYes, 2, u"7", u"8", false},
+      {"all", ui::mrAll, 1, u"7", u"8", false},
+      {"no", ui::mrNo, 1, u"2", u"4", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Build({{u"A", db::ftInteger}, {u"B", db::ftInteger}},
+          {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    grid->SetSelectedIndex(0);
+    h.TakeMessageBoxes();
+    for (std::size_t i = 0; i < c.Asked; ++i) h.AnswerMessageBox(c.Answer);
+    bool aborted = false;
+    try {
+      Import(ImportClassOf<TDBGridExImportAsVCLDBIF>, bytes);
+    } catch (const rtl::EAbort&) {
+      aborted = true;
+    }
+    EXPECT_EQ(aborted, c.Aborted);
+    const auto boxes = h.TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), c.Asked);
+    EXPECT_TRUE(boxes[0].Text.starts_with(u"Error during insert value:\n"));
+    EXPECT_TRUE(boxes[0].Text.ends_with(u"\n\nIgnore error?"));
+    if (ds->State() != db::dsBrowse) ds->Cancel();
+    const auto rows = TableRows();
+    EXPECT_EQ(rows[0], (std::vector<ui::String>{u"1", c.Second}));
+    EXPECT_EQ(rows[1], (std::vector<ui::String>{u"3", c.Fourth}));
+  }
+}
+
+// Tags beyond the known ones carry no payload and name no value, as tag 1:
+// data from a newer writer still pastes what it can.
+TEST_F(VcldbifTest, TagsBeyondTheKnownOnesLeaveTheCellAndTakeNoPayload) {
+  Build({{u"A", db::ftInteger}, {u"B", db::ftString, 10}},
+        {{Variant(1), Variant(u"keep")}, {Variant(2), Variant(u"two")}});
+  grid->SetSelectedIndex(0);
+  Import(ImportClassOf<TDBGridExImportAsVCLDBIF>,
+         Prefix(2) + B({8}) + B({5}) + Int32(1) + "x" + B({3}) + Int32(20) + B({255}) + B({0}));
+  EXPECT_EQ(TableRows(), (std::vector<std::vector<ui::String>>{{u"1", u"x"}, {u"20", u"two"}}));
+}
+
 TEST_F(VcldbifTest, MalformedInputRaisesTheFormatError) {
   const std::string value = B({3}) + Int32(5);
   struct Case {
@@ -72,8 +156,6 @@ TEST_F(VcldbifTest, MalformedInputRaisesTheFormatError) {
       {"length beyond the data", Prefix(1) + B({6}) + Int32(0x7FFFFFFF) + "abc" + B({0})},
       {"odd wide length", Prefix(1) + B({7}) + Int32(3) + "abc" + B({0})},
       {"short wide text", Prefix(1) + B({7}) + Int32(4) + "ab"},
-      {"unknown tag 8", Prefix(1) + B({8, 0})},
-      {"unknown tag 255", Prefix(1) + B({255, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

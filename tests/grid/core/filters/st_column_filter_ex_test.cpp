@@ -34,6 +34,25 @@ TEST_F(FilterTable, TypedTextStaysWhileTheDisplayTextIsDerived) {
   EXPECT_EQ(Filter(0)->ExpressionToText(), u"In ('a','it''s')");
 }
 
+// An expression handed in by a program may carry an in-list of no values:
+// its display names the operator over an empty list instead of cutting a
+// separator that is not there.
+TEST_F(FilterTable, AnEmptyInListIsShownAsAnEmptyList) {
+  for (TSTFilterOperatorEx op : {foIn, foNotIn}) {
+    TSTFilterExpressionEx e;
+    e.ExpressionType = botString;
+    e.Operator1 = op;
+    e.Operand1 = rtl::VarArrayCreate(0, -1);
+    Filter(0)->SetExpression(e);
+    EXPECT_EQ(Filter(0)->ExpressionStr(), op == foIn ? u"In ()" : u"!In ()");
+    e.Relation = foOR;
+    e.Operator2 = foEqual;
+    e.Operand2 = Variant(String(u"x"));
+    Filter(0)->SetExpression(e);
+    EXPECT_EQ(Filter(0)->ExpressionStr(), op == foIn ? u"In () OR = 'x'" : u"!In () OR = 'x'");
+  }
+}
+
 TEST_F(FilterTable, TheCentresDefaultOperatorAppliesToBareOperands) {
   grid->Center()->SetSTFilterDefaultStringOperator(fdoContains);
   Filter(0)->SetExpressionStr(u"mit");

@@ -87,6 +87,28 @@ TEST_F(SixColumns, ShiftRangesSkipInvisibleColumns) {
   EXPECT_EQ(Listed(), "0134");
 }
 
+// A selection handler that deletes a column while a Shift range walks the
+// columns (default columns are made anew then): the range keeps no column
+// the grid freed, and the grid paints it.
+TEST_F(SixColumns, ASelectionHandlerThatDeletesAColumnKeepsNoFreedColumn) {
+  Cols()->Select(Col(0), false);
+  int calls = 0;
+  grid->OnSelectionChanged = [&](ui::TObject*) {
+    if (++calls == 2) grid->Columns()->Delete(1);
+  };
+  Cols()->SelectShift(Col(4));
+  grid->OnSelectionChanged = nullptr;
+  ASSERT_GE(calls, 2);
+  for (int i = 0; i < Cols()->Count(); ++i) {
+    bool inGrid = false;
+    for (int c = 0; c < grid->Columns()->Count(); ++c)
+      inGrid = inGrid || grid->Columns()->ColumnAt(c) == Cols()->Items(i);
+    EXPECT_TRUE(inGrid) << i;
+  }
+  grid->Repaint();
+  Cols()->SelectShift(Col(2));
+}
+
 // Hiding a field frees its default column: the column selection lets go of
 // it in the same layout, and a selection left empty is none.
 TEST_F(SixColumns, ColumnsTheLayoutFreesLeaveTheSelection) {
