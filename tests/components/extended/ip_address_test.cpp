@@ -188,8 +188,10 @@ TEST_F(IPTest, AFieldChangeHandlerThatFreesTheControlEndsTheTab) {
   for (int from : {0, 3}) {
     SCOPED_TRACE(from);
     ip->OnFieldChange = [this](ui::TObject*, int, TExtIPAddressMinMax, int&) {
-      ui::Free(ip);
+      // Nothing of this handler (held by the control) is used after the free.
+      TExtIPAddress* doomed = ip;
       ip = nullptr;
+      ui::Free(doomed);
     };
     h.Show(form);
     ip->Field(from)->SetFocus();
