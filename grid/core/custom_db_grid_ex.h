@@ -912,6 +912,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void RecountMemTableRows();
   void FetchRowsToFillWindow();
   void SyncMemTableCurrentRow(int Distance);
+  void ShowGroupRowsOfMove(int ViewRecNo, int Distance);
   // Writes the vertical bar when a value or its visible mode changed.
   void ApplyVertScrollInfo(ui::TScrollInfo Next, const ui::TScrollInfo& Current);
   bool MouseWheelStep(ui::TShiftState Shift, TPoint MousePos, bool Down);
