@@ -1142,6 +1142,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight, bool Is3D,
                         bool Themed, bool EndEllipsis);
   int FDrawRecordDepth = 0;
+  // Paints under way: a layout asked for meanwhile waits for their end.
+  int FPaintDepth = 0;
   int FRealActiveRecord = -1;
   // Empties a repeated value; answers which row lines around it to hide.
   int HideDuplicateValue(TColumnEx* Column, int DataRow, TColCellParamsEx& Params);
@@ -1252,6 +1254,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void MoveExtendsSelection(const TMove& M);
   void MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet);
   void MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet);
+  bool StillTracking(db::TDataSet* DataSet);
   void MoveExtendsColumnSelection(const TMove& M);
   void MoveSizesColumn(const TMove& M, bool LiveSizing);
   int SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info);
