@@ -629,6 +629,8 @@ bool TCustomDBGridEx::MouseWheelStep(TShiftState Shift, TPoint MousePos, bool Do
   if (event) {
     event(this, Shift, MousePos, handled);
     if (handled) return handled;
+    // The handler may have closed the table: the turn has nothing to scroll.
+    if (!FDataLink->Active() || !FIntMemTable) return true;
   }
   const bool shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
   const int visible = VisibleRowCount();
