@@ -378,6 +378,14 @@ bool TCustomDBGridEx::TryLockLayout() {
 }
 
 void TCustomDBGridEx::RelayoutGrid() {
+  // Painting changes nothing but pixels: a layout asked for meanwhile (a
+  // cell handler closing the dataset) would free the columns being drawn.
+  // It runs once the paint is over.
+  if (FPaintDepth > 0) {
+    if (HandleAllocated() && !IsMessageQueued(this, WM_GRIDDEFERREDLAYOUT, WM_GRIDDEFERREDLAYOUT))
+      PostMessage(this, WM_GRIDDEFERREDLAYOUT);
+    return;
+  }
   if (TryLockLayout()) UnlockLayout();
 }
 

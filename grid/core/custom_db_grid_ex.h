@@ -915,6 +915,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void RecountMemTableRows();
   void FetchRowsToFillWindow();
   void SyncMemTableCurrentRow(int Distance);
+  void ShowGroupRowsOfMove(int ViewRecNo, int Distance);
   // Writes the vertical bar when a value or its visible mode changed.
   void ApplyVertScrollInfo(ui::TScrollInfo Next, const ui::TScrollInfo& Current);
   bool MouseWheelStep(ui::TShiftState Shift, TPoint MousePos, bool Down);
@@ -1144,6 +1145,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight, bool Is3D,
                         bool Themed, bool EndEllipsis);
   int FDrawRecordDepth = 0;
+  // Paints under way: a layout asked for meanwhile waits for their end.
+  int FPaintDepth = 0;
   int FRealActiveRecord = -1;
   // Empties a repeated value; answers which row lines around it to hide.
   int HideDuplicateValue(TColumnEx* Column, int DataRow, TColCellParamsEx& Params);
@@ -1254,6 +1257,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void MoveExtendsSelection(const TMove& M);
   void MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet);
   void MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet);
+  bool StillTracking(db::TDataSet* DataSet);
   void MoveExtendsColumnSelection(const TMove& M);
   void MoveSizesColumn(const TMove& M, bool LiveSizing);
   int SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info);

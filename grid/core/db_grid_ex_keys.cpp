@@ -129,6 +129,9 @@ bool TCustomDBGridEx::ConfirmDelete() {
 void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSelection, bool ToEnd) {
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   if (!ds) return;
+  // A selection or scroll handler may close the dataset or point the source
+  // at another one (freeing this one): the walk stops there.
+  auto stillOurs = [this, ds] { return FDataLink->Active() && FDataLink->DataSet() == ds; };
   const bool rows = RowSelection || FOptions.Contains(dgRowSelect);
   {
     TGridUpdateLock lock(this);
@@ -147,7 +150,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
           ds->First();
       }
       int left = ToEnd && !jump ? 1 : std::abs(Distance);
-      while (!jump && (left > 0 || (ToEnd && !(step > 0 ? ds->Eof() : ds->Bof())))) {
+      while (!jump && stillOurs() && (left > 0 || (ToEnd && !(step > 0 ? ds->Eof() : ds->Bof())))) {
         if (FOptions.Contains(dgMultiSelect)) {
           if (!Select) {
             ClearSelectionIfAsked();
@@ -163,11 +166,13 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
             FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : true);
             FSelecting = true;
           }
+          if (!stillOurs()) break;
         }
         if (MoveBy(step) == 0) {
           if (FSizeChanged) RelayoutGrid();
           break;
         }
+        if (!stillOurs()) break;
         if (FOptions.Contains(dgMultiSelect) && Select && FSelecting) {
           const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
           // Back on the anchor nothing is taken: the anchor keeps the state the run gave it.
@@ -180,17 +185,19 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
       const bool rect = CanSelectType(gstRectangle) && Select;
       if (rect && FSelection->SelectionType() != gstRectangle) {
         FSelection->Clear();
-        FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
+        if (stillOurs()) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
       } else if (!Select) {
         ClearSelectionIfAsked();
       }
-      if (!ToEnd)
-        MoveBy(Distance);
-      else if (Distance < 0)
-        ds->First();
-      else
-        ds->Last();
-      if (rect) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+      if (stillOurs()) {
+        if (!ToEnd)
+          MoveBy(Distance);
+        else if (Distance < 0)
+          ds->First();
+        else
+          ds->Last();
+      }
+      if (rect && stillOurs()) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
     }
   }
   if (FUpdateLock == 0) Update();
@@ -234,8 +241,10 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
     if (textColumn && FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode()) EnterEditorMode();
     ColEnter();
   }
-  // A handler may have closed the dataset or rebuilt the columns meanwhile.
-  if (rect && FDataLink->Active()) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+  // A handler may have closed the dataset, pointed the source at another
+  // one (freeing this one) or rebuilt the columns meanwhile.
+  if (rect && FDataLink->Active() && FDataLink->DataSet() == ds)
+    FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
   // The search text was matched against the column it was typed in.
   StopInplaceSearch();
   if (Index < FColumns->Count()) FColumns->SetUpDownBaseColumn(FColumns->ColumnAt(Index));
@@ -503,8 +512,10 @@ void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
     if (!ds->Eof()) ds->Cancel();
   } else {
     MoveRecordSelecting(KeyExtends(Shift), 1, !CanSelectType(gstRectangle), false);
-    if (ds->Eof() && ds->CanModify() && !FReadOnly && FOptions.Contains(dgEditing) &&
-        FAllowedOperations.Contains(alopAppendEx))
+    // A handler of the move may have swapped the dataset: nothing is
+    // appended to one the key never reached the end of.
+    if (FDataLink->Active() && FDataLink->DataSet() == ds && ds->Eof() && ds->CanModify() && !FReadOnly &&
+        FOptions.Contains(dgEditing) && FAllowedOperations.Contains(alopAppendEx))
       DataAppend();
   }
 }

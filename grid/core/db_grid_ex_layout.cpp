@@ -732,6 +732,22 @@ void TCustomDBGridEx::OptimizeColumnWidths(TColumnEx* Column) {
 void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Columns) {
   std::vector<int> need(Columns.size(), 0);
   TCanvas* canvas = Canvas();
+  // The cell and footer handlers asked below may close the dataset, point
+  // the source at another one or rebuild the columns: the fitting then ends
+  // and gives no widths.
+  db::TDataSet* ds = FDataLink->DataSet();
+  const bool active = FDataLink->Active();
+  std::vector<int> ids;
+  for (TColumnEx* column : Columns) ids.push_back(column->ID());
+  auto intact = [&] {
+    // The walk runs with the controls disabled: the link hears of a close
+    // only afterwards, the dataset knows at once.
+    if (FDataLink->Active() != active || FDataLink->DataSet() != ds || (active && !ds->Active()))
+      return false;
+    for (std::size_t i = 0; i < Columns.size(); ++i)
+      if (FColumns->FindItemID(ids[i]) != Columns[i]) return false;
+    return true;
+  };
   for (std::size_t i = 0; i < Columns.size(); ++i) {
     TColumnEx* column = Columns[i];
     TColumnTitleEx* title = column->Title();
@@ -754,12 +770,11 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       need[i] = r.Width() + m;
     }
   }
-  db::TDataSet* ds = FDataLink->DataSet();
-  if (FDataLink->Active() && ds) {
+  if (active && ds) {
     ui::TControlsDisabled off(ds);
     const db::TBookmark saved = ds->GetBookmark();
-    ui::TScopeExit back([ds, &saved] {
-      if (ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
+    ui::TScopeExit back([this, ds, &saved] {
+      if (FDataLink->DataSet() == ds && ds->Active() && ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
     });
     ds->First();
     const bool numbered = ds->IsSequenced();
@@ -780,7 +795,9 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
           TFont font;
           font.Assign(column->Font());
           TColor background = column->Color();
+          const bool asked = static_cast<bool>(OnGetCellParams);
           GetCellParams(column, &font, background, TGridDrawState{});
+          if (asked && !intact()) return;
           FontScope scope(canvas, &font);
           w = canvas->TextWidth(column->DisplayText()) + b;
         }
@@ -789,6 +806,8 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       ds->Next();
     }
   }
+  // Enabled again, the controls follow what a handler did to the dataset.
+  if (!intact()) return;
   for (std::size_t i = 0; i < Columns.size(); ++i) {
     TColumnEx* column = Columns[i];
     for (int row = 0; row < FFooterRowCount; ++row) {
@@ -798,7 +817,9 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       font.Assign(footer->Font());
       TColor background = footer->Color();
       TAlignment alignment = footer->Alignment();
+      const bool asked = static_cast<bool>(OnGetFooterParams);
       GetFooterParams(column->Index(), row, column, &font, background, alignment, TGridDrawState{}, text);
+      if (asked && !intact()) return;
       FontScope scope(canvas, &font);
       TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};
       canvas->DrawText(text, r,

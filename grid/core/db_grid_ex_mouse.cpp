@@ -573,7 +573,8 @@ void TCustomDBGridEx::MoveExtendsSelection(const TMove& M) {
     db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     if (ds) {
       MoveFollowsRecord(M, ds);
-      MoveFollowsColumn(M, ds);
+      // Selection and scroll handlers may have swapped or closed the dataset.
+      if (StillTracking(ds)) MoveFollowsColumn(M, ds);
     }
     FDownMousePos = {M.X, M.Y};
     FMouseShift = M.Shift;
@@ -583,6 +584,12 @@ void TCustomDBGridEx::MoveExtendsSelection(const TMove& M) {
   }
 }
 
+// Whether a drag still selects in the dataset it started in: a handler may
+// have closed it or pointed the source at another one, freeing it.
+bool TCustomDBGridEx::StillTracking(db::TDataSet* DataSet) {
+  return FDataLink->Active() && FDataLink->DataSet() == DataSet;
+}
+
 // Outside the data rows the tracking timer scrolls the records in instead.
 void TCustomDBGridEx::MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet) {
   if (TPoint{M.X, M.Y} == M.Previous || M.Y < M.Data.Top || M.Y >= M.Data.Bottom) return;
@@ -590,7 +597,7 @@ void TCustomDBGridEx::MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet) {
   if (cell.Y < TopDataOffset() || cell.Y >= RowCount() || cell.Y == Row()) return;
   if (FDBGridExState == dgsRectSelecting) {
     MoveBy(cell.Y - Row());
-    FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
+    if (StillTracking(DataSet)) FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
   } else {
     MoveRecordSelecting(M.Shift.Contains(ssLeft), cell.Y - Row(), true, false);
   }
@@ -603,7 +610,7 @@ void TCustomDBGridEx::MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet) {
   const int target = GridColToDataCol(cell.X);
   if (cell.X < FIndicatorOffset || cell.X == Col() || target < 0 || target >= FColumns->Count()) return;
   SelectDataColumn(target, cell.X > Col() ? 1 : -1, false);
-  if (FDBGridExState == dgsRectSelecting)
+  if (FDBGridExState == dgsRectSelecting && StillTracking(DataSet))
     FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
 }
 

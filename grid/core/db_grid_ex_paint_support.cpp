@@ -155,6 +155,8 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
 
 void TCustomDBGridEx::Paint() {
   if (PaintLocked()) return;
+  ++FPaintDepth;
+  ui::TScopeExit painted([this] { --FPaintDepth; });
   FDrawnGroupList.clear();
   FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
   // Once the grid draws rows in several passes it stays buffered.

@@ -180,10 +180,11 @@ void TCustomDBGridEx::SyncCurrentRow() {
   }
 }
 
-void TCustomDBGridEx::SyncMemTableCurrentRow(int) {
+void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
   if (!FInplaceSearchingInProcess) StopInplaceSearch();
   if (FIntMemTable && FDataLink->Active() && DataGroupingWorks()) {
     const int view = FIntMemTable->CurrentRecordView();
+    if (Distance != 0 && view >= 0 && HandleAllocated() && !IsLoading()) ShowGroupRowsOfMove(view, Distance);
     if (!FInternalUpdatingDatasetPos && view >= 0 && HandleAllocated() && !IsLoading())
       FollowDataSetInGroupTree(view);
   } else if (FIntMemTable && FDataLink->Active()) {
@@ -204,6 +205,28 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int) {
   }
   InvalidateFooter();
   SyncVertScrollBar();
+}
+
+void TCustomDBGridEx::ShowGroupRowsOfMove(int ViewRecNo, int Distance) {
+  TGridGroupDataTreeEx* tree = FDataGrouping->GroupDataTree();
+  TGroupDataTreeNodeEx* node = tree->GetNodeByRecordViewNo(ViewRecNo);
+  // A record inside a collapsed group shows as its group's row.
+  while (node && node->Parent() && node->Parent() != tree->Root() && !tree->GetPathVisible(node, true))
+    node = node->Parent();
+  const int index = node ? tree->IndexOfVisibleNode(node) : -1;
+  if (index < 0 || RowCount() <= FixedRows()) return;
+  const int top = TopDataOffset();
+  const int row = std::clamp(index + top, FixedRows(), RowCount() - 1);
+  const int from = std::clamp(index - Distance + top, FixedRows(), RowCount() - 1);
+  // The row the record came from is brought into sight too, so that a step
+  // shows where it came from; a jump longer than the window keeps the
+  // record's own row in sight.
+  ScrollCellIntoView(TGridCoord{Col(), row}, false, true);
+  ScrollCellIntoView(TGridCoord{Col(), from}, false, true);
+  TGridDrawMetricsEx info;
+  FillDrawInfo(info);
+  if (row < TopRow() || row > info.RowAxis.LastWholeCell)
+    ScrollCellIntoView(TGridCoord{Col(), row}, false, true);
 }
 
 void TCustomDBGridEx::ScrollData(int Distance) {
@@ -606,6 +629,8 @@ bool TCustomDBGridEx::MouseWheelStep(TShiftState Shift, TPoint MousePos, bool Do
   if (event) {
     event(this, Shift, MousePos, handled);
     if (handled) return handled;
+    // The handler may have closed the table: the turn has nothing to scroll.
+    if (!FDataLink->Active() || !FIntMemTable) return true;
   }
   const bool shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
   const int visible = VisibleRowCount();

@@ -355,7 +355,13 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
     ARect.Left += w;
   }
   if (first && FRowDetailPanel->Active()) {
-    if (RowHasDetailPanel()) {
+    bool hasPanel = false;
+    {
+      // Asked of the drawn row's record, not of the current one.
+      TDrawRecordScope record(this, DataRow);
+      hasPanel = RowHasDetailPanel();
+    }
+    if (hasPanel) {
       ARect.Left += DrawRowDetailSign(ARect, DataRow);
     } else {
       cv->Brush()->SetColor(Color());

@@ -969,6 +969,50 @@ TEST_F(KeyedGrid, ACellHandlerThatDisablesControlsDuringAPaintMovesNothing) {
   EXPECT_EQ(typedInto, 1);
 }
 
+// A cell handler that closes the dataset, or closes and reopens it (the
+// columns are built anew), while the cells paint: the paint ends without an
+// error or a read of the freed columns, and the grid goes on afterwards.
+TEST_F(KeyedGrid, APaintHandlerThatClosesTheDataEndsThePaintQuietly) {
+  Bind();
+  enum Through { cellParams, advDraw, drawColumnCell };
+  for (Through through : {cellParams, advDraw, drawColumnCell}) {
+    for (bool reopen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "through " << through << " reopen " << reopen);
+      bool closed = false;
+      auto closing = [&, reopen] {
+        if (closed) return;
+        closed = true;
+        ds.Close();
+        if (reopen) ds.Open();
+      };
+      if (through == cellParams)
+        grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+          closing();
+        };
+      if (through == advDraw)
+        grid->OnAdvDrawDataCell = [&](TCustomDBGridEx*, TGridCoord, TGridCoord, TColumnEx*, const ui::TRect&,
+                                      TColCellParamsEx&, bool&) { closing(); };
+      if (through == drawColumnCell)
+        grid->OnDrawColumnCell = [&](ui::TObject*, const ui::TRect&, int, TColumnEx*, TGridDrawState) {
+          closing();
+        };
+      grid->Widget()->grab();
+      h.ProcessEvents();
+      grid->OnGetCellParams = nullptr;
+      grid->OnAdvDrawDataCell = nullptr;
+      grid->OnDrawColumnCell = nullptr;
+      ASSERT_TRUE(closed);
+      EXPECT_TRUE(h.TakeMessageBoxes().empty());
+      if (!ds.Active()) ds.Open();
+      gridtest::AppendNumbered(ds, 30);
+      h.ProcessEvents();
+      grid->Widget()->grab();
+      Press(ui::VK_DOWN);
+      EXPECT_EQ(RecNo(), 2);
+    }
+  }
+}
+
 // A footer row count far beyond a screen (from code or a stored layout) is
 // cut to what the tallest window could show; the grid stays usable: keys
 // move records and the footer paints at the bottom.
@@ -1009,6 +1053,57 @@ TEST_F(KeyedGrid, ADataSourceSwitchedToAnotherOpenDatasetShowsItsFields) {
   h.ProcessEvents();
   ASSERT_EQ(grid->Columns()->Count(), 3);
   EXPECT_EQ(grid->Columns()->ColumnAt(1)->FieldName(), u"B");
+}
+
+// A handler that points the data source at another dataset and frees the
+// one the key was moving in: Shift+Right (extending a rectangle through a
+// column-enter handler) and Shift+Down or Shift+PgDn (through a selection
+// handler, from the last record, where Down appends) go no further in the
+// freed dataset, extend nothing into the new one and append nothing to it.
+TEST_F(KeyedGrid, AHandlerThatSwapsAndFreesTheDatasetEndsTheKeyQuietly) {
+  enum Through { colEnter, selectionChanged };
+  struct Case {
+    Through through;
+    std::uint16_t key;
+    TShiftState shift;
+  };
+  const Case cases[] = {
+      {colEnter, ui::VK_RIGHT, {ui::ssShift}},
+      {selectionChanged, ui::VK_DOWN, {ui::ssShift}},
+      {selectionChanged, ui::VK_NEXT, {ui::ssShift}},
+  };
+  Bind({dgMultiSelect, dgEditing});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "through " << c.through << " key " << c.key);
+    grid->SetDataSource(nullptr);
+    auto* gone = new ext::TExtMemoryData(nullptr);
+    gridtest::OpenNumbered(*gone, src, {u"N", u"B"}, 2);
+    ext::TExtMemoryData other{nullptr};
+    gridtest::OpenNumbered(other, src, {u"X", u"Y"}, 3);
+    src.SetDataSet(gone);
+    grid->SetDataSource(&src);
+    h.ProcessEvents();
+    gone->Last();  // Down from here would append
+    grid->SetSelectedIndex(0);
+    bool swapped = false;
+    auto swap = [&] {
+      if (swapped) return;
+      swapped = true;
+      src.SetDataSet(&other);
+      delete gone;
+    };
+    if (c.through == colEnter) grid->OnColEnter = [&](ui::TObject*) { swap(); };
+    if (c.through == selectionChanged) grid->OnSelectionChanged = [&](ui::TObject*) { swap(); };
+    Press(c.key, c.shift);
+    grid->OnColEnter = nullptr;
+    grid->OnSelectionChanged = nullptr;
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(h.TakeMessageBoxes().empty());
+    EXPECT_EQ(other.State(), db::dsBrowse);
+    EXPECT_EQ(other.RecordCount(), 3);
+    grid->SetDataSource(nullptr);
+    src.SetDataSet(&ds);
+  }
 }
 
 // --- row panels ------------------------------------------------------------------------------

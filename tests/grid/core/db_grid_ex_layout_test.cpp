@@ -521,4 +521,72 @@ TEST_F(LayoutTest, FittingTellsTheFooterEventTheDataColumn) {
   grid->SetDataSource(nullptr);
 }
 
+// Values from code or a stored layout below zero: a footer row count or
+// frozen column count is refused, a row height or line count becomes 0.
+TEST_F(LayoutTest, NegativeLayoutValuesChangeNothingOrBecomeZero) {
+  Table t(5);
+  grid->SetDataSource(&t.src);
+  grid->SetFooterRowCount(2);
+  grid->SetFrozenCols(1);
+  grid->SetRowHeight(30);
+  grid->SetRowLines(2);
+  for (int negative : {-1, INT_MIN}) {
+    grid->SetFooterRowCount(negative);
+    grid->SetFrozenCols(negative);
+    EXPECT_EQ(grid->FooterRowCount(), 2);
+    EXPECT_EQ(grid->FrozenCols(), 1);
+    grid->SetRowHeight(negative);
+    grid->SetRowLines(negative);
+    EXPECT_EQ(grid->RowHeight(), 0);
+    EXPECT_EQ(grid->RowLines(), 0);
+    grid->SetRowHeight(30);
+    grid->SetRowLines(2);
+  }
+  h.ProcessEvents();
+  EXPECT_EQ(grid->ContraRowCount(), 2);
+  grid->SetDataSource(nullptr);
+}
+
+// Fitting walks every record and asks the cell and footer handlers; one
+// that closes the dataset, or closes and reopens it (the columns are built
+// anew), ends the fitting quietly: no error, no width given from what was
+// measured before, and the grid goes on with its records.
+TEST_F(LayoutTest, AHandlerThatClosesTheDataDuringFittingEndsItQuietly) {
+  Table t(5);
+  grid->SetDataSource(&t.src);
+  grid->SetFooterRowCount(1);
+  enum Through { cellParams, footerParams };
+  for (Through through : {cellParams, footerParams}) {
+    for (bool reopen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "through " << through << " reopen " << reopen);
+      grid->Columns()->ColumnAt(1)->SetWidth(7);
+      t.ds.MoveBy(2);
+      auto closing = [&, reopen] {
+        grid->OnGetCellParams = nullptr;
+        grid->OnGetFooterParams = nullptr;
+        t.ds.Close();
+        if (reopen) t.ds.Open();
+      };
+      if (through == cellParams)
+        grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+          closing();
+        };
+      else
+        grid->OnGetFooterParams = [&](ui::TObject*, int, int, TColumnEx*, ui::TFont*, ui::TColor&,
+                                      ui::TAlignment&, TGridDrawState, String&) { closing(); };
+      grid->OptimizeColumnWidths(grid->Columns()->ColumnAt(1));
+      grid->OnGetCellParams = nullptr;
+      grid->OnGetFooterParams = nullptr;
+      EXPECT_TRUE(h.TakeMessageBoxes().empty());
+      if (!t.ds.Active()) t.ds.Open();
+      t.Fill(5);
+      h.ProcessEvents();
+      ASSERT_GE(grid->Columns()->Count(), 2);
+      EXPECT_EQ(grid->DataRowCount(), 5);
+      EXPECT_EQ(t.ds.RecNo(), 1);
+    }
+  }
+  grid->SetDataSource(nullptr);
+}
+
 }  // namespace

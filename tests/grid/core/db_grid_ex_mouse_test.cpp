@@ -127,6 +127,73 @@ TEST_F(MousedGrid, DraggingAcrossCellsSpansARectangle) {
   EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
 }
 
+// A drag across cells whose column-enter handler points the data source at
+// another dataset and frees the one being selected in: the drag extends
+// nothing further and reads nothing of the freed dataset.
+TEST_F(MousedGrid, ADragWhoseColumnHandlerSwapsAndFreesTheDatasetEndsQuietly) {
+  Bind({dgMultiSelect});
+  grid->SetDataSource(nullptr);
+  auto* gone = new ext::TExtMemoryData(nullptr);
+  gridtest::OpenNumbered(*gone, src, {u"A", u"B", u"C"}, 5);
+  ext::TExtMemoryData other{nullptr};
+  gridtest::OpenNumbered(other, src, {u"X", u"Y", u"Z"}, 5);
+  src.SetDataSet(gone);
+  grid->SetDataSource(&src);
+  h.ProcessEvents();
+  bool swapped = false;
+  grid->OnColEnter = [&](ui::TObject*) {
+    if (swapped) return;
+    swapped = true;
+    src.SetDataSet(&other);
+    delete gone;
+  };
+  const int top = grid->TopDataOffset();
+  h.MouseDown(grid, Centre(Cell(0, top)));
+  h.MouseMove(grid, Centre(Cell(1, top + 1)), {ui::ssLeft});
+  h.MouseMove(grid, Centre(Cell(2, top + 2)), {ui::ssLeft});
+  h.MouseUp(grid, Centre(Cell(2, top + 2)));
+  grid->OnColEnter = nullptr;
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(h.TakeMessageBoxes().empty());
+  EXPECT_EQ(grid->DBGridExState(), dgsNormal);
+  EXPECT_EQ(other.State(), db::dsBrowse);
+  EXPECT_EQ(other.RecordCount(), 5);
+  grid->SetDataSource(nullptr);
+  src.SetDataSet(&ds);
+}
+
+// A press on a cell of another column whose column-enter handler closes the
+// dataset, or closes and reopens it (which rebuilds the columns), goes no
+// further with the column or dataset it started with: no error shows and
+// the grid goes on.
+TEST_F(MousedGrid, APressWhoseColumnHandlerClosesTheDataEndsQuietly) {
+  Bind({dgMultiSelect});
+  const int top = grid->TopDataOffset();
+  for (bool reopen : {false, true}) {
+    for (bool withShift : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "reopen " << reopen << " shift " << withShift);
+      grid->SetSelectedIndex(0);
+      h.ProcessEvents();
+      grid->OnColEnter = [&, reopen](ui::TObject*) {
+        grid->OnColEnter = nullptr;
+        ds.Close();
+        if (reopen) ds.Open();
+      };
+      const TShiftState mods = withShift ? TShiftState{ui::ssShift} : TShiftState{};
+      h.MouseDown(grid, Centre(Cell(2, top + 1)), ui::mbLeft, mods);
+      h.MouseUp(grid, Centre(Cell(2, top + 1)), ui::mbLeft, mods);
+      grid->OnColEnter = nullptr;
+      EXPECT_TRUE(h.TakeMessageBoxes().empty());
+      EXPECT_EQ(grid->DBGridExState(), dgsNormal);
+      if (!ds.Active()) ds.Open();
+      gridtest::AppendNumbered(ds, 20);
+      h.ProcessEvents();
+      h.Key(grid, ui::VK_DOWN);
+      EXPECT_EQ(RecNo(), 2);
+    }
+  }
+}
+
 TEST_F(MousedGrid, ReleasingOffThePressedTitleClicksNothing) {
   grid->ColumnDefValues()->Title()->SetTitleButton(true);
   Bind();

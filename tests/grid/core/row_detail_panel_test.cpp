@@ -3,6 +3,7 @@
 // and its sign's strip takes the highlight of every selected record.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/qt_bridge.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
@@ -148,6 +150,34 @@ TEST_F(DetailRoom, TheSignsStripIsHighlightedForEverySelectedRecord) {
     EXPECT_EQ(strip != window, c.selected) << c.row;
   }
   EXPECT_FALSE(h.SaveScreenshot(grid, "row_detail_sign_selected").empty());
+}
+
+// Whether a row has a panel is asked of that row's record: a handler that
+// gives panels to the even records only gets a sign on those rows, not on
+// every row or none as the current record would answer.
+TEST_F(DetailRoom, EachRowAsksWhetherItsOwnRecordHasAPanel) {
+  grid->OnCheckRowHaveDetailPanel = [&](TCustomDBGridEx*, bool& Has) {
+    Has = ds.FieldByName(u"A")->AsInteger() % 2 == 0;
+  };
+  ds.First();
+  h.ProcessEvents();
+  const QImage shot = grid->ClientWidget()->grab().toImage();
+  const ui::TColor window = ui::ColorToRGB(grid->Color());
+  auto strokes = [&](int Row) {
+    const TRect c = Cell(0, Row);
+    int n = 0;
+    for (int y = c.Top; y < c.Top + grid->StdDefaultRowHeight(); ++y)
+      for (int x = c.Left; x < c.Left + 18; ++x) {
+        n += ui::qt::FromQColor(shot.pixelColor(x, y)) != window;
+      }
+    return n;
+  };
+  const int top = grid->TopDataOffset();
+  for (int record = 1; record <= 4; ++record)
+    EXPECT_EQ(strokes(top + record - 1) > 0, record % 2 == 0) << record;
+  // Asking moved nothing.
+  EXPECT_EQ(RecNo(), 1);
+  grid->OnCheckRowHaveDetailPanel = nullptr;
 }
 
 // The panel's own row sized by mouse: the record line under the panel is

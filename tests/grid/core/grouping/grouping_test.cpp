@@ -537,6 +537,63 @@ TEST_F(Grouping, TheCurrentRowFollowsItsRecordThroughResortsAndFolding) {
   expectInStep(3, u"B");
 }
 
+// The dataset moved by the program while the window shows other rows: the
+// record's row comes into sight together with the row it came from, and a
+// jump longer than the window still ends with the record's row in sight.
+TEST_F(Grouping, AMovedRecordComesIntoSightWithTheRowItCameFrom) {
+  std::vector<const char16_t*> cities(20, u"A");
+  cities.insert(cities.end(), 20, u"B");
+  int n = 0;
+  for (const char16_t* c : cities) Add(c, ++n);
+  GroupBy(0);
+  Tree()->ExpandLevel(1);  // A, a1..a20, B, b1..b20: 42 rows
+  h.ProcessEvents();
+  const int top = grid->TopDataOffset();
+  const int shown = grid->VisibleDataRowCount();
+  ASSERT_GT(shown, 3);
+  ASSERT_LT(shown, 20);
+  auto rowOfView = [&](int View) { return Tree()->IndexOfVisibleRecordViewNo(View) + top; };
+  // Where the record the dataset left ends up: the window's first row (the
+  // expected top given), its last whole row, or anywhere.
+  enum Place { fromAtTop, fromAtBottom, anywhere };
+  struct Case {
+    int fromRecNo, windowTop, moveBy;
+    Place place;
+    int expectTop;
+  };
+  const Case cases[] = {
+      // Window below the record: Next shows the record above it too.
+      {11, 25, 1, fromAtTop, rowOfView(10)},
+      // Two records on: both ends of the step are in sight.
+      {11, 25, 2, fromAtTop, rowOfView(10)},
+      // Window above the record: Prior shows the record below it too.
+      {31, 0, -1, fromAtBottom, 0},
+      // A jump beyond the window keeps the target in sight.
+      {1, 0, 30, anywhere, 0},
+      {40, 22, -35, anywhere, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.fromRecNo << " by " << c.moveBy);
+    ds.SetRecNo(c.fromRecNo);
+    grid->SafeMoveTop(c.windowTop + top);
+    // The record being left is out of sight, so only the move brings it in.
+    const int before = rowOfView(c.fromRecNo - 1);
+    if (c.place != anywhere) {
+      ASSERT_TRUE(before < grid->TopRow() || before >= grid->TopRow() + grid->VisibleDataRowCount());
+    }
+    ds.MoveBy(c.moveBy);
+    const int row = rowOfView(ds.RecNo() - 1);
+    EXPECT_EQ(grid->Row(), row);
+    EXPECT_GE(row, grid->TopRow());
+    EXPECT_LT(row, grid->TopRow() + grid->VisibleDataRowCount());
+    if (c.place == fromAtTop) {
+      EXPECT_EQ(grid->TopRow(), c.expectTop);
+    } else if (c.place == fromAtBottom) {
+      EXPECT_EQ(grid->TopRow() + grid->VisibleDataRowCount() - 1, rowOfView(c.fromRecNo - 1));
+    }
+  }
+}
+
 TEST_F(Grouping, LeftCollapsesThenScrolls) {
   Fill({u"B", u"A"});
   GroupBy(0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -316,6 +318,35 @@ TEST_F(TestMemTableRows, EachPostedAppendAddsOneRow) {
     h.ProcessEvents();
     EXPECT_EQ(ds.RecordViewCount(), n);
     EXPECT_EQ(grid->RowCount() - grid->TopDataOffset(), n);
+  }
+}
+
+// The grid's own wheel handler runs before a memory table's rows scroll; one
+// that closes the table leaves the turn nothing to scroll: no error, no
+// read of the table it no longer shows, whatever keys are held.
+TEST_F(TestMemTableRows, AWheelHandlerThatClosesTheTableEndsTheTurnQuietly) {
+  for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier},
+                                     Qt::KeyboardModifiers{Qt::ControlModifier}}) {
+    SCOPED_TRACE(static_cast<int>(mods));
+    for (int n = 0; n < 30; ++n) {
+      ds.Append();
+      ds.Fields(0)->SetAsString(u"x");
+      ds.Post();
+    }
+    ds.First();
+    h.ProcessEvents();
+    grid->OnMouseWheelDown = [&](ui::TObject*, ui::TShiftState, ui::TPoint, bool&) { ds.Close(); };
+    QWidget* w = grid->Widget();
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, mods, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+    h.ProcessEvents();
+    grid->OnMouseWheelDown = nullptr;
+    EXPECT_TRUE(h.TakeMessageBoxes().empty());
+    EXPECT_FALSE(ds.Active());
+    ds.Open();
+    h.ProcessEvents();
   }
 }
 
