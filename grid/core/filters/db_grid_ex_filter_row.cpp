@@ -440,7 +440,10 @@ void TCustomDBGridEx::ShowTitleFilterListboxAt(TColumnEx* Column, TRect R) {
   list->SetColor(Color());
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
-  list->SetRowCount(filter->DropDownListRows());
+  // The stored row count may come from a stream with any value: no list is
+  // taller than the screen.
+  const int screenRows = std::max(1, Screen->Height() / std::max(1, list->ItemHeight()));
+  list->SetRowCount(std::min(filter->DropDownListRows(), screenRows));
   list->SetBounds(list->Left(), list->Top(), std::max(Column->Width(), width), list->Height());
   filter->MarkCheckedListValues(list->Items());
   const TPoint topLeft = ClientToScreen(TPoint{R.Left, R.Top});

@@ -14,6 +14,7 @@
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/core/filter_table.h"
@@ -707,6 +708,24 @@ TEST_F(TitleFilterList, AListResizedWithItsGripOpensAgainAtThatSize) {
   EXPECT_EQ(list->RowCount(), 3);
   EXPECT_EQ(list->Width(), 260);
   grid->CloseTitleFilterListbox(false);
+}
+
+// Stored sizes far beyond a screen or below zero still open a list that
+// fits the screen, with at least one row.
+TEST_F(TitleFilterList, ExtremeStoredListSizesOpenAListThatFits) {
+  const int screenHeight = ui::Screen->Height();
+  for (const int v : {2147483647, -2147483647 - 1, 0}) {
+    Filter(1)->SetDropDownListRows(v);
+    Filter(1)->SetDropDownListWidth(v);
+    grid->ShowTitleFilterListbox(Column(1));
+    grid::TPopupListboxEx* list = grid->InTitleFilterListbox();
+    ASSERT_TRUE(list->Visible()) << v;
+    EXPECT_GE(list->RowCount(), 1) << v;
+    EXPECT_GT(list->Height(), 0) << v;
+    EXPECT_LE(list->Height(), screenHeight) << v;
+    EXPECT_GE(list->Width(), Column(1)->Width()) << v;
+    grid->CloseTitleFilterListbox(false);
+  }
 }
 
 TEST_F(TitleFilterList, CtrlTDropsTheSelectedColumnsList) {
