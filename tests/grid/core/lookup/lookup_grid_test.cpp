@@ -136,6 +136,41 @@ TEST_F(LookupGrid, HeightsBeyondAScreenAreCutToWholeRows) {
   delete framed;
 }
 
+// Handlers that close and reopen the list while the grid acts on a press or
+// a key: the grid reads nothing of the closed list's records afterwards and
+// the list stays usable (run under ASan).
+TEST_F(LookupGrid, HandlersThatReopenTheListDuringAPressOrAKeyLeaveItUsable) {
+  grid->SetRowCount(4);
+  h.ProcessEvents();
+  // A memory table comes back empty: the handler fills it again.
+  auto reopen = [&] {
+    list.ds.Close();
+    list.ds.Open();
+    for (int i = 1; i <= 12; ++i) list.ds.AppendRecord({Variant(i), Variant(u"Name" + rtl::IntToStr(i))});
+    list.ds.First();
+  };
+  int presses = 0, clicks = 0;
+  grid->OnMouseDown = [&](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+    ++presses;
+    reopen();
+  };
+  h.MouseDown(grid, RowPoint(1));
+  h.MouseUp(grid, RowPoint(1));
+  grid->OnMouseDown = nullptr;
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(KeyOf(grid), 2);
+  grid->OnClick = [&](ui::TObject*) {
+    ++clicks;
+    reopen();
+  };
+  for (int i = 0; i < 2; ++i) grid->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+  grid->OnClick = nullptr;
+  EXPECT_EQ(clicks, 2);
+  grid->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+  EXPECT_TRUE(grid->ListActive());
+  EXPECT_EQ(KeyOf(grid), 5);
+}
+
 TEST_F(LookupGrid, AutoScrollIntervalHasAFloor) {
   EXPECT_EQ(LookupAutoScrollInterval(0), 200u);
   EXPECT_EQ(LookupAutoScrollInterval(5), 125u);
