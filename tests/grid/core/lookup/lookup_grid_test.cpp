@@ -171,6 +171,31 @@ TEST_F(LookupGrid, HandlersThatReopenTheListDuringAPressOrAKeyLeaveItUsable) {
   EXPECT_EQ(KeyOf(grid), 5);
 }
 
+// The special row stands where a filter row would: a press on it chooses
+// it, a press on its column line sizes nothing, and no filter editor opens.
+TEST_F(LookupGrid, APressOnTheSpecialRowChoosesItAndSizesNothing) {
+  grid->SetListField(u"ID;NAME");
+  grid->SetShowTitles(true);
+  grid->SetOptions(grid->Options() + dlgColumnResizeEx);
+  ShowSpecRow(Variant(0), u"(none)");
+  grid->SetKeyValue(Variant(3));
+  h.ProcessEvents();
+  const int row = grid->TopDataOffset() - 1;
+  const TRect cell = grid->CellRangeRect(0, row, 0, row);
+  const int width = grid->Columns()->ColumnAt(0)->Width(), y = (cell.Top + cell.Bottom) / 2;
+  h.MouseDown(grid, ui::TPoint{cell.Right, y});
+  h.MouseMove(grid, {cell.Right + 20, y}, {ui::ssLeft});
+  h.MouseUp(grid, ui::TPoint{cell.Right + 20, y});
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Width(), width);
+  grid->SetKeyValue(Variant(3));
+  ASSERT_FALSE(grid->SpecRow()->Selected());
+  h.MouseDown(grid, ui::TPoint{(cell.Left + cell.Right) / 2, y});
+  h.MouseUp(grid, ui::TPoint{(cell.Left + cell.Right) / 2, y});
+  EXPECT_TRUE(grid->SpecRow()->Selected());
+  EXPECT_EQ(KeyOf(grid), 0);
+  EXPECT_FALSE(grid->FilterEditorActive());
+}
+
 TEST_F(LookupGrid, AutoScrollIntervalHasAFloor) {
   EXPECT_EQ(LookupAutoScrollInterval(0), 200u);
   EXPECT_EQ(LookupAutoScrollInterval(5), 125u);
