@@ -196,6 +196,26 @@ TEST_F(LookupGrid, APressOnTheSpecialRowChoosesItAndSizesNothing) {
   EXPECT_FALSE(grid->FilterEditorActive());
 }
 
+// With its columns fitted, sizing one column widens the list, not the
+// other columns at its cost.
+TEST_F(LookupGrid, SizingAFittedColumnWidensTheList) {
+  grid->SetListField(u"ID;NAME");
+  grid->SetShowTitles(true);
+  grid->SetOptions(grid->Options() + dlgColumnResizeEx);
+  grid->SetAutoFitColWidths(true);
+  h.ProcessEvents();
+  const int width = grid->Width(), first = grid->Columns()->ColumnAt(0)->Width(),
+            second = grid->Columns()->ColumnAt(1)->Width();
+  const TRect title = grid->CellRangeRect(0, 0, 0, 0);
+  const int y = (title.Top + title.Bottom) / 2;
+  h.MouseDown(grid, ui::TPoint{title.Right, y});
+  h.MouseMove(grid, {title.Right + 20, y}, {ui::ssLeft});
+  h.MouseUp(grid, ui::TPoint{title.Right + 20, y});
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Width(), first + 20);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->Width(), second);
+  EXPECT_EQ(grid->Width(), width + 20);
+}
+
 TEST_F(LookupGrid, AutoScrollIntervalHasAFloor) {
   EXPECT_EQ(LookupAutoScrollInterval(0), 200u);
   EXPECT_EQ(LookupAutoScrollInterval(5), 125u);
