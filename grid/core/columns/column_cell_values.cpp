@@ -7,6 +7,7 @@
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/columns_internal.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
@@ -312,7 +313,16 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   TCustomDBGridEx* grid = Grid();
   if (!grid) return;
   bool handled = false;
-  if (OnUpdateData) OnUpdateData(this, Text, Value, UseText, handled);
+  if (OnUpdateData) {
+    // A copy runs, and the column is looked for again afterwards: the
+    // handler may clear or rebuild the grid's columns, this one with them.
+    const TColumnExUpdateDataEvent handler = OnUpdateData;
+    const ui::TCollectionItem* self = this;
+    const int id = ID();
+    TDBGridColumnsEx* columns = grid->Columns();
+    handler(this, Text, Value, UseText, handled);
+    if (columns->FindItemID(id) != self) return;
+  }
   db::TField* f = Field();
   if (handled || !f) return;
   if (!UseText) {

@@ -516,7 +516,9 @@ bool TCustomDBGridEx::ToggleListCommand(TPopupListboxEx* List, TColumnEx* Column
 // --- mouse and messages --------------------------------------------------------------------
 
 bool TCustomDBGridEx::FilterRowMouseDown(TMessage& Message) {
-  if (ComponentState().Contains(csDesigning) || STFilterRowCount() == 0) return false;
+  // The grid's own filter row: a descendant's row in its place (the lookup
+  // grid's special row) takes its presses itself.
+  if (ComponentState().Contains(csDesigning) || TCustomDBGridEx::STFilterRowCount() == 0) return false;
   const TPoint p{XPos(Message.LParam), YPos(Message.LParam)};
   const TGridCoord cell = MouseCoord(p.X, p.Y);
   if (!IsSTFilterRow(cell.Y) || cell.X < FIndicatorOffset) return false;

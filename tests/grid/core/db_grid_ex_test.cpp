@@ -235,6 +235,51 @@ TEST_F(FieldMapTest, ResetCancelsWithoutPendingChangesAndOnlyRepaintsWithThem) {
   d.ds.Cancel();
 }
 
+// A commit that raises leaves the link able to commit again: the next post
+// writes the editor's text (the re-entry guard was let go).
+TEST_F(FieldMapTest, ACommitThatRaisesLeavesTheNextCommitWorking) {
+  Data d(2);
+  grid->SetDataSource(&d.src);
+  TGridDataLinkEx* link = grid->DataLink();
+  TColumnEx* column = grid->Columns()->ColumnAt(0);
+  int commits = 0;
+  column->OnUpdateData = [&](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {
+    if (commits++ == 0) throw rtl::Exception(u"refused");
+  };
+  grid->SetSelectedIndex(0);
+  d.ds.Edit();
+  link->Modified();
+  EXPECT_ANY_THROW(d.ds.Post());
+  EXPECT_EQ(d.ds.State(), db::dsEdit);
+  EXPECT_TRUE(link->IsModified());
+  d.ds.Post();
+  EXPECT_EQ(commits, 2);
+  EXPECT_EQ(d.ds.State(), db::dsBrowse);
+  EXPECT_FALSE(link->IsModified());
+}
+
+// A column's commit handler run by a post may clear the columns, its own
+// with them: the commit reads nothing of the freed column (run under ASan)
+// and the post goes through.
+TEST_F(FieldMapTest, ACommitHandlerThatClearsTheColumnsEndsTheCommit) {
+  Data d(2);
+  grid->SetDataSource(&d.src);
+  TGridDataLinkEx* link = grid->DataLink();
+  int commits = 0;
+  grid->Columns()->ColumnAt(0)->OnUpdateData = [&](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {
+    ++commits;
+    grid->Columns()->Clear();
+  };
+  grid->SetSelectedIndex(0);
+  d.ds.Edit();
+  link->Modified();
+  d.ds.Post();
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(d.ds.State(), db::dsBrowse);
+  EXPECT_EQ(grid->Columns()->Count(), 2);
+  EXPECT_FALSE(link->IsModified());
+}
+
 TEST_F(FieldMapTest, FocusRequestForAnUnshownFieldLeavesTheReference) {
   Data d(3);
   d.ds.Fields(2)->SetVisible(false);

@@ -136,6 +136,86 @@ TEST_F(LookupGrid, HeightsBeyondAScreenAreCutToWholeRows) {
   delete framed;
 }
 
+// Handlers that close and reopen the list while the grid acts on a press or
+// a key: the grid reads nothing of the closed list's records afterwards and
+// the list stays usable (run under ASan).
+TEST_F(LookupGrid, HandlersThatReopenTheListDuringAPressOrAKeyLeaveItUsable) {
+  grid->SetRowCount(4);
+  h.ProcessEvents();
+  // A memory table comes back empty: the handler fills it again.
+  auto reopen = [&] {
+    list.ds.Close();
+    list.ds.Open();
+    for (int i = 1; i <= 12; ++i) list.ds.AppendRecord({Variant(i), Variant(u"Name" + rtl::IntToStr(i))});
+    list.ds.First();
+  };
+  int presses = 0, clicks = 0;
+  grid->OnMouseDown = [&](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+    ++presses;
+    reopen();
+  };
+  h.MouseDown(grid, RowPoint(1));
+  h.MouseUp(grid, RowPoint(1));
+  grid->OnMouseDown = nullptr;
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(KeyOf(grid), 2);
+  grid->OnClick = [&](ui::TObject*) {
+    ++clicks;
+    reopen();
+  };
+  for (int i = 0; i < 2; ++i) grid->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+  grid->OnClick = nullptr;
+  EXPECT_EQ(clicks, 2);
+  grid->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+  EXPECT_TRUE(grid->ListActive());
+  EXPECT_EQ(KeyOf(grid), 5);
+}
+
+// The special row stands where a filter row would: a press on it chooses
+// it, a press on its column line sizes nothing, and no filter editor opens.
+TEST_F(LookupGrid, APressOnTheSpecialRowChoosesItAndSizesNothing) {
+  grid->SetListField(u"ID;NAME");
+  grid->SetShowTitles(true);
+  grid->SetOptions(grid->Options() + dlgColumnResizeEx);
+  ShowSpecRow(Variant(0), u"(none)");
+  grid->SetKeyValue(Variant(3));
+  h.ProcessEvents();
+  const int row = grid->TopDataOffset() - 1;
+  const TRect cell = grid->CellRangeRect(0, row, 0, row);
+  const int width = grid->Columns()->ColumnAt(0)->Width(), y = (cell.Top + cell.Bottom) / 2;
+  h.MouseDown(grid, ui::TPoint{cell.Right, y});
+  h.MouseMove(grid, {cell.Right + 20, y}, {ui::ssLeft});
+  h.MouseUp(grid, ui::TPoint{cell.Right + 20, y});
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Width(), width);
+  grid->SetKeyValue(Variant(3));
+  ASSERT_FALSE(grid->SpecRow()->Selected());
+  h.MouseDown(grid, ui::TPoint{(cell.Left + cell.Right) / 2, y});
+  h.MouseUp(grid, ui::TPoint{(cell.Left + cell.Right) / 2, y});
+  EXPECT_TRUE(grid->SpecRow()->Selected());
+  EXPECT_EQ(KeyOf(grid), 0);
+  EXPECT_FALSE(grid->FilterEditorActive());
+}
+
+// With its columns fitted, sizing one column widens the list, not the
+// other columns at its cost.
+TEST_F(LookupGrid, SizingAFittedColumnWidensTheList) {
+  grid->SetListField(u"ID;NAME");
+  grid->SetShowTitles(true);
+  grid->SetOptions(grid->Options() + dlgColumnResizeEx);
+  grid->SetAutoFitColWidths(true);
+  h.ProcessEvents();
+  const int width = grid->Width(), first = grid->Columns()->ColumnAt(0)->Width(),
+            second = grid->Columns()->ColumnAt(1)->Width();
+  const TRect title = grid->CellRangeRect(0, 0, 0, 0);
+  const int y = (title.Top + title.Bottom) / 2;
+  h.MouseDown(grid, ui::TPoint{title.Right, y});
+  h.MouseMove(grid, {title.Right + 20, y}, {ui::ssLeft});
+  h.MouseUp(grid, ui::TPoint{title.Right + 20, y});
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Width(), first + 20);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1)->Width(), second);
+  EXPECT_EQ(grid->Width(), width + 20);
+}
+
 TEST_F(LookupGrid, AutoScrollIntervalHasAFloor) {
   EXPECT_EQ(LookupAutoScrollInterval(0), 200u);
   EXPECT_EQ(LookupAutoScrollInterval(5), 125u);
