@@ -288,7 +288,10 @@ bool TColumnEx::CanModifyChecks() {
 }
 
 bool TColumnEx::CanModify(bool TryEdit) {
+  const auto alive = FAlive;
   bool result = CanModifyChecks();
+  // OnGetCellParams may have freed the column (the columns cleared).
+  if (!*alive) return false;
   TCustomDBGridEx* grid = Grid();
   if (TryEdit && result && grid) {
     grid->DataLink()->Edit();
@@ -302,7 +305,10 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   TCustomDBGridEx* grid = Grid();
   if (!grid) return;
   bool handled = false;
+  const auto alive = FAlive;
   if (OnUpdateData) OnUpdateData(this, Text, Value, UseText, handled);
+  // The handler may have freed the column: nothing is left to write for.
+  if (!*alive) return;
   db::TField* f = Field();
   if (handled || !f) return;
   if (!UseText) {
@@ -329,7 +335,8 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
-  if (!CanStepCellValue() || !CanModifyChecks() || !grid) return;
+  const auto alive = FAlive;
+  if (!CanStepCellValue() || !CanModifyChecks() || !*alive || !grid) return;
   db::TField* f = Field();
   bool forward = Step == 1;
   // A lookup into the grid's own table is read before the record is edited,
@@ -390,7 +397,10 @@ void TColumnEx::StepCellValue(double Step) {
         ownStep = ReadLookupStep(list, f);
       }
       UpdateDataValue(String(), ownStep->Key, false);
-      if (ownStep->Text) f->SetText(*ownStep->Text);
+      // OnUpdateData may have freed the column or reopened the dataset.
+      if (!*alive) return;
+      f = Field();
+      if (f && ownStep->Text) f->SetText(*ownStep->Text);
       return;
     }
     default:
@@ -398,9 +408,13 @@ void TColumnEx::StepCellValue(double Step) {
   }
   if (f && IsNumericFieldType(f->DataType())) {
     double value = f->IsNull() ? -Step : f->AsFloat();
+    // A step the field cannot take (past its range, or no whole number for
+    // a whole-number field) leaves the value as it was, unannounced.
     try {
       UpdateDataValue(String(), rtl::Variant(value + Step), false);
     } catch (const rtl::EDatabaseError&) {
+    } catch (const rtl::ERangeError&) {
+    } catch (const rtl::EConvertError&) {
     }
   }
 }
@@ -468,6 +482,11 @@ bool TColumnEx::CellTextEditing() {
   TCustomDBGridEx* grid = Grid();
   if (!grid || !grid->IsLoading()) GetColCellParams(false, shared);
   return shared.TextEditing();
+}
+
+int TColumnEx::GetCellHeight(int Row) const {
+  TCustomDBGridEx* grid = Grid();
+  return grid ? grid->RowHeights(Row) : 0;
 }
 
 bool TColumnEx::CurLineWordWrap(int RowHeight) const {
