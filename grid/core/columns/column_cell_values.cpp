@@ -299,7 +299,10 @@ bool TColumnEx::CanModifyChecks() {
 }
 
 bool TColumnEx::CanModify(bool TryEdit) {
+  const auto alive = FAlive;
   bool result = CanModifyChecks();
+  // OnGetCellParams may have freed the column (the columns cleared).
+  if (!*alive) return false;
   TCustomDBGridEx* grid = Grid();
   if (TryEdit && result && grid) {
     grid->DataLink()->Edit();
@@ -314,14 +317,13 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   if (!grid) return;
   bool handled = false;
   if (OnUpdateData) {
-    // A copy runs, and the column is looked for again afterwards: the
-    // handler may clear or rebuild the grid's columns, this one with them.
+    // A copy runs: the handler may clear or rebuild the grid's columns, this
+    // one (and the handler it holds) with them, and then nothing is left to
+    // write for.
     const TColumnExUpdateDataEvent handler = OnUpdateData;
-    const ui::TCollectionItem* self = this;
-    const int id = ID();
-    TDBGridColumnsEx* columns = grid->Columns();
+    const auto alive = FAlive;
     handler(this, Text, Value, UseText, handled);
-    if (columns->FindItemID(id) != self) return;
+    if (!*alive) return;
   }
   db::TField* f = Field();
   if (handled || !f) return;
@@ -349,7 +351,8 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
-  if (!CanStepCellValue() || !CanModifyChecks() || !grid) return;
+  const auto alive = FAlive;
+  if (!CanStepCellValue() || !CanModifyChecks() || !*alive || !grid) return;
   db::TField* f = Field();
   bool forward = Step == 1;
   // The lookup list is read before the edit starts: the list may be the
@@ -403,9 +406,13 @@ void TColumnEx::StepCellValue(double Step) {
   }
   if (f && IsNumericFieldType(f->DataType())) {
     double value = f->IsNull() ? -Step : f->AsFloat();
+    // A step the field cannot take (past its range, or no whole number for
+    // a whole-number field) leaves the value as it was, unannounced.
     try {
       UpdateDataValue(String(), rtl::Variant(value + Step), false);
     } catch (const rtl::EDatabaseError&) {
+    } catch (const rtl::ERangeError&) {
+    } catch (const rtl::EConvertError&) {
     }
   }
 }
@@ -473,6 +480,11 @@ bool TColumnEx::CellTextEditing() {
   TCustomDBGridEx* grid = Grid();
   if (!grid || !grid->IsLoading()) GetColCellParams(false, shared);
   return shared.TextEditing();
+}
+
+int TColumnEx::GetCellHeight(int Row) const {
+  TCustomDBGridEx* grid = Grid();
+  return grid ? grid->RowHeights(Row) : 0;
 }
 
 bool TColumnEx::CurLineWordWrap(int RowHeight) const {

@@ -52,6 +52,7 @@ TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
 }
 
 TColumnEx::~TColumnEx() {
+  *FAlive = false;
   if (TCustomDBGridEx* grid = Grid()) {
     grid->ColumnGoing(this);
     // Group levels that let go of this column rebuild the grid's layout while the

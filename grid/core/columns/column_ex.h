@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -265,7 +266,10 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   ui::TImageList* ImageList() const { return FImageList; }
   void SetImageList(ui::TImageList* Value);
   double Increment() const { return FIncrement; }
-  void SetIncrement(double Value) { FIncrement = Value; }
+  // A step that is no number (from a damaged layout) is passed over.
+  void SetIncrement(double Value) {
+    if (std::isfinite(Value)) FIncrement = Value;
+  }
   bool IncrementStored() const { return FIncrement != 1.0; }
   // Made on first read.
   ui::TStrings* KeyList() const;
@@ -350,6 +354,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   bool AcceptsEditText(const String& Input) const;
   void FillColCellParams(TColCellParamsEx& Params) const;
   bool CellTextEditing();
+  // The grid's height of row Row.
+  int GetCellHeight(int Row) const;
   // Whether a row of that height holds more than one line of the column's text.
   bool CurLineWordWrap(int RowHeight) const;
   // The row height the current record's cell needs when the grid fits its
@@ -559,6 +565,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   mutable bool FCopyingFont = false;
   std::unique_ptr<TSTColumnFilterEx> FSTFilter;
   std::shared_ptr<IMemTableDataFieldValueListEx> FFieldValueList;
+  // Cleared when the column is freed: a handler it calls may free it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The column class a data grid publishes.

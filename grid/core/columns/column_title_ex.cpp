@@ -1,6 +1,8 @@
 #include "grid/core/columns/column_title_ex.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "grid/core/columns/column_def_values_ex.h"
 #include "grid/core/columns/columns_internal.h"
@@ -254,7 +256,9 @@ void TColumnTitleEx::SetSortMarker(TSortMarkerEx Value) {
           if (index != 0) ++numbered;
           last = std::max(last, index);
         }
-        FSortIndex = std::max(numbered, last) + 1;
+        // A position read from a damaged layout may be the largest there is.
+        FSortIndex = static_cast<int>(std::min<std::int64_t>(std::int64_t{std::max(numbered, last)} + 1,
+                                                             std::numeric_limits<int>::max()));
         marked.push_back(FColumn);
       } else if (Value == smNoneEx && FSortIndex != 0) {
         for (int i = 0; i < columns->Count(); ++i) {

@@ -10,8 +10,6 @@
 #include <functional>
 #include <limits>
 
-#include <QWidget>
-
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"

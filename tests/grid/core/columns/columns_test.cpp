@@ -313,6 +313,65 @@ TEST_F(CellValuesTest, StepsANullIntegerToZeroAndAddsNegativeSteps) {
   EXPECT_EQ(ds.Fields(0)->AsInteger(), 3);
 }
 
+// A step past the field's range leaves the value as it was, without an
+// error; a step that is no number, read from a damaged layout, is not taken.
+TEST_F(CellValuesTest, StepsPastTheRangeOrByNoNumberLeaveTheValue) {
+  struct Case {
+    db::TFieldType type;
+    double value, step, expected;
+  };
+  const Case cases[] = {
+      {db::ftSmallint, 32767, 1, 32767},
+      {db::ftSmallint, -32768, -1, -32768},
+      {db::ftInteger, std::numeric_limits<std::int32_t>::max(), 1, std::numeric_limits<std::int32_t>::max()},
+      {db::ftInteger, 7, 1e300, 7},
+  };
+  for (const Case& c : cases) {
+    ds.Close();
+    ds.FieldDefs().Clear();
+    Cols()->Clear();
+    Bind(c.type, rtl::Variant(c.value));
+    EXPECT_NO_THROW(col->StepCellValue(c.step)) << c.type;
+    EXPECT_EQ(ds.Fields(0)->AsFloat(), c.expected) << c.type;
+    ds.Cancel();
+  }
+  ds.Close();
+  ds.FieldDefs().Clear();
+  Cols()->Clear();
+  Bind(db::ftFloat, rtl::Variant(1.5));
+  col->SetIncrement(std::numeric_limits<double>::quiet_NaN());
+  col->StepCellValue(col->Increment());
+  EXPECT_EQ(ds.Fields(0)->AsFloat(), 2.5);
+  ds.Cancel();
+}
+
+// A column's handlers may clear the grid's columns, freeing the column
+// that called them: the call ends there, writing and editing nothing (the
+// freed column is not read again; run under AddressSanitizer).
+TEST_F(CellValuesTest, HandlersThatFreeTheColumnEndTheCall) {
+  Bind(db::ftInteger, rtl::Variant(std::int32_t{5}));
+  const std::function<void()> calls[] = {
+      [&] { col->UpdateDataValue(u"7", rtl::Variant(std::int32_t{7}), false); },
+      [&] { EXPECT_FALSE(col->CanModify(true)); },
+      [&] { col->StepCellValue(1); },
+  };
+  int i = 0;
+  for (const auto& call : calls) {
+    SCOPED_TRACE(i++);
+    Cols()->Clear();
+    col = Cols()->Add();
+    col->SetFieldName(u"F");
+    auto clear = [this] { Cols()->Clear(); };
+    col->OnUpdateData = [clear](ui::TObject*, String&, rtl::Variant&, bool&, bool&) { clear(); };
+    col->OnGetCellParams = [clear](ui::TObject*, bool, TColCellParamsEx&) { clear(); };
+    if (i == 1) ds.Edit();
+    call();
+    EXPECT_EQ(ds.Fields(0)->AsInteger(), 5);
+    EXPECT_EQ(ds.State(), i == 1 ? db::dsEdit : db::dsBrowse);
+    ds.Cancel();
+  }
+}
+
 TEST_F(CellValuesTest, PickListWrapsForwardWithoutOnUpdateData) {
   Bind(db::ftString, rtl::Variant(String(u"c")));
   SetList(col->PickList(), {u"a", u"b", u"c"});
@@ -370,6 +429,20 @@ TEST_F(TitleTest, SortMarkingSingleAndMulti) {
   EXPECT_EQ(grid->SortMarkedColumns(), (std::vector<TColumnEx*>{c, b}));
   c->Title()->SetSortIndex(5);
   EXPECT_EQ(c->Title()->SortIndex(), 1);
+}
+
+// A sort position read from a damaged layout at the largest integer: the
+// next column marked still gets a position after it, not a wrapped one.
+TEST_F(TitleTest, MarkingAfterTheLargestStoredSortIndexStaysPositive) {
+  TColumnEx* a = Cols()->Add();
+  TColumnEx* b = Cols()->Add();
+  Cols()->BeginUpdate();
+  a->Title()->SetSortIndex(std::numeric_limits<int>::max());
+  a->Title()->SetSortMarker(smDownEx);
+  Cols()->EndUpdate();
+  grid->SetOptionsEx(grid->OptionsEx() + dghMultiSortMarking);
+  b->Title()->SetSortMarker(smDownEx);
+  EXPECT_EQ(b->Title()->SortIndex(), std::numeric_limits<int>::max());
 }
 
 TEST_F(TitleTest, SortMarkingWidthShrinksInANarrowColumn) {
