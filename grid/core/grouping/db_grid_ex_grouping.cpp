@@ -1,6 +1,7 @@
 // Group rows and the grouping panel: the grid's rows are the visible nodes
 // of the group tree while grouping works.
 #include <algorithm>
+#include <cstdint>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
@@ -222,8 +223,12 @@ int TCustomDBGridEx::GroupNodeRowHeight(TGroupDataTreeNodeEx* Node) {
   TGridDataGroupLevelEx* level = Node ? Node->DataGroup() : nullptr;
   ui::TFont* font = level ? level->Font() : Font();
   const int text = TextHeightIn(Canvas(), font);
-  if (HandleAllocated() && level && (level->RowHeight() > 0 || level->RowLines() > 0))
-    return (level->RowLines() > 0 ? text * level->RowLines() : 0) + level->RowHeight();
+  if (HandleAllocated() && level && (level->RowHeight() > 0 || level->RowLines() > 0)) {
+    // A level's sizes are any integers: the row stays one a screen holds.
+    const std::int64_t height =
+        (level->RowLines() > 0 ? std::int64_t{text} * level->RowLines() : 0) + level->RowHeight();
+    return static_cast<int>(std::clamp<std::int64_t>(height, 1, kMaxRowExtent));
+  }
   return text + (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <string>
+#include <utility>
 #include <map>
 #include <random>
 
@@ -1125,6 +1128,31 @@ TEST_F(Grouping, HandlersThatRegroupWhileAskedLeaveASoundGrid) {
     if (grid->DataGroupingWorks()) {
       EXPECT_EQ(records, ds.RecordCount());
     }
+    grid->Repaint();
+    h.ProcessEvents();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A level's row sizes are plain integers: at their extremes a group row is
+// still one a screen holds, and the grid paints it.
+TEST_F(Grouping, GroupRowSizesAtTheirExtremesStayOnAScreen) {
+  Fill({u"B", u"A"});
+  TDBGridExDataGroupLevelEx* level = GroupBy(0);
+  constexpr int big = std::numeric_limits<int>::max();
+  constexpr int low = std::numeric_limits<int>::min();
+  const std::pair<int, int> sizes[] = {{big, 0}, {big, big}, {1, low}, {0, big}, {big, low}};
+  for (const auto& [lines, height] : sizes) {
+    SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(height));
+    level->SetRowLines(lines);
+    level->SetRowHeight(height);
+    const int row = grid->GroupNodeRowHeight(Tree()->Root()->ChildAt(0));
+    EXPECT_GE(row, 1);
+    EXPECT_LE(row, grid::TCustomDBGridEx::kMaxRowExtent);
+    grid->UpdateAllDataRowHeights();
     grid->Repaint();
     h.ProcessEvents();
   }
