@@ -270,6 +270,8 @@ void TDBGridExImportAsVCLDBIF::ReadDataCell(TColumnEx* Column) {
   if (!LastValue.IsEmpty() && Column && ImportColumnStands(Column) && Column->CanModify(false)) {
     db::TField* field = Column->Field();
     if (field && field->FieldKind() == db::fkLookup) {
+      // Key fields take the entries as text, never the whole binary value.
+      FLastIsBinary = false;
       ui::TStringList entries;
       entries.SetCommaText(LastValue.IsNull() ? String() : LastValue.AsString());
       std::vector<db::TField*> keys = FieldsArrayFromNames(field->DataSet(), field, field->KeyFields());

@@ -352,8 +352,25 @@ TSTFilterOperatorEx STFilterScanner::ReadToken(Variant& Operand, bool ListsAllow
 }
 
 TSTFilterOperatorEx STFilterScanner::Negated(bool ListsAllowed) {
+  // Further negations are read here in a loop, not through ReadToken: a long
+  // run of them must not use up the stack. Only one can combine with what
+  // follows; a negation of a negation is no operator.
+  int negations = 1;
+  for (;;) {
+    if (FPos < FText.size() && FText[FPos] == u'!' && !(FPos + 1 < FText.size() && FText[FPos + 1] == u'=')) {
+      ++FPos;
+    } else {
+      const String word = ReadSTFilterWord(FText, FPos);
+      if (word.empty() || KeywordOf(word) != foNon) break;
+      FPos += word.size();
+    }
+    SkipBlanks(FText, FPos);
+    ++negations;
+  }
   Variant ignored;
-  switch (ReadToken(ignored, ListsAllowed)) {
+  const TSTFilterOperatorEx token = ReadToken(ignored, ListsAllowed);
+  if (negations > 1) return foNon;
+  switch (token) {
     case foLike:
       return foNotLike;
     case foIn:

@@ -147,6 +147,32 @@ TEST(FilterConditionText, AnEmptyListRaisesTheLibrarysErrorAndOneValueIsAConditi
   }
 }
 
+String Repeat(const String& Piece, int Times) {
+  String out;
+  for (int i = 0; i < Times; ++i) out += Piece;
+  return out;
+}
+
+// Only a single negation combines with LIKE, IN or NULL; a run of them,
+// however long, is an error of the expression and not a crash.
+TEST(FilterExpressionParser, ARunOfNegationsIsAnErrorHoweverLong) {
+  for (const String& text : {String(u"!!~ x"), String(u"not !in (a)"), String(u"! NOT Null"),
+                             String(500000, u'!') + u"~x", Repeat(u"not ", 200000) + u"like x"}) {
+    TSTFilterExpressionEx e;
+    e.ExpressionType = botString;
+    try {
+      ParseSTFilterExpression(text, e, fdoAuto);
+      ADD_FAILURE() << "no exception";
+    } catch (const rtl::Exception& ex) {
+      EXPECT_TRUE(ex.Message().starts_with(u"Error in expression: "));
+    }
+  }
+  TSTFilterExpressionEx e;
+  e.ExpressionType = botString;
+  ParseSTFilterExpression(u"! ~ x", e, fdoAuto);
+  EXPECT_EQ(e.Operator1, foNotLike);
+}
+
 TEST(FilterExpressionParser, DecimalCommaTurnsListsOffForNumbersOnly) {
   rtl::TFormatSettings& fs = rtl::FormatSettings();
   const rtl::TFormatSettings saved = fs;
