@@ -177,7 +177,10 @@ void TCustomDBGridEx::UpdateData() {
   // rebuilds default columns: then nothing is left to write into.
   const int columnId = column->ID();
   auto notInList = [&](bool& Recheck) {
-    column->OnNotInList(column, FEditText, Recheck);
+    // The handler gets its own copy: what it does to the data may reload the
+    // editor, and the grid's edit text with it.
+    const String text = FEditText;
+    column->OnNotInList(column, text, Recheck);
     return FDataLink->Active() && FColumns->FindItemID(columnId) && SelectedField() == field;
   };
   switch (column->GetColumnType()) {

@@ -66,19 +66,16 @@ void NeighbourInLookupList(TCustomDBGridEx* Grid, db::TDataSet* List, db::TField
                            const rtl::Variant& Key, bool Forward, rtl::Variant& NextKey, String& NextText) {
   db::TDataSet* own = Grid->DataLink()->DataSet();
   // The grid's own record in edit: walking would post it, or drop an
-  // insert nobody typed into, and leave it; it is posted first and stays
-  // the record the step writes to.
+  // insert nobody typed into, and leave it. An edit that changed nothing
+  // yet is set aside; one with changes is posted first and stays the record
+  // the step writes to.
+  if (List == own && List->State() == db::dsEdit && !List->Modified()) List->Cancel();
   if (List == own && (List->State() == db::dsEdit || List->State() == db::dsInsert)) List->Post();
-  const bool byGrid = List == own && Grid->DataLink()->Active() && List->State() == db::dsBrowse;
-  if (byGrid) Grid->SaveBookmark();
-  const db::TBookmark here = byGrid ? db::TBookmark() : List->GetBookmark();
+  const db::TBookmark here = List->GetBookmark();
   {
     ui::TControlsDisabled<db::TDataSet> quiet(List);
     ui::TScopeExit back([&] {
-      if (byGrid)
-        Grid->RestoreBookmark();
-      else if (!here.empty() && List->BookmarkValid(here))
-        List->GotoBookmark(here);
+      if (!here.empty() && List->BookmarkValid(here)) List->GotoBookmark(here);
     });
     if (Key.IsNull() || !List->Locate(Field->LookupKeyFields(), Key, 0)) {
       List->First();
