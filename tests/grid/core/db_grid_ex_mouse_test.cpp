@@ -7,6 +7,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -21,6 +23,7 @@
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
@@ -866,6 +869,69 @@ TEST_F(MousedGrid, ARightPressKeepsTheSelectionItLandsIn) {
   h.Click(grid, Centre(Cell(3, top + 5)), ui::mbRight);
   EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
   EXPECT_EQ(RecNo(), 6);
+}
+
+// A right-button release over a column with a popup menu of its own pops
+// that menu up for the grid, at the mouse; the indicator, a column without
+// one and a menu that does not pop up by itself show nothing. A chosen
+// item's handler may empty the columns the press was over.
+TEST_F(MousedGrid, ARightClickOnAColumnPopsUpItsMenu) {
+  Bind();
+  auto* menu = new ui::TPopupMenu(form);
+  auto* item = new ui::TMenuItem(menu);
+  item->SetCaption(u"Mark");
+  menu->Items()->Add(item);
+  int clicks = 0;
+  ui::TComponent* shownFor = nullptr;
+  TPoint shownAt{};
+  item->OnClick = [&](ui::TObject*) {
+    ++clicks;
+    shownFor = menu->PopupComponent();
+    shownAt = menu->PopupPoint();
+  };
+  Col(1)->SetPopupMenu(menu);
+  auto rightClick = [&](TPoint At) {
+    h.Post([] {
+      if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        open->setActiveAction(open->actions().value(0));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(open, &enter);
+      }
+    });
+    h.Click(grid, At, ui::mbRight);
+    h.ProcessEvents();
+  };
+  const struct {
+    const char* name;
+    TPoint at;
+    bool pops;
+  } cases[] = {{"data cell", Centre(Cell(1, 3)), true},
+               {"title", Centre(Cell(1, 0)), true},
+               {"other column", Centre(Cell(2, 3)), false},
+               {"indicator", Centre(grid->CellRangeRect(0, 3, 0, 3)), false}};
+  for (const auto& c : cases) {
+    const int before = clicks;
+    rightClick(c.at);
+    EXPECT_EQ(clicks - before, c.pops ? 1 : 0) << c.name;
+    if (c.pops) {
+      EXPECT_EQ(shownFor, grid) << c.name;
+      EXPECT_EQ(shownAt, grid->ClientToScreen(c.at)) << c.name;
+    }
+  }
+  menu->SetAutoPopup(false);
+  rightClick(Centre(Cell(1, 3)));
+  EXPECT_EQ(clicks, 2);
+
+  menu->SetAutoPopup(true);
+  item->OnClick = [&](ui::TObject*) {
+    ++clicks;
+    grid->Columns()->Clear();
+  };
+  rightClick(Centre(Cell(1, 3)));
+  EXPECT_EQ(clicks, 3);
+  h.Click(grid, Centre(Cell(1, 3)));
+  h.ProcessEvents();
+  grid->Widget()->grab();
 }
 
 }  // namespace
