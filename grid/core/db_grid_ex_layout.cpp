@@ -760,13 +760,20 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
     FontScope scope(canvas, title->Font());
     const bool wrap = IsUseMultiTitle() || FTitleHeight != 0 || FTitleLines != 0;
     TRect r{0, 0, std::max(0, column->Width() - m), std::max(FTitleRowHeight, 1)};
+    // Under multi-titles the column's own part of the caption is its leaf:
+    // the words it shares with its neighbours stand above, over them all.
+    String caption = title->Caption();
+    const std::size_t index = static_cast<std::size_t>(column->Index());
+    if (IsUseMultiTitle() && index < FLeafFieldArr.size() && FLeafFieldArr[index].FLeaf) {
+      caption = FLeafFieldArr[index].FLeaf->Text;
+      r.Bottom = std::max(FLeafFieldArr[index].FLeaf->Height, 1);
+    }
     if (title->Orientation() == tohVertical) {
       TRect swapped = SwapRectExtents(r);
-      canvas->DrawText(title->Caption(), swapped, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      canvas->DrawText(caption, swapped, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
       need[i] = m + swapped.Height();
     } else {
-      canvas->DrawText(title->Caption(), r,
-                       DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
+      canvas->DrawText(caption, r, DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
       need[i] = r.Width() + m;
     }
   }

@@ -9,6 +9,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
@@ -518,6 +519,25 @@ TEST_F(LayoutTest, FittingTellsTheFooterEventTheDataColumn) {
   ASSERT_FALSE(asked.empty());
   for (int col : asked) EXPECT_EQ(col, 1);
   grid->OnGetFooterParams = nullptr;
+  grid->SetDataSource(nullptr);
+}
+
+// Under multi-titles a column is fitted to its own part of the caption, not
+// to the words it shares with its neighbours above it.
+TEST_F(LayoutTest, FittingUnderMultiTitlesMeasuresTheLeafCaption) {
+  Table t(3);
+  grid->SetDataSource(&t.src);
+  grid->SetUseMultiTitle(true);
+  TColumnEx* n = grid->Columns()->ColumnAt(0);
+  TColumnEx* s = grid->Columns()->ColumnAt(1);
+  n->Title()->SetCaption(u"A rather wide shared heading|N");
+  s->Title()->SetCaption(u"A rather wide shared heading|S");
+  n->SetWidth(300);
+  h.ProcessEvents();
+  grid->OptimizeColumnWidths(n);
+  grid->Canvas()->SetFont(n->Title()->Font());
+  EXPECT_LT(n->Width(), grid->Canvas()->TextWidth(u"A rather wide"));
+  EXPECT_GE(n->Width(), grid->Canvas()->TextWidth(u"N") + 4);
   grid->SetDataSource(nullptr);
 }
 
