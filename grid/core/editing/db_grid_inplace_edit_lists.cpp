@@ -64,7 +64,8 @@ void TDBGridInplaceEdit::DataListDropDown(TColumnEx* AColumn) {
   if (width == -1)
     list->SetClientWidth(list->GetColumnsWidthToFit());
   else
-    list->SetWidth(width <= 0 ? Width() : width);
+    // A stored width beyond a screen opens the widest list a grid paints.
+    list->SetWidth(width <= 0 ? Width() : std::min(width, TCustomDBGridEx::kMaxColExtent));
   if (list->Width() < Width()) list->SetWidth(Width());
   TCustomDBGridEx* grid = DBGrid();
   list->SetKeyValue(grid ? grid->EditKeyValue() : rtl::Variant::Null());

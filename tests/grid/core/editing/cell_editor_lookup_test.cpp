@@ -3,6 +3,8 @@
 // the choice to the grid, keeping a resized size, and a picture of it open.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -349,6 +351,20 @@ TEST_F(LookupCellEditor, PostingAndSteppingLeaveTheLookupTablesCursor) {
   orders.Cancel();
   other->SetDataSource(nullptr);
   delete other;
+}
+
+// A drop-down width stored far beyond a screen opens a list a screen can
+// hold, without the sizes overflowing, and the list still chooses.
+TEST_F(LookupCellEditor, AStoredDropDownWidthBeyondAScreenOpensAListThatFits) {
+  FruitColumn()->SetDropDownWidth(std::numeric_limits<int>::max());
+  TDBGridInplaceEdit* e = EditWithListOpen();
+  TPopupDataGridEx* list = e->DataList();
+  EXPECT_LE(list->Width(), TCustomDBGridEx::kMaxColExtent);
+  EXPECT_GE(list->Width(), e->Width());
+  h.Key(e, ui::VK_DOWN);
+  h.Key(e, ui::VK_RETURN);
+  EXPECT_EQ(KeyOf(grid->EditKeyValue()), 3);
+  EXPECT_EQ(e->Text(), u"Cherry");
 }
 
 // A tree kept in one table: PARENT_NAME looks PARENT up in the same table by ID.
