@@ -749,6 +749,12 @@ struct NotInListClosing : gridtest::ShownGrid {
   void Prepare() override {
     ds.FieldDefs().Add(u"S", db::ftString, 10);
     src.SetDataSet(&ds);
+    Fill();
+    grid->SetOptions(grid->Options() + dgEditing);
+    grid->SetDataSource(&src);
+  }
+  // A closed memory table opens empty: the records come again.
+  void Fill() {
     ds.Open();
     for (const char16_t* s : {u"a", u"b"}) {
       ds.Append();
@@ -756,23 +762,12 @@ struct NotInListClosing : gridtest::ShownGrid {
       ds.Post();
     }
     ds.First();
-    grid->SetOptions(grid->Options() + dgEditing);
-    grid->SetDataSource(&src);
   }
 };
 
 TEST_F(NotInListClosing, TheTypedTextGoesNowhere) {
   for (const bool reopen : {false, true}) {
-    // A closed memory table opens empty: the records come again.
-    if (!ds.Active() || ds.RecordCount() == 0) {
-      ds.Open();
-      for (const char16_t* s : {u"a", u"b"}) {
-        ds.Append();
-        ds.Fields(0)->SetAsString(s);
-        ds.Post();
-      }
-      ds.First();
-    }
+    if (!ds.Active() || ds.RecordCount() == 0) Fill();
     h.ProcessEvents();
     TColumnEx* column = grid->Columns()->ColumnAt(0);
     column->PickList()->Add(u"a");

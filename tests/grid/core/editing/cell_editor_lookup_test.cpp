@@ -28,6 +28,22 @@ const char16_t* const kFruits[] = {u"Apple", u"Banana", u"Cherry", u"Damson", u"
 
 // A list of five fruits (ID 1..5) and an order table whose ITEM takes a
 // fruit's ID, shown through the lookup field FRUIT.
+// A second grid showing the fruits, as another window of the program would.
+struct FruitView {
+  FruitView(ui::TForm* Form, db::TDataSet& Fruits) : grid(new TDBGridEx(Form)) {
+    source.SetDataSet(&Fruits);
+    grid->SetParent(Form);
+    grid->SetBounds(0, 210, 300, 80);
+    grid->SetDataSource(&source);
+  }
+  ~FruitView() {
+    grid->SetDataSource(nullptr);
+    delete grid;
+  }
+  db::TDataSource source{nullptr};
+  TDBGridEx* grid;
+};
+
 struct LookupCellEditor : gridtest::ShownGrid {
   ext::TExtMemoryData fruits{nullptr};
   ext::TExtMemoryData orders{nullptr};
@@ -282,12 +298,7 @@ TEST_F(LookupCellEditor, BackspaceWithoutNotInListOnlyMovesTheCaret) {
 // cursor stands: a second grid on that table stays on its record, with or
 // without a special row that shows for keys not in the list.
 TEST_F(LookupCellEditor, OpeningAndTypingLeaveTheLookupTablesCursor) {
-  db::TDataSource fruitSource{nullptr};
-  fruitSource.SetDataSet(&fruits);
-  auto* other = new TDBGridEx(form);
-  other->SetParent(form);
-  other->SetBounds(0, 210, 300, 80);
-  other->SetDataSource(&fruitSource);
+  const FruitView other(form, fruits);
   for (bool specRow : {false, true}) {
     SCOPED_TRACE(specRow ? "special row" : "plain");
     FruitColumn()->DropDownSpecRow()->SetVisible(specRow);
@@ -306,20 +317,13 @@ TEST_F(LookupCellEditor, OpeningAndTypingLeaveTheLookupTablesCursor) {
     grid->SetEditorMode(false);
     orders.Cancel();
   }
-  other->SetDataSource(nullptr);
-  delete other;
 }
 
 // A name the not-in-list handler adds to the fruits is posted with its key,
 // and neither posting nor stepping the value moves a second grid that shows
 // the fruits.
 TEST_F(LookupCellEditor, PostingAndSteppingLeaveTheLookupTablesCursor) {
-  db::TDataSource fruitSource{nullptr};
-  fruitSource.SetDataSet(&fruits);
-  auto* other = new TDBGridEx(form);
-  other->SetParent(form);
-  other->SetBounds(0, 210, 300, 80);
-  other->SetDataSource(&fruitSource);
+  const FruitView other(form, fruits);
   FruitColumn()->OnNotInList = [&](ui::TObject*, const String& Text, bool& Recheck) {
     const db::TBookmark here = fruits.GetBookmark();
     fruits.AppendRecord({Variant(6), Variant(Text)});
@@ -349,8 +353,6 @@ TEST_F(LookupCellEditor, PostingAndSteppingLeaveTheLookupTablesCursor) {
   EXPECT_EQ(orders.FieldByName(u"FRUIT")->AsString(), u"Elder");
   EXPECT_EQ(fruits.FieldByName(u"ID")->AsInteger(), 2);
   orders.Cancel();
-  other->SetDataSource(nullptr);
-  delete other;
 }
 
 // A drop-down width stored far beyond a screen opens a list a screen can
