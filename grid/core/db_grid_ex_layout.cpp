@@ -731,6 +731,13 @@ void TCustomDBGridEx::OptimizeColumnWidths(TColumnEx* Column) {
 
 void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Columns) {
   std::vector<int> need(Columns.size(), 0);
+  // The cell and footer handlers run below may free columns: each is found
+  // again by its ID before it is read, and one gone since is skipped.
+  std::vector<int> ids;
+  for (TColumnEx* column : Columns) ids.push_back(column->ID());
+  auto columnAt = [this, &ids](std::size_t I) {
+    return static_cast<TColumnEx*>(FColumns->FindItemID(ids[I]));
+  };
   TCanvas* canvas = Canvas();
   for (std::size_t i = 0; i < Columns.size(); ++i) {
     TColumnEx* column = Columns[i];
@@ -766,7 +773,8 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
     const int records = ds->RecordCount();
     for (int n = 0; !ds->Eof() && (!numbered || n < records); ++n) {
       for (std::size_t i = 0; i < Columns.size(); ++i) {
-        TColumnEx* column = Columns[i];
+        TColumnEx* column = columnAt(i);
+        if (!column) continue;
         int b = column->AlwaysShowEditButton() ? FInplaceEditorButtonWidth + 4 : 4;
         // The first column of a tree also holds the record's tree lines.
         if (!FVisibleColumns.empty() && column == FVisibleColumns.front()) b += GetCellTreeElmentsAreaWidth();
@@ -781,6 +789,7 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
           font.Assign(column->Font());
           TColor background = column->Color();
           GetCellParams(column, &font, background, TGridDrawState{});
+          if (!(column = columnAt(i))) continue;
           FontScope scope(canvas, &font);
           w = canvas->TextWidth(column->DisplayText()) + b;
         }
@@ -790,26 +799,28 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
     }
   }
   for (std::size_t i = 0; i < Columns.size(); ++i) {
-    TColumnEx* column = Columns[i];
     for (int row = 0; row < FFooterRowCount; ++row) {
+      TColumnEx* column = columnAt(i);
+      if (!column) break;
       TColumnFooterEx* footer = column->UsedFooter(row);
       String text = GetFooterValue(row, column);
       TFont font;
       font.Assign(footer->Font());
       TColor background = footer->Color();
       TAlignment alignment = footer->Alignment();
+      const bool wrap = footer->WordWrap() && FAllowWordWrap;
+      const int width = std::max(0, column->Width());
       GetFooterParams(column->Index(), row, column, &font, background, alignment, TGridDrawState{}, text);
       FontScope scope(canvas, &font);
-      TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};
-      canvas->DrawText(text, r,
-                       DT_CALCRECT | DT_NOPREFIX |
-                           ((footer->WordWrap() && FAllowWordWrap) ? DT_WORDBREAK : DT_SINGLELINE));
+      TRect r{0, 0, width, FStdDefaultRowHeight};
+      canvas->DrawText(text, r, DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
       need[i] = std::max(need[i], r.Width() + 5);
     }
   }
   if (!FDataLink->Active() || FAutoFitColWidths) return;
   TGridLayoutLock lock(this);
-  for (std::size_t i = 0; i < Columns.size(); ++i) Columns[i]->SetWidth(need[i]);
+  for (std::size_t i = 0; i < Columns.size(); ++i)
+    if (TColumnEx* column = columnAt(i)) column->SetWidth(need[i]);
 }
 
 }  // namespace grid
