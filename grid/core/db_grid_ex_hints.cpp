@@ -93,7 +93,13 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   TFont* font = Params.HintFont;
   font->Assign(Column->Font());
   TColor background = Canvas()->Brush()->Color();
+  const int id = Column->ID();
   GetCellParams(Column, font, background, TGridDrawState{});
+  // The handler may have freed the column: no tip then.
+  if (FColumns->FindItemID(id) != Column) {
+    Params.HintStr.clear();
+    return;
+  }
   // The tip shows the text the cell shows: the column's hook may change it.
   TColCellParamsEx params;
   params.SetFont(font);

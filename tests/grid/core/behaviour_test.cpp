@@ -486,6 +486,19 @@ TEST_F(GridTips, AHandlerThatTakesTheColumnsOrTheDataAwayEndsTheRequest) {
   data.ds.Open();
 }
 
+// A cell-parameter handler asked while the tip is measured may free the
+// columns: no tip is shown, and the freed column is not read.
+TEST_F(GridTips, ACellParamsHandlerThatClearsTheColumnsGivesNoTip) {
+  ShortThenCutText(u"a text far too long for its narrow column");
+  const TPoint at = CellPoint(2, grid->TopDataOffset() + 1);
+  ASSERT_NE(Ask(at).HintStr, u"");
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    grid->Columns()->Clear();
+  };
+  EXPECT_EQ(Ask(at).HintStr, u"");
+  grid->OnGetCellParams = nullptr;
+}
+
 // The tip shows what the cell shows: a column's cell-parameter hook that
 // changes the text changes the tip and what is measured.
 TEST_F(GridTips, TheTipShowsTheTextTheColumnsHookGivesTheCell) {
