@@ -260,8 +260,14 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     FHintFont->Assign(footer->Font());
     TColor background = footer->Color();
     tip.Alignment = footer->Alignment();
+    const int columnId = column->ID();
     GetFooterParams(dataCol, footerRow, column, FHintFont.get(), background, tip.Alignment, TGridDrawState{},
                     tip.Text);
+    // The handler may have freed the column: no tip then.
+    if (FColumns->FindItemID(columnId) != column) {
+      info->HintStr.clear();
+      return;
+    }
     tip.WordWrap = footer->WordWrap();
     font = FHintFont.get();
   } else {
