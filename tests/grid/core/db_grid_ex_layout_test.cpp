@@ -569,4 +569,38 @@ TEST_F(LayoutTest, AFooterHandlerThatFreesAColumnLeavesItOut) {
   }
 }
 
+// The default footer drawing a footer-drawing handler asks for reads the
+// footer params again: a params handler that frees the column then leaves
+// the cell empty.
+TEST_F(LayoutTest, DefaultFooterDrawingOfAColumnFreedByTheParamsHandler) {
+  Table t(3);
+  TDBGridEx g(form);
+  g.SetParent(form);
+  g.SetBounds(0, 0, 400, 300);
+  g.SetDataSource(&t.src);
+  for (const char16_t* name : {u"N", u"S"}) g.Columns()->Add()->SetFieldName(name);
+  g.SetFooterRowCount(1);
+  TColumnEx* last = g.Columns()->ColumnAt(1);
+  h.ProcessEvents();
+  int asked = 0;
+  bool drawn = false;
+  g.OnGetFooterParams = [&](ui::TObject*, int DataCol, int, TColumnEx* Column, ui::TFont*, ui::TColor&,
+                            ui::TAlignment&, TGridDrawState, String&) {
+    if (DataCol == 0 && ++asked == 2) delete Column;
+  };
+  g.OnDrawFooterCell = [&](ui::TObject*, int DataCol, int Row, TColumnEx* Column, const TRect& Rect,
+                           TGridDrawState State) {
+    if (DataCol != 0 || drawn) return;
+    drawn = true;
+    g.DefaultDrawFooterCell(Rect, DataCol, Row, Column, State);
+  };
+  g.Widget()->grab();
+  g.OnGetFooterParams = nullptr;
+  g.OnDrawFooterCell = nullptr;
+  EXPECT_TRUE(drawn);
+  ASSERT_EQ(g.Columns()->Count(), 1);
+  EXPECT_EQ(g.Columns()->ColumnAt(0), last);
+  g.SetDataSource(nullptr);
+}
+
 }  // namespace
