@@ -155,15 +155,26 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   p.FCellRect = ARect;
   p.SetTextEditing(column->TextEditing());
   TColor background = p.Background();
+  // The handlers below may free the column: what is left of its cell is
+  // then not drawn.
+  const int id = column->ID();
+  auto present = [&] { return FColumns->FindItemID(id) == column; };
   GetCellParams(column, cv->Font(), background, State);
   p.SetBackground(background);
+  if (!present()) {
+    cv->Brush()->SetColor(background);
+    cv->FillRect(ARect);
+    return;
+  }
   column->GetColCellParams(false, p);
   bool processed = false;
   const TGridCoord cell{ACol, ARow}, areaCell{DataCol, DataRow};
+  if (!present()) return;
   if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
+  if (!present()) return;
   if (!processed && column->OnAdvDrawDataCell)
     column->OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
-  if (!processed) DefaultDrawColumnDataCell(cell, areaCell, p, ARect, column);
+  if (!processed && present()) DefaultDrawColumnDataCell(cell, areaCell, p, ARect, column);
   // Only the focused cell looks for its form.
   auto activeControl = [this] {
     TCustomForm* form = GetParentForm(this);

@@ -133,8 +133,14 @@ void TCustomDBGridEx::DefaultDrawFooterCell(const TRect& Rect, int DataCol, int 
   String text = GetFooterValue(Row, Column);
   TColor background = Canvas()->Brush()->Color();
   TAlignment alignment = Column->Footer()->Alignment();
+  const int id = Column->ID();
   GetFooterParams(DataCol, Row, Column, Font(), background, alignment, State, text);
   Canvas()->Brush()->SetColor(background);
+  // The handler may have freed the column: its cell is left empty.
+  if (FColumns->FindItemID(id) != Column) {
+    Canvas()->FillRect(Rect);
+    return;
+  }
   WriteCellText(r, true, margin, vMargin, text, alignment, Column->Layout(),
                 Column->Footer()->WordWrap() && FAllowWordWrap, Column->Footer()->EndEllipsis(), 0, 0, false);
 }
@@ -155,7 +161,14 @@ void TCustomDBGridEx::DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaTyp
   TColor background = cv->Brush()->Color();
   TAlignment alignment = footer->Alignment();
   String text = GetFooterValue(FooterIndex, column);
+  const int id = column->ID();
   GetFooterParams(DataCol, FooterIndex, column, cv->Font(), background, alignment, State, text);
+  // The handler may have freed the column: its cell is left empty.
+  if (FColumns->FindItemID(id) != column) {
+    cv->Brush()->SetColor(background);
+    cv->FillRect(ARect);
+    return;
+  }
   const bool inSelection = IsCellSelected(ACol, ARow, DataCol);
   const bool highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), background, inSelection, State,
                                                      AreaType, FooterIndex, DataCol);

@@ -93,7 +93,13 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   TFont* font = Params.HintFont;
   font->Assign(Column->Font());
   TColor background = Canvas()->Brush()->Color();
+  const int id = Column->ID();
   GetCellParams(Column, font, background, TGridDrawState{});
+  // The handler may have freed the column: no tip then.
+  if (FColumns->FindItemID(id) != Column) {
+    Params.HintStr.clear();
+    return;
+  }
   // The tip shows the text the cell shows: the column's hook may change it.
   TColCellParamsEx params;
   params.SetFont(font);
@@ -254,8 +260,14 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     FHintFont->Assign(footer->Font());
     TColor background = footer->Color();
     tip.Alignment = footer->Alignment();
+    const int columnId = column->ID();
     GetFooterParams(dataCol, footerRow, column, FHintFont.get(), background, tip.Alignment, TGridDrawState{},
                     tip.Text);
+    // The handler may have freed the column: no tip then.
+    if (FColumns->FindItemID(columnId) != column) {
+      info->HintStr.clear();
+      return;
+    }
     tip.WordWrap = footer->WordWrap();
     font = FHintFont.get();
   } else {

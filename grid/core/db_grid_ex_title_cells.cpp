@@ -130,11 +130,19 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   ts.SortMarker = column->Title()->SortMarker();
   ts.DrawSortIndex = true;
   if (FTitleImages && column->Title()->ImageIndex() != -1) ts.Caption.clear();
-  if (column->Field() && OnGetBtnParams)
-    OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
+  // The handler may free the column: its cell is then left empty.
+  const int id = column->ID();
+  auto askHandler = [&] {
+    if (column->Field() && OnGetBtnParams)
+      OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
+    if (FColumns->FindItemID(id) == column) return true;
+    cv->Brush()->SetColor(ts.BackColor);
+    cv->FillRect(ARect);
+    return false;
+  };
+  if (!askHandler()) return;
   cv->SetFont(column->Title()->Font());
-  if (column->Field() && OnGetBtnParams)
-    OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
+  if (!askHandler()) return;
   ts.CellMultiSelected = IsCellSelected(ACol, ARow, DataCol);
   ts.Highlight = HighlightNonDataCellColor(ACol, ARow, cv->Font(), ts.BackColor, ts.CellMultiSelected, State,
                                            AreaType, DataRow, DataCol);

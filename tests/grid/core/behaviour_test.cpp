@@ -11,6 +11,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_drop_down_box_ex.h"
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
@@ -484,6 +485,32 @@ TEST_F(GridTips, AHandlerThatTakesTheColumnsOrTheDataAwayEndsTheRequest) {
     }
   }
   data.ds.Open();
+}
+
+// A cell- or footer-parameter handler asked while a tip is measured may
+// free the columns: no tip is shown, and the freed column is not read.
+TEST_F(GridTips, AParamsHandlerThatClearsTheColumnsGivesNoTip) {
+  const String cut = u"a text far too long for its narrow column";
+  for (const bool footer : {false, true}) {
+    SCOPED_TRACE(footer ? "footer" : "cell");
+    grid->Columns()->RebuildColumns();
+    ShortThenCutText(cut);
+    grid->SetFooterRowCount(footer ? 1 : 0);
+    Col(1)->Footer()->SetValueType(fvtStaticText);
+    Col(1)->Footer()->SetValue(cut);
+    Col(1)->Footer()->SetToolTips(true);
+    grid->RelayoutGrid();
+    const TPoint at = CellPoint(2, footer ? grid->RowCount() : grid->TopDataOffset() + 1);
+    ASSERT_EQ(Ask(at).HintStr, cut);
+    grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+      grid->Columns()->Clear();
+    };
+    grid->OnGetFooterParams = [&](ui::TObject*, int, int, TColumnEx*, ui::TFont*, ui::TColor&,
+                                  ui::TAlignment&, TGridDrawState, String&) { grid->Columns()->Clear(); };
+    EXPECT_EQ(Ask(at).HintStr, u"");
+    grid->OnGetCellParams = nullptr;
+    grid->OnGetFooterParams = nullptr;
+  }
 }
 
 // The tip shows what the cell shows: a column's cell-parameter hook that

@@ -570,3 +570,48 @@ TEST_F(DataCells, RequiredFieldMarkerWhileANewRecordLacksTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A painting handler may free the column it is asked about: the grid goes on
+// painting the other columns, and the freed one is gone from the grid.
+TEST_F(DataCells, APaintingHandlerThatFreesItsColumnLeavesTheOthersDrawn) {
+  enum Handler { CellParams, AdvDraw, TitleParams };
+  for (const Handler handler : {CellParams, AdvDraw, TitleParams}) {
+    SCOPED_TRACE(handler);
+    CellTable t({u"a", u"b"});
+    for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(&t.src);
+    TColumnEx* last = grid->Columns()->ColumnAt(2);
+    h.ProcessEvents();
+    bool freed = false;
+    auto freeOnce = [&](TColumnEx* Column) {
+      if (freed) return;
+      freed = true;
+      delete Column;
+    };
+    grid->OnGetCellParams = [&](ui::TObject*, TColumnEx* Column, ui::TFont*, TColor&, TGridDrawState) {
+      if (handler == CellParams) freeOnce(Column);
+    };
+    grid->OnAdvDrawDataCell = [&](TCustomDBGridEx*, TGridCoord, TGridCoord, TColumnEx* Column, const TRect&,
+                                  TColCellParamsEx&, bool&) {
+      if (handler == AdvDraw) freeOnce(Column);
+    };
+    grid->OnGetBtnParams = [&](ui::TObject*, TColumnEx* Column, ui::TFont*, TColor&, TSortMarkerEx&, bool) {
+      if (handler == TitleParams) freeOnce(Column);
+    };
+    const QImage img = Grab();
+    grid->OnGetCellParams = nullptr;
+    grid->OnAdvDrawDataCell = nullptr;
+    grid->OnGetBtnParams = nullptr;
+    EXPECT_TRUE(freed);
+    ASSERT_EQ(grid->Columns()->Count(), 2);
+    EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
+    // The last column's first record, 1, is drawn in the next picture.
+    EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
+    grid->SetDataSource(nullptr);
+    grid->Columns()->Clear();
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // window and scroll bars, scrolling by scroll codes, and footer texts.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <climits>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
@@ -607,6 +609,85 @@ TEST_F(LayoutTest, AHandlerThatClosesTheDataDuringFittingEndsItQuietly) {
     }
   }
   grid->SetDataSource(nullptr);
+}
+
+// A footer handler may free a column while the footers are painted or the
+// columns fitted to their texts: the freed column is left out and the others
+// are drawn; the fitting ends, giving no widths.
+TEST_F(LayoutTest, AFooterHandlerThatFreesAColumnLeavesItOut) {
+  for (const bool painting : {true, false}) {
+    SCOPED_TRACE(painting ? "painting" : "fitting");
+    Table t(3);
+    TDBGridEx g(form);  // one that paints its cells
+    g.SetParent(form);
+    g.SetBounds(0, 0, 400, 300);
+    g.SetDataSource(&t.src);
+    for (const char16_t* name : {u"N", u"S", u"N"}) g.Columns()->Add()->SetFieldName(name);
+    g.SetFooterRowCount(1);
+    for (int i = 0; i < 3; ++i) {
+      g.Columns()->ColumnAt(i)->Footer()->SetValueType(fvtStaticText);
+      g.Columns()->ColumnAt(i)->SetWidth(20);
+    }
+    TColumnEx* last = g.Columns()->ColumnAt(2);
+    h.ProcessEvents();
+    bool freed = false;
+    g.OnGetFooterParams = [&](ui::TObject*, int, int, TColumnEx* Column, ui::TFont*, ui::TColor&,
+                              ui::TAlignment&, TGridDrawState, String& Text) {
+      Text = u"a much longer footer text than the column";
+      if (freed) return;
+      freed = true;
+      // The column asked about, or one still to be asked about.
+      delete (painting ? Column : g.Columns()->ColumnAt(1));
+    };
+    if (painting) {
+      g.Widget()->grab();
+    } else {
+      g.Selection()->SelectAll();
+      g.OptimizeColumnWidths(g.Columns()->ColumnAt(0));
+    }
+    g.OnGetFooterParams = nullptr;
+    EXPECT_TRUE(freed);
+    ASSERT_EQ(g.Columns()->Count(), 2);
+    EXPECT_EQ(g.Columns()->ColumnAt(1), last);
+    // Fitting ends when a handler changes the columns: the widths stay.
+    if (!painting) EXPECT_EQ(last->Width(), 20);
+    g.Selection()->Clear();
+    g.SetDataSource(nullptr);
+  }
+}
+
+// The default footer drawing a footer-drawing handler asks for reads the
+// footer params again: a params handler that frees the column then leaves
+// the cell empty.
+TEST_F(LayoutTest, DefaultFooterDrawingOfAColumnFreedByTheParamsHandler) {
+  Table t(3);
+  TDBGridEx g(form);
+  g.SetParent(form);
+  g.SetBounds(0, 0, 400, 300);
+  g.SetDataSource(&t.src);
+  for (const char16_t* name : {u"N", u"S"}) g.Columns()->Add()->SetFieldName(name);
+  g.SetFooterRowCount(1);
+  TColumnEx* last = g.Columns()->ColumnAt(1);
+  h.ProcessEvents();
+  int asked = 0;
+  bool drawn = false;
+  g.OnGetFooterParams = [&](ui::TObject*, int DataCol, int, TColumnEx* Column, ui::TFont*, ui::TColor&,
+                            ui::TAlignment&, TGridDrawState, String&) {
+    if (DataCol == 0 && ++asked == 2) delete Column;
+  };
+  g.OnDrawFooterCell = [&](ui::TObject*, int DataCol, int Row, TColumnEx* Column, const TRect& Rect,
+                           TGridDrawState State) {
+    if (DataCol != 0 || drawn) return;
+    drawn = true;
+    g.DefaultDrawFooterCell(Rect, DataCol, Row, Column, State);
+  };
+  g.Widget()->grab();
+  g.OnGetFooterParams = nullptr;
+  g.OnDrawFooterCell = nullptr;
+  EXPECT_TRUE(drawn);
+  ASSERT_EQ(g.Columns()->Count(), 1);
+  EXPECT_EQ(g.Columns()->ColumnAt(0), last);
+  g.SetDataSource(nullptr);
 }
 
 }  // namespace
