@@ -650,7 +650,9 @@ TEST_F(LayoutTest, AFooterHandlerThatFreesAColumnLeavesItOut) {
     ASSERT_EQ(g.Columns()->Count(), 2);
     EXPECT_EQ(g.Columns()->ColumnAt(1), last);
     // Fitting ends when a handler changes the columns: the widths stay.
-    if (!painting) EXPECT_EQ(last->Width(), 20);
+    if (!painting) {
+      EXPECT_EQ(last->Width(), 20);
+    }
     g.Selection()->Clear();
     g.SetDataSource(nullptr);
   }
