@@ -268,9 +268,13 @@ void WriteValue(ui::TWriter& W, fuzz::Bytes& In, const Prop& P, int Depth) {
   }
   if (Depth > 2 && kind == 10) kind = 0;
   switch (kind) {
-    case 0:
-      W.WriteInteger(kInts[In.Byte() % std::size(kInts)] + static_cast<std::int8_t>(In.Byte()));
+    case 0: {
+      // An extreme, nudged a little either way (wrapping round the type).
+      const std::uint64_t v = static_cast<std::uint64_t>(kInts[In.Byte() % std::size(kInts)]) +
+                              static_cast<std::uint64_t>(std::int64_t{static_cast<std::int8_t>(In.Byte())});
+      W.WriteInteger(static_cast<std::int64_t>(v));
       return;
+    }
     case 1: {
       const double v = kFloats[In.Byte() % std::size(kFloats)];
       switch (In.Byte() % 4) {
