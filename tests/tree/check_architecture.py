@@ -246,8 +246,9 @@ def main():
                     used[i].add(entry)
         configured = set(f for f in target_folder.values() if not TOP.match(f))
         for i, own, deps in layers:
-            # A tree configured without some libraries (the sanitizer trees) cannot show their links.
-            if not any(covers(e, f) for e in own for f in configured):
+            # A tree configured without some of the row's libraries (the
+            # sanitizer trees leave some out) cannot show all their links.
+            if any(any(covers(e, f) for e in own) and t not in target_folder for t, f in made.items()):
                 continue
             for d in deps:
                 if d not in used[i] and any(covers(d, f) for f in configured):
