@@ -64,8 +64,13 @@ void TSpinButtonBitmaps::RemoveClient() {
   delete this;
 }
 
+// A spin button is a pair of arrows a few dozen pixels tall; one given a
+// size beyond reason (a damaged layout) is drawn as far as this and no
+// further, instead of asking for gigabytes of faces.
+constexpr int kMaxFaceExtent = 1024;
+
 void TSpinButtonBitmaps::Build() {
-  int w = std::max(width_, 1), h = std::max(height_, 1);
+  int w = std::clamp(width_, 1, kMaxFaceExtent), h = std::clamp(height_, 1, kMaxFaceExtent);
   bool diagonal = style_ == sbsDefault;
   bool themed = ui::ThemesEnabled();
   for (int f = 0; f < FaceCount; ++f) {

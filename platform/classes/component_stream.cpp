@@ -1045,6 +1045,17 @@ const TClassInfo* FindComponentClass(std::string_view ClassName) {
   return c ? c->info : nullptr;
 }
 
+std::vector<const TClassInfo*> RegisteredComponentClasses() {
+  std::vector<const TClassInfo*> out;
+  for (const RegisteredClass& c : Registry()) out.push_back(c.info);
+  return out;
+}
+
+TComponent* CreateRegisteredComponent(const TClassInfo& ComponentClass, TComponent* Owner) {
+  const RegisteredClass* c = FindRegistered(ComponentClass.Name());
+  return c && c->create ? c->create(Owner) : nullptr;
+}
+
 TComponent* TReader::MakeRegistered(const TClassInfo& ComponentClass, TComponent* Owner) {
   const RegisteredClass* c = FindRegistered(ComponentClass.Name());
   if (!c || !c->create) ReadError(u"Class %s not found", ComponentClass.Name());

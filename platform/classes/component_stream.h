@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classes/classes.h"
 #include "platform/runtime/streams.h"
@@ -216,6 +217,18 @@ void RegisterComponentClass(const TClassInfo& ComponentClass, TComponentFactory 
 void UnRegisterComponentClass(const TClassInfo& ComponentClass);
 // Case-insensitive; nullptr when the name is not registered.
 const TClassInfo* FindComponentClass(std::string_view ClassName);
+// Every registered class, in the order of registration.
+std::vector<const TClassInfo*> RegisteredComponentClasses();
+// Makes a registered class through its factory; nullptr when it is not
+// registered.
+TComponent* CreateRegisteredComponent(const TClassInfo& ComponentClass, TComponent* Owner);
+
+// Registers T under its class name, made as layout code makes components.
+template <class T>
+void RegisterComponentClass() {
+  RegisterComponentClass(T::StaticClassInfo(),
+                         [](TComponent* Owner) -> TComponent* { return Create<T>(Owner); });
+}
 
 // The stream forms of one component (signature included).
 void WriteComponentToStream(rtl::TStream& Stream, TComponent* Component);

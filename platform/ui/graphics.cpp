@@ -1,5 +1,6 @@
 #include "platform/ui/graphics.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -104,6 +105,10 @@ constexpr ColorIdent kColorIdents[] = {
     {clDefault, u"clDefault"},
 };
 
+// The tallest font, in pixels either way: no screen shows a taller glyph,
+// and the limit keeps the conversions to and from points inside an int.
+constexpr int kMaxFontHeight = 16384;
+
 int RoundDiv(int a, int b) {
   double v = static_cast<double>(a) / b;
   return static_cast<int>(std::lround(v));
@@ -196,9 +201,14 @@ void TFont::SetName(const String& Value) {
 
 int TFont::Size() const { return -RoundDiv(height_ * 72, ScreenPixelsPerInch); }
 
-void TFont::SetSize(int Value) { SetHeight(-RoundDiv(Value * ScreenPixelsPerInch, 72)); }
+void TFont::SetSize(int Value) {
+  const int limit = kMaxFontHeight * 72 / ScreenPixelsPerInch;
+  SetHeight(-RoundDiv(std::clamp(Value, -limit, limit) * ScreenPixelsPerInch, 72));
+}
 
 void TFont::SetHeight(int Value) {
+  // Whatever a stored layout says.
+  Value = std::clamp(Value, -kMaxFontHeight, kMaxFontHeight);
   if (Value == height_) return;
   height_ = Value;
   SettingsChanged();

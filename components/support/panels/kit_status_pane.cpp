@@ -13,6 +13,10 @@
 namespace kit {
 namespace {
 
+// Borders and offsets wider than a screen; the limit keeps the pane's widths,
+// which add them up (twice over), inside an int whatever a layout stores.
+constexpr int kMaxPaneSpacing = 32767;
+
 TKitBlinkingControlsList* g_blinkList = nullptr;
 // A list whose last pane went while its timer's event ran: freed once that
 // event is over (the next pane made or gone), not inside it.
@@ -401,7 +405,8 @@ void TKitCustomStatusPane::SetBlinkColor(TColor Value) {
   ui::SetChanged(FBlinkColor, Value, [this] { Invalidate(); });
 }
 void TKitCustomStatusPane::SetBorderWidth(int Value) {
-  ui::SetChanged(FBorderWidth, Value, [this] { Invalidate(); });
+  ui::SetChanged(FBorderWidth, std::clamp(Value, -kMaxPaneSpacing, kMaxPaneSpacing),
+                 [this] { Invalidate(); });
 }
 void TKitCustomStatusPane::SetFlatColor(TColor Value) {
   ui::SetChanged(FFlatColor, Value, [this] { Invalidate(); });
@@ -448,6 +453,7 @@ void TKitCustomStatusPane::SetBlinkIntervalOn(unsigned Value) {
 }
 
 void TKitCustomStatusPane::SetCaptionOffset(int Value) {
+  Value = std::clamp(Value, -kMaxPaneSpacing, kMaxPaneSpacing);
   if (Value == FCaptionOffset) return;
   FCaptionOffset = Value;
   Invalidate();

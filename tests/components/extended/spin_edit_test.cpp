@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QImage>
 #include <limits>
 
 #include "components/extended/ext_draw_utils.h"
 #include "components/extended/ext_spin.h"
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
+#include "platform/ui/bitmap.h"
 #include "tests/components/extended/ext_test_util.h"
 
 namespace {
@@ -424,6 +426,19 @@ TEST_F(SpinTest, TabOrderGoesWithTheLayout) {
   EXPECT_EQ(fresh->TabOrder(), 1);
   EXPECT_EQ(spin->TabOrder(), 2);
   EXPECT_EQ(other->TabOrder(), 0);
+}
+
+// A button given a size beyond any screen (a damaged layout) paints what a
+// screen can show of it, instead of asking for gigabytes of faces.
+TEST_F(SpinTest, AButtonBeyondAnyScreenPaintsItsFaces) {
+  TSpinButtonBitmaps faces(1 << 30, 1 << 30, sbsClassic, false);
+  ui::TBitmap target(40, 40);
+  target.Canvas()->Brush()->SetColor(ui::clRed);
+  target.Canvas()->FillRect(ui::Rect(0, 0, 40, 40));
+  faces.Draw(target.Canvas(), 0, 0, TSpinButtonBitmaps::NoneDown);
+  const QImage* image = target.Image();
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->pixel(20, 20), QColor(Qt::red).rgb());
 }
 
 TEST_F(SpinTest, AutoSelectAutoSizeAndBorderStyleAct) {

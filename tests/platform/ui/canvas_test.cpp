@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 #include "platform/ui/qt_bridge.h"
@@ -303,6 +305,29 @@ TEST_F(CanvasTest, TextWidthFollowsEveryChangeOfTheFont) {
         EXPECT_EQ(c()->TextHeight(t), fm.height());
       }
     }
+}
+
+// A stored layout may give a font any height or size: beyond what a screen
+// shows it is taken as the tallest font, and converting it to points and
+// back stays inside an int.
+TEST(FontLimitTest, ExtremeHeightsAndSizesAreTakenAsTheTallestFont) {
+  constexpr int kMax = 16384;  // pixels: taller than any screen
+  struct Case {
+    bool size;
+    int value;
+    int height;
+  } cases[] = {{false, INT_MIN, -kMax}, {false, INT_MAX, kMax}, {false, -kMax - 1, -kMax},
+               {false, -kMax, -kMax},   {false, -11, -11},      {true, INT_MAX, -kMax},
+               {true, INT_MIN, kMax},   {true, 9, -12},         {true, 2147483647 / 96 + 1, -kMax}};
+  for (const Case& k : cases) {
+    TFont f;
+    if (k.size)
+      f.SetSize(k.value);
+    else
+      f.SetHeight(k.value);
+    EXPECT_EQ(f.Height(), k.height) << (k.size ? "size " : "height ") << k.value;
+    EXPECT_EQ(f.Size(), -static_cast<int>(std::lround(k.height * 72.0 / ScreenPixelsPerInch))) << k.value;
+  }
 }
 
 // Cell texts are drawn from glyphs kept per font: each must land exactly

@@ -1,4 +1,5 @@
 #include <QWidget>
+#include <climits>
 #include <filesystem>
 
 #include "platform/classes/component_stream.h"
@@ -229,6 +230,25 @@ TEST_F(StatusBarTest, AutoSizeMeasuresTheCaption) {
   EXPECT_GT(right->Width(), 100);
   right->SetCaption(u"");
   EXPECT_EQ(right->Width(), 55);
+}
+
+// A layout may store any border width and caption offset: the field pane
+// adds them up to its width and its text room, so beyond what a screen
+// holds they are taken as the largest, and it still measures and paints.
+TEST_F(StatusBarTest, ExtremeSpacingsAreTakenAsTheLargest) {
+  const VersionPanes panes = AddVersionPanes();
+  TKitVersionInfoStatus* pane = panes.version;
+  const struct {
+    int value, kept;
+  } cases[] = {{INT_MAX, 32767}, {INT_MIN, -32767}, {32768, 32767}, {7, 7}, {-3, -3}};
+  for (const auto& k : cases) {
+    pane->SetCaptionOffset(k.value);
+    pane->SetBorderWidth(k.value);
+    EXPECT_EQ(pane->CaptionOffset(), k.kept) << k.value;
+    EXPECT_EQ(pane->BorderWidth(), k.kept) << k.value;
+    pane->SetCaption(u"1.2.3");  // measures again
+    pane->Repaint();
+  }
 }
 
 // The version panes of the main window: the company pane right-most and

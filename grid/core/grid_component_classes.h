@@ -1,0 +1,11 @@
+// Makes the data grids, their panels and their dialogs known to the component reader by class name, so
+// stored layouts can name them. The library is static: its classes are
+// registered by this call, not by start-up code the linker may drop.
+#pragma once
+
+namespace grid {
+
+// Registers every component class of the library; calling again is harmless.
+void RegisterGridClasses();
+
+}  // namespace grid
