@@ -69,7 +69,7 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TPress press = HitTestPress(Button, Shift, X, Y);
   if (RowPanelTitleOrGroupRowPress(press)) return;
   if (GroupPanelPress(press)) return;
-  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) SetFilterEditMode(false);
+  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) FFilterRow->SetEditing(false);
   DetectPressSizing(press);
   if (DoubleClickPress(press)) return;
   if (SizingLinePress(press)) return;
@@ -378,7 +378,7 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   if (TitleFilterButtonHitTest(Cell, {X, Y}, button, CellBounds(Cell.X, Cell.Y)) == 0) return false;
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
-  FTrackingStateRect = button;
+  FFilterRow->SetTitleListButton(button);
   if (FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
@@ -823,7 +823,7 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
     FFilterRow->SetCol(SelectedIndex());
   }
   // Moved only: reloading would drop what the user is typing there.
-  if (FFilterRow->EditMode()) PlaceFilterEditor(false);
+  if (FFilterRow->EditMode()) FFilterRow->PlaceEditor(false);
 }
 
 void TCustomDBGridEx::ColumnWidthsUpdated() {

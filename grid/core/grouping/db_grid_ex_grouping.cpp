@@ -537,9 +537,9 @@ void TCustomDBGridEx::GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftSta
       // another item's moves the list there.
       const bool own = FFilterRow->TitleListVisible() && FFilterRow->TitleListGroupLevel() == level;
       if (FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
-      FTrackingStateRect = button;
+      FFilterRow->SetTitleListButton(button);
       if (!own && !FFilterRow->TitleListVisible()) {
-        ShowTitleFilterListboxAt(column, level->GroupPanelRect());
+        FFilterRow->ShowTitleListAt(column, level->GroupPanelRect());
         FFilterRow->SetTitleListGroupLevel(level);
         InvalidateTitle();
       }
