@@ -102,10 +102,12 @@ struct ScreenGrid {
     grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0);
     grid->Update();
   }
-  // One page down, the window's paint left pending: the next paint is the
-  // first of the rows now shown.
+  // One page down, the window's paint left pending (a scroll paints the
+  // window at once unless the grid's updates are held): the next paint is
+  // the first of the rows now shown.
   void PageUnpainted() {
     NearTop();
+    grid::TGridUpdateLock hold(grid);
     grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(ui::SB_PAGEDOWN), 0);
   }
 
