@@ -102,10 +102,12 @@ struct ScreenGrid {
     grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0);
     grid->Update();
   }
-  // One page down, the window's paint left pending: the next paint is the
-  // first of the rows now shown.
+  // One page down, the window's paint left pending (a scroll paints the
+  // window at once unless the grid's updates are held): the next paint is
+  // the first of the rows now shown.
   void PageUnpainted() {
     NearTop();
+    grid::TGridUpdateLock hold(grid);
     grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(ui::SB_PAGEDOWN), 0);
   }
 
@@ -122,11 +124,12 @@ struct ScreenGrid {
 // the grid shows. It is fair in that it does what the grid does:
 // - the same picture: every cell filled, fixed cells (titles, indicator) with
 //   the grid's face (the style's tool-button face at rest under the mouse,
-//   drawn once per size and copied, as the grid keeps its faces), data cells in the window colour, the band
-//   right of the last column and below the last row filled, lines batched per
-//   colour (dark round fixed cells, light round data cells) and drawn once per
-//   colour as the grid does, numbers right-aligned, record numbers centred in
-//   the smaller indicator font, the current-record arrow;
+//   drawn once per size and copied, as the grid keeps its faces), data cells
+//   in the window colour, the band right of the last column and below the
+//   last row filled, lines batched per colour (dark round fixed cells, light
+//   round data cells) and drawn once per colour before the cells, as the grid
+//   does, numbers right-aligned, record numbers centred in the smaller
+//   indicator font, the current-record arrow;
 // - the same text work: texts are laid out once (QStaticText) and kept while
 //   they stay on screen, a text new on the screen is laid out when it is first
 //   drawn, as the grid's canvas keeps the glyphs of the texts it has drawn;

@@ -110,20 +110,30 @@ const FontFace::ShapedLine* FontFace::Shaped(const QString& Text, const QPaintDe
   if (Device && Device->logicalDpiX() != dpi) return nullptr;
   if (dpi != shapedDpi_) {
     shaped_.Clear();
+    lastShaped_ = nullptr;
     shapedDpi_ = dpi;
   }
-  if (const ShapedLine* kept = shaped_.Find(Text)) return kept;
+  // Only Shaped reads or fills the map, so its last answer is still there.
+  if (lastShaped_ && Text == lastShapedText_) return lastShaped_;
+  if (const ShapedLine* kept = shaped_.Find(Text)) {
+    lastShapedText_ = Text;
+    return lastShaped_ = kept;
+  }
   QTextLayout layout(Text, font, Device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
   layout.setTextOption(option);
+  // Kept shaped past the end of the layout: glyphRuns would shape the text
+  // all over again.
+  layout.setCacheEnabled(true);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   line.setLineWidth(1e6);
   layout.endLayout();
   ShapedLine shaped{line.glyphRuns(), line.ascent(), qRound(line.horizontalAdvance())};
-  return &shaped_.Put(Text, std::move(shaped));
+  lastShapedText_ = Text;
+  return lastShaped_ = &shaped_.Put(Text, std::move(shaped));
 }
 
 int FontFace::DrawnTextWidth(const String& Text) {

@@ -69,6 +69,9 @@ class RecentMap {
     if (newer_.size() < half_) return;
     older_ = std::move(newer_);
     newer_.clear();
+    // Filled again from nothing, the table would grow step by step, each
+    // step moving every entry.
+    newer_.reserve(half_);
   }
   std::size_t half_;
   std::unordered_map<Key, Value> newer_, older_;
@@ -112,6 +115,10 @@ struct FontFace {
   RecentMap<String, int> widths_{4096};
   RecentMap<QString, ShapedLine> shaped_{2048};
   int shapedDpi_ = 0;
+  // The entry Shaped answered last: a cell's text is shaped to be measured
+  // and asked for again to be drawn.
+  QString lastShapedText_;
+  const ShapedLine* lastShaped_ = nullptr;
   String lastDrawnText_;
   int lastDrawnWidth_ = -1;
 };

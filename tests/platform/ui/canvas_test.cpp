@@ -394,6 +394,42 @@ TEST(KeptGlyphsTest, TextsLookExactlyAsThePainterDrawsThem) {
   }
 }
 
+// A scroll through many records shapes thousands of texts, turning the kept
+// glyphs over and over, and a cell is painted again after the next text was
+// measured: every text must still come from its own glyphs.
+TEST(KeptGlyphsTest, TextsAfterThousandsOfOthersLookAsThePainterDrawsThem) {
+  uitest::Harness h;
+  TBitmap kept(120, 20);
+  QImage direct(120, 20, kept.Image()->format());
+  const QFont font = qt::ToQFont(*kept.Canvas()->Font());
+  const int ascent = QFontMetrics(font).ascent();
+  kept.Canvas()->Brush()->SetColor(clWhite);
+  // Every text new, and now and then one of the first ones again.
+  auto textAt = [](int i) {
+    const int n = i % 7 == 6 ? i % 50 : i;
+    return u"r" + rtl::IntToStr(n) + u"c" + rtl::IntToStr(n % 12);
+  };
+  int differing = 0, checked = 0;
+  for (int i = 0; i < 9000; ++i) {
+    const String text = textAt(i);
+    kept.Canvas()->TextOut(2, 2, text);
+    kept.Canvas()->DrawnTextWidth(textAt(i + 1));
+    kept.Canvas()->FillRect(Rect(0, 0, 120, 20));
+    kept.Canvas()->TextOut(2, 2, text);
+    if (i % 97 != 0 && i % 7 != 6) continue;
+    direct.fill(Qt::white);
+    QPainter p(&direct);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(2, 2 + ascent, qt::Q(text));
+    p.end();
+    ++checked;
+    if (*kept.Image() != direct) ++differing;
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(differing, 0);
+}
+
 // Measured and shaped texts are kept in a map that never forgets the latest
 // ones: a screen's texts must survive the texts scrolled past them.
 TEST(RecentMapTest, KeepsTheLatestHalfAndWhatIsUsedAgain) {
