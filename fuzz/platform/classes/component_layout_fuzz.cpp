@@ -455,6 +455,14 @@ void Poke(ui::TComponent* C, fuzz::Bytes& In) {
 
 }  // namespace
 
+// The fixture (every class's instance, the program's windows among them) is
+// made before the first input, so its start-up is not counted against the
+// time limit of one input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Get();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   Fixture& fx = Get();
   if (fx.Classes.empty()) return 0;
