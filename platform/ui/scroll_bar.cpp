@@ -142,9 +142,15 @@ void TScrollBar::Notify(int Code, int Pos) {
     Perform(CN_BASE + msg, w, reinterpret_cast<LPARAM>(this));
 }
 
+// The style draws the whole of a bar at every paint, however little of it
+// shows: a bar given a size beyond any screen (a damaged layout) is drawn up
+// to this and no further, instead of blocking the window for seconds.
+constexpr int kMaxBarExtent = 8192;
+
 QWidget* TScrollBar::CreateWidget(QWidget* Parent) {
   auto* sb =
       new qt::Host<QScrollBar>(this, false, kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical, Parent);
+  sb->setMaximumSize(kMaxBarExtent, kMaxBarExtent);
   auto alive = alive_;
   QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, alive, sb](int action) {
     if (!*alive || syncing_) return;

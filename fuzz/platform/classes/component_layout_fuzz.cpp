@@ -24,27 +24,20 @@
 #include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "components/extended/ext_component_classes.h"
-#include "components/support/hint/aux_component_classes.h"
-#include "components/support/panels/kit_panel_classes.h"
-#include "components/support/ports/com_component_classes.h"
-#include "components/support/store/kit_store_classes.h"
+#include "desktop/component_classes.h"
+#include "desktop/save_reg_form.h"
 #include "fuzz/support/fuzz_support.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/grid_component_classes.h"
-#include "grid/dialogs/dialog_component_classes.h"
-#include "grid/editor_support/editor_support_classes.h"
-#include "grid/editors/editor_component_classes.h"
-#include "grid/foundation/foundation_component_classes.h"
 #include "platform/classes/component_stream.h"
 #include "platform/classes/messages.h"
 #include "platform/data/data_source.h"
+#include "platform/net/dynamic_library.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/ui_component_classes.h"
+#include "transport/tcp/proxy/net_component_classes.h"
 
 namespace {
 
@@ -103,13 +96,41 @@ struct Fixture {
   ui::TForm* Form = nullptr;
   ui::TComponent* Probes = nullptr;  // owns the instances the properties were learnt from
   db::TDataSource* Source = nullptr;
+  ext::TExtMemoryData* Data = nullptr;
   std::vector<const ui::TClassInfo*> Classes;
   std::map<const ui::TClassInfo*, std::vector<Prop>> Props;
 };
 
-void Place(ui::TComponent* C, ui::TWinControl* Parent) {
+// A form is mostly shown inside the test form, so its paint costs what the
+// test form holds, not what its own size asks for; now and then it is a
+// window of its own.
+// The same three records before every input: an input that edited, sorted,
+// filtered or closed the table leaves nothing for the next.
+void Refill(Fixture& Fx) {
+  ext::TExtMemoryData* ds = Fx.Data;
+  try {
+    if (ds->State() == db::dsEdit || ds->State() == db::dsInsert) ds->Cancel();
+    if (ds->Filtered()) ds->SetFiltered(false);
+    if (!ds->Active()) ds->Open();
+    ds->EmptyTable();
+    const char16_t* texts[] = {u"alpha", u"", u"第三"};
+    for (int r = 0; r < 3; ++r) {
+      ds->Append();
+      ds->Fields(0)->SetAsString(texts[r]);
+      ds->Fields(1)->SetAsInteger(r * 7 - 3);
+      ds->Fields(2)->SetAsFloat(r * 2.5);
+      ds->Fields(3)->SetAsBoolean(r & 1);
+      ds->Fields(4)->SetAsFloat(45000.25 + r);
+      ds->Post();
+    }
+    ds->First();
+  } catch (const rtl::Exception&) {
+  }
+}
+
+void Place(ui::TComponent* C, ui::TWinControl* Parent, bool TopLevel) {
   auto* control = dynamic_cast<ui::TControl*>(C);
-  if (!control || dynamic_cast<ui::TCustomForm*>(C)) return;
+  if (!control || (TopLevel && dynamic_cast<ui::TCustomForm*>(C))) return;
   control->SetParent(Parent);
   control->SetBounds(8, 8, 240, 120);
 }
@@ -125,17 +146,15 @@ Fixture& Get() {
     grid::InitDBGridEx();
     ui::SetMessageBoxHook([](const ui::TMessageBoxRequest&) { return ui::IDCANCEL; });
     ui::SetFileDialogHook([](const ui::TFileDialogRequest&) { return std::optional<ui::String>(); });
-    ui::RegisterUiClasses();
-    ext::RegisterExtendedClasses();
-    aux::RegisterHintClasses();
-    kit::RegisterPanelClasses();
-    kit::RegisterStoreClasses();
-    kit::RegisterPortClasses();
-    grid::RegisterFoundationClasses();
-    grid::RegisterEditorSupportClasses();
-    grid::RegisterEditorClasses();
-    grid::RegisterGridClasses();
-    grid::RegisterDialogClasses();
+    // The socket components start the socket stack over this build's modules.
+    platform::net::SetLibraryFile("WS2_32.DLL", JQ_FUZZ_WS2_32);
+    platform::net::SetLibraryFile("MSWSOCK.DLL", JQ_FUZZ_WS2_32);
+    platform::net::SetLibraryFile("IPHLPAPI.DLL", JQ_FUZZ_IPHLPAPI);
+    desktop::RegisterComponentClasses();
+    net::RegisterNetClasses();
+    // As in the program, the holder of the form settings comes before the
+    // dialogs that keep their settings in it.
+    desktop::SaveRegFrm = ui::Create<desktop::TSaveRegFrm>(ui::Application);
     fx->Form = new ui::TForm(ui::Application);
     fx->Form->AfterConstruction();
     fx->Form->SetBounds(0, 0, 320, 200);
@@ -147,17 +166,8 @@ Fixture& Get() {
     ds->FieldDefs().Add(u"B", db::ftBoolean);
     ds->FieldDefs().Add(u"D", db::ftDateTime);
     ds->Open();
-    const char16_t* texts[] = {u"alpha", u"", u"第三"};
-    for (int r = 0; r < 3; ++r) {
-      ds->Append();
-      ds->Fields(0)->SetAsString(texts[r]);
-      ds->Fields(1)->SetAsInteger(r * 7 - 3);
-      ds->Fields(2)->SetAsFloat(r * 2.5);
-      ds->Fields(3)->SetAsBoolean(r & 1);
-      ds->Fields(4)->SetAsFloat(45000.25 + r);
-      ds->Post();
-    }
-    ds->First();
+    fx->Data = ds;
+    Refill(*fx);
     fx->Source = new db::TDataSource(nullptr);
     fx->Source->SetDataSet(ds);
     fx->Probes = new ui::TComponent(nullptr);
@@ -445,6 +455,14 @@ void Poke(ui::TComponent* C, fuzz::Bytes& In) {
 
 }  // namespace
 
+// The fixture (every class's instance, the program's windows among them) is
+// made before the first input, so its start-up is not counted against the
+// time limit of one input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Get();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   Fixture& fx = Get();
   if (fx.Classes.empty()) return 0;
@@ -466,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   ui::TComponent* c = nullptr;
   try {
     c = ui::CreateRegisteredComponent(cls, fx.Form);
-    Place(c, fx.Form);
+    Place(c, fx.Form, Size % 8 == 0);
     if (c && c->ClassInfo().FindProp("DataSource")) ui::SetObjectProp(c, "DataSource", fx.Source);
   } catch (const rtl::Exception&) {
   }
@@ -489,5 +507,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   ui::Free(c);
   ui::Application->ProcessMessages();
+  Refill(fx);
   return 0;
 }

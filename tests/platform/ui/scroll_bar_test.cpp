@@ -143,4 +143,21 @@ TEST_F(ScrollBarTest, ParamsKeepThePositionInsideAValidRange) {
   EXPECT_EQ(Qt()->orientation(), Qt::Vertical);
 }
 
+// A bar given a size beyond any screen (a damaged layout) is drawn as a
+// screen could hold it: the style paints the whole of a bar at once, and
+// one millions of pixels long blocks the window for seconds per paint.
+TEST_F(ScrollBarTest, ABarBeyondAnyScreenIsHeldToWhatAScreenHolds) {
+  for (const TScrollBarKind kind : {sbVertical, sbHorizontal}) {
+    SCOPED_TRACE(kind);
+    bar->SetKind(kind);
+    bar->SetBounds(0, 0, 374000000, 374000000);
+    ASSERT_NE(Qt(), nullptr);
+    EXPECT_LE(Qt()->width(), 8192);
+    EXPECT_LE(Qt()->height(), 8192);
+    // An ordinary size still reaches the bar.
+    bar->SetBounds(4, 6, 200, 17);
+    EXPECT_EQ(Qt()->geometry(), QRect(4, 6, 200, 17));
+  }
+}
+
 }  // namespace
