@@ -3,7 +3,9 @@
 // and highlight, the 3D and themed fills, text, images, check boxes,
 // pictures, in-cell buttons, the required-field marker and the hiding of
 // repeated values.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
@@ -319,7 +321,6 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     cv->FillRect(buttonArea);
     TRect b = buttonArea;
     const TDrawButtonControlStyleEx style = CellDefaultButtonStyle(Column);
-    const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
     auto drawOne = [&](TDrawButtonControlStyleEx S, int W) {
       TRect r{b.Left, b.Top, std::min(b.Right, b.Left + W),
               b.Top + std::min(FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : b.Bottom - b.Top,
@@ -331,11 +332,11 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
       DrawCellEditButton(r, S, transparency, false);
       b.Left += W;
     };
-    if (style != kNoCellButton) drawOne(style, defaultWidth);
-    for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
+    if (style != kNoCellButton) drawOne(style, CellButtonWidth(0));
+    for (int i = 0; i < Column->EditButtons()->Count() && b.Left < b.Right; ++i) {
       TEditButtonEx* eb = Column->EditButtons()->Items(i);
       if (!eb->Visible()) continue;
-      drawOne(EditButtonFaceStyle(eb->Style()), eb->Width() < 1 ? defaultWidth : eb->Width());
+      drawOne(EditButtonFaceStyle(eb->Style()), CellButtonWidth(eb->Width()));
     }
   }
 
@@ -745,13 +746,18 @@ TDrawButtonControlStyleEx TCustomDBGridEx::CellDefaultButtonStyle(TColumnEx* Col
 }
 
 int TCustomDBGridEx::CellEditButtonsWidth(TColumnEx* Column) {
-  const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
-  int w = CellDefaultButtonStyle(Column) != kNoCellButton ? defaultWidth : 0;
+  // Stored widths beyond a screen count as the widest cell, each and summed.
+  std::int64_t w = CellDefaultButtonStyle(Column) != kNoCellButton ? CellButtonWidth(0) : 0;
   for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
     TEditButtonEx* eb = Column->EditButtons()->Items(i);
-    if (eb->Visible()) w += eb->Width() < 1 ? defaultWidth : eb->Width();
+    if (eb->Visible()) w += CellButtonWidth(eb->Width());
   }
-  return w;
+  return static_cast<int>(std::min<std::int64_t>(w, kMaxColExtent));
+}
+
+int TCustomDBGridEx::CellButtonWidth(int Stored) const {
+  const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
+  return std::min(Stored < 1 ? defaultWidth : Stored, kMaxColExtent);
 }
 
 bool TCustomDBGridEx::CellShowsEditButtons(TColumnEx* Column, int DataRow, int DataCol) {

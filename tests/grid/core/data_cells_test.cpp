@@ -4,6 +4,10 @@
 // left.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include <QBuffer>
 #include <QImage>
 #include <QWidget>
@@ -288,6 +292,43 @@ TEST_F(DataCells, InCellButtonsFollowTheShowOptions) {
   };
   const int top = grid->TopDataOffset();
   EXPECT_LT(ink(top), ink(top + 1));
+}
+
+// Button and drop-down widths from a stored layout beyond a screen count as
+// the widest cell a grid paints, each and summed, and a button width below 1
+// as the default one: no sum overflows or shrinks, and the middle of a cell
+// full of buttons is on a button.
+TEST_F(DataCells, EditButtonAndDropDownWidthsBeyondAScreenAreCutToTheWidestCell) {
+  CellTable t({u"a"});
+  grid->SetDataSource(&t.src);
+  TColumnEx* s = grid->Columns()->ColumnAt(1);
+  s->SetButtonStyle(cbsEllipsis);
+  s->SetAlwaysShowEditButton(true);
+  const int most = TCustomDBGridEx::kMaxColExtent, huge = std::numeric_limits<int>::max();
+  auto widths = [&](std::vector<int> Widths) {
+    s->EditButtons()->Clear();
+    for (int w : Widths) s->EditButtons()->Add()->SetWidth(w);
+    return std::pair<int, int>{s->EditButtonsWidth(), grid->CellEditButtonsWidth(s)};
+  };
+  const auto defaultOne = widths({0});
+  for (const std::vector<int>& beyond : {std::vector<int>{huge}, std::vector<int>{huge, huge}}) {
+    EXPECT_EQ(widths(beyond), (std::pair<int, int>{most, most})) << beyond.size();
+    const int col = grid->DataColToGridCol(1), row = grid->TopDataOffset();
+    const TRect cell = grid->CellRangeRect(col, row, col, row);
+    EXPECT_GE(grid->EditButtonAtPos(col, row, 2, (cell.Right - cell.Left) / 2, s), 0) << beyond.size();
+    Grab();
+  }
+  EXPECT_EQ(widths({-5}), defaultOne);
+  EXPECT_EQ(widths({std::numeric_limits<int>::min()}), defaultOne);
+  s->EditButtons()->Clear();
+  const struct {
+    int stored, kept;
+  } dropDown[] = {{300, 300}, {-1, -1}, {0, 0}, {-2, 0}, {std::numeric_limits<int>::min(), 0}, {huge, most}};
+  for (const auto& d : dropDown) {
+    s->SetDropDownWidth(d.stored);
+    EXPECT_EQ(s->DropDownWidth(), d.kept) << d.stored;
+  }
+  grid->SetDataSource(nullptr);
 }
 
 // In a row panel every column lies in the one master cell: the current cell
