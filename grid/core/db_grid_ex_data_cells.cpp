@@ -230,6 +230,10 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
   const int dx = is3D ? 1 : 2;
   const int dy = Flat() ? dx - 1 : dx;
   const bool buttons = !Params.BlankCell() && CellShowsEditButtons(Column, AreaCell.Y, AreaCell.X);
+  // The handlers at the end may free the column: what is left of its cell
+  // is then not drawn.
+  const int id = Column->ID();
+  auto present = [&] { return FColumns->FindItemID(id) == Column; };
   TRect buttonArea{};
   if (buttons) {
     const int w = std::min(CellEditButtonsWidth(Column), std::max(0, rect.Right - rect.Left));
@@ -347,6 +351,7 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
         field->IsNull()) {
       bool draw = true;
       if (Column->OnCheckDrawRequiredState) Column->OnCheckDrawRequiredState(Column, Params.Text(), draw);
+      if (!present()) return;
       if (draw) {
         cv->Pen()->SetColor(static_cast<TColor>(0x0000FF));
         DrawDottedLine(cv, {full.Left + 2, full.Bottom - 2}, full.Right - 3 - (full.Left + 2), false, true);
@@ -355,7 +360,9 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
   }
 
   if (FColumns->State() == csDefault) DrawDataCellEvent(AreaRect, Column->Field(), Params.State());
+  if (!present()) return;
   DrawColumnCell(AreaRect, AreaCell.X, Column, Params.State());
+  if (!present()) return;
 
   if (!Params.BlankCell() && FInplaceSearching && currentRow && Cell.X == Col() && !Designing() &&
       FUpdateLock == 0 && (FOptions.Contains(dgAlwaysShowSelection) || GridOrEditorFocused())) {

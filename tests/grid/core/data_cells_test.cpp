@@ -655,4 +655,57 @@ TEST_F(DataCells, APaintingHandlerThatFreesItsColumnLeavesTheOthersDrawn) {
   }
 }
 
+// The handlers that run after a cell's value is drawn may free the column
+// too: the search match and the required-value mark are then not drawn over
+// it, no later handler is handed it, and the other columns are drawn.
+TEST_F(DataCells, AHandlerAfterTheValueThatFreesItsColumnEndsThatCellQuietly) {
+  enum Handler { DrawColumnCell, RequiredState };
+  for (const Handler handler : {DrawColumnCell, RequiredState}) {
+    SCOPED_TRACE(handler);
+    CellTable t({u"a", u"b"});
+    t.ds.FieldByName(u"S")->SetRequired(true);
+    for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(&t.src);
+    TColumnEx* last = grid->Columns()->ColumnAt(2);
+    TColumnEx* victim = grid->Columns()->ColumnAt(handler == DrawColumnCell ? 0 : 1);
+    h.ProcessEvents();
+    bool freed = false;
+    std::vector<String> seen;
+    grid->OnDrawColumnCell = [&](ui::TObject*, const TRect&, int, TColumnEx* Column, TGridDrawState) {
+      seen.push_back(Column->FieldName());
+      if (handler != DrawColumnCell || freed || Column != victim) return;
+      freed = true;
+      delete Column;
+    };
+    if (handler == DrawColumnCell) {
+      // The match is drawn over the focused grid's current cell.
+      grid->focused = true;
+      form->SetActiveControl(grid);
+      grid->SetSelectedIndex(0);
+      grid->StartInplaceSearch(u"1", -1, ltdAllEx);
+      ASSERT_TRUE(grid->InplaceSearching());
+    } else {
+      victim->SetHighlightRequired(true);
+      victim->OnCheckDrawRequiredState = [&](ui::TObject* Sender, const String&, bool& Draw) {
+        Draw = true;
+        if (freed) return;
+        freed = true;
+        delete static_cast<TColumnEx*>(Sender);
+      };
+      t.ds.Append();
+    }
+    Grab();
+    EXPECT_TRUE(freed);
+    ASSERT_EQ(grid->Columns()->Count(), 2);
+    EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
+    if (handler == RequiredState) t.ds.Cancel();
+    grid->StopInplaceSearch();
+    grid->OnDrawColumnCell = nullptr;
+    grid->focused = false;
+    EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
+    grid->SetDataSource(nullptr);
+    grid->Columns()->Clear();
+  }
+}
+
 }  // namespace
