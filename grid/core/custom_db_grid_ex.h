@@ -751,6 +751,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Whether a data cell shows its column's edit buttons, and their widths.
   bool CellShowsEditButtons(TColumnEx* Column, int DataRow, int DataCol);
   int CellEditButtonsWidth(TColumnEx* Column);
+  // The width a cell draws one button with: its stored width, the default
+  // below 1, at most the widest cell.
+  int CellButtonWidth(int Stored) const;
   // Where a picture goes in a cell: shrunk with its aspect kept when it is
   // larger, centred.
   static TRect FitPictureRect(int PictureWidth, int PictureHeight, const TRect& Rect);

@@ -3,7 +3,9 @@
 // and highlight, the 3D and themed fills, text, images, check boxes,
 // pictures, in-cell buttons, the required-field marker and the hiding of
 // repeated values.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
@@ -228,6 +230,10 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
   const int dx = is3D ? 1 : 2;
   const int dy = Flat() ? dx - 1 : dx;
   const bool buttons = !Params.BlankCell() && CellShowsEditButtons(Column, AreaCell.Y, AreaCell.X);
+  // The handlers at the end may free the column: what is left of its cell
+  // is then not drawn.
+  const int id = Column->ID();
+  auto present = [&] { return FColumns->FindItemID(id) == Column; };
   TRect buttonArea{};
   if (buttons) {
     const int w = std::min(CellEditButtonsWidth(Column), std::max(0, rect.Right - rect.Left));
@@ -319,7 +325,6 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     cv->FillRect(buttonArea);
     TRect b = buttonArea;
     const TDrawButtonControlStyleEx style = CellDefaultButtonStyle(Column);
-    const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
     auto drawOne = [&](TDrawButtonControlStyleEx S, int W) {
       TRect r{b.Left, b.Top, std::min(b.Right, b.Left + W),
               b.Top + std::min(FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : b.Bottom - b.Top,
@@ -331,11 +336,11 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
       DrawCellEditButton(r, S, transparency, false);
       b.Left += W;
     };
-    if (style != kNoCellButton) drawOne(style, defaultWidth);
-    for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
+    if (style != kNoCellButton) drawOne(style, CellButtonWidth(0));
+    for (int i = 0; i < Column->EditButtons()->Count() && b.Left < b.Right; ++i) {
       TEditButtonEx* eb = Column->EditButtons()->Items(i);
       if (!eb->Visible()) continue;
-      drawOne(EditButtonFaceStyle(eb->Style()), eb->Width() < 1 ? defaultWidth : eb->Width());
+      drawOne(EditButtonFaceStyle(eb->Style()), CellButtonWidth(eb->Width()));
     }
   }
 
@@ -346,6 +351,7 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
         field->IsNull()) {
       bool draw = true;
       if (Column->OnCheckDrawRequiredState) Column->OnCheckDrawRequiredState(Column, Params.Text(), draw);
+      if (!present()) return;
       if (draw) {
         cv->Pen()->SetColor(static_cast<TColor>(0x0000FF));
         DrawDottedLine(cv, {full.Left + 2, full.Bottom - 2}, full.Right - 3 - (full.Left + 2), false, true);
@@ -354,7 +360,9 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
   }
 
   if (FColumns->State() == csDefault) DrawDataCellEvent(AreaRect, Column->Field(), Params.State());
+  if (!present()) return;
   DrawColumnCell(AreaRect, AreaCell.X, Column, Params.State());
+  if (!present()) return;
 
   if (!Params.BlankCell() && FInplaceSearching && currentRow && Cell.X == Col() && !Designing() &&
       FUpdateLock == 0 && (FOptions.Contains(dgAlwaysShowSelection) || GridOrEditorFocused())) {
@@ -745,13 +753,18 @@ TDrawButtonControlStyleEx TCustomDBGridEx::CellDefaultButtonStyle(TColumnEx* Col
 }
 
 int TCustomDBGridEx::CellEditButtonsWidth(TColumnEx* Column) {
-  const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
-  int w = CellDefaultButtonStyle(Column) != kNoCellButton ? defaultWidth : 0;
+  // Stored widths beyond a screen count as the widest cell, each and summed.
+  std::int64_t w = CellDefaultButtonStyle(Column) != kNoCellButton ? CellButtonWidth(0) : 0;
   for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
     TEditButtonEx* eb = Column->EditButtons()->Items(i);
-    if (eb->Visible()) w += eb->Width() < 1 ? defaultWidth : eb->Width();
+    if (eb->Visible()) w += CellButtonWidth(eb->Width());
   }
-  return w;
+  return static_cast<int>(std::min<std::int64_t>(w, kMaxColExtent));
+}
+
+int TCustomDBGridEx::CellButtonWidth(int Stored) const {
+  const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
+  return std::min(Stored < 1 ? defaultWidth : Stored, kMaxColExtent);
 }
 
 bool TCustomDBGridEx::CellShowsEditButtons(TColumnEx* Column, int DataRow, int DataCol) {

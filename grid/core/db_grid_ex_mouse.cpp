@@ -986,15 +986,18 @@ int TCustomDBGridEx::EditButtonAtPos(int ACol, int ARow, int InCellY, int InCell
   const int height = FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : cellHeight;
   if (InCellY >= height) return -1;
   const int flat = Flat() ? 1 : 0;
-  const int editorWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : 16;
-  // The buttons sit side by side at the cell's right edge, the column's own first.
+  const int editorWidth =
+      std::min(FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : 16, kMaxColExtent);
+  // The buttons sit side by side at the cell's right edge, the column's own
+  // first; a stored width beyond a screen counts as the widest cell.
   std::vector<std::pair<int, int>> buttons;
   if (CellDefaultButtonStyle(Column) != kNoCellButton) buttons.push_back({0, editorWidth + flat});
   for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
     TEditButtonEx* b = Column->EditButtons()->Items(i);
-    if (b->Visible()) buttons.push_back({i + 1, (b->Width() > 0 ? b->Width() : editorWidth) + flat});
+    if (b->Visible())
+      buttons.push_back({i + 1, std::min(b->Width() > 0 ? b->Width() : editorWidth, kMaxColExtent) + flat});
   }
-  int right = panel ? Column->RowPlacement().DataCellWidth : ColWidths(ACol);
+  std::int64_t right = panel ? Column->RowPlacement().DataCellWidth : ColWidths(ACol);
   for (const auto& b : buttons) right -= b.second;
   if (InCellX < right) return -1;
   for (const auto& b : buttons) {

@@ -1,5 +1,6 @@
 #include "grid/editors/calculator_ex.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -276,7 +277,10 @@ void TCalculatorEx::SetLayoutClientHeight(int Value) {
 }
 
 void TCalculatorEx::SetLayoutClientSize(int& Size, bool& Scale, int Value) {
-  Size = Value;
+  // A size beyond a screen is cut to the window system's coordinate limit,
+  // so the frame added to it cannot overflow.
+  Size = std::min(Value, 32767);
+  Value = Size;
   // While the layout is read the size waits to be scaled with it.
   if (ComponentState().Contains(csReading)) {
     Scale = true;

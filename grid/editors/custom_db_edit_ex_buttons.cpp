@@ -1,5 +1,6 @@
 // The edit buttons of TCustomDBEditEx: their controls and separators, the
 // layout at the editor's edge, presses, clicks and short cuts.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/editor_support/button_faces.h"
@@ -11,6 +12,13 @@
 namespace grid {
 
 using namespace ui;
+
+namespace {
+// The widest button laid out: a stored width beyond a screen is cut to the
+// window system's coordinate limit, so the placement and the sum of the
+// buttons cannot overflow.
+constexpr int kMaxEditButtonWidth = 32767;
+}  // namespace
 
 TEditButtonEx* TCustomDBEditEx::EditButton() const {
   if (!editButton_) {
@@ -92,7 +100,9 @@ void TCustomDBEditEx::UpdateEditButtonControlList() {
     c->SetTag(i);
     int w = 0;
     if (b->Visible())
-      w = b->Width() > 0 ? b->Width() : flat_ ? FlatButtonWidth : EditorSystemMetrics().VScrollWidth;
+      w = b->Width() > 0 ? std::min(b->Width(), kMaxEditButtonWidth)
+          : flat_        ? FlatButtonWidth
+                         : EditorSystemMetrics().VScrollWidth;
     widths[i] = w;
     if (b->Visible()) {
       // A tall editor gets buttons in proportion to their width, not full-height slivers.

@@ -1,6 +1,7 @@
 // The look of TCustomDBEditEx: the image, the text area beside buttons and
 // image, the height rule, the active border, the required-field mark, text
 // the edit window cannot align itself, and the tooltip for long text.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -121,7 +122,9 @@ void TCustomDBEditEx::InitWidget() {
   TEditImageEx* image = EditImage();
   imageWidth_ = 0;
   if (image->Visible() && image->Images())
-    imageWidth_ = (image->Width() > 0 ? image->Width() : image->Images()->Width()) + 4;
+    // A stored width beyond a screen is cut to the window system's
+    // coordinate limit, so the text's room beside it cannot overflow.
+    imageWidth_ = std::min(image->Width() > 0 ? image->Width() : image->Images()->Width(), 32767) + 4;
   UpdateImageIndex();
   UpdateEditRect();
 }

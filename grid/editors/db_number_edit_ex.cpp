@@ -1,5 +1,7 @@
 #include "grid/editors/db_number_edit_ex.h"
 
+#include <cmath>
+
 #include "platform/ui/clipboard.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
@@ -171,7 +173,8 @@ void TCustomDBNumberEditEx::Change() {
 }
 
 void TCustomDBNumberEditEx::IncrementValue(bool IsIncrease) {
-  if (value_.Increment() == 0 || !CanModifyText()) return;
+  // A step that is no number (from a damaged layout) steps nothing.
+  if (value_.Increment() == 0 || !std::isfinite(value_.Increment()) || !CanModifyText()) return;
   value_.IncrementValue(IsIncrease);
   PutValue(value_.Value());
   if (Focused()) SelectAll();

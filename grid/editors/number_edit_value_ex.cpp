@@ -258,7 +258,7 @@ String TNumberEditValueEx::FormatTextWhileTyping(const String& S) const {
 }
 
 bool TNumberEditValueEx::IncrementValue(bool IsIncrease) {
-  if (increment_ == 0) return false;
+  if (increment_ == 0 || !std::isfinite(increment_)) return false;
   long double next = increment_;
   if (!value_.IsNull())
     next = static_cast<long double>(value_.AsDouble()) + (IsIncrease ? increment_ : -increment_);

@@ -1,7 +1,9 @@
 // What a column computes for the cell of the current record: its kind, the
 // shown and edited texts, check-box states, images, edit checks, writing
 // edited values back and stepping values.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -552,7 +554,11 @@ int TColumnEx::EditButtonsWidth() const {
   TCustomDBGridEx* grid = Grid();
   bool flat = grid && grid->Flat();
   int defaultWidth = flat ? FlatButtonWidth + (ThemesEnabled() ? 0 : 1) : EditorSystemMetrics().VScrollWidth;
-  int width = 0;
+  // A stored button width beyond a screen counts as the widest cell a grid
+  // paints, as the cell editor places it, and so does the sum; a width below
+  // 1 is the default one there too.
+  constexpr int most = TCustomDBGridEx::kMaxColExtent;
+  std::int64_t width = 0;
   TColumnExType type = GetColumnType();
   bool shows = FButtonStyle != cbsNone && (FButtonStyle != cbsAuto || type == ctPickList ||
                                            type == ctKeyPickList || type == ctLookupField);
@@ -560,10 +566,10 @@ int TColumnEx::EditButtonsWidth() const {
   for (int i = 0; i < FEditButtons->Count(); ++i) {
     TEditButtonEx* b = FEditButtons->Items(i);
     if (!b->Visible()) continue;
-    width += b->Width() != 0 ? b->Width() : defaultWidth;
+    width += std::min(b->Width() > 0 ? b->Width() : defaultWidth, most);
     if (flat && !ThemesEnabled()) width += 1;
   }
-  return width;
+  return static_cast<int>(std::min<std::int64_t>(width, most));
 }
 
 db::TDataSet* TColumnEx::LookupListDataSet() const {

@@ -539,12 +539,21 @@ void TColumnEx::SetVisible(bool Value) {
     Changed(false);                         \
   }
 JQ_NOTIFY_SETTER(SetButtonStyle, TColumnButtonStyleEx, FButtonStyle)
-JQ_NOTIFY_SETTER(SetDropDownWidth, int, FDropDownWidth)
 JQ_NOTIFY_SETTER(WriteHideDuplicates, bool, FHideDuplicates)
 JQ_NOTIFY_SETTER(SetShowImageAndText, bool, FShowImageAndText)
 JQ_NOTIFY_SETTER(SetDisplayFormat, const String&, FDisplayFormat)
 JQ_NOTIFY_SETTER(SetEditMask, const String&, FEditMask)
 #undef JQ_NOTIFY_SETTER
+
+void TColumnEx::SetDropDownWidth(int Value) {
+  // -1 is the list as wide as its columns, below it the editor's width as
+  // at 0; beyond a screen the widest cell a grid paints.
+  if (Value < -1) Value = 0;
+  Value = std::min(Value, TCustomDBGridEx::kMaxColExtent);
+  if (Value == FDropDownWidth) return;
+  FDropDownWidth = Value;
+  Changed(false);
+}
 
 TStrings* TColumnEx::KeyList() const {
   if (!FKeyList) {

@@ -4,6 +4,10 @@
 // left.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include <QBuffer>
 #include <QImage>
 #include <QWidget>
@@ -288,6 +292,43 @@ TEST_F(DataCells, InCellButtonsFollowTheShowOptions) {
   };
   const int top = grid->TopDataOffset();
   EXPECT_LT(ink(top), ink(top + 1));
+}
+
+// Button and drop-down widths from a stored layout beyond a screen count as
+// the widest cell a grid paints, each and summed, and a button width below 1
+// as the default one: no sum overflows or shrinks, and the middle of a cell
+// full of buttons is on a button.
+TEST_F(DataCells, EditButtonAndDropDownWidthsBeyondAScreenAreCutToTheWidestCell) {
+  CellTable t({u"a"});
+  grid->SetDataSource(&t.src);
+  TColumnEx* s = grid->Columns()->ColumnAt(1);
+  s->SetButtonStyle(cbsEllipsis);
+  s->SetAlwaysShowEditButton(true);
+  const int most = TCustomDBGridEx::kMaxColExtent, huge = std::numeric_limits<int>::max();
+  auto widths = [&](std::vector<int> Widths) {
+    s->EditButtons()->Clear();
+    for (int w : Widths) s->EditButtons()->Add()->SetWidth(w);
+    return std::pair<int, int>{s->EditButtonsWidth(), grid->CellEditButtonsWidth(s)};
+  };
+  const auto defaultOne = widths({0});
+  for (const std::vector<int>& beyond : {std::vector<int>{huge}, std::vector<int>{huge, huge}}) {
+    EXPECT_EQ(widths(beyond), (std::pair<int, int>{most, most})) << beyond.size();
+    const int col = grid->DataColToGridCol(1), row = grid->TopDataOffset();
+    const TRect cell = grid->CellRangeRect(col, row, col, row);
+    EXPECT_GE(grid->EditButtonAtPos(col, row, 2, (cell.Right - cell.Left) / 2, s), 0) << beyond.size();
+    Grab();
+  }
+  EXPECT_EQ(widths({-5}), defaultOne);
+  EXPECT_EQ(widths({std::numeric_limits<int>::min()}), defaultOne);
+  s->EditButtons()->Clear();
+  const struct {
+    int stored, kept;
+  } dropDown[] = {{300, 300}, {-1, -1}, {0, 0}, {-2, 0}, {std::numeric_limits<int>::min(), 0}, {huge, most}};
+  for (const auto& d : dropDown) {
+    s->SetDropDownWidth(d.stored);
+    EXPECT_EQ(s->DropDownWidth(), d.kept) << d.stored;
+  }
+  grid->SetDataSource(nullptr);
 }
 
 // In a row panel every column lies in the one master cell: the current cell
@@ -608,6 +649,59 @@ TEST_F(DataCells, APaintingHandlerThatFreesItsColumnLeavesTheOthersDrawn) {
     ASSERT_EQ(grid->Columns()->Count(), 2);
     EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
     // The last column's first record, 1, is drawn in the next picture.
+    EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
+    grid->SetDataSource(nullptr);
+    grid->Columns()->Clear();
+  }
+}
+
+// The handlers that run after a cell's value is drawn may free the column
+// too: the search match and the required-value mark are then not drawn over
+// it, no later handler is handed it, and the other columns are drawn.
+TEST_F(DataCells, AHandlerAfterTheValueThatFreesItsColumnEndsThatCellQuietly) {
+  enum Handler { DrawColumnCell, RequiredState };
+  for (const Handler handler : {DrawColumnCell, RequiredState}) {
+    SCOPED_TRACE(handler);
+    CellTable t({u"a", u"b"});
+    t.ds.FieldByName(u"S")->SetRequired(true);
+    for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(&t.src);
+    TColumnEx* last = grid->Columns()->ColumnAt(2);
+    TColumnEx* victim = grid->Columns()->ColumnAt(handler == DrawColumnCell ? 0 : 1);
+    h.ProcessEvents();
+    bool freed = false;
+    std::vector<String> seen;
+    grid->OnDrawColumnCell = [&](ui::TObject*, const TRect&, int, TColumnEx* Column, TGridDrawState) {
+      seen.push_back(Column->FieldName());
+      if (handler != DrawColumnCell || freed || Column != victim) return;
+      freed = true;
+      delete Column;
+    };
+    if (handler == DrawColumnCell) {
+      // The match is drawn over the focused grid's current cell.
+      grid->focused = true;
+      form->SetActiveControl(grid);
+      grid->SetSelectedIndex(0);
+      grid->StartInplaceSearch(u"1", -1, ltdAllEx);
+      ASSERT_TRUE(grid->InplaceSearching());
+    } else {
+      victim->SetHighlightRequired(true);
+      victim->OnCheckDrawRequiredState = [&](ui::TObject* Sender, const String&, bool& Draw) {
+        Draw = true;
+        if (freed) return;
+        freed = true;
+        delete static_cast<TColumnEx*>(Sender);
+      };
+      t.ds.Append();
+    }
+    Grab();
+    EXPECT_TRUE(freed);
+    ASSERT_EQ(grid->Columns()->Count(), 2);
+    EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
+    if (handler == RequiredState) t.ds.Cancel();
+    grid->StopInplaceSearch();
+    grid->OnDrawColumnCell = nullptr;
+    grid->focused = false;
     EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
     grid->SetDataSource(nullptr);
     grid->Columns()->Clear();

@@ -4,6 +4,8 @@
 // its frame and its scaling; screenshots.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "grid/editors/calculator_ex.h"
 #include "platform/ui/clipboard.h"
 #include "platform/runtime/exceptions.h"
@@ -207,6 +209,23 @@ TEST_F(CalculatorControl, StoredLayout) {
   // The size follows the layout, not what a caller asks for.
   calc->SetBounds(0, 0, 20, 20);
   EXPECT_EQ(calc->Width(), w);
+}
+
+// A client size from a stored layout beyond a screen is cut to the window
+// system's coordinate limit: the calculator neither wraps to no size nor
+// overflows, sized by its layout or by the caller.
+TEST_F(CalculatorControl, AClientSizeBeyondAScreenIsCutToTheWindowLimit) {
+  calc->SetBorderStyle(ui::bsSingle);
+  const int extent = calc->BorderExtent();
+  ASSERT_GT(extent, 0);
+  for (const bool autoSize : {true, false}) {
+    SCOPED_TRACE(autoSize);
+    calc->SetAutoSize(autoSize);
+    calc->SetLayoutClientWidth(std::numeric_limits<int>::max());
+    calc->SetLayoutClientHeight(std::numeric_limits<int>::max());
+    EXPECT_EQ(calc->Width(), 32767 + extent);
+    EXPECT_EQ(calc->Height(), 32767 + extent);
+  }
 }
 
 TEST_F(CalculatorControl, LayoutScalesToTheTextHeightAndTheScreen) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/ui/bitmap.h"
@@ -160,6 +161,32 @@ TEST_F(EditLook, MainButtonSitsInnermostAndFurtherButtonsFollowOutwards) {
   EXPECT_EQ(edit->ButtonWidth(), 2 * grid::EditorSystemMetrics().VScrollWidth);
   edit->EditButton()->SetVisible(false);
   EXPECT_EQ(edit->ButtonWidth(), grid::EditorSystemMetrics().VScrollWidth);
+}
+
+// Button and image widths from a stored layout beyond a screen are cut to
+// the widest a window shows: the buttons stay side by side at the editor's
+// edge, and neither their sum nor the image's room overflows.
+TEST_F(EditLook, WidthsBeyondAScreenAreCutSoTheButtonsStaySideBySide) {
+  const int huge = std::numeric_limits<int>::max(), most = 32767;
+  ui::TImageList images(form);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  edit->SetImages(&images);
+  edit->EditImage()->SetWidth(huge);
+  edit->EditButton()->SetVisible(true);
+  edit->EditButton()->SetWidth(huge);
+  edit->EditButtons()->Add()->SetWidth(huge);
+  edit->HandleNeeded();
+  ASSERT_EQ(edit->ButtonControlCount(), 2);
+  const auto* inner = edit->ButtonControl(0).EditButtonControl;
+  const auto* outer = edit->ButtonControl(1).EditButtonControl;
+  EXPECT_EQ(inner->Width(), most);
+  EXPECT_EQ(outer->Width(), most);
+  EXPECT_EQ(std::int64_t{inner->Left()} + inner->Width(), outer->Left());
+  EXPECT_EQ(std::int64_t{outer->Left()} + outer->Width(), edit->Width() - 2);
+  EXPECT_EQ(edit->ButtonWidth(), 2 * most);
+  EXPECT_EQ(edit->ImageWidth(), most + 4);
+  EXPECT_EQ(edit->TextArea().Left, 2 + most + 4);
 }
 
 TEST_F(EditLook, PressOnTheMainButtonDropsDownAndTheNextClickClosesIt) {

@@ -4,6 +4,8 @@
 // value it hands back into the field).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/ui/clipboard.h"
 #include "platform/runtime/convert.h"
 #include "platform/data/data_source.h"
@@ -162,6 +164,23 @@ TEST_F(DBNumberEdit, StepsRoundTiesToEvenAndHugeValuesPass) {
   edit->SetReadOnly(true);
   h.Key(edit, ui::VK_UP);
   EXPECT_EQ(edit->Value().AsDouble(), 12.51);
+}
+
+// A step that is no number, from a damaged layout, steps nothing: the value
+// the user sees stays, and no NaN or infinity reaches the record.
+TEST_F(DBNumberEdit, AStepThatIsNoNumberLeavesTheValue) {
+  Focus();
+  for (const double step : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(step);
+    edit->SetIncrement(step);
+    edit->SetValue(Variant(2.0));
+    h.Key(edit, ui::VK_UP);
+    EXPECT_EQ(edit->Value().AsDouble(), 2.0);
+    edit->SetValue(Variant::Null());
+    h.Key(edit, ui::VK_DOWN);
+    EXPECT_TRUE(edit->Value().IsNull());
+  }
 }
 
 TEST_F(DBNumberEdit, WheelAndSpinButtonStepTheValue) {
