@@ -1762,7 +1762,37 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
     }
     return sign * c < 0;
   };
-  From = order_.PartitionPoint(blockBefore, [&](std::uint32_t No) { return order(No) < 0; });
+  // Within a block searched again: its every 32nd key, in one short array,
+  // leaves five records to read instead of ten.
+  constexpr std::size_t kFenceStep = 32;
+  auto inBlock = [&](std::uint32_t Id, const std::vector<std::uint32_t>& Nos, bool Known, std::size_t& A,
+                     std::size_t& B) {
+    if (kind == SortedValue::kText) return;
+    if (keys.fences.size() < ids) keys.fences.resize(ids);
+    std::vector<TBlockKeys::TFence>& fences = keys.fences[Id];
+    if (!Known) {
+      fences.clear();
+      for (std::size_t k = 0; k < Nos.size(); k += kFenceStep) {
+        const SortedValue v = SortedValueOf(DataOf(Nos[k]) + ofs, defTypes_[def], bytes, kind);
+        fences.push_back({v.has, v.i, v.f});
+      }
+    }
+    // Fence 0 is the block's first record, which comes before.
+    std::size_t lo = 1, hi = fences.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const TBlockKeys::TFence& x = fences[mid];
+      const int c = !x.has ? -1 : (kind == SortedValue::kInt ? Sign3(x.i, probe.i) : Sign3(x.f, probe.f));
+      if (sign * c < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    A = std::max(A, (lo - 1) * kFenceStep + 1);
+    if (lo < fences.size()) B = std::min(B, lo * kFenceStep);
+  };
+  From = order_.PartitionPoint(
+      blockBefore, [&](std::uint32_t No) { return order(No) < 0; }, inBlock);
   // The equal records follow From, usually few: gallop over them from there
   // rather than search the whole order again (each step of a search across
   // a large table reads a record the cache does not hold).

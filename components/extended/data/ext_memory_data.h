@@ -391,6 +391,14 @@ class TExtMemoryData : public db::TDataSet {
     std::vector<std::int64_t> ints;
     std::vector<double> floats;
     std::vector<String> texts;
+    // By block id, for integer and float keys: the key of every
+    // kFenceStep-th record of the block, from its first.
+    struct TFence {
+      bool has = false;
+      std::int64_t i = 0;
+      double f = 0;
+    };
+    std::vector<std::vector<TFence>> fences;
   } blockKeys_;
   bool caseInsensitiveSort_ = false, descendingSort_ = false;
   String keyFieldNames_;

@@ -157,10 +157,12 @@ std::uint32_t TExtRecordOrder::NewBlock() {
     std::uint32_t id = free_.back();
     free_.pop_back();
     keyKnown_[id] = 0;
+    inBlockKeys_[id] = 0;
     return id;
   }
   blocks_.emplace_back();
   keyKnown_.resize(blocks_.size(), 0);
+  inBlockKeys_.resize(blocks_.size(), 0);
   return static_cast<std::uint32_t>(blocks_.size() - 1);
 }
 
@@ -170,6 +172,7 @@ void TExtRecordOrder::ForgetFirst(std::uint32_t No) {
   if (No >= blockOf_.size() || blockOf_[No] >= blocks_.size()) return;
   const std::uint32_t id = blockOf_[No];
   if (!blocks_[id].nos.empty() && blocks_[id].nos.front() == No) keyKnown_[id] = 0;
+  Changed(id);
 }
 
 void TExtRecordOrder::Renumber() {
@@ -192,6 +195,7 @@ void TExtRecordOrder::SplitBlock(std::size_t Ord) {
   const std::size_t half = b.nos.size() / 2;
   nb.nos.assign(b.nos.begin() + static_cast<std::ptrdiff_t>(half), b.nos.end());
   b.nos.resize(half);
+  Changed(seq_[Ord]);
   nb.flagged = 0;
   nb.flags.clear();
   if (flagsValid_) {
@@ -222,6 +226,7 @@ void TExtRecordOrder::MergeWithNext(std::size_t Ord) {
   const std::uint32_t id = seq_[Ord];
   for (std::uint32_t no : next.nos) blockOf_[no] = id;
   b.nos.insert(b.nos.end(), next.nos.begin(), next.nos.end());
+  Changed(id);
   if (flagsValid_) b.flags.insert(b.flags.end(), next.flags.begin(), next.flags.end());
   b.flagged += next.flagged;
   next.flagged = 0;
@@ -255,6 +260,7 @@ void TExtRecordOrder::Insert(int Pos, std::uint32_t No) {
   Block& b = blocks_[id];
   b.nos.insert(b.nos.begin() + static_cast<std::ptrdiff_t>(off), No);
   if (off == 0) keyKnown_[id] = 0;
+  Changed(id);
   if (flagsValid_) b.flags.insert(b.flags.begin() + static_cast<std::ptrdiff_t>(off), 0);
   blockOf_[No] = id;
   sizes_.Add(ord, 1);
@@ -269,6 +275,7 @@ std::uint32_t TExtRecordOrder::Erase(int Pos) {
   const std::uint32_t no = b.nos[off];
   b.nos.erase(b.nos.begin() + static_cast<std::ptrdiff_t>(off));
   if (off == 0) keyKnown_[seq_[ord]] = 0;
+  Changed(seq_[ord]);
   if (flagsValid_) {
     if (b.flags[off]) {
       --b.flagged;
@@ -292,6 +299,7 @@ std::uint32_t TExtRecordOrder::Erase(int Pos) {
 void TExtRecordOrder::Assign(const std::vector<std::uint32_t>& Nos) {
   blocks_.clear();
   keyKnown_.clear();
+  inBlockKeys_.clear();
   free_.clear();
   seq_.clear();
   flagsValid_ = false;

@@ -112,14 +112,30 @@ class TExtRecordOrder {
   // block, a block whose first record changed, a record the caller said
   // was rewritten (ForgetFirst), everything after ForgetFirsts.
   static constexpr std::uint32_t kKeyKnown = UINT32_MAX;
+  //
+  // Within the block each step of a search reads a record of its own, far
+  // from the last: a block searched again since it last changed (in its
+  // records or their data, as for its first key) is searched through a few
+  // of its keys first, which the caller keeps by block id too:
+  // Narrow(Id, Nos, Known, A, B) may narrow [A, B), where the answer lies, to
+  // a part that holds it; Known is false when the keys must be read again.
+  template <class BlockBefore, class Pred, class Narrow>
+  int PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Before, Narrow&& InBlock) const;
   template <class BlockBefore, class Pred>
-  int PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Before) const;
+  int PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Before) const {
+    return PartitionPoint(
+        BlockFirstBefore, Before,
+        [](std::uint32_t, const std::vector<std::uint32_t>&, bool, std::size_t&, std::size_t&) {});
+  }
   // One more than the highest block id in use: the size of a key table.
   std::size_t BlockIds() const { return blocks_.size(); }
   // The record's data changed: its block's key must be read again if it is
   // that block's first record.
   void ForgetFirst(std::uint32_t No);
-  void ForgetFirsts() { std::fill(keyKnown_.begin(), keyKnown_.end(), std::uint8_t(0)); }
+  void ForgetFirsts() {
+    std::fill(keyKnown_.begin(), keyKnown_.end(), std::uint8_t(0));
+    std::fill(inBlockKeys_.begin(), inBlockKeys_.end(), std::uint8_t(0));
+  }
   // Calls Visit(Pos, No) for every record in order until it returns false.
   template <class Visit>
   void Walk(int From, Visit&& V) const;
@@ -162,6 +178,12 @@ class TExtRecordOrder {
   std::vector<std::uint32_t> blockOf_;  // block id per record number
   // Per block id: the caller's key for the block's first record is current.
   mutable std::vector<std::uint8_t> keyKnown_;
+  // By block id: 0 changed since its last search, 1 searched once since,
+  // 2 the caller's keys within it known.
+  mutable std::vector<std::uint8_t> inBlockKeys_;
+  void Changed(std::uint32_t Id) {
+    if (Id < inBlockKeys_.size()) inBlockKeys_[Id] = 0;
+  }
   TExtBlockSums sizes_, flags_;
   int size_ = 0, flagged_ = 0;
   bool flagsValid_ = false;
@@ -193,8 +215,8 @@ void TExtRecordOrder::Walk(int From, Visit&& V) const {
   }
 }
 
-template <class BlockBefore, class Pred>
-int TExtRecordOrder::PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Before) const {
+template <class BlockBefore, class Pred, class Narrow>
+int TExtRecordOrder::PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Before, Narrow&& InBlock) const {
   // The last block whose first record still comes before.
   std::size_t lo = 0, hi = seq_.size();
   while (lo < hi) {
@@ -213,8 +235,17 @@ int TExtRecordOrder::PartitionPoint(BlockBefore&& BlockFirstBefore, Pred&& Befor
       hi = mid;
   }
   if (lo == 0) return 0;
-  const std::vector<std::uint32_t>& nos = blocks_[seq_[lo - 1]].nos;
+  const std::uint32_t id = seq_[lo - 1];
+  const std::vector<std::uint32_t>& nos = blocks_[id].nos;
   std::size_t a = 1, b = nos.size();
+  // A block searched once may never be again: its keys are read at its
+  // second search.
+  if (id < inBlockKeys_.size() && inBlockKeys_[id] > 0) {
+    InBlock(id, nos, inBlockKeys_[id] == 2, a, b);
+    inBlockKeys_[id] = 2;
+  } else if (id < inBlockKeys_.size()) {
+    inBlockKeys_[id] = 1;
+  }
   while (a < b) {
     const std::size_t mid = a + (b - a) / 2;
     if (Before(nos[mid]))

@@ -1048,6 +1048,61 @@ TEST(MemoryDataSortedKey, LocateAndLookupFindWhatAScanFinds) {
       }
 }
 
+// A search on the sorted key reads a few keys of each block it searched
+// before; an insert, a delete or an edit that keeps the order inside such a
+// block must not leave it reading keys of records that moved or changed.
+TEST(MemoryDataSortedKey, BlocksSearchedBeforeFollowInsertsDeletesAndEdits) {
+  TExtMemoryData ds;
+  ds.FieldDefs().Add(u"ID", ftInteger);
+  ds.FieldDefs().Add(u"KEY", ftInteger);
+  ds.Open();
+  std::map<int, int> idOfKey;
+  for (int i = 0; i < 5000; ++i) {
+    ds.Append();
+    ds.FieldByName(u"ID")->SetAsInteger(i);
+    ds.FieldByName(u"KEY")->SetAsInteger(10 * i);
+    ds.Post();
+    idOfKey[10 * i] = i;
+  }
+  ds.SortOnFields(u"KEY", false, false);
+  auto everyKeyFound = [&](const char* after) {
+    for (int round = 0; round < 2; ++round)
+      for (const auto& [key, id] : idOfKey) {
+        ASSERT_TRUE(ds.Locate(u"KEY", Variant(key), 0)) << after << ": key " << key;
+        ASSERT_EQ(ds.FieldByName(u"ID")->AsInteger(), id) << after << ": key " << key;
+      }
+  };
+  ASSERT_NO_FATAL_FAILURE(everyKeyFound("sorted"));
+  // Inside the first and the third block, off their first records.
+  for (int at : {100, 2100}) {
+    ds.SetRecNo(at + 1);
+    const int key = ds.FieldByName(u"KEY")->AsInteger();
+    ds.Insert();
+    ds.FieldByName(u"ID")->SetAsInteger(10000 + at);
+    ds.FieldByName(u"KEY")->SetAsInteger(key - 5);
+    ds.Post();
+    idOfKey[key - 5] = 10000 + at;
+  }
+  ASSERT_NO_FATAL_FAILURE(everyKeyFound("inserts"));
+  for (int at : {70, 2070}) {
+    ds.SetRecNo(at + 1);
+    idOfKey.erase(ds.FieldByName(u"KEY")->AsInteger());
+    ds.Delete();
+  }
+  ASSERT_NO_FATAL_FAILURE(everyKeyFound("deletes"));
+  for (int at : {64, 2080}) {
+    ds.SetRecNo(at + 1);
+    const int key = ds.FieldByName(u"KEY")->AsInteger();
+    const int id = ds.FieldByName(u"ID")->AsInteger();
+    ds.Edit();
+    ds.FieldByName(u"KEY")->SetAsInteger(key + 1);
+    ds.Post();
+    idOfKey.erase(key);
+    idOfKey[key + 1] = id;
+  }
+  ASSERT_NO_FATAL_FAILURE(everyKeyFound("edits"));
+}
+
 // ---------------------------------------------------------------- text keys on stored bytes
 
 // A locate or lookup by a text field compares stored bytes where the code
