@@ -1031,15 +1031,6 @@ void RegisterComponentClass(const TClassInfo& ComponentClass, TComponentFactory 
   Registry().push_back({&ComponentClass, std::move(Create)});
 }
 
-void UnRegisterComponentClass(const TClassInfo& ComponentClass) {
-  auto& r = Registry();
-  for (auto it = r.begin(); it != r.end(); ++it)
-    if (it->info == &ComponentClass) {
-      r.erase(it);
-      return;
-    }
-}
-
 const TClassInfo* FindComponentClass(std::string_view ClassName) {
   const RegisteredClass* c = FindRegistered(ClassName);
   return c ? c->info : nullptr;

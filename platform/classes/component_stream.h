@@ -214,7 +214,6 @@ class TReader : public TFiler {
 // component with the given owner. Registering a name again replaces it.
 using TComponentFactory = std::function<TComponent*(TComponent* Owner)>;
 void RegisterComponentClass(const TClassInfo& ComponentClass, TComponentFactory Create);
-void UnRegisterComponentClass(const TClassInfo& ComponentClass);
 // Case-insensitive; nullptr when the name is not registered.
 const TClassInfo* FindComponentClass(std::string_view ClassName);
 // Every registered class, in the order of registration.

@@ -324,11 +324,6 @@ double StrToFloat(std::u16string_view s, const TFormatSettings& fs) {
 
 double StrToFloat(std::u16string_view s) { return StrToFloat(s, FormatSettings()); }
 
-double StrToFloatDef(std::u16string_view s, double def) {
-  double v;
-  return TryStrToFloat(s, v) ? v : def;
-}
-
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
   if (!std::isfinite(value)) return SpecialText(value);
   precision = std::clamp(precision, 1, 17);
@@ -535,12 +530,6 @@ bool TryStrToBool(std::u16string_view s, bool& value) {
   double d;
   if (TryStrToFloat(t, d)) return value = d != 0, true;
   return false;
-}
-
-bool StrToBool(std::u16string_view s) {
-  bool v;
-  if (!TryStrToBool(s, v)) throw EConvertError(u"'%s' is not a valid boolean value", {s});
-  return v;
 }
 
 }  // namespace rtl

@@ -29,7 +29,6 @@ double StrToFloat(std::u16string_view s);
 double StrToFloat(std::u16string_view s, const TFormatSettings& fs);
 bool TryStrToFloat(std::u16string_view s, double& value);
 bool TryStrToFloat(std::u16string_view s, double& value, const TFormatSettings& fs);
-double StrToFloatDef(std::u16string_view s, double def);
 
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
@@ -56,6 +55,5 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 String BoolToStr(bool value, bool useBoolStrs = false);
 // "True"/"False" in any case, or a number (0 = false).
 bool TryStrToBool(std::u16string_view s, bool& value);
-bool StrToBool(std::u16string_view s);
 
 }  // namespace rtl

@@ -128,20 +128,6 @@ TDateTime UnixToLocalDateTime(std::int64_t seconds, std::int32_t nanoseconds) {
   return static_cast<double>(days - kEpochShift) + (secOfDay * 1000.0 + nanoseconds / 1000000) / MSecsPerDay;
 }
 
-std::int64_t LocalDateTimeToUnix(TDateTime dt) {
-  int y, mo, d, h, mi, s, ms;
-  DecodeDateTime(dt, y, mo, d, h, mi, s, ms);
-  struct tm tm {};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return static_cast<std::int64_t>(mktime(&tm));
-}
-
 TDateTime Now() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();

@@ -35,9 +35,8 @@ int DayOfWeek(TDateTime dt);
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
-// Seconds since 1970-01-01 UTC -> local date-time, and back.
+// Seconds since 1970-01-01 UTC -> local date-time.
 TDateTime UnixToLocalDateTime(std::int64_t seconds, std::int32_t nanoseconds = 0);
-std::int64_t LocalDateTimeToUnix(TDateTime dt);
 
 String FormatDateTime(std::u16string_view format, TDateTime dt);
 String FormatDateTime(std::u16string_view format, TDateTime dt, const TFormatSettings& fs);

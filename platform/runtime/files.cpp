@@ -142,24 +142,6 @@ String GetCurrentDir() {
   }
 }
 
-bool SetCurrentDir(const String& path) {
-  if (::chdir(Sys(path).c_str()) == 0) return true;
-  SetLastErrorFromErrno();
-  return false;
-}
-
-bool DeleteFile(const String& path) {
-  if (::unlink(Sys(path).c_str()) == 0) return true;
-  SetLastErrorFromErrno();
-  return false;
-}
-
-bool RenameFile(const String& from, const String& to) {
-  if (::rename(Sys(from).c_str(), Sys(to).c_str()) == 0) return true;
-  SetLastErrorFromErrno();
-  return false;
-}
-
 bool FileAge(const String& path, TDateTime& when) {
   struct stat st;
   if (::stat(Sys(path).c_str(), &st) != 0) {

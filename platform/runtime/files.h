@@ -31,9 +31,6 @@ String ExpandFileName(const String& path);
 // error set).
 bool ForceDirectories(const String& path);
 String GetCurrentDir();
-bool SetCurrentDir(const String& path);
-bool DeleteFile(const String& path);
-bool RenameFile(const String& from, const String& to);
 // Last modification as local date-time; false when the file cannot be read.
 bool FileAge(const String& path, TDateTime& when);
 

@@ -212,6 +212,4 @@ TFormatSettings& FormatSettings() {
   return settings;
 }
 
-void RefreshFormatSettings() { FormatSettings() = TFormatSettings::FromLocale(""); }
-
 }  // namespace rtl

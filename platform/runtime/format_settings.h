@@ -48,7 +48,5 @@ struct TFormatSettings {
 // The program-wide settings, taken from the environment's locale on first
 // use. The window thread reads them; change them only at start-up or in tests.
 TFormatSettings& FormatSettings();
-// Reads the locale again (the desktop's settings-changed notice).
-void RefreshFormatSettings();
 
 }  // namespace rtl

@@ -200,8 +200,6 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
-bool SameStr(std::u16string_view a, std::u16string_view b) { return a == b; }
-
 int AnsiCompareText(std::u16string_view a, std::u16string_view b) {
   // Folding to lower case puts letters after '_' and the other punctuation
   // between 'Z' and 'a', which is where the user interface expects them.
@@ -230,10 +228,6 @@ bool AnsiSameText(std::u16string_view a, std::u16string_view b) { return AnsiCom
 
 bool StartsText(std::u16string_view prefix, std::u16string_view s) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
-bool EndsText(std::u16string_view suffix, std::u16string_view s) {
-  return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
 }
 
 std::size_t Pos(std::u16string_view needle, std::u16string_view haystack) { return haystack.find(needle); }

@@ -42,7 +42,6 @@ int CompareStr(std::u16string_view a, std::u16string_view b);
 // Case-insensitive ordinal: both sides upper-cased first.
 int CompareText(std::u16string_view a, std::u16string_view b);
 bool SameText(std::u16string_view a, std::u16string_view b);
-bool SameStr(std::u16string_view a, std::u16string_view b);
 
 // Locale-aware order of the user interface: letters compare by their
 // case-folded value, and on a tie a lower-case letter sorts before its
@@ -53,7 +52,6 @@ int AnsiCompareText(std::u16string_view a, std::u16string_view b);
 bool AnsiSameText(std::u16string_view a, std::u16string_view b);
 
 bool StartsText(std::u16string_view prefix, std::u16string_view s);
-bool EndsText(std::u16string_view suffix, std::u16string_view s);
 // Position of the first occurrence (0-based), or npos.
 std::size_t Pos(std::u16string_view needle, std::u16string_view haystack);
 String StringReplaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to,

@@ -32,7 +32,6 @@ bool ApplyPriority(TThreadID tid, TThreadPriority priority) {
 
 TThreadID CurrentThreadID() { return static_cast<TThreadID>(::syscall(SYS_gettid)); }
 void SetMainThread() { g_mainThread.store(CurrentThreadID()); }
-TThreadID MainThreadID() { return g_mainThread.load(); }
 bool IsMainThread() { return CurrentThreadID() == g_mainThread.load(); }
 
 int UsableProcessorCount() {

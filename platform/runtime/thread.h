@@ -15,7 +15,6 @@ using TThreadID = std::uint64_t;
 
 // Records the calling thread as the window (main) thread.
 void SetMainThread();
-TThreadID MainThreadID();
 TThreadID CurrentThreadID();
 bool IsMainThread();
 

@@ -570,8 +570,6 @@ bool VarIsNull(const Variant& v) { return v.IsNull(); }
 bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
 bool VarIsClear(const Variant& v) { return v.IsEmpty() || v.IsNull(); }
 bool VarIsArray(const Variant& v) { return v.IsArray(); }
-bool VarIsStr(const Variant& v) { return v.IsText(); }
-bool VarIsNumeric(const Variant& v) { return v.IsNumeric(); }
 TVarType VarType(const Variant& v) { return v.VarType(); }
 
 String VarTypeAsText(TVarType type) {
@@ -630,6 +628,5 @@ String VarToStr(const Variant& v) { return v.AsString(); }
 String VarToStrDef(const Variant& v, const String& def) { return VarIsClear(v) ? def : v.AsString(); }
 Variant VarAsType(const Variant& v, TVarType type) { return v.AsType(type); }
 Variant VarToDateTime(const Variant& v) { return v.AsType(varDate); }
-Variant VarFromDateTime(TDateTime dt) { return Variant::FromDate(dt); }
 
 }  // namespace rtl

@@ -166,8 +166,6 @@ bool VarIsEmpty(const Variant& v);
 // Empty or Null.
 bool VarIsClear(const Variant& v);
 bool VarIsArray(const Variant& v);
-bool VarIsStr(const Variant& v);
-bool VarIsNumeric(const Variant& v);
 TVarType VarType(const Variant& v);
 String VarTypeAsText(TVarType type);
 // "" for Null and Empty.
@@ -175,7 +173,6 @@ String VarToStr(const Variant& v);
 String VarToStrDef(const Variant& v, const String& def);
 Variant VarAsType(const Variant& v, TVarType type);
 Variant VarToDateTime(const Variant& v);
-Variant VarFromDateTime(TDateTime dt);
 
 // One-dimensional arrays of variants.
 Variant VarArrayCreate(int low, int high);

@@ -242,7 +242,6 @@ TCustomForm* GetParentForm(const TControl* Control) {
 }
 
 TControl* GetCaptureControl() { return g_capture; }
-void SetCaptureControl(TControl* Control) { g_capture = Control; }
 
 void CancelMouseCapture() {
   if (TControl* c = g_capture) {

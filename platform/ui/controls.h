@@ -621,7 +621,6 @@ TCustomForm* GetParentForm(const TControl* Control);
 bool IsAccel(char16_t Key, const String& Caption);
 // Control that receives mouse input while a button is held, or nullptr.
 TControl* GetCaptureControl();
-void SetCaptureControl(TControl* Control);
 // Sends WM_CANCELMODE to the control holding the mouse (modal windows,
 // message boxes and focus loss end a press).
 void CancelMouseCapture();

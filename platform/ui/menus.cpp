@@ -28,14 +28,6 @@ TShortCut ShortCut(std::uint16_t Key, TShiftState Shift) {
   return s;
 }
 
-void ShortCutToKey(TShortCut Value, std::uint16_t& Key, TShiftState& Shift) {
-  Key = Value & 0xFF;
-  Shift = {};
-  if (Value & scShift) Shift = Shift + ssShift;
-  if (Value & scCtrl) Shift = Shift + ssCtrl;
-  if (Value & scAlt) Shift = Shift + ssAlt;
-}
-
 namespace {
 
 String KeyName(std::uint16_t Key) {

@@ -15,7 +15,6 @@ namespace ui {
 // A key with its modifiers: virtual key | scShift | scCtrl | scAlt.
 using TShortCut = std::uint16_t;
 TShortCut ShortCut(std::uint16_t Key, TShiftState Shift);
-void ShortCutToKey(TShortCut ShortCut, std::uint16_t& Key, TShiftState& Shift);
 // "Ctrl+Shift+F5"; empty for 0 or a key without a name.
 String ShortCutToText(TShortCut ShortCut);
 // The reverse; 0 when the text names no key.

@@ -296,12 +296,6 @@ void UseAsDefaultClass(TNetIOHandlerFactory factory) {
   RegisterHandlerClass(factory);
 }
 
-bool IsRegisteredHandlerClass(TNetIOHandlerFactory factory) {
-  HandlerRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  return std::find(r.classes.begin(), r.classes.end(), factory) != r.classes.end();
-}
-
 TNetIOHandler* CreateDefaultHandler(ui::TComponent* owner) {
   TNetIOHandlerFactory factory;
   {

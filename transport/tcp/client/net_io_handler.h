@@ -206,7 +206,6 @@ class TNetIOHandler : public TNetComponent {
 using TNetIOHandlerFactory = TNetIOHandler* (*)(ui::TComponent* owner);
 void RegisterHandlerClass(TNetIOHandlerFactory factory);
 void UseAsDefaultClass(TNetIOHandlerFactory factory);
-bool IsRegisteredHandlerClass(TNetIOHandlerFactory factory);
 // nullptr while no class was made the default.
 TNetIOHandler* CreateDefaultHandler(ui::TComponent* owner);
 

@@ -101,11 +101,6 @@ bool TNetSocketList::SelectLists(TNetSocketList* readList, TNetSocketList* write
   return select ? select(readList, writeList, errorList, timeout) : false;
 }
 
-void SetSocketListClass(TNetSocketListFactory factory, TNetSelectListsFn select) {
-  Lists().factory.store(factory);
-  Lists().select.store(select);
-}
-
 // --- the global stack -----------------------------------------------------
 void SetStackClass(TNetStackFactory factory) {
   std::lock_guard<TNetCriticalSection> lock(*State().lock);

@@ -136,8 +136,6 @@ class TNetSocketList {
 
 using TNetSocketListFactory = std::unique_ptr<TNetSocketList> (*)();
 using TNetSelectListsFn = bool (*)(TNetSocketList*, TNetSocketList*, TNetSocketList*, std::int32_t);
-// The list class the stack unit registers (its factory and its select).
-void SetSocketListClass(TNetSocketListFactory factory, TNetSelectListsFn select);
 
 // --- the stack ------------------------------------------------------------
 class TNetStack {
