@@ -258,6 +258,7 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
 
   if (Column->HideDuplicates() && !Params.BlankCell()) {
     const int erase = HideDuplicateValue(Column, AreaCell.Y, Params);
+    if (!present()) return;
     if (FOptions.Contains(dgRowLines) && erase != 0) {
       const int lw = GridLineWidth();
       cv->Brush()->SetColor(Column->Color());
@@ -401,6 +402,9 @@ int TCustomDBGridEx::HideDuplicateValue(TColumnEx* Column, int DataRow, TColCell
     Text = neighbour.Text();
     return true;
   };
+  // The column's handler may free the column: nothing more is read of it.
+  const int id = Column->ID();
+  auto present = [&] { return FColumns->FindItemID(id) == Column; };
   int erase = 0;
   String text;
   if (neighbourText(DataRow - 1, text) && text == Params.Text()) {
@@ -408,7 +412,8 @@ int TCustomDBGridEx::HideDuplicateValue(TColumnEx* Column, int DataRow, TColCell
     Params.SetImageIndex(-1);
     erase |= kEraseAbove;
   }
-  if (neighbourText(DataRow + 1, text) && text == Column->DisplayText()) erase |= kEraseBelow;
+  if (!present()) return erase;
+  if (neighbourText(DataRow + 1, text) && present() && text == Column->DisplayText()) erase |= kEraseBelow;
   return erase;
 }
 

@@ -708,4 +708,32 @@ TEST_F(DataCells, AHandlerAfterTheValueThatFreesItsColumnEndsThatCellQuietly) {
   }
 }
 
+// A column's own cell-parameters handler is also asked about the rows beside
+// a cell that hides repeated values: freeing the column there ends that
+// cell quietly too.
+TEST_F(DataCells, ACellParametersHandlerAskedAboutANeighbourMayFreeItsColumn) {
+  CellTable t({u"a", u"a", u"b"});
+  for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
+  grid->SetDataSource(&t.src);
+  TColumnEx* last = grid->Columns()->ColumnAt(2);
+  TColumnEx* victim = grid->Columns()->ColumnAt(1);
+  victim->SetHideDuplicates(true);
+  h.ProcessEvents();
+  bool freed = false;
+  // A neighbour is read with the grid's spare font.
+  victim->OnGetCellParams = [&](ui::TObject* Sender, bool, TColCellParamsEx& Params) {
+    if (freed || Params.Font() != grid->SpareFont()) return;
+    freed = true;
+    delete static_cast<TColumnEx*>(Sender);
+  };
+  grid->Invalidate();
+  Grab();
+  EXPECT_TRUE(freed);
+  ASSERT_EQ(grid->Columns()->Count(), 2);
+  EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
+  EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
+  grid->SetDataSource(nullptr);
+  grid->Columns()->Clear();
+}
+
 }  // namespace
