@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime/format_settings.h"
+#include "grid/editor_support/wheel_events.h"
 #include "platform/ui/popup_window.h"
 
 namespace grid {
@@ -418,13 +419,8 @@ void TPopupMonthCalendarEx::MouseUp(TMouseButton Button, TShiftState Shift, int 
 }
 
 bool TPopupMonthCalendarEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  bool handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-  if (!handled) {
-    if (WheelDelta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
-    if (WheelDelta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
-  }
-  if (!handled) SetDate(Date() + (WheelDelta < 0 ? 1 : -1));
+  // The control's wheel events first; otherwise one step per turn.
+  if (!WheelEventsHandled(this, alive_, Shift, WheelDelta, MousePos)) SetDate(Date() + WheelStep(WheelDelta));
   return true;
 }
 

@@ -275,8 +275,9 @@ void TMRUListboxEx::ItemsChanged() {
 }
 
 bool TMRUListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  auto alive = alive_;
   bool handled = TPopupListboxEx::DoMouseWheel(Shift, WheelDelta, MousePos);
-  UpdateScrollBar();
+  if (*alive) UpdateScrollBar();
   return handled;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/editor_support/wheel_events.h"
 #include "platform/ui/popup_window.h"
 #include "platform/runtime/ticks.h"
 
@@ -280,14 +281,9 @@ void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 }
 
 bool TPopupListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  // The control's wheel events first; otherwise the list scrolls one row.
-  bool handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-  if (!handled) {
-    if (WheelDelta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
-    if (WheelDelta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
-  }
-  if (!handled) SetTopIndex(TopIndex() + (WheelDelta < 0 ? 1 : -1));
+  // The control's wheel events first; otherwise one step per turn.
+  if (!WheelEventsHandled(this, alive_, Shift, WheelDelta, MousePos))
+    SetTopIndex(TopIndex() + WheelStep(WheelDelta));
   return true;
 }
 

@@ -2,6 +2,8 @@
 // language-resource registry.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "components/support/hint/aux_lang_mgr.h"
@@ -21,51 +23,59 @@ using namespace desktop;
 
 using ResourceStringTest = ProgramTest;
 
+// Each registered name must lead to its own text: the table below pairs
+// the names with the texts a user reads, so a name registered with another
+// entry's record, a text changed or an entry left out or added shows here.
 TEST_F(ResourceStringTest, StartUpRegistersTheTwentyFiveTextsInOrder) {
   StartProgram();
   struct Expected {
-    const TResStringRec* rec;
     const char16_t* name;
+    const char16_t* text;
   };
   const Expected expected[] = {
-      {&rsTip, u"rsTip"},
-      {&rsStop, u"rsStop"},
-      {&rsPause, u"rsPause"},
-      {&rsReRun, u"rsReRun"},
-      {&rsStart, u"rsStart"},
-      {&rsDelAction, u"rsDelAction"},
-      {&rsNewProject, u"rsNewProject"},
-      {&rsNoDevice, u"rsNoDevice"},
-      {&rsAutoProject, u"rsAutoProject"},
-      {&rsAdjustDone, u"rsAdjustDone"},
-      {&rsAbsStart, u"rsAbsStart"},
-      {&rsAbsDone, u"rsAbsDone"},
-      {&rsDelayStart, u"rsDelayStart"},
-      {&rsDelayDone, u"rsDelayDone"},
-      {&rsCycleDone, u"rsCycleDone"},
-      {&rsRunDone, u"rsRunDone"},
-      {&rsAcc, u"rsAcc"},
-      {&rsDec, u"rsDec"},
-      {&rsMaxV, u"rsMaxV"},
-      {&rsSafeV, u"rsSafeV"},
-      {&rsConstPos, u"rsConstPos"},
-      {&rsAxis, u"rsAxis"},
-      {&rsConfig, u"rsConfig"},
-      {&rsLimit, u"rsLimit"},
-      {&rsOverSafe, u"rsOverSafe"},
+      {u"rsTip", u"提示"},
+      {u"rsStop", u"停止"},
+      {u"rsPause", u"暂停"},
+      {u"rsReRun", u"恢复运行"},
+      {u"rsStart", u"开始运行"},
+      {u"rsDelAction", u"确定删除选择的动作？"},
+      {u"rsNewProject", u"打开新方案将关闭当前方案，如果没有保存当前方案会丢失，确认继续？"},
+      {u"rsNoDevice", u"没有发现设备"},
+      {u"rsAutoProject", u"自动生成方案将关闭当前方案,如果没有保存当前方案会丢失，确认继续？"},
+      {u"rsAdjustDone", u" 坐标调整完成"},
+      {u"rsAbsStart", u" 开始绝对定位"},
+      {u"rsAbsDone", u" 绝对定位结束"},
+      {u"rsDelayStart", u" 开始延时"},
+      {u"rsDelayDone", u" 延时结束"},
+      {u"rsCycleDone", u" 完成循环 "},
+      {u"rsRunDone", u"方案执行完成 "},
+      {u"rsAcc", u"加速度"},
+      {u"rsDec", u"减速度"},
+      {u"rsMaxV", u"最大速度"},
+      {u"rsSafeV", u"安全速度"},
+      {u"rsConstPos", u"快捷定位"},
+      {u"rsAxis", u"轴"},
+      {u"rsConfig", u"参数配置"},
+      {u"rsLimit", u"限位"},
+      {u"rsOverSafe", u"速度值超过安全限制"},
   };
   const aux::TAuxResourceStringList* list = aux::Res_String_List();
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->size(), 25u);
-  for (size_t i = 0; i < 25; ++i) {
-    EXPECT_EQ((*list)[i]->StringRecAddr(), expected[i].rec) << i;
-    EXPECT_EQ((*list)[i]->StringName(), expected[i].name) << i;
-    EXPECT_TRUE((*list)[i]->DstStr().empty());
+  ASSERT_EQ(list->size(), std::size(expected));
+  std::set<const void*> records;
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& item = (*list)[i];
+    EXPECT_EQ(item->StringName(), expected[i].name) << i;
+    const auto* rec = static_cast<const TResStringRec*>(item->StringRecAddr());
+    ASSERT_NE(rec, nullptr) << i;
+    EXPECT_EQ(LoadResString(*rec), expected[i].text) << rtl::StringToUtf8(expected[i].name);
+    EXPECT_TRUE(item->DstStr().empty());
+    records.insert(rec);
   }
+  EXPECT_EQ(records.size(), std::size(expected)) << "a record registered twice";
   // The log-only texts stay out of the registry.
-  for (const auto& item : *list)
-    for (const TResStringRec* logOnly : {&rsRelStart, &rsRelDone, &rsZeroDone})
-      EXPECT_NE(item->StringRecAddr(), logOnly);
+  for (const TResStringRec* logOnly : {&rsRelStart, &rsRelDone, &rsZeroDone})
+    EXPECT_EQ(records.count(logOnly), 0u);
   EXPECT_FALSE(rsFrm->Visible());
   EXPECT_EQ(rsFrm->Caption(), u"rsFrm");
 }

@@ -1553,16 +1553,55 @@ Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues
 
 namespace {
 
+// How a sort reads a field's values: integers (and dates, times, booleans)
+// as 64-bit, floats as doubles, packed decimals as they are, texts folded,
+// GUIDs; kNone for a type no sort reads. The sort's columns and the sorted
+// key's values share it.
+enum class SortKind { kInt, kFloat, kBcd, kText, kGuid, kNone };
+
+SortKind KindOf(TFieldType t) {
+  switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc:
+    case ftWord:
+    case ftBoolean:
+    case ftLargeint:
+      return SortKind::kInt;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+      return SortKind::kFloat;
+    case ftBCD:
+    case ftFMTBcd:
+      return SortKind::kBcd;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return SortKind::kText;
+    case ftGuid:
+      return SortKind::kGuid;
+    default:
+      return SortKind::kNone;
+  }
+}
+
 // A value of the sort field in the terms of its order: integers and floats
 // as they are, texts folded (no value reads as the empty text).
 struct SortedValue {
-  enum Kind { kInt, kFloat, kText } kind = kInt;
+  using Kind = SortKind;
+  using enum SortKind;
+  Kind kind = kInt;
   bool has = false;
   std::int64_t i = 0;
   double f = 0;
   String text;
 };
 
+// The types whose sorted key a lookup may search: for these a key compares
+// as the record-by-record test compares it.
 bool SortedKindOf(TFieldType t, SortedValue::Kind& Kind) {
   switch (t) {
     case ftSmallint:
@@ -1570,14 +1609,10 @@ bool SortedKindOf(TFieldType t, SortedValue::Kind& Kind) {
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
-      Kind = SortedValue::kInt;
-      return true;
     case ftFloat:
-      Kind = SortedValue::kFloat;
-      return true;
     case ftString:
     case ftWideString:
-      Kind = SortedValue::kText;
+      Kind = KindOf(t);
       return true;
     default:
       return false;
@@ -1617,6 +1652,8 @@ static SortedValue SortedValueOf(const std::uint8_t* Slot, TFieldType Type, int 
       break;
     case SortedValue::kText:
       v.text = Folded(SlotText(Slot + 1, Type, Bytes));
+      break;
+    default:
       break;
   }
   return v;
@@ -1700,6 +1737,8 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
       probe.text = Folded(rtl::VarToStr(key));
       if (!ForLookup && (Options & loPartialKey)) limit = probe.text.size();
       break;
+    default:
+      return false;
   }
   const std::size_t def = static_cast<std::size_t>(sortedField_->FieldNo() - 1);
   const int ofs = offsets_[def];
@@ -1727,6 +1766,8 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
       case SortedValue::kText:
         keys.texts.resize(ids);
         break;
+      default:
+        break;
     }
   }
   auto blockBefore = [&](std::uint32_t Id, std::uint32_t Stale) {
@@ -1742,6 +1783,8 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
           break;
         case SortedValue::kText:
           keys.texts[Id] = std::move(v.text);
+          break;
+        default:
           break;
       }
     }
@@ -1864,7 +1907,9 @@ namespace {
 // times, booleans) as 64-bit, floats as doubles, texts decoded (and folded
 // for a case-insensitive order), packed decimals as they are.
 struct SortColumn {
-  enum Kind { kInt, kFloat, kBcd, kText, kGuid, kNone } kind = kNone;
+  using Kind = SortKind;
+  using enum SortKind;
+  Kind kind = kNone;
   bool calculated = false;  // then a missing value compares equal to anything
   std::vector<std::uint8_t> has;
   std::vector<std::int64_t> ints;
@@ -1960,35 +2005,6 @@ struct SortColumn {
     }
   }
 };
-
-SortColumn::Kind KindOf(TFieldType t) {
-  switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftDate:
-    case ftTime:
-    case ftAutoInc:
-    case ftWord:
-    case ftBoolean:
-    case ftLargeint:
-      return SortColumn::kInt;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-      return SortColumn::kFloat;
-    case ftBCD:
-    case ftFMTBcd:
-      return SortColumn::kBcd;
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-      return SortColumn::kText;
-    case ftGuid:
-      return SortColumn::kGuid;
-    default:
-      return SortColumn::kNone;
-  }
-}
 
 std::int64_t IntOf(const std::uint8_t* v, TFieldType t) {
   switch (t) {

@@ -363,6 +363,60 @@ TEST_F(PopupList, SelectionFollowsTheMouseAndTheWheelScrolls) {
   EXPECT_EQ(list->TopIndex(), 1);
 }
 
+// The list's own wheel events come first and may end the scroll; a handler
+// may also close (free) the list, and nothing touches it afterwards.
+TEST_F(PopupList, WheelEventsComeFirstAndMayFreeTheList) {
+  const WPARAM down = static_cast<WPARAM>(static_cast<std::uint16_t>(-120)) << 16;
+  const WPARAM up = static_cast<WPARAM>(120) << 16;
+  struct Case {
+    const char* name;
+    bool mru;
+    WPARAM turn;
+    bool wheelHandles, downHandles, downFrees;
+    int top;  // TopIndex afterwards; -1: the list is gone
+    std::vector<String> events;
+  };
+  const Case cases[] = {
+      {"nothing handles a turn down", false, down, false, false, false, 3, {u"wheel", u"down"}},
+      {"nothing handles a turn up", false, up, false, false, false, 1, {u"wheel", u"up"}},
+      {"OnMouseWheel handles", false, down, true, false, false, 2, {u"wheel"}},
+      {"OnMouseWheelDown handles", false, down, false, true, false, 2, {u"wheel", u"down"}},
+      {"OnMouseWheelDown frees the list", false, down, false, false, true, -1, {u"wheel", u"down"}},
+      {"OnMouseWheelDown frees the recent-values list",
+       true,
+       down,
+       false,
+       false,
+       true,
+       -1,
+       {u"wheel", u"down"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.mru ? new TMRUListboxEx(nullptr) : new TPopupListboxEx(nullptr));
+    list->SetTopIndex(2);
+    std::vector<String> events;
+    list->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool& Handled) {
+      events.push_back(u"wheel");
+      Handled = c.wheelHandles;
+    };
+    list->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& Handled) {
+      events.push_back(u"down");
+      Handled = c.downHandles;
+      if (c.downFrees) {
+        delete list;
+        list = nullptr;
+      }
+    };
+    list->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool&) { events.push_back(u"up"); };
+    list->Perform(WM_MOUSEWHEEL, c.turn, 0);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(list ? list->TopIndex() : -1, c.top);
+    delete list;
+    list = nullptr;
+  }
+}
+
 // The raised border is the window's frame: the rows, the mouse and the grip
 // count from inside it, and whole rows fill the client area.
 TEST_F(PopupList, BorderIsTheWindowsFrameRoundTheRows) {
