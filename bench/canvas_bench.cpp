@@ -2,7 +2,9 @@
 // drawn through TCanvas on a bitmap and through a raw QPainter on an image of
 // the same size, two ways: shaping every text again with drawText, and
 // drawing texts prepared once per cell text (QStaticText, as our canvas keeps
-// its glyph runs); prints the times and our ratio to each.
+// its glyph runs); prints the times and our ratio to each. The peers clip a
+// cell only where its text does not fit, as the canvas does, and run in
+// alternating rounds after a warm-up run each (bench/rounds.h).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -94,14 +96,19 @@ void FrameThroughQPainter(QPainter& p, const QFont& font, bool Prepared = false)
       QRect r(col * kCellW, row * kCellH, kCellW - 1, kCellH - 1);
       bool sel = Selected(col, row);
       p.fillRect(r, sel ? highlight : window);
-      p.setClipRect(r);
       p.setPen(sel ? highlightText : text);
       const std::size_t at = static_cast<std::size_t>(row * kCols + col);
+      // Clipped only where the text does not fit its cell, as the canvas
+      // clips (it measures every text, from its kept widths).
+      const QString s = Prepared ? QString() : ui::qt::Q(texts[at]);
+      const int w = Prepared ? static_cast<int>(kept[at].size().width()) : fm.horizontalAdvance(s);
+      const bool fits = 2 + w <= r.width() && 2 + fm.height() <= r.height();
+      if (!fits) p.setClipRect(r);
       if (Prepared)
         p.drawStaticText(r.left() + 2, r.top() + 2, kept[at]);
       else
-        p.drawText(r.left() + 2, r.top() + 2 + fm.ascent(), ui::qt::Q(texts[at]));
-      p.setClipping(false);
+        p.drawText(r.left() + 2, r.top() + 2 + fm.ascent(), s);
+      if (!fits) p.setClipping(false);
     }
   }
   p.setPen(ui::qt::ToQColor(ui::clBtnFace));

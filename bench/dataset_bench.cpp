@@ -18,6 +18,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pin_core.h"
 #include "bench/rounds.h"
 #include "platform/data/data_source.h"
 #include "components/extended/data/ext_memory_data.h"
@@ -169,11 +171,18 @@ volatile std::int64_t g_sink = 0;
 const char* g_only = nullptr;
 int g_rounds = 5;
 
-void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides,
-          const char* Goal = "<= 1.0") {
+// Runs of a millisecond or two are each one time slice or less: beside a
+// busy neighbour on the core, one run in three or so of either side waits a
+// whole slice of the neighbour's, and a median of five rounds is then a
+// draw between the sides. Such cases take this many rounds at least, so
+// that the median is a run the neighbour left alone, on both sides.
+constexpr int kShortCaseRounds = 41;
+
+void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides, const char* Goal = "<= 1.0",
+          int Rounds = 0) {
   const std::string label = Name + " @" + std::to_string(n);
   if (g_only && label.find(g_only) == std::string::npos) return;
-  bench::PrintCase(label, Sides, bench::Alternate(Sides, g_rounds), "ms", Goal);
+  bench::PrintCase(label, Sides, bench::Alternate(Sides, std::max(g_rounds, Rounds)), "ms", Goal);
 }
 
 void Append(int n) {
@@ -450,7 +459,8 @@ void SortedKey(int n) {
          [&] {
            return overKeys([&](int k) -> std::int64_t { return ds.Locate(u"KEY", rtl::Variant(k), 0); });
          }},
-        {"SQLite", [&] { return overKeys([&](int k) { return step(rowid, k, false); }); }}});
+        {"SQLite", [&] { return overKeys([&](int k) { return step(rowid, k, false); }); }}},
+       "<= 1.0", kShortCaseRounds);
   Case("1,000 lookups on the sorted key", n,
        {{"memory",
          [&] {
@@ -459,7 +469,8 @@ void SortedKey(int n) {
                  rtl::VarToStr(ds.Lookup(u"KEY", rtl::Variant(k), u"NAME")).size());
            });
          }},
-        {"SQLite", [&] { return overKeys([&](int k) { return step(name, k, true); }); }}});
+        {"SQLite", [&] { return overKeys([&](int k) { return step(name, k, true); }); }}},
+       "<= 1.0", kShortCaseRounds);
   sqlite3_finalize(rowid);
   sqlite3_finalize(name);
 }
@@ -593,7 +604,10 @@ void RecNoJumps(int n) {
 int main(int argc, char** argv) {
   if (argc > 1) g_only = argv[1];
   g_rounds = bench::RoundsOr(5);
-  std::printf("memory dataset next to SQLite :memory:, ms per run\n");
+  // One core for both sides: a thread free to move between cores leaves its
+  // caches behind at each move, which beside busy neighbours happens often,
+  // and more to whichever side a move happens to hit.
+  std::printf("memory dataset next to SQLite :memory:, ms per run; pinned to core %d\n", PinToOneCore());
   bench::PrintMethod(
       "the same records on both sides in the same insertion order, keys, names and floats from three "
       "unrelated "

@@ -1,13 +1,15 @@
 // The data grid's paint cost must follow the screen, not the dataset: a full
 // 1920 x 1080 paint, a scroll by one row and a scroll by one page, with the
 // grid bound to the in-memory dataset holding 1,000 and 1,000,000 records, in
-// one run; and the full paint next to the same cells (texts, backgrounds and
-// lines) drawn on a raw QPainter. Prints the 1M / 1k ratio of each and the
-// grid / raw ratio.
+// one run; and the grid's paints next to a raw QPainter drawing the same
+// picture. Prints the 1M / 1k ratio of each and the grid / raw ratio.
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -95,40 +98,89 @@ struct ScreenGrid {
   // One row or one page down, the uncovered part painted; back to the top
   // before the end.
   void Scroll(int Code) {
+    NearTop();
+    grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0);
+    grid->Update();
+  }
+  // One page down, the window's paint left pending: the next paint is the
+  // first of the rows now shown.
+  void PageUnpainted() {
+    NearTop();
+    grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(ui::SB_PAGEDOWN), 0);
+  }
+
+ private:
+  void NearTop() {
     if (table.ds.RecNo() + 2 * grid->VisibleRowCount() >= table.ds.RecordCount()) {
       table.ds.First();
       grid->Update();
     }
-    grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(Code), 0);
-    grid->Update();
   }
 };
 
-// The peer: the same visible cells (their texts and alignments read once)
-// on a raw QPainter: fixed cells (titles, indicator) in the fixed colour with
-// a raised edge and dark lines, data cells in the window colour with light
-// lines, numbers right-aligned, the current-record arrow, the grid's font.
-struct RawCells {
+// The peer: a raw QPainter drawing the grid's whole picture from the screen
+// the grid shows. It is fair in that it does what the grid does:
+// - the same picture: every cell filled, fixed cells (titles, indicator) with
+//   the grid's face (the style's tool-button face at rest under the mouse,
+//   drawn once per size and copied, as the grid keeps its faces), data cells in the window colour, the band
+//   right of the last column and below the last row filled, lines batched per
+//   colour (dark round fixed cells, light round data cells) and drawn once per
+//   colour as the grid does, numbers right-aligned, record numbers centred in
+//   the smaller indicator font, the current-record arrow;
+// - the same text work: texts are laid out once (QStaticText) and kept while
+//   they stay on screen, a text new on the screen is laid out when it is first
+//   drawn, as the grid's canvas keeps the glyphs of the texts it has drawn;
+//   texts are clipped only where they do not fit, as the grid clips;
+// - the same moment: it is given the screen (positions and texts) the grid
+//   shows after each scroll, read untimed before either side paints, and is
+//   timed on the same paint as the grid: the first paint of rows new on the
+//   screen, or a repaint of the screen already painted.
+struct ScreenPicture {
   struct Cell {
     QRect rect;
     QString text;
     bool fixed;
     bool right;
-    int inset;  // right margin: the indicator keeps its right part for the arrow
+    bool number;  // a record number in the indicator
+    bool current;
   };
   std::vector<Cell> cells;
-  // The prepared peer's texts: each cell's laid out once, up front.
-  std::vector<QStaticText> prepared;
-  QFont font;
-  std::size_t arrowCell = SIZE_MAX;
-  explicit RawCells(TBenchDBGrid* Grid) : font(ui::qt::CachedQFont(*Grid->Font())) {
+  std::vector<QRect> background;  // the client right of the last column and below the last row
+  QFont font, small;
+  QRect arrowCell;
+  QColor window, text, dark, light, ground, currentGround;
+  // The fixed cells' faces by size and ground, drawn once.
+  std::vector<std::pair<std::pair<QSize, QRgb>, QImage>> faces;
+  // The laid-out texts of the last screen painted, and of this one.
+  QHash<QString, QStaticText> kept, shown;
+
+  explicit ScreenPicture(TBenchDBGrid* Grid) : font(ui::qt::CachedQFont(*Grid->Font())), small(font) {
+    small.setPointSize(font.pointSize() - 1);
+    window = ui::qt::ToQColor(Grid->Color());
+    text = ui::qt::ToQColor(ui::clWindowText);
+    dark = QColor(128, 128, 128);
+    light = QColor(192, 192, 192);
+    ground = ui::qt::ToQColor(Grid->FixedColor());
+    currentGround = ui::qt::ToQColor(grid::BlendColorsPercent(Grid->FixedColor(), ui::clBlack, 10));
+    Read(Grid);
+  }
+
+  // The screen the grid shows now: its cells, their texts and the rest.
+  void Read(TBenchDBGrid* Grid) {
+    cells.clear();
+    background.clear();
+    arrowCell = QRect();
     const int top = Grid->TopDataOffset();
-    for (int r = 0; r < Grid->RowCount() && r < Grid->TopRow() + Grid->VisibleRowCount(); ++r)
+    const int w = Grid->ClientWidth(), h = Grid->ClientHeight();
+    int right = 0, bottom = 0;
+    for (int r = 0; r < Grid->RowCount(); ++r)
       for (int c = 0; c < Grid->ColCount(); ++c) {
         const ui::TRect cell = Grid->CellRangeRect(c, r, c, r);
         if (cell.Right <= cell.Left || cell.Bottom <= cell.Top) continue;
+        right = std::max(right, cell.Right + 1);
+        bottom = std::max(bottom, cell.Bottom + 1);
         const int dataRow = r - top;
-        Cell raw{ui::qt::Q(cell), QString(), r < top || c == 0, false, c == 0 ? 11 : 2};
+        Cell raw{ui::qt::Q(cell), QString(), r < top || c == 0, false, false, false};
         if (c > 0) {
           grid::TColumnEx* column = Grid->VisibleColumns()[static_cast<std::size_t>(c - 1)];
           if (dataRow < 0) {
@@ -136,65 +188,108 @@ struct RawCells {
           } else {
             const int old = Grid->SetDrawRecord(dataRow);
             raw.text = ui::qt::Q(column->DisplayText());
-            Grid->RestoreDrawRecord(old);
             raw.right = column->Alignment() == ui::taRightJustify;
+            Grid->RestoreDrawRecord(old);
           }
         } else if (dataRow >= 0) {
-          raw.text = QString::number(dataRow + 1);
-          raw.right = true;
-          if (r == Grid->Row()) arrowCell = cells.size();
+          const int old = Grid->SetDrawRecord(dataRow);
+          raw.text = QString::number(Grid->DataSource()->DataSet()->RecNo());
+          Grid->RestoreDrawRecord(old);
+          raw.number = true;
+          raw.current = r == Grid->Row();
+          if (raw.current) arrowCell = raw.rect;
         }
+        if (raw.fixed) Face(raw.rect.size() + QSize(2, 2), raw.current ? currentGround : ground);
         cells.push_back(raw);
       }
-    for (const Cell& c : cells) {
-      prepared.emplace_back(c.text);
-      prepared.back().setTextFormat(Qt::PlainText);
-      prepared.back().setPerformanceHint(QStaticText::AggressiveCaching);
-      prepared.back().prepare(QTransform(), font);
-    }
+    if (right < w) background.emplace_back(right, 0, w - right, h);
+    if (bottom < h) background.emplace_back(0, bottom, std::min(right, w), h - bottom);
   }
-  // Prepared: texts drawn from their kept layouts instead of shaped again.
-  void PaintOnto(QImage& Img, bool Prepared = false) {
+
+  const QImage& Face(QSize Size, const QColor& Ground) {
+    const auto key = std::make_pair(Size, Ground.rgb());
+    for (const auto& f : faces)
+      if (f.first == key) return f.second;
+    QImage face(Size, QImage::Format_RGB32);
+    face.fill(Ground);
+    QPainter q(&face);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    QStyleOptionToolButton opt;
+    opt.rect = QRect(QPoint(0, 0), Size);
+    opt.palette = QApplication::palette();
+    opt.state =
+        QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Raised | QStyle::State_AutoRaise;
+    opt.subControls = QStyle::SC_ToolButton;
+    QApplication::style()->drawComplexControl(QStyle::CC_ToolButton, &opt, &q, nullptr);
+    q.end();
+    faces.emplace_back(key, face);
+    return faces.back().second;
+  }
+
+  const QStaticText& Prepared(const QString& Text, const QFont& Font) {
+    auto at = shown.find(Text);
+    if (at != shown.end()) return *at;
+    auto old = kept.find(Text);
+    if (old != kept.end()) return *shown.insert(Text, *old);
+    QStaticText t(Text);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), Font);
+    return *shown.insert(Text, t);
+  }
+
+  void PaintOnto(QImage& Img) {
     QPainter p(&Img);
-    p.setFont(font);
-    const QColor window(255, 255, 255), face(240, 240, 240), light(255, 255, 255), dark(160, 160, 160),
-        line(192, 192, 192), text(0, 0, 0);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      const Cell& c = cells[i];
+    std::vector<QLine> darkLines, lightLines;
+    darkLines.reserve(cells.size() * 2);
+    lightLines.reserve(cells.size() * 2);
+    for (const QRect& r : background) p.fillRect(r, window);
+    // The lines first, as the grid draws them: the fixed cells' faces then
+    // cover the lines round them.
+    for (const Cell& c : cells) {
       const QRect& r = c.rect;
-      p.fillRect(r, c.fixed ? face : window);
-      if (c.fixed) {
-        p.setPen(light);
-        p.drawLine(r.left(), r.top(), r.right(), r.top());
-        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
-      }
-      p.setPen(text);
-      if (Prepared) {
-        const QRect box = r.adjusted(2, 2, -c.inset, -2);
-        const QStaticText& t = prepared[i];
-        const int x = c.right ? box.right() + 1 - static_cast<int>(t.size().width()) : box.left();
-        // Clipped only where the text does not fit, as the grid does, and
-        // without a save and restore the grid does not make either.
-        const bool fits =
-            x >= box.left() && x + t.size().width() <= box.right() + 1 && t.size().height() <= box.height();
-        if (!fits) p.setClipRect(box);
-        p.drawStaticText(x, box.top(), t);
-        if (!fits) p.setClipping(false);
-      } else {
-        p.drawText(r.adjusted(2, 2, -c.inset, -2),
-                   (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, c.text);
-      }
-      p.setPen(c.fixed ? dark : line);
-      p.drawLine(r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1);
-      p.drawLine(r.left(), r.bottom() + 1, r.right() + 1, r.bottom() + 1);
-      if (i == arrowCell) {
-        const int y = (r.top() + r.bottom()) / 2;
-        const QPoint arrow[3] = {{r.right() - 7, y - 4}, {r.right() - 3, y}, {r.right() - 7, y + 4}};
-        p.setBrush(text);
-        p.drawPolygon(arrow, 3);
-        p.setBrush(Qt::NoBrush);
-      }
+      std::vector<QLine>& lines = c.fixed ? darkLines : lightLines;
+      lines.emplace_back(r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1);
+      lines.emplace_back(r.left(), r.bottom() + 1, r.right() + 1, r.bottom() + 1);
     }
+    p.setPen(dark);
+    p.drawLines(darkLines.data(), static_cast<int>(darkLines.size()));
+    p.setPen(light);
+    p.drawLines(lightLines.data(), static_cast<int>(lightLines.size()));
+    for (const Cell& c : cells) {
+      const QRect& r = c.rect;
+      if (c.fixed)
+        p.drawImage(r.topLeft() - QPoint(1, 1),
+                    Face(r.size() + QSize(2, 2), c.current ? currentGround : ground));
+      else
+        p.fillRect(r, window);
+      if (c.text.isEmpty()) continue;
+      const QFont& f = c.number ? small : font;
+      if (!(p.font() == f)) p.setFont(f);
+      if (p.pen().color() != text) p.setPen(text);
+      const QStaticText& t = Prepared(c.text, f);
+      const QRect box = c.number ? r.adjusted(0, 0, -11, 0) : r.adjusted(2, 2, -2, -2);
+      const int tw = static_cast<int>(t.size().width()), th = static_cast<int>(t.size().height());
+      const int x = c.number  ? box.left() + (box.width() - tw) / 2
+                    : c.right ? box.right() + 1 - tw
+                              : box.left();
+      const int y = c.number ? box.top() + (box.height() - th) / 2 : box.top();
+      const bool fits = x >= box.left() && x + tw <= box.right() + 1 && y + th <= box.bottom() + 1;
+      if (!fits) p.setClipRect(box);
+      p.drawStaticText(x, y, t);
+      if (!fits) p.setClipping(false);
+    }
+    if (!arrowCell.isNull()) {
+      const QRect& r = arrowCell;
+      const int y = (r.top() + r.bottom()) / 2;
+      const QPoint arrow[3] = {{r.right() - 7, y - 4}, {r.right() - 3, y}, {r.right() - 7, y + 4}};
+      p.setPen(Qt::NoPen);
+      p.setBrush(dark);
+      p.drawPolygon(arrow, 3);
+    }
+    // What this screen showed is what the next one may find laid out.
+    kept.swap(shown);
+    shown.clear();
   }
 };
 
@@ -224,7 +319,7 @@ void BM_FullPaint(benchmark::State& state) {
 BENCHMARK(BM_FullPaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FullPaintRaw(benchmark::State& state) {
-  RawCells raw(GridOf(static_cast<int>(state.range(0))).grid);
+  ScreenPicture raw(GridOf(static_cast<int>(state.range(0))).grid);
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) raw.PaintOnto(img);
 }
@@ -242,70 +337,69 @@ void BM_ScrollPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Interleaved medians, so machine noise hits both record counts alike. The
-// four full paints take turns going first after the scrolls: a scroll paints
-// the window, and the paint after it finds the image out of the caches, as
-// the ones after it do not.
+// Side by side in rounds (bench/rounds.h): the grid and its peer on the same
+// screen, and the 1M grid next to the 1k one, the side that goes first
+// rotating from round to round.
 void PrintTable() {
-  using Clock = std::chrono::steady_clock;
   ScreenGrid& small = Grid1k();
   ScreenGrid& large = Grid1M();
   small.table.ds.First();
   large.table.ds.First();
   QApplication::processEvents();
-  RawCells rawSmall(small.grid), rawLarge(large.grid);
+  ScreenPicture rawSmall(small.grid), rawLarge(large.grid);
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
-  constexpr int kRounds = 60;
-  std::vector<double> f1, f2, q1, q2, s1, s2, r1, r2, p1, p2;
-  auto time = [](auto&& fn) {
-    auto t0 = Clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  const int rounds = bench::RoundsOr(60);
+  auto time = [](auto&& Fn) {
+    const auto start = bench::RoundClock::now();
+    Fn();
+    return bench::MsSince(start);
   };
-  // One untimed paint per side first: with the Google Benchmark runs
-  // filtered out, nothing else has warmed the caches and the glyphs.
-  small.grid->PaintOnto(img);
-  rawSmall.PaintOnto(img);
-  rawSmall.PaintOnto(img, true);
-  large.grid->PaintOnto(img);
-  rawLarge.PaintOnto(img);
-  rawLarge.PaintOnto(img, true);
-  for (int i = 0; i < kRounds; ++i) {
-    const std::function<void()> paints[] = {
-        [&] { f1.push_back(time([&] { small.grid->PaintOnto(img); })); },
-        [&] { q1.push_back(time([&] { rawSmall.PaintOnto(img); })); },
-        [&] { f2.push_back(time([&] { large.grid->PaintOnto(img); })); },
-        [&] { q2.push_back(time([&] { rawLarge.PaintOnto(img); })); },
-        [&] { s1.push_back(time([&] { rawSmall.PaintOnto(img, true); })); },
-        [&] { s2.push_back(time([&] { rawLarge.PaintOnto(img, true); })); },
+  std::printf("\ndata grid %dx%d on the in-memory dataset, %d columns, %zu cells shown\n", kWidth, kHeight,
+              kFields, rawSmall.cells.size());
+  bench::PrintMethod("the screen the grid shows; the peer reads it (untimed) before either side paints",
+                     rounds);
+  struct Pair {
+    const char* records;
+    ScreenGrid& g;
+    ScreenPicture& raw;
+  };
+  for (Pair pair : {Pair{"1k", small, rawSmall}, Pair{"1M", large, rawLarge}}) {
+    ScreenGrid& g = pair.g;
+    ScreenPicture& raw = pair.raw;
+    // A repaint: the screen painted already, painted again.
+    g.grid->PaintOnto(img);
+    raw.Read(g.grid);
+    std::vector<bench::Side> repaint = {{"grid", [&] { return time([&] { g.grid->PaintOnto(img); }); }},
+                                        {"raw QPainter", [&] { return time([&] { raw.PaintOnto(img); }); }}};
+    bench::PrintCase(std::string("repaint, ") + pair.records + " records", repaint,
+                     bench::Alternate(repaint, rounds));
+    // The first paint of the rows a page down brings, each side from the same
+    // state: scrolled, the screen read, nothing of it painted yet.
+    auto firstPaint = [&](auto&& Paint) {
+      g.PageUnpainted();
+      raw.Read(g.grid);
+      const double ms = time(Paint);
+      g.grid->Update();
+      return ms;
     };
-    for (int k = 0; k < 6; ++k) paints[(i + k) % 6]();
-    r1.push_back(time([&] { small.Scroll(ui::SB_LINEDOWN); }));
-    r2.push_back(time([&] { large.Scroll(ui::SB_LINEDOWN); }));
-    p1.push_back(time([&] { small.Scroll(ui::SB_PAGEDOWN); }));
-    p2.push_back(time([&] { large.Scroll(ui::SB_PAGEDOWN); }));
+    std::vector<bench::Side> first = {
+        {"grid", [&] { return firstPaint([&] { g.grid->PaintOnto(img); }); }},
+        {"raw QPainter", [&] { return firstPaint([&] { raw.PaintOnto(img); }); }}};
+    bench::PrintCase(std::string("first paint of new rows, ") + pair.records + " records", first,
+                     bench::Alternate(first, rounds), "ms", "<= 1.3");
   }
-  auto med = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double mf1 = med(f1), mf2 = med(f2), mq1 = med(q1), mq2 = med(q2), ms1 = med(s1), ms2 = med(s2);
-  const double mr1 = med(r1), mr2 = med(r2), mp1 = med(p1), mp2 = med(p2);
-  std::printf("\ndata grid %dx%d on the in-memory dataset, %d columns, %zu cells shown, medians of %d\n",
-              kWidth, kHeight, kFields, rawSmall.cells.size(), kRounds);
-  std::printf(
-      "method: one untimed full paint per side, then rounds; each round the six full paints (grid, "
-      "drawText peer, "
-      "prepared peer, at 1k and 1M) rotate which goes first; load average %.2f\n",
-      bench::LoadAverage());
-  std::printf("%-22s %12s %12s %10s\n", "", "1,000 recs", "1,000,000", "1M/1k");
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "full paint", mf1, mf2, mf2 / mf1);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "  raw QPainter peer", mq1, mq2, mq2 / mq1);
-  std::printf("%-22s %12.2f %12.2f\n", "  grid / raw", mf1 / mq1, mf2 / mq2);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "  prepared-text peer", ms1, ms2, ms2 / ms1);
-  std::printf("%-22s %12.2f %12.2f   (goal <= 1.3)\n", "  grid / prepared", mf1 / ms1, mf2 / ms2);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "scroll by a row", mr1, mr2, mr2 / mr1);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "scroll by a page", mp1, mp2, mp2 / mp1);
+  small.table.ds.First();
+  large.table.ds.First();
+  QApplication::processEvents();
+  std::vector<bench::Side> full = {{"1M", [&] { return time([&] { large.grid->PaintOnto(img); }); }},
+                                   {"1k", [&] { return time([&] { small.grid->PaintOnto(img); }); }}};
+  bench::PrintCase("full paint, 1M next to 1k records", full, bench::Alternate(full, rounds));
+  std::vector<bench::Side> row = {{"1M", [&] { return time([&] { large.Scroll(ui::SB_LINEDOWN); }); }},
+                                  {"1k", [&] { return time([&] { small.Scroll(ui::SB_LINEDOWN); }); }}};
+  bench::PrintCase("scroll by a row, 1M next to 1k records", row, bench::Alternate(row, rounds));
+  std::vector<bench::Side> page = {{"1M", [&] { return time([&] { large.Scroll(ui::SB_PAGEDOWN); }); }},
+                                   {"1k", [&] { return time([&] { small.Scroll(ui::SB_PAGEDOWN); }); }}};
+  bench::PrintCase("scroll by a page, 1M next to 1k records", page, bench::Alternate(page, rounds));
 }
 
 }  // namespace

@@ -4,15 +4,14 @@
 // not the frame) and a one-row scroll (the row that comes into view) with
 // 1,000 and with 1,000,000 rows of default height, in one run; and a smooth
 // vertical scroll by pixels with one row height set (every row then has an
-// entry), half way down. Prints both times per row count and the 1M / 1k ratio.
+// entry), half way down. Prints both times per row count and the 1M / 1k ratio,
+// measured in alternating rounds.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +20,7 @@
 #include "grid/foundation/custom_grid_ex.h"
 #include "platform/ui/qt_bridge.h"
 #include "bench/paint_bench_main.h"
+#include "bench/rounds.h"
 
 namespace {
 
@@ -143,47 +143,46 @@ void BM_SmoothScrollStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothScrollStep)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// Interleaved medians, so machine noise hits both row counts alike.
+// Side by side in rounds (bench/rounds.h): the 1M grid next to the 1k one
+// and the window repaint next to its raw peer, one untimed warm-up run per
+// side first, the side that goes first rotating from round to round, so that
+// neither grid always meets the caches the other left.
 void PrintTable() {
-  using Clock = std::chrono::steady_clock;
   TBenchGrid small(1000), large(1000000);
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
-  constexpr int kRounds = 60;
+  const int rounds = bench::RoundsOr(60);
   TSmoothGrid smoothSmall(1000), smoothLarge(1000000);
   constexpr int kSteps = 200;
   TWindowGrid windowSmall(1000), windowLarge(1000000);
-  std::vector<double> f1, f2, s1, s2, p1, p2, w1, w2, r1, r2;
-  auto time = [&](auto&& fn) {
-    auto t0 = Clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  auto time = [](auto&& Fn) {
+    const auto start = bench::RoundClock::now();
+    Fn();
+    return bench::MsSince(start);
   };
-  for (int i = 0; i < kRounds; ++i) {
-    f1.push_back(time([&] { small.PaintOnto(img, {0, 0, kWidth, kHeight}); }));
-    f2.push_back(time([&] { large.PaintOnto(img, {0, 0, kWidth, kHeight}); }));
-    s1.push_back(time([&] { small.ScrollOneRow(img); }));
-    s2.push_back(time([&] { large.ScrollOneRow(img); }));
-    w1.push_back(time([&] { windowSmall.RepaintOneRow(); }));
-    w2.push_back(time([&] { windowLarge.RepaintOneRow(); }));
-    r1.push_back(time([&] { windowSmall.PaintOneRow(img); }));
-    r2.push_back(time([&] { windowLarge.PaintOneRow(img); }));
-    p1.push_back(time([&] { smoothSmall.Steps(kSteps); }) * 1000 / kSteps);
-    p2.push_back(time([&] { smoothLarge.Steps(kSteps); }) * 1000 / kSteps);
+  auto sizes = [&](auto&& Large, auto&& Small) {
+    return std::vector<bench::Side>{{"1M", [&, Large] { return time(Large); }},
+                                    {"1k", [&, Small] { return time(Small); }}};
+  };
+  std::printf("\nbase grid %dx%d\n", kWidth, kHeight);
+  bench::PrintMethod("the same grid with 1,000,000 and with 1,000 rows", rounds);
+  const ui::TRect all{0, 0, kWidth, kHeight};
+  auto frame = sizes([&] { large.PaintOnto(img, all); }, [&] { small.PaintOnto(img, all); });
+  bench::PrintCase("full frame paint, 1M next to 1k rows", frame, bench::Alternate(frame, rounds));
+  auto row = sizes([&] { windowLarge.RepaintOneRow(); }, [&] { windowSmall.RepaintOneRow(); });
+  bench::PrintCase("repaint one row, 1M next to 1k rows", row, bench::Alternate(row, rounds));
+  // The same row painted by the grid through the window and on a raw QPainter.
+  for (TWindowGrid* g : {&windowSmall, &windowLarge}) {
+    std::vector<bench::Side> peer = {{"window", [&] { return time([&] { g->RepaintOneRow(); }); }},
+                                     {"raw QPainter", [&] { return time([&] { g->PaintOneRow(img); }); }}};
+    bench::PrintCase(std::string("repaint one row, ") + (g == &windowSmall ? "1k" : "1M") + " rows", peer,
+                     bench::Alternate(peer, rounds));
   }
-  auto med = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double mf1 = med(f1), mf2 = med(f2), ms1 = med(s1), ms2 = med(s2), mp1 = med(p1), mp2 = med(p2);
-  const double mw1 = med(w1), mw2 = med(w2), mr1 = med(r1), mr2 = med(r2);
-  std::printf("\nbase grid %dx%d, medians of %d\n", kWidth, kHeight, kRounds);
-  std::printf("%-22s %12s %12s %10s\n", "", "1,000 rows", "1,000,000", "1M/1k");
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "full frame paint", mf1, mf2, mf2 / mf1);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "repaint one row", mw1, mw2, mw2 / mw1);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "  raw QPainter peer", mr1, mr2, mr2 / mr1);
-  std::printf("%-22s %12.2f %12.2f\n", "  window / raw", mw1 / mr1, mw2 / mr2);
-  std::printf("%-22s %9.3f ms %9.3f ms %10.2f\n", "scroll by one row", ms1, ms2, ms2 / ms1);
-  std::printf("%-22s %9.3f us %9.3f us %10.2f\n", "smooth pixel step", mp1, mp2, mp2 / mp1);
+  auto scroll = sizes([&] { large.ScrollOneRow(img); }, [&] { small.ScrollOneRow(img); });
+  bench::PrintCase("scroll by one row, 1M next to 1k rows", scroll, bench::Alternate(scroll, rounds));
+  std::vector<bench::Side> smooth = {
+      {"1M", [&] { return time([&] { smoothLarge.Steps(kSteps); }) * 1000 / kSteps; }},
+      {"1k", [&] { return time([&] { smoothSmall.Steps(kSteps); }) * 1000 / kSteps; }}};
+  bench::PrintCase("smooth pixel step, 1M next to 1k rows", smooth, bench::Alternate(smooth, rounds), "us");
   std::printf("(smooth: one row height set, from the middle row, scroll-bar line steps, %d per sample)\n",
               kSteps);
 }

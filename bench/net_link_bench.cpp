@@ -43,8 +43,10 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Both clients on one listener, in alternating rounds, so that a busy moment of
-// the machine falls on both alike; each figure is the median of its rounds.
+// The clients on one listener, in rounds after an untimed warm-up round, the
+// client that goes first rotating from round to round, so that a busy moment
+// of the machine falls on all alike and none always meets the caches another
+// left; each figure is the median of its rounds.
 void BM_Net_Link_Next_To_Plain_Client(benchmark::State& state) {
   jqsim::Controller sim;
   jqsim::TcpListener listener(sim);
@@ -59,16 +61,42 @@ void BM_Net_Link_Next_To_Plain_Client(benchmark::State& state) {
   const jq::TRequest_Frame frame = jq::Build_Request_Frame(jq::TCommand_Request{});
   std::vector<double> link_rounds, plain_rounds, plain_poll_rounds;
   int failures = 0;
-  for (auto _ : state) {
-    auto start = Clock::now();
+  // One round of calls per client: the link, the plain client, the plain
+  // client polling first.
+  auto link = [&] {
+    const auto start = Clock::now();
     for (int i = 0; i < Calls; ++i) failures += JQ_Check() != 0;
-    link_rounds.push_back(MicrosPerCall(start, Calls));
-    start = Clock::now();
+    return MicrosPerCall(start, Calls);
+  };
+  auto plain = [&] {
+    const auto start = Clock::now();
     for (int i = 0; i < Calls; ++i) failures += !PlainExchange(fd, frame);
-    plain_rounds.push_back(MicrosPerCall(start, Calls));
-    start = Clock::now();
+    return MicrosPerCall(start, Calls);
+  };
+  auto plain_poll = [&] {
+    const auto start = Clock::now();
     for (int i = 0; i < Calls; ++i) failures += !PlainExchange(fd, frame, true);
-    plain_poll_rounds.push_back(MicrosPerCall(start, Calls));
+    return MicrosPerCall(start, Calls);
+  };
+  // A warm-up round, untimed, so no client meets a cold listener or cold caches.
+  link();
+  plain();
+  plain_poll();
+  sim.ClearLog();
+  int round = 0;
+  for (auto _ : state) {
+    // The client that goes first rotates from round to round.
+    for (int k = 0; k < 3; ++k) switch ((round + k) % 3) {
+        case 0:
+          link_rounds.push_back(link());
+          break;
+        case 1:
+          plain_rounds.push_back(plain());
+          break;
+        default:
+          plain_poll_rounds.push_back(plain_poll());
+      }
+    ++round;
     sim.ClearLog();
   }
   close(fd);

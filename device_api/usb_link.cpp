@@ -115,6 +115,12 @@ class TUSBThread {
   // The longest a blocking read holds the device lock, so that a close or the end
   // of the library never waits longer.
   static constexpr int Max_Read_Slice_ms = 50;
+  // Between two passes at poll period 0. The reader still waits in the kernel
+  // there, for this long or until a caller awaits a reply (and then in the
+  // device's read): a reader that only yielded between passes would run
+  // whenever a busy neighbour on its core let it, a time slice later, and a
+  // reply would wait that long to be taken.
+  static constexpr std::chrono::microseconds Zero_Period_Nap{100};
 
   // Answers what the read answered: the report's length, 0 for none, -1 for an error.
   int Read_One(std::unique_lock<std::mutex>& io, int32_t slot, int timeout_ms) {
@@ -130,10 +136,9 @@ class TUSBThread {
   }
 
   // Lets those waiting for the lock in before taking it back (see
-  // USB_Devices::Turn), and with `yield_processor` the other threads first.
-  void Let_Others_In(std::unique_lock<std::mutex>& io, bool yield_processor = false) {
+  // USB_Devices::Turn).
+  void Let_Others_In(std::unique_lock<std::mutex>& io) {
     io.unlock();
-    if (yield_processor) std::this_thread::yield();
     std::lock_guard<std::mutex> turn(devices_.Turn);
     io.lock();
   }
@@ -142,20 +147,21 @@ class TUSBThread {
     std::unique_lock<std::mutex> io(devices_.Lock);
     Clock::time_point next_pass = Clock::now();
     uint64_t failed_wait = 0;  // the wait whose device's read failed, or 0
+    // The period the passes follow: a new one is taken at once, with a pass, so
+    // that a reader asked to read more often does not first sleep out the old one.
+    int32_t period_in_force = devices_.Poll_Period.load();
     while (!devices_.Terminated) {
       if (!devices_.Any_Open()) {
         devices_.Changed.wait(io, [this] { return devices_.Terminated || devices_.Any_Open(); });
         next_pass = Clock::now();
         continue;
       }
-      if (Clock::now() >= next_pass) {
+      if (Clock::now() >= next_pass || devices_.Poll_Period.load() != period_in_force) {
         for (int32_t slot = 0; slot < Slot_Count && !devices_.Terminated; ++slot) Read_One(io, slot, 0);
-        const int32_t period = std::max<int32_t>(0, devices_.Poll_Period.load());
-        next_pass = Clock::now() + std::chrono::milliseconds(period);
-        if (period == 0) {
-          Let_Others_In(io, true);
-          continue;
-        }
+        period_in_force = devices_.Poll_Period.load();
+        const int32_t period = std::max<int32_t>(0, period_in_force);
+        next_pass = Clock::now() + (period > 0 ? Clock::duration(std::chrono::milliseconds(period))
+                                               : Clock::duration(Zero_Period_Nap));
       }
       // While a caller awaits a reply, wait on that device's input. A read that
       // fails returns at once and would fail again: that device waits for the next
@@ -169,7 +175,7 @@ class TUSBThread {
       } else {
         devices_.Changed.wait_until(io, next_pass, [&] {
           uint64_t now_awaited = 0;
-          return devices_.Terminated ||
+          return devices_.Terminated || devices_.Poll_Period.load() != period_in_force ||
                  (received_.Slot_Awaiting_Reply(&now_awaited) >= 0 && now_awaited != failed_wait);
         });
       }

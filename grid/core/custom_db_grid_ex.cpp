@@ -443,9 +443,10 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     HandleWmHScroll(Message);
     return;
   }
-  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) && FilterRowMouseDown(Message)) return;
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) && FFilterRow->MouseDown(Message))
+    return;
   if ((Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN) &&
-      ForwardKeyToTitleFilterListbox(Message))
+      FFilterRow->ForwardKeyToTitleList(Message))
     return;
   if (Message.Msg == WM_CHAR) {
     HandleWmChar(Message);
@@ -462,7 +463,7 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     EndMouseTracking();
   }
   TCustomGridEx::Dispatch(Message);
-  if (Message.Msg == CM_CANCELMODE) FilterRowCancelMode(Message);
+  if (Message.Msg == CM_CANCELMODE) FFilterRow->CancelMode(Message);
 }
 
 void TCustomDBGridEx::InvalidateIndicatorCell() {
@@ -479,6 +480,12 @@ bool TCustomDBGridEx::GetMouseDownInfo(TPoint& Pos, std::uint32_t& Time) {
   FDownMouseMessageTime = 0;
   // The editor only pairs a press it is told of with its own.
   return Time != 0;
+}
+
+void TCustomDBGridEx::RememberMouseDown(TPoint P) {
+  FDownMouseMessageTime = rtl::GetTickCount();
+  if (FDownMouseMessageTime == 0) FDownMouseMessageTime = 1;
+  FDownMousePos = P;
 }
 
 void TCustomDBGridEx::InplaceEditWndProc(TControl*, TMessage&) {}

@@ -239,9 +239,15 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool InplaceEditCanModify(ui::TControl* Control) override;
   // True when a press was remembered; its time is then forgotten.
   bool GetMouseDownInfo(TPoint& Pos, std::uint32_t& Time) override;
+  // A press the filter editor took over: the editor asks for it once.
+  void RememberMouseDown(TPoint P);
   void InplaceEditWndProc(ui::TControl* Control, ui::TMessage& Message) override;
-  void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
-  void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override;
+  void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override {
+    FFilterRow->EditorKeyDown(Control, Key, Shift);
+  }
+  void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override {
+    FFilterRow->EditorKeyPress(Control, Key);
+  }
   void InplaceEditKeyUp(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
 
   // --- memory tables
@@ -333,10 +339,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void HoldTitlePress(int DataCol, TDBGridExState State);
   void ReleaseTitlePress();
   bool TitlePressShown() const { return FPressed; }
-  void SetTrackingStateRect(const TRect& Value) { FTrackingStateRect = Value; }
   void DragColumnAmongTitles(TColumnEx* Column, int X, int Y);
   void RemeasureRows();
-  TDBGridExFilterRow* FilterRow() const { return FFilterRow.get(); }
   // What SetDrawRecord answers while a memory table reads the row instantly.
   static constexpr int kInstantReadRecord = -1000;
   // The tallest row, in pixels, a grid paints: the window system's
@@ -513,7 +517,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   virtual bool IsCell3D(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
   virtual bool HasIndicatorColumn();
   virtual int TitleRowCount();
-  virtual int STFilterRowCount();
+  virtual int STFilterRowCount() { return FFilterRow ? FFilterRow->RowCount() : 0; }
   virtual bool GridOrEditorFocused();
   virtual bool NeedsFullRowRepaint();
   virtual TDBGridExScrollBar* CreateScrollBar(ui::TScrollBarKind Kind);
@@ -806,51 +810,45 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
     return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
   }
 
-  // --- filter row
+  // --- filter row: its part owns it; these name it for the grid's callers
+  TDBGridExFilterRow* FilterRow() const { return FFilterRow.get(); }
   TSTDBGridExFilter* STFilter() const { return FFilterRow->Settings(); }
-  void SetSTFilter(const TSTDBGridExFilter* Value);
+  void SetSTFilter(const TSTDBGridExFilter* Value) { FFilterRow->AssignSettings(Value); }
   // The filter row's editor, nil before first use.
   TInplaceFilterEditEx* FilterEdit() const { return FFilterRow->Editor(); }
-  virtual TInplaceFilterEditEx* CreateFilterEditor();
+  // Descendants may make the editor, fill it, take its text and fill the
+  // lists their own way; the filter row asks through these.
+  virtual TInplaceFilterEditEx* CreateFilterEditor() { return FFilterRow->CreateEditor(); }
+  virtual void ShowFilterEditorValue(int DataCol) { FFilterRow->ShowEditorValue(DataCol); }
+  virtual void ApplyFilterEditText(int DataCol) { FFilterRow->ApplyEditText(DataCol); }
+  virtual void DefaultFillSTFilterListValues(TColumnEx* Column, ui::TStrings* Items) {
+    FFilterRow->DefaultFillListValues(Column, Items);
+  }
   // The data column whose filter is edited, -1 for none.
   int FilterCol() const { return FFilterRow->Col(); }
   bool FilterEditMode() const { return FFilterRow->EditMode(); }
   bool IsSTFilterRow(int ARow) { return STFilterRowCount() > 0 && ARow == TopDataOffset() - 1; }
-  bool ColumnHasFilterCell(int DataCol);
-  String ColumnFilterText(int DataCol);
-  void SetFilterEditMode(bool On);
-  void StartFilterEditing(int DataCol);
-  void PlaceFilterEditor(bool Show);
-  virtual void ShowFilterEditorValue(int DataCol);
-  virtual void ApplyFilterEditText(int DataCol);
-  void CommitFilterEditText();
-  void HideFilterEditor();
-  void ResetSTFilterEditing();
-  void ApplyFilter() { ExecuteApplyFilter(); }
-  void ExecuteApplyFilter();
+  bool ColumnHasFilterCell(int DataCol) const { return FFilterRow->ColumnHasCell(DataCol); }
+  void StartFilterEditing(int DataCol) { FFilterRow->StartEditing(DataCol); }
+  void ResetSTFilterEditing() { FFilterRow->ResetEditing(); }
+  void ApplyFilter() { FFilterRow->Apply(); }
+  void ExecuteApplyFilter() { FFilterRow->Apply(); }
   // Empties every column filter without filtering the dataset again.
-  void ClearFilter();
+  void ClearFilter() { FFilterRow->Clear(); }
   // False when a handler took the filter's column away meanwhile.
   bool FillSTFilterListValues(TSTColumnFilterEx* Filter, ui::TStrings* Items, int& Width,
-                              TPopupListboxEx* ListControl);
-  virtual void DefaultFillSTFilterListValues(TColumnEx* Column, ui::TStrings* Items);
-  void ShowTitleFilterListbox(TColumnEx* Column);
-  void ShowTitleFilterListboxAt(TColumnEx* Column, TRect R);
-  void CloseTitleFilterListbox(bool Execute);
+                              TPopupListboxEx* ListControl) {
+    return FFilterRow->FillListValues(Filter, Items, Width, ListControl);
+  }
+  void ShowTitleFilterListbox(TColumnEx* Column) { FFilterRow->ShowTitleList(Column); }
+  void CloseTitleFilterListbox(bool Execute) { FFilterRow->CloseTitleList(Execute); }
   TPopupListboxEx* InTitleFilterListbox() const { return FFilterRow->TitleList(); }
   TColumnEx* InTitleFilterListboxColumn() const { return FFilterRow->TitleListColumn(); }
   bool InTitleFilterListboxVisible() const { return FFilterRow->TitleListVisible(); }
   // The grouping level whose panel item opened the list; null for a title's.
   TGridDataGroupLevelEx* InTitleFilterListboxGroupLevel() const { return FFilterRow->TitleListGroupLevel(); }
-  void FilterEditorKeyPress(ui::TObject* Sender, char16_t& Key);
-  void FilterEditTextChanged();
-  void FilterEditorDropDown(ui::TObject* Sender);
-  void FilterEditorClosingUp(ui::TObject* Sender, bool& Accept);
-  void FilterEditorCloseUp(ui::TObject* Sender, bool Accept);
   // The funnel a filtered column's title shows beside its filter button.
   virtual void DrawFilterActiveSign(TRect R, bool Selected);
-  // A column leaves the grid: its filter editing and its in-title list end.
-  void ColumnGoing(TColumnEx* Column);
   // --- cell editor
   // The grid's cell editor (TDBGridInplaceEdit).
   TInplaceEdit* NewInplaceEditor() override;
@@ -998,19 +996,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   ui::TImeMode FOriginalImeMode = ui::imDontCare;
   String FOriginalImeName;
   std::unique_ptr<TDBGridExFilterRow> FFilterRow;
-  TRect FTrackingStateRect{};
-  // A press on a filter cell: the editor opens there; true when handled.
-  bool FilterRowMouseDown(ui::TMessage& Message);
-  void FilterRowCancelMode(ui::TMessage& Message);
-  // The in-title list never takes the focus: while it is shown the grid's keys are its keys.
-  bool ForwardKeyToTitleFilterListbox(ui::TMessage& Message);
-  // Navigation between filter cells; true when the key was the filter editor's.
-  void FilterEditorNavigate(std::uint16_t& Key, ui::TShiftState Shift);
-  int NextFilterColumn(int From, bool Forward);
-  void FilterListboxKeyDown(std::uint16_t& Key);
-  // Space on a command line: one that closes the list closes it (running
-  // it), any other runs at once and adds to the checked values.
-  bool ToggleListCommand(TPopupListboxEx* List, TColumnEx* Column, const std::function<void()>& CloseList);
 
   // --- input: overrides and state
   void DoKeyDown(std::uint16_t& Key, ui::TShiftState Shift) override;

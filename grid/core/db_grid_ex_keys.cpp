@@ -759,7 +759,7 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   if (FFilterRow->EditMode() && (IsPrintable(ch) || ch == 0x08)) {
     // The grid has the focus while filtering only through a click elsewhere;
     // what is typed still belongs to the filter.
-    PlaceFilterEditor(false);
+    FFilterRow->PlaceEditor(false);
     if (FFilterRow->EditMode()) {
       if (FFilterRow->Editor() && FFilterRow->Editor()->Visible())
         PostMessage(FFilterRow->Editor(), WM_CHAR, Message.WParam, Message.LParam);

@@ -191,7 +191,7 @@ void TCustomDBGridEx::LayoutSteps() {
     FSelection->Columns()->Refresh();
     FSelection->Refresh();
   }
-  PlaceFilterEditor(false);
+  FFilterRow->PlaceEditor(false);
   LayoutLineColors();
 }
 
@@ -647,7 +647,7 @@ void TCustomDBGridEx::HandleLayoutChange() {
   } else {
     RecountRows();
     SyncVertScrollBar();
-    PlaceFilterEditor(false);
+    FFilterRow->PlaceEditor(false);
     // The recount put the top row back; an open panel takes its room again.
     if (FRowDetailPanel->Visible()) PlaceRowDetailControl();
   }

@@ -79,7 +79,7 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
         M.Result = from->Perform(CN_COMMAND, M.WParam, M.LParam);
       if (HiWord(M.WParam) == EN_CHANGE && FFilterRow->Editor() &&
           from == static_cast<TWinControl*>(FFilterRow->Editor()))
-        FilterEditTextChanged();
+        FFilterRow->EditTextChanged();
       return true;
     }
     case CM_PARENTFONTCHANGED:
@@ -145,21 +145,6 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
   }
 }
 
-// The column's filter follows the filter editor as the user types, so that
-// its list marks what the text says. Text still being typed may not parse
-// yet: it stays in the editor, and the commit on Enter or on leaving the
-// cell reports it. The editor is not re-placed meanwhile, which would
-// reload its text and select it all under the user's hands.
-void TCustomDBGridEx::FilterEditTextChanged() {
-  if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->EditMode()) return;
-  if (FFilterRow->Editor()->Text() == ColumnFilterText(FFilterRow->Col())) return;
-  const ui::TUpdateLock update(FFilterRow->Settings());
-  try {
-    CommitFilterEditText();
-  } catch (const rtl::Exception&) {
-  }
-}
-
 void TCustomDBGridEx::WndProc(TMessage& M) {
   // Automatic dragging would start on every press; the grid's own mouse
   // handling decides when a press becomes a drag.
@@ -191,7 +176,7 @@ void TCustomDBGridEx::HandleWmSize(TMessage& M) {
   } else if (!FAutoFitColWidths || Designing()) {
     RecountRows();
     SyncVertScrollBar();
-    if (FFilterRow) PlaceFilterEditor(false);
+    if (FFilterRow) FFilterRow->PlaceEditor(false);
   } else {
     RelayoutGrid();
     RefreshEditorPlacement();
@@ -307,7 +292,7 @@ void TCustomDBGridEx::RepositionEditor() {
   TCustomGridEx::RepositionEditor();
   SyncHorzScrollBar();
   if (UsesMemTableView()) FetchRowsToFillWindow();
-  PlaceFilterEditor(false);
+  FFilterRow->PlaceEditor(false);
   // A tree row's lines reach down to the rows below it: the row that was
   // cut off at the bottom before the scroll is drawn again whole.
   if (FIntMemTable && FIntMemTable->RecordViewsAreTree() && TopRow() > FOldTopLeft.Y && FOldTopLeft.Y > 0) {

@@ -4,6 +4,7 @@
 // (frozen title columns, live sizing); the click events; hot tracking; and
 // the column moves and width changes the base grid reports.
 #include <algorithm>
+#include <cstdint>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
@@ -69,7 +70,7 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TPress press = HitTestPress(Button, Shift, X, Y);
   if (RowPanelTitleOrGroupRowPress(press)) return;
   if (GroupPanelPress(press)) return;
-  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) SetFilterEditMode(false);
+  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) FFilterRow->SetEditing(false);
   DetectPressSizing(press);
   if (DoubleClickPress(press)) return;
   if (SizingLinePress(press)) return;
@@ -378,7 +379,7 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   if (TitleFilterButtonHitTest(Cell, {X, Y}, button, CellBounds(Cell.X, Cell.Y)) == 0) return false;
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
-  FTrackingStateRect = button;
+  FFilterRow->SetTitleListButton(button);
   if (FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
@@ -449,19 +450,23 @@ void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
   if (DataCol < 0 || DataCol >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(DataCol);
   const auto& p = column->RowPlacement();
-  const int right = p.Left + p.Width + (FOptions.Contains(dgColLines) ? GridLineWidth() : 0);
-  const int first = column->InRowLinePos(), last = first + column->InRowLineHeight();
-  int target = -1;
+  // Stored line positions and counts reach the end of an int: the lines a
+  // cell covers and its edges are counted wider.
+  const std::int64_t right =
+      std::int64_t{p.Left} + p.Width + (FOptions.Contains(dgColLines) ? GridLineWidth() : 0);
+  const std::int64_t first = column->InRowLinePos(), last = first + column->InRowLineHeight();
+  std::int64_t target = -1;
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEx* other = FColumns->ColumnAt(i);
     if (other == column || !other->Visible()) continue;
-    const int oFirst = other->InRowLinePos(), oLast = oFirst + other->InRowLineHeight();
+    const std::int64_t oFirst = other->InRowLinePos(), oLast = oFirst + other->InRowLineHeight();
     const int left = other->RowPlacement().Left;
     if (left >= right && oFirst < last && first < oLast && (target < 0 || left < target)) target = left;
   }
-  if (target < 0) target = FGridMasterCellWidth + 1;
+  if (target < 0) target = std::int64_t{FGridMasterCellWidth} + 1;
   if (target > right) {
-    column->SetWidth(column->Width() + target - right);
+    column->SetWidth(
+        static_cast<int>(std::min<std::int64_t>(column->Width() + target - right, kMaxColExtent)));
     NotifyDesignerModified();
   }
 }
@@ -823,7 +828,7 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
     FFilterRow->SetCol(SelectedIndex());
   }
   // Moved only: reloading would drop what the user is typing there.
-  if (FFilterRow->EditMode()) PlaceFilterEditor(false);
+  if (FFilterRow->EditMode()) FFilterRow->PlaceEditor(false);
 }
 
 void TCustomDBGridEx::ColumnWidthsUpdated() {

@@ -53,8 +53,8 @@ bool TCustomDBGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
     const bool highlighted =
         HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, inSelection, State, area, dataRow, DataCol);
     cv->Brush()->SetColor(back);
-    WriteCellText(textRect, true, 2, 2, ColumnFilterText(DataCol), taLeftJustify, column->Layout(), false,
-                  false, 0, 0, false);
+    WriteCellText(textRect, true, 2, 2, FFilterRow->ColumnText(DataCol), taLeftJustify, column->Layout(),
+                  false, false, 0, 0, false);
     if (hasButton) {
       TRect button{textRect.Right, ARect.Top, ARect.Right, ARect.Bottom};
       if (Flat()) {

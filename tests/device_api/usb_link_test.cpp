@@ -462,6 +462,23 @@ TEST_F(UsbLink, PollPeriodCanBeChangedAndNegativeMeansZero) {
   EXPECT_EQ(JQ_Set_Thread_Timeout(600000), 0);
 }
 
+TEST_F(UsbLink, AShorterPollPeriodIsTakenAtOnce) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  ASSERT_EQ(JQ_Set_Thread_Timeout(600000), 0);
+  // A pass begun after the change reads the period as it ends: ten minutes.
+  const int reads = jqsim::HidReadCount("a");
+  ASSERT_TRUE(Eventually([&] { return jqsim::HidReadCount("a") > reads; }));
+  sim.SetPushWords(31, 32);
+  sim.SetPushPeriodMs(2);
+  ASSERT_EQ(JQ_Set_Thread_Timeout(1), 0);
+  EXPECT_TRUE(Eventually([] {
+    int32_t w1 = 0;
+    JQ_Get_Push_Data(1, &w1);
+    return w1 == 32;
+  })) << "the reader slept out the old period";
+}
+
 TEST_F(UsbLink, InitStartsWithTheDefaultPollPeriod) {
   // A reader left at ten minutes per pass would not read pushed words for ten minutes.
   EXPECT_EQ(JQ_Set_Thread_Timeout(600000), 0);
@@ -496,6 +513,28 @@ TEST_F(UsbLink, RepliesDoNotWaitForThePollPeriod) {
   EXPECT_EQ(JQ_Close_USB(), 0);
   EXPECT_EQ(JQ_Open_USB(), 0);
   EXPECT_EQ(JQ_Check(), 0);
+}
+
+// At poll period 0 the passes follow each other at once, but an awaited reply
+// is still waited for asleep in the device's read: a reader that yields between
+// passes instead runs only when a busy neighbour on its core lets it, a time
+// slice after the reply came.
+TEST_F(UsbLink, AtPeriodZeroTheReaderSleepsInTheReadForTheAwaitedReply) {
+  jqsim::AttachHid(Device("a"), sim);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  ASSERT_EQ(JQ_Set_Thread_Timeout(0), 0);
+  // Once a pass has begun after the change, the reader follows period 0.
+  const int reads = jqsim::HidReadCount("a");
+  ASSERT_TRUE(Eventually([&] { return jqsim::HidReadCount("a") > reads; }));
+  sim.SetFault({jqsim::FaultKind::Hold, 0, 1});
+  std::atomic<bool> asleep{false};
+  std::thread device([&] {
+    if (sim.WaitForRequests(1)) asleep = jqsim::WaitForHidReadAsleep("a", std::chrono::seconds(5));
+    sim.ReleaseHeld();
+  });
+  EXPECT_EQ(JQ_Check(), 0);
+  device.join();
+  EXPECT_TRUE(asleep) << "the reader polled for the reply instead of waiting in the read";
 }
 
 class UsbConcurrency : public UsbLink {};

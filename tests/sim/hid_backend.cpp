@@ -21,6 +21,7 @@ struct jqsim_hid_dev {
   bool attached = true;
   std::vector<uint8_t> last_output;  // the last report written, byte for byte
   int reads = 0;                     // hid_read and hid_read_timeout calls on its handles
+  int asleep = 0;                    // reads of its handles asleep now, waiting for input
 };
 
 struct hid_device_ {
@@ -43,6 +44,7 @@ namespace {
 struct Registry {
   std::mutex mu;
   std::condition_variable input;                        // a report was queued or a device went away
+  std::condition_variable read_asleep;                  // a read went to sleep waiting for input
   std::vector<std::shared_ptr<jqsim_hid_dev>> devices;  // enumeration order
   std::set<hid_device*> handles;
   int init_count = 0;
@@ -162,6 +164,15 @@ int HidReadCount(const std::string& path) {
   for (hid_device* h : Reg().handles)
     if (h->dev->info.path == path) n += h->dev->reads;
   return n;
+}
+
+bool WaitForHidReadAsleep(const std::string& path, std::chrono::milliseconds timeout) {
+  std::unique_lock lk(Reg().mu);
+  return Reg().read_asleep.wait_for(lk, timeout, [&] {
+    for (hid_device* h : Reg().handles)
+      if (h->dev->info.path == path && h->dev->asleep > 0) return true;
+    return false;
+  });
 }
 
 void InjectHidInputReport(const std::string& path, const std::vector<uint8_t>& report) {
@@ -330,11 +341,14 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
       if (!p.held) wake = std::min(wake, std::max(p.ready_us, now + 1));
     if (dev->dev->controller && dev->dev->controller->PushPeriodMs() > 0)
       wake = std::min(wake, std::max(dev->next_push_us, now + 1));
+    ++dev->dev->asleep;
+    Reg().read_asleep.notify_all();
     if (wake == UINT64_MAX) {
       Reg().input.wait(lk);
     } else {
       Reg().input.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::microseconds(wake)));
     }
+    --dev->dev->asleep;
   }
 }
 

@@ -207,6 +207,9 @@ int OpenHidHandles();
 std::vector<uint8_t> LastHidOutputReport(const std::string& path);
 // How many reads the open handles of the device at `path` were asked for.
 int HidReadCount(const std::string& path);
+// Waits until a read of the device at `path` sleeps waiting for its input, as a
+// reader blocked in the device's read would; false after `timeout`.
+bool WaitForHidReadAsleep(const std::string& path, std::chrono::milliseconds timeout);
 void InjectHidInputReport(const std::string& path, const std::vector<uint8_t>& report);
 int HidInitCount();
 

@@ -1478,18 +1478,7 @@ bool TExtMemoryData::FindValues(const String& KeyFields, const Variant& KeyValue
   TScratchBuffer scratch(*this);
   const int pos = ScanForMatch(keys, KeyValues, Options, false, scratch.Get());
   if (pos < 0) return false;
-  const bool calc = std::any_of(results.begin(), results.end(), [](TField* f) {
-    return f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
-  });
-  FillBufferFromRecord(order_.At(pos), scratch.Get(), calc);
-  TRecordBuffer oldCalc = CalcBuffer();
-  TDataSetState old = SetTempState(dsCalcFields);
-  ui::TScopeExit restore([this, oldCalc, old] {
-    SetCalcBuffer(oldCalc);
-    RestoreState(old);
-  });
-  SetCalcBuffer(scratch.Get());
-  Results = ResultValues(results);
+  Results = FoundRecordValues(pos, results, scratch.Get());
   return true;
 }
 
@@ -1510,6 +1499,24 @@ Variant TExtMemoryData::ResultValues(const std::vector<TField*>& Results) {
   Variant out = rtl::VarArrayCreate(0, static_cast<int>(Results.size()) - 1);
   for (std::size_t i = 0; i < Results.size(); ++i) out[static_cast<int>(i)] = Results[i]->Value();
   return out;
+}
+
+Variant TExtMemoryData::FoundRecordValues(int Pos, const std::vector<TField*>& Results,
+                                          TRecordBuffer Scratch) {
+  // The found record's calculated fields are computed only when a result is
+  // one: a lookup of stored values never reaches other records' lookups.
+  const bool calc = std::any_of(Results.begin(), Results.end(), [](TField* f) {
+    return f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
+  });
+  FillBufferFromRecord(order_.At(Pos), Scratch, calc);
+  TRecordBuffer oldCalc = CalcBuffer();
+  TDataSetState old = SetTempState(dsCalcFields);
+  ui::TScopeExit restore([this, oldCalc, old] {
+    SetCalcBuffer(oldCalc);
+    RestoreState(old);
+  });
+  SetCalcBuffer(Scratch);
+  return ResultValues(Results);
 }
 
 Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues,
@@ -1539,20 +1546,7 @@ Variant TExtMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues
   TScratchBuffer scratch(*this);
   const int pos = ScanForMatch(keys, KeyValues, 0, true, scratch.Get());
   if (pos < 0) return Variant::Null();
-  // The found record's calculated fields are computed only when a result is
-  // one: a lookup of stored values never reaches other records' lookups.
-  const bool calc = std::any_of(results.begin(), results.end(), [](TField* f) {
-    return f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
-  });
-  FillBufferFromRecord(order_.At(pos), scratch.Get(), calc);
-  TRecordBuffer oldCalc = CalcBuffer();
-  TDataSetState old = SetTempState(dsCalcFields);
-  ui::TScopeExit restore([this, oldCalc, old] {
-    SetCalcBuffer(oldCalc);
-    RestoreState(old);
-  });
-  SetCalcBuffer(scratch.Get());
-  return ResultValues(results);
+  return FoundRecordValues(pos, results, scratch.Get());
 }
 
 // ---------------------------------------------------------------- the sorted key

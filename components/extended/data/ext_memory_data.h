@@ -352,6 +352,9 @@ class TExtMemoryData : public db::TDataSet {
   // the record at Pos sits between its neighbours.
   void CheckSortedAround(int Pos);
   Variant ResultValues(const std::vector<db::TField*>& Results);
+  // The result fields of the stored record at Pos, read through Scratch in
+  // the calculated-fields state.
+  Variant FoundRecordValues(int Pos, const std::vector<db::TField*>& Results, db::TRecordBuffer Scratch);
 
   static constexpr std::size_t kSlotHeader = 4;  // the record's ID
   TExtSlotPool pool_;

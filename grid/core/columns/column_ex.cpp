@@ -54,7 +54,7 @@ TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
 TColumnEx::~TColumnEx() {
   *FAlive = false;
   if (TCustomDBGridEx* grid = Grid()) {
-    grid->ColumnGoing(this);
+    grid->FilterRow()->ColumnGoing(this);
     // Group levels that let go of this column rebuild the grid's layout while the
     // column is still in the collection, so it is struck from the grid's lists after that.
     grid->Grouping()->ColumnDestroying(this);

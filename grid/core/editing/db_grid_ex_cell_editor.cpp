@@ -43,7 +43,7 @@ void TCustomDBGridEx::RefreshEditorPlacement() {
     TCustomGridEx::RefreshEditorPlacement();
   }
   // Moved only: reloading would drop what the user is typing there.
-  if (FFilterRow->EditMode()) PlaceFilterEditor(false);
+  if (FFilterRow->EditMode()) FFilterRow->PlaceEditor(false);
 }
 
 void TCustomDBGridEx::SyncInplaceEditor() {

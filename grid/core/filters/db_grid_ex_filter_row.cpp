@@ -2,12 +2,13 @@
 // filter editor placed over its cell, the drop-down lists of commands and
 // values (in the editor and inside the titles), moving between filter
 // cells, and applying or clearing the filter.
+#include "grid/core/filters/db_grid_ex_filter_row.h"
+
 #include <algorithm>
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
-#include "grid/core/filters/db_grid_ex_filter_row.h"
 #include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_column_filter_ex.h"
@@ -27,9 +28,11 @@ namespace grid {
 using namespace ui;
 
 TDBGridExFilterRow::TDBGridExFilterRow(TCustomDBGridEx* AGrid)
-    : FSettings(std::make_unique<TSTDBGridExFilter>(AGrid)) {}
+    : FGrid(AGrid), FSettings(std::make_unique<TSTDBGridExFilter>(AGrid)) {}
 
 TDBGridExFilterRow::~TDBGridExFilterRow() = default;
+
+void TDBGridExFilterRow::AssignSettings(const TSTDBGridExFilter* Value) { FSettings->Assign(Value); }
 
 bool TDBGridExFilterRow::ShownUnderTitles() const {
   return FSettings->Visible() && FSettings->Location() == stflUnderTitleFilterEx;
@@ -46,273 +49,286 @@ void TDBGridExFilterRow::ForgetTitleList() {
   FTitleListGroupLevel = nullptr;
 }
 
-void TCustomDBGridEx::SetSTFilter(const TSTDBGridExFilter* Value) { FFilterRow->Settings()->Assign(Value); }
+TInplaceFilterEditEx* TDBGridExFilterRow::CreateEditor() { return new TInplaceFilterEditEx(FGrid); }
 
-int TCustomDBGridEx::STFilterRowCount() { return FFilterRow && FFilterRow->ShownUnderTitles() ? 1 : 0; }
-
-TInplaceFilterEditEx* TCustomDBGridEx::CreateFilterEditor() { return new TInplaceFilterEditEx(this); }
-
-bool TCustomDBGridEx::ColumnHasFilterCell(int DataCol) {
-  if (DataCol < 0 || DataCol >= FColumns->Count()) return false;
-  TColumnEx* column = FColumns->ColumnAt(DataCol);
+bool TDBGridExFilterRow::ColumnHasCell(int DataCol) const {
+  TDBGridColumnsEx* columns = FGrid->Columns();
+  if (DataCol < 0 || DataCol >= columns->Count()) return false;
+  TColumnEx* column = columns->ColumnAt(DataCol);
   return column->Visible() && column->STFilter()->Visible() &&
-         FFilterRow->Settings()->Location() == stflUnderTitleFilterEx;
+         FSettings->Location() == stflUnderTitleFilterEx;
 }
 
-String TCustomDBGridEx::ColumnFilterText(int DataCol) {
-  if (DataCol < 0 || DataCol >= FColumns->Count()) return String();
-  TColumnEx* column = FColumns->ColumnAt(DataCol);
+String TDBGridExFilterRow::ColumnText(int DataCol) const {
+  TDBGridColumnsEx* columns = FGrid->Columns();
+  if (DataCol < 0 || DataCol >= columns->Count()) return String();
+  TColumnEx* column = columns->ColumnAt(DataCol);
   return column->FieldName().empty() ? String() : column->STFilter()->ExpressionStr();
 }
 
-void TCustomDBGridEx::SetFilterEditMode(bool On) {
+void TDBGridExFilterRow::SetEditing(bool On) {
   if (On)
-    StartFilterEditing(SelectedIndex());
+    StartEditing(FGrid->SelectedIndex());
   else
-    ResetSTFilterEditing();
+    ResetEditing();
 }
 
-void TCustomDBGridEx::StartFilterEditing(int DataCol) {
-  if (!FFilterRow->ShownUnderTitles() || !ColumnHasFilterCell(DataCol)) return;
-  if (FDataLink->Active() && FDataLink->DataSet()) FDataLink->DataSet()->CheckBrowseMode();
-  if (!FFilterRow->Editor()) {
-    FFilterRow->SetEditor(CreateFilterEditor());
-    FFilterRow->Editor()->SetVisible(false);
-    FFilterRow->Editor()->SetParent(this);
-    FFilterRow->Editor()->SetGrid(this);
-    IInplaceEditorEx* intf = FFilterRow->Editor();
-    intf->SetInplaceEditHolder(this);
+void TDBGridExFilterRow::StartEditing(int DataCol) {
+  TCustomDBGridEx* grid = FGrid;
+  if (!ShownUnderTitles() || !ColumnHasCell(DataCol)) return;
+  TGridDataLinkEx* link = grid->DataLink();
+  if (link->Active() && link->DataSet()) link->DataSet()->CheckBrowseMode();
+  if (!FEditor) {
+    FEditor = grid->CreateFilterEditor();
+    FEditor->SetVisible(false);
+    FEditor->SetParent(grid);
+    FEditor->SetGrid(grid);
+    IInplaceEditorEx* intf = FEditor;
+    intf->SetInplaceEditHolder(grid);
     intf->ApplyBorderStyle(bsNone);
     TFont font;
-    font.Assign(Font());
+    font.Assign(grid->Font());
     font.SetColor(clBlue);
     intf->ApplyFont(&font);
-    intf->ApplyColor(MixColors(clWindow, FixedColor(), 8));
-    intf->SetOnKeyPress([this](TObject* Sender, char16_t& Key) { FilterEditorKeyPress(Sender, Key); });
+    intf->ApplyColor(MixColors(clWindow, grid->FixedColor(), 8));
+    intf->SetOnKeyPress([this](TObject*, char16_t& Key) { EditorCharPressed(Key); });
     intf->SetOnExit([](TObject*) {});
-    FFilterRow->Editor()->SetFlat(Flat());
-    FFilterRow->Editor()->PopupListbox()->SetUseItemObjects(true);
+    FEditor->SetFlat(grid->Flat());
+    FEditor->PopupListbox()->SetUseItemObjects(true);
   }
-  if (FFilterRow->Editor()->Visible() && FFilterRow->Col() != DataCol) HideFilterEditor();
-  FFilterRow->SetCol(DataCol);
-  FFilterRow->SetEditMode(true);
-  SetEditorMode(false);
+  if (FEditor->Visible() && FCol != DataCol) HideEditor();
+  FCol = DataCol;
+  FEditMode = true;
+  grid->SetEditorMode(false);
   {
-    TGridUpdateLock update(this);
-    TGridPaintLock paint(this);
-    const int gridCol = DataColToGridCol(DataCol);
-    if (FOptions.Contains(dgRowSelect)) {
-      if (gridCol >= LeftCol() + VisibleColCount()) {
+    TGridUpdateLock update(grid);
+    TGridPaintLock paint(grid);
+    const int gridCol = grid->DataColToGridCol(DataCol);
+    if (grid->Options().Contains(dgRowSelect)) {
+      if (gridCol >= grid->LeftCol() + grid->VisibleColCount()) {
         // The largest left column that still shows the cell whole: step left
         // from the cell itself until it no longer fits.
-        const int oldLeft = LeftCol();
+        const int oldLeft = grid->LeftCol();
         int left = gridCol;
         while (left - 1 > oldLeft) {
-          SetLeftCol(left - 1);
-          if (gridCol >= LeftCol() + VisibleColCount()) break;
+          grid->SetLeftCol(left - 1);
+          if (gridCol >= grid->LeftCol() + grid->VisibleColCount()) break;
           left = left - 1;
         }
-        SetLeftCol(std::max(FixedCols(), left));
-      } else if (gridCol < LeftCol()) {
-        SetLeftCol(gridCol);
+        grid->SetLeftCol(std::max(grid->FixedCols(), left));
+      } else if (gridCol < grid->LeftCol()) {
+        grid->SetLeftCol(gridCol);
       }
-    } else if (RowPanelActive()) {
-      SetSelectedIndex(DataCol);
-    } else if (gridCol < ColCount()) {
-      SetCol(gridCol);
+    } else if (grid->RowPanelActive()) {
+      grid->SetSelectedIndex(DataCol);
+    } else if (gridCol < grid->ColCount()) {
+      grid->SetCol(gridCol);
     }
   }
-  if (STFilterRowCount() > 0) RepaintRow(TopDataOffset() - 1);
-  PlaceFilterEditor(true);
+  if (grid->STFilterRowCount() > 0) grid->RepaintRow(grid->TopDataOffset() - 1);
+  PlaceEditor(true);
 }
 
-void TCustomDBGridEx::PlaceFilterEditor(bool Show) {
-  if (FFilterRow->Settings()->UpdateCount() >= 1) return;
-  if (STFilterRowCount() == 0 || !ColumnHasFilterCell(FFilterRow->Col()) || !FFilterRow->EditMode()) {
-    if (FFilterRow->EditMode()) SetFilterEditMode(false);
+void TDBGridExFilterRow::PlaceEditor(bool Show) {
+  TCustomDBGridEx* grid = FGrid;
+  if (FSettings->UpdateCount() >= 1) return;
+  if (grid->STFilterRowCount() == 0 || !ColumnHasCell(FCol) || !FEditMode) {
+    if (FEditMode) SetEditing(false);
     return;
   }
-  if (!FFilterRow->Editor()) return;
-  TColumnEx* column = FColumns->ColumnAt(FFilterRow->Col());
+  if (!FEditor) return;
+  TColumnEx* column = grid->Columns()->ColumnAt(FCol);
   TRect r;
-  if (RowPanelActive()) {
+  if (grid->RowPanelActive()) {
     const auto& p = column->RowPlacement();
-    r = RowPanelCellClientRect(TopDataOffset() - 1, TRect{p.Left, p.Top, p.Left + p.Width, p.Top + p.Height});
+    r = grid->RowPanelCellClientRect(grid->TopDataOffset() - 1,
+                                     TRect{p.Left, p.Top, p.Left + p.Width, p.Top + p.Height});
   } else {
-    r = CellBounds(DataColToGridCol(FFilterRow->Col()), TopDataOffset() - 1);
+    r = grid->CellBounds(grid->DataColToGridCol(FCol), grid->TopDataOffset() - 1);
   }
   if (column->STFilter()->InFilterListBox()) {
-    FFilterRow->Editor()->UpdateLoc(r);
+    FEditor->UpdateLoc(r);
     return;
   }
   // One pixel of the cell's leading side stays free (its right side, mirrored).
-  if (UseRightToLeftAlignment())
+  if (grid->UseRightToLeftAlignment())
     r.Right -= 1;
   else
     r.Left += 1;
-  if (!FilterEditorActive()) {
-    FFilterRow->Editor()->Hide();
+  if (!grid->FilterEditorActive()) {
+    FEditor->Hide();
     return;
   }
   // The editor is shown by placing it; an empty place hides it, so a
   // reloaded editor appears afresh.
-  if (Show) FFilterRow->Editor()->Move(TRect{});
-  if (Show) ShowFilterEditorValue(FFilterRow->Col());
-  FFilterRow->Editor()->Move(r);
-  if (Showing() && FFilterRow->Editor()->CanFocus() && !FFilterRow->Editor()->Focused())
-    FFilterRow->Editor()->SetFocus();
-  if (Show) FFilterRow->Editor()->SelectAll();
-  FFilterRow->Editor()->Perform(EM_SCROLLCARET, 0, 0);
+  if (Show) FEditor->Move(TRect{});
+  if (Show) grid->ShowFilterEditorValue(FCol);
+  FEditor->Move(r);
+  if (grid->Showing() && FEditor->CanFocus() && !FEditor->Focused()) FEditor->SetFocus();
+  if (Show) FEditor->SelectAll();
+  FEditor->Perform(EM_SCROLLCARET, 0, 0);
 }
 
-void TCustomDBGridEx::ShowFilterEditorValue(int DataCol) {
-  if (!FFilterRow->Editor() || DataCol < 0 || DataCol >= FColumns->Count()) return;
-  TColumnEx* column = FColumns->ColumnAt(DataCol);
+void TDBGridExFilterRow::ShowEditorValue(int DataCol) {
+  if (!FEditor || DataCol < 0 || DataCol >= FGrid->Columns()->Count()) return;
+  TColumnEx* column = FGrid->Columns()->ColumnAt(DataCol);
   TSTColumnFilterEx* filter = column->STFilter();
-  FFilterRow->Editor()->SetColumn(column);
-  FFilterRow->Editor()->Items()->Clear();
-  FFilterRow->Editor()->OnCloseUp = [this](TObject* Sender, bool Accept) {
-    FilterEditorCloseUp(Sender, Accept);
-  };
-  FFilterRow->Editor()->OnClosingUp = [this](TObject* Sender, bool& Accept) {
-    FilterEditorClosingUp(Sender, Accept);
-  };
-  FFilterRow->Editor()->OnDropDown = [this](TObject* Sender) { FilterEditorDropDown(Sender); };
-  FFilterRow->Editor()->SetValue(rtl::Variant::Null());
-  FFilterRow->Editor()->OnButtonClick = nullptr;
-  FFilterRow->Editor()->EditButton()->SetVisible(true);
-  FFilterRow->Editor()->DropDownBox()->SetAutoDrop(true);
+  FEditor->SetColumn(column);
+  FEditor->Items()->Clear();
+  FEditor->OnCloseUp = [this](TObject*, bool Accept) { EditorCloseUp(Accept); };
+  FEditor->OnClosingUp = [this](TObject*, bool& Accept) { EditorClosingUp(Accept); };
+  FEditor->OnDropDown = [this](TObject*) { EditorDropDown(); };
+  FEditor->SetValue(rtl::Variant::Null());
+  FEditor->OnButtonClick = nullptr;
+  FEditor->EditButton()->SetVisible(true);
+  FEditor->DropDownBox()->SetAutoDrop(true);
   if (!filter->CurrentKeyField().empty())
-    TInplaceFilterEditEx::AssignEditValueAndText(FFilterRow->Editor(), filter->KeyValues(),
-                                                 filter->ExpressionStr());
+    TInplaceFilterEditEx::AssignEditValueAndText(FEditor, filter->KeyValues(), filter->ExpressionStr());
   else
-    FFilterRow->Editor()->SetText(filter->ExpressionStr());
-  FFilterRow->Editor()->DropDownBox()->SetWidth(
-      filter->DropDownListWidth() <= 0 ? 100 : filter->DropDownListWidth());
-  FFilterRow->Editor()->DropDownBox()->SetRows(filter->DropDownListRows() <= 0 ? 17
-                                                                               : filter->DropDownListRows());
+    FEditor->SetText(filter->ExpressionStr());
+  FEditor->DropDownBox()->SetWidth(filter->DropDownListWidth() <= 0 ? 100 : filter->DropDownListWidth());
+  FEditor->DropDownBox()->SetRows(filter->DropDownListRows() <= 0 ? 17 : filter->DropDownListRows());
 }
 
-void TCustomDBGridEx::ApplyFilterEditText(int DataCol) {
-  if (!FFilterRow->Editor() || DataCol < 0 || DataCol >= FColumns->Count()) return;
-  TColumnEx* column = FColumns->ColumnAt(DataCol);
-  if (!column->FieldName().empty()) column->STFilter()->SetExpressionStr(FFilterRow->Editor()->Text());
+void TDBGridExFilterRow::ApplyEditText(int DataCol) {
+  if (!FEditor || DataCol < 0 || DataCol >= FGrid->Columns()->Count()) return;
+  TColumnEx* column = FGrid->Columns()->ColumnAt(DataCol);
+  if (!column->FieldName().empty()) column->STFilter()->SetExpressionStr(FEditor->Text());
 }
 
-void TCustomDBGridEx::CommitFilterEditText() {
-  if (FFilterRow->Col() >= 0) ApplyFilterEditText(FFilterRow->Col());
+void TDBGridExFilterRow::CommitEditText() {
+  if (FCol >= 0) FGrid->ApplyFilterEditText(FCol);
 }
 
-void TCustomDBGridEx::HideFilterEditor() {
-  if (!FFilterRow->Editor() || !FFilterRow->Editor()->Visible() || FFilterRow->HidingEditor()) return;
+void TDBGridExFilterRow::HideEditor() {
+  TCustomDBGridEx* grid = FGrid;
+  if (!FEditor || !FEditor->Visible() || FHidingEditor) return;
   // The text goes into the filter first: text that does not parse raises
   // and leaves the editor open with what the user typed. The new text
   // places the still visible editor again, which may end filter editing
   // and come back here: that inner call leaves the hiding to this one.
-  if (FFilterRow->Col() >= 0 && !ComponentState().Contains(csDestroying)) {
-    FFilterRow->SetHidingEditor(true);
-    ui::TScopeExit shown([this] { FFilterRow->SetHidingEditor(false); });
-    ApplyFilterEditText(FFilterRow->Col());
+  if (FCol >= 0 && !grid->ComponentState().Contains(csDestroying)) {
+    FHidingEditor = true;
+    ui::TScopeExit shown([this] { FHidingEditor = false; });
+    grid->ApplyFilterEditText(FCol);
   }
-  if (Visible() && CanFocus() && FFilterRow->Editor()->Focused()) SetFocus();
-  FFilterRow->Editor()->CloseListWithEditor();
-  FFilterRow->Editor()->Hide();
+  if (grid->Visible() && grid->CanFocus() && FEditor->Focused()) grid->SetFocus();
+  FEditor->CloseListWithEditor();
+  FEditor->Hide();
   // A hidden editor keeps no column: the column may go before it shows again.
-  FFilterRow->Editor()->SetColumn(nullptr);
-  if (FFilterRow->Col() >= 0 && STFilterRowCount() > 0)
-    RepaintCell(DataColToGridCol(FFilterRow->Col()), TopDataOffset() - 1);
+  FEditor->SetColumn(nullptr);
+  if (FCol >= 0 && grid->STFilterRowCount() > 0)
+    grid->RepaintCell(grid->DataColToGridCol(FCol), grid->TopDataOffset() - 1);
 }
 
-void TCustomDBGridEx::ResetSTFilterEditing() {
-  if (FFilterRow->Settings()->UpdateCount() > 0) return;
-  HideFilterEditor();
-  if (FFilterRow->EditMode()) {
-    FFilterRow->SetEditMode(false);
-    if (STFilterRowCount() > 0) RepaintRow(TopDataOffset() - 1);
+void TDBGridExFilterRow::ResetEditing() {
+  TCustomDBGridEx* grid = FGrid;
+  if (FSettings->UpdateCount() > 0) return;
+  HideEditor();
+  if (FEditMode) {
+    FEditMode = false;
+    if (grid->STFilterRowCount() > 0) grid->RepaintRow(grid->TopDataOffset() - 1);
   }
-  if (ComponentState().Contains(csDestroying)) return;
-  if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode() && FDataLink->Active())
-    SetEditorMode(true);
+  if (grid->ComponentState().Contains(csDestroying)) return;
+  if (grid->Options().Contains(dgAlwaysShowEditor) && !FEditMode && grid->DataLink()->Active())
+    grid->SetEditorMode(true);
   else
-    SetEditorMode(false);
+    grid->SetEditorMode(false);
 }
 
-void TCustomDBGridEx::ExecuteApplyFilter() {
-  if (FFilterRow->Editor() && FFilterRow->Editor()->Visible()) CommitFilterEditText();
-  const int left = LeftCol();
+// The column's filter follows the filter editor as the user types, so that
+// its list marks what the text says. Text still being typed may not parse
+// yet: it stays in the editor, and the commit on Enter or on leaving the
+// cell reports it. The editor is not re-placed meanwhile, which would
+// reload its text and select it all under the user's hands.
+void TDBGridExFilterRow::EditTextChanged() {
+  if (FCol < 0 || FCol >= FGrid->Columns()->Count() || !FEditMode) return;
+  if (FEditor->Text() == ColumnText(FCol)) return;
+  const ui::TUpdateLock update(FSettings.get());
+  try {
+    CommitEditText();
+  } catch (const rtl::Exception&) {
+  }
+}
+
+void TDBGridExFilterRow::Apply() {
+  TCustomDBGridEx* grid = FGrid;
+  if (FEditor && FEditor->Visible()) CommitEditText();
+  const int left = grid->LeftCol();
   auto after = [&] {
-    if (left < ColCount()) SetLeftCol(left);
-    PlaceFilterEditor(true);
-    if (FSumList && FSumList->Active()) FSumList->RecalcAll();
-    Invalidate();
+    if (left < grid->ColCount()) grid->SetLeftCol(left);
+    PlaceEditor(true);
+    if (grid->SumList() && grid->SumList()->Active()) grid->SumList()->RecalcAll();
+    grid->Invalidate();
   };
   ui::TScopeExit done(after);
-  if (OnApplyFilter)
-    OnApplyFilter(this);
+  if (grid->OnApplyFilter)
+    grid->OnApplyFilter(grid);
   else
-    DefaultApplyFilter();
+    grid->DefaultApplyFilter();
 }
 
-void TCustomDBGridEx::ClearFilter() {
-  ResetSTFilterEditing();
-  for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->STFilter()->Clear();
-  Invalidate();
+void TDBGridExFilterRow::Clear() {
+  ResetEditing();
+  TDBGridColumnsEx* columns = FGrid->Columns();
+  for (int i = 0; i < columns->Count(); ++i) columns->ColumnAt(i)->STFilter()->Clear();
+  FGrid->Invalidate();
 }
 
-void TCustomDBGridEx::ColumnGoing(TColumnEx* Column) {
+void TDBGridExFilterRow::ColumnGoing(TColumnEx* Column) {
   // The editor's open list paints and closes through the editor's column.
-  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column)
-    FFilterRow->Editor()->SetColumn(nullptr);
-  if (FFilterRow->TitleListColumn() == Column) {
-    FFilterRow->ForgetTitleList();
+  if (FEditor && FEditor->Column() == Column) FEditor->SetColumn(nullptr);
+  if (FTitleListColumn == Column) {
+    ForgetTitleList();
   }
-  if (FFilterRow->Editor() && FFilterRow->Editor()->Column() == Column)
-    FFilterRow->Editor()->SetColumn(nullptr);
-  if (FFilterRow->Col() >= 0 && FFilterRow->Col() == Column->Index()) {
-    if (ComponentState().Contains(csDestroying)) {
-      FFilterRow->SetCol(-1);
-      FFilterRow->SetEditMode(false);
+  if (FEditor && FEditor->Column() == Column) FEditor->SetColumn(nullptr);
+  if (FCol >= 0 && FCol == Column->Index()) {
+    if (FGrid->ComponentState().Contains(csDestroying)) {
+      FCol = -1;
+      FEditMode = false;
       return;
     }
-    FFilterRow->SetCol(-1);
-    if (TInplaceFilterEditEx* editor = FFilterRow->Editor()) {
+    FCol = -1;
+    if (TInplaceFilterEditEx* editor = FEditor) {
       // Its open list would read the column going away.
       editor->SetColumn(nullptr);
       editor->CloseListWithEditor();
       editor->Hide();
     }
-    ResetSTFilterEditing();
+    ResetEditing();
   }
 }
 
 // --- drop-down lists ---------------------------------------------------------------------
 
-void TCustomDBGridEx::DefaultFillSTFilterListValues(TColumnEx* Column, TStrings* Items) {
-  if (!FCenter) return;
-  FCenter->DefaultFillSTFilterListCommandValues(this, Column, Items);
-  FCenter->DefaultFillSTFilterListDataValues(this, Column, Items);
+void TDBGridExFilterRow::DefaultFillListValues(TColumnEx* Column, TStrings* Items) {
+  TDBGridExCenter* center = FGrid->Center();
+  if (!center) return;
+  center->DefaultFillSTFilterListCommandValues(FGrid, Column, Items);
+  center->DefaultFillSTFilterListDataValues(FGrid, Column, Items);
 }
 
-bool TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, TStrings* Items, int& Width,
-                                             TPopupListboxEx* ListControl) {
+bool TDBGridExFilterRow::FillListValues(TSTColumnFilterEx* Filter, TStrings* Items, int& Width,
+                                        TPopupListboxEx* ListControl) {
+  TCustomDBGridEx* grid = FGrid;
   TColumnEx* column = Filter->Column();
   // A handler may close the dataset, which rebuilds default columns: the
   // column and its filter are then gone and nothing more is filled.
   const int columnId = column->ID();
-  auto columnKept = [&] { return FColumns->FindItemID(columnId) != nullptr; };
+  auto columnKept = [&] { return grid->Columns()->FindItemID(columnId) != nullptr; };
   bool processed = false;
-  if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, column, Items, processed);
+  if (grid->OnFillSTFilterListValues) grid->OnFillSTFilterListValues(grid, column, Items, processed);
   if (!columnKept()) return false;
-  if (column->OnFillSTFilterListValues) column->OnFillSTFilterListValues(this, column, Items, processed);
+  if (column->OnFillSTFilterListValues) column->OnFillSTFilterListValues(grid, column, Items, processed);
   if (!columnKept()) return false;
-  if (FCenter && FCenter->OnFillSTFilterListValues)
-    FCenter->OnFillSTFilterListValues(this, column, Items, processed);
+  if (grid->Center() && grid->Center()->OnFillSTFilterListValues)
+    grid->Center()->OnFillSTFilterListValues(grid, column, Items, processed);
   if (!columnKept()) return false;
-  if (!processed) DefaultFillSTFilterListValues(column, Items);
+  if (!processed) grid->DefaultFillSTFilterListValues(column, Items);
   if (!columnKept()) return false;
 
   TCanvas canvas;
-  canvas.SetFont(ListControl ? ListControl->Font() : Font());
+  canvas.SetFont(ListControl ? ListControl->Font() : grid->Font());
   const int border = ListControl ? ListControl->BorderWidth() : 0;
   for (int i = 0; i < Items->Count(); ++i) {
     auto* obj = static_cast<TObject*>(Items->Objects(i));
@@ -330,47 +346,46 @@ bool TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, TStrings
   return true;
 }
 
-void TCustomDBGridEx::FilterEditorKeyPress(TObject*, char16_t& Key) {
+void TDBGridExFilterRow::EditorCharPressed(char16_t& Key) {
   if (Key == u'\r') {
     Key = 0;
-    ExecuteApplyFilter();
+    Apply();
     return;
   }
-  if (Key != u' ' || !FFilterRow->Editor() || !FFilterRow->Editor()->ListVisible() || FFilterRow->Col() < 0)
-    return;
+  if (Key != u' ' || !FEditor || !FEditor->ListVisible() || FCol < 0) return;
   if (CurrentShiftState() != TShiftState{ssCtrl}) return;
   // The editor's list closes accepting, which runs the item.
-  if (ToggleListCommand(FFilterRow->Editor()->PopupListbox(), FColumns->ColumnAt(FFilterRow->Col()),
-                        [this] { FFilterRow->Editor()->CloseUp(true); }))
+  if (ToggleListCommand(FEditor->PopupListbox(), FGrid->Columns()->ColumnAt(FCol),
+                        [this] { FEditor->CloseUp(true); }))
     Key = 0;
 }
 
-void TCustomDBGridEx::FilterEditorDropDown(TObject*) {
-  if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->Editor()) return;
-  TSTColumnFilterEx* filter = FColumns->ColumnAt(FFilterRow->Col())->STFilter();
+void TDBGridExFilterRow::EditorDropDown() {
+  if (FCol < 0 || FCol >= FGrid->Columns()->Count() || !FEditor) return;
+  TSTColumnFilterEx* filter = FGrid->Columns()->ColumnAt(FCol)->STFilter();
   filter->SetEnterNotClearData(false);
-  FFilterRow->Editor()->Items()->Clear();
-  int width = FFilterRow->Editor()->DropDownBox()->Width();
-  if (!FillSTFilterListValues(filter, FFilterRow->Editor()->Items(), width,
-                              FFilterRow->Editor()->PopupListbox()))
-    return;
-  FFilterRow->Editor()->DropDownBox()->SetWidth(width);
-  filter->MarkCheckedListValues(FFilterRow->Editor()->Items());
+  FEditor->Items()->Clear();
+  int width = FEditor->DropDownBox()->Width();
+  if (!FillListValues(filter, FEditor->Items(), width, FEditor->PopupListbox())) return;
+  FEditor->DropDownBox()->SetWidth(width);
+  filter->MarkCheckedListValues(FEditor->Items());
 }
 
-void TCustomDBGridEx::FilterEditorClosingUp(TObject*, bool& Accept) {
-  if (FFilterRow->Col() < 0 || FFilterRow->Col() >= FColumns->Count() || !FFilterRow->Editor()) return;
-  TColumnEx* column = FColumns->ColumnAt(FFilterRow->Col());
+void TDBGridExFilterRow::EditorClosingUp(bool& Accept) {
+  TDBGridColumnsEx* columns = FGrid->Columns();
+  if (FCol < 0 || FCol >= columns->Count() || !FEditor) return;
+  TColumnEx* column = columns->ColumnAt(FCol);
   TSTColumnFilterEx* filter = column->STFilter();
   // The list is left also when the chosen item raises, unless the item's action
   // took the column away.
   ui::TScopeExit left([this, column, filter] {
-    for (int i = 0; i < FColumns->Count(); ++i)
-      if (FColumns->ColumnAt(i) == column) filter->SetInFilterListBox(false);
+    TDBGridColumnsEx* now = FGrid->Columns();
+    for (int i = 0; i < now->Count(); ++i)
+      if (now->ColumnAt(i) == column) filter->SetInFilterListBox(false);
   });
   filter->SetPopupListboxDownIndex(-1);
-  TPopupListboxEx* list = FFilterRow->Editor()->PopupListbox();
-  if (FFilterRow->Editor()->Visible()) {
+  TPopupListboxEx* list = FEditor->PopupListbox();
+  if (FEditor->Visible()) {
     filter->SetDropDownListWidth(list->Width());
     filter->SetDropDownListRows(list->RowCount());
   }
@@ -385,60 +400,60 @@ void TCustomDBGridEx::FilterEditorClosingUp(TObject*, bool& Accept) {
   }
 }
 
-void TCustomDBGridEx::FilterEditorCloseUp(TObject*, bool Accept) {
-  if (Accept && FCenter && FCenter->FilterEditCloseUpApplyFilter()) ExecuteApplyFilter();
+void TDBGridExFilterRow::EditorCloseUp(bool Accept) {
+  if (Accept && FGrid->Center() && FGrid->Center()->FilterEditCloseUpApplyFilter()) Apply();
 }
 
 // --- the in-title list -------------------------------------------------------------------
 
-void TCustomDBGridEx::ShowTitleFilterListbox(TColumnEx* Column) {
-  if (FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
+void TDBGridExFilterRow::ShowTitleList(TColumnEx* Column) {
+  TCustomDBGridEx* grid = FGrid;
+  if (FTitleListVisible) CloseTitleList(false);
   TRect r;
-  if (RowPanelActive()) {
+  if (grid->RowPanelActive()) {
     const auto& p = Column->RowPlacement();
-    const int lw = GridLineWidth();
-    r = RowPanelCellClientRect(
-        0, TRect{p.Left, p.Top, p.Left + p.Width + (FOptions.Contains(dgColLines) ? lw : 0),
-                 p.Top + p.Height + (FOptions.Contains(dgRowLines) ? lw : 0)});
+    const int lw = grid->GridLineWidth();
+    const TDBGridOptions options = grid->Options();
+    r = grid->RowPanelCellClientRect(
+        0, TRect{p.Left, p.Top, p.Left + p.Width + (options.Contains(dgColLines) ? lw : 0),
+                 p.Top + p.Height + (options.Contains(dgRowLines) ? lw : 0)});
   } else {
-    r = CellBounds(DataColToGridCol(Column->Index()), 0);
+    r = grid->CellBounds(grid->DataColToGridCol(Column->Index()), 0);
   }
-  ShowTitleFilterListboxAt(Column, r);
-  InvalidateTitle();
+  ShowTitleListAt(Column, r);
+  grid->InvalidateTitle();
 }
 
-void TCustomDBGridEx::ShowTitleFilterListboxAt(TColumnEx* Column, TRect R) {
-  if (!FFilterRow->TitleList()) {
-    FFilterRow->SetTitleList(new TPopupListboxEx(this));
-    FFilterRow->TitleList()->SetVisible(false);
-    FFilterRow->TitleList()->SetCtl3D(true);
-    FFilterRow->TitleList()->SetUseItemObjects(true);
-    FFilterRow->TitleList()->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-      if (Button != mbLeft || !FFilterRow->TitleList()->IsMouseUpCloseListbox()) return;
-      CloseTitleFilterListbox(FFilterRow->TitleList()->ClientRect().Contains(TPoint{X, Y}));
+void TDBGridExFilterRow::ShowTitleListAt(TColumnEx* Column, TRect R) {
+  TCustomDBGridEx* grid = FGrid;
+  if (!FTitleList) {
+    FTitleList = new TPopupListboxEx(grid);
+    FTitleList->SetVisible(false);
+    FTitleList->SetCtl3D(true);
+    FTitleList->SetUseItemObjects(true);
+    FTitleList->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+      if (Button != mbLeft || !FTitleList->IsMouseUpCloseListbox()) return;
+      CloseTitleList(FTitleList->ClientRect().Contains(TPoint{X, Y}));
     };
-    FFilterRow->TitleList()->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState) {
-      FilterListboxKeyDown(Key);
-    };
-    FFilterRow->TitleList()->OnKeyPress = [this](TObject*, char16_t& Key) {
-      if (Key != u' ' || !FFilterRow->TitleListColumn()) return;
-      ToggleListCommand(FFilterRow->TitleList(), FFilterRow->TitleListColumn(),
-                        [this] { CloseTitleFilterListbox(true); });
+    FTitleList->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState) { TitleListKeyDown(Key); };
+    FTitleList->OnKeyPress = [this](TObject*, char16_t& Key) {
+      if (Key != u' ' || !FTitleListColumn) return;
+      ToggleListCommand(FTitleList, FTitleListColumn, [this] { CloseTitleList(true); });
       Key = 0;
     };
   }
-  TPopupListboxEx* list = FFilterRow->TitleList();
+  TPopupListboxEx* list = FTitleList;
   TSTColumnFilterEx* filter = Column->STFilter();
-  FFilterRow->SetTitleListColumn(Column);
+  FTitleListColumn = Column;
   filter->SetEnterNotClearData(false);
   list->Items()->Clear();
   int width = filter->DropDownListWidth();
-  if (!FillSTFilterListValues(filter, list->Items(), width, list)) {
+  if (!FillListValues(filter, list->Items(), width, list)) {
     list->Items()->Clear();
     return;
   }
-  list->SetColor(Color());
-  list->SetFont(Font());
+  list->SetColor(grid->Color());
+  list->SetFont(grid->Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
   // The stored row count may come from a stream with any value: no list is
   // taller than the screen.
@@ -446,24 +461,25 @@ void TCustomDBGridEx::ShowTitleFilterListboxAt(TColumnEx* Column, TRect R) {
   list->SetRowCount(std::min(filter->DropDownListRows(), screenRows));
   list->SetBounds(list->Left(), list->Top(), std::max(Column->Width(), width), list->Height());
   filter->MarkCheckedListValues(list->Items());
-  const TPoint topLeft = ClientToScreen(TPoint{R.Left, R.Top});
+  const TPoint topLeft = grid->ClientToScreen(TPoint{R.Left, R.Top});
   const TRect screen{topLeft.X, topLeft.Y, topLeft.X + R.Width(), topLeft.Y + R.Height()};
-  const TPoint at = CalcDropDownPosition(screen, list, UseRightToLeftAlignment() ? daRight : daLeft);
+  const TPoint at = CalcDropDownPosition(screen, list, grid->UseRightToLeftAlignment() ? daRight : daLeft);
   list->SetBounds(at.X, at.Y, list->Width(), list->Height());
   list->SizeGrip()->SetVisible(true);
   list->SetVisible(true);
-  FFilterRow->SetTitleListVisible(true);
+  FTitleListVisible = true;
   list->SetSizeGripResized(false);
 }
 
-void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) {
-  TColumnEx* column = FFilterRow->TitleListColumn();
+void TDBGridExFilterRow::CloseTitleList(bool Execute) {
+  TCustomDBGridEx* grid = FGrid;
+  TColumnEx* column = FTitleListColumn;
   if (column && column->STFilter()->InFilterListBox()) return;
-  if (!FFilterRow->TitleListVisible() || !FFilterRow->TitleList()) {
-    FFilterRow->SetTitleListGroupLevel(nullptr);
+  if (!FTitleListVisible || !FTitleList) {
+    FTitleListGroupLevel = nullptr;
     return;
   }
-  TPopupListboxEx* list = FFilterRow->TitleList();
+  TPopupListboxEx* list = FTitleList;
   if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE, 0, 0);
   const bool listFocused = list->Focused();
   list->SetVisible(false);
@@ -471,16 +487,16 @@ void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) {
     column->STFilter()->SetDropDownListRows(list->RowCount());
     column->STFilter()->SetDropDownListWidth(list->Width());
   }
-  FFilterRow->SetTitleListVisible(false);
+  FTitleListVisible = false;
   // The keyboard must not stay with a hidden window.
-  if (listFocused && CanFocus()) SetFocus();
-  FTrackingStateRect = TRect{};
-  InvalidateTitle();
-  OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
+  if (listFocused && grid->CanFocus()) grid->SetFocus();
+  FTitleListButton = TRect{};
+  grid->InvalidateTitle();
+  grid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
   // The chosen item still needs to know which grouping level opened the
   // list (a sort item sorts that level), so the level is let go afterwards,
   // also when the item fails.
-  ui::TScopeExit release([this] { FFilterRow->SetTitleListGroupLevel(nullptr); });
+  ui::TScopeExit release([this] { FTitleListGroupLevel = nullptr; });
   if (Execute) {
     if (column) column->STFilter()->SetEnterNotClearData(false);
     const int index = list->ItemIndex();
@@ -488,18 +504,18 @@ void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) {
   }
 }
 
-void TCustomDBGridEx::FilterListboxKeyDown(std::uint16_t& Key) {
+void TDBGridExFilterRow::TitleListKeyDown(std::uint16_t& Key) {
   if (Key == VK_ESCAPE) {
-    CloseTitleFilterListbox(false);
+    CloseTitleList(false);
     Key = 0;
   } else if (Key == VK_RETURN) {
-    CloseTitleFilterListbox(true);
+    CloseTitleList(true);
     Key = 0;
   }
 }
 
-bool TCustomDBGridEx::ToggleListCommand(TPopupListboxEx* List, TColumnEx* Column,
-                                        const std::function<void()>& CloseList) {
+bool TDBGridExFilterRow::ToggleListCommand(TPopupListboxEx* List, TColumnEx* Column,
+                                           const std::function<void()>& CloseList) {
   const int index = List->ItemIndex();
   auto* item = dynamic_cast<TDBGridFilterPopupListboxItemEx*>(List->ItemObjectAt(index));
   if (!item) return false;
@@ -515,73 +531,73 @@ bool TCustomDBGridEx::ToggleListCommand(TPopupListboxEx* List, TColumnEx* Column
 
 // --- mouse and messages --------------------------------------------------------------------
 
-bool TCustomDBGridEx::FilterRowMouseDown(TMessage& Message) {
+bool TDBGridExFilterRow::MouseDown(TMessage& Message) {
+  TCustomDBGridEx* grid = FGrid;
   // The grid's own filter row: a descendant's row in its place (the lookup
   // grid's special row) takes its presses itself.
-  if (ComponentState().Contains(csDesigning) || TCustomDBGridEx::STFilterRowCount() == 0) return false;
+  if (grid->ComponentState().Contains(csDesigning) || RowCount() == 0) return false;
   const TPoint p{XPos(Message.LParam), YPos(Message.LParam)};
-  const TGridCoord cell = MouseCoord(p.X, p.Y);
-  if (!IsSTFilterRow(cell.Y) || cell.X < FIndicatorOffset) return false;
-  int dataCol = GridColToDataCol(cell.X);
-  if (RowPanelActive()) {
-    const TRect master = RowPanelMasterCellRect(cell.Y);
-    TColumnEx* column = GetColumnInRowPanelAtPos(TPoint{p.X - master.Left, p.Y - master.Top}, true);
+  const TGridCoord cell = grid->MouseCoord(p.X, p.Y);
+  if (!grid->IsSTFilterRow(cell.Y) || cell.X < grid->IndicatorOffset()) return false;
+  int dataCol = grid->GridColToDataCol(cell.X);
+  if (grid->RowPanelActive()) {
+    const TRect master = grid->RowPanelMasterCellRect(cell.Y);
+    TColumnEx* column = grid->GetColumnInRowPanelAtPos(TPoint{p.X - master.Left, p.Y - master.Top}, true);
     dataCol = column && column->Visible() ? column->Index() : -1;
   }
-  if (!ColumnHasFilterCell(dataCol)) return false;
+  if (!ColumnHasCell(dataCol)) return false;
   // A selection would keep the editor from showing.
-  ClearSelectionIfAsked();
-  StartFilterEditing(dataCol);
-  FDownMouseMessageTime = rtl::GetTickCount();
-  if (FDownMouseMessageTime == 0) FDownMouseMessageTime = 1;
-  FDownMousePos = p;
-  if (Message.Msg == WM_LBUTTONDOWN && FFilterRow->Editor() && FFilterRow->Editor()->Visible()) {
-    const TPoint at = FFilterRow->Editor()->ScreenToClient(ClientToScreen(p));
-    FFilterRow->Editor()->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(at.X, at.Y));
+  grid->ClearSelectionIfAsked();
+  StartEditing(dataCol);
+  grid->RememberMouseDown(p);
+  if (Message.Msg == WM_LBUTTONDOWN && FEditor && FEditor->Visible()) {
+    const TPoint at = FEditor->ScreenToClient(grid->ClientToScreen(p));
+    FEditor->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(at.X, at.Y));
   }
   return true;
 }
 
-void TCustomDBGridEx::FilterRowCancelMode(TMessage& Message) {
-  if (FFilterRow->Editor()) FFilterRow->Editor()->Perform(Message.Msg, Message.WParam, Message.LParam);
-  if (!FFilterRow->TitleListVisible() || !FFilterRow->TitleList()) return;
+void TDBGridExFilterRow::CancelMode(TMessage& Message) {
+  if (FEditor) FEditor->Perform(Message.Msg, Message.WParam, Message.LParam);
+  if (!FTitleListVisible || !FTitleList) return;
   auto* sender = reinterpret_cast<TControl*>(Message.LParam);
-  if (sender == this || !sender) {
-    const TPoint mouse = ScreenToClient(Screen->CursorPos());
-    if (!FTrackingStateRect.Contains(mouse)) CloseTitleFilterListbox(false);
+  if (sender == FGrid || !sender) {
+    const TPoint mouse = FGrid->ScreenToClient(Screen->CursorPos());
+    if (!FTitleListButton.Contains(mouse)) CloseTitleList(false);
     return;
   }
   for (TControl* c = sender; c; c = c->Parent())
-    if (c == FFilterRow->TitleList()) return;
-  CloseTitleFilterListbox(false);
+    if (c == FTitleList) return;
+  CloseTitleList(false);
 }
 
-bool TCustomDBGridEx::ForwardKeyToTitleFilterListbox(TMessage& Message) {
-  if (!FFilterRow->TitleListVisible() || !FFilterRow->TitleList()) return false;
+bool TDBGridExFilterRow::ForwardKeyToTitleList(TMessage& Message) {
+  if (!FTitleListVisible || !FTitleList) return false;
   // A key the list took brings no character after it.
-  Message.Result = FFilterRow->TitleList()->Perform(Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = FTitleList->Perform(Message.Msg, Message.WParam, Message.LParam);
   return true;
 }
 
 // --- keys of the filter editor ----------------------------------------------------------------
 
-int TCustomDBGridEx::NextFilterColumn(int From, bool Forward) {
-  const int count = FColumns->Count();
+int TDBGridExFilterRow::NextColumn(int From, bool Forward) const {
+  const int count = FGrid->Columns()->Count();
   if (count == 0) return -1;
   int c = From + (Forward ? 1 : -1);
   if (c >= count) c = 0;
   if (c < 0) c = count - 1;
   while (c >= 0 && c < count) {
-    if (ColumnHasFilterCell(c)) return c;
+    if (ColumnHasCell(c)) return c;
     c += Forward ? 1 : -1;
   }
   return -1;
 }
 
-void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift) {
-  if (!FFilterRow->Editor() || FFilterRow->Editor()->ListVisible()) return;
+void TDBGridExFilterRow::EditorNavigate(std::uint16_t& Key, TShiftState Shift) {
+  TCustomDBGridEx* grid = FGrid;
+  if (!FEditor || FEditor->ListVisible()) return;
   std::uint16_t key = Key;
-  if (UseRightToLeftAlignment()) {
+  if (grid->UseRightToLeftAlignment()) {
     if (key == VK_LEFT)
       key = VK_RIGHT;
     else if (key == VK_RIGHT)
@@ -589,19 +605,19 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
   }
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool noShifts = !Shift.Contains(ssShift) && !ctrl && !Shift.Contains(ssAlt);
-  const int selStart = FFilterRow->Editor()->SelStart();
-  const int selLength = FFilterRow->Editor()->SelLength();
-  const int textLength = static_cast<int>(FFilterRow->Editor()->Text().size());
+  const int selStart = FEditor->SelStart();
+  const int selLength = FEditor->SelLength();
+  const int textLength = static_cast<int>(FEditor->Text().size());
   int target = -1;
   bool consumed = false;
   auto first = [&] {
-    for (int c = 0; c < FColumns->Count(); ++c)
-      if (ColumnHasFilterCell(c)) return c;
+    for (int c = 0; c < grid->Columns()->Count(); ++c)
+      if (ColumnHasCell(c)) return c;
     return -1;
   };
   auto last = [&] {
-    for (int c = FColumns->Count() - 1; c >= 0; --c)
-      if (ColumnHasFilterCell(c)) return c;
+    for (int c = grid->Columns()->Count() - 1; c >= 0; --c)
+      if (ColumnHasCell(c)) return c;
     return -1;
   };
   switch (key) {
@@ -610,12 +626,12 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       // becomes of the character.
       if (Shift.Empty()) {
         Key = 0;
-        ExecuteApplyFilter();
+        Apply();
       }
       return;
     case VK_TAB:
-      if (!FOptions.Contains(dgTabs)) return;
-      target = NextFilterColumn(FFilterRow->Col(), !Shift.Contains(ssShift));
+      if (!grid->Options().Contains(dgTabs)) return;
+      target = NextColumn(FCol, !Shift.Contains(ssShift));
       consumed = true;
       break;
     case VK_HOME:
@@ -635,7 +651,7 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
         target = first();
         consumed = true;
       } else if (selStart == 0 && selLength == 0) {
-        target = NextFilterColumn(FFilterRow->Col(), false);
+        target = NextColumn(FCol, false);
         consumed = true;
       }
       break;
@@ -646,7 +662,7 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       } else if (selStart + selLength >= textLength) {
         // The caret stands at the selection's end: a text shown whole
         // selected, as every filter cell opens, goes on to the next cell.
-        target = NextFilterColumn(FFilterRow->Col(), true);
+        target = NextColumn(FCol, true);
         consumed = true;
       }
       break;
@@ -654,18 +670,18 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
       if (noShifts) Key = 0;
       return;
     case VK_DOWN:
-      if ((noShifts || ctrl) && FDataLink->Active()) {
-        const int col = FFilterRow->Col();
+      if ((noShifts || ctrl) && grid->DataLink()->Active()) {
+        const int col = FCol;
         Key = 0;
-        ResetSTFilterEditing();
-        if (col >= 0) SetSelectedIndex(col);
-        if (noShifts) FDataLink->DataSet()->MoveBy(-FDataLink->ActiveRecord());
-        if (CanFocus() && Showing()) SetFocus();
+        ResetEditing();
+        if (col >= 0) grid->SetSelectedIndex(col);
+        if (noShifts) grid->DataLink()->DataSet()->MoveBy(-grid->DataLink()->ActiveRecord());
+        if (grid->CanFocus() && grid->Showing()) grid->SetFocus();
       }
       return;
     case VK_F2:
-      FFilterRow->Editor()->SetSelStart(textLength);
-      FFilterRow->Editor()->SetSelLength(0);
+      FEditor->SetSelStart(textLength);
+      FEditor->SetSelLength(0);
       Key = 0;
       return;
     default:
@@ -673,15 +689,14 @@ void TCustomDBGridEx::FilterEditorNavigate(std::uint16_t& Key, TShiftState Shift
   }
   if (!consumed) return;
   Key = 0;
-  if (target >= 0 && target != FFilterRow->Col()) StartFilterEditing(target);
+  if (target >= 0 && target != FCol) StartEditing(target);
 }
 
-void TCustomDBGridEx::InplaceEditKeyDown(TControl* Control, std::uint16_t& Key, TShiftState Shift) {
-  if (Control == FFilterRow->Editor() && FFilterRow->Editor()) FilterEditorNavigate(Key, Shift);
+void TDBGridExFilterRow::EditorKeyDown(TControl* Control, std::uint16_t& Key, TShiftState Shift) {
+  if (Control == FEditor && FEditor) EditorNavigate(Key, Shift);
 }
 
-// Tab belongs to the grid's own handling, not to the filter text.
-void TCustomDBGridEx::InplaceEditKeyPress(TControl*, char16_t& Key) {
+void TDBGridExFilterRow::EditorKeyPress(TControl*, char16_t& Key) {
   if (Key == u'\t') Key = 0;
 }
 

@@ -59,7 +59,7 @@ void TSTColumnFilterEx::SetVisible(bool Value) {
   if (FColumn) FColumn->NotifyChanged();
   // A hidden filter cell can no longer be edited.
   TCustomDBGridEx* grid = Grid();
-  if (grid && grid->FilterEditMode()) grid->PlaceFilterEditor(false);
+  if (grid && grid->FilterEditMode()) grid->FilterRow()->PlaceEditor(false);
 }
 
 void TSTColumnFilterEx::Assign(const TPersistent* Source) {
@@ -168,7 +168,7 @@ void TSTColumnFilterEx::SetExpressionStr(const String& Value) {
   if (!grid) return;
   grid->Invalidate();
   TInplaceFilterEditEx* editor = grid->FilterEdit();
-  if (editor && editor->Visible()) grid->PlaceFilterEditor(true);
+  if (editor && editor->Visible()) grid->FilterRow()->PlaceEditor(true);
 }
 
 void TSTColumnFilterEx::SetExpression(const TSTFilterExpressionEx& Value) {

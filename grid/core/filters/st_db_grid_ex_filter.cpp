@@ -33,7 +33,7 @@ void TSTDBGridExFilter::SetLocation(TSTFilterLocationEx Value) {
   if (!FGrid) return;
   FGrid->RelayoutGrid();
   // Filters moved into the titles leave no row for an open filter editor.
-  if (FGrid->FilterEditMode()) FGrid->PlaceFilterEditor(false);
+  if (FGrid->FilterEditMode()) FGrid->FilterRow()->PlaceEditor(false);
 }
 
 void TSTDBGridExFilter::SetVisible(bool Value) {

@@ -304,14 +304,14 @@ void TDBGridExGrouping::GroupLevelsRebuilt() {
   for (int i = 0; i < FSettings->ActiveGroupLevelsCount(); ++i)
     if (FSettings->ActiveGroupLevelAt(i) == level) return;
   // Its item is gone from the panel; the list must not act for it.
-  FGrid->CloseTitleFilterListbox(false);
+  filterRow->CloseTitleList(false);
   filterRow->SetTitleListGroupLevel(nullptr);
 }
 
 void TDBGridExGrouping::UpdateGroupPanelIndent() {
   TDBGridExFilterRow* filterRow = FGrid->FilterRow();
   if (filterRow->TitleListGroupLevel() && !(FSettings && FSettings->GroupPanelVisible())) {
-    FGrid->CloseTitleFilterListbox(false);
+    filterRow->CloseTitleList(false);
     filterRow->SetTitleListGroupLevel(nullptr);
   }
   int indent = 0;
@@ -509,10 +509,10 @@ void TDBGridExGrouping::GroupPanelMouseDown(ui::TMouseButton Button, int X, int 
       // another item's moves the list there.
       TDBGridExFilterRow* filterRow = FGrid->FilterRow();
       const bool own = filterRow->TitleListVisible() && filterRow->TitleListGroupLevel() == level;
-      if (filterRow->TitleListVisible()) FGrid->CloseTitleFilterListbox(false);
-      FGrid->SetTrackingStateRect(button);
+      if (filterRow->TitleListVisible()) filterRow->CloseTitleList(false);
+      filterRow->SetTitleListButton(button);
       if (!own && !filterRow->TitleListVisible()) {
-        FGrid->ShowTitleFilterListboxAt(column, level->GroupPanelRect());
+        filterRow->ShowTitleListAt(column, level->GroupPanelRect());
         filterRow->SetTitleListGroupLevel(level);
         FGrid->InvalidateTitle();
       }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -898,6 +899,24 @@ TEST_F(RowPanelPresses, DoubleClickOnATitleEdgeWidensTheCellUpToItsNeighbour) {
   h.DblClick(grid, edge(c));
   h.ProcessEvents();
   EXPECT_EQ(c->RowPlacement().Left + c->Width(), master);
+}
+
+// A cell whose lines run to the end of what an int counts still shares its
+// first line with the cell beside it: the double click leaves it touching
+// that neighbour instead of widening it over the neighbour to the panel's end.
+TEST_F(RowPanelPresses, DoubleClickOnACellWithLinesBeyondReasonStopsAtItsNeighbour) {
+  TColumnEx* b = ByName(u"B");
+  TColumnEx* c = ByName(u"C");
+  b->SetInRowLinePos(1);
+  c->SetInRowLineHeight(std::numeric_limits<int>::max());
+  h.ProcessEvents();
+  const auto& p = c->RowPlacement();
+  ASSERT_EQ(b->RowPlacement().Left, p.Left + p.Width + grid->GridLineWidth());
+  const TRect cell = grid->CellBounds(grid->IndicatorOffset(), 0);
+  h.DblClick(grid, TPoint{cell.Left + p.Left + p.Width, cell.Top + p.Top + 4});
+  h.ProcessEvents();
+  EXPECT_EQ(c->Width(), 80);
+  EXPECT_EQ(grid->GridState(), gsNormal);
 }
 
 TEST_F(RowPanelPresses, SizingLineWithShiftMarksOnlyTheSizedCell) {

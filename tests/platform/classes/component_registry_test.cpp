@@ -11,36 +11,19 @@
 #include <sstream>
 #include <string>
 
-#include "components/extended/ext_component_classes.h"
-#include "components/support/hint/aux_component_classes.h"
-#include "components/support/panels/kit_panel_classes.h"
-#include "components/support/ports/com_component_classes.h"
-#include "components/support/store/kit_store_classes.h"
-#include "grid/core/grid_component_classes.h"
-#include "grid/dialogs/dialog_component_classes.h"
-#include "grid/editor_support/editor_support_classes.h"
-#include "grid/editors/editor_component_classes.h"
-#include "grid/foundation/foundation_component_classes.h"
+#include "desktop/component_classes.h"
+#include "desktop/save_reg_form.h"
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/ui_component_classes.h"
+#include "transport/tcp/proxy/net_component_classes.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
 
 void RegisterAll() {
-  ui::RegisterUiClasses();
-  ext::RegisterExtendedClasses();
-  aux::RegisterHintClasses();
-  kit::RegisterPanelClasses();
-  kit::RegisterStoreClasses();
-  kit::RegisterPortClasses();
-  grid::RegisterFoundationClasses();
-  grid::RegisterEditorSupportClasses();
-  grid::RegisterEditorClasses();
-  grid::RegisterGridClasses();
-  grid::RegisterDialogClasses();
+  desktop::RegisterComponentClasses();
+  net::RegisterNetClasses();
 }
 
 // Classes with class information that a layout cannot make, and why.
@@ -50,6 +33,10 @@ const std::map<std::string, std::string> kNotCreatable = {
     {"TExtAppIniFileStorage", "made with the name of its file"},
     {"TExtCustomAppStorage", "the abstract base of the storage media"},
     {"TExtIPField", "made by its address control, one per part of the address"},
+    {"TNetAntiFreezeBase", "abstract: each program pumps its own messages"},
+    {"TNetIOHandler", "abstract: the base of the socket handlers"},
+    {"TNetIOHandlerSocket", "abstract: the base of the socket handlers"},
+    {"TNetCustomTransparentProxy", "abstract: the base of the proxies"},
 };
 
 // Every class the libraries describe, with its parent, as their sources
@@ -59,7 +46,8 @@ std::map<std::string, std::string> DescribedClasses() {
       R"(TClassBuilder<[^>]*>\s*\w*\s*\(\s*\"(\w+)\"\s*,\s*&?(?:\w+::)*(\w+)::StaticClassInfo\(\))");
   std::map<std::string, std::string> parents;
   const std::filesystem::path root(JQ_SOURCE_DIR);
-  for (const char* folder : {"platform/ui", "components/extended", "components/support", "grid"}) {
+  for (const char* folder :
+       {"platform/ui", "components/extended", "components/support", "grid", "desktop", "transport"}) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(root / folder)) {
       if (e.path().extension() != ".cpp") continue;
       std::ifstream in(e.path());
@@ -144,6 +132,9 @@ std::string ReadBack(const ui::TClassInfo& Class, ui::TForm* Form, const std::st
 }
 
 TEST_F(ComponentRegistry, EachClassReadsBackItsOwnLayout) {
+  // As in the program, the holder of the form settings comes before the
+  // dialogs that keep their settings in it.
+  desktop::SaveRegFrm = h.MakeForm<desktop::TSaveRegFrm>();
   auto* form = h.MakeForm<ui::TForm>();
   for (const ui::TClassInfo* cls : ui::RegisteredComponentClasses()) {
     SCOPED_TRACE(cls->Name());

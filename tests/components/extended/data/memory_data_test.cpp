@@ -614,6 +614,17 @@ TEST_F(Table, LocateAndLookup) {
   EXPECT_EQ(both[0].AsInteger(), 2);
   EXPECT_EQ(both[1].AsString(), u"abd");
   EXPECT_EQ(Key(), 1);
+  // FindValues finds as Locate does and answers the found record's values,
+  // the current one's first, without moving the cursor.
+  Variant found;
+  EXPECT_TRUE(ds.FindValues(u"NAME", Variant(u"XY"), loCaseInsensitive | loPartialKey, u"KEY;NAME", found));
+  EXPECT_EQ(found[0].AsInteger(), 3);
+  EXPECT_EQ(found[1].AsString(), u"xyz");
+  EXPECT_TRUE(ds.FindValues(u"KEY", Variant(1), 0, u"NAME", found));
+  EXPECT_EQ(found.AsString(), u"ABC");
+  EXPECT_FALSE(ds.FindValues(u"NAME", Variant(u"XYZ"), 0, u"KEY", found));
+  EXPECT_EQ(Key(), 1);
+  EXPECT_EQ(ds.State(), dsBrowse);
 }
 
 TEST_F(Table, EmptyTextIsNullAndEmptyTableOnAClosedSetDoesNothing) {

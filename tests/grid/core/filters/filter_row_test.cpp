@@ -557,6 +557,58 @@ TEST_F(FilterRow, CharactersTypedAtTheGridGoIntoTheFilterEditor) {
   EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
 }
 
+// A descendant that keeps "=" out of sight: its editor shows a filter
+// without the operator and gives the typed text the operator back. It makes
+// the editor itself and offers its own list in place of the default one.
+class EqualsGrid : public TDBGridEx {
+ public:
+  using TDBGridEx::TDBGridEx;
+  int editorsMade = 0;
+  TInplaceFilterEditEx* CreateFilterEditor() override {
+    ++editorsMade;
+    return TDBGridEx::CreateFilterEditor();
+  }
+  void ShowFilterEditorValue(int DataCol) override {
+    TDBGridEx::ShowFilterEditorValue(DataCol);
+    const String text = FilterEdit()->Text();
+    if (!text.empty() && text[0] == u'=') FilterEdit()->SetText(text.substr(1));
+  }
+  void ApplyFilterEditText(int DataCol) override {
+    Columns()->ColumnAt(DataCol)->STFilter()->SetExpressionStr(u"=" + FilterEdit()->Text());
+  }
+  void DefaultFillSTFilterListValues(TColumnEx*, ui::TStrings* Items) override {
+    Items->AddObject(u"Jones", static_cast<ui::TObject*>(PopupListboxItemData()));
+  }
+};
+
+TEST_F(FilterRow, ADescendantMakesShowsTakesAndFillsTheFilterCellItsOwnWay) {
+  grid->SetVisible(false);
+  auto* own = new EqualsGrid(form);
+  own->SetParent(form);
+  own->SetBounds(0, 0, 380, 200);
+  own->SetDataSource(&src);
+  own->STFilter()->SetVisible(true);
+  TSTColumnFilterEx* filter = own->Columns()->ColumnAt(0)->STFilter();
+  filter->SetExpressionStr(u"=Smith");
+  own->StartFilterEditing(0);
+  ASSERT_NE(own->FilterEdit(), nullptr);
+  EXPECT_EQ(own->editorsMade, 1);
+  EXPECT_EQ(own->FilterEdit()->Text(), u"Smith");
+
+  own->FilterEdit()->SetText(u"Brown");
+  own->ExecuteApplyFilter();
+  EXPECT_EQ(filter->ExpressionStr(), u"=Brown");
+  EXPECT_EQ(own->FilterEdit()->Text(), u"Brown");
+
+  own->FilterEdit()->DropDown();
+  TPopupListboxEx* list = own->FilterEdit()->PopupListbox();
+  ASSERT_EQ(list->Items()->Count(), 1);
+  EXPECT_EQ(list->Items()->Strings(0), u"Jones");
+  own->FilterEdit()->CloseUp(false);
+  own->SetDataSource(nullptr);
+  delete own;
+}
+
 }  // namespace
 
 namespace {
