@@ -115,7 +115,7 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
   FTitleImageChangeLink->OnChange = [this](TObject*) { Invalidate(); };
   FGridRowPanel = std::make_unique<TGridRowPanelEx>(this);
   FIndicatorTitle = std::make_unique<TDBGridExIndicatorTitle>(this);
-  FDataGrouping = std::make_unique<TDBGridExDataGroupsEx>(this);
+  FGrouping->CreateSettings();
   FRowDetailPanel = std::make_unique<TRowDetailPanelEx>(this);
   FRowDetailControl = new TRowDetailPanelControlEx(this);
   FRowDetailControl->SetName(u"RowDetailData");
@@ -133,9 +133,7 @@ TCustomDBGridEx::~TCustomDBGridEx() {
   if (FIntMemTable) FIntMemTable->StopRecordEventsTo(this);
   FIntMemTable = nullptr;
   FIndicatorTitle.reset();
-  FCurGroupDataNode = nullptr;
-  FDrawGroupDataNode = nullptr;
-  FDataGrouping.reset();
+  FGrouping->FreeSettings();
   // Footers free their sum items, so the columns go before the sum list.
   FColumns.reset();
   FSumList.reset();
@@ -511,7 +509,7 @@ void TCustomDBGridEx::ReacquireMemTableInterface() {
 
 void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) {
   if (!FIntMemTable || FIntMemTable->RecordViewsAreTree()) return;
-  if (HandleGroupingRecordEvent(RecNum, Kind, OldRecNum)) return;
+  if (FGrouping->HandleGroupingRecordEvent(RecNum, Kind, OldRecNum)) return;
   const int top = TopDataOffset();
   const int row = RecNum + top;
   // Events about rows the grid does not have are dropped rather than let

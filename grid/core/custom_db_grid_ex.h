@@ -15,6 +15,7 @@
 #include "grid/core/db_grid_ex_types.h"
 #include "grid/core/columns/head_tree_node.h"
 #include "grid/core/filters/db_grid_ex_filter_row.h"
+#include "grid/core/grouping/db_grid_ex_grouping.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
@@ -299,64 +300,47 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void SumListChanged() { InvalidateFooter(); }
 
   // --- grouping, tree area, row panels and the detail panel
-  TDBGridExDataGroupsEx* DataGrouping() const { return FDataGrouping.get(); }
+  // Grouping's state and behaviour; the members below forward to it.
+  TDBGridExGrouping* Grouping() const { return FGrouping.get(); }
+  TDBGridExDataGroupsEx* DataGrouping() const { return FGrouping->Settings(); }
   // Assigns into the grid's own settings.
   void SetDataGrouping(TDBGridExDataGroupsEx* Value);
   IMemTableEx* MemTable() const { return FIntMemTable; }
-  // Grouping is on, over a memory table, with an active level.
-  bool DataGroupingWorks() const;
-  TGroupDataTreeNodeEx* CurGroupDataNode() const { return FCurGroupDataNode; }
-  // The node of a data row while grouping works, else nil.
-  TGroupDataTreeNodeEx* GroupNodeOfDataRow(int DataRow) const;
-  // The node of the row being drawn or measured (nil outside grouping).
-  TGroupDataTreeNodeEx* DrawGroupDataNode() const { return FDrawGroupDataNode; }
-  void SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView);
-  void SelectVisibleGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView);
-  void SelectGroupNodeOfRecord(int ViewRecNo, bool Exact);
-  void SyncDataSetToGroupNode();
-  int MoveByInGroupTree(int Distance);
+  bool DataGroupingWorks() const { return FGrouping->DataGroupingWorks(); }
+  TGroupDataTreeNodeEx* CurGroupDataNode() const { return FGrouping->CurGroupDataNode(); }
+  void SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
+    FGrouping->SetCurrentGroupNode(Node, ScrollIntoView);
+  }
+  // The keys on a group row: folding, moving between rows, Escape.
   void GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift);
-  int GroupNodeRowHeight(TGroupDataTreeNodeEx* Node);
+  int GroupNodeRowHeight(TGroupDataTreeNodeEx* Node) { return FGrouping->GroupNodeRowHeight(Node); }
   // Whether a record row's height depends on its record: rows fitted to
   // their text, or a handler answering each row's height. Otherwise every
   // record row is as high as CalcDefaultRowHeight answers for any record.
   bool RecordRowHeightsVary() const { return FOptionsEx.Contains(dghAutoFitRowHeight) || OnGetRowHeight; }
-  virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, TColor& Background,
-                                           TGridDrawState State);
-  virtual void DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDrawState State);
-  virtual void DrawExtraFirstColumnArea(int ARow, TRect ARect);
-  void UpdateGroupPanelIndent();
-  void LayoutGroupPanelItems();
-  virtual void DrawGroupPanel(int LevelIndex, TRect ARect);
-  virtual void GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
-  // Level -1 drags the column FToMoveColumnIndex onto the panel.
-  virtual void StartGroupPanelMoving(int LevelIndex, int X);
-  void TrackGroupPanelMoving(int X, int Y);
-  void EndGroupPanelMoving(bool Apply);
-  // Index among the items before which a drop at X lands; Marker gets its x.
-  int GroupPanelDropPosition(int X, int& Marker);
-  void GroupPanelTitleMouseUp(int X, int Y);
-  // The in-title filter button of a grouping-panel item; false: not there.
-  bool GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button);
-  // The grouping-panel item under the mouse, -1 for none.
-  int HotGroupPanelLevel() const { return FHotGroupPanelLevel; }
-  // The active levels were rebuilt: a list opened from a level that is gone closes.
-  void GroupLevelsRebuilt();
-  int GroupDataMovingIndex() const { return FGroupDataMovingIndex; }
-  // The column a title drag carries (onto the grouping panel).
-  void SetToMoveColumnIndex(int Value) { FToMoveColumnIndex = Value; }
-  int GroupPanelDropIndex() const { return FGroupPanelDropIndex; }
+  void StartGroupPanelMoving(int LevelIndex, int X) { FGrouping->StartGroupPanelMoving(LevelIndex, X); }
+  void EndGroupPanelMoving(bool Apply) { FGrouping->EndGroupPanelMoving(Apply); }
+  bool GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button) {
+    return FGrouping->GroupPanelFilterButtonAt(LevelIndex, P, Button);
+  }
+  int HotGroupPanelLevel() const { return FGrouping->HotGroupPanelLevel(); }
+  void SetToMoveColumnIndex(int Value) { FGrouping->SetToMoveColumnIndex(Value); }
+  // Inserts before the current record; while grouping works the new record
+  // takes the current record's group keys.
   void DataInsert();
   void DataAppend();
-  virtual void GroupingRowCountChanged();
-  // Whether the press went to a group row's expand button or the row.
-  virtual bool GroupRowMouseDown(int X, int Y);
-  // The memory table's record events while grouping works; false otherwise.
-  bool HandleGroupingRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum);
-  // Group levels let go of a column that is going away.
-  void ColumnDestroying(TColumnEx* Column);
-  // Selects the row of the dataset's current record without moving the dataset.
-  void FollowDataSetInGroupTree(int ViewRecNo);
+  // What the grouping part asks of the grid: the current row moves to a
+  // group tree row (ScrollIntoView unless the grid holds its cell still),
+  // a panel item's press is held and let go like a title's, a column
+  // dragged off the panel moves among the titles, and the rows are measured
+  // and painted again after their count changed.
+  void MoveToGroupRow(int ARow, bool ScrollIntoView);
+  void SetDBGridExState(TDBGridExState Value) { FDBGridExState = Value; }
+  void HoldTitlePress(int DataCol, TDBGridExState State);
+  void ReleaseTitlePress();
+  bool TitlePressShown() const { return FPressed; }
+  void DragColumnAmongTitles(TColumnEx* Column, int X, int Y);
+  void RemeasureRows();
   // What SetDrawRecord answers while a memory table reads the row instantly.
   static constexpr int kInstantReadRecord = -1000;
   // The tallest row, in pixels, a grid paints: the window system's
@@ -1065,23 +1049,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int FHotTrackEditButton = -1;
   bool FHotTrackMultiTitleOver = false;
   // --- grouping, tree area, row panels and the detail panel
-  std::unique_ptr<TDBGridExDataGroupsEx> FDataGrouping;
-  TGroupDataTreeNodeEx* FCurGroupDataNode = nullptr;
-  TGroupDataTreeNodeEx* FDrawGroupDataNode = nullptr;
-  std::vector<TGroupDataTreeNodeEx*> FDrawnGroupList;
-  int FGroupDataMovingIndex = -1;
-  int FGroupPanelDropIndex = 0;
-  int FPressedDataGroupLevelIdx = -1;
-  int FHotGroupPanelLevel = -1;
-  int FToMoveColumnIndex = -1;
-  bool FInternalUpdatingDatasetPos = false;
-  // While a stored layout is read into the grid, the group tree waits for
-  // the whole of it (its settings come after its levels) and is built once.
-  int FLayoutReading = 0;
-  bool FGroupRebuildPending = false;
+  std::unique_ptr<TDBGridExGrouping> FGrouping = std::make_unique<TDBGridExGrouping>(this);
   int FMoveRowSour = -1;
   db::TBookmark FMoveBookmarkSour;
-  std::vector<TGroupDataTreeNodeEx*> FDrawNodeStack;
   int FMoveRowSourLevel = -1;
   int FMoveRowDest = -1;
   int FMoveRowDestLevel = -1;

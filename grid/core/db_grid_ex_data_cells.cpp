@@ -63,21 +63,13 @@ bool TCustomDBGridEx::UsesThemedFixedCell(bool Is3D) const { return Is3D && Them
 int TCustomDBGridEx::SetDrawRecord(int DataRow) {
   if (FIntMemTable && FDataLink->Active()) {
     // A memory table reads the row's record without moving anything.
-    int view = DataRow;
-    FDrawNodeStack.push_back(FDrawGroupDataNode);
-    if (DataGroupingWorks()) {
-      TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(DataRow);
-      FDrawGroupDataNode = node;
-      while (node && node->NodeType() != dntDataSetRecordEx) node = node->ChildAt(0);
-      view = node ? node->DataSetRecordViewNo() : -1;
-    }
+    const int view = FGrouping->EnterDrawRow(DataRow);
     if (FDrawRecordDepth++ == 0) FRealActiveRecord = FDataLink->ActiveRecord();
     try {
       FIntMemTable->InstantReadEnter(view);
     } catch (...) {
       --FDrawRecordDepth;
-      FDrawGroupDataNode = FDrawNodeStack.back();
-      FDrawNodeStack.pop_back();
+      FGrouping->LeaveDrawRow();
       throw;
     }
     return kInstantReadRecord;
@@ -91,10 +83,7 @@ int TCustomDBGridEx::SetDrawRecord(int DataRow) {
 void TCustomDBGridEx::RestoreDrawRecord(int OldActiveRecord) {
   if (OldActiveRecord == kInstantReadRecord) {
     if (FDrawRecordDepth > 0) --FDrawRecordDepth;
-    if (!FDrawNodeStack.empty()) {
-      FDrawGroupDataNode = FDrawNodeStack.back();
-      FDrawNodeStack.pop_back();
-    }
+    FGrouping->LeaveDrawRow();
     if (FIntMemTable) FIntMemTable->InstantReadLeave();
     return;
   }

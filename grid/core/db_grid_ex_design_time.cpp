@@ -31,16 +31,13 @@ void TCustomDBGridEx::LoadFromReader(TReader& Reader) {
     if (TComponent* own = ReaderAncestorNotFound(Reader, Name)) return own;
     return oldAncestor ? oldAncestor(Name, ComponentClass) : nullptr;
   };
-  ++FLayoutReading;
+  FGrouping->BeginLayoutReading();
   auto restore = [&] {
     Reader.OnCreateComponent = oldCreate;
     Reader.OnAncestorNotFound = oldAncestor;
     // Groups made while the levels were read would miss the settings stored
     // after them, such as whether new groups start open.
-    if (--FLayoutReading == 0 && FGroupRebuildPending) {
-      FGroupRebuildPending = false;
-      HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
-    }
+    if (FGrouping->EndLayoutReading()) HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
   };
   ui::TScopeExit done(restore);
   TCustomGridEx::LoadFromReader(Reader);

@@ -211,7 +211,7 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     font = title->Font();
   } else if (cell.Y >= top && cell.Y < top + DataRowCount() && FDataLink->Active()) {
     // A group row has no cell text of its own column.
-    if (TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(cell.Y - top);
+    if (TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(cell.Y - top);
         node && node->NodeType() == dntDataGroupEx)
       return;
     // Below the record's own line lies its detail panel.

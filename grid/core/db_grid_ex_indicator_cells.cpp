@@ -141,7 +141,7 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
     if (FIntMemTable) {
       // Record views count from 0; a group row shows no number.
       if (DataGroupingWorks()) {
-        TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(DataRow);
+        TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(DataRow);
         recNo = node && node->NodeType() == dntDataSetRecordEx ? node->DataSetRecordViewNo() + 1 : 0;
       } else if (DataRow >= 0 && DataRow < FIntMemTable->RecordViewCount()) {
         recNo = DataRow + 1;

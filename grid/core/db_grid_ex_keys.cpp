@@ -288,7 +288,7 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       Key = VK_LEFT;
   }
   if (!FDataLink->Active() || !GridAcceptsKey(Key, Shift)) return;
-  if (DataGroupingWorks() && FCurGroupDataNode && FCurGroupDataNode->NodeType() == dntDataGroupEx) {
+  if (DataGroupingWorks() && CurGroupDataNode() && CurGroupDataNode()->NodeType() == dntDataGroupEx) {
     GroupKeyDown(Key, Shift);
     return;
   }
@@ -801,8 +801,8 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   }
   // A group row stands for many records and shows none of their cells: a
   // character typed there would land in the group's first record unseen.
-  if ((IsPrintable(ch) || ch == 0x08) && DataGroupingWorks() && FCurGroupDataNode &&
-      FCurGroupDataNode->NodeType() == dntDataGroupEx) {
+  if ((IsPrintable(ch) || ch == 0x08) && DataGroupingWorks() && CurGroupDataNode() &&
+      CurGroupDataNode()->NodeType() == dntDataGroupEx) {
     TWinControl::Dispatch(Message);
     return;
   }

@@ -157,7 +157,7 @@ void TCustomDBGridEx::LayoutSteps() {
       SortColumnsByRowPanelPlacement();
       FColumns->RelayoutCellsInRowPanel();
     }
-    if (FDataGrouping->GroupPanelVisible()) LayoutGroupPanelItems();
+    if (DataGrouping()->GroupPanelVisible()) FGrouping->LayoutGroupPanelItems();
   }
   LayoutFixedColumns(hidden);
   LayoutRowHeights();
@@ -394,7 +394,7 @@ void TCustomDBGridEx::InitWidget() {
     SyncCurrentRow();
   }
   SyncVertScrollBar();
-  if (FDataGrouping->GroupPanelVisible()) UpdateGroupPanelIndent();
+  if (DataGrouping()->GroupPanelVisible()) FGrouping->UpdateGroupPanelIndent();
   FOriginalImeName = ImeName();
   FOriginalImeMode = ImeMode();
 }
@@ -417,7 +417,7 @@ void TCustomDBGridEx::Loaded() {
   if (DataSource()) FSumList->ActivateAfterLoad();
   if (Designing() && FRowDetailPanel->Active()) FRowDetailPanel->SetVisible(true);
   // Group levels read their column names before the columns existed.
-  FDataGrouping->RefreshLevelColumns();
+  DataGrouping()->RefreshLevelColumns();
   RelayoutGrid();
   // A second run once the message loop has settled the window's size.
   if (TryLockLayout()) DeferLayout();
@@ -593,7 +593,7 @@ int TCustomDBGridEx::CalcIndicatorColWidth() {
 }
 
 void TCustomDBGridEx::UpdateExtraFirstColumnWidth() {
-  FExtraFirstColumnWidth = DataGroupingWorks() ? 18 * FDataGrouping->ActiveGroupLevelsCount() : 0;
+  FExtraFirstColumnWidth = DataGroupingWorks() ? 18 * DataGrouping()->ActiveGroupLevelsCount() : 0;
 }
 
 int TCustomDBGridEx::AddExtraFirstColumnWidth(TColumnEx* Column, int Width) {
@@ -680,7 +680,7 @@ void TCustomDBGridEx::RowHeightsUpdated() {
 
 int TCustomDBGridEx::DataRowHeight(int DataRow) {
   if (!FDataLink->Active()) return FStdDefaultRowHeight;
-  if (TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(DataRow)) return node->RowHeight();
+  if (TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(DataRow)) return node->RowHeight();
   TDrawRecordScope record(this, DataRow);
   int height = 0;
   height = CalcDefaultRowHeight();
@@ -710,7 +710,7 @@ void TCustomDBGridEx::UpdateAllGridDataRowHeights() {
 
 void TCustomDBGridEx::UpdateAllDataRowHeights() {
   if (IsLoading()) return;
-  if (DataGroupingWorks()) FDataGrouping->GroupDataTree()->UpdateAllDataRowHeights();
+  if (DataGroupingWorks()) DataGrouping()->GroupDataTree()->UpdateAllDataRowHeights();
   UpdateAllGridDataRowHeights();
 }
 

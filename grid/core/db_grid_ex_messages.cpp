@@ -108,7 +108,7 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       {
         TGridLayoutLock lock(this);
         for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->Title()->RefreshDefaultFont();
-        if (FDataGrouping) FDataGrouping->RefreshParentFont();
+        if (DataGrouping()) DataGrouping()->RefreshParentFont();
       }
       return true;
     case CM_SYSCOLORCHANGE:

@@ -102,7 +102,7 @@ void TCustomDBGridEx::BeginPress(TMouseButton Button, TShiftState Shift, int X, 
     SetMouseCapture(true);
     if (Designing()) FDSMouseCapture = true;
   }
-  FGroupDataMovingIndex = -1;
+  FGrouping->SetGroupDataMovingIndex(-1);
   FStartShiftState = Shift;
   FPressedCell = {-1, -1};
   FPressedDataCol = -1;
@@ -131,12 +131,12 @@ bool TCustomDBGridEx::RowPanelTitleOrGroupRowPress(const TPress& P) {
   if (RowPanelActive() && P.Cell.Y >= 0 && P.Cell.Y < TitleRowCount() && P.Cell.X >= FIndicatorOffset &&
       !P.Shift.Contains(ssDouble) && RowPanelTitleMouseDown(P.Button, P.Shift, P.X, P.Y))
     return true;
-  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() && GroupRowMouseDown(P.X, P.Y);
+  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() && FGrouping->GroupRowMouseDown(P.X, P.Y);
 }
 
 bool TCustomDBGridEx::GroupPanelPress(const TPress& P) {
   if (P.Y < 0 || P.Y >= OutBoundaryData()->TopIndent()) return false;
-  GroupPanelMouseDown(P.Button, P.Shift, P.X, P.Y);
+  FGrouping->GroupPanelMouseDown(P.Button, P.X, P.Y);
   TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
   return true;
 }
@@ -547,23 +547,23 @@ void TCustomDBGridEx::MoveTracksGroupPanel(const TMove& M) {
   if (FDBGridExState == dgsGroupPanelTitleDown) {
     TrackTitlePress(M.X, M.Y);
     if (MovedBeyondThreshold(FDownMousePos, {M.X, M.Y})) {
-      const int level = FPressedDataGroupLevelIdx;
+      const int level = FGrouping->PressedDataGroupLevelIdx();
       FTracking = false;
       FPressed = false;
-      FPressedDataGroupLevelIdx = -1;
+      FGrouping->SetPressedDataGroupLevelIdx(-1);
       FDBGridExState = dgsNormal;
       OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
       StartGroupPanelMoving(level, M.X);
     }
   } else if (FDBGridExState == dgsGroupPanelTitleMoving) {
-    TrackGroupPanelMoving(M.X, M.Y);
-  } else if (GridState() == gsColMoving && !RowPanelActive() && FDataGrouping &&
-             FDataGrouping->GroupPanelVisible() && M.Y >= 0 && M.Y < OutBoundaryData()->TopIndent()) {
+    FGrouping->TrackGroupPanelMoving(M.X, M.Y);
+  } else if (GridState() == gsColMoving && !RowPanelActive() && DataGrouping() &&
+             DataGrouping()->GroupPanelVisible() && M.Y >= 0 && M.Y < OutBoundaryData()->TopIndent()) {
     // A column dragged up over the grouping panel becomes a drag onto it.
     const int dataCol = GridColToDataCol(MoveIndex());
     TCustomGridEx::AbortGridState();
     SetToMoveColumnIndex(dataCol);
-    StartGroupPanelMoving(FGroupDataMovingIndex, M.X);
+    StartGroupPanelMoving(FGrouping->GroupDataMovingIndex(), M.X);
   }
 }
 
@@ -719,7 +719,7 @@ void TCustomDBGridEx::ReleaseEndsGridDrag(const TRelease& R) {
   else if (FDBGridExState == dgsGroupPanelTitleMoving)
     EndGroupPanelMoving(true);
   else if (FDBGridExState == dgsGroupPanelTitleDown)
-    GroupPanelTitleMouseUp(R.X, R.Y);
+    FGrouping->GroupPanelTitleMouseUp(R.X, R.Y);
 }
 
 // A press on a selected cell that never became a drag is a click on it.
@@ -956,17 +956,7 @@ void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
     if (old.Y >= 0 && old.Y < RowCount()) RepaintRow(old.Y);
     if (FHotTrackCell.Y >= 0 && FHotTrackCell.Y < RowCount()) RepaintRow(FHotTrackCell.Y);
   }
-  int hotLevel = -1;
-  if (FDataGrouping && FDataGrouping->GroupPanelVisible() && Y >= 0 && Y < OutBoundaryData()->TopIndent())
-    for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount() && hotLevel < 0; ++i)
-      if (FDataGrouping->ActiveGroupLevelAt(i)->GroupPanelRect().Contains(TPoint{X, Y})) hotLevel = i;
-  if (hotLevel != FHotGroupPanelLevel) {
-    const int count = FDataGrouping ? FDataGrouping->ActiveGroupLevelsCount() : 0;
-    for (int level : {FHotGroupPanelLevel, hotLevel})
-      if (level >= 0 && level < count)
-        InvalidateRect(FDataGrouping->ActiveGroupLevelAt(level)->GroupPanelRect());
-    FHotGroupPanelLevel = hotLevel;
-  }
+  FGrouping->TrackHotGroupPanelLevel(X, Y);
 }
 
 int TCustomDBGridEx::EditButtonAtPos(int ACol, int ARow, int InCellY, int InCellX, TColumnEx* Column) {

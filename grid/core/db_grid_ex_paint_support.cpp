@@ -141,7 +141,7 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
   // Group rows and the indent draw their own lines.
   if (Side != cbtTopEx && DataGroupingWorks() && ARow >= TopDataOffset() && ACol >= FIndicatorOffset &&
       ARow < RowCount() - ContraRowCount()) {
-    TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(ARow - TopDataOffset());
+    TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(ARow - TopDataOffset());
     const bool firstVisible =
         !FVisibleColumns.empty() && ACol == DataColToGridCol(FVisibleColumns.front()->Index());
     if (node && node->NodeType() == dntDataGroupEx) {
@@ -157,7 +157,7 @@ void TCustomDBGridEx::Paint() {
   if (PaintLocked()) return;
   ++FPaintDepth;
   ui::TScopeExit painted([this] { --FPaintDepth; });
-  FDrawnGroupList.clear();
+  FGrouping->PaintStarts();
   FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
   // Once the grid draws rows in several passes it stays buffered.
   if (NeedsFullRowRepaint()) FBufferedPaint = true;

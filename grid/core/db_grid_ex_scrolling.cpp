@@ -131,7 +131,7 @@ void TCustomDBGridEx::RecountMemTableRows() {
     const int view = FIntMemTable->CurrentRecordView();
     int row = view < 0 ? FixedRows() : view + top;
     if (DataGroupingWorks()) {
-      if (!FInternalUpdatingDatasetPos && view >= 0) FollowDataSetInGroupTree(view);
+      if (!FGrouping->UpdatingDataSetPos() && view >= 0) FGrouping->FollowDataSetInGroupTree(view);
       row = Row();
     }
     if (row >= RowCount()) row = FixedRows();
@@ -185,8 +185,8 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
   if (FIntMemTable && FDataLink->Active() && DataGroupingWorks()) {
     const int view = FIntMemTable->CurrentRecordView();
     if (Distance != 0 && view >= 0 && HandleAllocated() && !IsLoading()) ShowGroupRowsOfMove(view, Distance);
-    if (!FInternalUpdatingDatasetPos && view >= 0 && HandleAllocated() && !IsLoading())
-      FollowDataSetInGroupTree(view);
+    if (!FGrouping->UpdatingDataSetPos() && view >= 0 && HandleAllocated() && !IsLoading())
+      FGrouping->FollowDataSetInGroupTree(view);
   } else if (FIntMemTable && FDataLink->Active()) {
     RepaintRow(Row());
     if (HandleAllocated() && !IsLoading()) {
@@ -208,7 +208,7 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
 }
 
 void TCustomDBGridEx::ShowGroupRowsOfMove(int ViewRecNo, int Distance) {
-  TGridGroupDataTreeEx* tree = FDataGrouping->GroupDataTree();
+  TGridGroupDataTreeEx* tree = DataGrouping()->GroupDataTree();
   TGroupDataTreeNodeEx* node = tree->GetNodeByRecordViewNo(ViewRecNo);
   // A record inside a collapsed group shows as its group's row.
   while (node && node->Parent() && node->Parent() != tree->Root() && !tree->GetPathVisible(node, true))
@@ -442,7 +442,7 @@ int TCustomDBGridEx::MoveBy(int Distance) {
     RowDetailPanel()->SetVisible(false);
     if (RowDetailPanel()->Visible()) return 0;
   }
-  if (DataGroupingWorks()) return MoveByInGroupTree(Distance);
+  if (DataGroupingWorks()) return FGrouping->MoveByInGroupTree(Distance);
   return FDataLink->MoveDataSetBy(Distance);
 }
 

@@ -45,9 +45,9 @@ void TCustomDBGridEx::EndMouseTracking() {
 void TCustomDBGridEx::TrackTitlePress(int X, int Y) {
   bool pressed = false;
   if (FDBGridExState == dgsGroupPanelTitleDown) {
-    if (FDataGrouping && FPressedDataGroupLevelIdx >= 0 &&
-        FPressedDataGroupLevelIdx < FDataGrouping->ActiveGroupLevelsCount()) {
-      const TRect item = FDataGrouping->ActiveGroupLevelAt(FPressedDataGroupLevelIdx)->GroupPanelRect();
+    const int pressedLevel = FGrouping->PressedDataGroupLevelIdx();
+    if (DataGrouping() && pressedLevel >= 0 && pressedLevel < DataGrouping()->ActiveGroupLevelsCount()) {
+      const TRect item = DataGrouping()->ActiveGroupLevelAt(pressedLevel)->GroupPanelRect();
       pressed = item.Contains(TPoint{X, Y});
       if (pressed != FPressed) {
         FPressed = pressed;
@@ -257,11 +257,8 @@ void TCustomDBGridEx::EndRowPanelColumnMove(bool Apply) {
   const int from = FRowPanelMoveCol, to = FRowPanelMoveTarget;
   FRowPanelMoveCol = FRowPanelMoveTarget = -1;
   // A drag that came down from the grouping panel: the level it started from.
-  TGridDataGroupLevelEx* level = nullptr;
-  if (FGroupDataMovingIndex >= 0 && FDataGrouping &&
-      FGroupDataMovingIndex < FDataGrouping->ActiveGroupLevelsCount())
-    level = FDataGrouping->ActiveGroupLevelAt(FGroupDataMovingIndex);
-  FGroupDataMovingIndex = -1;
+  TGridDataGroupLevelEx* level = FGrouping->MovingGroupLevel();
+  FGrouping->SetGroupDataMovingIndex(-1);
   if (GridState() == gsColMoving) FGridState = gsNormal;
   KillGridTimer();
   if (HandleAllocated()) SharedGridDragBox()->TemporaryHide();

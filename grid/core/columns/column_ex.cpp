@@ -57,7 +57,7 @@ TColumnEx::~TColumnEx() {
     grid->FilterRow()->ColumnGoing(this);
     // Group levels that let go of this column rebuild the grid's layout while the
     // column is still in the collection, so it is struck from the grid's lists after that.
-    grid->ColumnDestroying(this);
+    grid->Grouping()->ColumnDestroying(this);
     std::erase(grid->SortMarkedColumns(), this);
     std::erase(grid->FVisibleColumns, this);
     // An editor that took this column's recent-values list must not read it once it is freed.

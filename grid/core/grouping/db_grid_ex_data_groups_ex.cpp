@@ -170,7 +170,7 @@ void TDBGridExDataGroupsEx::ActiveChanged() {
       !dynamic_cast<IMemTableEx*>(grid->DataLink()->DataSet()))
     ui::ShowMessage(u"DataSet doesn't support IMemTableEx interface. Groupoing won't work.");
   grid->DataLinkActiveChanged(linkActive);
-  grid->UpdateGroupPanelIndent();
+  grid->Grouping()->UpdateGroupPanelIndent();
   if (grid->OnActiveGroupingStructChanged) grid->OnActiveGroupingStructChanged(grid);
 }
 
@@ -178,7 +178,7 @@ void TDBGridExDataGroupsEx::ActiveGroupingStructChanged() {
   TCustomDBGridEx* grid = FDBGrid;
   if (!grid) return;
   grid->HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
-  grid->UpdateGroupPanelIndent();
+  grid->Grouping()->UpdateGroupPanelIndent();
   if (grid->OnActiveGroupingStructChanged) grid->OnActiveGroupingStructChanged(grid);
 }
 
@@ -193,7 +193,7 @@ void TDBGridExDataGroupsEx::RebuildActiveGroupLevels() {
   FHotTrackEditButton = -1;
   FHotTrackGroupLevelIdx = -1;
   if (FDBGrid && FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->SortMarkingChanged();
-  if (FDBGrid) FDBGrid->GroupLevelsRebuilt();
+  if (FDBGrid) FDBGrid->Grouping()->GroupLevelsRebuilt();
 }
 
 void TDBGridExDataGroupsEx::ResortLevel(int LevelIndex, TSortOrderEx SortOrder) {

@@ -1,5 +1,7 @@
 // Group rows and the grouping panel: the grid's rows are the visible nodes
-// of the group tree while grouping works.
+// of the group tree while grouping works. The grid's own members at the end
+// are the calls the part makes into it and the grid's overrides that hand
+// grouping's share of their work to the part.
 #include <algorithm>
 #include <cstdint>
 
@@ -7,7 +9,9 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/filters/db_grid_ex_filter_row.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/db_grid_ex_grouping.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
@@ -63,62 +67,67 @@ int TextHeightIn(TCanvas* Canvas, ui::TFont* Font) {
 
 }  // namespace
 
-void TCustomDBGridEx::SetDataGrouping(TDBGridExDataGroupsEx* Value) { FDataGrouping->Assign(Value); }
+TDBGridExGrouping::TDBGridExGrouping(TCustomDBGridEx* AGrid) : FGrid(AGrid) {}
 
-bool TCustomDBGridEx::GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button) {
+TDBGridExGrouping::~TDBGridExGrouping() = default;
+
+bool TDBGridExGrouping::Designing() const { return FGrid->ComponentState().Contains(ui::csDesigning); }
+
+void TDBGridExGrouping::CreateSettings() { FSettings = std::make_unique<TDBGridExDataGroupsEx>(FGrid); }
+
+void TDBGridExGrouping::FreeSettings() {
+  FCurGroupDataNode = nullptr;
+  FDrawGroupDataNode = nullptr;
+  FSettings.reset();
+}
+
+bool TDBGridExGrouping::GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button) {
   Button = TRect{};
-  if (!FFilterRow->InTitles()) return false;
-  const TRect r = FDataGrouping->ActiveGroupLevelAt(LevelIndex)->GroupPanelRect();
-  return PointInCellButton(P, TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, Button);
+  if (!FGrid->FilterRow()->InTitles()) return false;
+  const TRect r = FSettings->ActiveGroupLevelAt(LevelIndex)->GroupPanelRect();
+  return FGrid->PointInCellButton(P, TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, Button);
 }
 
-bool TCustomDBGridEx::DataGroupingWorks() const {
-  return FDataGrouping && FIntMemTable && FDataGrouping->IsGroupingWorks();
+bool TDBGridExGrouping::DataGroupingWorks() const {
+  return FSettings && FGrid->MemTable() && FSettings->IsGroupingWorks();
 }
 
-TGroupDataTreeNodeEx* TCustomDBGridEx::GroupNodeOfDataRow(int DataRow) const {
+TGroupDataTreeNodeEx* TDBGridExGrouping::GroupNodeOfDataRow(int DataRow) const {
   if (!DataGroupingWorks()) return nullptr;
-  return TreeOf(FDataGrouping.get())->FlatVisibleNodeAt(DataRow);
+  return TreeOf(FSettings.get())->FlatVisibleNodeAt(DataRow);
 }
 
 // --- the current node ------------------------------------------------------------------
 
-void TCustomDBGridEx::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
+void TDBGridExGrouping::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
   const int index = tree->IndexOfVisibleNode(Node);
   if (index < 0) return;
   FCurGroupDataNode = Node;
   tree->ExpandNodePathToView(Node);
-  int target = index + TopDataOffset();
-  if (target >= RowCount()) target = FixedRows();
-  if (target != Row()) {
-    const int oldTop = TopRow();
-    RepaintRow(Row());
-    if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
-    int col = Col() < FixedCols() && FixedCols() < ColCount() ? FixedCols() : Col();
-    const bool scroll = ScrollIntoView && !FLockAutoShowCurCell && !RowPanelActive();
-    MoveToCell(col, target, scroll, false, true);
-    if (RowPanelActive()) ScrollRowPanelColumnIntoView(FInRowPanelCol);
-    RefreshEditorPlacement();
-    RepaintRow(target);
+  int target = index + FGrid->TopDataOffset();
+  if (target >= FGrid->RowCount()) target = FGrid->FixedRows();
+  if (target != FGrid->Row()) {
+    const int oldTop = FGrid->TopRow();
+    FGrid->MoveToGroupRow(target, ScrollIntoView);
     SyncDataSetToGroupNode();
-    if (oldTop != TopRow()) Invalidate();
+    if (oldTop != FGrid->TopRow()) FGrid->Invalidate();
   }
-  if (EditorMode() && InplaceEditor()) {
-    db::TField* field = SelectedField();
-    if (field && field->Text() == InplaceEditor()->Text()) RefreshEditorPlacement();
+  if (FGrid->EditorMode() && FGrid->InplaceEditor()) {
+    db::TField* field = FGrid->SelectedField();
+    if (field && field->Text() == FGrid->InplaceEditor()->Text()) FGrid->RefreshEditorPlacement();
   }
 }
 
-void TCustomDBGridEx::SelectVisibleGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
+void TDBGridExGrouping::SelectVisibleGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
   while (Node && Node->Parent() && Node->Parent() != tree->Root() && !tree->GetPathVisible(Node, true))
     Node = Node->Parent();
   SetCurrentGroupNode(Node, ScrollIntoView);
 }
 
-void TCustomDBGridEx::SelectGroupNodeOfRecord(int ViewRecNo, bool Exact) {
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
+void TDBGridExGrouping::SelectGroupNodeOfRecord(int ViewRecNo, bool Exact) {
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
   TGroupDataTreeNodeEx* node = tree->GetNodeByRecordViewNo(ViewRecNo);
   if (!node) return;
   if (Exact)
@@ -127,11 +136,12 @@ void TCustomDBGridEx::SelectGroupNodeOfRecord(int ViewRecNo, bool Exact) {
     SelectVisibleGroupNode(node, true);
 }
 
-void TCustomDBGridEx::SyncDataSetToGroupNode() {
-  if (!FDataLink->Active() || FInternalUpdatingDatasetPos || !DataGroupingWorks()) return;
+void TDBGridExGrouping::SyncDataSetToGroupNode() {
+  TGridDataLinkEx* link = FGrid->DataLink();
+  if (!link->Active() || FInternalUpdatingDatasetPos || !DataGroupingWorks()) return;
   TGroupDataTreeNodeEx* record = FirstRecordNode(FCurGroupDataNode);
   if (!record) return;
-  db::TDataSet* ds = FDataLink->DataSet();
+  db::TDataSet* ds = link->DataSet();
   FInternalUpdatingDatasetPos = true;
   ui::TScopeExit done([this] { FInternalUpdatingDatasetPos = false; });
   // Record views count from 0, record numbers from 1.
@@ -142,10 +152,10 @@ void TCustomDBGridEx::SyncDataSetToGroupNode() {
     ds->MoveBy(recNo - ds->RecNo());
 }
 
-int TCustomDBGridEx::MoveByInGroupTree(int Distance) {
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
-  FDataLink->UpdateRecord();
-  db::TDataSet* ds = FDataLink->DataSet();
+int TDBGridExGrouping::MoveByInGroupTree(int Distance) {
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
+  FGrid->DataLink()->UpdateRecord();
+  db::TDataSet* ds = FGrid->DataLink()->DataSet();
   if (Distance != 0 && ds &&
       (ds->State() == db::dsEdit || ds->State() == db::dsInsert || ds->State() == db::dsSetKey)) {
     if (ds->Modified())
@@ -163,9 +173,565 @@ int TCustomDBGridEx::MoveByInGroupTree(int Distance) {
   return Distance;
 }
 
+// --- the row being drawn --------------------------------------------------------------
+
+int TDBGridExGrouping::EnterDrawRow(int DataRow) {
+  int view = DataRow;
+  FDrawNodeStack.push_back(FDrawGroupDataNode);
+  if (DataGroupingWorks()) {
+    TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(DataRow);
+    FDrawGroupDataNode = node;
+    while (node && node->NodeType() != dntDataSetRecordEx) node = node->ChildAt(0);
+    view = node ? node->DataSetRecordViewNo() : -1;
+  }
+  return view;
+}
+
+void TDBGridExGrouping::LeaveDrawRow() {
+  if (FDrawNodeStack.empty()) return;
+  FDrawGroupDataNode = FDrawNodeStack.back();
+  FDrawNodeStack.pop_back();
+}
+
+// --- rows ---------------------------------------------------------------------------------
+
+int TDBGridExGrouping::GroupNodeRowHeight(TGroupDataTreeNodeEx* Node) {
+  TGridDataGroupLevelEx* level = Node ? Node->DataGroup() : nullptr;
+  ui::TFont* font = level ? level->Font() : FGrid->Font();
+  const int text = TextHeightIn(FGrid->Canvas(), font);
+  if (FGrid->HandleAllocated() && level && (level->RowHeight() > 0 || level->RowLines() > 0)) {
+    // A level's sizes are any integers: the row stays one a screen holds.
+    const std::int64_t height =
+        (level->RowLines() > 0 ? std::int64_t{text} * level->RowLines() : 0) + level->RowHeight();
+    return static_cast<int>(std::clamp<std::int64_t>(height, 1, TCustomDBGridEx::kMaxRowExtent));
+  }
+  return text + (FGrid->Flat() ? 1 : 3) +
+         (FGrid->Options().Contains(dgRowLines) ? FGrid->GridLineWidth() : 0);
+}
+
+bool TDBGridExGrouping::HighlightGroupDataCellColor(int DataRow, ui::TFont* AFont, TColor& Background,
+                                                    TGridDrawState State) {
+  const bool current = DataRow + FGrid->TopDataOffset() == FGrid->Row();
+  if (!current && !State.Contains(gdSelected)) return false;
+  const TDBGridOptions options = FGrid->Options();
+  const TDBGridExOptions optionsEx = FGrid->OptionsEx();
+  if (!options.Contains(dgRowSelect) && !FGrid->HighlightsFocusedRow() &&
+      !optionsEx.Contains(dghRowHighlight))
+    return false;
+  if (FGrid->GridOrEditorFocused()) {
+    Background = clHighlight;
+    AFont->SetColor(clHighlightText);
+  } else if (current) {
+    Background = (!optionsEx.Contains(dghHighlightFocus) && !options.Contains(dgAlwaysShowSelection))
+                     ? clBtnFace
+                     : clBtnShadow;
+  } else {
+    Background = clBtnFace;
+  }
+  return true;
+}
+
+void TDBGridExGrouping::DrawGroupDataRow(int ARow, TRect ARect, TGridDrawState State) {
+  const int dataRow = ARow - FGrid->TopDataOffset();
+  TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(dataRow);
+  if (!node || node->NodeType() != dntDataGroupEx) return;
+  if (std::find(FDrawnGroupList.begin(), FDrawnGroupList.end(), node) != FDrawnGroupList.end()) return;
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
+  TCanvas* cv = FGrid->Canvas();
+  auto* level = static_cast<TDBGridExDataGroupLevelEx*>(node->DataGroup());
+  // The row text's handlers may clear the levels or the columns: the node
+  // stays until this row is done, and a row whose level went is not drawn.
+  const TKeyReadingScope reading(FSettings.get());
+  const String text = level ? level->GetGroupRowText(node) : String();
+  if (FSettings->KeysStale()) return;
+  TRect row =
+      FGrid->CellRangeRect(std::max(FGrid->FixedCols(), FGrid->LeftCol()), ARow, FGrid->ColCount() - 1, ARow);
+  row.Top = ARect.Top;
+  row.Bottom = ARect.Bottom;
+  if (row.Right <= row.Left) row = ARect;
+  const TColor lineColor = FGrid->GridLineColors()->GetCellColor(FGrid->IndicatorOffset(), ARow);
+  TGroupDataTreeNodeEx* next = tree->FlatVisibleNodeAt(dataRow + 1);
+  const int nextLevel = next ? next->Level() : 0;
+  const int x = DrawOuterLevelBands(cv, FSettings.get(), row, node->Level(), nextLevel, lineColor);
+  ui::TFont font;
+  font.Assign(level ? level->Font() : FGrid->Font());
+  TColor background = level ? level->Color() : FGrid->Color();
+  HighlightGroupDataCellColor(dataRow, &font, background, State);
+  TRect button{x, row.Top, x + kLevelIndent, row.Bottom};
+  cv->Brush()->SetColor(background);
+  cv->FillRect(TRect{x, row.Top, row.Right, row.Bottom});
+  const int signHeight = std::min(button.Height(), FGrid->StdDefaultRowHeight());
+  DrawTreeElement(cv, TRect{button.Left, button.Top, button.Right, button.Top + signHeight},
+                  node->Expanded() ? 3 : 7, FGrid->UseRightToLeftAlignment(), 1, 1, false);
+  cv->Brush()->SetColor(node->Expanded() ? (level ? level->Color() : FGrid->Color()) : lineColor);
+  cv->FillRect(TRect{button.Left, button.Bottom - 1, button.Right, button.Bottom});
+  TRect textRect{button.Right, row.Top, row.Right, row.Bottom - 1};
+  {
+    core_detail::FontScope scope(cv, &font);
+    cv->Brush()->SetColor(background);
+    FGrid->WriteCellText(textRect, true, 0, 0, text, ui::taLeftJustify, ui::tlTop, false, false, 2, 0, false);
+  }
+  cv->Brush()->SetColor(lineColor);
+  cv->FillRect(TRect{button.Right, row.Bottom - 1, row.Right, row.Bottom});
+  if (ARow == FGrid->Row() && FGrid->HoldsFocus() && !FGrid->Options().Contains(dgRowSelect) &&
+      !Designing() && FGrid->UpdateLock() == 0)
+    cv->DrawFocusRect(textRect);
+  FDrawnGroupList.push_back(node);
+}
+
+void TDBGridExGrouping::DrawExtraFirstColumnArea(int ARow, TRect ARect) {
+  const int dataRow = ARow - FGrid->TopDataOffset();
+  TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(dataRow);
+  TCanvas* cv = FGrid->Canvas();
+  const TColor lineColor = FGrid->GridLineColors()->GetCellColor(FGrid->IndicatorOffset(), ARow);
+  TRect area{ARect.Left, ARect.Top, ARect.Left + FGrid->ExtraFirstColumnWidth(), ARect.Bottom};
+  cv->Brush()->SetColor(FGrid->Color());
+  cv->FillRect(area);
+  cv->Brush()->SetColor(lineColor);
+  cv->FillRect(TRect{area.Left, area.Bottom - 1, area.Right, area.Bottom});
+  if (!node) return;
+  TGroupDataTreeNodeEx* next = TreeOf(FSettings.get())->FlatVisibleNodeAt(dataRow + 1);
+  const int nextLevel = next ? next->Level() : 0;
+  DrawOuterLevelBands(cv, FSettings.get(), area, node->Level(), nextLevel, lineColor);
+}
+
+// --- the grouping panel ------------------------------------------------------------------
+
+void TDBGridExGrouping::GroupLevelsRebuilt() {
+  TDBGridExFilterRow* filterRow = FGrid->FilterRow();
+  TGridDataGroupLevelEx* level = filterRow->TitleListGroupLevel();
+  if (!level || !FSettings || FGrid->IsDestroying()) return;
+  for (int i = 0; i < FSettings->ActiveGroupLevelsCount(); ++i)
+    if (FSettings->ActiveGroupLevelAt(i) == level) return;
+  // Its item is gone from the panel; the list must not act for it.
+  filterRow->CloseTitleList(false);
+  filterRow->SetTitleListGroupLevel(nullptr);
+}
+
+void TDBGridExGrouping::UpdateGroupPanelIndent() {
+  TDBGridExFilterRow* filterRow = FGrid->FilterRow();
+  if (filterRow->TitleListGroupLevel() && !(FSettings && FSettings->GroupPanelVisible())) {
+    filterRow->CloseTitleList(false);
+    filterRow->SetTitleListGroupLevel(nullptr);
+  }
+  int indent = 0;
+  if (FSettings && FSettings->GroupPanelVisible()) {
+    LayoutGroupPanelItems();
+    const int n = FSettings->ActiveGroupLevelsCount();
+    indent = n > 0 ? FSettings->ActiveGroupLevelAt(n - 1)->GroupPanelRect().Bottom + 5 : 30;
+  }
+  FGrid->OutBoundaryData()->SetTopIndent(indent);
+  FGrid->RelayoutGrid();
+}
+
+void TDBGridExGrouping::LayoutGroupPanelItems() {
+  TCanvas* cv = FGrid->Canvas();
+  core_detail::FontScope scope(cv, FGrid->Font());
+  const int o = cv->TextWidth(u"o");
+  const int h = cv->TextHeight(u"Wg") + FGrid->Interlinear() + 3;
+  int filterButton = 0;
+  if (FGrid->FilterRow()->InTitles()) {
+    TRect button;
+    FGrid->PointInCellButton(TPoint{}, TRect{0, 0, 1000, h}, button);
+    filterButton = button.Width();
+  }
+  int x = o, y = 2 * o / 3;
+  for (int i = 0; i < FSettings->ActiveGroupLevelsCount(); ++i) {
+    TGridDataGroupLevelEx* level = FSettings->ActiveGroupLevelAt(i);
+    auto* column = dynamic_cast<TColumnEx*>(level->Column());
+    const String caption = column ? column->Title()->Caption() : String();
+    const int w = cv->TextWidth(caption) + FGrid->Interlinear() + 3 + 16 + filterButton;
+    level->SetGroupPanelRect(TRect{x, y, x + w, y + h});
+    x += w + 2 * o / 3;
+    y += h / 2;
+  }
+}
+
+void TDBGridExGrouping::DrawGroupPanel(int LevelIndex, TRect ARect) {
+  TGridDataGroupLevelEx* level = FSettings->ActiveGroupLevelAt(LevelIndex);
+  auto* column = dynamic_cast<TColumnEx*>(level->Column());
+  if (!column) return;
+  TCanvas* cv = FGrid->Canvas();
+  const bool pressed = FGrid->DBGridExState() == dgsGroupPanelTitleDown &&
+                       FPressedDataGroupLevelIdx == LevelIndex && FGrid->TitlePressShown();
+  cv->Brush()->SetColor(column->Title()->Color());
+  cv->FillRect(ARect);
+  FGrid->Draw3DCellEdge(cv, ARect, true, true, pressed, pressed);
+  TDBGirdDrawTitleStateEx ts{};
+  ts.Caption = column->Title()->Caption();
+  ts.BackColor = column->Title()->Color();
+  ts.SortMarker = level->SortOrder() == soAscEx ? smUpEx : smDownEx;
+  ts.Down = pressed;
+  ts.The3DRect = true;
+  TDBGridExFilterRow* filterRow = FGrid->FilterRow();
+  ts.DrawFilterButton = filterRow->InTitles();
+  ts.FilterButtonDown = filterRow->TitleListVisible() && filterRow->TitleListGroupLevel() == level;
+  TRect inner{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1};
+  TGridDrawState state;
+  if (FHotGroupPanelLevel == LevelIndex) state.Include(gdHotTrack);
+  FGrid->DrawTitleContents(column, inner, ts, state);
+}
+
+bool TDBGridExGrouping::PaintGroupPanel(const TRect& Rect) {
+  const bool top = Rect.Top == 0 && FSettings && FSettings->GroupPanelVisible() &&
+                   Rect.Height() == FGrid->OutBoundaryData()->TopIndent();
+  if (!top) return false;
+  TCanvas* cv = FGrid->Canvas();
+  cv->Brush()->SetColor(MixColors(FGrid->FixedColor(), FGrid->GridLineColors()->GetDarkColor(), 85));
+  cv->FillRect(Rect);
+  cv->Brush()->SetColor(FGrid->GridLineColors()->GetDarkColor());
+  cv->FillRect(TRect{Rect.Left, Rect.Bottom - 1, Rect.Right, Rect.Bottom});
+  const int n = FSettings->ActiveGroupLevelsCount();
+  if (n == 0) {
+    core_detail::FontScope scope(cv, FGrid->Font());
+    cv->Font()->SetColor(clBtnShadow);
+    cv->Brush()->SetStyle(ui::bsClear);
+    cv->TextOut(Rect.Height() / 6, Rect.Height() / 6, u"Drag a column header here to group by that column");
+    cv->Brush()->SetStyle(ui::bsSolid);
+    return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    const TRect r = FSettings->ActiveGroupLevelAt(i)->GroupPanelRect();
+    DrawGroupPanel(i, r);
+    if (i + 1 < n) {
+      // A two-segment line down and right to the next item.
+      const TRect next = FSettings->ActiveGroupLevelAt(i + 1)->GroupPanelRect();
+      cv->Brush()->SetColor(clBlack);
+      const int x = r.Left + (next.Left - r.Left) / 2;
+      cv->FillRect(TRect{x, r.Bottom, x + 1, next.Top + next.Height() / 2 + 1});
+      cv->FillRect(TRect{x, next.Top + next.Height() / 2, next.Left, next.Top + next.Height() / 2 + 1});
+    }
+  }
+  return true;
+}
+
+int TDBGridExGrouping::GroupPanelDropPosition(int X, int& Marker) {
+  const int n = FSettings->ActiveGroupLevelsCount();
+  TCanvas* cv = FGrid->Canvas();
+  core_detail::FontScope scope(cv, FGrid->Font());
+  const int half = cv->TextWidth(u"o") / 2;
+  int i = 0;
+  while (i < n) {
+    const TRect r = FSettings->ActiveGroupLevelAt(i)->GroupPanelRect();
+    if ((r.Left + r.Right) / 2 > X) break;
+    ++i;
+  }
+  if (i < n)
+    Marker = FSettings->ActiveGroupLevelAt(i)->GroupPanelRect().Left - half;
+  else if (n > 0)
+    Marker = FSettings->ActiveGroupLevelAt(n - 1)->GroupPanelRect().Right + half;
+  else
+    Marker = half * 2;
+  return i;
+}
+
+void TDBGridExGrouping::StartGroupPanelMoving(int LevelIndex, int X) {
+  FGrid->EndMouseTracking();
+  FGroupDataMovingIndex = LevelIndex;
+  int marker = 0;
+  FGroupPanelDropIndex = GroupPanelDropPosition(X, marker);
+  if (FGrid->HandleAllocated() && !Designing()) {
+    const int h = std::max(1, FGrid->OutBoundaryData()->TopIndent() - 4);
+    SharedGridMoveLine()->StartShow(FGrid, FGrid->ClientToScreen(TPoint{marker, 2}), h, true);
+  }
+  FGrid->SetDBGridExState(dgsGroupPanelTitleMoving);
+}
+
+void TDBGridExGrouping::TrackGroupPanelMoving(int X, int Y) {
+  if (FGrid->DBGridExState() != dgsGroupPanelTitleMoving) return;
+  if (Y < FGrid->OutBoundaryData()->TopIndent()) {
+    int marker = 0;
+    FGroupPanelDropIndex = GroupPanelDropPosition(X, marker);
+    if (TGridMoveLineEx* line = ExistingGridMoveLine())
+      if (line->Visible()) line->MoveToFor(FGrid, FGrid->ClientToScreen(TPoint{marker, 2}));
+    return;
+  }
+  // Below the panel the drag turns into a move of the column among the
+  // titles; a level's column comes back when that move is dropped.
+  TDBGridColumnsEx* columns = FGrid->Columns();
+  TColumnEx* column = nullptr;
+  if (FGroupDataMovingIndex >= 0 && FGroupDataMovingIndex < FSettings->ActiveGroupLevelsCount())
+    column = dynamic_cast<TColumnEx*>(FSettings->ActiveGroupLevelAt(FGroupDataMovingIndex)->Column());
+  else if (FGroupDataMovingIndex < 0 && FToMoveColumnIndex >= 0 && FToMoveColumnIndex < columns->Count())
+    column = columns->ColumnAt(FToMoveColumnIndex);
+  EndGroupPanelMoving(false);
+  if (!column) return;
+  FToMoveColumnIndex = column->Index();
+  FGrid->DragColumnAmongTitles(column, X, Y);
+}
+
+void TDBGridExGrouping::EndGroupPanelMoving(bool Apply) {
+  if (TGridMoveLineEx* line = ExistingGridMoveLine()) line->HideWindow();
+  FGrid->SetDBGridExState(dgsNormal);
+  if (!Apply) return;
+  {
+    TGridDataGroupLevelsEx* levels = FSettings->GroupLevels();
+    const int drop = FGroupPanelDropIndex;
+    if (FGroupDataMovingIndex < 0) {
+      TDBGridColumnsEx* columns = FGrid->Columns();
+      if (FToMoveColumnIndex < 0 || FToMoveColumnIndex >= columns->Count()) return;
+      TColumnEx* column = columns->ColumnAt(FToMoveColumnIndex);
+      // The new level goes before the active level at the drop index.
+      int at = levels->Count();
+      if (drop < FSettings->ActiveGroupLevelsCount()) at = FSettings->ActiveGroupLevelAt(drop)->Index();
+      {
+        const ui::TUpdateLock update(levels);
+        auto* level = static_cast<TGridDataGroupLevelEx*>(levels->Insert(at));
+        level->SetColumn(column);
+      }
+      column->SetVisible(false);
+    } else {
+      TGridDataGroupLevelEx* level = FSettings->ActiveGroupLevelAt(FGroupDataMovingIndex);
+      int target = drop;
+      if (target > FGroupDataMovingIndex) --target;
+      if (target == FGroupDataMovingIndex) return;
+      const int to =
+          FSettings->ActiveGroupLevelAt(std::min(target, FSettings->ActiveGroupLevelsCount() - 1))->Index();
+      level->SetIndex(to);
+      FSettings->CheckGroupLevelsChanged();
+    }
+  }
+  FGroupDataMovingIndex = -1;
+  UpdateGroupPanelIndent();
+}
+
+void TDBGridExGrouping::GroupPanelMouseDown(ui::TMouseButton Button, int X, int Y) {
+  if (Button != ui::mbLeft || !FSettings) return;
+  for (int i = 0; i < FSettings->ActiveGroupLevelsCount(); ++i) {
+    TGridDataGroupLevelEx* level = FSettings->ActiveGroupLevelAt(i);
+    TRect r = level->GroupPanelRect();
+    r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    if (!r.Contains(TPoint{X, Y})) continue;
+    auto* column = dynamic_cast<TColumnEx*>(level->Column());
+    TRect button;
+    if (column && GroupPanelFilterButtonAt(i, TPoint{X, Y}, button)) {
+      // A second press on the same item's button closes its list; a press on
+      // another item's moves the list there.
+      TDBGridExFilterRow* filterRow = FGrid->FilterRow();
+      const bool own = filterRow->TitleListVisible() && filterRow->TitleListGroupLevel() == level;
+      if (filterRow->TitleListVisible()) filterRow->CloseTitleList(false);
+      filterRow->SetTitleListButton(button);
+      if (!own && !filterRow->TitleListVisible()) {
+        filterRow->ShowTitleListAt(column, level->GroupPanelRect());
+        filterRow->SetTitleListGroupLevel(level);
+        FGrid->InvalidateTitle();
+      }
+      FGrid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
+      return;
+    }
+    if (!column || !column->Title()->TitleButton() || !FGrid->CheckTitleButton(column->Index(), column) ||
+        Designing()) {
+      StartGroupPanelMoving(i, X);
+      return;
+    }
+    if (!FGrid->MouseCapture()) return;
+    FPressedDataGroupLevelIdx = i;
+    FGrid->HoldTitlePress(column->Index(), dgsGroupPanelTitleDown);
+    FGrid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
+    return;
+  }
+}
+
+void TDBGridExGrouping::GroupPanelTitleMouseUp(int X, int Y) {
+  const int i = FPressedDataGroupLevelIdx;
+  const bool pressed = FGrid->DBGridExState() == dgsGroupPanelTitleDown && FGrid->TitlePressShown();
+  FGrid->ReleaseTitlePress();
+  FPressedDataGroupLevelIdx = -1;
+  FGrid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
+  if (!pressed || i < 0 || i >= FSettings->ActiveGroupLevelsCount()) return;
+  TGridDataGroupLevelEx* level = FSettings->ActiveGroupLevelAt(i);
+  if (!level->GroupPanelRect().Contains(TPoint{X, Y})) return;
+  auto* column = dynamic_cast<TColumnEx*>(level->Column());
+  // The handler hears the column's number, as from a click on its title;
+  // it may remove the level (or the columns and the level with them).
+  const int levelId = level->ID();
+  if (column) FGrid->TitleBtnClick(column->Index(), column);
+  level = static_cast<TGridDataGroupLevelEx*>(FSettings->GroupLevels()->FindItemID(levelId));
+  if (!level) return;
+  level->SetSortOrder(level->SortOrder() == soAscEx ? soDescEx : soAscEx);
+  if (FCurGroupDataNode) SelectVisibleGroupNode(FCurGroupDataNode, true);
+}
+
+void TDBGridExGrouping::TrackHotGroupPanelLevel(int X, int Y) {
+  int hotLevel = -1;
+  if (FSettings && FSettings->GroupPanelVisible() && Y >= 0 && Y < FGrid->OutBoundaryData()->TopIndent())
+    for (int i = 0; i < FSettings->ActiveGroupLevelsCount() && hotLevel < 0; ++i)
+      if (FSettings->ActiveGroupLevelAt(i)->GroupPanelRect().Contains(TPoint{X, Y})) hotLevel = i;
+  if (hotLevel != FHotGroupPanelLevel) {
+    const int count = FSettings ? FSettings->ActiveGroupLevelsCount() : 0;
+    for (int level : {FHotGroupPanelLevel, hotLevel})
+      if (level >= 0 && level < count)
+        FGrid->InvalidateRect(FSettings->ActiveGroupLevelAt(level)->GroupPanelRect());
+    FHotGroupPanelLevel = hotLevel;
+  }
+}
+
+TGridDataGroupLevelEx* TDBGridExGrouping::MovingGroupLevel() const {
+  if (FGroupDataMovingIndex >= 0 && FSettings && FGroupDataMovingIndex < FSettings->ActiveGroupLevelsCount())
+    return FSettings->ActiveGroupLevelAt(FGroupDataMovingIndex);
+  return nullptr;
+}
+
+void TDBGridExGrouping::ColumnMoveAccepted() {
+  TGridDataGroupLevelEx* level = MovingGroupLevel();
+  if (!level) return;
+  if (auto* column = dynamic_cast<TColumnEx*>(level->Column())) column->SetVisible(true);
+  delete level;
+  FGroupDataMovingIndex = -1;
+}
+
+bool TDBGridExGrouping::GroupRowMouseDown(int X, int Y) {
+  const TGridCoord cell = FGrid->MouseCoord(X, Y);
+  TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(cell.Y - FGrid->TopDataOffset());
+  if (!node || node->NodeType() != dntDataGroupEx) return false;
+  TRect row = FGrid->CellRangeRect(std::max(FGrid->FixedCols(), FGrid->LeftCol()), cell.Y,
+                                   FGrid->ColCount() - 1, cell.Y);
+  const int buttonLeft = row.Left + (node->Level() - 1) * kLevelIndent;
+  SetCurrentGroupNode(node, true);
+  if (X >= buttonLeft && X < buttonLeft + kLevelIndent) node->SetExpanded(!node->Expanded());
+  return true;
+}
+
+// --- records and events -------------------------------------------------------------------
+
+bool TDBGridExGrouping::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind,
+                                                  int OldRecNum) {
+  if (!DataGroupingWorks()) {
+    FCurGroupDataNode = nullptr;
+    return false;
+  }
+  // A key or row-text handler edited the data: the tree it reads is rebuilt
+  // when the reading is over.
+  if (FSettings->DeferWhileReadingKeys()) return true;
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
+  IMemTableEx* memTable = FGrid->MemTable();
+  const int top = FGrid->TopDataOffset();
+  switch (Kind) {
+    case mtrInsertedEx: {
+      tree->RecordInserted(RecNum);
+      // The dataset stands on the record it inserts: its row, not the row
+      // of the record it went before, takes the marker and the editor.
+      db::TDataSet* ds = FGrid->DataLink()->DataSet();
+      if (ds && ds->State() == db::dsInsert && memTable->CurrentRecordView() == RecNum)
+        FollowDataSetInGroupTree(RecNum);
+      break;
+    }
+    case mtrChangedEx:
+      tree->RecordChanged(RecNum);
+      break;
+    case mtrDeletedEx:
+      tree->RecordDeleted(RecNum);
+      break;
+    case mtrMovedEx:
+      if (RecNum + top < FGrid->RowCount() && OldRecNum + top < FGrid->RowCount() && RecNum >= 0 &&
+          OldRecNum >= 0)
+        FGrid->ShiftRow(OldRecNum + top, RecNum + top);
+      break;
+    case mtrAllChangedEx:
+      FCurGroupDataNode = nullptr;
+      if (FLayoutReading > 0) {
+        FGroupRebuildPending = true;
+        break;
+      }
+      tree->RebuildDataTreeEx(memTable);
+      if (!FInternalUpdatingDatasetPos) FollowDataSetInGroupTree(memTable->CurrentRecordView());
+      break;
+  }
+  return true;
+}
+
+bool TDBGridExGrouping::EndLayoutReading() {
+  if (--FLayoutReading != 0 || !FGroupRebuildPending) return false;
+  FGroupRebuildPending = false;
+  return true;
+}
+
+void TDBGridExGrouping::FollowDataSetInGroupTree(int ViewRecNo) {
+  // The dataset is already on the record: selecting its row must not move it.
+  TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
+  SelectGroupNodeOfRecord(ViewRecNo, false);
+}
+
+void TDBGridExGrouping::ColumnDestroying(TColumnEx* Column) {
+  if (FSettings) FSettings->ColumnDestroying(Column);
+}
+
+void TDBGridExGrouping::GroupingRowCountChanged() {
+  if (!DataGroupingWorks()) return;
+  TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
+  IMemTableEx* memTable = FGrid->MemTable();
+  int count = FGrid->TopDataOffset() + tree->FlatVisibleCount();
+  if (memTable->RecordViewCount() == 0 || tree->FlatVisibleCount() == 0) ++count;
+  FGrid->ChangeRowCount(count);
+  // A node no longer listed may have been freed: it is only compared.
+  if (FCurGroupDataNode && tree->IndexOfVisibleNode(FCurGroupDataNode) < 0) FCurGroupDataNode = nullptr;
+  FGrid->RemeasureRows();
+  // The rows moved under the cursor (a level re-sorted, expanded or
+  // collapsed): the current row goes with the current node, or with the
+  // visible group of the dataset's record, so keys and edits stay on the
+  // record the user sees. The dataset itself stays where it is.
+  if (FInternalUpdatingDatasetPos || !FGrid->DataLink()->Active()) return;
+  if (FCurGroupDataNode) {
+    TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
+    SetCurrentGroupNode(FCurGroupDataNode, true);
+  } else if (memTable->CurrentRecordView() >= 0) {
+    FollowDataSetInGroupTree(memTable->CurrentRecordView());
+  }
+}
+
+// --- the grid's side ----------------------------------------------------------------------
+
+void TCustomDBGridEx::SetDataGrouping(TDBGridExDataGroupsEx* Value) { DataGrouping()->Assign(Value); }
+
+void TCustomDBGridEx::MoveToGroupRow(int ARow, bool ScrollIntoView) {
+  RepaintRow(Row());
+  if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
+  int col = Col() < FixedCols() && FixedCols() < ColCount() ? FixedCols() : Col();
+  const bool scroll = ScrollIntoView && !FLockAutoShowCurCell && !RowPanelActive();
+  MoveToCell(col, ARow, scroll, false, true);
+  if (RowPanelActive()) ScrollRowPanelColumnIntoView(FInRowPanelCol);
+  RefreshEditorPlacement();
+  RepaintRow(ARow);
+}
+
+void TCustomDBGridEx::HoldTitlePress(int DataCol, TDBGridExState State) {
+  FTracking = true;
+  FPressed = true;
+  FPressedDataCol = DataCol;
+  FDBGridExState = State;
+}
+
+void TCustomDBGridEx::ReleaseTitlePress() {
+  EndMouseTracking();
+  FDBGridExState = dgsNormal;
+  FPressed = false;
+}
+
+void TCustomDBGridEx::DragColumnAmongTitles(TColumnEx* Column, int X, int Y) {
+  if (RowPanelActive()) {
+    // A row panel has one title cell; the column's own panel cell is dragged
+    // over it instead.
+    if (!FOptionsEx.Contains(dghColumnMove)) return;
+    SetMouseCapture(true);
+    BeginRowPanelColumnDrag(Column->Index(), X, Y);
+    return;
+  }
+  const int gridCol = DataColToGridCol(Column->Index());
+  if (!FOptionsEx.Contains(dghColumnMove) || gridCol >= ColCount()) return;
+  TGridDrawMetricsEx info;
+  FillDrawInfo(info);
+  StartColumnMove(gridCol, X, Y, info);
+}
+
+void TCustomDBGridEx::RemeasureRows() {
+  UpdateAllGridDataRowHeights();
+  RecalcScrollRanges();
+  Invalidate();
+}
+
 void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
   if (Shift.Contains(ui::ssShift) || Shift.Contains(ui::ssAlt) || Shift.Contains(ui::ssCtrl)) return;
-  TGroupDataTreeNodeEx* node = FCurGroupDataNode;
+  TGroupDataTreeNodeEx* node = FGrouping->CurGroupDataNode();
   switch (Key) {
     case ui::VK_ESCAPE:
       FDataLink->Reset();
@@ -217,488 +783,30 @@ void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
   }
 }
 
-// --- rows ---------------------------------------------------------------------------------
-
-int TCustomDBGridEx::GroupNodeRowHeight(TGroupDataTreeNodeEx* Node) {
-  TGridDataGroupLevelEx* level = Node ? Node->DataGroup() : nullptr;
-  ui::TFont* font = level ? level->Font() : Font();
-  const int text = TextHeightIn(Canvas(), font);
-  if (HandleAllocated() && level && (level->RowHeight() > 0 || level->RowLines() > 0)) {
-    // A level's sizes are any integers: the row stays one a screen holds.
-    const std::int64_t height =
-        (level->RowLines() > 0 ? std::int64_t{text} * level->RowLines() : 0) + level->RowHeight();
-    return static_cast<int>(std::clamp<std::int64_t>(height, 1, kMaxRowExtent));
-  }
-  return text + (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
-}
-
-bool TCustomDBGridEx::HighlightGroupDataCellColor(int, int DataRow, ui::TFont* AFont, TColor& Background,
-                                                  TGridDrawState State) {
-  const bool current = DataRow + TopDataOffset() == Row();
-  if (!current && !State.Contains(gdSelected)) return false;
-  if (!FOptions.Contains(dgRowSelect) && !HighlightsFocusedRow() && !FOptionsEx.Contains(dghRowHighlight))
-    return false;
-  if (GridOrEditorFocused()) {
-    Background = clHighlight;
-    AFont->SetColor(clHighlightText);
-  } else if (current) {
-    Background = (!FOptionsEx.Contains(dghHighlightFocus) && !FOptions.Contains(dgAlwaysShowSelection))
-                     ? clBtnFace
-                     : clBtnShadow;
-  } else {
-    Background = clBtnFace;
-  }
-  return true;
-}
-
-void TCustomDBGridEx::DrawGroupDataRow(int, int ARow, TRect ARect, TGridDrawState State) {
-  const int dataRow = ARow - TopDataOffset();
-  TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(dataRow);
-  if (!node || node->NodeType() != dntDataGroupEx) return;
-  if (std::find(FDrawnGroupList.begin(), FDrawnGroupList.end(), node) != FDrawnGroupList.end()) return;
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
-  TCanvas* cv = Canvas();
-  auto* level = static_cast<TDBGridExDataGroupLevelEx*>(node->DataGroup());
-  // The row text's handlers may clear the levels or the columns: the node
-  // stays until this row is done, and a row whose level went is not drawn.
-  const TKeyReadingScope reading(FDataGrouping.get());
-  const String text = level ? level->GetGroupRowText(node) : String();
-  if (FDataGrouping->KeysStale()) return;
-  TRect row = CellRangeRect(std::max(FixedCols(), LeftCol()), ARow, ColCount() - 1, ARow);
-  row.Top = ARect.Top;
-  row.Bottom = ARect.Bottom;
-  if (row.Right <= row.Left) row = ARect;
-  const TColor lineColor = GridLineColors()->GetCellColor(FIndicatorOffset, ARow);
-  TGroupDataTreeNodeEx* next = tree->FlatVisibleNodeAt(dataRow + 1);
-  const int nextLevel = next ? next->Level() : 0;
-  const int x = DrawOuterLevelBands(cv, FDataGrouping.get(), row, node->Level(), nextLevel, lineColor);
-  ui::TFont font;
-  font.Assign(level ? level->Font() : Font());
-  TColor background = level ? level->Color() : Color();
-  HighlightGroupDataCellColor(0, dataRow, &font, background, State);
-  TRect button{x, row.Top, x + kLevelIndent, row.Bottom};
-  cv->Brush()->SetColor(background);
-  cv->FillRect(TRect{x, row.Top, row.Right, row.Bottom});
-  const int signHeight = std::min(button.Height(), FStdDefaultRowHeight);
-  DrawTreeElement(cv, TRect{button.Left, button.Top, button.Right, button.Top + signHeight},
-                  node->Expanded() ? 3 : 7, UseRightToLeftAlignment(), 1, 1, false);
-  cv->Brush()->SetColor(node->Expanded() ? (level ? level->Color() : Color()) : lineColor);
-  cv->FillRect(TRect{button.Left, button.Bottom - 1, button.Right, button.Bottom});
-  TRect textRect{button.Right, row.Top, row.Right, row.Bottom - 1};
-  {
-    core_detail::FontScope scope(cv, &font);
-    cv->Brush()->SetColor(background);
-    WriteCellText(textRect, true, 0, 0, text, ui::taLeftJustify, ui::tlTop, false, false, 2, 0, false);
-  }
-  cv->Brush()->SetColor(lineColor);
-  cv->FillRect(TRect{button.Right, row.Bottom - 1, row.Right, row.Bottom});
-  if (ARow == Row() && HoldsFocus() && !FOptions.Contains(dgRowSelect) && !Designing() && FUpdateLock == 0)
-    cv->DrawFocusRect(textRect);
-  FDrawnGroupList.push_back(node);
-}
-
-void TCustomDBGridEx::DrawExtraFirstColumnArea(int ARow, TRect ARect) {
-  const int dataRow = ARow - TopDataOffset();
-  TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(dataRow);
-  TCanvas* cv = Canvas();
-  const TColor lineColor = GridLineColors()->GetCellColor(FIndicatorOffset, ARow);
-  TRect area{ARect.Left, ARect.Top, ARect.Left + FExtraFirstColumnWidth, ARect.Bottom};
-  cv->Brush()->SetColor(Color());
-  cv->FillRect(area);
-  cv->Brush()->SetColor(lineColor);
-  cv->FillRect(TRect{area.Left, area.Bottom - 1, area.Right, area.Bottom});
-  if (!node) return;
-  TGroupDataTreeNodeEx* next = TreeOf(FDataGrouping.get())->FlatVisibleNodeAt(dataRow + 1);
-  const int nextLevel = next ? next->Level() : 0;
-  DrawOuterLevelBands(cv, FDataGrouping.get(), area, node->Level(), nextLevel, lineColor);
-}
-
-// --- the grouping panel ------------------------------------------------------------------
-
-void TCustomDBGridEx::GroupLevelsRebuilt() {
-  TGridDataGroupLevelEx* level = FFilterRow->TitleListGroupLevel();
-  if (!level || !FDataGrouping || IsDestroying()) return;
-  for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i)
-    if (FDataGrouping->ActiveGroupLevelAt(i) == level) return;
-  // Its item is gone from the panel; the list must not act for it.
-  CloseTitleFilterListbox(false);
-  FFilterRow->SetTitleListGroupLevel(nullptr);
-}
-
-void TCustomDBGridEx::UpdateGroupPanelIndent() {
-  if (FFilterRow->TitleListGroupLevel() && !(FDataGrouping && FDataGrouping->GroupPanelVisible())) {
-    CloseTitleFilterListbox(false);
-    FFilterRow->SetTitleListGroupLevel(nullptr);
-  }
-  int indent = 0;
-  if (FDataGrouping && FDataGrouping->GroupPanelVisible()) {
-    LayoutGroupPanelItems();
-    const int n = FDataGrouping->ActiveGroupLevelsCount();
-    indent = n > 0 ? FDataGrouping->ActiveGroupLevelAt(n - 1)->GroupPanelRect().Bottom + 5 : 30;
-  }
-  OutBoundaryData()->SetTopIndent(indent);
-  RelayoutGrid();
-}
-
-void TCustomDBGridEx::LayoutGroupPanelItems() {
-  TCanvas* cv = Canvas();
-  core_detail::FontScope scope(cv, Font());
-  const int o = cv->TextWidth(u"o");
-  const int h = cv->TextHeight(u"Wg") + FInterlinear + 3;
-  int filterButton = 0;
-  if (FFilterRow->InTitles()) {
-    TRect button;
-    PointInCellButton(TPoint{}, TRect{0, 0, 1000, h}, button);
-    filterButton = button.Width();
-  }
-  int x = o, y = 2 * o / 3;
-  for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
-    TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(i);
-    auto* column = dynamic_cast<TColumnEx*>(level->Column());
-    const String caption = column ? column->Title()->Caption() : String();
-    const int w = cv->TextWidth(caption) + FInterlinear + 3 + 16 + filterButton;
-    level->SetGroupPanelRect(TRect{x, y, x + w, y + h});
-    x += w + 2 * o / 3;
-    y += h / 2;
-  }
-}
-
-void TCustomDBGridEx::DrawGroupPanel(int LevelIndex, TRect ARect) {
-  TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(LevelIndex);
-  auto* column = dynamic_cast<TColumnEx*>(level->Column());
-  if (!column) return;
-  TCanvas* cv = Canvas();
-  const bool pressed =
-      FDBGridExState == dgsGroupPanelTitleDown && FPressedDataGroupLevelIdx == LevelIndex && FPressed;
-  cv->Brush()->SetColor(column->Title()->Color());
-  cv->FillRect(ARect);
-  Draw3DCellEdge(cv, ARect, true, true, pressed, pressed);
-  TDBGirdDrawTitleStateEx ts{};
-  ts.Caption = column->Title()->Caption();
-  ts.BackColor = column->Title()->Color();
-  ts.SortMarker = level->SortOrder() == soAscEx ? smUpEx : smDownEx;
-  ts.Down = pressed;
-  ts.The3DRect = true;
-  ts.DrawFilterButton = FFilterRow->InTitles();
-  ts.FilterButtonDown = FFilterRow->TitleListVisible() && FFilterRow->TitleListGroupLevel() == level;
-  TRect inner{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1};
-  TGridDrawState state;
-  if (FHotGroupPanelLevel == LevelIndex) state.Include(gdHotTrack);
-  DrawTitleContents(column, inner, ts, state);
-}
-
 void TCustomDBGridEx::PaintOutBoundary(const TRect& Rect) {
-  const bool top = Rect.Top == 0 && FDataGrouping && FDataGrouping->GroupPanelVisible() &&
-                   Rect.Height() == OutBoundaryData()->TopIndent();
-  if (!top) {
-    TCustomGridEx::PaintOutBoundary(Rect);
-    return;
-  }
-  TCanvas* cv = Canvas();
-  cv->Brush()->SetColor(MixColors(FixedColor(), GridLineColors()->GetDarkColor(), 85));
-  cv->FillRect(Rect);
-  cv->Brush()->SetColor(GridLineColors()->GetDarkColor());
-  cv->FillRect(TRect{Rect.Left, Rect.Bottom - 1, Rect.Right, Rect.Bottom});
-  const int n = FDataGrouping->ActiveGroupLevelsCount();
-  if (n == 0) {
-    core_detail::FontScope scope(cv, Font());
-    cv->Font()->SetColor(clBtnShadow);
-    cv->Brush()->SetStyle(ui::bsClear);
-    cv->TextOut(Rect.Height() / 6, Rect.Height() / 6, u"Drag a column header here to group by that column");
-    cv->Brush()->SetStyle(ui::bsSolid);
-    return;
-  }
-  for (int i = 0; i < n; ++i) {
-    const TRect r = FDataGrouping->ActiveGroupLevelAt(i)->GroupPanelRect();
-    DrawGroupPanel(i, r);
-    if (i + 1 < n) {
-      // A two-segment line down and right to the next item.
-      const TRect next = FDataGrouping->ActiveGroupLevelAt(i + 1)->GroupPanelRect();
-      cv->Brush()->SetColor(clBlack);
-      const int x = r.Left + (next.Left - r.Left) / 2;
-      cv->FillRect(TRect{x, r.Bottom, x + 1, next.Top + next.Height() / 2 + 1});
-      cv->FillRect(TRect{x, next.Top + next.Height() / 2, next.Left, next.Top + next.Height() / 2 + 1});
-    }
-  }
-}
-
-int TCustomDBGridEx::GroupPanelDropPosition(int X, int& Marker) {
-  const int n = FDataGrouping->ActiveGroupLevelsCount();
-  core_detail::FontScope scope(Canvas(), Font());
-  const int half = Canvas()->TextWidth(u"o") / 2;
-  int i = 0;
-  while (i < n) {
-    const TRect r = FDataGrouping->ActiveGroupLevelAt(i)->GroupPanelRect();
-    if ((r.Left + r.Right) / 2 > X) break;
-    ++i;
-  }
-  if (i < n)
-    Marker = FDataGrouping->ActiveGroupLevelAt(i)->GroupPanelRect().Left - half;
-  else if (n > 0)
-    Marker = FDataGrouping->ActiveGroupLevelAt(n - 1)->GroupPanelRect().Right + half;
-  else
-    Marker = half * 2;
-  return i;
-}
-
-void TCustomDBGridEx::StartGroupPanelMoving(int LevelIndex, int X) {
-  EndMouseTracking();
-  FGroupDataMovingIndex = LevelIndex;
-  int marker = 0;
-  FGroupPanelDropIndex = GroupPanelDropPosition(X, marker);
-  if (HandleAllocated() && !Designing()) {
-    const int h = std::max(1, OutBoundaryData()->TopIndent() - 4);
-    SharedGridMoveLine()->StartShow(this, ClientToScreen(TPoint{marker, 2}), h, true);
-  }
-  FDBGridExState = dgsGroupPanelTitleMoving;
-}
-
-void TCustomDBGridEx::TrackGroupPanelMoving(int X, int Y) {
-  if (FDBGridExState != dgsGroupPanelTitleMoving) return;
-  if (Y < OutBoundaryData()->TopIndent()) {
-    int marker = 0;
-    FGroupPanelDropIndex = GroupPanelDropPosition(X, marker);
-    if (TGridMoveLineEx* line = ExistingGridMoveLine())
-      if (line->Visible()) line->MoveToFor(this, ClientToScreen(TPoint{marker, 2}));
-    return;
-  }
-  // Below the panel the drag turns into a move of the column among the
-  // titles; a level's column comes back when that move is dropped.
-  TColumnEx* column = nullptr;
-  if (FGroupDataMovingIndex >= 0 && FGroupDataMovingIndex < FDataGrouping->ActiveGroupLevelsCount())
-    column = dynamic_cast<TColumnEx*>(FDataGrouping->ActiveGroupLevelAt(FGroupDataMovingIndex)->Column());
-  else if (FGroupDataMovingIndex < 0 && FToMoveColumnIndex >= 0 && FToMoveColumnIndex < FColumns->Count())
-    column = FColumns->ColumnAt(FToMoveColumnIndex);
-  EndGroupPanelMoving(false);
-  if (!column) return;
-  FToMoveColumnIndex = column->Index();
-  if (RowPanelActive()) {
-    // A row panel has one title cell; the column's own panel cell is dragged
-    // over it instead.
-    if (!FOptionsEx.Contains(dghColumnMove)) return;
-    SetMouseCapture(true);
-    BeginRowPanelColumnDrag(column->Index(), X, Y);
-    return;
-  }
-  const int gridCol = DataColToGridCol(column->Index());
-  if (!FOptionsEx.Contains(dghColumnMove) || gridCol >= ColCount()) return;
-  TGridDrawMetricsEx info;
-  FillDrawInfo(info);
-  StartColumnMove(gridCol, X, Y, info);
-}
-
-void TCustomDBGridEx::EndGroupPanelMoving(bool Apply) {
-  if (TGridMoveLineEx* line = ExistingGridMoveLine()) line->HideWindow();
-  FDBGridExState = dgsNormal;
-  if (!Apply) return;
-  {
-    TGridDataGroupLevelsEx* levels = FDataGrouping->GroupLevels();
-    const int drop = FGroupPanelDropIndex;
-    if (FGroupDataMovingIndex < 0) {
-      if (FToMoveColumnIndex < 0 || FToMoveColumnIndex >= FColumns->Count()) return;
-      TColumnEx* column = FColumns->ColumnAt(FToMoveColumnIndex);
-      // The new level goes before the active level at the drop index.
-      int at = levels->Count();
-      if (drop < FDataGrouping->ActiveGroupLevelsCount())
-        at = FDataGrouping->ActiveGroupLevelAt(drop)->Index();
-      {
-        const ui::TUpdateLock update(levels);
-        auto* level = static_cast<TGridDataGroupLevelEx*>(levels->Insert(at));
-        level->SetColumn(column);
-      }
-      column->SetVisible(false);
-    } else {
-      TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(FGroupDataMovingIndex);
-      int target = drop;
-      if (target > FGroupDataMovingIndex) --target;
-      if (target == FGroupDataMovingIndex) return;
-      const int to =
-          FDataGrouping->ActiveGroupLevelAt(std::min(target, FDataGrouping->ActiveGroupLevelsCount() - 1))
-              ->Index();
-      level->SetIndex(to);
-      FDataGrouping->CheckGroupLevelsChanged();
-    }
-  }
-  FGroupDataMovingIndex = -1;
-  UpdateGroupPanelIndent();
-}
-
-void TCustomDBGridEx::GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState, int X, int Y) {
-  if (Button != ui::mbLeft || !FDataGrouping) return;
-  for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
-    TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(i);
-    TRect r = level->GroupPanelRect();
-    r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
-    if (!r.Contains(TPoint{X, Y})) continue;
-    auto* column = dynamic_cast<TColumnEx*>(level->Column());
-    TRect button;
-    if (column && GroupPanelFilterButtonAt(i, TPoint{X, Y}, button)) {
-      // A second press on the same item's button closes its list; a press on
-      // another item's moves the list there.
-      const bool own = FFilterRow->TitleListVisible() && FFilterRow->TitleListGroupLevel() == level;
-      if (FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
-      FFilterRow->SetTitleListButton(button);
-      if (!own && !FFilterRow->TitleListVisible()) {
-        FFilterRow->ShowTitleListAt(column, level->GroupPanelRect());
-        FFilterRow->SetTitleListGroupLevel(level);
-        InvalidateTitle();
-      }
-      OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
-      return;
-    }
-    if (!column || !column->Title()->TitleButton() || !CheckTitleButton(column->Index(), column) ||
-        Designing()) {
-      StartGroupPanelMoving(i, X);
-      return;
-    }
-    if (!MouseCapture()) return;
-    FTracking = true;
-    FPressed = true;
-    FPressedDataCol = column->Index();
-    FPressedDataGroupLevelIdx = i;
-    FDBGridExState = dgsGroupPanelTitleDown;
-    OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
-    return;
-  }
-}
-
-void TCustomDBGridEx::GroupPanelTitleMouseUp(int X, int Y) {
-  const int i = FPressedDataGroupLevelIdx;
-  const bool pressed = FDBGridExState == dgsGroupPanelTitleDown && FPressed;
-  EndMouseTracking();
-  FDBGridExState = dgsNormal;
-  FPressed = false;
-  FPressedDataGroupLevelIdx = -1;
-  OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
-  if (!pressed || i < 0 || i >= FDataGrouping->ActiveGroupLevelsCount()) return;
-  TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(i);
-  if (!level->GroupPanelRect().Contains(TPoint{X, Y})) return;
-  auto* column = dynamic_cast<TColumnEx*>(level->Column());
-  // The handler hears the column's number, as from a click on its title;
-  // it may remove the level (or the columns and the level with them).
-  const int levelId = level->ID();
-  if (column) TitleBtnClick(column->Index(), column);
-  level = static_cast<TGridDataGroupLevelEx*>(FDataGrouping->GroupLevels()->FindItemID(levelId));
-  if (!level) return;
-  level->SetSortOrder(level->SortOrder() == soAscEx ? soDescEx : soAscEx);
-  if (FCurGroupDataNode) SelectVisibleGroupNode(FCurGroupDataNode, true);
+  if (!FGrouping->PaintGroupPanel(Rect)) TCustomGridEx::PaintOutBoundary(Rect);
 }
 
 bool TCustomDBGridEx::ValidateColumnMove(int& From, int& To, TPoint P) {
   const bool ok = TCustomGridEx::ValidateColumnMove(From, To, P);
   // A level dragged off the grouping panel gives its column back.
-  if (ok && FGroupDataMovingIndex >= 0 && FDataGrouping &&
-      FGroupDataMovingIndex < FDataGrouping->ActiveGroupLevelsCount()) {
-    TGridDataGroupLevelEx* level = FDataGrouping->ActiveGroupLevelAt(FGroupDataMovingIndex);
-    if (auto* column = dynamic_cast<TColumnEx*>(level->Column())) column->SetVisible(true);
-    delete level;
-    FGroupDataMovingIndex = -1;
-  }
+  if (ok) FGrouping->ColumnMoveAccepted();
   return ok;
 }
-
-bool TCustomDBGridEx::GroupRowMouseDown(int X, int Y) {
-  const TGridCoord cell = MouseCoord(X, Y);
-  TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(cell.Y - TopDataOffset());
-  if (!node || node->NodeType() != dntDataGroupEx) return false;
-  TRect row = CellRangeRect(std::max(FixedCols(), LeftCol()), cell.Y, ColCount() - 1, cell.Y);
-  const int buttonLeft = row.Left + (node->Level() - 1) * kLevelIndent;
-  SetCurrentGroupNode(node, true);
-  if (X >= buttonLeft && X < buttonLeft + kLevelIndent) node->SetExpanded(!node->Expanded());
-  return true;
-}
-
-// --- records and events -------------------------------------------------------------------
 
 void TCustomDBGridEx::DataInsert() {
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds) return;
   if (DataGroupingWorks()) {
     const int view = FIntMemTable->CurrentRecordView();
-    if (view >= 0) FDataGrouping->SetInsertingKeyValue(FDataGrouping->GetKeyValueForViewRecNo(view));
+    TDBGridExDataGroupsEx* groups = DataGrouping();
+    if (view >= 0) groups->SetInsertingKeyValue(groups->GetKeyValueForViewRecNo(view));
   }
   ds->Insert();
 }
 
 void TCustomDBGridEx::DataAppend() {
   if (db::TDataSet* ds = FDataLink->DataSet()) ds->Append();
-}
-
-bool TCustomDBGridEx::HandleGroupingRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) {
-  if (!DataGroupingWorks()) {
-    FCurGroupDataNode = nullptr;
-    return false;
-  }
-  // A key or row-text handler edited the data: the tree it reads is rebuilt
-  // when the reading is over.
-  if (FDataGrouping->DeferWhileReadingKeys()) return true;
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
-  const int top = TopDataOffset();
-  switch (Kind) {
-    case mtrInsertedEx: {
-      tree->RecordInserted(RecNum);
-      // The dataset stands on the record it inserts: its row, not the row
-      // of the record it went before, takes the marker and the editor.
-      db::TDataSet* ds = FDataLink->DataSet();
-      if (ds && ds->State() == db::dsInsert && FIntMemTable->CurrentRecordView() == RecNum)
-        FollowDataSetInGroupTree(RecNum);
-      break;
-    }
-    case mtrChangedEx:
-      tree->RecordChanged(RecNum);
-      break;
-    case mtrDeletedEx:
-      tree->RecordDeleted(RecNum);
-      break;
-    case mtrMovedEx:
-      if (RecNum + top < RowCount() && OldRecNum + top < RowCount() && RecNum >= 0 && OldRecNum >= 0)
-        ShiftRow(OldRecNum + top, RecNum + top);
-      break;
-    case mtrAllChangedEx:
-      FCurGroupDataNode = nullptr;
-      if (FLayoutReading > 0) {
-        FGroupRebuildPending = true;
-        break;
-      }
-      tree->RebuildDataTreeEx(FIntMemTable);
-      if (!FInternalUpdatingDatasetPos) FollowDataSetInGroupTree(FIntMemTable->CurrentRecordView());
-      break;
-  }
-  return true;
-}
-
-void TCustomDBGridEx::FollowDataSetInGroupTree(int ViewRecNo) {
-  // The dataset is already on the record: selecting its row must not move it.
-  TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
-  SelectGroupNodeOfRecord(ViewRecNo, false);
-}
-
-void TCustomDBGridEx::ColumnDestroying(TColumnEx* Column) {
-  if (FDataGrouping) FDataGrouping->ColumnDestroying(Column);
-}
-
-void TCustomDBGridEx::GroupingRowCountChanged() {
-  if (!DataGroupingWorks()) return;
-  TGridGroupDataTreeEx* tree = TreeOf(FDataGrouping.get());
-  int count = TopDataOffset() + tree->FlatVisibleCount();
-  if (FIntMemTable->RecordViewCount() == 0 || tree->FlatVisibleCount() == 0) ++count;
-  ChangeRowCount(count);
-  // A node no longer listed may have been freed: it is only compared.
-  if (FCurGroupDataNode && tree->IndexOfVisibleNode(FCurGroupDataNode) < 0) FCurGroupDataNode = nullptr;
-  UpdateAllGridDataRowHeights();
-  RecalcScrollRanges();
-  Invalidate();
-  // The rows moved under the cursor (a level re-sorted, expanded or
-  // collapsed): the current row goes with the current node, or with the
-  // visible group of the dataset's record, so keys and edits stay on the
-  // record the user sees. The dataset itself stays where it is.
-  if (FInternalUpdatingDatasetPos || !FDataLink->Active()) return;
-  if (FCurGroupDataNode) {
-    TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
-    SetCurrentGroupNode(FCurGroupDataNode, true);
-  } else if (FIntMemTable->CurrentRecordView() >= 0) {
-    FollowDataSetInGroupTree(FIntMemTable->CurrentRecordView());
-  }
 }
 
 }  // namespace grid

@@ -311,7 +311,7 @@ void TGridDataGroupsEx::SetGroupLevels(TGridDataGroupLevelsEx* Value) { FGroupLe
 void TGridDataGroupsEx::SetGroupPanelVisible(bool Value) {
   if (Value == FGroupPanelVisible) return;
   FGroupPanelVisible = Value;
-  if (TCustomDBGridEx* grid = DBGrid()) grid->UpdateGroupPanelIndent();
+  if (TCustomDBGridEx* grid = DBGrid()) grid->Grouping()->UpdateGroupPanelIndent();
 }
 
 void TGridDataGroupsEx::Assign(const ui::TPersistent* Source) {

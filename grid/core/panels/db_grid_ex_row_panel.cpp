@@ -248,12 +248,12 @@ void TCustomDBGridEx::DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDra
   cv->FillRect(ARect);
   const int dataRow = ARow - TopDataOffset();
   if (DataGroupingWorks()) {
-    TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(dataRow);
+    TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(dataRow);
     if (node && node->NodeType() == dntDataGroupEx) {
-      DrawGroupDataRow(ACol, ARow, ARect, State);
+      FGrouping->DrawGroupDataRow(ARow, ARect, State);
       return;
     }
-    DrawExtraFirstColumnArea(ARow, ARect);
+    FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
     ARect.Left += FExtraFirstColumnWidth;
   }
   const bool current = ARow == Row();
@@ -337,13 +337,13 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
   }
   const bool first = !FVisibleColumns.empty() && DataCol == FVisibleColumns.front()->Index();
   if (DataGroupingWorks()) {
-    TGroupDataTreeNodeEx* node = GroupNodeOfDataRow(DataRow);
+    TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(DataRow);
     if (node && node->NodeType() == dntDataGroupEx) {
-      DrawGroupDataRow(ACol, ARow, ARect, State);
+      FGrouping->DrawGroupDataRow(ARow, ARect, State);
       return true;
     }
     if (first) {
-      DrawExtraFirstColumnArea(ARow, ARect);
+      FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
       ARect.Left += FExtraFirstColumnWidth;
       ARect.Bottom -= 1;
     }

@@ -18,7 +18,7 @@ TBytes selection_detail::DataRowBookmark(TCustomDBGridEx* Grid, int DataRow) {
     // instantly: the table names the record of a view itself.
     int view = DataRow;
     if (Grid->DataGroupingWorks()) {
-      TGroupDataTreeNodeEx* node = Grid->GroupNodeOfDataRow(DataRow);
+      TGroupDataTreeNodeEx* node = Grid->Grouping()->GroupNodeOfDataRow(DataRow);
       if (!node || node->NodeType() != dntDataSetRecordEx) return {};
       view = node->DataSetRecordViewNo();
     }
