@@ -1,4 +1,5 @@
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 #include <algorithm>
 
@@ -68,10 +69,14 @@ const TClassInfo& TCustomDBGridEx::StaticClassInfo() {
   return info;
 }
 
-TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
+TCustomDBGridExPrivate::TCustomDBGridExPrivate(TCustomDBGridEx* Grid)
+    : FGrouping(std::make_unique<TDBGridExGrouping>(Grid)) {}
+
+TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner)
+    : TCustomGridEx(AOwner), FPrivate(std::make_unique<TCustomDBGridExPrivate>(this)) {
   SetTakesComposition(true);
   if (TDBGridExStyle* style = GetDefaultGridStyle()) {
-    FStyle = style;
+    FPrivate->FStyle = style;
     style->AddChangeNotification(this);
   }
   // Registered, so that a centre going away leaves the grid without one
@@ -84,45 +89,45 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
   VirtualView = true;
   SetScrollBars(ssHorizontal);
   FOptionsEx = kDefaultOptionsEx;
-  TCustomGridEx::SetOptions(BaseOptionsFor(FOptions, FOptionsEx, FRowSizingAllowed));
+  TCustomGridEx::SetOptions(BaseOptionsFor(FOptions, FOptionsEx, FPrivate->FRowSizingAllowed));
   SetRowCount(2);
   SetColCount(2);
   FDataLink = std::make_unique<TGridDataLinkEx>(this);
-  FColumnDefValues.reset(CreateColumnDefValues());
+  FPrivate->FColumnDefValues.reset(CreateColumnDefValues());
   FColumns.reset(CreateColumnCollection());
-  FSumList = std::make_unique<TDBGridExSumList>(this);
+  FPrivate->FSumList = std::make_unique<TDBGridExSumList>(this);
   WireSumList();
-  FBookmarks = std::make_unique<TBookmarkListEx>(this);
-  FSelection = std::make_unique<TDBGridExSelection>(this);
-  FColCellParamsEx = std::make_unique<TColCellParamsEx>();
-  FFilterRow = std::make_unique<TDBGridExFilterRow>(this);
+  FPrivate->FBookmarks = std::make_unique<TBookmarkListEx>(this);
+  FPrivate->FSelection = std::make_unique<TDBGridExSelection>(this);
+  FPrivate->FColCellParamsEx = std::make_unique<TColCellParamsEx>();
+  FPrivate->FFilterRow = std::make_unique<TDBGridExFilterRow>(this);
   SetColor(clWindow);
   SetParentColor(false);
   SetTabStop(true);
-  FTitleFont = std::make_unique<TFont>();
-  FTitleFont->OnChange = [this](TObject*) { TitleFontChanged(); };
+  FPrivate->FTitleFont = std::make_unique<TFont>();
+  FPrivate->FTitleFont->OnChange = [this](TObject*) { TitleFontChanged(); };
   SetSaveCellExtents(false);
   LeaveEditorMode();
-  FHorzScrollBar.reset(CreateScrollBar(sbHorizontal));
-  FVertScrollBar.reset(CreateScrollBar(sbVertical));
-  FAllowedOperations = {alopInsertEx, alopUpdateEx, alopDeleteEx, alopAppendEx};
-  FFooterFont = std::make_unique<TFont>();
-  FFooterFont->OnChange = [this](TObject*) { FooterFontChanged(); };
-  FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
-  FHintFont = std::make_unique<TFont>();
-  FDummiFont = std::make_unique<TFont>();
-  FTitleImageChangeLink = std::make_unique<TChangeLink>();
-  FTitleImageChangeLink->OnChange = [this](TObject*) { Invalidate(); };
-  FGridRowPanel = std::make_unique<TGridRowPanelEx>(this);
-  FIndicatorTitle = std::make_unique<TDBGridExIndicatorTitle>(this);
-  FGrouping->CreateSettings();
-  FRowDetailPanel = std::make_unique<TRowDetailPanelEx>(this);
-  FRowDetailControl = new TRowDetailPanelControlEx(this);
-  FRowDetailControl->SetName(u"RowDetailData");
-  FRowDetailControl->SetVisible(false);
-  FRowDetailControl->SetParent(this);
-  FRowDetailControl->SetBounds(0, 0, 0, 0);
-  FStdDefaultRowHeight = CalcTextRowHeight();
+  FPrivate->FHorzScrollBar.reset(CreateScrollBar(sbHorizontal));
+  FPrivate->FVertScrollBar.reset(CreateScrollBar(sbVertical));
+  FPrivate->FAllowedOperations = {alopInsertEx, alopUpdateEx, alopDeleteEx, alopAppendEx};
+  FPrivate->FFooterFont = std::make_unique<TFont>();
+  FPrivate->FFooterFont->OnChange = [this](TObject*) { FooterFontChanged(); };
+  FPrivate->FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
+  FPrivate->FHintFont = std::make_unique<TFont>();
+  FPrivate->FDummiFont = std::make_unique<TFont>();
+  FPrivate->FTitleImageChangeLink = std::make_unique<TChangeLink>();
+  FPrivate->FTitleImageChangeLink->OnChange = [this](TObject*) { Invalidate(); };
+  FPrivate->FGridRowPanel = std::make_unique<TGridRowPanelEx>(this);
+  FPrivate->FIndicatorTitle = std::make_unique<TDBGridExIndicatorTitle>(this);
+  FPrivate->FGrouping->CreateSettings();
+  FPrivate->FRowDetailPanel = std::make_unique<TRowDetailPanelEx>(this);
+  FPrivate->FRowDetailControl = new TRowDetailPanelControlEx(this);
+  FPrivate->FRowDetailControl->SetName(u"RowDetailData");
+  FPrivate->FRowDetailControl->SetVisible(false);
+  FPrivate->FRowDetailControl->SetParent(this);
+  FPrivate->FRowDetailControl->SetBounds(0, 0, 0, 0);
+  FPrivate->FStdDefaultRowHeight = CalcTextRowHeight();
   UpdateHorzDataSize();
   UpdateVertDataSize();
 }
@@ -130,27 +135,27 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner) : TCustomGridEx(AOwner) {
 TCustomDBGridEx::~TCustomDBGridEx() {
   Destroying();
   SetDataSource(nullptr);
-  if (FIntMemTable) FIntMemTable->StopRecordEventsTo(this);
-  FIntMemTable = nullptr;
-  FIndicatorTitle.reset();
-  FGrouping->FreeSettings();
+  if (FPrivate->FIntMemTable) FPrivate->FIntMemTable->StopRecordEventsTo(this);
+  FPrivate->FIntMemTable = nullptr;
+  FPrivate->FIndicatorTitle.reset();
+  FPrivate->FGrouping->FreeSettings();
   // Footers free their sum items, so the columns go before the sum list.
   FColumns.reset();
-  FSumList.reset();
-  FColumnDefValues.reset();
-  if (FStyle) FStyle->RemoveChangeNotification(this);
-  FStyle = nullptr;
+  FPrivate->FSumList.reset();
+  FPrivate->FColumnDefValues.reset();
+  if (FPrivate->FStyle) FPrivate->FStyle->RemoveChangeNotification(this);
+  FPrivate->FStyle = nullptr;
   SetCenter(nullptr);
   SetTitleImages(nullptr);
-  FHorzScrollBar.reset();
-  FVertScrollBar.reset();
+  FPrivate->FHorzScrollBar.reset();
+  FPrivate->FVertScrollBar.reset();
   FDataLink.reset();
   KillGridTimer();
-  FSelection.reset();
-  FBookmarks.reset();
+  FPrivate->FSelection.reset();
+  FPrivate->FBookmarks.reset();
   core_detail::ReleaseDrawBitmap();
-  FRowDetailPanel.reset();
-  FGridRowPanel.reset();
+  FPrivate->FRowDetailPanel.reset();
+  FPrivate->FGridRowPanel.reset();
 }
 
 // --- options ---------------------------------------------------------------------
@@ -177,7 +182,7 @@ void TCustomDBGridEx::ApplyOptions(TDBGridOptions NewOptions, TDBGridExOptions N
     ClearSelection();
     Invalidate();
   }
-  TCustomGridEx::SetOptions(BaseOptionsFor(NewOptions, NewOptionsEx, FRowSizingAllowed));
+  TCustomGridEx::SetOptions(BaseOptionsFor(NewOptions, NewOptionsEx, FPrivate->FRowSizingAllowed));
   FOptions = NewOptions;
   FOptionsEx = NewOptionsEx;
   if (oldOptionsEx.Contains(dghMultiSortMarking) && !NewOptionsEx.Contains(dghMultiSortMarking))
@@ -195,14 +200,14 @@ void TCustomDBGridEx::SetOptions(TDBGridOptions Value) { ApplyOptions(Value, FOp
 void TCustomDBGridEx::SetOptionsEx(TDBGridExOptions Value) { ApplyOptions(FOptions, Value); }
 
 void TCustomDBGridEx::SetRowSizingAllowed(bool Value) {
-  if (Value == FRowSizingAllowed) return;
-  FRowSizingAllowed = Value;
-  TCustomGridEx::SetOptions(BaseOptionsFor(FOptions, FOptionsEx, FRowSizingAllowed));
+  if (Value == FPrivate->FRowSizingAllowed) return;
+  FPrivate->FRowSizingAllowed = Value;
+  TCustomGridEx::SetOptions(BaseOptionsFor(FOptions, FOptionsEx, FPrivate->FRowSizingAllowed));
 }
 
 void TCustomDBGridEx::SetEditButtonsShowOptions(TEditButtonsShowOptionsEx Value) {
-  if (Value == FEditButtonsShowOptions) return;
-  FEditButtonsShowOptions = Value;
+  if (Value == FPrivate->FEditButtonsShowOptions) return;
+  FPrivate->FEditButtonsShowOptions = Value;
   Invalidate();
 }
 
@@ -218,11 +223,11 @@ db::TDataSource* TCustomDBGridEx::DataSource() const { return FDataLink ? FDataL
 void TCustomDBGridEx::SetDataSource(db::TDataSource* Value) {
   if (!FDataLink || Value == FDataLink->DataSource()) return;
   // Bookmarks of the old dataset would mark unrelated records of the new one.
-  if (FSelection) FSelection->Clear();
+  if (FPrivate->FSelection) FPrivate->FSelection->Clear();
   FDataLink->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
   DataLinkActiveChanged(FDataLink->Active());
-  if (FSumList) FSumList->SetDataSet(Value ? Value->DataSet() : nullptr);
+  if (FPrivate->FSumList) FPrivate->FSumList->SetDataSet(Value ? Value->DataSet() : nullptr);
   BroadcastDesignChange();
 }
 
@@ -245,9 +250,9 @@ void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation)
   TCustomGridEx::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
-  if (AComponent == FTitleImages) {
+  if (AComponent == FPrivate->FTitleImages) {
     // The titles drew its pictures and column fitting made room for them.
-    FTitleImages = nullptr;
+    FPrivate->FTitleImages = nullptr;
     LayoutChanged();
   }
   if (FColumns)
@@ -258,11 +263,11 @@ void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation)
       if (TColumnDropDownBoxEx* box = column->DropDownBox(); box && AComponent == box->ListSource())
         box->SetListSource(nullptr);
     }
-  if (FIndicatorTitle && AComponent == FIndicatorTitle->DropdownMenu())
-    FIndicatorTitle->SetDropdownMenu(nullptr);
-  if (FRowDetailPanel && AComponent == FRowDetailPanel->ActiveControl())
-    FRowDetailPanel->SetActiveControl(nullptr);
-  for (TDBGridExScrollBar* bar : {FHorzScrollBar.get(), FVertScrollBar.get()})
+  if (FPrivate->FIndicatorTitle && AComponent == FPrivate->FIndicatorTitle->DropdownMenu())
+    FPrivate->FIndicatorTitle->SetDropdownMenu(nullptr);
+  if (FPrivate->FRowDetailPanel && AComponent == FPrivate->FRowDetailPanel->ActiveControl())
+    FPrivate->FRowDetailPanel->SetActiveControl(nullptr);
+  for (TDBGridExScrollBar* bar : {FPrivate->FHorzScrollBar.get(), FPrivate->FVertScrollBar.get()})
     if (bar && AComponent == bar->ExtScrollBar()) bar->ExtScrollBarFreed();
   HandleComponentRemoval(AComponent);
 }
@@ -271,66 +276,66 @@ void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation)
 
 void TCustomDBGridEx::SetStyle(TDBGridExStyle* Value) {
   if (!Value) Value = GetDefaultGridStyle();
-  if (Value == FStyle) return;
-  if (FStyle) FStyle->RemoveChangeNotification(this);
-  FStyle = Value;
-  if (FStyle) FStyle->AddChangeNotification(this);
+  if (Value == FPrivate->FStyle) return;
+  if (FPrivate->FStyle) FPrivate->FStyle->RemoveChangeNotification(this);
+  FPrivate->FStyle = Value;
+  if (FPrivate->FStyle) FPrivate->FStyle->AddChangeNotification(this);
   // Another style is a change of style, as its own change notice would be.
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetCenter(TDBGridExCenter* Value) {
-  if (Value == FCenter) return;
-  if (FCenter) FCenter->RemoveChangeNotification(this);
-  FCenter = Value;
-  if (FCenter) FCenter->AddChangeNotification(this);
+  if (Value == FPrivate->FCenter) return;
+  if (FPrivate->FCenter) FPrivate->FCenter->RemoveChangeNotification(this);
+  FPrivate->FCenter = Value;
+  if (FPrivate->FCenter) FPrivate->FCenter->AddChangeNotification(this);
 }
 
 void TCustomDBGridEx::SetEvenRowColor(TColor Value) {
   // Until set, the rows showed the grid's Color, whatever the field held.
   const TColor shown = EvenRowColor();
-  FEvenRowColorStored = true;
-  FEvenRowColor = Value;
+  FPrivate->FEvenRowColorStored = true;
+  FPrivate->FEvenRowColor = Value;
   if (Value != shown) Invalidate();
 }
 
 void TCustomDBGridEx::SetOddRowColor(TColor Value) {
   // Until set, the rows showed the grid's Color, whatever the field held.
   const TColor shown = OddRowColor();
-  FOddRowColorStored = true;
-  FOddRowColor = Value;
+  FPrivate->FOddRowColorStored = true;
+  FPrivate->FOddRowColor = Value;
   if (Value != shown) Invalidate();
 }
 
 void TCustomDBGridEx::SetTitleImages(TImageList* Value) {
-  if (Value == FTitleImages) return;
-  if (FTitleImages) {
-    FTitleImages->UnRegisterChanges(FTitleImageChangeLink.get());
-    FTitleImages->RemoveFreeNotification(this);
+  if (Value == FPrivate->FTitleImages) return;
+  if (FPrivate->FTitleImages) {
+    FPrivate->FTitleImages->UnRegisterChanges(FPrivate->FTitleImageChangeLink.get());
+    FPrivate->FTitleImages->RemoveFreeNotification(this);
   }
-  FTitleImages = Value;
-  if (FTitleImages) {
-    FTitleImages->RegisterChanges(FTitleImageChangeLink.get());
-    FTitleImages->FreeNotification(this);
+  FPrivate->FTitleImages = Value;
+  if (FPrivate->FTitleImages) {
+    FPrivate->FTitleImages->RegisterChanges(FPrivate->FTitleImageChangeLink.get());
+    FPrivate->FTitleImages->FreeNotification(this);
   }
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetDrawMemoText(bool Value) {
-  if (Value == FDrawMemoText) return;
-  FDrawMemoText = Value;
+  if (Value == FPrivate->FDrawMemoText) return;
+  FPrivate->FDrawMemoText = Value;
   Invalidate();
 }
 
 void TCustomDBGridEx::SetDrawGraphicData(bool Value) {
-  if (Value == FDrawGraphicData) return;
-  FDrawGraphicData = Value;
+  if (Value == FPrivate->FDrawGraphicData) return;
+  FPrivate->FDrawGraphicData = Value;
   Invalidate();
 }
 
-void TCustomDBGridEx::SetHorzScrollBar(TDBGridExScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+void TCustomDBGridEx::SetHorzScrollBar(TDBGridExScrollBar* Value) { FPrivate->FHorzScrollBar->Assign(Value); }
 
-void TCustomDBGridEx::SetVertScrollBar(TDBGridExScrollBar* Value) { FVertScrollBar->Assign(Value); }
+void TCustomDBGridEx::SetVertScrollBar(TDBGridExScrollBar* Value) { FPrivate->FVertScrollBar->Assign(Value); }
 
 // --- locks and layout ------------------------------------------------------------
 
@@ -338,17 +343,17 @@ void TCustomDBGridEx::SetVertScrollBar(TDBGridExScrollBar* Value) { FVertScrollB
 // not as width changes the layout itself makes.
 void TCustomDBGridEx::LockLayout() {
   LockUpdate();
-  if (++FLayoutLock == 1 && FColumns) FColumns->BeginUpdate();
+  if (++FPrivate->FLayoutLock == 1 && FColumns) FColumns->BeginUpdate();
 }
 
 void TCustomDBGridEx::UnlockLayout() {
-  if (FLayoutLock == 0) return;
+  if (FPrivate->FLayoutLock == 0) return;
   // The lock ends also when the layout raises.
   ui::TScopeExit unlock([this] {
-    --FLayoutLock;
+    --FPrivate->FLayoutLock;
     UnlockUpdate();
   });
-  if (FLayoutLock == 1) {
+  if (FPrivate->FLayoutLock == 1) {
     ui::TScopeExit columns([this] {
       if (FColumns) FColumns->EndUpdate();
     });
@@ -357,9 +362,9 @@ void TCustomDBGridEx::UnlockLayout() {
 }
 
 void TCustomDBGridEx::CancelLayout() {
-  if (FLayoutLock == 0) return;
-  if (FLayoutLock == 1 && FColumns) FColumns->EndUpdate();
-  --FLayoutLock;
+  if (FPrivate->FLayoutLock == 0) return;
+  if (FPrivate->FLayoutLock == 1 && FColumns) FColumns->EndUpdate();
+  --FPrivate->FLayoutLock;
   UnlockUpdate();
 }
 
@@ -370,7 +375,7 @@ void TCustomDBGridEx::DeferLayout() {
 }
 
 bool TCustomDBGridEx::TryLockLayout() {
-  if (FUpdateLock != 0 || FLayoutLock != 0) return false;
+  if (FPrivate->FUpdateLock != 0 || FPrivate->FLayoutLock != 0) return false;
   LockLayout();
   return true;
 }
@@ -379,7 +384,7 @@ void TCustomDBGridEx::RelayoutGrid() {
   // Painting changes nothing but pixels: a layout asked for meanwhile (a
   // cell handler closing the dataset) would free the columns being drawn.
   // It runs once the paint is over.
-  if (FPaintDepth > 0) {
+  if (FPrivate->FPaintDepth > 0) {
     if (HandleAllocated() && !IsMessageQueued(this, WM_GRIDDEFERREDLAYOUT, WM_GRIDDEFERREDLAYOUT))
       PostMessage(this, WM_GRIDDEFERREDLAYOUT);
     return;
@@ -391,19 +396,21 @@ void TCustomDBGridEx::RelayoutGrid() {
 
 void TCustomDBGridEx::SetColumns(TDBGridColumnsEx* Value) { FColumns->Assign(Value); }
 
-void TCustomDBGridEx::SetColumnDefValues(TColumnDefValuesEx* Value) { FColumnDefValues->Assign(Value); }
+void TCustomDBGridEx::SetColumnDefValues(TColumnDefValuesEx* Value) {
+  FPrivate->FColumnDefValues->Assign(Value);
+}
 
 void TCustomDBGridEx::SetSumList(TDBGridExSumList* Value) {
-  FSumList->Assign(Value);
+  FPrivate->FSumList->Assign(Value);
   // The settings are the other list's; the footer and the recount events
   // stay this grid's.
   WireSumList();
 }
 
 void TCustomDBGridEx::WireSumList() {
-  FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
-  FSumList->OnRecalcAll = [this](TObject*) { SumListRecalcAll(); };
-  FSumList->OnAfterRecalcAll = [this](TObject*) { SumListAfterRecalcAll(); };
+  FPrivate->FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
+  FPrivate->FSumList->OnRecalcAll = [this](TObject*) { SumListRecalcAll(); };
+  FPrivate->FSumList->OnAfterRecalcAll = [this](TObject*) { SumListAfterRecalcAll(); };
 }
 
 void TCustomDBGridEx::SetSelectedIndex(int Value) {
@@ -443,10 +450,11 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     HandleWmHScroll(Message);
     return;
   }
-  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) && FFilterRow->MouseDown(Message))
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) &&
+      FPrivate->FFilterRow->MouseDown(Message))
     return;
   if ((Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN) &&
-      FFilterRow->ForwardKeyToTitleList(Message))
+      FPrivate->FFilterRow->ForwardKeyToTitleList(Message))
     return;
   if (Message.Msg == WM_CHAR) {
     HandleWmChar(Message);
@@ -459,11 +467,11 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_CANCELMODE || Message.Msg == CM_CANCELMODE) {
     // Before the base grid ends the held press as a release, which would
     // drop what is being dragged.
-    if (FDBGridExState == dgsGroupPanelTitleMoving) EndGroupPanelMoving(false);
+    if (FPrivate->FDBGridExState == dgsGroupPanelTitleMoving) EndGroupPanelMoving(false);
     EndMouseTracking();
   }
   TCustomGridEx::Dispatch(Message);
-  if (Message.Msg == CM_CANCELMODE) FFilterRow->CancelMode(Message);
+  if (Message.Msg == CM_CANCELMODE) FPrivate->FFilterRow->CancelMode(Message);
 }
 
 void TCustomDBGridEx::InvalidateIndicatorCell() {
@@ -475,17 +483,17 @@ void TCustomDBGridEx::InvalidateIndicatorCell() {
 bool TCustomDBGridEx::InplaceEditCanModify(TControl*) { return true; }
 
 bool TCustomDBGridEx::GetMouseDownInfo(TPoint& Pos, std::uint32_t& Time) {
-  Pos = ClientToScreen(FDownMousePos);
-  Time = FDownMouseMessageTime;
-  FDownMouseMessageTime = 0;
+  Pos = ClientToScreen(FPrivate->FDownMousePos);
+  Time = FPrivate->FDownMouseMessageTime;
+  FPrivate->FDownMouseMessageTime = 0;
   // The editor only pairs a press it is told of with its own.
   return Time != 0;
 }
 
 void TCustomDBGridEx::RememberMouseDown(TPoint P) {
-  FDownMouseMessageTime = rtl::GetTickCount();
-  if (FDownMouseMessageTime == 0) FDownMouseMessageTime = 1;
-  FDownMousePos = P;
+  FPrivate->FDownMouseMessageTime = rtl::GetTickCount();
+  if (FPrivate->FDownMouseMessageTime == 0) FPrivate->FDownMouseMessageTime = 1;
+  FPrivate->FDownMousePos = P;
 }
 
 void TCustomDBGridEx::InplaceEditWndProc(TControl*, TMessage&) {}
@@ -499,17 +507,17 @@ void TCustomDBGridEx::ReacquireMemTableInterface() {
   // the grid no longer shows.
   IMemTableEx* next = nullptr;
   db::TDataSet* ds = FDataLink ? FDataLink->DataSet() : nullptr;
-  if (FTryUseMemTableInt && FDataLink->Active() && ds && !ds->IsDestroying())
+  if (FPrivate->FTryUseMemTableInt && FDataLink->Active() && ds && !ds->IsDestroying())
     next = dynamic_cast<IMemTableEx*>(ds);
-  if (next == FIntMemTable) return;
-  if (FIntMemTable) FIntMemTable->StopRecordEventsTo(this);
-  FIntMemTable = next;
-  if (FIntMemTable) FIntMemTable->SendRecordEventsTo(this);
+  if (next == FPrivate->FIntMemTable) return;
+  if (FPrivate->FIntMemTable) FPrivate->FIntMemTable->StopRecordEventsTo(this);
+  FPrivate->FIntMemTable = next;
+  if (FPrivate->FIntMemTable) FPrivate->FIntMemTable->SendRecordEventsTo(this);
 }
 
 void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) {
-  if (!FIntMemTable || FIntMemTable->RecordViewsAreTree()) return;
-  if (FGrouping->HandleGroupingRecordEvent(RecNum, Kind, OldRecNum)) return;
+  if (!FPrivate->FIntMemTable || FPrivate->FIntMemTable->RecordViewsAreTree()) return;
+  if (FPrivate->FGrouping->HandleGroupingRecordEvent(RecNum, Kind, OldRecNum)) return;
   const int top = TopDataOffset();
   const int row = RecNum + top;
   // Events about rows the grid does not have are dropped rather than let
@@ -517,7 +525,7 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
   auto isDataRow = [&](int Row) { return Row >= top && Row < RowCount(); };
   switch (Kind) {
     case mtrInsertedEx:
-      if (FIntMemTable->RecordViewCount() > 1) SetRowCount(RowCount() + 1);
+      if (FPrivate->FIntMemTable->RecordViewCount() > 1) SetRowCount(RowCount() + 1);
       if (isDataRow(row)) {
         ShiftRow(RowCount() - 1, row);
         UpdateDataRowHeight(RecNum);
@@ -525,19 +533,20 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
       // The shift carried the current row down with the record the new one
       // went before; when the dataset stands on the new record, so does the
       // row (the marker and the editor with it).
-      if (FIntMemTable->CurrentRecordView() == RecNum) SyncMemTableCurrentRow(0);
+      if (FPrivate->FIntMemTable->CurrentRecordView() == RecNum) SyncMemTableCurrentRow(0);
       break;
     case mtrChangedEx:
       UpdateDataRowHeight(RecNum);
       break;
     case mtrDeletedEx:
-      if (FIntMemTable->RecordViewCount() > 0 && isDataRow(row) && RowCount() > top + 1) RemoveRow(row);
+      if (FPrivate->FIntMemTable->RecordViewCount() > 0 && isDataRow(row) && RowCount() > top + 1)
+        RemoveRow(row);
       break;
     case mtrMovedEx:
       if (isDataRow(row) && isDataRow(OldRecNum + top)) ShiftRow(OldRecNum + top, row);
       break;
     case mtrAllChangedEx: {
-      const int views = FIntMemTable->RecordViewCount();
+      const int views = FPrivate->FIntMemTable->RecordViewCount();
       SetRowCount((views > 0 ? views : 1) + top);
       UpdateAllDataRowHeights();
       break;
@@ -548,23 +557,23 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
 // --- own virtual operations --------------------------------------------------------
 
 bool TCustomDBGridEx::TakeFocus() {
-  if (FAcquireFocus && !Designing() && CanFocus() && !HoldsFocus()) SetFocus();
+  if (FPrivate->FAcquireFocus && !Designing() && CanFocus() && !HoldsFocus()) SetFocus();
   return HoldsFocus();
 }
 
 bool TCustomDBGridEx::CanMoveDataRows() { return true; }
 
 bool TCustomDBGridEx::HighlightsFocusedRow() {
-  return !Designing() && FOptions.Contains(dgRowSelect) && FDefaultDrawing && HoldsFocus();
+  return !Designing() && FOptions.Contains(dgRowSelect) && FPrivate->FDefaultDrawing && HoldsFocus();
 }
 
 bool TCustomDBGridEx::AlwaysShowsEditor() {
-  return FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode();
+  return FOptions.Contains(dgAlwaysShowEditor) && !FPrivate->FFilterRow->EditMode();
 }
 
 // A selection made meanwhile takes the keys and the look from the filter editor.
 bool TCustomDBGridEx::FilterEditorActive() {
-  return FFilterRow->EditMode() && FSelection->SelectionType() == gstNon;
+  return FPrivate->FFilterRow->EditMode() && FPrivate->FSelection->SelectionType() == gstNon;
 }
 
 bool TCustomDBGridEx::HasIndicatorColumn() {
@@ -653,10 +662,12 @@ void TCustomDBGridEx::UpdateDataRowHeight(int DataRow) {
 
 bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel,
                                           bool CheckOnly) {
-  if (FIntMemTable) return FIntMemTable->MoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  if (FPrivate->FIntMemTable)
+    return FPrivate->FIntMemTable->MoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds) return false;
-  if (CheckOnly) return FCenter && FCenter->MoveDataRows(this, BookmarkList, ToRecNo, CheckOnly);
+  if (CheckOnly)
+    return FPrivate->FCenter && FPrivate->FCenter->MoveDataRows(this, BookmarkList, ToRecNo, CheckOnly);
   // The current record keeps its place in the window of buffers.
   const int d = FDataLink->ActiveRecord() - (FDataLink->RecordCount() - 1) / 2;
   int middle = 0;
@@ -666,7 +677,8 @@ bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, 
     ui::TScopeExit back([this, old] { FDataLink->SetActiveRecord(old); });
     middle = ds->RecNo();
   }
-  const bool moved = FCenter && FCenter->MoveDataRows(this, BookmarkList, ToRecNo, CheckOnly);
+  const bool moved =
+      FPrivate->FCenter && FPrivate->FCenter->MoveDataRows(this, BookmarkList, ToRecNo, CheckOnly);
   if (middle > 0 && ds->IsSequenced()) {
     ds->SetRecNo(middle);
     if (d != 0) FDataLink->MoveDataSetBy(d);
@@ -676,28 +688,28 @@ bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, 
 
 bool TCustomDBGridEx::IsFindDialogShowAsModal() { return true; }
 
-bool TCustomDBGridEx::IsUseMultiTitle() { return FUseMultiTitle && !RowPanelActive(); }
+bool TCustomDBGridEx::IsUseMultiTitle() { return FPrivate->FUseMultiTitle && !RowPanelActive(); }
 
 void TCustomDBGridEx::DefaultApplyFilter() {
-  if (!FCenter) return;
+  if (!FPrivate->FCenter) return;
   {
     TGridPaintLock paint(this);
-    FCenter->ApplyFilter(this);
+    FPrivate->FCenter->ApplyFilter(this);
   }
   Invalidate();
 }
 
 void TCustomDBGridEx::IndicatorTitlePressed(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X,
                                             int Y) {
-  if (FCenter)
-    FCenter->IndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y);
+  if (FPrivate->FCenter)
+    FPrivate->FCenter->IndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y);
   else
     IndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }
 
 void TCustomDBGridEx::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X,
                                             int Y) {
-  if (FCenter) FCenter->CellMouseClick(this, Cell, Button, Shift, X, Y);
+  if (FPrivate->FCenter) FPrivate->FCenter->CellMouseClick(this, Cell, Button, Shift, X, Y);
 }
 
 // --- published form ------------------------------------------------------------------
@@ -800,5 +812,329 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
 }
 
 bool TDBGridEx::ColumnsStored() const { return Columns()->State() == csCustomized; }
+
+// --- accessors of the grid's private state
+
+TDBGridExAllowedOperations TCustomDBGridEx::AllowedOperations() const { return FPrivate->FAllowedOperations; }
+
+void TCustomDBGridEx::SetAllowedOperations(TDBGridExAllowedOperations Value) {
+  FPrivate->FAllowedOperations = Value;
+}
+
+TDBGridExAllowedSelections TCustomDBGridEx::AllowedSelections() const { return FPrivate->FAllowedSelections; }
+
+TDBGridExEditActions TCustomDBGridEx::EditActions() const { return FPrivate->FEditActions; }
+
+void TCustomDBGridEx::SetEditActions(TDBGridExEditActions Value) { FPrivate->FEditActions = Value; }
+
+TEditButtonsShowOptionsEx TCustomDBGridEx::EditButtonsShowOptions() const {
+  return FPrivate->FEditButtonsShowOptions;
+}
+
+bool TCustomDBGridEx::ReadOnly() const { return FPrivate->FReadOnly; }
+
+bool TCustomDBGridEx::DefaultDrawing() const { return FPrivate->FDefaultDrawing; }
+
+void TCustomDBGridEx::SetDefaultDrawing(bool Value) { FPrivate->FDefaultDrawing = Value; }
+
+bool TCustomDBGridEx::SortLocal() const { return FPrivate->FSortLocal; }
+
+void TCustomDBGridEx::SetSortLocal(bool Value) { FPrivate->FSortLocal = Value; }
+
+bool TCustomDBGridEx::RowSizingAllowed() const { return FPrivate->FRowSizingAllowed; }
+
+bool TCustomDBGridEx::AutoFitColWidths() const { return FPrivate->FAutoFitColWidths; }
+
+int TCustomDBGridEx::MinAutoFitWidth() const { return FPrivate->FMinAutoFitWidth; }
+
+int TCustomDBGridEx::SelectedIndex() const {
+  return RowPanelActive() ? FPrivate->FInRowPanelCol : GridColToDataCol(Col());
+}
+
+bool TCustomDBGridEx::TryUseMemTableInt() const { return FPrivate->FTryUseMemTableInt; }
+
+void TCustomDBGridEx::SetTryUseMemTableInt(bool Value) { FPrivate->FTryUseMemTableInt = Value; }
+
+int TCustomDBGridEx::WantedContraColCount() const { return FPrivate->FWantedContraColCount; }
+
+TColumnDefValuesEx* TCustomDBGridEx::ColumnDefValues() const { return FPrivate->FColumnDefValues.get(); }
+
+TDBGridExSumList* TCustomDBGridEx::SumList() const { return FPrivate->FSumList.get(); }
+
+const TColumnsExList& TCustomDBGridEx::VisibleColumns() const { return FPrivate->FVisibleColumns; }
+
+TColumnsExList& TCustomDBGridEx::SortMarkedColumns() { return FPrivate->FSortMarkedColumns; }
+
+bool TCustomDBGridEx::LayoutFromDataset() const { return FPrivate->FLayoutFromDataset; }
+
+bool TCustomDBGridEx::UpdateFields() const { return FPrivate->FUpdateFields; }
+
+int TCustomDBGridEx::ExtraFirstColumnWidth() const { return FPrivate->FExtraFirstColumnWidth; }
+
+int TCustomDBGridEx::Interlinear() const { return FPrivate->FInterlinear; }
+
+const String& TCustomDBGridEx::EditText() const { return FPrivate->FEditText; }
+
+void TCustomDBGridEx::SetEditText(const String& Value) { FPrivate->FEditText = Value; }
+
+const rtl::Variant& TCustomDBGridEx::EditKeyValue() const { return FPrivate->FEditKeyValue; }
+
+void TCustomDBGridEx::SetEditKeyValue(const rtl::Variant& Value) { FPrivate->FEditKeyValue = Value; }
+
+TColCellParamsEx* TCustomDBGridEx::CellParams() const { return FPrivate->FColCellParamsEx.get(); }
+
+ui::TFont* TCustomDBGridEx::SpareFont() const { return FPrivate->FDummiFont.get(); }
+
+TDBGridExStyle* TCustomDBGridEx::Style() const { return FPrivate->FStyle; }
+
+TDBGridExCenter* TCustomDBGridEx::Center() const { return FPrivate->FCenter; }
+
+ui::TFont* TCustomDBGridEx::TitleFont() const { return FPrivate->FTitleFont.get(); }
+
+ui::TFont* TCustomDBGridEx::FooterFont() const { return FPrivate->FFooterFont.get(); }
+
+ui::TFont* TCustomDBGridEx::HintFont() const { return FPrivate->FHintFont.get(); }
+
+TColor TCustomDBGridEx::FooterColor() const { return FPrivate->FFooterColor; }
+
+TColor TCustomDBGridEx::EvenRowColor() const {
+  return FPrivate->FEvenRowColorStored ? FPrivate->FEvenRowColor : Color();
+}
+
+TColor TCustomDBGridEx::OddRowColor() const {
+  return FPrivate->FOddRowColorStored ? FPrivate->FOddRowColor : Color();
+}
+
+bool TCustomDBGridEx::EvenRowColorStored() const { return FPrivate->FEvenRowColorStored; }
+
+bool TCustomDBGridEx::OddRowColorStored() const { return FPrivate->FOddRowColorStored; }
+
+ui::TImageList* TCustomDBGridEx::TitleImages() const { return FPrivate->FTitleImages; }
+
+bool TCustomDBGridEx::DrawMemoText() const { return FPrivate->FDrawMemoText; }
+
+bool TCustomDBGridEx::DrawGraphicData() const { return FPrivate->FDrawGraphicData; }
+
+bool TCustomDBGridEx::BufferedPaint() const { return FPrivate->FBufferedPaint; }
+
+void TCustomDBGridEx::SetBufferedPaint(bool Value) { FPrivate->FBufferedPaint = Value; }
+
+int TCustomDBGridEx::FooterRowCount() const { return FPrivate->FFooterRowCount; }
+
+int TCustomDBGridEx::FrozenCols() const { return FPrivate->FFrozenCols; }
+
+int TCustomDBGridEx::RowHeight() const { return FPrivate->FRowHeight; }
+
+int TCustomDBGridEx::RowLines() const { return FPrivate->FRowLines; }
+
+int TCustomDBGridEx::TitleHeight() const { return FPrivate->FTitleHeight; }
+
+int TCustomDBGridEx::TitleLines() const { return FPrivate->FTitleLines; }
+
+int TCustomDBGridEx::VTitleMargin() const { return FPrivate->FVTitleMargin; }
+
+int TCustomDBGridEx::HTitleMargin() const { return FPrivate->FHTitleMargin; }
+
+bool TCustomDBGridEx::UseMultiTitle() const { return FPrivate->FUseMultiTitle; }
+
+bool TCustomDBGridEx::TimerActive() const { return FPrivate->FTimerActive; }
+
+int TCustomDBGridEx::PressedCol() const { return FPrivate->FPressedCol; }
+
+bool TCustomDBGridEx::InplaceSearching() const { return FPrivate->FInplaceSearching; }
+
+TDBGridExScrollBar* TCustomDBGridEx::HorzScrollBar() const { return FPrivate->FHorzScrollBar.get(); }
+
+TDBGridExScrollBar* TCustomDBGridEx::VertScrollBar() const { return FPrivate->FVertScrollBar.get(); }
+
+void TCustomDBGridEx::LockUpdate() { ++FPrivate->FUpdateLock; }
+
+int TCustomDBGridEx::UpdateLock() const { return FPrivate->FUpdateLock; }
+
+int TCustomDBGridEx::LayoutLock() const { return FPrivate->FLayoutLock; }
+
+int TCustomDBGridEx::LayoutRuns() const { return FPrivate->FLayoutRuns; }
+
+TDBGridExState TCustomDBGridEx::DBGridExState() const { return FPrivate->FDBGridExState; }
+
+void TCustomDBGridEx::InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) {
+  FPrivate->FFilterRow->EditorKeyDown(Control, Key, Shift);
+}
+
+void TCustomDBGridEx::InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) {
+  FPrivate->FFilterRow->EditorKeyPress(Control, Key);
+}
+
+bool TCustomDBGridEx::MemTableSupported() const { return FPrivate->FIntMemTable != nullptr; }
+
+bool TCustomDBGridEx::UsesMemTableView() const { return FPrivate->FIntMemTable != nullptr; }
+
+int TCustomDBGridEx::StdDefaultRowHeight() const { return FPrivate->FStdDefaultRowHeight; }
+
+int TCustomDBGridEx::TitleRowHeight() const { return FPrivate->FTitleRowHeight; }
+
+bool TCustomDBGridEx::AllowWordWrap() const { return FPrivate->FAllowWordWrap; }
+
+int TCustomDBGridEx::InplaceEditorButtonHeight() const { return FPrivate->FInplaceEditorButtonHeight; }
+
+int TCustomDBGridEx::LastVisibleCol() const { return FPrivate->FLastVisibleCol; }
+
+TDBGridExGrouping* TCustomDBGridEx::Grouping() const { return FPrivate->FGrouping.get(); }
+
+TDBGridExDataGroupsEx* TCustomDBGridEx::DataGrouping() const { return FPrivate->FGrouping->Settings(); }
+
+IMemTableEx* TCustomDBGridEx::MemTable() const { return FPrivate->FIntMemTable; }
+
+bool TCustomDBGridEx::DataGroupingWorks() const { return FPrivate->FGrouping->DataGroupingWorks(); }
+
+TGroupDataTreeNodeEx* TCustomDBGridEx::CurGroupDataNode() const {
+  return FPrivate->FGrouping->CurGroupDataNode();
+}
+
+void TCustomDBGridEx::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
+  FPrivate->FGrouping->SetCurrentGroupNode(Node, ScrollIntoView);
+}
+
+int TCustomDBGridEx::GroupNodeRowHeight(TGroupDataTreeNodeEx* Node) {
+  return FPrivate->FGrouping->GroupNodeRowHeight(Node);
+}
+
+void TCustomDBGridEx::StartGroupPanelMoving(int LevelIndex, int X) {
+  FPrivate->FGrouping->StartGroupPanelMoving(LevelIndex, X);
+}
+
+void TCustomDBGridEx::EndGroupPanelMoving(bool Apply) { FPrivate->FGrouping->EndGroupPanelMoving(Apply); }
+
+bool TCustomDBGridEx::GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button) {
+  return FPrivate->FGrouping->GroupPanelFilterButtonAt(LevelIndex, P, Button);
+}
+
+int TCustomDBGridEx::HotGroupPanelLevel() const { return FPrivate->FGrouping->HotGroupPanelLevel(); }
+
+void TCustomDBGridEx::SetToMoveColumnIndex(int Value) { FPrivate->FGrouping->SetToMoveColumnIndex(Value); }
+
+void TCustomDBGridEx::SetDBGridExState(TDBGridExState Value) { FPrivate->FDBGridExState = Value; }
+
+bool TCustomDBGridEx::TitlePressShown() const { return FPrivate->FPressed; }
+
+int TCustomDBGridEx::MoveRowDest() const { return FPrivate->FMoveRowDest; }
+
+int TCustomDBGridEx::MoveRowDestLevel() const { return FPrivate->FMoveRowDestLevel; }
+
+TGridRowPanelEx* TCustomDBGridEx::RowPanel() const { return FPrivate->FGridRowPanel.get(); }
+
+int TCustomDBGridEx::GridMasterCellWidth() const { return FPrivate->FGridMasterCellWidth; }
+
+int TCustomDBGridEx::GridMasterCellHeight() const { return FPrivate->FGridMasterCellHeight; }
+
+void TCustomDBGridEx::SetGridMasterCellSize(int Width, int Height) {
+  FPrivate->FGridMasterCellWidth = Width;
+  FPrivate->FGridMasterCellHeight = Height;
+}
+
+int TCustomDBGridEx::InRowPanelCol() const { return FPrivate->FInRowPanelCol; }
+
+int TCustomDBGridEx::HotTrackEditButton() const { return FPrivate->FHotTrackEditButton; }
+
+TRowDetailPanelEx* TCustomDBGridEx::RowDetailPanel() const { return FPrivate->FRowDetailPanel.get(); }
+
+TRowDetailPanelControlEx* TCustomDBGridEx::RowDetailPanelControl() const {
+  return FPrivate->FRowDetailControl;
+}
+
+int TCustomDBGridEx::RowPanelMoveTarget() const { return FPrivate->FRowPanelMoveTarget; }
+
+TDBGridExIndicatorTitle* TCustomDBGridEx::IndicatorTitle() const { return FPrivate->FIndicatorTitle.get(); }
+
+const String& TCustomDBGridEx::InplaceSearchText() const { return FPrivate->FInplaceSearchText; }
+
+int TCustomDBGridEx::InplaceSearchTimeOut() const { return FPrivate->FInplaceSearchTimeOut; }
+
+int TCustomDBGridEx::STFilterRowCount() {
+  return FPrivate->FFilterRow ? FPrivate->FFilterRow->RowCount() : 0;
+}
+
+bool TCustomDBGridEx::SelectionActive() const { return FPrivate->FSelectionActive; }
+
+int TCustomDBGridEx::BorderWidth() const { return FPrivate->FBorderWidth; }
+
+bool TCustomDBGridEx::SortMarking() const { return FPrivate->FSortMarking; }
+
+void TCustomDBGridEx::SetSortMarking(bool Value) { FPrivate->FSortMarking = Value; }
+
+int TCustomDBGridEx::SelRow() const { return FPrivate->FSelRow; }
+
+THeadTreeNode* TCustomDBGridEx::HeadTree() const { return FPrivate->FHeadTree.get(); }
+
+std::vector<LeafCol>& TCustomDBGridEx::LeafFieldArr() { return FPrivate->FLeafFieldArr; }
+
+TDBGridExSelection* TCustomDBGridEx::Selection() const { return FPrivate->FSelection.get(); }
+
+TBookmarkListEx* TCustomDBGridEx::Bookmarks() const { return FPrivate->FBookmarks.get(); }
+
+String TCustomDBGridEx::GetCompleteKeyPress() const { return FPrivate->FCompleteKeyPress; }
+
+int TCustomDBGridEx::GridTimerInterval() const { return FPrivate->FTimerInterval; }
+
+TDBGridExFilterRow* TCustomDBGridEx::FilterRow() const { return FPrivate->FFilterRow.get(); }
+
+TSTDBGridExFilter* TCustomDBGridEx::STFilter() const { return FPrivate->FFilterRow->Settings(); }
+
+void TCustomDBGridEx::SetSTFilter(const TSTDBGridExFilter* Value) {
+  FPrivate->FFilterRow->AssignSettings(Value);
+}
+
+TInplaceFilterEditEx* TCustomDBGridEx::FilterEdit() const { return FPrivate->FFilterRow->Editor(); }
+
+TInplaceFilterEditEx* TCustomDBGridEx::CreateFilterEditor() { return FPrivate->FFilterRow->CreateEditor(); }
+
+void TCustomDBGridEx::ShowFilterEditorValue(int DataCol) { FPrivate->FFilterRow->ShowEditorValue(DataCol); }
+
+void TCustomDBGridEx::ApplyFilterEditText(int DataCol) { FPrivate->FFilterRow->ApplyEditText(DataCol); }
+
+void TCustomDBGridEx::DefaultFillSTFilterListValues(TColumnEx* Column, ui::TStrings* Items) {
+  FPrivate->FFilterRow->DefaultFillListValues(Column, Items);
+}
+
+int TCustomDBGridEx::FilterCol() const { return FPrivate->FFilterRow->Col(); }
+
+bool TCustomDBGridEx::FilterEditMode() const { return FPrivate->FFilterRow->EditMode(); }
+
+bool TCustomDBGridEx::ColumnHasFilterCell(int DataCol) const {
+  return FPrivate->FFilterRow->ColumnHasCell(DataCol);
+}
+
+void TCustomDBGridEx::StartFilterEditing(int DataCol) { FPrivate->FFilterRow->StartEditing(DataCol); }
+
+void TCustomDBGridEx::ResetSTFilterEditing() { FPrivate->FFilterRow->ResetEditing(); }
+
+void TCustomDBGridEx::ApplyFilter() { FPrivate->FFilterRow->Apply(); }
+
+void TCustomDBGridEx::ExecuteApplyFilter() { FPrivate->FFilterRow->Apply(); }
+
+void TCustomDBGridEx::ClearFilter() { FPrivate->FFilterRow->Clear(); }
+
+bool TCustomDBGridEx::FillSTFilterListValues(TSTColumnFilterEx* Filter, ui::TStrings* Items, int& Width,
+                                             TPopupListboxEx* ListControl) {
+  return FPrivate->FFilterRow->FillListValues(Filter, Items, Width, ListControl);
+}
+
+void TCustomDBGridEx::ShowTitleFilterListbox(TColumnEx* Column) {
+  FPrivate->FFilterRow->ShowTitleList(Column);
+}
+
+void TCustomDBGridEx::CloseTitleFilterListbox(bool Execute) { FPrivate->FFilterRow->CloseTitleList(Execute); }
+
+TPopupListboxEx* TCustomDBGridEx::InTitleFilterListbox() const { return FPrivate->FFilterRow->TitleList(); }
+
+TColumnEx* TCustomDBGridEx::InTitleFilterListboxColumn() const {
+  return FPrivate->FFilterRow->TitleListColumn();
+}
+
+bool TCustomDBGridEx::InTitleFilterListboxVisible() const { return FPrivate->FFilterRow->TitleListVisible(); }
+
+TGridDataGroupLevelEx* TCustomDBGridEx::InTitleFilterListboxGroupLevel() const {
+  return FPrivate->FFilterRow->TitleListGroupLevel();
+}
 
 }  // namespace grid

@@ -50,23 +50,14 @@ class TGridRowPanelEx;
 class TRowDetailPanelEx;
 class TRowDetailPanelControlEx;
 class TDBGridExIndicatorTitle;
+struct TCustomDBGridExPrivate;
 
 class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, public IMemTableRecordEventsEx {
   JQ_UI_CLASSINFO
-  friend class TGridDataLinkEx;
-  friend class TDBGridExScrollBar;
-  friend class THorzDBGridExScrollBar;
-  friend class TVertDBGridExScrollBar;
-  friend class TDBGridExStyle;
-  friend class TDBGridExCenter;
-  friend class TDBGridColumnsEx;
-  friend class TColumnEx;
-  friend class TDBGridExSelection;
-  friend class TDBGridExSelectionCols;
-  friend class TDBGridExSelectionRect;
-  friend class TBookmarkListEx;
-  friend class TSTDBGridExFilter;
-  friend class TDBGridInplaceEdit;
+  // The grid's state lives in TCustomDBGridExPrivate (grid/core/custom_db_grid_ex_private.h), which only the
+  // grid and the classes working with its insides include.
+  friend struct TCustomDBGridExPrivate;
+  std::unique_ptr<TCustomDBGridExPrivate> FPrivate;
 
  public:
   explicit TCustomDBGridEx(ui::TComponent* AOwner);
@@ -79,26 +70,26 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void SetOptionsEx(TDBGridExOptions Value);
   // The base grid's options (what Options and OptionsEx map to).
   TGridOptions GridOptions() const { return TCustomGridEx::Options(); }
-  TDBGridExAllowedOperations AllowedOperations() const { return FAllowedOperations; }
-  void SetAllowedOperations(TDBGridExAllowedOperations Value) { FAllowedOperations = Value; }
-  TDBGridExAllowedSelections AllowedSelections() const { return FAllowedSelections; }
+  TDBGridExAllowedOperations AllowedOperations() const;
+  void SetAllowedOperations(TDBGridExAllowedOperations Value);
+  TDBGridExAllowedSelections AllowedSelections() const;
   void SetAllowedSelections(TDBGridExAllowedSelections Value);
-  TDBGridExEditActions EditActions() const { return FEditActions; }
-  void SetEditActions(TDBGridExEditActions Value) { FEditActions = Value; }
-  TEditButtonsShowOptionsEx EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
+  TDBGridExEditActions EditActions() const;
+  void SetEditActions(TDBGridExEditActions Value);
+  TEditButtonsShowOptionsEx EditButtonsShowOptions() const;
   void SetEditButtonsShowOptions(TEditButtonsShowOptionsEx Value);
-  bool ReadOnly() const { return FReadOnly; }
+  bool ReadOnly() const;
   void SetReadOnly(bool Value);
   // The grid's own flag; the base grid's stays off (the data grid draws every cell).
-  bool DefaultDrawing() const { return FDefaultDrawing; }
-  void SetDefaultDrawing(bool Value) { FDefaultDrawing = Value; }
-  bool SortLocal() const { return FSortLocal; }
-  void SetSortLocal(bool Value) { FSortLocal = Value; }
-  bool RowSizingAllowed() const { return FRowSizingAllowed; }
+  bool DefaultDrawing() const;
+  void SetDefaultDrawing(bool Value);
+  bool SortLocal() const;
+  void SetSortLocal(bool Value);
+  bool RowSizingAllowed() const;
   void SetRowSizingAllowed(bool Value);
-  bool AutoFitColWidths() const { return FAutoFitColWidths; }
+  bool AutoFitColWidths() const;
   void SetAutoFitColWidths(bool Value);
-  int MinAutoFitWidth() const { return FMinAutoFitWidth; }
+  int MinAutoFitWidth() const;
   void SetMinAutoFitWidth(int Value);
 
   // --- data
@@ -111,112 +102,112 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Data column of the current cell.
   // In a row panel the grid's current column is the whole panel; the
   // selected data column is the panel's own.
-  int SelectedIndex() const { return RowPanelActive() ? FInRowPanelCol : GridColToDataCol(Col()); }
-  bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
-  void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
+  int SelectedIndex() const;
+  bool TryUseMemTableInt() const;
+  void SetTryUseMemTableInt(bool Value);
 
   // --- columns, their defaults and the sum list
   TDBGridColumnsEx* Columns() const { return FColumns.get(); }
   void SetColumns(TDBGridColumnsEx* Value);
   // Columns pinned at the right edge: the count asked for, which the layout
   // gives as far as the visible columns allow.
-  int WantedContraColCount() const { return FWantedContraColCount; }
+  int WantedContraColCount() const;
   void SetContraColCount(int Value);
-  TColumnDefValuesEx* ColumnDefValues() const { return FColumnDefValues.get(); }
+  TColumnDefValuesEx* ColumnDefValues() const;
   void SetColumnDefValues(TColumnDefValuesEx* Value);
-  TDBGridExSumList* SumList() const { return FSumList.get(); }
+  TDBGridExSumList* SumList() const;
   void SetSumList(TDBGridExSumList* Value);
   // The sum list's change and recount notices reach this grid.
   void WireSumList();
   // The visible columns in collection order, rebuilt by each layout.
-  const TColumnsExList& VisibleColumns() const { return FVisibleColumns; }
+  const TColumnsExList& VisibleColumns() const;
   // Columns carrying a sort marker, in sort order.
-  TColumnsExList& SortMarkedColumns() { return FSortMarkedColumns; }
+  TColumnsExList& SortMarkedColumns();
   // Rebuilds SortMarkedColumns from the columns' sort indexes.
   void SetSortMarkedColumns();
   // Leaves only the first sort column marked (multi-column marking switched off).
   void KeepFirstSortMarker();
   void SetSelectedIndex(int Value);
   // Set while the data link's layout change is handled.
-  bool LayoutFromDataset() const { return FLayoutFromDataset; }
-  bool UpdateFields() const { return FUpdateFields; }
-  int ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
-  int Interlinear() const { return FInterlinear; }
+  bool LayoutFromDataset() const;
+  bool UpdateFields() const;
+  int ExtraFirstColumnWidth() const;
+  int Interlinear() const;
   // The in-place editor's starting text and key value.
-  const String& EditText() const { return FEditText; }
-  void SetEditText(const String& Value) { FEditText = Value; }
-  const rtl::Variant& EditKeyValue() const { return FEditKeyValue; }
-  void SetEditKeyValue(const rtl::Variant& Value) { FEditKeyValue = Value; }
+  const String& EditText() const;
+  void SetEditText(const String& Value);
+  const rtl::Variant& EditKeyValue() const;
+  void SetEditKeyValue(const rtl::Variant& Value);
   // The parameter object of the columns' edit checks.
-  TColCellParamsEx* CellParams() const { return FColCellParamsEx.get(); }
+  TColCellParamsEx* CellParams() const;
   // A spare font the columns fill cell parameters with.
-  ui::TFont* SpareFont() const { return FDummiFont.get(); }
+  ui::TFont* SpareFont() const;
 
   // --- look
-  TDBGridExStyle* Style() const { return FStyle; }
+  TDBGridExStyle* Style() const;
   // nil attaches the global style again.
   void SetStyle(TDBGridExStyle* Value);
-  TDBGridExCenter* Center() const { return FCenter; }
+  TDBGridExCenter* Center() const;
   void SetCenter(TDBGridExCenter* Value);
-  ui::TFont* TitleFont() const { return FTitleFont.get(); }
+  ui::TFont* TitleFont() const;
   void SetTitleFont(ui::TFont* Value);
-  ui::TFont* FooterFont() const { return FFooterFont.get(); }
+  ui::TFont* FooterFont() const;
   void SetFooterFont(ui::TFont* Value);
-  ui::TFont* HintFont() const { return FHintFont.get(); }
-  TColor FooterColor() const { return FFooterColor; }
+  ui::TFont* HintFont() const;
+  TColor FooterColor() const;
   void SetFooterColor(TColor Value);
   // Stored only once written.
-  TColor EvenRowColor() const { return FEvenRowColorStored ? FEvenRowColor : Color(); }
+  TColor EvenRowColor() const;
   void SetEvenRowColor(TColor Value);
-  TColor OddRowColor() const { return FOddRowColorStored ? FOddRowColor : Color(); }
+  TColor OddRowColor() const;
   void SetOddRowColor(TColor Value);
-  bool EvenRowColorStored() const { return FEvenRowColorStored; }
-  bool OddRowColorStored() const { return FOddRowColorStored; }
-  ui::TImageList* TitleImages() const { return FTitleImages; }
+  bool EvenRowColorStored() const;
+  bool OddRowColorStored() const;
+  ui::TImageList* TitleImages() const;
   void SetTitleImages(ui::TImageList* Value);
-  bool DrawMemoText() const { return FDrawMemoText; }
+  bool DrawMemoText() const;
   void SetDrawMemoText(bool Value);
-  bool DrawGraphicData() const { return FDrawGraphicData; }
+  bool DrawGraphicData() const;
   void SetDrawGraphicData(bool Value);
-  bool BufferedPaint() const { return FBufferedPaint; }
-  void SetBufferedPaint(bool Value) { FBufferedPaint = Value; }
+  bool BufferedPaint() const;
+  void SetBufferedPaint(bool Value);
 
   // --- layout values
-  int FooterRowCount() const { return FFooterRowCount; }
+  int FooterRowCount() const;
   void SetFooterRowCount(int Value);
-  int FrozenCols() const { return FFrozenCols; }
+  int FrozenCols() const;
   void SetFrozenCols(int Value);
-  int RowHeight() const { return FRowHeight; }
+  int RowHeight() const;
   void SetRowHeight(int Value);
-  int RowLines() const { return FRowLines; }
+  int RowLines() const;
   void SetRowLines(int Value);
-  int TitleHeight() const { return FTitleHeight; }
+  int TitleHeight() const;
   void SetTitleHeight(int Value);
-  int TitleLines() const { return FTitleLines; }
+  int TitleLines() const;
   void SetTitleLines(int Value);
-  int VTitleMargin() const { return FVTitleMargin; }
+  int VTitleMargin() const;
   void SetVTitleMargin(int Value);
-  int HTitleMargin() const { return FHTitleMargin; }
+  int HTitleMargin() const;
   void SetHTitleMargin(int Value);
-  bool UseMultiTitle() const { return FUseMultiTitle; }
+  bool UseMultiTitle() const;
   void SetUseMultiTitle(bool Value);
   int IndicatorOffset() const { return FIndicatorOffset; }
   int TitleOffset() { return TitleRowCount(); }
-  bool TimerActive() const { return FTimerActive; }
+  bool TimerActive() const;
   // The title column held pressed, -1 for none.
-  int PressedCol() const { return FPressedCol; }
-  bool InplaceSearching() const { return FInplaceSearching; }
-  TDBGridExScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+  int PressedCol() const;
+  bool InplaceSearching() const;
+  TDBGridExScrollBar* HorzScrollBar() const;
   void SetHorzScrollBar(TDBGridExScrollBar* Value);
-  TDBGridExScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  TDBGridExScrollBar* VertScrollBar() const;
   void SetVertScrollBar(TDBGridExScrollBar* Value);
 
   // --- locks and layout
-  void LockUpdate() { ++FUpdateLock; }
+  void LockUpdate();
   // The last unlock lays out a size change that came meanwhile.
   void UnlockUpdate();
-  int UpdateLock() const { return FUpdateLock; }
-  int LayoutLock() const { return FLayoutLock; }
+  int UpdateLock() const;
+  int LayoutLock() const;
   void LockLayout();
   void UnlockLayout();
   void CancelLayout();
@@ -224,7 +215,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void DeferLayout();
   bool TryLockLayout();
   // How many layout runs the grid made (a run starts with the field map).
-  int LayoutRuns() const { return FLayoutRuns; }
+  int LayoutRuns() const;
 
   int GridColToDataCol(int ACol) const { return ACol - FIndicatorOffset; }
   int DataColToGridCol(int DataCol) const { return DataCol + FIndicatorOffset; }
@@ -233,7 +224,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // The in-place editor's text goes into the field.
   void UpdateData();
 
-  TDBGridExState DBGridExState() const { return FDBGridExState; }
+  TDBGridExState DBGridExState() const;
 
   // --- holder of the filter row's editor
   bool InplaceEditCanModify(ui::TControl* Control) override;
@@ -242,18 +233,14 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // A press the filter editor took over: the editor asks for it once.
   void RememberMouseDown(TPoint P);
   void InplaceEditWndProc(ui::TControl* Control, ui::TMessage& Message) override;
-  void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override {
-    FFilterRow->EditorKeyDown(Control, Key, Shift);
-  }
-  void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override {
-    FFilterRow->EditorKeyPress(Control, Key);
-  }
+  void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
+  void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override;
   void InplaceEditKeyUp(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
 
   // --- memory tables
   void HandleMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) override;
-  bool MemTableSupported() const { return FIntMemTable != nullptr; }
-  bool UsesMemTableView() const { return FIntMemTable != nullptr; }
+  bool MemTableSupported() const;
+  bool UsesMemTableView() const;
   // Takes the dataset's memory-table interface while the link is active.
   void ReacquireMemTableInterface();
 
@@ -262,11 +249,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int TopDataOffset() { return TitleRowCount() + STFilterRowCount(); }
   int DataRowCount() { return RowCount() - TopDataOffset(); }
   int VisibleDataRowCount() const { return VisibleRowCount(); }
-  int StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
-  int TitleRowHeight() const { return FTitleRowHeight; }
-  bool AllowWordWrap() const { return FAllowWordWrap; }
-  int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
-  int LastVisibleCol() const { return FLastVisibleCol; }
+  int StdDefaultRowHeight() const;
+  int TitleRowHeight() const;
+  bool AllowWordWrap() const;
+  int InplaceEditorButtonHeight() const;
+  int LastVisibleCol() const;
   int CalcIndicatorColWidth();
   int CalcTextRowHeight();
   virtual void UpdateRowPanelColWidths();
@@ -301,30 +288,26 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 
   // --- grouping, tree area, row panels and the detail panel
   // Grouping's state and behaviour; the members below forward to it.
-  TDBGridExGrouping* Grouping() const { return FGrouping.get(); }
-  TDBGridExDataGroupsEx* DataGrouping() const { return FGrouping->Settings(); }
+  TDBGridExGrouping* Grouping() const;
+  TDBGridExDataGroupsEx* DataGrouping() const;
   // Assigns into the grid's own settings.
   void SetDataGrouping(TDBGridExDataGroupsEx* Value);
-  IMemTableEx* MemTable() const { return FIntMemTable; }
-  bool DataGroupingWorks() const { return FGrouping->DataGroupingWorks(); }
-  TGroupDataTreeNodeEx* CurGroupDataNode() const { return FGrouping->CurGroupDataNode(); }
-  void SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
-    FGrouping->SetCurrentGroupNode(Node, ScrollIntoView);
-  }
+  IMemTableEx* MemTable() const;
+  bool DataGroupingWorks() const;
+  TGroupDataTreeNodeEx* CurGroupDataNode() const;
+  void SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView);
   // The keys on a group row: folding, moving between rows, Escape.
   void GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift);
-  int GroupNodeRowHeight(TGroupDataTreeNodeEx* Node) { return FGrouping->GroupNodeRowHeight(Node); }
+  int GroupNodeRowHeight(TGroupDataTreeNodeEx* Node);
   // Whether a record row's height depends on its record: rows fitted to
   // their text, or a handler answering each row's height. Otherwise every
   // record row is as high as CalcDefaultRowHeight answers for any record.
   bool RecordRowHeightsVary() const { return FOptionsEx.Contains(dghAutoFitRowHeight) || OnGetRowHeight; }
-  void StartGroupPanelMoving(int LevelIndex, int X) { FGrouping->StartGroupPanelMoving(LevelIndex, X); }
-  void EndGroupPanelMoving(bool Apply) { FGrouping->EndGroupPanelMoving(Apply); }
-  bool GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button) {
-    return FGrouping->GroupPanelFilterButtonAt(LevelIndex, P, Button);
-  }
-  int HotGroupPanelLevel() const { return FGrouping->HotGroupPanelLevel(); }
-  void SetToMoveColumnIndex(int Value) { FGrouping->SetToMoveColumnIndex(Value); }
+  void StartGroupPanelMoving(int LevelIndex, int X);
+  void EndGroupPanelMoving(bool Apply);
+  bool GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button);
+  int HotGroupPanelLevel() const;
+  void SetToMoveColumnIndex(int Value);
   // Inserts before the current record; while grouping works the new record
   // takes the current record's group keys.
   void DataInsert();
@@ -335,10 +318,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // dragged off the panel moves among the titles, and the rows are measured
   // and painted again after their count changed.
   void MoveToGroupRow(int ARow, bool ScrollIntoView);
-  void SetDBGridExState(TDBGridExState Value) { FDBGridExState = Value; }
+  void SetDBGridExState(TDBGridExState Value);
   void HoldTitlePress(int DataCol, TDBGridExState State);
   void ReleaseTitlePress();
-  bool TitlePressShown() const { return FPressed; }
+  bool TitlePressShown() const;
   void DragColumnAmongTitles(TColumnEx* Column, int X, int Y);
   void RemeasureRows();
   // What SetDrawRecord answers while a memory table reads the row instantly.
@@ -373,22 +356,19 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void ShowRowMoveMarker(int Left, int Right);
   void HideRowMoveMarker();
   int DataRowToRecNo(int DataRow);
-  int MoveRowDest() const { return FMoveRowDest; }
-  int MoveRowDestLevel() const { return FMoveRowDestLevel; }
+  int MoveRowDest() const;
+  int MoveRowDestLevel() const;
 
-  TGridRowPanelEx* RowPanel() const { return FGridRowPanel.get(); }
+  TGridRowPanelEx* RowPanel() const;
   void SetRowPanel(TGridRowPanelEx* Value);
   bool RowPanelActive() const;
   // The row panel's Tab walks lines left to right.
   bool RowPanelTabsLeftToRight() const;
   virtual int InRowPanelLineHeight();
-  int GridMasterCellWidth() const { return FGridMasterCellWidth; }
-  int GridMasterCellHeight() const { return FGridMasterCellHeight; }
-  void SetGridMasterCellSize(int Width, int Height) {
-    FGridMasterCellWidth = Width;
-    FGridMasterCellHeight = Height;
-  }
-  int InRowPanelCol() const { return FInRowPanelCol; }
+  int GridMasterCellWidth() const;
+  int GridMasterCellHeight() const;
+  void SetGridMasterCellSize(int Width, int Height);
+  int InRowPanelCol() const;
   void SetInRowPanelCol(int Index);
   void SortColumnsByRowPanelPlacement();
   TColumnEx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
@@ -404,7 +384,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // The visible panel column under a client point of a grid row and its cell as painted.
   TColumnEx* RowPanelHintCell(TGridCoord Cell, TPoint P, TRect& R);
   // The edit button under the mouse (-1 none, 0 the default one, 1.. the column's extra ones).
-  int HotTrackEditButton() const { return FHotTrackEditButton; }
+  int HotTrackEditButton() const;
   // The detail sign in front of the first visible panel column's value.
   TRect RowPanelDetailSignRect(int ARow);
   void ScrollRowPanelColumnIntoView(int Index);
@@ -417,9 +397,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int OriginCol() const { return Col(); }
   void SetOriginCol(int Value) { SetCol(Value); }
 
-  TRowDetailPanelEx* RowDetailPanel() const { return FRowDetailPanel.get(); }
+  TRowDetailPanelEx* RowDetailPanel() const;
   void SetRowDetailPanel(TRowDetailPanelEx* Value);
-  TRowDetailPanelControlEx* RowDetailPanelControl() const { return FRowDetailControl; }
+  TRowDetailPanelControlEx* RowDetailPanelControl() const;
   // KeepRoom: an open panel that does not fit scrolls the grid.
   void PlaceRowDetailControl(bool KeepRoom = true);
   // The room under the current record while its detail panel is open.
@@ -448,9 +428,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   virtual void BeginRowPanelColumnDrag(int DataCol, int X, int Y);
   virtual void TrackRowPanelColumnMove(ui::TShiftState Shift, int X, int Y);
   virtual void EndRowPanelColumnMove(bool Apply);
-  int RowPanelMoveTarget() const { return FRowPanelMoveTarget; }
+  int RowPanelMoveTarget() const;
   TGridOptions DesignOptionsForState();
-  TDBGridExIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle.get(); }
+  TDBGridExIndicatorTitle* IndicatorTitle() const;
   void SetIndicatorTitle(TDBGridExIndicatorTitle* Value);
 
   // --- text search and incremental search
@@ -465,8 +445,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                           TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange);
   void StartInplaceSearchTimer();
   void StopInplaceSearchTimer();
-  const String& InplaceSearchText() const { return FInplaceSearchText; }
-  int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
+  const String& InplaceSearchText() const;
+  int InplaceSearchTimeOut() const;
   // The window timer of the search's typing pause.
   static constexpr std::uintptr_t kInplaceSearchTimerId = 2;
 
@@ -517,7 +497,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   virtual bool IsCell3D(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
   virtual bool HasIndicatorColumn();
   virtual int TitleRowCount();
-  virtual int STFilterRowCount() { return FFilterRow ? FFilterRow->RowCount() : 0; }
+  virtual int STFilterRowCount();
   virtual bool GridOrEditorFocused();
   virtual bool NeedsFullRowRepaint();
   virtual TDBGridExScrollBar* CreateScrollBar(ui::TScrollBarKind Kind);
@@ -585,7 +565,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool IsMouseInRect(const TRect& ARect);
   virtual void InvalidateSelection();
   // The focus state the selection was last painted for.
-  bool SelectionActive() const { return FSelectionActive; }
+  bool SelectionActive() const;
   // The selected column takes the value of the record before the current one.
   void SetValueFromPrevRecord();
   // Keep and restore which records fill the data window and which is current.
@@ -597,9 +577,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void ApplyColumnIme();
   void SumListRecalcAll();
   void SumListAfterRecalcAll();
-  int BorderWidth() const { return FBorderWidth; }
-  bool SortMarking() const { return FSortMarking; }
-  void SetSortMarking(bool Value) { FSortMarking = Value; }
+  int BorderWidth() const;
+  bool SortMarking() const;
+  void SetSortMarking(bool Value);
   // Tool tips: CM_HINTSHOW and CM_HINTSHOWPAUSE.
   void HandleCmHintShow(ui::TMessage& Message);
   void HandleCmHintShowPause(ui::TMessage& Message);
@@ -662,20 +642,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   virtual void ReadGridLayout(const TGridLayoutStorage& Storage, const String& Section,
                               TDBGridExRestoreParams RestoreParams);
   String ColumnLayoutKey(TColumnEx* Column) const;
-  // Set while several titles are Ctrl+clicked; releasing Ctrl applies the sort.
-  bool FSortMarking = false;
-  bool FSelfChangingTitleFont = false;
-  int FBorderWidth = 0;
-  bool FTopLeftVisible = true;
-  bool FSelectionActive = false;
-  bool FAutoDrag = false;
-  bool FDSMouseCapture = false;
-  // A row- or column-select cursor is showing, to be taken back where none applies.
-  bool FSelectCursorShown = false;
-  db::TBookmark FLockedBookmark;
-  int FLookedOffset = 0;
-  int FInplaceColInRowPanel = -1;
-  int FInplaceRow = -1;
 
  public:
   // --- edit actions
@@ -763,16 +729,16 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   virtual bool DrawFixedCell(int ACol, int ARow, TGridDrawState State, TRect ARect, bool IsTitle,
                              int DataCol);
   // The grid row of the current record as last drawn.
-  int SelRow() const { return FSelRow; }
-  THeadTreeNode* HeadTree() const { return FHeadTree.get(); }
-  std::vector<LeafCol>& LeafFieldArr() { return FLeafFieldArr; }
+  int SelRow() const;
+  THeadTreeNode* HeadTree() const;
+  std::vector<LeafCol>& LeafFieldArr();
   // Sets the heights of Node's subtree from the captions; the result is Node's height.
   int CalcHeadTreeHeights(THeadTreeNode* Node);
 
   // --- input: selection, keys, mouse, tracking and the grid timer
-  TDBGridExSelection* Selection() const { return FSelection.get(); }
+  TDBGridExSelection* Selection() const;
   // The selected records.
-  TBookmarkListEx* Bookmarks() const { return FBookmarks.get(); }
+  TBookmarkListEx* Bookmarks() const;
   bool CanSelectType(TDBGridExSelectionType Kind) const;
   void ClearSelection();
   void ClearSelectionIfAsked();
@@ -782,7 +748,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Direction 0 takes Index as it is; -1 and 1 step past invisible columns.
   void SelectDataColumn(int Index, int Direction, bool ExtendSelection);
   // The text of the key press being handled (two characters for a surrogate pair).
-  String GetCompleteKeyPress() const { return FCompleteKeyPress; }
+  String GetCompleteKeyPress() const;
   bool StartFieldEdit();
   // The editor shows again once the selection is gone (dgAlwaysShowEditor).
   void ShowEditorAgain() { EnterEditorMode(); }
@@ -795,7 +761,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void SetGridTimer(int Interval);
   void KillGridTimer();
   // Period of the running grid timer, -1 while it is not running.
-  int GridTimerInterval() const { return FTimerInterval; }
+  int GridTimerInterval() const;
   // A press on a frozen title column's right border: its index, sizing
   // position and offset.
   bool DetectFrozenColSizing(int X, int Y, int& Index, int& SizingPos, int& SizingOfs);
@@ -814,42 +780,38 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   }
 
   // --- filter row: its part owns it; these name it for the grid's callers
-  TDBGridExFilterRow* FilterRow() const { return FFilterRow.get(); }
-  TSTDBGridExFilter* STFilter() const { return FFilterRow->Settings(); }
-  void SetSTFilter(const TSTDBGridExFilter* Value) { FFilterRow->AssignSettings(Value); }
+  TDBGridExFilterRow* FilterRow() const;
+  TSTDBGridExFilter* STFilter() const;
+  void SetSTFilter(const TSTDBGridExFilter* Value);
   // The filter row's editor, nil before first use.
-  TInplaceFilterEditEx* FilterEdit() const { return FFilterRow->Editor(); }
+  TInplaceFilterEditEx* FilterEdit() const;
   // Descendants may make the editor, fill it, take its text and fill the
   // lists their own way; the filter row asks through these.
-  virtual TInplaceFilterEditEx* CreateFilterEditor() { return FFilterRow->CreateEditor(); }
-  virtual void ShowFilterEditorValue(int DataCol) { FFilterRow->ShowEditorValue(DataCol); }
-  virtual void ApplyFilterEditText(int DataCol) { FFilterRow->ApplyEditText(DataCol); }
-  virtual void DefaultFillSTFilterListValues(TColumnEx* Column, ui::TStrings* Items) {
-    FFilterRow->DefaultFillListValues(Column, Items);
-  }
+  virtual TInplaceFilterEditEx* CreateFilterEditor();
+  virtual void ShowFilterEditorValue(int DataCol);
+  virtual void ApplyFilterEditText(int DataCol);
+  virtual void DefaultFillSTFilterListValues(TColumnEx* Column, ui::TStrings* Items);
   // The data column whose filter is edited, -1 for none.
-  int FilterCol() const { return FFilterRow->Col(); }
-  bool FilterEditMode() const { return FFilterRow->EditMode(); }
+  int FilterCol() const;
+  bool FilterEditMode() const;
   bool IsSTFilterRow(int ARow) { return STFilterRowCount() > 0 && ARow == TopDataOffset() - 1; }
-  bool ColumnHasFilterCell(int DataCol) const { return FFilterRow->ColumnHasCell(DataCol); }
-  void StartFilterEditing(int DataCol) { FFilterRow->StartEditing(DataCol); }
-  void ResetSTFilterEditing() { FFilterRow->ResetEditing(); }
-  void ApplyFilter() { FFilterRow->Apply(); }
-  void ExecuteApplyFilter() { FFilterRow->Apply(); }
+  bool ColumnHasFilterCell(int DataCol) const;
+  void StartFilterEditing(int DataCol);
+  void ResetSTFilterEditing();
+  void ApplyFilter();
+  void ExecuteApplyFilter();
   // Empties every column filter without filtering the dataset again.
-  void ClearFilter() { FFilterRow->Clear(); }
+  void ClearFilter();
   // False when a handler took the filter's column away meanwhile.
   bool FillSTFilterListValues(TSTColumnFilterEx* Filter, ui::TStrings* Items, int& Width,
-                              TPopupListboxEx* ListControl) {
-    return FFilterRow->FillListValues(Filter, Items, Width, ListControl);
-  }
-  void ShowTitleFilterListbox(TColumnEx* Column) { FFilterRow->ShowTitleList(Column); }
-  void CloseTitleFilterListbox(bool Execute) { FFilterRow->CloseTitleList(Execute); }
-  TPopupListboxEx* InTitleFilterListbox() const { return FFilterRow->TitleList(); }
-  TColumnEx* InTitleFilterListboxColumn() const { return FFilterRow->TitleListColumn(); }
-  bool InTitleFilterListboxVisible() const { return FFilterRow->TitleListVisible(); }
+                              TPopupListboxEx* ListControl);
+  void ShowTitleFilterListbox(TColumnEx* Column);
+  void CloseTitleFilterListbox(bool Execute);
+  TPopupListboxEx* InTitleFilterListbox() const;
+  TColumnEx* InTitleFilterListboxColumn() const;
+  bool InTitleFilterListboxVisible() const;
   // The grouping level whose panel item opened the list; null for a title's.
-  TGridDataGroupLevelEx* InTitleFilterListboxGroupLevel() const { return FFilterRow->TitleListGroupLevel(); }
+  TGridDataGroupLevelEx* InTitleFilterListboxGroupLevel() const;
   // The funnel a filtered column's title shows beside its filter button.
   virtual void DrawFilterActiveSign(TRect R, bool Selected);
   // --- cell editor
@@ -876,8 +838,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void Paint() override;
   void CellBorderVisibility(int ACol, int ARow, TGridCellBorderTypeEx Side, bool& Draw, TColor& Color,
                             bool& Extend) override;
-  std::unique_ptr<THeadTreeNode> FHeadTree = std::make_unique<THeadTreeNode>(u"Root", 0, 0);
-  std::vector<LeafCol> FLeafFieldArr;
 
   void Loaded() override;
   void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
@@ -908,97 +868,14 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool MouseWheelStep(ui::TShiftState Shift, TPoint MousePos, bool Down);
   // An open drop-down or the filter editor takes the wheel before the records do.
   void HandleCmMouseWheel(ui::TMessage& Message);
-  bool FWheelRouted = false;
 
-  // --- fields of the grid's own design
+  // --- the fields the inline accessors above read for every cell; the rest of
+  // the grid's state is in TCustomDBGridExPrivate
   TDBGridOptions FOptions;
   TDBGridExOptions FOptionsEx;
-  TDBGridExAllowedOperations FAllowedOperations;
-  TDBGridExAllowedSelections FAllowedSelections;
-  TDBGridExEditActions FEditActions;
-  TEditButtonsShowOptionsEx FEditButtonsShowOptions;
-  bool FReadOnly = false;
-  bool FDefaultDrawing = true;
-  bool FSortLocal = false;
   std::unique_ptr<TGridDataLinkEx> FDataLink;
-  bool FTryUseMemTableInt = true;
-  bool FUpdateFields = true;
-  bool FLayoutFromDataset = false;
-  int FOldActiveRecord = -1;
-  bool FAutoFitColWidths = false;
-  int FMinAutoFitWidth = 0;
-  int FFrozenCols = 0;
-  int FUpdateLock = 0;
-  int FLayoutLock = 0;
   int FIndicatorOffset = 1;
-  int FTitleHeight = 0;
-  int FTitleHeightFull = 0;
-  int FTitleLines = 0;
-  int FVTitleMargin = 10;
-  int FHTitleMargin = 0;
-  bool FUseMultiTitle = false;
-  int FRowLines = 0;
-  int FRowHeight = 0;
-  int FStdDefaultRowHeight = 0;
-  bool FRowSizingAllowed = false;
-  int FInterlinear = 4;
-  int FFooterRowCount = 0;
-  TDBGridExStyle* FStyle = nullptr;
-  TDBGridExCenter* FCenter = nullptr;
-  std::unique_ptr<ui::TFont> FTitleFont;
-  std::unique_ptr<ui::TFont> FFooterFont;
-  TColor FFooterColor = ui::clWindow;
-  std::unique_ptr<ui::TFont> FHintFont;
-  std::unique_ptr<ui::TFont> FDummiFont;
-  ui::TImageList* FTitleImages = nullptr;
-  std::unique_ptr<ui::TChangeLink> FTitleImageChangeLink;
-  TColor FEvenRowColor = ui::clWindow;
-  TColor FOddRowColor = ui::clWindow;
-  bool FEvenRowColorStored = false;
-  bool FOddRowColorStored = false;
-  bool FDrawMemoText = false;
-  bool FDrawGraphicData = false;
-  bool FBufferedPaint = true;
-  TDBGridExState FDBGridExState = dgsNormal;
-  int FPressedCol = -1;
-  int FPressedDataCol = -1;
-  bool FTimerActive = false;
-  bool FAcquireFocus = true;
-  bool FUserChange = true;
-  bool FInplaceSearching = false;
-  std::unique_ptr<TDBGridExScrollBar> FHorzScrollBar;
-  std::unique_ptr<TDBGridExScrollBar> FVertScrollBar;
-  TPoint FDownMousePos{};
-  std::uint32_t FDownMouseMessageTime = 0;
-  IMemTableEx* FIntMemTable = nullptr;
   std::unique_ptr<TDBGridColumnsEx> FColumns;
-  std::unique_ptr<TColumnDefValuesEx> FColumnDefValues;
-  std::unique_ptr<TDBGridExSumList> FSumList;
-  std::unique_ptr<TColCellParamsEx> FColCellParamsEx;
-  TColumnsExList FVisibleColumns;
-  TColumnsExList FSortMarkedColumns;
-  int FExtraFirstColumnWidth = 0;
-  String FEditText;
-  rtl::Variant FEditKeyValue;
-  // Layout results and the data window's bookkeeping.
-  int FRecNoTextWidth = 0;
-  TGridCoord FOldTopLeft{};
-  int FSelRow = -1;
-  bool FThumbTracked = false;
-  TScrollBarVisibleModeEx FVertScrollBarVisibleMode = sbAutoShowEx;
-  bool FSizeChanged = false;
-  bool FColWidthsChanged = false;
-  int FTitleRowHeight = 0;
-  bool FAllowWordWrap = false;
-  int FInplaceEditorButtonWidth = 0;
-  int FInplaceEditorButtonHeight = 0;
-  int FLastVisibleCol = 0;
-  bool FDefaultRowChanged = false;
-  bool FFetchingRecords = false;
-  bool FSelfChangingFooterFont = false;
-  ui::TImeMode FOriginalImeMode = ui::imDontCare;
-  String FOriginalImeName;
-  std::unique_ptr<TDBGridExFilterRow> FFilterRow;
 
   // --- input: overrides and state
   void DoKeyDown(std::uint16_t& Key, ui::TShiftState Shift) override;
@@ -1023,62 +900,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Whether a typed character goes to the incremental search instead of the editor.
   bool TypingSearches();
   void HandleWmTimer(ui::TMessage& Message);
-  std::unique_ptr<TBookmarkListEx> FBookmarks;
-  std::unique_ptr<TDBGridExSelection> FSelection;
-  bool FSelecting = false;
-  db::TBookmark FSelectionAnchor;
-  bool FSelectionAnchorSelected = false;
-  bool FAntiSelection = false;
-  bool FInColExit = false;
-  String FCompleteKeyPress;
-  int FWantedContraColCount = 0;
-  // The first half of a character beyond 16 bits, typed into a search.
-  char16_t FPendingLeadSurrogate = 0;
-  bool FLockAutoShowCurCell = false;
-  bool FTracking = false;
-  bool FDataTracking = false;
-  bool FPressed = false;
-  TGridCoord FPressedCell{-1, -1};
-  bool FIndicatorPressed = false;
-  bool FSelectedCellPressed = false;
-  TPoint FMoveMousePos{};
-  ui::TShiftState FMouseShift;
-  ui::TShiftState FStartShiftState;
-  bool FSwapButtons = false;
-  int FTimerInterval = -1;
-  int FHotTrackEditButton = -1;
-  bool FHotTrackMultiTitleOver = false;
-  // --- grouping, tree area, row panels and the detail panel
-  std::unique_ptr<TDBGridExGrouping> FGrouping = std::make_unique<TDBGridExGrouping>(this);
-  int FMoveRowSour = -1;
-  db::TBookmark FMoveBookmarkSour;
-  int FMoveRowSourLevel = -1;
-  int FMoveRowDest = -1;
-  int FMoveRowDestLevel = -1;
-  int FMoveRowLeftBounds = 0;
-  int FDataRowMoveLeftBoundary = 0;
-  int FDataRowMoveRightBoundary = 0;
-  bool FRowMoveMarkerShown = false;
-  std::unique_ptr<TGridRowPanelEx> FGridRowPanel;
-  int FGridMasterCellWidth = 0;
-  // The panel column being dragged and the panel column it would take the place of.
-  int FRowPanelMoveCol = -1;
-  int FRowPanelMoveTarget = -1;
-  // The panel column under the mouse (X, data index) in grid row Y.
-  TPoint FRowPanelHot{-1, -1};
-  int FGridMasterCellHeight = 0;
-  int FInRowPanelCol = 0;
-  std::unique_ptr<TRowDetailPanelEx> FRowDetailPanel;
-  TRowDetailPanelControlEx* FRowDetailControl = nullptr;
-  std::unique_ptr<TDBGridExIndicatorTitle> FIndicatorTitle;
-  // The data row given the detail panel's height, -1 for none.
-  int FDetailHeightRow = -1;
 
-  // --- text search and incremental search
-  bool FInplaceSearchingInProcess = false;
-  String FInplaceSearchText;
-  int FInplaceSearchTimeOut = -1;
-  bool FInplaceSearchTimerActive = false;
   // Draws the matched part of the current cell's text over it in the search colours.
   void DrawInplaceSearchMatch(TRect ARect, int DX, int DY, const String& Text, ui::TAlignment Alignment,
                               ui::TTextLayout Layout, bool WordWrap, bool EndEllipsis);
@@ -1100,14 +922,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void TitleFontChanged();
   void FooterFontChanged();
   void LayoutChanged();
-  int FLayoutRuns = 0;
   // The shared header cells above Child, each once per paint.
   void DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight, bool Is3D,
                         bool Themed, bool EndEllipsis);
-  int FDrawRecordDepth = 0;
-  // Paints under way: a layout asked for meanwhile waits for their end.
-  int FPaintDepth = 0;
-  int FRealActiveRecord = -1;
   // Empties a repeated value; answers which row lines around it to hide.
   int HideDuplicateValue(TColumnEx* Column, int DataRow, TColCellParamsEx& Params);
   static constexpr TDrawButtonControlStyleEx kNoCellButton = static_cast<TDrawButtonControlStyleEx>(255);

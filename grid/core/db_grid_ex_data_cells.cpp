@@ -12,6 +12,7 @@
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/selection/selection_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
@@ -61,39 +62,39 @@ void TCustomDBGridEx::GetCellType(int ACol, int ARow, TCellAreaTypeEx& AreaType,
 bool TCustomDBGridEx::UsesThemedFixedCell(bool Is3D) const { return Is3D && ThemesEnabled() && !Flat(); }
 
 int TCustomDBGridEx::SetDrawRecord(int DataRow) {
-  if (FIntMemTable && FDataLink->Active()) {
+  if (FPrivate->FIntMemTable && FDataLink->Active()) {
     // A memory table reads the row's record without moving anything.
-    const int view = FGrouping->EnterDrawRow(DataRow);
-    if (FDrawRecordDepth++ == 0) FRealActiveRecord = FDataLink->ActiveRecord();
+    const int view = FPrivate->FGrouping->EnterDrawRow(DataRow);
+    if (FPrivate->FDrawRecordDepth++ == 0) FPrivate->FRealActiveRecord = FDataLink->ActiveRecord();
     try {
-      FIntMemTable->InstantReadEnter(view);
+      FPrivate->FIntMemTable->InstantReadEnter(view);
     } catch (...) {
-      --FDrawRecordDepth;
-      FGrouping->LeaveDrawRow();
+      --FPrivate->FDrawRecordDepth;
+      FPrivate->FGrouping->LeaveDrawRow();
       throw;
     }
     return kInstantReadRecord;
   }
   const int old = FDataLink->ActiveRecord();
-  if (FDrawRecordDepth++ == 0) FRealActiveRecord = old;
+  if (FPrivate->FDrawRecordDepth++ == 0) FPrivate->FRealActiveRecord = old;
   if (DataRow != old) FDataLink->SetActiveRecord(DataRow);
   return old;
 }
 
 void TCustomDBGridEx::RestoreDrawRecord(int OldActiveRecord) {
   if (OldActiveRecord == kInstantReadRecord) {
-    if (FDrawRecordDepth > 0) --FDrawRecordDepth;
-    FGrouping->LeaveDrawRow();
-    if (FIntMemTable) FIntMemTable->InstantReadLeave();
+    if (FPrivate->FDrawRecordDepth > 0) --FPrivate->FDrawRecordDepth;
+    FPrivate->FGrouping->LeaveDrawRow();
+    if (FPrivate->FIntMemTable) FPrivate->FIntMemTable->InstantReadLeave();
     return;
   }
   if (FDataLink->ActiveRecord() != OldActiveRecord) FDataLink->SetActiveRecord(OldActiveRecord);
-  if (FDrawRecordDepth > 0) --FDrawRecordDepth;
+  if (FPrivate->FDrawRecordDepth > 0) --FPrivate->FDrawRecordDepth;
 }
 
 int TCustomDBGridEx::CurrentDataRow() const {
-  if (FIntMemTable) return Row() - const_cast<TCustomDBGridEx*>(this)->TopDataOffset();
-  return FDrawRecordDepth > 0 ? FRealActiveRecord : FDataLink->ActiveRecord();
+  if (FPrivate->FIntMemTable) return Row() - const_cast<TCustomDBGridEx*>(this)->TopDataOffset();
+  return FPrivate->FDrawRecordDepth > 0 ? FPrivate->FRealActiveRecord : FDataLink->ActiveRecord();
 }
 
 void TCustomDBGridEx::PaintCell(int ACol, int ARow, TGridDrawState AState, TRect ARect) {
@@ -118,9 +119,9 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   TColumnEx* column = FColumns->ColumnAt(DataCol);
   cv->SetFont(column->Font());
   cv->Brush()->SetColor(column->Color());
-  const int rows = !FIntMemTable         ? FDataLink->RecordCount()
-                   : DataGroupingWorks() ? DataGrouping()->GroupDataTree()->FlatVisibleCount()
-                                         : FIntMemTable->RecordViewCount();
+  const int rows = !FPrivate->FIntMemTable ? FDataLink->RecordCount()
+                   : DataGroupingWorks()   ? DataGrouping()->GroupDataTree()->FlatVisibleCount()
+                                           : FPrivate->FIntMemTable->RecordViewCount();
   if (!FDataLink->Active() || DataRow < 0 || DataRow >= rows) {
     cv->FillRect(ARect);
     return;
@@ -130,7 +131,7 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   // An unset row colour is the grid's colour, as its getter reads.
   if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced())
     cv->Brush()->SetColor(ds->RecNo() % 2 == 1 ? OddRowColor() : EvenRowColor());
-  TColCellParamsEx& p = *FColCellParamsEx;
+  TColCellParamsEx& p = *FPrivate->FColCellParamsEx;
   p.SetState(State);
   p.SetFont(cv->Font());
   p.SetAlignment(column->Alignment());
@@ -171,9 +172,9 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
     TCustomForm* form = GetParentForm(this);
     return !form || form->ActiveControl() == this;
   };
-  if (FDefaultDrawing && State.Contains(gdFocused) && GridOrEditorFocused() && !Designing() &&
-      !FOptions.Contains(dgRowSelect) && FUpdateLock == 0 && activeControl() && FStyle &&
-      FStyle->IsDrawFocusRect())
+  if (FPrivate->FDefaultDrawing && State.Contains(gdFocused) && GridOrEditorFocused() && !Designing() &&
+      !FOptions.Contains(dgRowSelect) && FPrivate->FUpdateLock == 0 && activeControl() && FPrivate->FStyle &&
+      FPrivate->FStyle->IsDrawFocusRect())
     cv->DrawFocusRect(ARect);
 }
 
@@ -257,7 +258,7 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     }
   }
 
-  if (!Params.BlankCell() && FDefaultDrawing && rect.Right > rect.Left && rect.Bottom > rect.Top) {
+  if (!Params.BlankCell() && FPrivate->FDefaultDrawing && rect.Right > rect.Left && rect.Bottom > rect.Top) {
     const bool filled = CheckFillDataCell(Cell, AreaCell, Params, AreaRect, Column);
     cv->Brush()->SetColor(Params.Background());
     const TColumnExType type = Column->GetColumnType();
@@ -275,7 +276,7 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
       textRect.Left = imageArea.Right + 1;
       if (textRect.Right > textRect.Left)
         WriteCellText(textRect, !filled, dx, dy, Params.Text(), Params.Alignment(), Column->Layout(),
-                      Column->WordWrap() && FAllowWordWrap, Column->EndEllipsis(), 0, 0, false);
+                      Column->WordWrap() && FPrivate->FAllowWordWrap, Column->EndEllipsis(), 0, 0, false);
     } else if (type == ctKeyImageList) {
       if (!filled) cv->FillRect(rect);
       if (images) {
@@ -317,7 +318,8 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     const TDrawButtonControlStyleEx style = CellDefaultButtonStyle(Column);
     auto drawOne = [&](TDrawButtonControlStyleEx S, int W) {
       TRect r{b.Left, b.Top, std::min(b.Right, b.Left + W),
-              b.Top + std::min(FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : b.Bottom - b.Top,
+              b.Top + std::min(FPrivate->FInplaceEditorButtonHeight > 0 ? FPrivate->FInplaceEditorButtonHeight
+                                                                        : b.Bottom - b.Top,
                                b.Bottom - b.Top)};
       if (Flat() && is3D && !ThemesEnabled()) {
         cv->FillRect({r.Left, r.Top, r.Left + 1, r.Bottom});
@@ -354,8 +356,8 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
   DrawColumnCell(AreaRect, AreaCell.X, Column, Params.State());
   if (!present()) return;
 
-  if (!Params.BlankCell() && FInplaceSearching && currentRow && Cell.X == Col() && !Designing() &&
-      FUpdateLock == 0 && (FOptions.Contains(dgAlwaysShowSelection) || GridOrEditorFocused())) {
+  if (!Params.BlankCell() && FPrivate->FInplaceSearching && currentRow && Cell.X == Col() && !Designing() &&
+      FPrivate->FUpdateLock == 0 && (FOptions.Contains(dgAlwaysShowSelection) || GridOrEditorFocused())) {
     TCustomForm* form = GetParentForm(this);
     if (form && form->ActiveControl() == this) {
       const bool wrap = Column->WordWrap() && rect.Bottom - rect.Top >= 2 * cv->TextHeight(u"Wg");
@@ -453,7 +455,7 @@ void TCustomDBGridEx::DrawThemedCellBackground(TRect ARect, TColor Color, bool P
 // --- highlight colours ---------------------------------------------------------------
 
 bool TCustomDBGridEx::IsCellSelected(int ACol, int ARow, int DataCol) const {
-  TDBGridExSelection* sel = FSelection.get();
+  TDBGridExSelection* sel = FPrivate->FSelection.get();
   if (!sel || sel->SelectionType() == gstNon) return false;
   if (sel->SelectionType() == gstAll) return true;
   const int top = const_cast<TCustomDBGridEx*>(this)->TopDataOffset();
@@ -474,9 +476,10 @@ bool TCustomDBGridEx::IsCellSelected(int ACol, int ARow, int DataCol) const {
 bool TCustomDBGridEx::HighlightDataCellColor(int DataCol, int DataRow, TFont* AFont, TColor& AColor,
                                              TGridDrawState State, const String& Text) {
   const bool inSelection = IsCellSelected(DataCol + FIndicatorOffset, DataRow + TopDataOffset(), DataCol);
-  if (FStyle)
-    return FStyle->HighlightDataCellColor(this, DataCol + FIndicatorOffset, DataRow + TopDataOffset(),
-                                          DataCol, DataRow, Text, State, inSelection, AColor, AFont);
+  if (FPrivate->FStyle)
+    return FPrivate->FStyle->HighlightDataCellColor(this, DataCol + FIndicatorOffset,
+                                                    DataRow + TopDataOffset(), DataCol, DataRow, Text, State,
+                                                    inSelection, AColor, AFont);
   core_detail::THighlightFacts f =
       core_detail::HighlightFacts(this, DataCol + FIndicatorOffset, DataRow, State, inSelection);
   if (!f.Selected) return false;
@@ -497,9 +500,9 @@ bool TCustomDBGridEx::HighlightDataCellColor(int DataCol, int DataRow, TFont* AF
 bool TCustomDBGridEx::HighlightNonDataCellColor(int ACol, int ARow, TFont* AFont, TColor& AColor,
                                                 bool InSelection, TGridDrawState State,
                                                 TCellAreaTypeEx AreaType, int DataRow, int DataCol) {
-  if (FStyle)
-    return FStyle->HighlightNonDataCellColor(this, ACol, ARow, DataCol, DataRow, String(), State, InSelection,
-                                             AColor, AFont);
+  if (FPrivate->FStyle)
+    return FPrivate->FStyle->HighlightNonDataCellColor(this, ACol, ARow, DataCol, DataRow, String(), State,
+                                                       InSelection, AColor, AFont);
   if (!InSelection) return false;
   if (AreaType.Horz == 0 || AreaType.Vert <= 1) {
     AColor = static_cast<TColor>(0x404040);
@@ -586,7 +589,7 @@ void TCustomDBGridEx::WriteCellText(TRect ARect, bool FillRect, int DX, int DY, 
 void TCustomDBGridEx::DrawInplaceSearchMatch(TRect ARect, int DX, int DY, const String& Text,
                                              TAlignment Alignment, TTextLayout Layout, bool WordWrap,
                                              bool EndEllipsis) {
-  const String match = Text.substr(0, std::min(Text.size(), FInplaceSearchText.size()));
+  const String match = Text.substr(0, std::min(Text.size(), FPrivate->FInplaceSearchText.size()));
   if (match.empty() || ARect.Right <= ARect.Left) return;
   TCanvas* cv = Canvas();
   const TColor oldFont = cv->Font()->Color();
@@ -707,7 +710,7 @@ void TCustomDBGridEx::DrawPictureCell(TBitmap* Picture, const TRect& Rect) {
 
 void TCustomDBGridEx::DrawGraphicDataCell(TColumnEx* Column, const TRect& Rect) {
   db::TField* field = Column->Field();
-  if (FDrawGraphicData) {
+  if (FPrivate->FDrawGraphicData) {
     TPicture picture;
     LoadGraphicFieldPicture(field, picture);
     DrawPictureCell(picture.Bitmap(), Rect);
@@ -757,16 +760,18 @@ int TCustomDBGridEx::CellEditButtonsWidth(TColumnEx* Column) {
 }
 
 int TCustomDBGridEx::CellButtonWidth(int Stored) const {
-  const int defaultWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : FlatButtonWidth;
+  const int defaultWidth =
+      FPrivate->FInplaceEditorButtonWidth > 0 ? FPrivate->FInplaceEditorButtonWidth : FlatButtonWidth;
   return std::min(Stored < 1 ? defaultWidth : Stored, kMaxColExtent);
 }
 
 bool TCustomDBGridEx::CellShowsEditButtons(TColumnEx* Column, int DataRow, int DataCol) {
   if (!Column->AlwaysShowEditButton() || CellEditButtonsWidth(Column) == 0) return false;
   const bool currentRow = FDataLink->Active() && DataRow == CurrentDataRow();
-  const TEditButtonsShowOptionsEx show = FEditButtonsShowOptions;
+  const TEditButtonsShowOptionsEx show = FPrivate->FEditButtonsShowOptions;
   // A row panel keeps every column in its one master cell.
-  const bool currentCol = RowPanelActive() ? DataCol == FInRowPanelCol : DataColToGridCol(DataCol) == Col();
+  const bool currentCol =
+      RowPanelActive() ? DataCol == FPrivate->FInRowPanelCol : DataColToGridCol(DataCol) == Col();
   if (show.Contains(sebShowOnlyForCurCellEx) && !(currentRow && currentCol)) return false;
   if (show.Contains(sebShowOnlyForCurRowEx) && !currentRow) return false;
   if (show.Contains(sebShowOnlyWhenGridActiveEx) && !GridOrEditorFocused()) return false;

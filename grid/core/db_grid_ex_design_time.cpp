@@ -5,6 +5,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/classes/component_stream.h"
 
@@ -14,7 +15,7 @@ using namespace ui;
 
 // Only the detail control: the grid makes everything else it holds itself.
 void TCustomDBGridEx::GetChildren(const TGetChildProc& Proc, TComponent*) {
-  if (FRowDetailControl) Proc(FRowDetailControl);
+  if (FPrivate->FRowDetailControl) Proc(FPrivate->FRowDetailControl);
 }
 
 void TCustomDBGridEx::LoadFromReader(TReader& Reader) {
@@ -31,25 +32,27 @@ void TCustomDBGridEx::LoadFromReader(TReader& Reader) {
     if (TComponent* own = ReaderAncestorNotFound(Reader, Name)) return own;
     return oldAncestor ? oldAncestor(Name, ComponentClass) : nullptr;
   };
-  FGrouping->BeginLayoutReading();
+  FPrivate->FGrouping->BeginLayoutReading();
   auto restore = [&] {
     Reader.OnCreateComponent = oldCreate;
     Reader.OnAncestorNotFound = oldAncestor;
     // Groups made while the levels were read would miss the settings stored
     // after them, such as whether new groups start open.
-    if (FGrouping->EndLayoutReading()) HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
+    if (FPrivate->FGrouping->EndLayoutReading()) HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
   };
   ui::TScopeExit done(restore);
   TCustomGridEx::LoadFromReader(Reader);
 }
 
 TComponent* TCustomDBGridEx::ReaderCreateComponent(const TClassInfo& ComponentClass) {
-  if (ComponentClass.InheritsFrom(TRowDetailPanelControlEx::StaticClassInfo())) return FRowDetailControl;
+  if (ComponentClass.InheritsFrom(TRowDetailPanelControlEx::StaticClassInfo()))
+    return FPrivate->FRowDetailControl;
   return nullptr;
 }
 
 TComponent* TCustomDBGridEx::ReaderAncestorNotFound(TReader& Reader, const std::string& Name) {
-  if (Reader.Root() && rtl::SameText(rtl::Utf8ToString(Name), u"RowDetailData")) return FRowDetailControl;
+  if (Reader.Root() && rtl::SameText(rtl::Utf8ToString(Name), u"RowDetailData"))
+    return FPrivate->FRowDetailControl;
   return nullptr;
 }
 
@@ -62,7 +65,7 @@ void TCustomDBGridEx::HandleDesignHitTest(TMessage& M) {
   const int y = YPos(M.LParam);
   if (M.Result == 0) {
     int index = -1, pos = 0, ofs = 0;
-    M.Result = DetectFrozenColSizing(x, y, index, pos, ofs) || FDBGridExState != dgsNormal ? 1 : 0;
+    M.Result = DetectFrozenColSizing(x, y, index, pos, ofs) || FPrivate->FDBGridExState != dgsNormal ? 1 : 0;
   }
   const bool customized = FColumns->State() == csCustomized;
   // Columns made from default fields come and go with the dataset: the

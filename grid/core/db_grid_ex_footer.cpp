@@ -8,6 +8,7 @@
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -94,8 +95,8 @@ String TCustomDBGridEx::GetFooterValue(int Row, TColumnEx* Column) {
       const String name = footer->FieldName().empty() ? Column->FieldName() : footer->FieldName();
       db::TField* field = ds->FindField(name);
       if (!field) return u"0";
-      TDBSum* sum =
-          FSumList->SumCollection()->GetSumByOpAndFName(footer->ValueType() == fvtSum ? goSum : goAvg, name);
+      TDBSum* sum = FPrivate->FSumList->SumCollection()->GetSumByOpAndFName(
+          footer->ValueType() == fvtSum ? goSum : goAvg, name);
       // The footer's value type makes its sum item; one that is missing shows as nothing summed.
       if (!sum) return u"0";
       // A sum that overflowed holds a part of the total: no number is shown for it.
@@ -103,7 +104,7 @@ String TCustomDBGridEx::GetFooterValue(int Row, TColumnEx* Column) {
       return FormatAggregate(static_cast<double>(sum->SumValue) / 10000.0, field, footer->DisplayFormat());
     }
     case fvtCount: {
-      TDBSum* sum = FSumList->SumCollection()->GetSumByOpAndFName(goCount, String());
+      TDBSum* sum = FPrivate->FSumList->SumCollection()->GetSumByOpAndFName(goCount, String());
       const double count = sum ? static_cast<double>(sum->SumValue) / 10000.0 : 0.0;
       if (!footer->DisplayFormat().empty()) return rtl::FormatFloat(footer->DisplayFormat(), count);
       return rtl::FloatToStrF(count, TFloatFormat::ffGeneral, 15, 0);
@@ -142,7 +143,8 @@ void TCustomDBGridEx::DefaultDrawFooterCell(const TRect& Rect, int DataCol, int 
     return;
   }
   WriteCellText(r, true, margin, vMargin, text, alignment, Column->Layout(),
-                Column->Footer()->WordWrap() && FAllowWordWrap, Column->Footer()->EndEllipsis(), 0, 0, false);
+                Column->Footer()->WordWrap() && FPrivate->FAllowWordWrap, Column->Footer()->EndEllipsis(), 0,
+                0, false);
 }
 
 void TCustomDBGridEx::DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaType, TGridDrawState State,
@@ -173,14 +175,14 @@ void TCustomDBGridEx::DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaTyp
   const bool highlighted = HighlightNonDataCellColor(ACol, ARow, cv->Font(), background, inSelection, State,
                                                      AreaType, FooterIndex, DataCol);
   cv->Brush()->SetColor(background);
-  if (FDefaultDrawing) {
+  if (FPrivate->FDefaultDrawing) {
     const bool themedBackground = is3D && (themed || (Flat() && ThemesEnabled()));
     if (themedBackground) {
       DrawThemedCellBackground(rect, background, highlighted);
       cv->Brush()->SetColor(background);
     }
     WriteCellText(rect, !themedBackground, dx, dy, text, alignment, column->Layout(),
-                  footer->WordWrap() && FAllowWordWrap, footer->EndEllipsis(), 0, 0, false);
+                  footer->WordWrap() && FPrivate->FAllowWordWrap, footer->EndEllipsis(), 0, 0, false);
   }
   if (is3D && !themed) {
     cv->Brush()->SetColor(background);
@@ -190,12 +192,12 @@ void TCustomDBGridEx::DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaTyp
 }
 
 void TCustomDBGridEx::InvalidateFooter() {
-  if (FFooterRowCount <= 0) return;
+  if (FPrivate->FFooterRowCount <= 0) return;
   // One range for all footer rows, of which no more than the client area's
   // height in pixels can show: a row at a time, each found from the top,
   // made every record move cost the square of a large footer.
   const int last = FullRowCount() - 1;
-  const int first = std::max({0, last - FFooterRowCount + 1, last - std::max(0, ClientHeight())});
+  const int first = std::max({0, last - FPrivate->FFooterRowCount + 1, last - std::max(0, ClientHeight())});
   if (last >= first) InvalidateCellRange({0, first, FullColCount() - 1, last});
 }
 
@@ -204,19 +206,19 @@ void TCustomDBGridEx::InvalidateTitle() {
 }
 
 void TCustomDBGridEx::SetFooterFont(TFont* Value) {
-  FFooterFont->Assign(Value);
-  if (FFooterRowCount > 0) LayoutChanged();
+  FPrivate->FFooterFont->Assign(Value);
+  if (FPrivate->FFooterRowCount > 0) LayoutChanged();
 }
 
 void TCustomDBGridEx::FooterFontChanged() {
-  if (!FSelfChangingFooterFont && !IsLoading()) SetParentFont(false);
-  if (FFooterRowCount > 0) LayoutChanged();
+  if (!FPrivate->FSelfChangingFooterFont && !IsLoading()) SetParentFont(false);
+  if (FPrivate->FFooterRowCount > 0) LayoutChanged();
 }
 
 void TCustomDBGridEx::SetFooterColor(TColor Value) {
   if (!IsLoading()) SetParentColor(false);
-  FFooterColor = Value;
-  if (FFooterRowCount > 0) Invalidate();
+  FPrivate->FFooterColor = Value;
+  if (FPrivate->FFooterRowCount > 0) Invalidate();
 }
 
 }  // namespace grid

@@ -7,6 +7,7 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -81,15 +82,15 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   }
   // The first column's text starts after the group bands, the tree lines
   // and the detail sign.
-  if (!FVisibleColumns.empty() && FVisibleColumns.front() == Column) {
-    r.Left += FExtraFirstColumnWidth + GetCellTreeElmentsAreaWidth();
-    if (FRowDetailPanel->Active()) r.Left += 18;
+  if (!FPrivate->FVisibleColumns.empty() && FPrivate->FVisibleColumns.front() == Column) {
+    r.Left += FPrivate->FExtraFirstColumnWidth + GetCellTreeElmentsAreaWidth();
+    if (FPrivate->FRowDetailPanel->Active()) r.Left += 18;
   }
   if (Column->ShowImageAndText() && Column->ImageList()) r.Left += Column->ImageList()->Width() + 5;
   const TColumnExType type = Column->GetColumnType();
   TAlignment alignment =
       (type == ctKeyImageList || type == ctCheckboxes) ? taLeftJustify : Column->Alignment();
-  const bool wrap = Column->WordWrap() && FAllowWordWrap;
+  const bool wrap = Column->WordWrap() && FPrivate->FAllowWordWrap;
   TFont* font = Params.HintFont;
   font->Assign(Column->Font());
   TColor background = Canvas()->Brush()->Color();
@@ -115,8 +116,8 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   FontScope scope(Canvas(), font);
   int width = 0;
   const bool always = type == ctKeyImageList || type == ctCheckboxes;
-  if (text.empty() ||
-      (!always && !TextNeedsTip(Canvas(), r, fullRight, text, alignment, wrap, FInterlinear, width))) {
+  if (text.empty() || (!always && !TextNeedsTip(Canvas(), r, fullRight, text, alignment, wrap,
+                                                FPrivate->FInterlinear, width))) {
     Params.HintStr.clear();
     return;
   }
@@ -196,8 +197,8 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
       r.Right -= mark - 2;
       fullRight -= mark - 2;
     }
-    if (IsUseMultiTitle() && dataCol < static_cast<int>(FLeafFieldArr.size())) {
-      THeadTreeNode* leaf = FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf;
+    if (IsUseMultiTitle() && dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size())) {
+      THeadTreeNode* leaf = FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf;
       r.Top = r.Bottom - leaf->Height;
       // Over a parent caption the leaf's text is not what the mouse points at.
       if (FHitTest.Y < r.Top) return;
@@ -206,16 +207,17 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
       tip.Text = title->Caption();
     }
     tip.Vertical = title->Orientation() == tohVertical;
-    tip.WordWrap = !tip.Vertical && (IsUseMultiTitle() || FTitleHeight != 0 || FTitleLines != 0);
+    tip.WordWrap =
+        !tip.Vertical && (IsUseMultiTitle() || FPrivate->FTitleHeight != 0 || FPrivate->FTitleLines != 0);
     tip.Alignment = title->Alignment();
     font = title->Font();
   } else if (cell.Y >= top && cell.Y < top + DataRowCount() && FDataLink->Active()) {
     // A group row has no cell text of its own column.
-    if (TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(cell.Y - top);
+    if (TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(cell.Y - top);
         node && node->NodeType() == dntDataGroupEx)
       return;
     // Below the record's own line lies its detail panel.
-    if (FRowDetailPanel->Visible() && cell.Y == Row())
+    if (FPrivate->FRowDetailPanel->Visible() && cell.Y == Row())
       r.Bottom = std::min(r.Bottom, r.Top + DataRowHeight(cell.Y - top));
     TDBGridExDataHintParams params;
     params.HintPos = ScreenToClient(info->HintPos);
@@ -224,8 +226,8 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     params.ReshowTimeout = info->ReshowTimeout;
     params.HideTimeout = info->HideTimeout;
     params.CursorRect = r;
-    FHintFont->Assign(Screen ? Screen->HintFont() : Font());
-    params.HintFont = FHintFont.get();
+    FPrivate->FHintFont->Assign(Screen ? Screen->HintFont() : Font());
+    params.HintFont = FPrivate->FHintFont.get();
     {
       TDrawRecordScope record(this, cell.Y - top);
       bool processed = false;
@@ -250,35 +252,36 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     info->HideTimeout = params.HideTimeout;
     info->HintStr = params.HintStr;
     info->HintWindowClass = [](TComponent* Owner) -> THintWindow* { return new TToolTipsWindow(Owner); };
-    info->HintData = FHintFont.get();
+    info->HintData = FPrivate->FHintFont.get();
     return;
-  } else if (FFooterRowCount > 0 && cell.Y >= RowCount() && cell.Y < FullRowCount()) {
+  } else if (FPrivate->FFooterRowCount > 0 && cell.Y >= RowCount() && cell.Y < FullRowCount()) {
     const int footerRow = cell.Y - RowCount();
     TColumnFooterEx* footer = column->UsedFooter(footerRow);
     if (!footer || !footer->ToolTips()) return;
     tip.Text = GetFooterValue(footerRow, column);
-    FHintFont->Assign(footer->Font());
+    FPrivate->FHintFont->Assign(footer->Font());
     TColor background = footer->Color();
     tip.Alignment = footer->Alignment();
     const int columnId = column->ID();
-    GetFooterParams(dataCol, footerRow, column, FHintFont.get(), background, tip.Alignment, TGridDrawState{},
-                    tip.Text);
+    GetFooterParams(dataCol, footerRow, column, FPrivate->FHintFont.get(), background, tip.Alignment,
+                    TGridDrawState{}, tip.Text);
     // The handler may have freed the column: no tip then.
     if (FColumns->FindItemID(columnId) != column) {
       info->HintStr.clear();
       return;
     }
     tip.WordWrap = footer->WordWrap();
-    font = FHintFont.get();
+    font = FPrivate->FHintFont.get();
   } else {
     return;
   }
-  if (font != FHintFont.get()) FHintFont->Assign(font);
-  FontScope scope(Canvas(), FHintFont.get());
+  if (font != FPrivate->FHintFont.get()) FPrivate->FHintFont->Assign(font);
+  FontScope scope(Canvas(), FPrivate->FHintFont.get());
   int width = 0;
   const TRect measured = tip.Vertical ? TRect{r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width()} : r;
-  if (tip.Text.empty() || !TextNeedsTip(Canvas(), measured, tip.Vertical ? measured.Right : fullRight,
-                                        tip.Text, tip.Alignment, tip.WordWrap, FInterlinear, width)) {
+  if (tip.Text.empty() ||
+      !TextNeedsTip(Canvas(), measured, tip.Vertical ? measured.Right : fullRight, tip.Text, tip.Alignment,
+                    tip.WordWrap, FPrivate->FInterlinear, width)) {
     info->HintStr.clear();
     return;
   }
@@ -287,7 +290,7 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
   info->HintPos = ClientToScreen(TipPosition(r, fullRight, width, tip.Alignment, g));
   if (tip.WordWrap) info->HintMaxWidth = r.Width() - 4;
   info->HintWindowClass = [](TComponent* Owner) -> THintWindow* { return new TToolTipsWindow(Owner); };
-  info->HintData = FHintFont.get();
+  info->HintData = FPrivate->FHintFont.get();
 }
 
 void TCustomDBGridEx::HandleCmHintShowPause(TMessage& M) {
@@ -313,7 +316,7 @@ void TCustomDBGridEx::HandleCmHintShowPause(TMessage& M) {
   if (!processed) {
     const int top = TopDataOffset();
     bool now = false;
-    if (FFooterRowCount > 0 && cell.Y >= RowCount() && cell.Y < FullRowCount()) {
+    if (FPrivate->FFooterRowCount > 0 && cell.Y >= RowCount() && cell.Y < FullRowCount()) {
       TColumnFooterEx* footer = column->UsedFooter(cell.Y - RowCount());
       now = footer && footer->ToolTips();
     } else if (cell.Y >= top && FDataLink->Active()) {

@@ -6,6 +6,7 @@
 
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 #include "grid/core/db_grid_ex_indicator_title.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
@@ -121,7 +122,7 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
     lineRect.Bottom = std::max(lineRect.Top, lineRect.Bottom - RowDetailPanelExtraHeight());
   const TRect numberRect{rect.Left, rect.Top, rect.Right - glyphWidth, lineRect.Bottom};
   cv->SetFont(Font());
-  const bool allSelected = FSelection && FSelection->SelectionType() == gstAll;
+  const bool allSelected = FPrivate->FSelection && FPrivate->FSelection->SelectionType() == gstAll;
   bool highlighted = false;
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   if (AreaType.Vert == 0) {
@@ -129,36 +130,39 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
       highlighted =
           HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, true, State, AreaType, DataRow, ACol);
     DrawThemedCellBackground(rect, back, allSelected);
-    if (FIndicatorTitle->ShowDropDownSign()) {
+    if (FPrivate->FIndicatorTitle->ShowDropDownSign()) {
       TRect sign{rect.Right - 12, rect.Top, rect.Right, rect.Bottom};
-      if (FIndicatorTitle->Down()) sign = TRect{sign.Left + 2, sign.Top + 2, sign.Right + 2, sign.Bottom + 2};
+      if (FPrivate->FIndicatorTitle->Down())
+        sign = TRect{sign.Left + 2, sign.Top + 2, sign.Right + 2, sign.Bottom + 2};
       DrawDropDownSign(highlighted, sign);
     }
   } else if (AreaType.Vert == 2 && ds) {
     const bool current = DataRow == CurrentDataRow();
     int recNo = 0;
     bool rowSelected = false;
-    if (FIntMemTable) {
+    if (FPrivate->FIntMemTable) {
       // Record views count from 0; a group row shows no number.
       if (DataGroupingWorks()) {
-        TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(DataRow);
+        TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(DataRow);
         recNo = node && node->NodeType() == dntDataSetRecordEx ? node->DataSetRecordViewNo() + 1 : 0;
-      } else if (DataRow >= 0 && DataRow < FIntMemTable->RecordViewCount()) {
+      } else if (DataRow >= 0 && DataRow < FPrivate->FIntMemTable->RecordViewCount()) {
         recNo = DataRow + 1;
       }
-      if (FOptions.Contains(dgMultiSelect) && FSelection) {
+      if (FOptions.Contains(dgMultiSelect) && FPrivate->FSelection) {
         // A group row counts as selected only when everything is.
-        if (FSelection->SelectionType() == gstAll)
+        if (FPrivate->FSelection->SelectionType() == gstAll)
           rowSelected = true;
-        else if (FSelection->SelectionType() == gstRecordBookmarks && (recNo > 0 || !DataGroupingWorks()))
+        else if (FPrivate->FSelection->SelectionType() == gstRecordBookmarks &&
+                 (recNo > 0 || !DataGroupingWorks()))
           rowSelected = IsCellSelected(ACol, ARow, -1);
       }
     } else if (DataRow >= 0 && DataRow < FDataLink->RecordCount()) {
       TDrawRecordScope record(this, DataRow);
       recNo = ds->RecNo();
-      if (FOptions.Contains(dgMultiSelect) && FSelection &&
-          (FSelection->SelectionType() == gstRecordBookmarks || FSelection->SelectionType() == gstAll))
-        rowSelected = FSelection->DataCellSelected(-1, ds->GetBookmark());
+      if (FOptions.Contains(dgMultiSelect) && FPrivate->FSelection &&
+          (FPrivate->FSelection->SelectionType() == gstRecordBookmarks ||
+           FPrivate->FSelection->SelectionType() == gstAll))
+        rowSelected = FPrivate->FSelection->DataCellSelected(-1, ds->GetBookmark());
     }
     if (current && ThemesEnabled()) back = BlendColorsPercent(back, clBlack, 10);
     if (rowSelected)
@@ -169,7 +173,7 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
       int kind = 0;
       switch (ds->State()) {
         case db::dsBrowse:
-          kind = rowSelected ? 1 : FInplaceSearching ? 4 : 0;
+          kind = rowSelected ? 1 : FPrivate->FInplaceSearching ? 4 : 0;
           break;
         case db::dsEdit:
           kind = 2;
@@ -182,7 +186,7 @@ void TCustomDBGridEx::DrawIndicatorCell(int ACol, int ARow, TCellAreaTypeEx Area
       }
       DrawIndicatorGlyph(kind, 0, glyphOffset,
                          {rect.Right - glyphWidth, rect.Top, rect.Right, lineRect.Bottom});
-      FSelRow = ARow;
+      FPrivate->FSelRow = ARow;
     }
     if (FOptionsEx.Contains(dghShowRecNo)) {
       const bool inserting = ds->State() == db::dsInsert && current;

@@ -18,6 +18,7 @@
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/editing/db_grid_ex_clipboard.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -73,16 +74,16 @@ bool core_detail::SameCurrentRecord(TGridDataLinkEx* Link, db::TDataSet* DataSet
 
 bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) const {
   if (Kind == gstNon) return true;
-  if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(Kind)) return false;
+  if (!FOptions.Contains(dgMultiSelect) || !FPrivate->FAllowedSelections.Contains(Kind)) return false;
   if ((Kind == gstRectangle || Kind == gstColumns) && FOptions.Contains(dgRowSelect)) return false;
   return true;
 }
 
 void TCustomDBGridEx::ClearSelection() {
-  if (FOptions.Contains(dgMultiSelect)) FBookmarks->Clear();
-  FSelecting = false;
-  if (FSelection->SelectionType() != gstNon) {
-    FSelection->Clear();
+  if (FOptions.Contains(dgMultiSelect)) FPrivate->FBookmarks->Clear();
+  FPrivate->FSelecting = false;
+  if (FPrivate->FSelection->SelectionType() != gstNon) {
+    FPrivate->FSelection->Clear();
     Invalidate();
     RefreshEditorPlacement();
   }
@@ -90,20 +91,20 @@ void TCustomDBGridEx::ClearSelection() {
 
 void TCustomDBGridEx::ClearSelectionIfAsked() {
   if (FOptionsEx.Contains(dghClearSelection)) ClearSelection();
-  FSelecting = false;
+  FPrivate->FSelecting = false;
 }
 
 void TCustomDBGridEx::InvalidateSelection() {
-  FSelectionActive = GridOrEditorFocused();
-  if (!FSelection) return;
-  switch (FSelection->SelectionType()) {
+  FPrivate->FSelectionActive = GridOrEditorFocused();
+  if (!FPrivate->FSelection) return;
+  switch (FPrivate->FSelection->SelectionType()) {
     case gstNon:
       return;
     case gstAll:
       Invalidate();
       break;
     default: {
-      const TRect r = FSelection->SelectionToGridRect();
+      const TRect r = FPrivate->FSelection->SelectionToGridRect();
       if (r.Left >= 0 && r.Top >= 0)
         InvalidateCellRange(
             {r.Left, r.Top, std::min(r.Right, ColCount() - 1), std::min(r.Bottom, RowCount() - 1)});
@@ -117,7 +118,7 @@ bool TCustomDBGridEx::ConfirmDelete() {
   TCustomForm* form = GetParentForm(this);
   TWinControl* focused = form ? form->ActiveControl() : nullptr;
   const String text =
-      FBookmarks->Count() < 2 ? String(u"Delete record?") : String(u"Delete all selected records?");
+      FPrivate->FBookmarks->Count() < 2 ? String(u"Delete record?") : String(u"Delete all selected records?");
   bool yes = true;
   if (FOptions.Contains(dgConfirmDelete)) yes = MessageDlg(text, mtConfirmation, {mbOK, mbCancel}) == mrOk;
   if (focused && focused->CanFocus()) focused->SetFocus();
@@ -141,7 +142,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
       // With no records to select on the way, the end is one jump away: a
       // walk would read every record of a large table.
       const bool jump = ToEnd && !(Select && FOptions.Contains(dgMultiSelect)) && !DataGroupingWorks() &&
-                        !FRowDetailPanel->Visible();
+                        !FPrivate->FRowDetailPanel->Visible();
       if (jump) {
         if (FOptions.Contains(dgMultiSelect)) ClearSelectionIfAsked();
         if (step > 0)
@@ -154,38 +155,43 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
         if (FOptions.Contains(dgMultiSelect)) {
           if (!Select) {
             ClearSelectionIfAsked();
-          } else if (FSelecting) {
+          } else if (FPrivate->FSelecting) {
             // Stepping back towards the anchor gives up the record being left:
             // a toggling run gives it the anchor's state from before the run.
-            const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
+            const int toAnchor =
+                selection_detail::ShownOrder(ds, FPrivate->FSelectionAnchor, ds->GetBookmark());
             if ((toAnchor < 0 && step < 0) || (toAnchor > 0 && step > 0))
-              FBookmarks->SetCurrentRowSelected(FAntiSelection ? FSelectionAnchorSelected : false);
+              FPrivate->FBookmarks->SetCurrentRowSelected(
+                  FPrivate->FAntiSelection ? FPrivate->FSelectionAnchorSelected : false);
           } else {
-            FSelectionAnchor = ds->GetBookmark();
-            FSelectionAnchorSelected = FBookmarks->CurrentRowSelected();
-            FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : true);
-            FSelecting = true;
+            FPrivate->FSelectionAnchor = ds->GetBookmark();
+            FPrivate->FSelectionAnchorSelected = FPrivate->FBookmarks->CurrentRowSelected();
+            FPrivate->FBookmarks->SetCurrentRowSelected(
+                FPrivate->FAntiSelection ? !FPrivate->FSelectionAnchorSelected : true);
+            FPrivate->FSelecting = true;
           }
           if (!stillOurs()) break;
         }
         if (MoveBy(step) == 0) {
-          if (FSizeChanged) RelayoutGrid();
+          if (FPrivate->FSizeChanged) RelayoutGrid();
           break;
         }
         if (!stillOurs()) break;
-        if (FOptions.Contains(dgMultiSelect) && Select && FSelecting) {
-          const int toAnchor = selection_detail::ShownOrder(ds, FSelectionAnchor, ds->GetBookmark());
+        if (FOptions.Contains(dgMultiSelect) && Select && FPrivate->FSelecting) {
+          const int toAnchor =
+              selection_detail::ShownOrder(ds, FPrivate->FSelectionAnchor, ds->GetBookmark());
           // Back on the anchor nothing is taken: the anchor keeps the state the run gave it.
           if ((toAnchor < 0 && step > 0) || (toAnchor > 0 && step < 0))
-            FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FBookmarks->CurrentRowSelected() : true);
+            FPrivate->FBookmarks->SetCurrentRowSelected(
+                FPrivate->FAntiSelection ? !FPrivate->FBookmarks->CurrentRowSelected() : true);
         }
         if (!ToEnd) --left;
       }
     } else {
       const bool rect = CanSelectType(gstRectangle) && Select;
-      if (rect && FSelection->SelectionType() != gstRectangle) {
-        FSelection->Clear();
-        if (stillOurs()) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
+      if (rect && FPrivate->FSelection->SelectionType() != gstRectangle) {
+        FPrivate->FSelection->Clear();
+        if (stillOurs()) FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
       } else if (!Select) {
         ClearSelectionIfAsked();
       }
@@ -197,18 +203,18 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
         else
           ds->Last();
       }
-      if (rect && stillOurs()) FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+      if (rect && stillOurs()) FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
     }
   }
-  if (FUpdateLock == 0) Update();
+  if (FPrivate->FUpdateLock == 0) Update();
 }
 
 void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSelection) {
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   const bool rect = ExtendSelection && !FOptions.Contains(dgRowSelect) && CanSelectType(gstRectangle) && ds;
-  if (rect && FSelection->SelectionType() != gstRectangle) {
-    FSelection->Clear();
-    FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
+  if (rect && FPrivate->FSelection->SelectionType() != gstRectangle) {
+    FPrivate->FSelection->Clear();
+    FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
   }
   FDataLink->UpdateRecord();
   const int count = FColumns->Count();
@@ -219,11 +225,11 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
     if (Index < 0 || Index >= count || DataColToGridCol(Index) >= ColCount()) return;
   }
   if (Index != SelectedIndex()) {
-    if (!FInColExit) {
+    if (!FPrivate->FInColExit) {
       // A handler that moves to another column itself has the last word.
       const int before = SelectedIndex();
       {
-        ui::TScopedValue<bool> exiting(FInColExit, true);
+        ui::TScopedValue<bool> exiting(FPrivate->FInColExit, true);
         ColExit();
       }
       if (SelectedIndex() != before || Index >= FColumns->Count()) return;
@@ -238,13 +244,14 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
     } else if (!FOptions.Contains(dgRowSelect)) {
       MoveToCell(DataColToGridCol(Index), Row(), false, true, true);
     }
-    if (textColumn && FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode()) EnterEditorMode();
+    if (textColumn && FOptions.Contains(dgAlwaysShowEditor) && !FPrivate->FFilterRow->EditMode())
+      EnterEditorMode();
     ColEnter();
   }
   // A handler may have closed the dataset, pointed the source at another
   // one (freeing this one) or rebuilt the columns meanwhile.
   if (rect && FDataLink->Active() && FDataLink->DataSet() == ds)
-    FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
+    FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
   // The search text was matched against the column it was typed in.
   StopInplaceSearch();
   if (Index < FColumns->Count()) FColumns->SetUpDownBaseColumn(FColumns->ColumnAt(Index));
@@ -277,7 +284,7 @@ bool ModsMatch(KeyMods Mods, TShiftState Shift) {
 }  // namespace
 
 void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEx.Contains(dghClearSelection);
+  FPrivate->FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEx.Contains(dghClearSelection);
   TWinControl::DoKeyDown(Key, Shift);
   if (Key == 0) return;
   if (KeyEntersFilterRow(Key, Shift)) return;
@@ -293,7 +300,7 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   }
   if (KeyRunsShortCut(Key, Shift)) return;
-  if (FInplaceSearching && KeyStaysInInplaceSearch(Key, Shift)) return;
+  if (FPrivate->FInplaceSearching && KeyStaysInInplaceSearch(Key, Shift)) return;
   RunKeyTable(Key, Shift);
   if (Key == VK_DELETE) DeleteEmptiesCheckCell(Shift);
 }
@@ -364,14 +371,14 @@ bool TCustomDBGridEx::KeyEntersFilterRow(std::uint16_t& Key, TShiftState Shift) 
         if (ColumnHasFilterCell(c)) return c;
       return -1;
     };
-    column = firstFilterFrom(FFilterRow->Col());
+    column = firstFilterFrom(FPrivate->FFilterRow->Col());
     const int gridCol = DataColToGridCol(column);
     if (column < 0 ||
         (gridCol >= FixedCols() && (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount())))
       column = firstFilterFrom(GridColToDataCol(LeftCol()));
   }
   StartFilterEditing(column);
-  if (!FFilterRow->EditMode()) return false;
+  if (!FPrivate->FFilterRow->EditMode()) return false;
   Key = 0;
   return true;
 }
@@ -382,7 +389,7 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
                             ? FColumns->ColumnAt(SelectedIndex())
                             : nullptr;
   // The list drops down and the key goes on through the table.
-  if (shortCut == FilterListShortCut && FFilterRow->InTitles() && selected && selected->Visible() &&
+  if (shortCut == FilterListShortCut && FPrivate->FFilterRow->InTitles() && selected && selected->Visible() &&
       selected->STFilter()->Visible())
     ShowTitleFilterListbox(selected);
   if (shortCut == PrevRecordValueShortCut) {
@@ -390,9 +397,9 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
     return true;
   }
   if (shortCut == InplaceSearchShortCut && FOptionsEx.Contains(dghIncSearch)) {
-    if (FInplaceSearching && FOptionsEx.Contains(dghDialogFind) &&
+    if (FPrivate->FInplaceSearching && FOptionsEx.Contains(dghDialogFind) &&
         FindDialogShortCut == InplaceSearchShortCut) {
-      const String text = FInplaceSearchText;
+      const String text = FPrivate->FInplaceSearchText;
       StopInplaceSearch();
       ShowFindDialog(text, String(), IsFindDialogShowAsModal());
     } else {
@@ -416,17 +423,17 @@ bool TCustomDBGridEx::KeyStaysInInplaceSearch(std::uint16_t Key, TShiftState Shi
   }
   if (plain && Key == VK_BACK) {
     // A trail surrogate goes with its lead.
-    std::size_t drop = FInplaceSearchText.empty() ? 0 : 1;
-    if (FInplaceSearchText.size() >= 2 && FInplaceSearchText.back() >= 0xDC00 &&
-        FInplaceSearchText.back() <= 0xDFFF)
+    std::size_t drop = FPrivate->FInplaceSearchText.empty() ? 0 : 1;
+    if (FPrivate->FInplaceSearchText.size() >= 2 && FPrivate->FInplaceSearchText.back() >= 0xDC00 &&
+        FPrivate->FInplaceSearchText.back() <= 0xDFFF)
       drop = 2;
-    FInplaceSearchText.resize(FInplaceSearchText.size() - drop);
+    FPrivate->FInplaceSearchText.resize(FPrivate->FInplaceSearchText.size() - drop);
     RepaintGridRow(this, Row());
     StartInplaceSearchTimer();
     return true;
   }
   if (shortCut == InplaceSearchNextShortCut || shortCut == InplaceSearchPriorShortCut) {
-    StartInplaceSearch(String(), FInplaceSearchTimeOut,
+    StartInplaceSearch(String(), FPrivate->FInplaceSearchTimeOut,
                        shortCut == InplaceSearchNextShortCut ? ltdDownEx : ltdUpEx);
     return true;
   }
@@ -461,14 +468,14 @@ void TCustomDBGridEx::KeyLastRecord(std::uint16_t, TShiftState Shift) {
 
 // With one column, or whole rows, there is no column to go to: the ends are records.
 void TCustomDBGridEx::KeyHome(std::uint16_t Key, TShiftState Shift) {
-  if (FVisibleColumns.size() == 1 || FOptions.Contains(dgRowSelect))
+  if (FPrivate->FVisibleColumns.size() == 1 || FOptions.Contains(dgRowSelect))
     KeyFirstRecord(Key, Shift);
   else
     MoveToDataColumn(FirstVisibleDataColumn(), 1, Shift.Contains(ssShift));
 }
 
 void TCustomDBGridEx::KeyEnd(std::uint16_t Key, TShiftState Shift) {
-  if (FVisibleColumns.size() == 1 || FOptions.Contains(dgRowSelect))
+  if (FPrivate->FVisibleColumns.size() == 1 || FOptions.Contains(dgRowSelect))
     KeyLastRecord(Key, Shift);
   else
     MoveToDataColumn(LastVisibleDataColumn(), -1, Shift.Contains(ssShift));
@@ -490,7 +497,7 @@ void TCustomDBGridEx::KeyPageUp(std::uint16_t, TShiftState Shift) {
 
 void TCustomDBGridEx::KeyPageDown(std::uint16_t, TShiftState Shift) {
   if (UsesMemTableView() && TopRow() + 2 * VisibleDataRowCount() > RowCount())
-    FIntMemTable->FetchRecords(TopRow() + 2 * VisibleDataRowCount() - RowCount());
+    FPrivate->FIntMemTable->FetchRecords(TopRow() + 2 * VisibleDataRowCount() - RowCount());
   MoveRecordSelecting(KeyExtends(Shift), VisibleDataRowCount(), !CanSelectType(gstRectangle), false);
 }
 
@@ -506,7 +513,7 @@ void TCustomDBGridEx::KeyPreviousRecord(std::uint16_t, TShiftState Shift) {
 void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
   if (PanelWalksCells() && PanelStepVertically(true, Shift)) return;
   db::TDataSet* ds = FDataLink->DataSet();
-  if (FRowDetailPanel->Active() && FRowDetailPanel->Visible()) {
+  if (FPrivate->FRowDetailPanel->Active() && FPrivate->FRowDetailPanel->Visible()) {
     FocusDetailPanel();
   } else if (UntouchedInsert()) {
     if (!ds->Eof()) ds->Cancel();
@@ -514,16 +521,17 @@ void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
     MoveRecordSelecting(KeyExtends(Shift), 1, !CanSelectType(gstRectangle), false);
     // A handler of the move may have swapped the dataset: nothing is
     // appended to one the key never reached the end of.
-    if (FDataLink->Active() && FDataLink->DataSet() == ds && ds->Eof() && ds->CanModify() && !FReadOnly &&
-        FOptions.Contains(dgEditing) && FAllowedOperations.Contains(alopAppendEx))
+    if (FDataLink->Active() && FDataLink->DataSet() == ds && ds->Eof() && ds->CanModify() &&
+        !FPrivate->FReadOnly && FOptions.Contains(dgEditing) &&
+        FPrivate->FAllowedOperations.Contains(alopAppendEx))
       DataAppend();
   }
 }
 
 void TCustomDBGridEx::KeyDetailPanelOrLastRow(std::uint16_t Key, TShiftState Shift) {
-  if (FRowDetailPanel->Active() && RowHasDetailPanel()) {
-    FRowDetailPanel->SetVisible(true);
-    if (FRowDetailPanel->Visible()) FocusDetailPanel();
+  if (FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel()) {
+    FPrivate->FRowDetailPanel->SetVisible(true);
+    if (FPrivate->FRowDetailPanel->Visible()) FocusDetailPanel();
   } else {
     KeyLastRowOnScreen(Key, Shift);
   }
@@ -549,33 +557,34 @@ void TCustomDBGridEx::KeyStepColumn(std::uint16_t Key, TShiftState Shift) {
 }
 
 void TCustomDBGridEx::KeyCopy(std::uint16_t, TShiftState) {
-  if (FEditActions.Contains(geaCopyEx) && CheckCopyAction()) CopyGridSelection(this, false);
+  if (FPrivate->FEditActions.Contains(geaCopyEx) && CheckCopyAction()) CopyGridSelection(this, false);
 }
 
 void TCustomDBGridEx::KeyCut(std::uint16_t, TShiftState) {
-  if (FEditActions.Contains(geaCutEx) && CheckCutAction()) CutGridSelection(this, false);
+  if (FPrivate->FEditActions.Contains(geaCutEx) && CheckCutAction()) CutGridSelection(this, false);
 }
 
 // During an in-place search the clipboard's text is more to search for, not data.
 void TCustomDBGridEx::KeyPaste(std::uint16_t, TShiftState) {
-  if (FInplaceSearching) {
+  if (FPrivate->FInplaceSearching) {
     if (Clipboard()->HasFormat(CF_TEXT))
-      StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEx);
-  } else if (FEditActions.Contains(geaPasteEx) && CheckPasteAction()) {
+      StartInplaceSearch(Clipboard()->AsText(), FPrivate->FInplaceSearchTimeOut, ltdAllEx);
+  } else if (FPrivate->FEditActions.Contains(geaPasteEx) && CheckPasteAction()) {
     PasteGridSelection(this, false);
   }
 }
 
 void TCustomDBGridEx::KeySelectAll(std::uint16_t, TShiftState) {
-  if (FEditActions.Contains(geaSelectAllEx) && CheckSelectAllAction()) FSelection->SelectAll();
+  if (FPrivate->FEditActions.Contains(geaSelectAllEx) && CheckSelectAllAction())
+    FPrivate->FSelection->SelectAll();
 }
 
 void TCustomDBGridEx::KeyInsertRecord(std::uint16_t, TShiftState) {
-  if (!FDataLink->DataSet()->CanModify() || FReadOnly || !FOptions.Contains(dgEditing)) return;
-  if (FAllowedOperations.Contains(alopInsertEx)) {
+  if (!FDataLink->DataSet()->CanModify() || FPrivate->FReadOnly || !FOptions.Contains(dgEditing)) return;
+  if (FPrivate->FAllowedOperations.Contains(alopInsertEx)) {
     ClearSelectionIfAsked();
     DataInsert();
-  } else if (FAllowedOperations.Contains(alopAppendEx)) {
+  } else if (FPrivate->FAllowedOperations.Contains(alopAppendEx)) {
     ClearSelectionIfAsked();
     DataAppend();
   }
@@ -584,16 +593,16 @@ void TCustomDBGridEx::KeyInsertRecord(std::uint16_t, TShiftState) {
 // A selection the user may delete goes first; else the bookmarked records,
 // or the current one when none is bookmarked.
 void TCustomDBGridEx::KeyDeleteRecords(std::uint16_t, TShiftState) {
-  if (FEditActions.Contains(geaDeleteEx) && FSelection->SelectionType() != gstNon) {
+  if (FPrivate->FEditActions.Contains(geaDeleteEx) && FPrivate->FSelection->SelectionType() != gstNon) {
     if (CheckDeleteAction()) DeleteGridSelection(this, false);
     return;
   }
   db::TDataSet* ds = FDataLink->DataSet();
-  if (FReadOnly || ds->IsEmpty() || !ds->CanModify() || !FAllowedOperations.Contains(alopDeleteEx) ||
-      !ConfirmDelete())
+  if (FPrivate->FReadOnly || ds->IsEmpty() || !ds->CanModify() ||
+      !FPrivate->FAllowedOperations.Contains(alopDeleteEx) || !ConfirmDelete())
     return;
-  if (FBookmarks->Count() > 0)
-    FBookmarks->Delete();
+  if (FPrivate->FBookmarks->Count() > 0)
+    FPrivate->FBookmarks->Delete();
   else
     ds->Delete();
 }
@@ -612,8 +621,9 @@ void TCustomDBGridEx::KeyEscape(std::uint16_t, TShiftState) {
   ClearSelection();
   if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
   const TGridState gs = GridState();
-  if (gs == gsRowSizing || gs == gsColSizing || gs == gsColMoving || FDBGridExState == dgsColSizing ||
-      FDBGridExState == dgsRowMoving || FDBGridExState == dgsGroupPanelTitleMoving)
+  if (gs == gsRowSizing || gs == gsColSizing || gs == gsColMoving ||
+      FPrivate->FDBGridExState == dgsColSizing || FPrivate->FDBGridExState == dgsRowMoving ||
+      FPrivate->FDBGridExState == dgsGroupPanelTitleMoving)
     Perform(WM_CANCELMODE);
 }
 
@@ -622,20 +632,20 @@ void TCustomDBGridEx::KeyShowEditor(std::uint16_t, TShiftState) { SetEditorMode(
 // The keypad's *, + and - fold a tree's node, else the record's detail panel.
 void TCustomDBGridEx::KeyFoldNode(std::uint16_t Key, TShiftState) {
   const int how = Key == VK_MULTIPLY ? -1 : Key == VK_ADD ? 1 : 0;
-  if (FIntMemTable && FIntMemTable->RecordViewsAreTree())
+  if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree())
     FoldCurrentTreeNode(how);
-  else if (FRowDetailPanel->Active() && RowHasDetailPanel())
-    FRowDetailPanel->SetVisible(how < 0 ? !FRowDetailPanel->Visible() : how > 0);
+  else if (FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel())
+    FPrivate->FRowDetailPanel->SetVisible(how < 0 ? !FPrivate->FRowDetailPanel->Visible() : how > 0);
 }
 
 // --- keys: what the actions share
 
 int TCustomDBGridEx::FirstVisibleDataColumn() const {
-  return FVisibleColumns.empty() ? 0 : FVisibleColumns.front()->Index();
+  return FPrivate->FVisibleColumns.empty() ? 0 : FPrivate->FVisibleColumns.front()->Index();
 }
 
 int TCustomDBGridEx::LastVisibleDataColumn() const {
-  return FVisibleColumns.empty() ? 0 : FVisibleColumns.back()->Index();
+  return FPrivate->FVisibleColumns.empty() ? 0 : FPrivate->FVisibleColumns.back()->Index();
 }
 
 void TCustomDBGridEx::MoveToDataColumn(int Index, int Direction, bool Extend) {
@@ -671,7 +681,7 @@ void TCustomDBGridEx::TabToColumn(bool Forward) {
 // A row panel navigated cell by cell: the arrows walk the panel's own
 // lines; Up and Down keep to the column the run started from.
 bool TCustomDBGridEx::PanelWalksCells() {
-  return RowPanelActive() && FGridRowPanel->NavKeysNavigationType() == rpntCellToCellEx &&
+  return RowPanelActive() && FPrivate->FGridRowPanel->NavKeysNavigationType() == rpntCellToCellEx &&
          SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count();
 }
 
@@ -698,24 +708,24 @@ bool TCustomDBGridEx::PanelStepVertically(bool Forward, TShiftState Shift) {
 }
 
 void TCustomDBGridEx::FocusDetailPanel() {
-  if (!FRowDetailControl || !FRowDetailControl->Visible()) return;
-  TWinControl* target = FRowDetailPanel->ActiveControl();
-  if (!target || !target->CanFocus()) target = FirstFocusableIn(FRowDetailControl);
-  if (!target && FRowDetailControl->CanFocus()) target = FRowDetailControl;
+  if (!FPrivate->FRowDetailControl || !FPrivate->FRowDetailControl->Visible()) return;
+  TWinControl* target = FPrivate->FRowDetailPanel->ActiveControl();
+  if (!target || !target->CanFocus()) target = FirstFocusableIn(FPrivate->FRowDetailControl);
+  if (!target && FPrivate->FRowDetailControl->CanFocus()) target = FPrivate->FRowDetailControl;
   if (target) target->SetFocus();
 }
 
 // How: -1 toggles, 1 expands, 0 collapses.
 void TCustomDBGridEx::FoldCurrentTreeNode(int How) {
-  const int view = FIntMemTable->CurrentRecordView();
+  const int view = FPrivate->FIntMemTable->CurrentRecordView();
   if (view < 0) return;
-  const bool expanded = FIntMemTable->TreeNodeExpanded();
+  const bool expanded = FPrivate->FIntMemTable->TreeNodeExpanded();
   const bool want = How < 0 ? !expanded : How > 0;
-  if (want == expanded || !FIntMemTable->TreeNodeHasChildren()) return;
+  if (want == expanded || !FPrivate->FIntMemTable->TreeNodeHasChildren()) return;
   const int oldTop = TopRow();
   {
     ui::TControlsDisabled off(FDataLink->DataSet());
-    ReturnAfterTreeToggle(view, FIntMemTable->SetTreeNodeExpanded(view, want));
+    ReturnAfterTreeToggle(view, FPrivate->FIntMemTable->SetTreeNodeExpanded(view, want));
   }
   SafeMoveTop(oldTop);
   Invalidate();
@@ -730,10 +740,10 @@ bool TCustomDBGridEx::TypingSearches() {
   const bool browsing =
       ds && ds->State() != db::dsEdit && ds->State() != db::dsInsert && ds->State() != db::dsSetKey;
   const bool editorVisible = InplaceEditor() && InplaceEditor()->Visible();
-  return browsing &&
-         (FInplaceSearching || (FOptionsEx.Contains(dghIncSearch) && column && !column->CanModify(false)) ||
-          (FOptionsEx.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
-           !editorVisible));
+  return browsing && (FPrivate->FInplaceSearching ||
+                      (FOptionsEx.Contains(dghIncSearch) && column && !column->CanModify(false)) ||
+                      (FOptionsEx.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
+                       !editorVisible));
 }
 
 void TCustomDBGridEx::DoKeyPress(char16_t& Key) {
@@ -741,28 +751,29 @@ void TCustomDBGridEx::DoKeyPress(char16_t& Key) {
   if (!FOptions.Contains(dgAlwaysShowEditor) && Key == u'\r') FDataLink->UpdateRecord();
   TCustomGridEx::DoKeyPress(Key);
   if (Key != 0 && IsPrintable(Key) && TypingSearches()) {
-    const String text = FCompleteKeyPress.empty() ? String(1, Key) : FCompleteKeyPress;
-    StartInplaceSearch(
-        text, FInplaceSearching ? FInplaceSearchTimeOut : static_cast<int>(InplaceSearchTypingTimeOut),
-        ltdAllEx);
+    const String text = FPrivate->FCompleteKeyPress.empty() ? String(1, Key) : FPrivate->FCompleteKeyPress;
+    StartInplaceSearch(text,
+                       FPrivate->FInplaceSearching ? FPrivate->FInplaceSearchTimeOut
+                                                   : static_cast<int>(InplaceSearchTypingTimeOut),
+                       ltdAllEx);
     Key = 0;
   }
 }
 
 void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
-  FCompleteKeyPress = String(1, static_cast<char16_t>(Message.WParam));
+  FPrivate->FCompleteKeyPress = String(1, static_cast<char16_t>(Message.WParam));
   struct ClearText {
     String& text;
     ~ClearText() { text.clear(); }
-  } clear{FCompleteKeyPress};
+  } clear{FPrivate->FCompleteKeyPress};
   const auto ch = static_cast<char16_t>(Message.WParam);
-  if (FFilterRow->EditMode() && (IsPrintable(ch) || ch == 0x08)) {
+  if (FPrivate->FFilterRow->EditMode() && (IsPrintable(ch) || ch == 0x08)) {
     // The grid has the focus while filtering only through a click elsewhere;
     // what is typed still belongs to the filter.
-    FFilterRow->PlaceEditor(false);
-    if (FFilterRow->EditMode()) {
-      if (FFilterRow->Editor() && FFilterRow->Editor()->Visible())
-        PostMessage(FFilterRow->Editor(), WM_CHAR, Message.WParam, Message.LParam);
+    FPrivate->FFilterRow->PlaceEditor(false);
+    if (FPrivate->FFilterRow->EditMode()) {
+      if (FPrivate->FFilterRow->Editor() && FPrivate->FFilterRow->Editor()->Visible())
+        PostMessage(FPrivate->FFilterRow->Editor(), WM_CHAR, Message.WParam, Message.LParam);
       return;
     }
   }
@@ -784,17 +795,17 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   }
   // A character beyond 16 bits comes as two messages, lead half first; the
   // search takes it whole or not at all.
-  const char16_t lead = FPendingLeadSurrogate;
-  FPendingLeadSurrogate = 0;
+  const char16_t lead = FPrivate->FPendingLeadSurrogate;
+  FPrivate->FPendingLeadSurrogate = 0;
   const bool isLead = ch >= 0xD800 && ch <= 0xDBFF, isTrail = ch >= 0xDC00 && ch <= 0xDFFF;
   if ((IsPrintable(ch) || ch == 0x08) && TypingSearches()) {
     if (isLead) {
-      FPendingLeadSurrogate = ch;
+      FPrivate->FPendingLeadSurrogate = ch;
       return;
     }
     if (isTrail) {
       if (!lead) return;
-      FCompleteKeyPress = String{lead, ch};
+      FPrivate->FCompleteKeyPress = String{lead, ch};
     }
     TWinControl::Dispatch(Message);
     return;
@@ -808,7 +819,8 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   }
   // The characters of the keypad's tree and detail-panel keys open no editor.
   if ((ch == u'*' || ch == u'+' || ch == u'-') &&
-      ((FIntMemTable && FIntMemTable->RecordViewsAreTree()) || FRowDetailPanel->Active())) {
+      ((FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree()) ||
+       FPrivate->FRowDetailPanel->Active())) {
     TWinControl::Dispatch(Message);
     return;
   }
@@ -847,7 +859,7 @@ bool TCustomDBGridEx::StartFieldEdit() {
   TColumnEx* column = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count()
                           ? FColumns->ColumnAt(SelectedIndex())
                           : nullptr;
-  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || !column || column->ReadOnly())
+  if (FPrivate->FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || !column || column->ReadOnly())
     return false;
   db::TField* field = column->Field();
   if (!field) return false;
@@ -863,17 +875,17 @@ bool TCustomDBGridEx::EditorCanModify() {
                           ? FColumns->ColumnAt(SelectedIndex())
                           : nullptr;
   if (column && column->GetColumnType() == ctCheckboxes) return false;
-  return !FInplaceSearching && StartFieldEdit();
+  return !FPrivate->FInplaceSearching && StartFieldEdit();
 }
 
 bool TCustomDBGridEx::EditorCanShow() {
   TColumnEx* column = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count()
                           ? FColumns->ColumnAt(SelectedIndex())
                           : nullptr;
-  const bool selectionShown = FSelection && FSelection->SelectionType() != gstNon &&
+  const bool selectionShown = FPrivate->FSelection && FPrivate->FSelection->SelectionType() != gstNon &&
                               FOptionsEx.Contains(dghClearSelection) && CanSelectType(gstRectangle);
-  const bool can = FLayoutLock == 0 && TCustomGridEx::EditorCanShow() && column &&
-                   column->CellTextEditing() && !selectionShown && !FInplaceSearching;
+  const bool can = FPrivate->FLayoutLock == 0 && TCustomGridEx::EditorCanShow() && column &&
+                   column->CellTextEditing() && !selectionShown && !FPrivate->FInplaceSearching;
   if (!can && EditorMode()) LeaveEditorMode();
   return can;
 }
@@ -888,12 +900,12 @@ int TCustomDBGridEx::EditorMaxLength() {
 }
 
 void TCustomDBGridEx::EditorMaskFor(int ACol, int, String& Text) {
-  const int data = RowPanelActive() ? FInRowPanelCol : GridColToDataCol(ACol);
+  const int data = RowPanelActive() ? FPrivate->FInRowPanelCol : GridColToDataCol(ACol);
   Text = data >= 0 && data < FColumns->Count() ? FColumns->ColumnAt(data)->InplaceEditMask() : String();
 }
 
 void TCustomDBGridEx::EditorTextFor(int ACol, int, String& Text) {
-  const int data = RowPanelActive() ? FInRowPanelCol : GridColToDataCol(ACol);
+  const int data = RowPanelActive() ? FPrivate->FInRowPanelCol : GridColToDataCol(ACol);
   Text = FDataLink->Active() && data >= 0 && data < FColumns->Count() ? FColumns->ColumnAt(data)->EditText()
                                                                       : String();
 }

@@ -12,6 +12,7 @@
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
@@ -49,12 +50,13 @@ TLineMetrics MeasureLine(TCanvas* Canvas, const TFont* Font) {
 void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
   // Records dragged out of a table that closes have nowhere to go, and the
   // drag's timer must not scroll a dataset that is gone.
-  if (!Value && FDBGridExState == dgsRowMoving) EndMouseTracking();
-  if (!Value && FRowDetailPanel && FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
+  if (!Value && FPrivate->FDBGridExState == dgsRowMoving) EndMouseTracking();
+  if (!Value && FPrivate->FRowDetailPanel && FPrivate->FRowDetailPanel->Visible())
+    FPrivate->FRowDetailPanel->SetVisible(false);
   ReacquireMemTableInterface();
   if (!Value) LeaveEditorMode();
-  if (FSelection) FSelection->ResetOnLinkChange(Value);
-  FSumList->SetDataSet(Value ? FDataLink->DataSet() : nullptr);
+  if (FPrivate->FSelection) FPrivate->FSelection->ResetOnLinkChange(Value);
+  FPrivate->FSumList->SetDataSet(Value ? FDataLink->DataSet() : nullptr);
   if (UsesMemTableView()) {
     if (DataGroupingWorks()) SortMarkingChanged();
     HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
@@ -69,34 +71,35 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
 }
 
 void TCustomDBGridEx::HandleDataSetChanged() {
-  if (!HandleAllocated() || FSumList->Recalculating()) return;
+  if (!HandleAllocated() || FPrivate->FSumList->Recalculating()) return;
   // The panel belongs to the record it was opened on; another record made
   // current by the change closes it.
-  if (FRowDetailPanel->Visible() && FDataLink->Active())
+  if (FPrivate->FRowDetailPanel->Visible() && FDataLink->Active())
     if (db::TDataSet* ds = FDataLink->DataSet())
       if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
-        FRowDetailPanel->SetVisible(false);
+        FPrivate->FRowDetailPanel->SetVisible(false);
   // In the designer the sum list leaves the dataset's events alone: this
   // news of a change is when its sums are counted again, once no record is
   // being edited (the count walks the records).
-  if (Designing() && FSumList->Active() && FDataLink->Active() &&
+  if (Designing() && FPrivate->FSumList->Active() && FDataLink->Active() &&
       FDataLink->DataSet()->State() == db::dsBrowse)
-    FSumList->RecalcAll();
+    FPrivate->FSumList->RecalcAll();
   const int width = CalcIndicatorColWidth();
-  if (width == FRecNoTextWidth) {
+  if (width == FPrivate->FRecNoTextWidth) {
     RecountRows();
   } else {
-    FRecNoTextWidth = width;
-    FSizeChanged = true;
+    FPrivate->FRecNoTextWidth = width;
+    FPrivate->FSizeChanged = true;
     RelayoutGrid();
   }
-  const bool barWas = FVertScrollBar->IsScrollBarVisible();
+  const bool barWas = FPrivate->FVertScrollBar->IsScrollBarVisible();
   SyncVertScrollBar();
-  if (barWas != FVertScrollBar->IsScrollBarVisible() && FAutoFitColWidths && !Designing() && !IsLoading())
+  if (barWas != FPrivate->FVertScrollBar->IsScrollBarVisible() && FPrivate->FAutoFitColWidths &&
+      !Designing() && !IsLoading())
     DeferLayout();
   SyncCurrentRow();
   RefreshEditorPlacement();
-  if (FRowDetailPanel->Active()) PlaceRowDetailControl();
+  if (FPrivate->FRowDetailPanel->Active()) PlaceRowDetailControl();
   Invalidate();
 }
 
@@ -120,8 +123,8 @@ void TCustomDBGridEx::BuildFieldMap() {
 
 void TCustomDBGridEx::InternalLayout() {
   if (IsLoading() || IsDestroying()) return;
-  ++FLayoutRuns;
-  FColWidthsChanged = false;
+  ++FPrivate->FLayoutRuns;
+  FPrivate->FColWidthsChanged = false;
   RemovePendingMessage(this, WM_GRIDDEFERREDLAYOUT);
   {
     TGridPaintLock paint(this);
@@ -138,14 +141,14 @@ void TCustomDBGridEx::LayoutSteps() {
   if (FDataLink->Active()) BuildFieldMap();
   FColumns->SyncWithFieldMap();
 
-  FVisibleColumns.clear();
+  FPrivate->FVisibleColumns.clear();
   int hidden = 0, seenVisible = 0;
   bool inZone = true;
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEx* column = FColumns->ColumnAt(i);
     if (column->Visible()) {
-      FVisibleColumns.push_back(column);
-      if (++seenVisible > FFrozenCols) inZone = false;
+      FPrivate->FVisibleColumns.push_back(column);
+      if (++seenVisible > FPrivate->FFrozenCols) inZone = false;
     } else if (inZone) {
       ++hidden;
     }
@@ -157,22 +160,24 @@ void TCustomDBGridEx::LayoutSteps() {
       SortColumnsByRowPanelPlacement();
       FColumns->RelayoutCellsInRowPanel();
     }
-    if (DataGrouping()->GroupPanelVisible()) FGrouping->LayoutGroupPanelItems();
+    if (DataGrouping()->GroupPanelVisible()) FPrivate->FGrouping->LayoutGroupPanelItems();
   }
   LayoutFixedColumns(hidden);
   LayoutRowHeights();
   LayoutScrollBars();
-  if (RowPanelActive() && FGridMasterCellHeight > 0) FStdDefaultRowHeight = FGridMasterCellHeight;
+  if (RowPanelActive() && FPrivate->FGridMasterCellHeight > 0)
+    FPrivate->FStdDefaultRowHeight = FPrivate->FGridMasterCellHeight;
   UpdateRowPanelColWidths();
   LayoutAutoFitWidths();
-  if (RowPanelActive() && FAutoFitColWidths && HandleAllocated()) {
+  if (RowPanelActive() && FPrivate->FAutoFitColWidths && HandleAllocated()) {
     const int lw = GridLineWidth();
     const int available =
         ClientWidth() - (HasIndicatorColumn() ? ColWidths(0) : 0) - (FOptions.Contains(dgColLines) ? 1 : 0);
-    FColumns->ScaleWidths(FGridMasterCellWidth + lw, available);
+    FColumns->ScaleWidths(FPrivate->FGridMasterCellWidth + lw, available);
   }
   LayoutTitleHeight();
-  if (RowPanelActive() && FGridMasterCellHeight > 0) FTitleRowHeight = FGridMasterCellHeight;
+  if (RowPanelActive() && FPrivate->FGridMasterCellHeight > 0)
+    FPrivate->FTitleRowHeight = FPrivate->FGridMasterCellHeight;
   UpdateRowPanelColWidths();
   const int leftCol = LeftCol();
   try {
@@ -182,35 +187,36 @@ void TCustomDBGridEx::LayoutSteps() {
     throw;
   }
   if (FOptions.Contains(dgRowSelect) && leftCol < ColCount() && leftCol >= FixedCols()) SetLeftCol(leftCol);
-  if (FRowDetailPanel->Active()) PlaceRowDetailControl();
+  if (FPrivate->FRowDetailPanel->Active()) PlaceRowDetailControl();
   SyncCurrentRow();
   Invalidate();
   // Columns the layout freed must leave the column selection before the
   // next paint asks it about them.
-  if (FSelection->SelectionType() == gstColumns) {
-    FSelection->Columns()->Refresh();
-    FSelection->Refresh();
+  if (FPrivate->FSelection->SelectionType() == gstColumns) {
+    FPrivate->FSelection->Columns()->Refresh();
+    FPrivate->FSelection->Refresh();
   }
-  FFilterRow->PlaceEditor(false);
+  FPrivate->FFilterRow->PlaceEditor(false);
   LayoutLineColors();
 }
 
 void TCustomDBGridEx::SetContraColCount(int Value) {
   if (Value < 0) ThrowGridOperationError(SContraColNegative);
-  if (Value == FWantedContraColCount) return;
-  FWantedContraColCount = Value;
+  if (Value == FPrivate->FWantedContraColCount) return;
+  FPrivate->FWantedContraColCount = Value;
   // Which lines are pinned follows from the columns: only the layout knows.
   LayoutChanged();
 }
 
 void TCustomDBGridEx::LayoutFixedColumns(int HiddenInFrozen) {
-  const int visible = static_cast<int>(FVisibleColumns.size());
+  const int visible = static_cast<int>(FPrivate->FVisibleColumns.size());
   const int count = FColumns->Count();
   int colCount, fixed, frozen, contra;
   if (FDataLink->Active() || FColumns->State() == csCustomized) {
-    const int f = FFrozenCols < visible ? FFrozenCols + HiddenInFrozen + FIndicatorOffset
-                                        : FIndicatorOffset + std::max(0, visible - 1) + HiddenInFrozen;
-    contra = std::max(0, std::min(FWantedContraColCount, visible - f));
+    const int f = FPrivate->FFrozenCols < visible
+                      ? FPrivate->FFrozenCols + HiddenInFrozen + FIndicatorOffset
+                      : FIndicatorOffset + std::max(0, visible - 1) + HiddenInFrozen;
+    contra = std::max(0, std::min(FPrivate->FWantedContraColCount, visible - f));
     colCount = count + FIndicatorOffset - contra;
     fixed = f;
     frozen = fixed - FIndicatorOffset;
@@ -241,40 +247,41 @@ void TCustomDBGridEx::LayoutRowHeights() {
   const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), Font());
   const int c = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
   const int t = std::max(1, m.Height);
-  int height =
-      static_cast<int>(std::min<std::int64_t>(DefaultRowExtent(FRowHeight, FRowLines), kMaxRowExtent));
+  int height = static_cast<int>(
+      std::min<std::int64_t>(DefaultRowExtent(FPrivate->FRowHeight, FPrivate->FRowLines), kMaxRowExtent));
   if (FOptionsEx.Contains(dghFitRowHeightToText)) {
     // Whole text lines: up to half a line is dropped, more becomes a line.
     const int q = (height - c) / t, r = (height - c) % t;
     height = (r <= t / 2 && q != 0) ? c + q * t : c + (q + 1) * t;
-    FRowLines = (height - c) / t;
-    FRowHeight = c;
+    FPrivate->FRowLines = (height - c) / t;
+    FPrivate->FRowHeight = c;
   }
-  FStdDefaultRowHeight = height;
-  if (static_cast<int>(std::lround(1.5 * FInplaceEditorButtonWidth)) >= height)
-    FInplaceEditorButtonHeight = height;
+  FPrivate->FStdDefaultRowHeight = height;
+  if (static_cast<int>(std::lround(1.5 * FPrivate->FInplaceEditorButtonWidth)) >= height)
+    FPrivate->FInplaceEditorButtonHeight = height;
   else
-    FInplaceEditorButtonHeight = ButtonHeightFromWidth(FInplaceEditorButtonWidth, Flat());
-  FAllowWordWrap = m.ExternalLeading + m.Height + m.InternalLeading + FInterlinear < height;
+    FPrivate->FInplaceEditorButtonHeight = ButtonHeightFromWidth(FPrivate->FInplaceEditorButtonWidth, Flat());
+  FPrivate->FAllowWordWrap =
+      m.ExternalLeading + m.Height + m.InternalLeading + FPrivate->FInterlinear < height;
   if (FOptions.Contains(dgTitles) && !IsUseMultiTitle()) {
     int title = 0;
     for (int i = 0; i < FColumns->Count(); ++i)
       title =
           std::max(title, core_detail::MeasureLine(Canvas(), FColumns->ColumnAt(i)->Title()->Font()).Height);
-    if (FColumns->Count() == 0) title = core_detail::MeasureLine(Canvas(), FTitleFont.get()).Height;
-    FTitleRowHeight = title + FInterlinear;
+    if (FColumns->Count() == 0) title = core_detail::MeasureLine(Canvas(), FPrivate->FTitleFont.get()).Height;
+    FPrivate->FTitleRowHeight = title + FPrivate->FInterlinear;
   }
 }
 
 bool TCustomDBGridEx::UsesExtendedMemTableScrolling() {
-  return UsesMemTableView() && FCenter && FCenter->UseExtendedScrollingForMemTable();
+  return UsesMemTableView() && FPrivate->FCenter && FPrivate->FCenter->UseExtendedScrollingForMemTable();
 }
 
 void TCustomDBGridEx::LayoutScrollBars() {
-  const bool horz =
-      (!FAutoFitColWidths || Designing()) && FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
-  const bool vert =
-      FVertScrollBar->Visible() && UsesExtendedMemTableScrolling() && FVertScrollBar->SmoothStep();
+  const bool horz = (!FPrivate->FAutoFitColWidths || Designing()) && FPrivate->FHorzScrollBar->Visible() &&
+                    !FPrivate->FHorzScrollBar->ExtScrollBar();
+  const bool vert = FPrivate->FVertScrollBar->Visible() && UsesExtendedMemTableScrolling() &&
+                    FPrivate->FVertScrollBar->SmoothStep();
   TScrollStyle style = vert ? (horz ? ssBoth : ssVertical) : (horz ? ssHorizontal : ssNone);
   if (style != ScrollBars()) {
     SetScrollBars(style);
@@ -283,28 +290,29 @@ void TCustomDBGridEx::LayoutScrollBars() {
 }
 
 void TCustomDBGridEx::LayoutAutoFitWidths() {
-  if (!FAutoFitColWidths || Designing() || !HandleAllocated()) return;
+  if (!FPrivate->FAutoFitColWidths || Designing() || !HandleAllocated()) return;
   SyncVertScrollBar();
   const bool colLines = FOptions.Contains(dgColLines);
   const int indicator = FIndicatorOffset > 0 ? ColWidths(0) : 0;
-  const int visibleCount = static_cast<int>(FVisibleColumns.size());
+  const int visibleCount = static_cast<int>(FPrivate->FVisibleColumns.size());
   auto fits = [](TColumnEx* C) { return C->AutoFitColWidth() && !C->NotInWidthRange(); };
-  for (TColumnEx* column : FVisibleColumns) column->SetNotInWidthRange(false);
+  for (TColumnEx* column : FPrivate->FVisibleColumns) column->SetNotInWidthRange(false);
   int w = 0;
   for (int pass = 0; pass < visibleCount; ++pass) {
     int p = 0, s = 0;
-    for (TColumnEx* column : FVisibleColumns) {
+    for (TColumnEx* column : FPrivate->FVisibleColumns) {
       if (fits(column))
         p += column->InitWidth();
       else
         s += column->Width();
     }
-    w = std::max(0, std::max(ClientWidth(), FMinAutoFitWidth) - s) - indicator -
-        (colLines ? visibleCount : 0) - ((FIndicatorOffset > 0 && colLines) ? 1 : 0) - FExtraFirstColumnWidth;
+    w = std::max(0, std::max(ClientWidth(), FPrivate->FMinAutoFitWidth) - s) - indicator -
+        (colLines ? visibleCount : 0) - ((FIndicatorOffset > 0 && colLines) ? 1 : 0) -
+        FPrivate->FExtraFirstColumnWidth;
     // Columns whose starting widths are all 0 have no shares to scale.
     if (p == 0) return;
     bool limited = false;
-    for (TColumnEx* column : FVisibleColumns) {
+    for (TColumnEx* column : FPrivate->FVisibleColumns) {
       if (!fits(column)) continue;
       const int share = rtl::MulDiv(column->InitWidth(), w, p);
       column->SetWidth(share);
@@ -317,7 +325,7 @@ void TCustomDBGridEx::LayoutAutoFitWidths() {
   }
   int total = 0;
   TColumnEx* last = nullptr;
-  for (TColumnEx* column : FVisibleColumns)
+  for (TColumnEx* column : FPrivate->FVisibleColumns)
     if (fits(column)) {
       total += column->Width();
       last = column;
@@ -326,7 +334,7 @@ void TCustomDBGridEx::LayoutAutoFitWidths() {
 }
 
 TFont* TCustomDBGridEx::TallestTitleFont() {
-  TFont* tallest = FTitleFont.get();
+  TFont* tallest = FPrivate->FTitleFont.get();
   int best = -1;
   for (int i = 0; i < FColumns->Count(); ++i) {
     TFont* f = FColumns->ColumnAt(i)->Title()->Font();
@@ -341,20 +349,20 @@ TFont* TCustomDBGridEx::TallestTitleFont() {
 
 void TCustomDBGridEx::LayoutTitleHeight() {
   if (!FOptions.Contains(dgTitles)) return;
-  if (FTitleHeight != 0 || FTitleLines != 0) {
+  if (FPrivate->FTitleHeight != 0 || FPrivate->FTitleLines != 0) {
     const core_detail::TLineMetrics m = core_detail::MeasureLine(Canvas(), TallestTitleFont());
     // Heights from a window layout may lie beyond any screen or below zero:
     // the row is kept paintable, and never overlaps the rows under it.
-    const std::int64_t full = std::int64_t{FTitleLines} * m.Height + m.ExternalLeading + FTitleHeight + 2 +
-                              (FOptions.Contains(dgRowLines) ? 1 : 0);
-    FTitleHeightFull = static_cast<int>(std::clamp<std::int64_t>(full, 0, kMaxRowExtent));
-    FTitleRowHeight = FTitleHeightFull;
+    const std::int64_t full = std::int64_t{FPrivate->FTitleLines} * m.Height + m.ExternalLeading +
+                              FPrivate->FTitleHeight + 2 + (FOptions.Contains(dgRowLines) ? 1 : 0);
+    FPrivate->FTitleHeightFull = static_cast<int>(std::clamp<std::int64_t>(full, 0, kMaxRowExtent));
+    FPrivate->FTitleRowHeight = FPrivate->FTitleHeightFull;
   }
   if (IsUseMultiTitle()) {
-    FHeadTree->CreateFieldTree(this);
-    FontScope scope(Canvas(), FTitleFont.get());
-    const int height = CalcHeadTreeHeights(FHeadTree.get());
-    FTitleRowHeight = height - (FOptionsEx.Contains(dghFixed3D) ? 1 : 3);
+    FPrivate->FHeadTree->CreateFieldTree(this);
+    FontScope scope(Canvas(), FPrivate->FTitleFont.get());
+    const int height = CalcHeadTreeHeights(FPrivate->FHeadTree.get());
+    FPrivate->FTitleRowHeight = height - (FOptionsEx.Contains(dghFixed3D) ? 1 : 3);
   }
 }
 
@@ -367,7 +375,7 @@ void TCustomDBGridEx::LayoutLineColors() {
   else
     dark = clBlack;
   GridLineColors()->SetColor(TGridLineColorsEx::DarkColor, dark);
-  const bool raised = FOptionsEx.Contains(dghFooter3D) || FFooterColor != clWindow;
+  const bool raised = FOptionsEx.Contains(dghFooter3D) || FPrivate->FFooterColor != clWindow;
   GridLineColors()->SetColor(
       TGridLineColorsEx::VertAreaContraBorderColor,
       raised ? GridLineColors()->GetDarkColor() : GridLineColors()->GetCellColor(0, 0));
@@ -380,23 +388,24 @@ void TCustomDBGridEx::InitWidget() {
     TGridUpdateLock lock(this);
     TCustomGridEx::InitWidget();
   }
-  FInplaceEditorButtonWidth = Flat() ? FlatButtonWidth : EditorSystemMetrics().VScrollWidth;
-  if (static_cast<int>(std::lround(1.5 * FInplaceEditorButtonWidth)) >= FStdDefaultRowHeight)
-    FInplaceEditorButtonHeight = FStdDefaultRowHeight;
+  FPrivate->FInplaceEditorButtonWidth = Flat() ? FlatButtonWidth : EditorSystemMetrics().VScrollWidth;
+  if (static_cast<int>(std::lround(1.5 * FPrivate->FInplaceEditorButtonWidth)) >=
+      FPrivate->FStdDefaultRowHeight)
+    FPrivate->FInplaceEditorButtonHeight = FPrivate->FStdDefaultRowHeight;
   else
-    FInplaceEditorButtonHeight = ButtonHeightFromWidth(FInplaceEditorButtonWidth, Flat());
+    FPrivate->FInplaceEditorButtonHeight = ButtonHeightFromWidth(FPrivate->FInplaceEditorButtonWidth, Flat());
   // Panel cells are placed by text heights, which need the window.
-  if (FAutoFitColWidths || RowPanelActive()) {
+  if (FPrivate->FAutoFitColWidths || RowPanelActive()) {
     RelayoutGrid();
-  } else if (FLayoutLock == 0 && !IsLoading()) {
+  } else if (FPrivate->FLayoutLock == 0 && !IsLoading()) {
     UpdateRowPanelColWidths();
     RecountRows();
     SyncCurrentRow();
   }
   SyncVertScrollBar();
-  if (DataGrouping()->GroupPanelVisible()) FGrouping->UpdateGroupPanelIndent();
-  FOriginalImeName = ImeName();
-  FOriginalImeMode = ImeMode();
+  if (DataGrouping()->GroupPanelVisible()) FPrivate->FGrouping->UpdateGroupPanelIndent();
+  FPrivate->FOriginalImeName = ImeName();
+  FPrivate->FOriginalImeMode = ImeMode();
 }
 
 void TCustomDBGridEx::Loaded() {
@@ -404,7 +413,7 @@ void TCustomDBGridEx::Loaded() {
   ApplyOptions(FOptions, FOptionsEx);
   if (FColumns->Count() > 0) {
     SetColCount(FColumns->Count());
-    if (FAutoFitColWidths && !Designing()) {
+    if (FPrivate->FAutoFitColWidths && !Designing()) {
       {
         const ui::TUpdateLock update(FColumns.get());
         for (int i = 0; i < FColumns->Count(); ++i)
@@ -414,8 +423,8 @@ void TCustomDBGridEx::Loaded() {
     }
     SetSortMarkedColumns();
   }
-  if (DataSource()) FSumList->ActivateAfterLoad();
-  if (Designing() && FRowDetailPanel->Active()) FRowDetailPanel->SetVisible(true);
+  if (DataSource()) FPrivate->FSumList->ActivateAfterLoad();
+  if (Designing() && FPrivate->FRowDetailPanel->Active()) FPrivate->FRowDetailPanel->SetVisible(true);
   // Group levels read their column names before the columns existed.
   DataGrouping()->RefreshLevelColumns();
   RelayoutGrid();
@@ -429,8 +438,8 @@ void TCustomDBGridEx::ApplyScaling(int M, int D, bool Loading) {
   const bool fonts = true;
   (void)Loading;
   if (!ParentFont() && fonts) {
-    FTitleFont->SetSize(rtl::MulDiv(FTitleFont->Size(), M, D));
-    FFooterFont->SetSize(rtl::MulDiv(FFooterFont->Size(), M, D));
+    FPrivate->FTitleFont->SetSize(rtl::MulDiv(FPrivate->FTitleFont->Size(), M, D));
+    FPrivate->FFooterFont->SetSize(rtl::MulDiv(FPrivate->FFooterFont->Size(), M, D));
   }
   ui::TUpdateLock lock(*FColumns);
   int before = 0, sum = 0;
@@ -473,53 +482,53 @@ void TCustomDBGridEx::DefaultHandler(TMessage& Message) {
 // --- property setters ----------------------------------------------------------------
 
 void TCustomDBGridEx::SetTitleFont(TFont* Value) {
-  FTitleFont->Assign(Value);
+  FPrivate->FTitleFont->Assign(Value);
   if (FOptions.Contains(dgTitles)) LayoutChanged();
 }
 
 void TCustomDBGridEx::TitleFontChanged() {
   // A title font of its own no longer follows the parent's.
-  if (!FSelfChangingTitleFont && !IsLoading() && ParentFont()) SetParentFont(false);
+  if (!FPrivate->FSelfChangingTitleFont && !IsLoading() && ParentFont()) SetParentFont(false);
   if (FOptions.Contains(dgTitles)) LayoutChanged();
 }
 
 void TCustomDBGridEx::SetTitleHeight(int Value) {
-  FTitleHeight = Value;
+  FPrivate->FTitleHeight = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetTitleLines(int Value) {
-  FTitleLines = Value;
+  FPrivate->FTitleLines = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetVTitleMargin(int Value) {
-  FVTitleMargin = Value;
+  FPrivate->FVTitleMargin = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetHTitleMargin(int Value) {
-  FHTitleMargin = Value;
+  FPrivate->FHTitleMargin = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetUseMultiTitle(bool Value) {
-  FUseMultiTitle = Value;
+  FPrivate->FUseMultiTitle = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetRowHeight(int Value) {
   Value = std::max(0, Value);
-  if (Value == FRowHeight) return;
-  FRowHeight = Value;
+  if (Value == FPrivate->FRowHeight) return;
+  FPrivate->FRowHeight = Value;
   LayoutChanged();
   UpdateAllDataRowHeights();
 }
 
 void TCustomDBGridEx::SetRowLines(int Value) {
   Value = std::max(0, Value);
-  if (Value == FRowLines) return;
-  FRowLines = Value;
+  if (Value == FPrivate->FRowLines) return;
+  FPrivate->FRowLines = Value;
   LayoutChanged();
   UpdateAllDataRowHeights();
 }
@@ -528,26 +537,26 @@ void TCustomDBGridEx::SetFooterRowCount(int Value) {
   // Every footer row is at least a pixel high: more than the tallest window
   // can show would only cost time (a stored count of millions hung the grid).
   Value = std::min(Value, kMaxFooterRowCount);
-  if (Value == FFooterRowCount || Value < 0) return;
-  FFooterRowCount = Value;
+  if (Value == FPrivate->FFooterRowCount || Value < 0) return;
+  FPrivate->FFooterRowCount = Value;
   ReacquireMemTableInterface();
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetFrozenCols(int Value) {
-  if (Value == FFrozenCols || Value < 0) return;
-  FFrozenCols = Value;
+  if (Value == FPrivate->FFrozenCols || Value < 0) return;
+  FPrivate->FFrozenCols = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetMinAutoFitWidth(int Value) {
-  FMinAutoFitWidth = Value;
+  FPrivate->FMinAutoFitWidth = Value;
   LayoutChanged();
 }
 
 void TCustomDBGridEx::SetAutoFitColWidths(bool Value) {
-  if (Value == FAutoFitColWidths) return;
-  FAutoFitColWidths = Value;
+  if (Value == FPrivate->FAutoFitColWidths) return;
+  FPrivate->FAutoFitColWidths = Value;
   if (Designing()) return;
   if (Value) {
     if (!IsLoading())
@@ -593,16 +602,18 @@ int TCustomDBGridEx::CalcIndicatorColWidth() {
 }
 
 void TCustomDBGridEx::UpdateExtraFirstColumnWidth() {
-  FExtraFirstColumnWidth = DataGroupingWorks() ? 18 * DataGrouping()->ActiveGroupLevelsCount() : 0;
+  FPrivate->FExtraFirstColumnWidth = DataGroupingWorks() ? 18 * DataGrouping()->ActiveGroupLevelsCount() : 0;
 }
 
 int TCustomDBGridEx::AddExtraFirstColumnWidth(TColumnEx* Column, int Width) {
-  if (!FVisibleColumns.empty() && FVisibleColumns.front() == Column) return Width + FExtraFirstColumnWidth;
+  if (!FPrivate->FVisibleColumns.empty() && FPrivate->FVisibleColumns.front() == Column)
+    return Width + FPrivate->FExtraFirstColumnWidth;
   return Width;
 }
 
 int TCustomDBGridEx::StripExtraFirstColumnWidth(TColumnEx* Column, int Width) {
-  if (!FVisibleColumns.empty() && FVisibleColumns.front() == Column) return Width - FExtraFirstColumnWidth;
+  if (!FPrivate->FVisibleColumns.empty() && FPrivate->FVisibleColumns.front() == Column)
+    return Width - FPrivate->FExtraFirstColumnWidth;
   return Width;
 }
 
@@ -612,7 +623,7 @@ void TCustomDBGridEx::UpdateRowPanelColWidths() {
   if (RowPanelActive()) {
     // Only the master cell is seen; the other columns are folded away.
     for (int c = FIndicatorOffset; c < FullColCount(); ++c) {
-      const int width = c == FIndicatorOffset ? FGridMasterCellWidth : hiddenWidth;
+      const int width = c == FIndicatorOffset ? FPrivate->FGridMasterCellWidth : hiddenWidth;
       if (ColWidths(c) != width) SetColWidths(c, width);
     }
   }
@@ -627,35 +638,35 @@ void TCustomDBGridEx::UpdateRowPanelColWidths() {
   if (HasIndicatorColumn() && HandleAllocated()) {
     // What the next dataset change compares with: a width laid out here
     // needs no second layout.
-    FRecNoTextWidth = CalcIndicatorColWidth();
-    SetColWidths(0, FRecNoTextWidth);
+    FPrivate->FRecNoTextWidth = CalcIndicatorColWidth();
+    SetColWidths(0, FPrivate->FRecNoTextWidth);
   }
-  FLastVisibleCol = 0;
+  FPrivate->FLastVisibleCol = 0;
   for (int c = FullColCount() - 1; c >= 0; --c)
     if (ColWidths(c) > 0) {
-      FLastVisibleCol = c;
+      FPrivate->FLastVisibleCol = c;
       break;
     }
 }
 
 void TCustomDBGridEx::HandleLayoutChange() {
-  FSizeChanged = false;
-  if ((FAutoFitColWidths || (HasIndicatorColumn() && ColWidths(0) != CalcIndicatorColWidth())) &&
+  FPrivate->FSizeChanged = false;
+  if ((FPrivate->FAutoFitColWidths || (HasIndicatorColumn() && ColWidths(0) != CalcIndicatorColWidth())) &&
       !Designing()) {
     RelayoutGrid();
     RefreshEditorPlacement();
   } else {
     RecountRows();
     SyncVertScrollBar();
-    FFilterRow->PlaceEditor(false);
+    FPrivate->FFilterRow->PlaceEditor(false);
     // The recount put the top row back; an open panel takes its room again.
-    if (FRowDetailPanel->Visible()) PlaceRowDetailControl();
+    if (FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl();
   }
 }
 
 void TCustomDBGridEx::RowHeightsUpdated() {
-  if (!FOptionsEx.Contains(dghAutoFitRowHeight) && !OnGetRowHeight && FDefaultRowChanged) {
-    FDefaultRowChanged = false;
+  if (!FOptionsEx.Contains(dghAutoFitRowHeight) && !OnGetRowHeight && FPrivate->FDefaultRowChanged) {
+    FPrivate->FDefaultRowChanged = false;
     // The row the user sized, not merely the first row of another height:
     // the current row is taller by an open detail panel, which is no part
     // of a record's height.
@@ -663,14 +674,14 @@ void TCustomDBGridEx::RowHeightsUpdated() {
     if (r >= TitleRowCount() && r < RowCount()) {
       const int extra = r == Row() ? RowDetailPanelExtraHeight() : 0;
       const int height = RowHeights(r) - extra;
-      if (height > 0 && height != FStdDefaultRowHeight) {
-        FRowLines = 0;
+      if (height > 0 && height != FPrivate->FStdDefaultRowHeight) {
+        FPrivate->FRowLines = 0;
         SetRowHeight(height);
         SyncVertScrollBar();
-      } else if (extra > 0 && height != FStdDefaultRowHeight) {
+      } else if (extra > 0 && height != FPrivate->FStdDefaultRowHeight) {
         // Dragged up into the panel: the row still holds the panel whole
         // rather than letting it spill over the records below.
-        SetRowHeights(r, FStdDefaultRowHeight + extra);
+        SetRowHeights(r, FPrivate->FStdDefaultRowHeight + extra);
         PlaceRowDetailControl(false);
       }
     }
@@ -679,8 +690,8 @@ void TCustomDBGridEx::RowHeightsUpdated() {
 }
 
 int TCustomDBGridEx::DataRowHeight(int DataRow) {
-  if (!FDataLink->Active()) return FStdDefaultRowHeight;
-  if (TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(DataRow)) return node->RowHeight();
+  if (!FDataLink->Active()) return FPrivate->FStdDefaultRowHeight;
+  if (TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(DataRow)) return node->RowHeight();
   TDrawRecordScope record(this, DataRow);
   int height = 0;
   height = CalcDefaultRowHeight();
@@ -690,21 +701,21 @@ int TCustomDBGridEx::DataRowHeight(int DataRow) {
 int TCustomDBGridEx::CalcDefaultRowHeight() {
   // Columns measure the current record; with nothing visible the standard
   // height stands.
-  int height = FVisibleColumns.empty() ? FStdDefaultRowHeight : 0;
-  for (TColumnEx* column : FVisibleColumns) height = std::max(height, column->CalcRowHeight());
+  int height = FPrivate->FVisibleColumns.empty() ? FPrivate->FStdDefaultRowHeight : 0;
+  for (TColumnEx* column : FPrivate->FVisibleColumns) height = std::max(height, column->CalcRowHeight());
   if (OnGetRowHeight) OnGetRowHeight(this, height);
   return height;
 }
 
 void TCustomDBGridEx::UpdateAllGridDataRowHeights() {
   const int top = TopDataOffset();
-  if (FDataLink->Active() && FIntMemTable && !FIntMemTable->RecordViewsAreTree() &&
+  if (FDataLink->Active() && FPrivate->FIntMemTable && !FPrivate->FIntMemTable->RecordViewsAreTree() &&
       (!RowPanelActive() || DataGroupingWorks())) {
     TGridPaintLock paint(this);
     for (int i = 0; i + top < RowCount(); ++i) UpdateDataRowHeight(i);
   } else if (top < RowCount()) {
     // A detail panel open under the first record keeps its room.
-    SetRowHeights(top, FStdDefaultRowHeight + (Row() == top ? RowDetailPanelExtraHeight() : 0));
+    SetRowHeights(top, FPrivate->FStdDefaultRowHeight + (Row() == top ? RowDetailPanelExtraHeight() : 0));
   }
 }
 
@@ -718,10 +729,11 @@ void TCustomDBGridEx::UpdateAllDataRowHeights() {
 
 void TCustomDBGridEx::OptimizeColumnWidths(TColumnEx* Column) {
   std::vector<TColumnEx*> columns{Column};
-  const TDBGridExSelectionType kind = FSelection ? FSelection->SelectionType() : gstNon;
+  const TDBGridExSelectionType kind = FPrivate->FSelection ? FPrivate->FSelection->SelectionType() : gstNon;
   if (kind == gstColumns) {
-    for (int i = 0; i < FSelection->Columns()->Count(); ++i)
-      if (FSelection->Columns()->Items(i) != Column) columns.push_back(FSelection->Columns()->Items(i));
+    for (int i = 0; i < FPrivate->FSelection->Columns()->Count(); ++i)
+      if (FPrivate->FSelection->Columns()->Items(i) != Column)
+        columns.push_back(FPrivate->FSelection->Columns()->Items(i));
   } else if (kind == gstAll) {
     columns.clear();
     for (int i = 0; i < FColumns->Count(); ++i) columns.push_back(FColumns->ColumnAt(i));
@@ -753,20 +765,20 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
     TColumnTitleEx* title = column->Title();
     const int markWidth = title->GetSortMarkingWidth();
     const int m = markWidth >= 3 ? markWidth + 2 : 4;
-    if (FTitleImages && title->ImageIndex() != -1) {
-      need[i] = m + FTitleImages->Width();
+    if (FPrivate->FTitleImages && title->ImageIndex() != -1) {
+      need[i] = m + FPrivate->FTitleImages->Width();
       continue;
     }
     FontScope scope(canvas, title->Font());
-    const bool wrap = IsUseMultiTitle() || FTitleHeight != 0 || FTitleLines != 0;
-    TRect r{0, 0, std::max(0, column->Width() - m), std::max(FTitleRowHeight, 1)};
+    const bool wrap = IsUseMultiTitle() || FPrivate->FTitleHeight != 0 || FPrivate->FTitleLines != 0;
+    TRect r{0, 0, std::max(0, column->Width() - m), std::max(FPrivate->FTitleRowHeight, 1)};
     // Under multi-titles the column's own part of the caption is its leaf:
     // the words it shares with its neighbours stand above, over them all.
     String caption = title->Caption();
     const std::size_t index = static_cast<std::size_t>(column->Index());
-    if (IsUseMultiTitle() && index < FLeafFieldArr.size() && FLeafFieldArr[index].FLeaf) {
-      caption = FLeafFieldArr[index].FLeaf->Text;
-      r.Bottom = std::max(FLeafFieldArr[index].FLeaf->Height, 1);
+    if (IsUseMultiTitle() && index < FPrivate->FLeafFieldArr.size() && FPrivate->FLeafFieldArr[index].FLeaf) {
+      caption = FPrivate->FLeafFieldArr[index].FLeaf->Text;
+      r.Bottom = std::max(FPrivate->FLeafFieldArr[index].FLeaf->Height, 1);
     }
     if (title->Orientation() == tohVertical) {
       TRect swapped = SwapRectExtents(r);
@@ -789,9 +801,10 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
     for (int n = 0; !ds->Eof() && (!numbered || n < records); ++n) {
       for (std::size_t i = 0; i < Columns.size(); ++i) {
         TColumnEx* column = Columns[i];
-        int b = column->AlwaysShowEditButton() ? FInplaceEditorButtonWidth + 4 : 4;
+        int b = column->AlwaysShowEditButton() ? FPrivate->FInplaceEditorButtonWidth + 4 : 4;
         // The first column of a tree also holds the record's tree lines.
-        if (!FVisibleColumns.empty() && column == FVisibleColumns.front()) b += GetCellTreeElmentsAreaWidth();
+        if (!FPrivate->FVisibleColumns.empty() && column == FPrivate->FVisibleColumns.front())
+          b += GetCellTreeElmentsAreaWidth();
         if (column->ShowImageAndText() && column->ImageList()) b += column->ImageList()->Width() + 4;
         int w;
         if (column->ImageList() && !column->ShowImageAndText() && column->HasKeyItems()) {
@@ -817,7 +830,7 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
   if (!intact()) return;
   for (std::size_t i = 0; i < Columns.size(); ++i) {
     TColumnEx* column = Columns[i];
-    for (int row = 0; row < FFooterRowCount; ++row) {
+    for (int row = 0; row < FPrivate->FFooterRowCount; ++row) {
       TColumnFooterEx* footer = column->UsedFooter(row);
       String text = GetFooterValue(row, column);
       TFont font;
@@ -828,14 +841,14 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
       GetFooterParams(column->Index(), row, column, &font, background, alignment, TGridDrawState{}, text);
       if (asked && !intact()) return;
       FontScope scope(canvas, &font);
-      TRect r{0, 0, std::max(0, column->Width()), FStdDefaultRowHeight};
+      TRect r{0, 0, std::max(0, column->Width()), FPrivate->FStdDefaultRowHeight};
       canvas->DrawText(text, r,
                        DT_CALCRECT | DT_NOPREFIX |
-                           ((footer->WordWrap() && FAllowWordWrap) ? DT_WORDBREAK : DT_SINGLELINE));
+                           ((footer->WordWrap() && FPrivate->FAllowWordWrap) ? DT_WORDBREAK : DT_SINGLELINE));
       need[i] = std::max(need[i], r.Width() + 5);
     }
   }
-  if (!FDataLink->Active() || FAutoFitColWidths) return;
+  if (!FDataLink->Active() || FPrivate->FAutoFitColWidths) return;
   TGridLayoutLock lock(this);
   for (std::size_t i = 0; i < Columns.size(); ++i) Columns[i]->SetWidth(need[i]);
 }

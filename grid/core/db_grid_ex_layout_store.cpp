@@ -14,6 +14,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/classes/ini_files.h"
 #include "platform/classes/reg_ini_file.h"
@@ -137,7 +138,7 @@ void TCustomDBGridEx::WriteColumnsLayout(const TGridLayoutStorage& Storage, cons
 
 void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const String& Section,
                                         TColumnExRestoreParams P) {
-  const bool autoFit = FAutoFitColWidths;
+  const bool autoFit = FPrivate->FAutoFitColWidths;
   if (autoFit) SetAutoFitColWidths(false);
   // Last out: a storage that fails part way must not cost the grid its
   // fitting either.
@@ -216,7 +217,8 @@ void TCustomDBGridEx::ReadColumnsLayout(const TGridLayoutStorage& Storage, const
 void TCustomDBGridEx::WriteGridLayout(const TGridLayoutStorage& Storage, const String& Section,
                                       bool DeleteSection) {
   WriteColumnsLayout(Storage, Section, DeleteSection);
-  WriteValue(Storage, Section, GridValueKey(Storage), rtl::Format(u"%d,%d", {FRowHeight, FRowLines}));
+  WriteValue(Storage, Section, GridValueKey(Storage),
+             rtl::Format(u"%d,%d", {FPrivate->FRowHeight, FPrivate->FRowLines}));
 }
 
 void TCustomDBGridEx::ReadGridLayout(const TGridLayoutStorage& Storage, const String& Section,
@@ -224,8 +226,8 @@ void TCustomDBGridEx::ReadGridLayout(const TGridLayoutStorage& Storage, const St
   ReadColumnsLayout(Storage, Section, ColumnParamsOf(G));
   if (!G.Contains(grpRowHeightEx)) return;
   const String value = ReadValue(Storage, Section, GridValueKey(Storage));
-  int height = WordAsInt(value, 1, FRowHeight);
-  if (height < 0) height = FRowHeight;
+  int height = WordAsInt(value, 1, FPrivate->FRowHeight);
+  if (height < 0) height = FPrivate->FRowHeight;
   int lines = WordAsInt(value, 2, 0);
   if (lines < 0) lines = 0;
   // A pair giving a row taller than a grid paints is passed over whole.

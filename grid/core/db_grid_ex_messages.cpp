@@ -11,6 +11,7 @@
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -62,8 +63,8 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       // A flat grid with a border draws that border itself, round its client
       // area. The window layer's controls have the 3D look always.
       TCustomGridEx::Dispatch(M);
-      FBorderWidth = Flat() && BorderStyle() == bsSingle ? 1 : 0;
-      reinterpret_cast<TRect*>(M.LParam)->Inflate(-FBorderWidth, -FBorderWidth);
+      FPrivate->FBorderWidth = Flat() && BorderStyle() == bsSingle ? 1 : 0;
+      reinterpret_cast<TRect*>(M.LParam)->Inflate(-FPrivate->FBorderWidth, -FPrivate->FBorderWidth);
       return true;
     case WM_NCPAINT: {
       TCustomGridEx::Dispatch(M);
@@ -77,9 +78,9 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       if (HiWord(M.WParam) == EN_CHANGE && from && from != static_cast<TWinControl*>(InplaceEditor()) &&
           from != this)
         M.Result = from->Perform(CN_COMMAND, M.WParam, M.LParam);
-      if (HiWord(M.WParam) == EN_CHANGE && FFilterRow->Editor() &&
-          from == static_cast<TWinControl*>(FFilterRow->Editor()))
-        FFilterRow->EditTextChanged();
+      if (HiWord(M.WParam) == EN_CHANGE && FPrivate->FFilterRow->Editor() &&
+          from == static_cast<TWinControl*>(FPrivate->FFilterRow->Editor()))
+        FPrivate->FFilterRow->EditTextChanged();
       return true;
     }
     case CM_PARENTFONTCHANGED:
@@ -91,8 +92,8 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
           ui::TScopeExit done([&Flag] { Flag = false; });
           Target->Assign(Font());
         };
-        follow(FTitleFont.get(), FSelfChangingTitleFont);
-        follow(FFooterFont.get(), FSelfChangingFooterFont);
+        follow(FPrivate->FTitleFont.get(), FPrivate->FSelfChangingTitleFont);
+        follow(FPrivate->FFooterFont.get(), FPrivate->FSelfChangingFooterFont);
         LayoutChanged();
       }
       return true;
@@ -128,7 +129,8 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
     case WM_CANCELMODE:
       TCustomGridEx::Dispatch(M);
       // Closing the list cancels the capture holder's mode itself: not again from here.
-      if (FFilterRow->TitleListVisible() && GetCaptureControl() != this) CloseTitleFilterListbox(false);
+      if (FPrivate->FFilterRow->TitleListVisible() && GetCaptureControl() != this)
+        CloseTitleFilterListbox(false);
       return true;
     case CM_DESIGNHITTEST:
       if (!Designing()) return false;
@@ -150,9 +152,9 @@ void TCustomDBGridEx::WndProc(TMessage& M) {
   // handling decides when a press becomes a drag.
   if (DragMode() == dmAutomatic && !Designing() && (M.Msg == WM_LBUTTONDOWN || M.Msg == WM_LBUTTONDBLCLK)) {
     SetDragMode(dmManual);
-    FAutoDrag = true;
+    FPrivate->FAutoDrag = true;
     ui::TScopeExit done([this] {
-      FAutoDrag = false;
+      FPrivate->FAutoDrag = false;
       SetDragMode(dmAutomatic);
     });
     TCustomGridEx::WndProc(M);
@@ -162,27 +164,28 @@ void TCustomDBGridEx::WndProc(TMessage& M) {
 }
 
 void TCustomDBGridEx::UnlockUpdate() {
-  if (FUpdateLock > 0) --FUpdateLock;
+  if (FPrivate->FUpdateLock > 0) --FPrivate->FUpdateLock;
   // A layout run inside the lock has taken the new size already: what is left
   // is a recount, unless the indicator or auto-fit widths need a layout.
-  if (FUpdateLock == 0 && FSizeChanged && !IsLoading() && !IsDestroying()) HandleLayoutChange();
+  if (FPrivate->FUpdateLock == 0 && FPrivate->FSizeChanged && !IsLoading() && !IsDestroying())
+    HandleLayoutChange();
 }
 
 void TCustomDBGridEx::HandleWmSize(TMessage& M) {
   TCustomGridEx::Dispatch(M);
-  if (FUpdateLock > 0) {
+  if (FPrivate->FUpdateLock > 0) {
     // The layout at the end of the lock takes the new size.
-    FSizeChanged = true;
-  } else if (!FAutoFitColWidths || Designing()) {
+    FPrivate->FSizeChanged = true;
+  } else if (!FPrivate->FAutoFitColWidths || Designing()) {
     RecountRows();
     SyncVertScrollBar();
-    if (FFilterRow) FFilterRow->PlaceEditor(false);
+    if (FPrivate->FFilterRow) FPrivate->FFilterRow->PlaceEditor(false);
   } else {
     RelayoutGrid();
     RefreshEditorPlacement();
   }
   SyncHorzScrollBar();
-  if (FRowDetailPanel && FRowDetailPanel->Visible()) PlaceRowDetailControl();
+  if (FPrivate->FRowDetailPanel && FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl();
 }
 
 bool TCustomDBGridEx::SelectCursorAt(TPoint P, TCursor& Cursor) {
@@ -194,7 +197,7 @@ bool TCustomDBGridEx::SelectCursorAt(TPoint P, TCursor& Cursor) {
   const int top = TopDataOffset();
   db::TDataSet* ds = FDataLink->DataSet();
   if (cell.X < FIndicatorOffset && cell.Y >= top && cell.Y < RowCount() && ds && !ds->IsEmpty() &&
-      FAllowedSelections.Contains(gstRecordBookmarks)) {
+      FPrivate->FAllowedSelections.Contains(gstRecordBookmarks)) {
     Cursor = UseRightToLeftAlignment() ? crLeftCurEh : crRightCurEh;
     return true;
   }
@@ -213,7 +216,7 @@ bool TCustomDBGridEx::SelectCursorAt(TPoint P, TCursor& Cursor) {
 
 void TCustomDBGridEx::HandleWmSetCursor(TMessage& M) {
   const bool client = static_cast<LRESULT>(LoWord(M.LParam)) == HTCLIENT;
-  if (client && FDBGridExState == dgsColSizing) {
+  if (client && FPrivate->FDBGridExState == dgsColSizing) {
     ShowControlCursor(this, crHSplit);
     M.Result = 1;
     return;
@@ -221,12 +224,12 @@ void TCustomDBGridEx::HandleWmSetCursor(TMessage& M) {
   TCursor cursor = crDefault;
   if (client && SelectCursorAt(FHitTest, cursor)) {
     ShowControlCursor(this, cursor);
-    FSelectCursorShown = true;
+    FPrivate->FSelectCursorShown = true;
     M.Result = 1;
     return;
   }
-  if (FSelectCursorShown) {
-    FSelectCursorShown = false;
+  if (FPrivate->FSelectCursorShown) {
+    FPrivate->FSelectCursorShown = false;
     ShowControlCursor(this, crDefault);
   }
   TCustomGridEx::Dispatch(M);
@@ -237,8 +240,8 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   auto* other = reinterpret_cast<TWinControl*>(M.WParam);
   const bool editor = other && other == static_cast<TWinControl*>(InplaceEditor());
   if (setting && !editor) TakeColumnIme();
-  if (!setting && FSortMarking) {
-    FSortMarking = false;
+  if (!setting && FPrivate->FSortMarking) {
+    FPrivate->FSortMarking = false;
     if (!editor) SortMarkingChanged();
   }
   if (FOptions.Contains(dgRowSelect) && HandleAllocated()) {
@@ -249,24 +252,24 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   TCustomGridEx::Dispatch(M);
   // Filtering keeps the focus in the filter editor; the editor handing it
   // back to the grid is how filtering ends.
-  if (setting && FFilterRow->EditMode() && FFilterRow->Editor() &&
-      other != static_cast<TWinControl*>(FFilterRow->Editor()) && FFilterRow->Editor()->Visible() &&
-      FFilterRow->Editor()->CanFocus())
-    FFilterRow->Editor()->SetFocus();
-  if (GridOrEditorFocused() != FSelectionActive) {
+  if (setting && FPrivate->FFilterRow->EditMode() && FPrivate->FFilterRow->Editor() &&
+      other != static_cast<TWinControl*>(FPrivate->FFilterRow->Editor()) &&
+      FPrivate->FFilterRow->Editor()->Visible() && FPrivate->FFilterRow->Editor()->CanFocus())
+    FPrivate->FFilterRow->Editor()->SetFocus();
+  if (GridOrEditorFocused() != FPrivate->FSelectionActive) {
     InvalidateSelection();
-    if (FEditButtonsShowOptions.Contains(sebShowOnlyWhenGridActiveEx) &&
-        !FEditButtonsShowOptions.Contains(sebShowOnlyForCurCellEx) &&
-        !FEditButtonsShowOptions.Contains(sebShowOnlyForCurRowEx))
+    if (FPrivate->FEditButtonsShowOptions.Contains(sebShowOnlyWhenGridActiveEx) &&
+        !FPrivate->FEditButtonsShowOptions.Contains(sebShowOnlyForCurCellEx) &&
+        !FPrivate->FEditButtonsShowOptions.Contains(sebShowOnlyForCurRowEx))
       Invalidate();
   }
-  if (!setting && FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
+  if (!setting && FPrivate->FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
 }
 
 void TCustomDBGridEx::TakeColumnIme() {
   if (FColumns->Count() == 0) return;
-  SetImeName(FOriginalImeName);
-  SetImeMode(FOriginalImeMode);
+  SetImeName(FPrivate->FOriginalImeName);
+  SetImeMode(FPrivate->FOriginalImeMode);
   const int selected = SelectedIndex();
   if (selected >= 0 && selected < FColumns->Count()) {
     TColumnEx* column = FColumns->ColumnAt(selected);
@@ -284,21 +287,22 @@ void TCustomDBGridEx::ApplyColumnIme() { TakeColumnIme(); }
 
 void TCustomDBGridEx::RepositionEditor() {
   const bool leftAtFixed = LeftCol() == FixedCols();
-  if (leftAtFixed != FTopLeftVisible) {
-    FTopLeftVisible = leftAtFixed;
+  if (leftAtFixed != FPrivate->FTopLeftVisible) {
+    FPrivate->FTopLeftVisible = leftAtFixed;
     const int titles = TopDataOffset();
     if (titles > 0) InvalidateCellRange({0, 0, FullColCount() - 1, titles - 1});
   }
   TCustomGridEx::RepositionEditor();
   SyncHorzScrollBar();
   if (UsesMemTableView()) FetchRowsToFillWindow();
-  FFilterRow->PlaceEditor(false);
+  FPrivate->FFilterRow->PlaceEditor(false);
   // A tree row's lines reach down to the rows below it: the row that was
   // cut off at the bottom before the scroll is drawn again whole.
-  if (FIntMemTable && FIntMemTable->RecordViewsAreTree() && TopRow() > FOldTopLeft.Y && FOldTopLeft.Y > 0) {
+  if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree() &&
+      TopRow() > FPrivate->FOldTopLeft.Y && FPrivate->FOldTopLeft.Y > 0) {
     const int area = ClientHeight() - CellBounds(LeftCol(), TopRow()).Top;
     int height = 0;
-    for (int r = FOldTopLeft.Y; r < RowCount(); ++r) {
+    for (int r = FPrivate->FOldTopLeft.Y; r < RowCount(); ++r) {
       height += RowHeights(r) + GridLineWidth();
       if (height > area) {
         RepaintRow(r);
@@ -307,17 +311,17 @@ void TCustomDBGridEx::RepositionEditor() {
     }
   }
   if (OnTopLeftChanged) OnTopLeftChanged(this);
-  if (FRowDetailPanel->Visible()) PlaceRowDetailControl(false);
-  FOldTopLeft = TopLeft();
+  if (FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl(false);
+  FPrivate->FOldTopLeft = TopLeft();
 }
 
 void TCustomDBGridEx::AbortGridState() {
   // Ending the tracking puts the state back to normal; what was running
   // decides what else is undone.
-  const TDBGridExState state = FDBGridExState;
-  if (FRowPanelMoveCol >= 0) EndRowPanelColumnMove(false);
+  const TDBGridExState state = FPrivate->FDBGridExState;
+  if (FPrivate->FRowPanelMoveCol >= 0) EndRowPanelColumnMove(false);
   TCustomGridEx::AbortGridState();
-  FDSMouseCapture = false;
+  FPrivate->FDSMouseCapture = false;
   EndMouseTracking();
   switch (state) {
     case dgsNormal:
@@ -340,32 +344,32 @@ void TCustomDBGridEx::AbortGridState() {
       KillGridTimer();
       break;
   }
-  FDBGridExState = dgsNormal;
+  FPrivate->FDBGridExState = dgsNormal;
 }
 
 void TCustomDBGridEx::EnterEditorMode() {
-  if (FFilterRow->EditMode()) ResetSTFilterEditing();
-  if (RowPanelActive()) ScrollRowPanelColumnIntoView(FInRowPanelCol);
+  if (FPrivate->FFilterRow->EditMode()) ResetSTFilterEditing();
+  if (RowPanelActive()) ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
   TCustomGridEx::EnterEditorMode();
 }
 
 void TCustomDBGridEx::LeaveEditorMode() {
   TCustomGridEx::LeaveEditorMode();
   if (RowPanelActive() && Row() < RowCount() && Col() < ColCount()) RepaintCell(Col(), Row());
-  FInplaceColInRowPanel = -1;
-  FInplaceRow = -1;
+  FPrivate->FInplaceColInRowPanel = -1;
+  FPrivate->FInplaceRow = -1;
 }
 
 void TCustomDBGridEx::RestoreEditorMode() {
-  if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterRow->EditMode())
+  if (FOptions.Contains(dgAlwaysShowEditor) && !FPrivate->FFilterRow->EditMode())
     EnterEditorMode();
   else
     LeaveEditorMode();
 }
 
 void TCustomDBGridEx::FlatUpdated() {
-  FInterlinear = Flat() ? 2 : 4;
-  FBorderWidth = Flat() && BorderStyle() == bsSingle ? 1 : 0;
+  FPrivate->FInterlinear = Flat() ? 2 : 4;
+  FPrivate->FBorderWidth = Flat() && BorderStyle() == bsSingle ? 1 : 0;
   // The border comes or goes with a new window.
   if (HandleAllocated()) RecreateWnd();
   LayoutChanged();

@@ -15,6 +15,7 @@
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_core_internal.h"
@@ -70,7 +71,7 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TPress press = HitTestPress(Button, Shift, X, Y);
   if (RowPanelTitleOrGroupRowPress(press)) return;
   if (GroupPanelPress(press)) return;
-  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) FFilterRow->SetEditing(false);
+  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) FPrivate->FFilterRow->SetEditing(false);
   DetectPressSizing(press);
   if (DoubleClickPress(press)) return;
   if (SizingLinePress(press)) return;
@@ -100,15 +101,15 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 void TCustomDBGridEx::BeginPress(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
     SetMouseCapture(true);
-    if (Designing()) FDSMouseCapture = true;
+    if (Designing()) FPrivate->FDSMouseCapture = true;
   }
-  FGrouping->SetGroupDataMovingIndex(-1);
-  FStartShiftState = Shift;
-  FPressedCell = {-1, -1};
-  FPressedDataCol = -1;
-  FDownMousePos = {X, Y};
-  FMoveMousePos = {X, Y};
-  FDownMouseMessageTime = static_cast<std::uint32_t>(rtl::GetTickCount());
+  FPrivate->FGrouping->SetGroupDataMovingIndex(-1);
+  FPrivate->FStartShiftState = Shift;
+  FPrivate->FPressedCell = {-1, -1};
+  FPrivate->FPressedDataCol = -1;
+  FPrivate->FDownMousePos = {X, Y};
+  FPrivate->FMoveMousePos = {X, Y};
+  FPrivate->FDownMouseMessageTime = static_cast<std::uint32_t>(rtl::GetTickCount());
 }
 
 TCustomDBGridEx::TPress TCustomDBGridEx::HitTestPress(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -131,12 +132,13 @@ bool TCustomDBGridEx::RowPanelTitleOrGroupRowPress(const TPress& P) {
   if (RowPanelActive() && P.Cell.Y >= 0 && P.Cell.Y < TitleRowCount() && P.Cell.X >= FIndicatorOffset &&
       !P.Shift.Contains(ssDouble) && RowPanelTitleMouseDown(P.Button, P.Shift, P.X, P.Y))
     return true;
-  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() && FGrouping->GroupRowMouseDown(P.X, P.Y);
+  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() &&
+         FPrivate->FGrouping->GroupRowMouseDown(P.X, P.Y);
 }
 
 bool TCustomDBGridEx::GroupPanelPress(const TPress& P) {
   if (P.Y < 0 || P.Y >= OutBoundaryData()->TopIndent()) return false;
-  FGrouping->GroupPanelMouseDown(P.Button, P.X, P.Y);
+  FPrivate->FGrouping->GroupPanelMouseDown(P.Button, P.X, P.Y);
   TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
   return true;
 }
@@ -171,7 +173,7 @@ bool TCustomDBGridEx::SizingLinePress(const TPress& P) {
   if (!P.FrozenSizing && P.Sizing == gsNormal) return false;
   FDataLink->UpdateRecord();
   if (P.FrozenSizing && P.Button == mbLeft) {
-    FDBGridExState = dgsColSizing;
+    FPrivate->FDBGridExState = dgsColSizing;
     FSizingIndex = P.SizingIndex;
     FSizingPos = P.SizingPos;
     FSizingOfs = P.SizingOfs;
@@ -203,7 +205,7 @@ void TCustomDBGridEx::TitleRowPress(const TPress& P) {
   // The base grid starts moving and sizing columns from here.
   FDataLink->UpdateRecord();
   Canvas()->Pen()->SetColor(kSizingPenColor);
-  TCustomGridEx::MouseDown(FSwapButtons ? mbLeft : P.Button, P.Shift, P.X, P.Y);
+  TCustomGridEx::MouseDown(FPrivate->FSwapButtons ? mbLeft : P.Button, P.Shift, P.X, P.Y);
 }
 
 // The press keeps the promise of the cursor shown there, no more: the
@@ -213,16 +215,16 @@ bool TCustomDBGridEx::ColumnSelectPress(const TPress& P) {
   if (!P.Column || !SelectCursorAt(TPoint{P.X, P.Y}, selectCursor) || selectCursor != crDownCurEh)
     return false;
   RepaintColumn(P.Cell.X);
-  FDBGridExState = dgsColSelecting;
+  FPrivate->FDBGridExState = dgsColSelecting;
   SetGridTimer(60);
   if (P.Shift.Contains(ssShift)) {
-    FSelection->Columns()->SelectShift(P.Column);
+    FPrivate->FSelection->Columns()->SelectShift(P.Column);
   } else if (P.Shift.Contains(ssCtrl)) {
-    FSelection->Columns()->InvertSelect(P.Column);
+    FPrivate->FSelection->Columns()->InvertSelect(P.Column);
     RepaintColumn(P.Cell.X);
   } else {
     Invalidate();
-    FSelection->Columns()->Select(P.Column, false);
+    FPrivate->FSelection->Columns()->Select(P.Column, false);
   }
   return true;
 }
@@ -232,15 +234,15 @@ bool TCustomDBGridEx::DataTitlePress(const TPress& P) {
   if (TitleFilterButtonMouseDown(P.Cell, P.Column, P.X, P.Y)) return true;
   TMouseButton button = P.Button;
   if (FOptionsEx.Contains(dghColumnMove) && P.Button == mbRight) {
-    FSwapButtons = true;
+    FPrivate->FSwapButtons = true;
     button = mbLeft;
   }
   if (button != mbLeft || !P.Column->Title()->TitleButton() || !CheckTitleButton(P.DataCol, P.Column) ||
       !MouseCapture())
     return false;
-  FTracking = true;
-  FPressedCol = P.Cell.X;
-  FPressedDataCol = P.DataCol;
+  FPrivate->FTracking = true;
+  FPrivate->FPressedCol = P.Cell.X;
+  FPrivate->FPressedDataCol = P.DataCol;
   TrackTitlePress(P.X, P.Y);
   return true;
 }
@@ -248,11 +250,11 @@ bool TCustomDBGridEx::DataTitlePress(const TPress& P) {
 // On a multi-title, a press on the shared header above the leaf is no title press.
 bool TCustomDBGridEx::PressOnTitleLeaf(const TPress& P) {
   if (P.Cell.Y != 0 || !IsUseMultiTitle() || P.DataCol < 0 ||
-      P.DataCol >= static_cast<int>(FLeafFieldArr.size()) ||
-      !FLeafFieldArr[static_cast<std::size_t>(P.DataCol)].FLeaf)
+      P.DataCol >= static_cast<int>(FPrivate->FLeafFieldArr.size()) ||
+      !FPrivate->FLeafFieldArr[static_cast<std::size_t>(P.DataCol)].FLeaf)
     return true;
   return P.Y >= CellBounds(P.Cell.X, P.Cell.Y).Bottom -
-                    FLeafFieldArr[static_cast<std::size_t>(P.DataCol)].FLeaf->Height;
+                    FPrivate->FLeafFieldArr[static_cast<std::size_t>(P.DataCol)].FLeaf->Height;
 }
 
 void TCustomDBGridEx::DataCellPress(TPress& P) {
@@ -276,26 +278,27 @@ void TCustomDBGridEx::DataCellPress(TPress& P) {
 // True when the row detail sign took the press.
 bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
   // A press on the detail sign opens the panel under a row that stays where it is.
-  const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
+  const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
   // Moving closes an open panel; the sign of another record opens its own.
-  const bool openDetail = P.Cell.Y != Row() || !FRowDetailPanel->Visible();
+  const bool openDetail = P.Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
   {
-    ui::TScopedValue<bool> lockedShow(FLockAutoShowCurCell, onDetailSign || FLockAutoShowCurCell);
+    ui::TScopedValue<bool> lockedShow(FPrivate->FLockAutoShowCurCell,
+                                      onDetailSign || FPrivate->FLockAutoShowCurCell);
     if (!(P.Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) && P.RowTarget))
       MoveBy(P.Cell.Y - Row());
   }
-  if (onDetailSign) FRowDetailPanel->SetVisible(openDetail);
+  if (onDetailSign) FPrivate->FRowDetailPanel->SetVisible(openDetail);
   return onDetailSign;
 }
 
 void TCustomDBGridEx::PressSelectsAndEdits(const TPress& P) {
   db::TDataSet* ds = FDataLink->DataSet();
-  const bool cellSelected = FSelection->SelectionType() != gstNon && P.Column &&
-                            FSelection->DataCellSelected(P.DataCol, ds->GetBookmark());
+  const bool cellSelected = FPrivate->FSelection->SelectionType() != gstNon && P.Column &&
+                            FPrivate->FSelection->DataCellSelected(P.DataCol, ds->GetBookmark());
   // The window procedure turns automatic dragging off for the press;
   // the flag it leaves says the grid drags automatically.
-  if (FAutoDrag && P.Button == mbLeft && !P.Shift.Contains(ssShift) && cellSelected) {
-    FSelectedCellPressed = true;
+  if (FPrivate->FAutoDrag && P.Button == mbLeft && !P.Shift.Contains(ssShift) && cellSelected) {
+    FPrivate->FSelectedCellPressed = true;
     return;
   }
   PressStartsDataTracking(P, cellSelected);
@@ -311,41 +314,41 @@ void TCustomDBGridEx::PressStartsDataTracking(const TPress& P, bool CellSelected
     return;
   db::TDataSet* ds = FDataLink->DataSet();
   const bool ctrl = P.Shift.Contains(ssCtrl), shift = P.Shift.Contains(ssShift);
-  FTracking = true;
-  FDataTracking = true;
+  FPrivate->FTracking = true;
+  FPrivate->FDataTracking = true;
   // A right press keeps the selection it lands in: its menu is for that selection.
   if (!ctrl && !shift && FOptionsEx.Contains(dghClearSelection) && (P.Button != mbRight || !CellSelected))
     ClearSelection();
   if (!CanSelectType(gstRectangle) || P.Button != mbLeft || ds->IsEmpty()) return;
   if (shift) {
-    if (FSelection->SelectionType() != gstRectangle)
-      FSelection->Rect()->Select(P.OldDataCol, P.OldBookmark, false);
-    FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), true);
+    if (FPrivate->FSelection->SelectionType() != gstRectangle)
+      FPrivate->FSelection->Rect()->Select(P.OldDataCol, P.OldBookmark, false);
+    FPrivate->FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), true);
   } else {
-    FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), false);
+    FPrivate->FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), false);
   }
-  FDBGridExState = dgsRectSelecting;
+  FPrivate->FDBGridExState = dgsRectSelecting;
 }
 
 void TCustomDBGridEx::PressSelectsRecords(const TPress& P) {
   if (!CanSelectType(gstRecordBookmarks) || !(P.RowTarget || !CanSelectType(gstRectangle))) return;
   const bool ctrl = P.Shift.Contains(ssCtrl), shift = P.Shift.Contains(ssShift);
-  FAntiSelection = ctrl || !FOptionsEx.Contains(dghClearSelection);
+  FPrivate->FAntiSelection = ctrl || !FOptionsEx.Contains(dghClearSelection);
   if (shift && P.Cell.Y != P.OldRow) {
     MoveRecordSelecting(true, P.Cell.Y - Row(), true, false);
   } else if ((ctrl || !FOptionsEx.Contains(dghClearSelection)) && P.Button == mbLeft) {
-    FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    FPrivate->FBookmarks->SetCurrentRowSelected(!FPrivate->FBookmarks->CurrentRowSelected());
   } else if (P.Button == mbLeft) {
     ClearSelectionIfAsked();
-    FBookmarks->SetCurrentRowSelected(true);
+    FPrivate->FBookmarks->SetCurrentRowSelected(true);
   }
   if (P.RowTarget || !CanSelectType(gstRectangle)) {
-    FIndicatorPressed = true;
-    FTracking = true;
-    FSelecting = true;
-    FSelectionAnchor = FDataLink->DataSet()->GetBookmark();
-    FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
-    FDBGridExState = dgsRowSelecting;
+    FPrivate->FIndicatorPressed = true;
+    FPrivate->FTracking = true;
+    FPrivate->FSelecting = true;
+    FPrivate->FSelectionAnchor = FDataLink->DataSet()->GetBookmark();
+    FPrivate->FSelectionAnchorSelected = !FPrivate->FBookmarks->CurrentRowSelected();
+    FPrivate->FDBGridExState = dgsRowSelecting;
   }
 }
 
@@ -369,7 +372,7 @@ void TCustomDBGridEx::PressOpensEditor(const TPress& P) {
     editor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
   }
   // The release on the same cell steps the value.
-  if (core_detail::IsCheckOrImageColumn(P.Column)) FPressedCell = P.Cell;
+  if (core_detail::IsCheckOrImageColumn(P.Column)) FPrivate->FPressedCell = P.Cell;
 }
 
 // --- presses the cell press hands on -------------------------------------------------------
@@ -379,8 +382,8 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   if (TitleFilterButtonHitTest(Cell, {X, Y}, button, CellBounds(Cell.X, Cell.Y)) == 0) return false;
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
-  FFilterRow->SetTitleListButton(button);
-  if (FFilterRow->TitleListVisible())
+  FPrivate->FFilterRow->SetTitleListButton(button);
+  if (FPrivate->FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
     ShowTitleFilterListbox(Column);
@@ -405,7 +408,7 @@ bool TCustomDBGridEx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState, i
   DetectSizingState(X, Y, info, sizing, index, pos, ofs);
   if (sizing != gsNormal) return false;
   if (FOptionsEx.Contains(dghColumnMove) && Button == mbRight) {
-    FSwapButtons = true;
+    FPrivate->FSwapButtons = true;
     return true;
   }
   if (Button != mbLeft) return true;
@@ -413,11 +416,11 @@ bool TCustomDBGridEx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState, i
   if (dataCol < 0) return true;
   TColumnEx* column = FColumns->ColumnAt(dataCol);
   const TGridCoord cell = MouseCoord(X, Y);
-  FPressedDataCol = dataCol;
+  FPrivate->FPressedDataCol = dataCol;
   if (TitleFilterButtonMouseDown(cell, column, X, Y)) return true;
   if (!Designing() && column->Title()->TitleButton() && CheckTitleButton(dataCol, column) && MouseCapture()) {
-    FTracking = true;
-    FPressedCol = cell.X;
+    FPrivate->FTracking = true;
+    FPrivate->FPressedCol = cell.X;
     TrackTitlePress(X, Y);
   }
   return true;
@@ -428,10 +431,10 @@ void TCustomDBGridEx::RowPanelDataMouseDown(TGridCoord Cell, int X, int Y) {
   FDataLink->UpdateRecord();
   LeaveEditorMode();
   // The detail sign opens the pressed record's panel or closes the open one.
-  if (FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y)) {
-    const bool open = Cell.Y != Row() || !FRowDetailPanel->Visible();
+  if (FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y)) {
+    const bool open = Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
     MoveBy(Cell.Y - Row());
-    FRowDetailPanel->SetVisible(open);
+    FPrivate->FRowDetailPanel->SetVisible(open);
     return;
   }
   MoveBy(Cell.Y - Row());
@@ -440,8 +443,8 @@ void TCustomDBGridEx::RowPanelDataMouseDown(TGridCoord Cell, int X, int Y) {
     SelectDataColumn(dataCol, 0, false);
     // The release on the same panel cell toggles a check box.
     if (core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(dataCol))) {
-      FPressedCell = Cell;
-      FPressedDataCol = dataCol;
+      FPrivate->FPressedCell = Cell;
+      FPrivate->FPressedDataCol = dataCol;
     }
   }
 }
@@ -463,7 +466,7 @@ void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
     const int left = other->RowPlacement().Left;
     if (left >= right && oFirst < last && first < oLast && (target < 0 || left < target)) target = left;
   }
-  if (target < 0) target = std::int64_t{FGridMasterCellWidth} + 1;
+  if (target < 0) target = std::int64_t{FPrivate->FGridMasterCellWidth} + 1;
   if (target > right) {
     column->SetWidth(
         static_cast<int>(std::min<std::int64_t>(column->Width() + target - right, kMaxColExtent)));
@@ -474,8 +477,8 @@ void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
 // --- move ---------------------------------------------------------------------------------
 
 void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
-  TMove move(Shift, X, Y, FMoveMousePos);
-  FMoveMousePos = {X, Y};
+  TMove move(Shift, X, Y, FPrivate->FMoveMousePos);
+  FPrivate->FMoveMousePos = {X, Y};
   if (MoveStartsSelectedCellDrag()) return;
   if (MoveTracksRowPanelColumn(move)) {
     TControl::MouseMove(Shift, X, Y);
@@ -483,14 +486,14 @@ void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
   }
   MoveTurnsTitlePressIntoColumnMove(move);
   MoveTracksGroupPanel(move);
-  if (FDBGridExState == dgsRowMoving) MoveFindsRowMoveTarget(move);
+  if (FPrivate->FDBGridExState == dgsRowMoving) MoveFindsRowMoveTarget(move);
   move.Data = DataRect();
   FillDrawInfo(move.Info);
   move.LogicalX = LogicalX(X, move.Info.ColAxis);
   MoveExtendsSelection(move);
   const bool liveSizing =
       FOptionsEx.Contains(dghTraceColSizing) && GridState() == gsColSizing && !RowPanelActive();
-  if (FDBGridExState == dgsColSizing || liveSizing) MoveSizesColumn(move, liveSizing);
+  if (FPrivate->FDBGridExState == dgsColSizing || liveSizing) MoveSizesColumn(move, liveSizing);
   if (liveSizing) {
     TControl::MouseMove(Shift, X, Y);
     return;
@@ -503,8 +506,8 @@ void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 // The window procedure left automatic dragging to the first move after a
 // press on a selected cell.
 bool TCustomDBGridEx::MoveStartsSelectedCellDrag() {
-  if (!FSelectedCellPressed) return false;
-  FSelectedCellPressed = false;
+  if (!FPrivate->FSelectedCellPressed) return false;
+  FPrivate->FSelectedCellPressed = false;
   BeginDrag(true);
   return true;
 }
@@ -512,15 +515,16 @@ bool TCustomDBGridEx::MoveStartsSelectedCellDrag() {
 // True when a row panel's column is being moved, or starts moving now.
 bool TCustomDBGridEx::MoveTracksRowPanelColumn(const TMove& M) {
   if (!RowPanelActive()) return false;
-  if (FRowPanelMoveCol >= 0 && GridState() == gsColMoving) {
+  if (FPrivate->FRowPanelMoveCol >= 0 && GridState() == gsColMoving) {
     TrackRowPanelColumnMove(M.Shift, M.X, M.Y);
     return true;
   }
-  const bool titlePress = MouseCoord(FDownMousePos.X, FDownMousePos.Y).Y < TitleRowCount();
-  if (FPressedDataCol >= 0 && titlePress && MouseCapture() && GridState() == gsNormal &&
-      FDBGridExState != dgsTitleDown && FDBGridExState != dgsTitleFilterButtonDown &&
-      FOptionsEx.Contains(dghColumnMove) && MovedBeyondThreshold(FDownMousePos, {M.X, M.Y})) {
-    StartRowPanelColumnDrag(FPressedDataCol, M.X, M.Y);
+  const bool titlePress =
+      MouseCoord(FPrivate->FDownMousePos.X, FPrivate->FDownMousePos.Y).Y < TitleRowCount();
+  if (FPrivate->FPressedDataCol >= 0 && titlePress && MouseCapture() && GridState() == gsNormal &&
+      FPrivate->FDBGridExState != dgsTitleDown && FPrivate->FDBGridExState != dgsTitleFilterButtonDown &&
+      FOptionsEx.Contains(dghColumnMove) && MovedBeyondThreshold(FPrivate->FDownMousePos, {M.X, M.Y})) {
+    StartRowPanelColumnDrag(FPrivate->FPressedDataCol, M.X, M.Y);
     return true;
   }
   return false;
@@ -529,41 +533,42 @@ bool TCustomDBGridEx::MoveTracksRowPanelColumn(const TMove& M) {
 // A title press dragged beyond a click is handed to the base grid as the
 // press that starts its column move.
 void TCustomDBGridEx::MoveTurnsTitlePressIntoColumnMove(const TMove& M) {
-  if (!FTracking || FPressedCol < 0) return;
+  if (!FPrivate->FTracking || FPrivate->FPressedCol < 0) return;
   TrackTitlePress(M.X, M.Y);
-  if (FDBGridExState == dgsTitleDown || FDBGridExState == dgsTitleFilterButtonDown ||
-      !MovedBeyondThreshold(FDownMousePos, {M.X, M.Y}) || !FOptionsEx.Contains(dghColumnMove))
+  if (FPrivate->FDBGridExState == dgsTitleDown || FPrivate->FDBGridExState == dgsTitleFilterButtonDown ||
+      !MovedBeyondThreshold(FPrivate->FDownMousePos, {M.X, M.Y}) || !FOptionsEx.Contains(dghColumnMove))
     return;
   TrackTitlePress(-1, -1);
-  FTracking = false;
-  FPressedCol = -1;
-  FPressedDataCol = -1;
+  FPrivate->FTracking = false;
+  FPrivate->FPressedCol = -1;
+  FPrivate->FPressedDataCol = -1;
   SetMouseCapture(true);
   Canvas()->Pen()->SetColor(kSizingPenColor);
-  TCustomGridEx::MouseDown(mbLeft, FStartShiftState, FDownMousePos.X, FDownMousePos.Y);
+  TCustomGridEx::MouseDown(mbLeft, FPrivate->FStartShiftState, FPrivate->FDownMousePos.X,
+                           FPrivate->FDownMousePos.Y);
 }
 
 void TCustomDBGridEx::MoveTracksGroupPanel(const TMove& M) {
-  if (FDBGridExState == dgsGroupPanelTitleDown) {
+  if (FPrivate->FDBGridExState == dgsGroupPanelTitleDown) {
     TrackTitlePress(M.X, M.Y);
-    if (MovedBeyondThreshold(FDownMousePos, {M.X, M.Y})) {
-      const int level = FGrouping->PressedDataGroupLevelIdx();
-      FTracking = false;
-      FPressed = false;
-      FGrouping->SetPressedDataGroupLevelIdx(-1);
-      FDBGridExState = dgsNormal;
+    if (MovedBeyondThreshold(FPrivate->FDownMousePos, {M.X, M.Y})) {
+      const int level = FPrivate->FGrouping->PressedDataGroupLevelIdx();
+      FPrivate->FTracking = false;
+      FPrivate->FPressed = false;
+      FPrivate->FGrouping->SetPressedDataGroupLevelIdx(-1);
+      FPrivate->FDBGridExState = dgsNormal;
       OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
       StartGroupPanelMoving(level, M.X);
     }
-  } else if (FDBGridExState == dgsGroupPanelTitleMoving) {
-    FGrouping->TrackGroupPanelMoving(M.X, M.Y);
+  } else if (FPrivate->FDBGridExState == dgsGroupPanelTitleMoving) {
+    FPrivate->FGrouping->TrackGroupPanelMoving(M.X, M.Y);
   } else if (GridState() == gsColMoving && !RowPanelActive() && DataGrouping() &&
              DataGrouping()->GroupPanelVisible() && M.Y >= 0 && M.Y < OutBoundaryData()->TopIndent()) {
     // A column dragged up over the grouping panel becomes a drag onto it.
     const int dataCol = GridColToDataCol(MoveIndex());
     TCustomGridEx::AbortGridState();
     SetToMoveColumnIndex(dataCol);
-    StartGroupPanelMoving(FGrouping->GroupDataMovingIndex(), M.X);
+    StartGroupPanelMoving(FPrivate->FGrouping->GroupDataMovingIndex(), M.X);
   }
 }
 
@@ -574,17 +579,18 @@ void TCustomDBGridEx::MoveFindsRowMoveTarget(const TMove& M) {
 }
 
 void TCustomDBGridEx::MoveExtendsSelection(const TMove& M) {
-  if (FIndicatorPressed || FDataTracking || FDBGridExState == dgsRectSelecting) {
+  if (FPrivate->FIndicatorPressed || FPrivate->FDataTracking ||
+      FPrivate->FDBGridExState == dgsRectSelecting) {
     db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     if (ds) {
       MoveFollowsRecord(M, ds);
       // Selection and scroll handlers may have swapped or closed the dataset.
       if (StillTracking(ds)) MoveFollowsColumn(M, ds);
     }
-    FDownMousePos = {M.X, M.Y};
-    FMouseShift = M.Shift;
+    FPrivate->FDownMousePos = {M.X, M.Y};
+    FPrivate->FMouseShift = M.Shift;
     HandleTrackingTimer();
-  } else if (FDBGridExState == dgsColSelecting) {
+  } else if (FPrivate->FDBGridExState == dgsColSelecting) {
     MoveExtendsColumnSelection(M);
   }
 }
@@ -600,23 +606,24 @@ void TCustomDBGridEx::MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet) {
   if (TPoint{M.X, M.Y} == M.Previous || M.Y < M.Data.Top || M.Y >= M.Data.Bottom) return;
   const TGridCoord cell = MouseCoord(std::clamp(M.X, 0, std::max(0, ClientWidth() - 1)), M.Y);
   if (cell.Y < TopDataOffset() || cell.Y >= RowCount() || cell.Y == Row()) return;
-  if (FDBGridExState == dgsRectSelecting) {
+  if (FPrivate->FDBGridExState == dgsRectSelecting) {
     MoveBy(cell.Y - Row());
-    if (StillTracking(DataSet)) FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
+    if (StillTracking(DataSet))
+      FPrivate->FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
   } else {
     MoveRecordSelecting(M.Shift.Contains(ssLeft), cell.Y - Row(), true, false);
   }
 }
 
 void TCustomDBGridEx::MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet) {
-  if (!FDataTracking || M.LogicalX < M.Data.Left || M.LogicalX >= M.Data.Right) return;
+  if (!FPrivate->FDataTracking || M.LogicalX < M.Data.Left || M.LogicalX >= M.Data.Right) return;
   const TGridCoord cell =
       MouseCoord(M.X, std::clamp(M.Y, M.Data.Top, std::max(M.Data.Top, M.Data.Bottom - 1)));
   const int target = GridColToDataCol(cell.X);
   if (cell.X < FIndicatorOffset || cell.X == Col() || target < 0 || target >= FColumns->Count()) return;
   SelectDataColumn(target, cell.X > Col() ? 1 : -1, false);
-  if (FDBGridExState == dgsRectSelecting && StillTracking(DataSet))
-    FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
+  if (FPrivate->FDBGridExState == dgsRectSelecting && StillTracking(DataSet))
+    FPrivate->FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
 }
 
 void TCustomDBGridEx::MoveExtendsColumnSelection(const TMove& M) {
@@ -627,8 +634,8 @@ void TCustomDBGridEx::MoveExtendsColumnSelection(const TMove& M) {
   const TGridCoord cell = MouseCoord(M.X, 0);
   const int target = GridColToDataCol(cell.X);
   if (target >= 0 && target < FColumns->Count() &&
-      FColumns->ColumnAt(target) != FSelection->Columns()->ShiftCol())
-    FSelection->Columns()->SelectShift(FColumns->ColumnAt(target));
+      FColumns->ColumnAt(target) != FPrivate->FSelection->Columns()->ShiftCol())
+    FPrivate->FSelection->Columns()->SelectShift(FColumns->ColumnAt(target));
 }
 
 // Traced sizing gives the column its width as the mouse goes; otherwise
@@ -641,11 +648,11 @@ void TCustomDBGridEx::MoveSizesColumn(const TMove& M, bool LiveSizing) {
     return;
   }
   FSizingPos = M.LogicalX + FSizingOfs;
-  const int start = FSizingIndex < FixedCols() || FDBGridExState == dgsColSizing
+  const int start = FSizingIndex < FixedCols() || FPrivate->FDBGridExState == dgsColSizing
                         ? SizedColumnUnscrolledLeft(M.Info)
                         : LineStartPixel(M.Info.ColAxis, FSizingIndex);
   const int rightCols = std::max(0, ColCount() - 1 - FSizingIndex);
-  if (!FAutoFitColWidths || Designing() || FSizingPos < ClientWidth() - rightCols)
+  if (!FPrivate->FAutoFitColWidths || Designing() || FSizingPos < ClientWidth() - rightCols)
     SetColWidths(FSizingIndex, std::max(1, FSizingPos - start));
   NotifyDesignerModified();
 }
@@ -660,46 +667,47 @@ int TCustomDBGridEx::SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info) {
 // --- release ---------------------------------------------------------------------------
 
 void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  FDSMouseCapture = false;
+  FPrivate->FDSMouseCapture = false;
   TRelease release(Button, Shift, X, Y, MouseCoord(X, Y));
   if (ReleaseEndsRowPanelDrag(release)) {
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
   const bool wasSizing =
-      FDBGridExState == dgsColSizing || GridState() == gsColSizing || GridState() == gsRowSizing;
-  if (FDBGridExState == dgsColSizing && !FOptionsEx.Contains(dghTraceColSizing)) ReleaseSizesFrozenColumn();
+      FPrivate->FDBGridExState == dgsColSizing || GridState() == gsColSizing || GridState() == gsRowSizing;
+  if (FPrivate->FDBGridExState == dgsColSizing && !FOptionsEx.Contains(dghTraceColSizing))
+    ReleaseSizesFrozenColumn();
   ReleaseEndsGridDrag(release);
-  if (FSelectedCellPressed) ReleaseSelectsPressedCell(release);
+  if (FPrivate->FSelectedCellPressed) ReleaseSelectsPressedCell(release);
   if (ReleaseEndsLiveSizing()) {
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
-  const TDBGridExState wasState = FDBGridExState;
-  FDBGridExState = dgsNormal;
-  FSelecting = false;
+  const TDBGridExState wasState = FPrivate->FDBGridExState;
+  FPrivate->FDBGridExState = dgsNormal;
+  FPrivate->FSelecting = false;
   ReleaseClicksTitleButton(release);
   EndMouseTracking();
   if (wasState != dgsNormal) KillGridTimer();
   // A row sized in the indicator gives every row its height.
-  if (GridState() == gsRowSizing) FDefaultRowChanged = true;
+  if (GridState() == gsRowSizing) FPrivate->FDefaultRowChanged = true;
   TCustomGridEx::MouseUp(Button, Shift, X, Y);
   // A column the base grid has just moved is hit at its new place.
   HitTestRelease(release);
   if (!wasSizing && !release.OnEditor) ReleaseClicksTitleOrCell(release);
-  FDefaultRowChanged = false;
+  FPrivate->FDefaultRowChanged = false;
   ReleaseStepsCellValue(release);
-  FPressedCell = {-1, -1};
+  FPrivate->FPressedCell = {-1, -1};
 }
 
 // --- release: the steps
 
 bool TCustomDBGridEx::ReleaseEndsRowPanelDrag(const TRelease& R) {
   if (EndRowPanelSizing()) return true;
-  if (FRowPanelMoveCol < 0) return false;
+  if (FPrivate->FRowPanelMoveCol < 0) return false;
   TrackRowPanelColumnMove(R.Shift, R.X, R.Y);
   EndRowPanelColumnMove(true);
-  FPressedDataCol = -1;
+  FPrivate->FPressedDataCol = -1;
   SetMouseCapture(false);
   return true;
 }
@@ -714,33 +722,34 @@ void TCustomDBGridEx::ReleaseSizesFrozenColumn() {
 }
 
 void TCustomDBGridEx::ReleaseEndsGridDrag(const TRelease& R) {
-  if (FDBGridExState == dgsRowMoving)
+  if (FPrivate->FDBGridExState == dgsRowMoving)
     EndRowMoving(R.X, R.Y, true);
-  else if (FDBGridExState == dgsGroupPanelTitleMoving)
+  else if (FPrivate->FDBGridExState == dgsGroupPanelTitleMoving)
     EndGroupPanelMoving(true);
-  else if (FDBGridExState == dgsGroupPanelTitleDown)
-    FGrouping->GroupPanelTitleMouseUp(R.X, R.Y);
+  else if (FPrivate->FDBGridExState == dgsGroupPanelTitleDown)
+    FPrivate->FGrouping->GroupPanelTitleMouseUp(R.X, R.Y);
 }
 
 // A press on a selected cell that never became a drag is a click on it.
 void TCustomDBGridEx::ReleaseSelectsPressedCell(const TRelease& R) {
-  FSelectedCellPressed = false;
+  FPrivate->FSelectedCellPressed = false;
   if (R.Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect) && FDataLink->Active())
-    FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    FPrivate->FBookmarks->SetCurrentRowSelected(!FPrivate->FBookmarks->CurrentRowSelected());
   else
     ClearSelectionIfAsked();
 }
 
 // Live sizing is the grid's own, so the base grid never learns of it.
 bool TCustomDBGridEx::ReleaseEndsLiveSizing() {
-  if (!FOptionsEx.Contains(dghTraceColSizing) || GridState() != gsColSizing || FDBGridExState != dgsNormal)
+  if (!FOptionsEx.Contains(dghTraceColSizing) || GridState() != gsColSizing ||
+      FPrivate->FDBGridExState != dgsNormal)
     return false;
   FGridState = gsNormal;
   return true;
 }
 
 void TCustomDBGridEx::ReleaseClicksTitleButton(const TRelease& R) {
-  if (FTracking && FPressedCol >= 0) {
+  if (FPrivate->FTracking && FPrivate->FPressedCol >= 0) {
     if (const int dataCol = ReleasedTitleButton(R); dataCol >= 0) {
       EndMouseTracking();
       TColumnEx* column = FColumns->ColumnAt(dataCol);
@@ -750,29 +759,29 @@ void TCustomDBGridEx::ReleaseClicksTitleButton(const TRelease& R) {
       // does): the marker goes only to the column that was clicked.
       column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
       const bool ctrl = R.Shift.Contains(ssCtrl);
-      FSortMarking = ctrl;
+      FPrivate->FSortMarking = ctrl;
       if (column && FOptionsEx.Contains(dghAutoSortMarking)) {
         column->Title()->SetNextSortMarkerValue(ctrl);
         if (!ctrl) SortMarkingChanged();
       }
     }
-  } else if (FSwapButtons) {
-    FSwapButtons = false;
+  } else if (FPrivate->FSwapButtons) {
+    FPrivate->FSwapButtons = false;
     SetMouseCapture(false);
   }
-  FSwapButtons = false;
+  FPrivate->FSwapButtons = false;
 }
 
 // The pressed title button's column when the release is still on it, else -1.
 int TCustomDBGridEx::ReleasedTitleButton(const TRelease& R) {
   bool onTitle = R.X >= 0 && R.Y >= 0 && R.X < ClientWidth() && R.Y < ClientHeight() && R.Cell.Y == 0 &&
-                 R.Cell.X == FPressedCol;
-  const int dataCol = RowPanelActive() ? FPressedDataCol : GridColToDataCol(FPressedCol);
-  if (onTitle && RowPanelActive()) onTitle = RowPanelColumnAt(R.X, R.Y, true) == FPressedDataCol;
-  if (onTitle && IsUseMultiTitle() && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
-      FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
+                 R.Cell.X == FPrivate->FPressedCol;
+  const int dataCol = RowPanelActive() ? FPrivate->FPressedDataCol : GridColToDataCol(FPrivate->FPressedCol);
+  if (onTitle && RowPanelActive()) onTitle = RowPanelColumnAt(R.X, R.Y, true) == FPrivate->FPressedDataCol;
+  if (onTitle && IsUseMultiTitle() && dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size()) &&
+      FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
     onTitle = R.Y >= CellBounds(R.Cell.X, R.Cell.Y).Bottom -
-                         FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
+                         FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
   return onTitle && dataCol >= 0 && dataCol < FColumns->Count() ? dataCol : -1;
 }
 
@@ -806,12 +815,13 @@ void TCustomDBGridEx::ReleaseClicksTitleOrCell(TRelease& R) {
 void TCustomDBGridEx::ReleaseStepsCellValue(const TRelease& R) {
   // A release on the detail sign belongs to the detail panel, not to the value.
   const int columnId = R.Column ? R.Column->ID() : -1;
-  const bool onDetailSign = FRowDetailPanel->Active() && RowDetailSignMouseDown(R.X, R.Y);
+  const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(R.X, R.Y);
   // The sign's handler may have rebuilt the columns.
   TColumnEx* column = R.Column ? static_cast<TColumnEx*>(FColumns->FindItemID(columnId)) : nullptr;
-  if (column && R.Cell == FPressedCell && (!R.Panel || R.DataCol == FPressedDataCol) && !onDetailSign &&
-      core_detail::IsCheckOrImageColumn(column) && FDataLink->Active() && !column->DblClickNextVal() &&
-      !R.Shift.Contains(ssDouble) && column->CanStepCellValue() && column->CanModify(true))
+  if (column && R.Cell == FPrivate->FPressedCell && (!R.Panel || R.DataCol == FPrivate->FPressedDataCol) &&
+      !onDetailSign && core_detail::IsCheckOrImageColumn(column) && FDataLink->Active() &&
+      !column->DblClickNextVal() && !R.Shift.Contains(ssDouble) && column->CanStepCellValue() &&
+      column->CanModify(true))
     column->StepCellValue(R.Shift.Contains(ssShift) ? -1 : 1);
 }
 
@@ -822,13 +832,13 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
   if (from < 0 || to < 0 || from >= FColumns->Count() || to >= FColumns->Count()) return;
   // The filter editor is placed once, after the move.
   {
-    ui::TUpdateLock filterUpdate(FFilterRow->Settings());
+    ui::TUpdateLock filterUpdate(FPrivate->FFilterRow->Settings());
     FColumns->ColumnAt(from)->SetIndex(to);
     if (OnColumnMoved) OnColumnMoved(this, from, to);
-    FFilterRow->SetCol(SelectedIndex());
+    FPrivate->FFilterRow->SetCol(SelectedIndex());
   }
   // Moved only: reloading would drop what the user is typing there.
-  if (FFilterRow->EditMode()) FFilterRow->PlaceEditor(false);
+  if (FPrivate->FFilterRow->EditMode()) FPrivate->FFilterRow->PlaceEditor(false);
 }
 
 void TCustomDBGridEx::ColumnWidthsUpdated() {
@@ -849,14 +859,14 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
         const int limited = AddExtraFirstColumnWidth(column, width);
         if (limited != ColWidths(gridCol)) SetColWidths(gridCol, limited);
       }
-      const TColumnsExList visible = panel ? TColumnsExList{} : FVisibleColumns;
+      const TColumnsExList visible = panel ? TColumnsExList{} : FPrivate->FVisibleColumns;
       for (std::size_t v = 0; v < visible.size(); ++v) {
         TColumnEx* column = visible[v];
         const int gridCol = DataColToGridCol(column->Index());
         if (gridCol >= ColCount()) continue;
         const int newWidth = StripExtraFirstColumnWidth(column, ColWidths(gridCol));
         const int oldWidth = column->Width();
-        if (!FAutoFitColWidths || Designing()) {
+        if (!FPrivate->FAutoFitColWidths || Designing()) {
           column->SetWidth(newWidth);
           continue;
         }
@@ -895,10 +905,10 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
     ui::TScopeExit cancel([this] { CancelLayout(); });
     UpdateAllDataRowHeights();
   } else {
-    FColWidthsChanged = true;
+    FPrivate->FColWidthsChanged = true;
   }
   if (OnColWidthsChanged) OnColWidthsChanged(this);
-  if (FHorzScrollBar) FHorzScrollBar->UpdateExtScrollBar();
+  if (FPrivate->FHorzScrollBar) FPrivate->FHorzScrollBar->UpdateExtScrollBar();
 }
 
 // --- hot tracking --------------------------------------------------------------------------
@@ -906,7 +916,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
 bool TCustomDBGridEx::IsHotTrackCell(int ACol, int ARow) {
   if (FOptionsEx.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
   // Filter buttons in the titles light up under the mouse.
-  if (FFilterRow->InTitles()) return ACol >= 0 && ARow == TitleRowCount() - 1;
+  if (FPrivate->FFilterRow->InTitles()) return ACol >= 0 && ARow == TitleRowCount() - 1;
   return TCustomGridEx::IsHotTrackCell(ACol, ARow);
 }
 
@@ -919,8 +929,8 @@ void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
   const bool overFilterButton =
       !Designing() && under.X >= 0 && under.Y >= 0 && IsHotTrackCell(under.X, under.Y) &&
       TitleFilterButtonHitTest(under, TPoint{X, Y}, button, CellBounds(under.X, under.Y)) != 0;
-  const bool filterButtonChanged = overFilterButton != FFilterRow->HotTitleButton();
-  FFilterRow->SetHotTitleButton(overFilterButton);
+  const bool filterButtonChanged = overFilterButton != FPrivate->FFilterRow->HotTitleButton();
+  FPrivate->FFilterRow->SetHotTitleButton(overFilterButton);
   TCustomGridEx::UpdateHotTrack(X, Y);
   if (filterButtonChanged && under == old && old.X >= 0) RepaintCell(old.X, old.Y);
   TrackRowPanelHotColumn(X, Y);
@@ -933,11 +943,12 @@ void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
     // In a panel's data rows the buttons belong to the panel cell under the
     // mouse, where painting puts it.
     if (RowPanelActive() && cell.Y >= TopDataOffset()) column = RowPanelHintCell(cell, TPoint{X, Y}, r);
-    if (cell.Y == 0 && IsUseMultiTitle() && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
-        FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf) {
-      const bool over = Y < r.Bottom - FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
-      if (over != FHotTrackMultiTitleOver) {
-        FHotTrackMultiTitleOver = over;
+    if (cell.Y == 0 && IsUseMultiTitle() && dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size()) &&
+        FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf) {
+      const bool over =
+          Y < r.Bottom - FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
+      if (over != FPrivate->FHotTrackMultiTitleOver) {
+        FPrivate->FHotTrackMultiTitleOver = over;
         RepaintCell(cell.X, cell.Y);
       }
     }
@@ -945,18 +956,18 @@ void TCustomDBGridEx::UpdateHotTrack(int X, int Y) {
     const int inCellX =
         RowPanelActive() && column && column->UseRightToLeftAlignment() ? r.Right - 1 - X : X - r.Left;
     const int button = column ? EditButtonAtPos(cell.X, cell.Y, Y - r.Top, inCellX, column) : -1;
-    if (button != FHotTrackEditButton) {
-      FHotTrackEditButton = button;
+    if (button != FPrivate->FHotTrackEditButton) {
+      FPrivate->FHotTrackEditButton = button;
       RepaintCell(cell.X, cell.Y);
     }
   } else {
-    FHotTrackEditButton = -1;
+    FPrivate->FHotTrackEditButton = -1;
   }
   if (FOptionsEx.Contains(dghHotTrack) && old.Y != FHotTrackCell.Y) {
     if (old.Y >= 0 && old.Y < RowCount()) RepaintRow(old.Y);
     if (FHotTrackCell.Y >= 0 && FHotTrackCell.Y < RowCount()) RepaintRow(FHotTrackCell.Y);
   }
-  FGrouping->TrackHotGroupPanelLevel(X, Y);
+  FPrivate->FGrouping->TrackHotGroupPanelLevel(X, Y);
 }
 
 int TCustomDBGridEx::EditButtonAtPos(int ACol, int ARow, int InCellY, int InCellX, TColumnEx* Column) {
@@ -973,11 +984,12 @@ int TCustomDBGridEx::EditButtonAtPos(int ACol, int ARow, int InCellY, int InCell
   // A panel cell's buttons sit at the right end of its value part.
   const bool panel = RowPanelActive();
   const int cellHeight = panel ? Column->RowPlacement().Height : RowHeights(ARow);
-  const int height = FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : cellHeight;
+  const int height =
+      FPrivate->FInplaceEditorButtonHeight > 0 ? FPrivate->FInplaceEditorButtonHeight : cellHeight;
   if (InCellY >= height) return -1;
   const int flat = Flat() ? 1 : 0;
-  const int editorWidth =
-      std::min(FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : 16, kMaxColExtent);
+  const int editorWidth = std::min(
+      FPrivate->FInplaceEditorButtonWidth > 0 ? FPrivate->FInplaceEditorButtonWidth : 16, kMaxColExtent);
   // The buttons sit side by side at the cell's right edge, the column's own
   // first; a stored width beyond a screen counts as the widest cell.
   std::vector<std::pair<int, int>> buttons;

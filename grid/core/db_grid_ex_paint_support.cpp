@@ -7,6 +7,7 @@
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
@@ -28,17 +29,18 @@ bool TCustomDBGridEx::IsCell3D(int ACol, int ARow, TGridDrawState State, const T
   if (STFilterRowCount() > 0 && dataRow == -1 && ColumnHasFilterCell(dataCol)) return false;
   const bool fixed = State.Contains(gdFixed);
   if (fixed && FOptionsEx.Contains(dghFixed3D) && (dataCol < 0 || dataRow < 0)) return true;
-  const bool footer = FFooterRowCount > 0 && ARow >= RowCount();
+  const bool footer = FPrivate->FFooterRowCount > 0 && ARow >= RowCount();
   if (footer && FOptionsEx.Contains(dghFooter3D)) return true;
   if (FOptionsEx.Contains(dghData3D) && !fixed && !footer) return true;
   return FOptionsEx.Contains(dghFrozen3D) && dataCol >= 0 && dataRow >= 0 && ARow < RowCount() &&
-         dataCol < FFrozenCols;
+         dataCol < FPrivate->FFrozenCols;
 }
 
 bool TCustomDBGridEx::NeedsFullRowRepaint() {
   // Themed fixed cells are drawn over their neighbours' lines.
   if (ThemesEnabled() && !Flat() && FOptionsEx.Contains(dghFixed3D)) return true;
-  if (FIntMemTable && FIntMemTable->RecordViewsAreTree() && FOptions.Contains(dgRowLines)) return true;
+  if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree() && FOptions.Contains(dgRowLines))
+    return true;
   if (RowPanelActive()) return true;
   return IsUseMultiTitle();
 }
@@ -118,8 +120,10 @@ void TCustomDBGridEx::PaintFlatBorder(TCanvas* WindowCanvas) {
   const int w = Width(), h = Height();
   TRect r{0, 0, w, h};
   WindowCanvas->DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
-  const bool horz = ScrollBarVisible(SB_HORZ) && !(FHorzScrollBar && FHorzScrollBar->ExtScrollBar());
-  const bool vert = ScrollBarVisible(SB_VERT) && !(FVertScrollBar && FVertScrollBar->ExtScrollBar());
+  const bool horz =
+      ScrollBarVisible(SB_HORZ) && !(FPrivate->FHorzScrollBar && FPrivate->FHorzScrollBar->ExtScrollBar());
+  const bool vert =
+      ScrollBarVisible(SB_VERT) && !(FPrivate->FVertScrollBar && FPrivate->FVertScrollBar->ExtScrollBar());
   if (!horz || !vert) return;
   // The box between the two bars gets the bars' face colour on its left
   // and top edges, so it does not show the sunken look of the border.
@@ -135,17 +139,18 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
                                            TColor& Color, bool& Extend) {
   TCustomGridEx::CellBorderVisibility(ACol, ARow, Side, Draw, Color, Extend);
   // The header tree draws the vertical lines of the title rows itself.
-  if (FUseMultiTitle && ARow < TitleRowCount() && ACol >= FIndicatorOffset &&
+  if (FPrivate->FUseMultiTitle && ARow < TitleRowCount() && ACol >= FIndicatorOffset &&
       (Side == cbtLeftEx || Side == cbtRightEx))
     Draw = false;
   // Group rows and the indent draw their own lines.
   if (Side != cbtTopEx && DataGroupingWorks() && ARow >= TopDataOffset() && ACol >= FIndicatorOffset &&
       ARow < RowCount() - ContraRowCount()) {
-    TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(ARow - TopDataOffset());
-    const bool firstVisible =
-        !FVisibleColumns.empty() && ACol == DataColToGridCol(FVisibleColumns.front()->Index());
+    TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(ARow - TopDataOffset());
+    const bool firstVisible = !FPrivate->FVisibleColumns.empty() &&
+                              ACol == DataColToGridCol(FPrivate->FVisibleColumns.front()->Index());
     if (node && node->NodeType() == dntDataGroupEx) {
-      if (Side == cbtLeftEx || Side == cbtBottomEx || (Side == cbtRightEx && ACol != FLastVisibleCol))
+      if (Side == cbtLeftEx || Side == cbtBottomEx ||
+          (Side == cbtRightEx && ACol != FPrivate->FLastVisibleCol))
         Draw = false;
     } else if (Side == cbtBottomEx && firstVisible) {
       Draw = false;
@@ -155,17 +160,17 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
 
 void TCustomDBGridEx::Paint() {
   if (PaintLocked()) return;
-  ++FPaintDepth;
-  ui::TScopeExit painted([this] { --FPaintDepth; });
-  FGrouping->PaintStarts();
-  FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
+  ++FPrivate->FPaintDepth;
+  ui::TScopeExit painted([this] { --FPrivate->FPaintDepth; });
+  FPrivate->FGrouping->PaintStarts();
+  FPrivate->FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
   // Once the grid draws rows in several passes it stays buffered.
-  if (NeedsFullRowRepaint()) FBufferedPaint = true;
+  if (NeedsFullRowRepaint()) FPrivate->FBufferedPaint = true;
   TCanvas* cv = Canvas();
   auto* window = cv->AttachedPainter();
   int width = 0, height = 0;
   DrawAreaSize(width, height);
-  if (!FBufferedPaint || !window || width <= 0 || height <= 0) {
+  if (!FPrivate->FBufferedPaint || !window || width <= 0 || height <= 0) {
     TCustomGridEx::Paint();
     return;
   }

@@ -7,6 +7,7 @@
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -37,17 +38,18 @@ int FindText(TStrings* List, const String& Text) {
 // --- setters -----------------------------------------------------------------------------
 
 void TCustomDBGridEx::SetReadOnly(bool Value) {
-  if (Value == FReadOnly) return;
-  FReadOnly = Value;
+  if (Value == FPrivate->FReadOnly) return;
+  FPrivate->FReadOnly = Value;
   Invalidate();
   if (!ComponentState().Contains(csReading)) UpdateRowPanelColWidths();
 }
 
 void TCustomDBGridEx::SetAllowedSelections(TDBGridExAllowedSelections Value) {
-  if (Value == FAllowedSelections) return;
-  FAllowedSelections = Value;
-  if (FSelection && FSelection->SelectionType() != gstNon && !Value.Contains(FSelection->SelectionType()))
-    FSelection->Clear();
+  if (Value == FPrivate->FAllowedSelections) return;
+  FPrivate->FAllowedSelections = Value;
+  if (FPrivate->FSelection && FPrivate->FSelection->SelectionType() != gstNon &&
+      !Value.Contains(FPrivate->FSelection->SelectionType()))
+    FPrivate->FSelection->Clear();
 }
 
 // --- geometry and selection queries ----------------------------------------------------------
@@ -63,7 +65,7 @@ TRect TCustomDBGridEx::DataRect() {
 
 bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) {
   if (Kind == gstNon) return true;
-  if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(Kind)) return false;
+  if (!FOptions.Contains(dgMultiSelect) || !FPrivate->FAllowedSelections.Contains(Kind)) return false;
   if (Kind == gstRectangle || Kind == gstColumns) return !FOptions.Contains(dgRowSelect);
   return true;
 }
@@ -71,10 +73,10 @@ bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) {
 bool TCustomDBGridEx::EditAllowedByOperations() {
   if (!FDataLink->Active()) return false;
   db::TDataSet* ds = FDataLink->DataSet();
-  if (!FAllowedOperations.Contains(alopUpdateEx) && ds->State() != db::dsInsert) return false;
+  if (!FPrivate->FAllowedOperations.Contains(alopUpdateEx) && ds->State() != db::dsInsert) return false;
   // A record past the buffered ones is the one an append would make.
-  if (ds->ActiveRecord() >= ds->WindowRecordCount() && !FAllowedOperations.Contains(alopInsertEx))
-    return FAllowedOperations.Contains(alopAppendEx);
+  if (ds->ActiveRecord() >= ds->WindowRecordCount() && !FPrivate->FAllowedOperations.Contains(alopInsertEx))
+    return FPrivate->FAllowedOperations.Contains(alopAppendEx);
   return true;
 }
 
@@ -150,13 +152,13 @@ void TCustomDBGridEx::HandleRecordChanged(db::TField* Field) {
   String text;
   const int index = SelectedIndex();
   TColumnEx* column = index >= 0 && index < FColumns->Count() ? FColumns->ColumnAt(index) : nullptr;
-  if (IsMemoField(selected) && FDrawMemoText)
+  if (IsMemoField(selected) && FPrivate->FDrawMemoText)
     text = CrLfLineBreaks(selected->AsString());
   else if (column && column->GetColumnType() == ctKeyPickList)
     text = column->DisplayText();
   else
     text = selected->Text();
-  if (text != FEditText) {
+  if (text != FPrivate->FEditText) {
     RefreshEditorPlacement();
     if (InplaceEditor()) InplaceEditor()->SelectAll();
   }
@@ -170,7 +172,7 @@ void TCustomDBGridEx::UpdateData() {
   if (index < 0 || index >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(index);
   if (!field) {
-    column->UpdateDataValue(FEditText, FEditText, true);
+    column->UpdateDataValue(FPrivate->FEditText, FPrivate->FEditText, true);
     return;
   }
   // A not-in-list handler may close the dataset, which frees its fields and
@@ -179,36 +181,36 @@ void TCustomDBGridEx::UpdateData() {
   auto notInList = [&](bool& Recheck) {
     // The handler gets its own copy: what it does to the data may reload the
     // editor, and the grid's edit text with it.
-    const String text = FEditText;
+    const String text = FPrivate->FEditText;
     column->OnNotInList(column, text, Recheck);
     return FDataLink->Active() && FColumns->FindItemID(columnId) && SelectedField() == field;
   };
   switch (column->GetColumnType()) {
     case ctPickList: {
-      if (column->OnNotInList && FindText(column->PickList(), FEditText) < 0) {
+      if (column->OnNotInList && FindText(column->PickList(), FPrivate->FEditText) < 0) {
         bool recheck = false;
         if (!notInList(recheck)) return;
       }
-      column->UpdateDataValue(FEditText, FEditText, true);
+      column->UpdateDataValue(FPrivate->FEditText, FPrivate->FEditText, true);
       return;
     }
     case ctKeyPickList: {
       TStrings* keys = column->KeyList();
-      int i = column->PickList()->IndexOf(FEditText);
+      int i = column->PickList()->IndexOf(FPrivate->FEditText);
       if (i >= 0 && i < keys->Count()) {
-        FEditKeyValue = (*keys)[i];
+        FPrivate->FEditKeyValue = (*keys)[i];
       } else if (i < 0) {
-        FEditKeyValue = rtl::Variant::Null();
-        if (!FEditText.empty() && column->OnNotInList) {
+        FPrivate->FEditKeyValue = rtl::Variant::Null();
+        if (!FPrivate->FEditText.empty() && column->OnNotInList) {
           bool recheck = false;
           if (!notInList(recheck)) return;
           if (recheck) {
-            i = column->PickList()->IndexOf(FEditText);
-            if (i >= 0 && i < keys->Count()) FEditKeyValue = (*keys)[i];
+            i = column->PickList()->IndexOf(FPrivate->FEditText);
+            if (i >= 0 && i < keys->Count()) FPrivate->FEditKeyValue = (*keys)[i];
           }
         }
       }
-      column->UpdateDataValue(FEditText, FEditKeyValue, false);
+      column->UpdateDataValue(FPrivate->FEditText, FPrivate->FEditKeyValue, false);
       return;
     }
     default:
@@ -218,8 +220,8 @@ void TCustomDBGridEx::UpdateData() {
     // The not-in-list handler and the entry into edit may reload the editor
     // from the record, and with it the edit text and key: what the user
     // chose is kept apart first.
-    const String text = FEditText;
-    rtl::Variant key = FEditKeyValue;
+    const String text = FPrivate->FEditText;
+    rtl::Variant key = FPrivate->FEditKeyValue;
     db::TDataSet* lookup = column->LookupListDataSet();
     if (key.IsNull() && !text.empty() && column->OnNotInList && lookup) {
       // Searched where the list's cursor stays: the list may be the grid's
@@ -234,7 +236,7 @@ void TCustomDBGridEx::UpdateData() {
             lookup->FindValues(field->LookupResultField(), text, options, field->LookupKeyFields(), found))
           key = found;
       }
-      FEditKeyValue = key;
+      FPrivate->FEditKeyValue = key;
     }
     db::TDataSet* ds = field->DataSet();
     std::vector<db::TField*> keys;
@@ -243,18 +245,18 @@ void TCustomDBGridEx::UpdateData() {
       ds->Edit();
       column->UpdateDataValue(text, key, false);
     }
-    if (IsMemoField(field) && FDrawMemoText)
+    if (IsMemoField(field) && FPrivate->FDrawMemoText)
       field->SetAsString(text);
     else
       field->SetText(text);
     return;
   }
-  column->UpdateDataValue(FEditText, FEditText, true);
+  column->UpdateDataValue(FPrivate->FEditText, FPrivate->FEditText, true);
 }
 
 void TCustomDBGridEx::SetValueFromPrevRecord() {
   if (!FDataLink->Active()) return;
-  const int p = UsesMemTableView() ? FIntMemTable->CurrentRecordView() : FDataLink->ActiveRecord();
+  const int p = UsesMemTableView() ? FPrivate->FIntMemTable->CurrentRecordView() : FDataLink->ActiveRecord();
   const int index = SelectedIndex();
   if (p <= 0 || index < 0 || index >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(index);
@@ -279,25 +281,25 @@ void TCustomDBGridEx::SetValueFromPrevRecord() {
 
 void TCustomDBGridEx::SaveBookmark() {
   // A save that finds nothing to keep must not leave an older position to restore.
-  FLockedBookmark.clear();
-  FLookedOffset = 0;
+  FPrivate->FLockedBookmark.clear();
+  FPrivate->FLookedOffset = 0;
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds || !FDataLink->Active()) return;
   if (UsesMemTableView()) {
-    FLockedBookmark = ds->GetBookmark();
+    FPrivate->FLockedBookmark = ds->GetBookmark();
     return;
   }
-  FLookedOffset = FDataLink->ActiveRecord() - (FDataLink->RecordCount() - 1) / 2;
-  FDataLink->MoveDataSetBy(-FLookedOffset);
-  FLockedBookmark = ds->GetBookmark();
-  FDataLink->MoveDataSetBy(FLookedOffset);
+  FPrivate->FLookedOffset = FDataLink->ActiveRecord() - (FDataLink->RecordCount() - 1) / 2;
+  FDataLink->MoveDataSetBy(-FPrivate->FLookedOffset);
+  FPrivate->FLockedBookmark = ds->GetBookmark();
+  FDataLink->MoveDataSetBy(FPrivate->FLookedOffset);
 }
 
 void TCustomDBGridEx::RestoreBookmark() {
   db::TDataSet* ds = FDataLink->DataSet();
-  if (!ds || FLockedBookmark.empty() || !ds->BookmarkValid(FLockedBookmark)) return;
-  ds->GotoBookmark(FLockedBookmark);
-  if (!UsesMemTableView()) FDataLink->MoveDataSetBy(FLookedOffset);
+  if (!ds || FPrivate->FLockedBookmark.empty() || !ds->BookmarkValid(FPrivate->FLockedBookmark)) return;
+  ds->GotoBookmark(FPrivate->FLockedBookmark);
+  if (!UsesMemTableView()) FDataLink->MoveDataSetBy(FPrivate->FLookedOffset);
 }
 
 void TCustomDBGridEx::DoExit() {
@@ -321,18 +323,18 @@ void TCustomDBGridEx::DoExit() {
 }
 
 void TCustomDBGridEx::ShowFindDialog(const String& Text, const String& ColumnFieldName, bool Modal) {
-  if (FCenter)
-    FCenter->ExecuteFindDialog(this, Text, ColumnFieldName, Modal);
+  if (FPrivate->FCenter)
+    FPrivate->FCenter->ExecuteFindDialog(this, Text, ColumnFieldName, Modal);
   else if (ExecuteFindDialogProc)
     ExecuteFindDialogProc(this, Text, String(), {}, Modal);
 }
 
 void TCustomDBGridEx::SumListRecalcAll() {
-  if (OnSumListRecalcAll) OnSumListRecalcAll(FSumList.get());
+  if (OnSumListRecalcAll) OnSumListRecalcAll(FPrivate->FSumList.get());
 }
 
 void TCustomDBGridEx::SumListAfterRecalcAll() {
-  if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(FSumList.get());
+  if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(FPrivate->FSumList.get());
 }
 
 }  // namespace grid

@@ -1,6 +1,7 @@
 #include "grid/core/db_grid_ex_scroll_bar.h"
 
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "platform/classes/typinfo.h"
 
 namespace grid {
@@ -63,7 +64,7 @@ void TDBGridExScrollBar::Assign(const TPersistent* Source) {
 
 void TDBGridExScrollBar::SetExtScrollBar(TScrollBar* Value) {
   if (Value == FExtScrollBar) return;
-  bool designing = FDBGridEx->Designing();
+  bool designing = TCustomDBGridExPrivate::Designing(FDBGridEx);
   if (!designing && Value && !Value->HasOwnWindowProc())
     throw rtl::EInvalidOperation(u"Possible " + Value->Name() + u" already attached to the other control.");
   if (FExtScrollBar) {
@@ -154,16 +155,16 @@ THorzDBGridExScrollBar::THorzDBGridExScrollBar(TCustomDBGridEx* AGrid)
 }
 
 void THorzDBGridExScrollBar::SmoothStepChanged() {
-  FDBGridEx->UpdateHorzDataSize();
-  FDBGridEx->RecalcScrollRanges();
+  TCustomDBGridExPrivate::UpdateHorzDataSize(FDBGridEx);
+  TCustomDBGridExPrivate::RecalcScrollRanges(FDBGridEx);
 }
 
 TVertDBGridExScrollBar::TVertDBGridExScrollBar(TCustomDBGridEx* AGrid)
     : TDBGridExScrollBar(AGrid, sbVertical) {}
 
 void TVertDBGridExScrollBar::SmoothStepChanged() {
-  FDBGridEx->UpdateVertDataSize();
-  FDBGridEx->RecalcScrollRanges();
+  TCustomDBGridExPrivate::UpdateVertDataSize(FDBGridEx);
+  TCustomDBGridExPrivate::RecalcScrollRanges(FDBGridEx);
   if (FDBGridEx->HandleAllocated()) FDBGridEx->RelayoutGrid();
 }
 

@@ -9,6 +9,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
@@ -71,30 +72,30 @@ void TCustomDBGridEx::RecountRows() {
   const int oldRowCount = RowCount();
   const int top = TopDataOffset();
   const int line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
-  const int pitch = FStdDefaultRowHeight + line;
+  const int pitch = FPrivate->FStdDefaultRowHeight + line;
   if (top >= RowCount()) ChangeRowCount(top + 1);
   SetFixedRows(top);
-  FOldTopLeft = TopLeft();
+  FPrivate->FOldTopLeft = TopLeft();
   int h = 0;
   if (FOptions.Contains(dgTitles)) {
-    SetRowHeights(0, FTitleRowHeight);
+    SetRowHeights(0, FPrivate->FTitleRowHeight);
     h += RowHeights(0) + line;
   }
   for (int r = TitleRowCount(); r < top; ++r) h += pitch;
-  h += pitch * FFooterRowCount;
-  if (FFooterRowCount > 0) h += line;
+  h += pitch * FPrivate->FFooterRowCount;
+  if (FPrivate->FFooterRowCount > 0) h += line;
   const int titleHeight = RowHeights(0);
-  SetDefaultRowHeight(FStdDefaultRowHeight);
+  SetDefaultRowHeight(FPrivate->FStdDefaultRowHeight);
   if (FOptions.Contains(dgTitles)) SetRowHeights(0, titleHeight);
   SetTopRow(FixedRows());
   if (FDataLink->Active() && FDataLink->RecordCount() != 0 && HandleAllocated()) {
     FDataLink->SetBufferCount(std::max(1, (ClientHeight() - h) / std::max(1, pitch)));
     ChangeRowCount(FDataLink->RecordCount() + top);
-    SetContraRowCount(FFooterRowCount);
+    SetContraRowCount(FPrivate->FFooterRowCount);
     SyncCurrentRow();
   } else {
     ChangeRowCount(top + 1);
-    SetContraRowCount(FFooterRowCount);
+    SetContraRowCount(FPrivate->FFooterRowCount);
   }
   if (RowCount() != oldRowCount) Invalidate();
 }
@@ -108,30 +109,31 @@ void TCustomDBGridEx::RecountMemTableRows() {
     ShiftRow(RowCount() - 1, FixedRows());
     SetFixedRows(FixedRows() + 1);
   }
-  FOldTopLeft = TopLeft();
-  if (FOptions.Contains(dgTitles)) SetRowHeights(0, FTitleRowHeight);
-  for (int r = TitleRowCount(); r < top; ++r) SetRowHeights(r, FStdDefaultRowHeight);
-  SetContraRowCount(FFooterRowCount);
-  for (int r = RowCount(); r < FullRowCount(); ++r) SetRowHeights(r, FStdDefaultRowHeight);
+  FPrivate->FOldTopLeft = TopLeft();
+  if (FOptions.Contains(dgTitles)) SetRowHeights(0, FPrivate->FTitleRowHeight);
+  for (int r = TitleRowCount(); r < top; ++r) SetRowHeights(r, FPrivate->FStdDefaultRowHeight);
+  SetContraRowCount(FPrivate->FFooterRowCount);
+  for (int r = RowCount(); r < FullRowCount(); ++r) SetRowHeights(r, FPrivate->FStdDefaultRowHeight);
   if (FDataLink->Active()) {
     const int titleHeight = RowHeights(0);
-    SetDefaultRowHeight(FStdDefaultRowHeight);
+    SetDefaultRowHeight(FPrivate->FStdDefaultRowHeight);
     if (FOptions.Contains(dgTitles)) SetRowHeights(0, titleHeight);
     if (DataGroupingWorks())
       ChangeRowCount(std::max(1, DataGrouping()->GroupDataTree()->FlatVisibleCount()) + top);
     else
-      ChangeRowCount(std::max(1, FIntMemTable->RecordViewCount()) + top);
+      ChangeRowCount(std::max(1, FPrivate->FIntMemTable->RecordViewCount()) + top);
   }
   if (HandleAllocated()) {
     ClampTopRow();
-    if (FColWidthsChanged && DataRowCount() == FIntMemTable->RecordViewCount()) {
+    if (FPrivate->FColWidthsChanged && DataRowCount() == FPrivate->FIntMemTable->RecordViewCount()) {
       UpdateAllDataRowHeights();
-      FColWidthsChanged = false;
+      FPrivate->FColWidthsChanged = false;
     }
-    const int view = FIntMemTable->CurrentRecordView();
+    const int view = FPrivate->FIntMemTable->CurrentRecordView();
     int row = view < 0 ? FixedRows() : view + top;
     if (DataGroupingWorks()) {
-      if (!FGrouping->UpdatingDataSetPos() && view >= 0) FGrouping->FollowDataSetInGroupTree(view);
+      if (!FPrivate->FGrouping->UpdatingDataSetPos() && view >= 0)
+        FPrivate->FGrouping->FollowDataSetInGroupTree(view);
       row = Row();
     }
     if (row >= RowCount()) row = FixedRows();
@@ -149,19 +151,20 @@ void TCustomDBGridEx::RecountMemTableRows() {
 }
 
 void TCustomDBGridEx::FetchRowsToFillWindow() {
-  if (!HandleAllocated() || !FIntMemTable || FFetchingRecords) return;
-  ui::TScopedValue fetching(FFetchingRecords, true);
+  if (!HandleAllocated() || !FPrivate->FIntMemTable || FPrivate->FFetchingRecords) return;
+  ui::TScopedValue fetching(FPrivate->FFetchingRecords, true);
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
   if (info.RowAxis.CellsEnd < info.RowAxis.ClientLength)
-    FIntMemTable->FetchRecords(
-        (info.RowAxis.ClientLength - info.RowAxis.CellsEnd) / std::max(1, FStdDefaultRowHeight) + 1);
+    FPrivate->FIntMemTable->FetchRecords((info.RowAxis.ClientLength - info.RowAxis.CellsEnd) /
+                                             std::max(1, FPrivate->FStdDefaultRowHeight) +
+                                         1);
   else if (info.RowAxis.LastWholeCell == RowCount() - 1)
-    FIntMemTable->FetchRecords(1);
+    FPrivate->FIntMemTable->FetchRecords(1);
 }
 
 void TCustomDBGridEx::SyncCurrentRow() {
-  if (!FInplaceSearchingInProcess) StopInplaceSearch();
+  if (!FPrivate->FInplaceSearchingInProcess) StopInplaceSearch();
   if (UsesMemTableView()) {
     SyncMemTableCurrentRow(0);
     return;
@@ -181,16 +184,16 @@ void TCustomDBGridEx::SyncCurrentRow() {
 }
 
 void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
-  if (!FInplaceSearchingInProcess) StopInplaceSearch();
-  if (FIntMemTable && FDataLink->Active() && DataGroupingWorks()) {
-    const int view = FIntMemTable->CurrentRecordView();
+  if (!FPrivate->FInplaceSearchingInProcess) StopInplaceSearch();
+  if (FPrivate->FIntMemTable && FDataLink->Active() && DataGroupingWorks()) {
+    const int view = FPrivate->FIntMemTable->CurrentRecordView();
     if (Distance != 0 && view >= 0 && HandleAllocated() && !IsLoading()) ShowGroupRowsOfMove(view, Distance);
-    if (!FGrouping->UpdatingDataSetPos() && view >= 0 && HandleAllocated() && !IsLoading())
-      FGrouping->FollowDataSetInGroupTree(view);
-  } else if (FIntMemTable && FDataLink->Active()) {
+    if (!FPrivate->FGrouping->UpdatingDataSetPos() && view >= 0 && HandleAllocated() && !IsLoading())
+      FPrivate->FGrouping->FollowDataSetInGroupTree(view);
+  } else if (FPrivate->FIntMemTable && FDataLink->Active()) {
     RepaintRow(Row());
     if (HandleAllocated() && !IsLoading()) {
-      int row = FIntMemTable->CurrentRecordView() + TopDataOffset();
+      int row = FPrivate->FIntMemTable->CurrentRecordView() + TopDataOffset();
       if (row >= RowCount() || row < FixedRows()) row = FixedRows();
       if (row != Row() && row < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
@@ -235,7 +238,7 @@ void TCustomDBGridEx::ScrollData(int Distance) {
     return;
   }
   // Another record is current: its panel would hang under the wrong record.
-  if (FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
+  if (FPrivate->FRowDetailPanel->Visible()) FPrivate->FRowDetailPanel->SetVisible(false);
   if (!HandleAllocated()) return;
   const int top = TopDataOffset();
   const int clientWidth = ClientWidth();
@@ -246,22 +249,23 @@ void TCustomDBGridEx::ScrollData(int Distance) {
   };
   const TRect r1 = rowRect(Row());
   if (FDataLink->ActiveRecord() >= RowCount() - top) RecountRows();
-  const bool barWas = FVertScrollBar->IsScrollBarVisible();
+  const bool barWas = FPrivate->FVertScrollBar->IsScrollBarVisible();
   SyncVertScrollBar();
-  if (barWas != FVertScrollBar->IsScrollBarVisible() && FAutoFitColWidths && !Designing()) DeferLayout();
-  const int oldRow = FSelRow;
+  if (barWas != FPrivate->FVertScrollBar->IsScrollBarVisible() && FPrivate->FAutoFitColWidths && !Designing())
+    DeferLayout();
+  const int oldRow = FPrivate->FSelRow;
   SyncCurrentRow();
   const TRect r2 = rowRect(Row());
   InvalidateRect(r1);
   InvalidateRect(r2);
-  FSelRow = Row();
+  FPrivate->FSelRow = Row();
   if (Distance != 0) {
     LeaveEditorMode();
     if (std::abs(Distance) > VisibleDataRowCount()) {
       Invalidate();
       if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
       InvalidateFooter();
-      if (FUpdateLock == 0) Update();
+      if (FPrivate->FUpdateLock == 0) Update();
       return;
     }
     {
@@ -272,7 +276,7 @@ void TCustomDBGridEx::ScrollData(int Distance) {
       const int line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
       TRect area = CellRangeRect(0, top, ColCount() - 1, RowCount() - 1);
       area.Right = clientWidth;
-      ScrollWindowEx(0, -(FStdDefaultRowHeight + line) * Distance, &area, &area, SW_INVALIDATE);
+      ScrollWindowEx(0, -(FPrivate->FStdDefaultRowHeight + line) * Distance, &area, &area, SW_INVALIDATE);
       if (HasIndicatorColumn()) RepaintCell(0, Row());
       if (FOptionsEx.Contains(dghHotTrack)) {
         // The hot row's look moved with the pixels: what lies under the
@@ -287,7 +291,7 @@ void TCustomDBGridEx::ScrollData(int Distance) {
     if (ColumnsHideDuplicates()) RepaintRow(top);
   }
   InvalidateFooter();
-  if (FUpdateLock == 0) Update();
+  if (FPrivate->FUpdateLock == 0) Update();
 }
 
 bool TCustomDBGridEx::ColumnsHideDuplicates() const {
@@ -306,16 +310,16 @@ void TCustomDBGridEx::SyncVertScrollBar() {
   }
   TScrollInfo cur;
   cur.fMask = SIF_ALL;
-  FVertScrollBar->GetScrollInfo(cur);
+  FPrivate->FVertScrollBar->GetScrollInfo(cur);
   int nMin = 0, nMax = 1, nPos = 0;
   unsigned nPage = 2;
   if (FDataLink->Active()) {
     db::TDataSet* ds = FDataLink->DataSet();
-    if (FSumList->IsSequenced()) {
+    if (FPrivate->FSumList->IsSequenced()) {
       nMin = 1;
       nPage = static_cast<unsigned>(std::max(0, VisibleDataRowCount()));
-      nMax = FSumList->RecordCount() + static_cast<int>(nPage) - 1;
-      nPos = ds->State() >= db::dsInsert ? cur.nPos : FSumList->RecNo();
+      nMax = FPrivate->FSumList->RecordCount() + static_cast<int>(nPage) - 1;
+      nPos = ds->State() >= db::dsInsert ? cur.nPos : FPrivate->FSumList->RecNo();
     } else {
       nMin = 0;
       nPage = 0;
@@ -333,21 +337,21 @@ void TCustomDBGridEx::SyncVertScrollBar() {
 
 void TCustomDBGridEx::ApplyVertScrollInfo(TScrollInfo Next, const TScrollInfo& Current) {
   int aMax = 1;
-  TScrollBar* ext = FVertScrollBar->ExtScrollBar();
-  if (!FVertScrollBar->Visible() || ext) {
+  TScrollBar* ext = FPrivate->FVertScrollBar->ExtScrollBar();
+  if (!FPrivate->FVertScrollBar->Visible() || ext) {
     aMax = Next.nMax;
     Next.nMax = Next.nMin;
   }
-  const TScrollBarVisibleModeEx mode = FVertScrollBar->VisibleMode();
+  const TScrollBarVisibleModeEx mode = FPrivate->FVertScrollBar->VisibleMode();
   const bool nothingToScroll = Next.nMin >= Next.nMax || static_cast<std::int64_t>(Next.nPage) >=
                                                              static_cast<std::int64_t>(Next.nMax) - Next.nMin;
   if (Next.nMin != Current.nMin || Next.nMax != Current.nMax || Next.nPage != Current.nPage ||
-      Next.nPos != Current.nPos || mode != FVertScrollBarVisibleMode) {
+      Next.nPos != Current.nPos || mode != FPrivate->FVertScrollBarVisibleMode) {
     if (mode == sbAlwaysShowEx && !ext) {
       if (nothingToScroll) EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH);
       ShowScrollBar(SB_VERT, true);
-    } else if (mode != FVertScrollBarVisibleMode) {
-      FVertScrollBarVisibleMode = mode;
+    } else if (mode != FPrivate->FVertScrollBarVisibleMode) {
+      FPrivate->FVertScrollBarVisibleMode = mode;
       if (nothingToScroll) {
         EnableScrollBar(SB_VERT, ESB_ENABLE_BOTH);
         ShowScrollBar(SB_VERT, false);
@@ -356,7 +360,7 @@ void TCustomDBGridEx::ApplyVertScrollInfo(TScrollInfo Next, const TScrollInfo& C
     Next.fMask =
         SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS | (mode == sbAlwaysShowEx ? SIF_DISABLENOSCROLL : 0);
     SetScrollInfo(SB_VERT, Next, true);
-    FVertScrollBarVisibleMode = mode;
+    FPrivate->FVertScrollBarVisibleMode = mode;
   }
   if (ext) {
     ext->SetPageSize(0);
@@ -367,10 +371,10 @@ void TCustomDBGridEx::ApplyVertScrollInfo(TScrollInfo Next, const TScrollInfo& C
 }
 
 void TCustomDBGridEx::SyncRowScrollBar() {
-  if (FVertScrollBar->SmoothStep() || !HandleAllocated()) return;
+  if (FPrivate->FVertScrollBar->SmoothStep() || !HandleAllocated()) return;
   TScrollInfo cur;
   cur.fMask = SIF_ALL;
-  FVertScrollBar->GetScrollInfo(cur);
+  FPrivate->FVertScrollBar->GetScrollInfo(cur);
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
   TScrollInfo next;
@@ -387,7 +391,7 @@ void TCustomDBGridEx::SyncRowScrollBar() {
 }
 
 void TCustomDBGridEx::SyncHorzScrollBar() {
-  TScrollBar* ext = FHorzScrollBar->ExtScrollBar();
+  TScrollBar* ext = FPrivate->FHorzScrollBar->ExtScrollBar();
   if (!ext) return;
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
@@ -442,7 +446,7 @@ int TCustomDBGridEx::MoveBy(int Distance) {
     RowDetailPanel()->SetVisible(false);
     if (RowDetailPanel()->Visible()) return 0;
   }
-  if (DataGroupingWorks()) return FGrouping->MoveByInGroupTree(Distance);
+  if (DataGroupingWorks()) return FPrivate->FGrouping->MoveByInGroupTree(Distance);
   return FDataLink->MoveDataSetBy(Distance);
 }
 
@@ -453,13 +457,13 @@ void TCustomDBGridEx::HandleWmVScroll(TMessage& Message) {
   const int code = LoWord(Message.WParam);
   TScrollInfo si;
   si.fMask = SIF_ALL;
-  FVertScrollBar->GetScrollInfo(si);
+  FPrivate->FVertScrollBar->GetScrollInfo(si);
   // The track position is the bar's 32-bit one; the message carries only 16 bits.
   const int trackPos = si.nTrackPos;
   if (UsesExtendedMemTableScrolling()) {
-    if (!FVertScrollBar->SmoothStep()) {
+    if (!FPrivate->FVertScrollBar->SmoothStep()) {
       HandleRowVScroll(code, trackPos);
-    } else if (FVertScrollBar->Tracking() && code == SB_THUMBTRACK) {
+    } else if (FPrivate->FVertScrollBar->Tracking() && code == SB_THUMBTRACK) {
       TMessage again = Message;
       again.WParam = static_cast<WPARAM>(SB_THUMBPOSITION |
                                          (static_cast<unsigned>(std::max(0, trackPos) & 0xFFFF) << 16));
@@ -485,11 +489,11 @@ void TCustomDBGridEx::HandleWmVScroll(TMessage& Message) {
       MoveBy(VisibleDataRowCount());
       break;
     case SB_THUMBPOSITION:
-      if (FThumbTracked) {
-        FThumbTracked = false;
+      if (FPrivate->FThumbTracked) {
+        FPrivate->FThumbTracked = false;
         break;
       }
-      if (!FSumList->IsSequenced()) {
+      if (!FPrivate->FSumList->IsSequenced()) {
         switch (trackPos) {
           case 0:
             ds->First();
@@ -508,16 +512,16 @@ void TCustomDBGridEx::HandleWmVScroll(TMessage& Message) {
         }
       } else if (trackPos <= 1) {
         ds->First();
-      } else if (trackPos >= FSumList->RecordCount()) {
+      } else if (trackPos >= FPrivate->FSumList->RecordCount()) {
         ds->Last();
       } else {
-        FSumList->SetRecNo(trackPos);
+        FPrivate->FSumList->SetRecNo(trackPos);
       }
       break;
     case SB_THUMBTRACK:
-      if (FVertScrollBar->Tracking()) {
-        MoveBy(trackPos - FSumList->RecNo());
-        FThumbTracked = true;
+      if (FPrivate->FVertScrollBar->Tracking()) {
+        MoveBy(trackPos - FPrivate->FSumList->RecNo());
+        FPrivate->FThumbTracked = true;
       }
       break;
     case SB_TOP:
@@ -562,7 +566,7 @@ void TCustomDBGridEx::HandleRowVScroll(int Code, int Pos) {
         target = FixedRows() + Pos - 1;
         break;
       case SB_THUMBTRACK:
-        if (FVertScrollBar->Tracking())
+        if (FPrivate->FVertScrollBar->Tracking())
           target = FixedRows() + Pos - 1;
         else
           move = false;
@@ -577,7 +581,7 @@ void TCustomDBGridEx::HandleRowVScroll(int Code, int Pos) {
 }
 
 void TCustomDBGridEx::HandleWmHScroll(TMessage& Message) {
-  if (FHorzScrollBar->Tracking() && LoWord(Message.WParam) == SB_THUMBTRACK) {
+  if (FPrivate->FHorzScrollBar->Tracking() && LoWord(Message.WParam) == SB_THUMBTRACK) {
     TMessage again = Message;
     again.WParam =
         static_cast<WPARAM>(SB_THUMBPOSITION | (static_cast<unsigned>(HiWord(Message.WParam)) << 16));
@@ -591,20 +595,21 @@ void TCustomDBGridEx::HandleWmHScroll(TMessage& Message) {
 void TCustomDBGridEx::HandleCmMouseWheel(TMessage& Message) {
   // What takes the wheel here may offer it back to its parent, the grid: the
   // turn then ends without moving a record.
-  if (FWheelRouted) return;
+  if (FPrivate->FWheelRouted) return;
   TWinControl* target = nullptr;
   auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
   if (editor && editor->Visible() && editor->ListVisible() && editor->ActiveList())
     target = editor->ActiveList();
-  else if (FFilterRow->EditMode() && FFilterRow->Editor() && FFilterRow->Editor()->Visible())
-    target = FFilterRow->Editor();
-  else if (FFilterRow->TitleListVisible() && FFilterRow->TitleList())
-    target = FFilterRow->TitleList();
+  else if (FPrivate->FFilterRow->EditMode() && FPrivate->FFilterRow->Editor() &&
+           FPrivate->FFilterRow->Editor()->Visible())
+    target = FPrivate->FFilterRow->Editor();
+  else if (FPrivate->FFilterRow->TitleListVisible() && FPrivate->FFilterRow->TitleList())
+    target = FPrivate->FFilterRow->TitleList();
   if (!target) {
     TCustomGridEx::Dispatch(Message);
     return;
   }
-  ui::TScopedValue routed(FWheelRouted, true);
+  ui::TScopedValue routed(FPrivate->FWheelRouted, true);
   target->Perform(Message.Msg, Message.WParam, Message.LParam);
   Message.Result = 1;
 }
@@ -630,7 +635,7 @@ bool TCustomDBGridEx::MouseWheelStep(TShiftState Shift, TPoint MousePos, bool Do
     event(this, Shift, MousePos, handled);
     if (handled) return handled;
     // The handler may have closed the table: the turn has nothing to scroll.
-    if (!FDataLink->Active() || !FIntMemTable) return true;
+    if (!FDataLink->Active() || !FPrivate->FIntMemTable) return true;
   }
   const bool shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
   const int visible = VisibleRowCount();
@@ -644,7 +649,7 @@ bool TCustomDBGridEx::MouseWheelStep(TShiftState Shift, TPoint MousePos, bool Do
       ds->Prior();
   } else if (ctrl) {
     if (Down && RowCount() - TopRow() - visible < visible)
-      FIntMemTable->FetchRecords(2 * visible + TopRow() - RowCount());
+      FPrivate->FIntMemTable->FetchRecords(2 * visible + TopRow() - RowCount());
     SafeMoveTop(TopRow() + sign * visible);
   } else if (VertScrollIsSmooth()) {
     return Down ? TCustomGridEx::DoMouseWheelDown(Shift, MousePos) || true

@@ -5,6 +5,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "platform/ui/keys.h"
 
@@ -17,7 +18,7 @@ constexpr int kMaxSortPosition = 1024;
 }  // namespace
 
 void TCustomDBGridEx::SetSortMarkedColumns() {
-  FSortMarkedColumns.clear();
+  FPrivate->FSortMarkedColumns.clear();
   const int count = FColumns->Count();
   // Gaps in the positions are kept, but a position no sort could reach (a
   // damaged stored value) would only make a huge list of nothing.
@@ -26,15 +27,16 @@ void TCustomDBGridEx::SetSortMarkedColumns() {
     TColumnEx* column = FColumns->ColumnAt(i);
     const int index = column->Title()->SortIndex();
     if (index <= 0 || index > limit) continue;
-    if (static_cast<int>(FSortMarkedColumns.size()) < index) FSortMarkedColumns.resize(index, nullptr);
-    FSortMarkedColumns[index - 1] = column;
+    if (static_cast<int>(FPrivate->FSortMarkedColumns.size()) < index)
+      FPrivate->FSortMarkedColumns.resize(index, nullptr);
+    FPrivate->FSortMarkedColumns[index - 1] = column;
   }
 }
 
 void TCustomDBGridEx::KeepFirstSortMarker() {
   SetSortMarkedColumns();
   TColumnEx* first = nullptr;
-  for (TColumnEx* column : FSortMarkedColumns)
+  for (TColumnEx* column : FPrivate->FSortMarkedColumns)
     if (column) {
       first = column;
       break;
@@ -66,13 +68,13 @@ void TCustomDBGridEx::SortMarkingChanged() {
 }
 
 void TCustomDBGridEx::DefaultApplySorting() {
-  if (FCenter) FCenter->ApplySorting(this);
+  if (FPrivate->FCenter) FPrivate->FCenter->ApplySorting(this);
 }
 
 // Ctrl+clicks on titles collect sort columns; releasing Ctrl applies them once.
 void TCustomDBGridEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
-  if (FSortMarking && Key == VK_CONTROL) {
-    FSortMarking = false;
+  if (FPrivate->FSortMarking && Key == VK_CONTROL) {
+    FPrivate->FSortMarking = false;
     SortMarkingChanged();
   }
   TCustomGridEx::DoKeyUp(Key, Shift);

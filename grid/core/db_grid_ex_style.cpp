@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "platform/classes/typinfo.h"
@@ -54,7 +55,7 @@ TDBGridExStyle::~TDBGridExStyle() {
     TCustomDBGridEx* grid = FGrids.back();
     grid->SetStyle(nullptr);
     if (!FGrids.empty() && FGrids.back() == grid) {
-      grid->FStyle = nullptr;
+      TCustomDBGridExPrivate::Of(grid)->FStyle = nullptr;
       FGrids.pop_back();
     }
   }
@@ -104,7 +105,7 @@ bool TDBGridExStyle::HighlightDataCellColor(TCustomDBGridEx* Grid, int ACol, int
   const bool rowSelect = options.Contains(dgRowSelect);
   const TGridCoord hot = Grid->HotTrackCell();
   const bool hotRow = optionsEx.Contains(dghHotTrack) && hot.Y == ARow && hot.X >= Grid->IndicatorOffset() &&
-                      Grid->IsHotTrackCell(hot.X, hot.Y);
+                      TCustomDBGridExPrivate::IsHotTrackCell(Grid, hot.X, hot.Y);
   const bool hotCell = hotRow && hot.X == ACol;
   if (!f.Selected) {
     if (!trueColour || !hotRow) return false;

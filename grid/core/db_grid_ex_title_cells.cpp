@@ -10,6 +10,7 @@
 #include "grid/core/filters/st_column_filter_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/db_grid_ex_title_state.h"
@@ -53,8 +54,8 @@ bool TCustomDBGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
     const bool highlighted =
         HighlightNonDataCellColor(ACol, ARow, cv->Font(), back, inSelection, State, area, dataRow, DataCol);
     cv->Brush()->SetColor(back);
-    WriteCellText(textRect, true, 2, 2, FFilterRow->ColumnText(DataCol), taLeftJustify, column->Layout(),
-                  false, false, 0, 0, false);
+    WriteCellText(textRect, true, 2, 2, FPrivate->FFilterRow->ColumnText(DataCol), taLeftJustify,
+                  column->Layout(), false, false, 0, 0, false);
     if (hasButton) {
       TRect button{textRect.Right, ARect.Top, ARect.Right, ARect.Bottom};
       if (Flat()) {
@@ -64,10 +65,10 @@ bool TCustomDBGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
         button.Left += 1;
       }
       cv->FillRect(button);
-      if (FInplaceEditorButtonHeight > 0 && button.Height() > FInplaceEditorButtonHeight)
-        button.Bottom = button.Top + FInplaceEditorButtonHeight;
+      if (FPrivate->FInplaceEditorButtonHeight > 0 && button.Height() > FPrivate->FInplaceEditorButtonHeight)
+        button.Bottom = button.Top + FPrivate->FInplaceEditorButtonHeight;
       const int transparency = ComponentState().Contains(csDesigning) ? 30
-                               : FFilterRow->EditMode()               ? 0
+                               : FPrivate->FFilterRow->EditMode()     ? 0
                                : State.Contains(gdHotTrack)           ? 30
                                                                       : 80;
       DrawCellEditButton(button, EditButtonFaceStyle(ebsDropDownEx), transparency, false);
@@ -105,9 +106,10 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
     if (is3D && !themed) Draw3DCellEdge(cv, ARect, true, true, highlighted, false);
     return;
   }
-  ts.Down = FPressedDataCol == DataCol && FDBGridExState == dgsNormal && FPressed;
-  THeadTreeNode* leaf = IsUseMultiTitle() && DataCol < static_cast<int>(FLeafFieldArr.size())
-                            ? FLeafFieldArr[static_cast<std::size_t>(DataCol)].FLeaf
+  ts.Down =
+      FPrivate->FPressedDataCol == DataCol && FPrivate->FDBGridExState == dgsNormal && FPrivate->FPressed;
+  THeadTreeNode* leaf = IsUseMultiTitle() && DataCol < static_cast<int>(FPrivate->FLeafFieldArr.size())
+                            ? FPrivate->FLeafFieldArr[static_cast<std::size_t>(DataCol)].FLeaf
                             : nullptr;
   ts.MultyTitle = leaf != nullptr;
   TRect rect = ARect;
@@ -123,13 +125,14 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   } else {
     ts.Caption = column->Title()->Caption();
   }
-  ts.DrawFilterButton = FFilterRow->InTitles();
-  ts.FilterButtonDown = (FFilterRow->TitleListVisible() && !FFilterRow->TitleListGroupLevel() &&
-                         FFilterRow->TitleListColumn() == column) ||
-                        (FDBGridExState == dgsTitleFilterButtonDown && FPressedDataCol == DataCol);
+  ts.DrawFilterButton = FPrivate->FFilterRow->InTitles();
+  ts.FilterButtonDown =
+      (FPrivate->FFilterRow->TitleListVisible() && !FPrivate->FFilterRow->TitleListGroupLevel() &&
+       FPrivate->FFilterRow->TitleListColumn() == column) ||
+      (FPrivate->FDBGridExState == dgsTitleFilterButtonDown && FPrivate->FPressedDataCol == DataCol);
   ts.SortMarker = column->Title()->SortMarker();
   ts.DrawSortIndex = true;
-  if (FTitleImages && column->Title()->ImageIndex() != -1) ts.Caption.clear();
+  if (FPrivate->FTitleImages && column->Title()->ImageIndex() != -1) ts.Caption.clear();
   // The handler may free the column: its cell is then left empty.
   const int id = column->ID();
   auto askHandler = [&] {
@@ -148,19 +151,19 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
                                            AreaType, DataRow, DataCol);
   // A themed title face hardly shows which panel column is current; a
   // darker ground does.
-  if (ThemesEnabled() && RowPanelActive() && DataCol == FInRowPanelCol)
+  if (ThemesEnabled() && RowPanelActive() && DataCol == FPrivate->FInRowPanelCol)
     ts.BackColor = BlendColorsPercent(ts.BackColor, clBlack, 10);
   ts.FontCharset = cv->Font()->Charset();
   ts.FontColor = cv->Font()->Color();
   ts.FontSize = cv->Font()->Size();
   ts.FontName = cv->Font()->Name();
   ts.FontStyle = cv->Font()->Style();
-  ts.WordWrap = FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0;
+  ts.WordWrap = FPrivate->FUseMultiTitle || FPrivate->FTitleHeight != 0 || FPrivate->FTitleLines != 0;
   ts.Orientation = column->Title()->Orientation();
   ts.The3DRect = is3D;
   ts.DrawByThemes = themed;
   DrawTitleContents(column, rect, ts, State);
-  if (leaf && leaf->Host && leaf->Host != FHeadTree.get()) {
+  if (leaf && leaf->Host && leaf->Host != FPrivate->FHeadTree.get()) {
     cv->SetFont(TitleFont());
     cv->Brush()->SetColor(ts.BackColor);
     DrawParentHeader(leaf, rect, ARect, ts.Highlight, is3D, themed, column->Title()->EndEllipsis());
@@ -175,7 +178,7 @@ void TCustomDBGridEx::DrawTitleCell(int ACol, int ARow, TCellAreaTypeEx AreaType
 void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TRect CellRect, bool Highlight,
                                        bool Is3D, bool Themed, bool EndEllipsis) {
   THeadTreeNode* parent = Child->Host;
-  if (!parent || parent == FHeadTree.get()) return;
+  if (!parent || parent == FPrivate->FHeadTree.get()) return;
   TCanvas* cv = Canvas();
   const int lines = FOptions.Contains(dgColLines) ? 1 : 0;
   TRect r;
@@ -189,8 +192,8 @@ void TCustomDBGridEx::DrawParentHeader(THeadTreeNode* Child, TRect ChildRect, TR
     // leaf cells of this paint leave it alone.
     TRect shown = CellRect;
     int first = -1, last = -1;
-    for (std::size_t i = 0; i < FLeafFieldArr.size(); ++i)
-      for (THeadTreeNode* n = FLeafFieldArr[i].FLeaf; n; n = n->Host)
+    for (std::size_t i = 0; i < FPrivate->FLeafFieldArr.size(); ++i)
+      for (THeadTreeNode* n = FPrivate->FLeafFieldArr[i].FLeaf; n; n = n->Host)
         if (n == parent) {
           if (first < 0) first = static_cast<int>(i);
           last = static_cast<int>(i);
@@ -254,24 +257,25 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
     int bw = Flat() ? FlatButtonWidth + (ThemesEnabled() ? 0 : 1) : EditorSystemMetrics().VScrollWidth;
     bw = std::min(bw, (rect.Right - rect.Left) / 2);
     button = {rect.Right - bw, rect.Top, rect.Right, rect.Bottom};
-    if (FInplaceEditorButtonHeight > 0 && button.Bottom - button.Top > FInplaceEditorButtonHeight) {
-      button.Top = (rect.Top + rect.Bottom - FInplaceEditorButtonHeight) / 2;
-      button.Bottom = button.Top + FInplaceEditorButtonHeight;
+    if (FPrivate->FInplaceEditorButtonHeight > 0 &&
+        button.Bottom - button.Top > FPrivate->FInplaceEditorButtonHeight) {
+      button.Top = (rect.Top + rect.Bottom - FPrivate->FInplaceEditorButtonHeight) / 2;
+      button.Bottom = button.Top + FPrivate->FInplaceEditorButtonHeight;
     }
     textRect.Right = button.Left;
   }
-  TImageList* images = FTitleImages;
+  TImageList* images = FPrivate->FTitleImages;
   const bool hasImage = images && Column->Title()->ImageIndex() != -1;
   const int imageWidth = hasImage ? images->Width() : 0;
   const String caption = hasImage ? String() : TS.Caption;
   int offset = 0;
-  if (TS.Down) offset = TS.MultyTitle || FTitleHeight != 0 || FTitleLines != 0 ? 2 : 1;
+  if (TS.Down) offset = TS.MultyTitle || FPrivate->FTitleHeight != 0 || FPrivate->FTitleLines != 0 ? 2 : 1;
 
   bool drawMarker = false, drawIndex = false;
   String indexText;
   int indexWidth = 0, markerSpace = 0;
   if (TS.SortMarker != smNoneEx) {
-    if (TS.DrawSortIndex && FSortMarkedColumns.size() >= 2) {
+    if (TS.DrawSortIndex && FPrivate->FSortMarkedColumns.size() >= 2) {
       indexText = rtl::IntToStr(Column->Title()->SortIndex());
       core_detail::FontScope scope(cv, SortMarkerFont ? SortMarkerFont : cv->Font());
       indexWidth = cv->TextWidth(indexText);
@@ -344,13 +348,15 @@ void TCustomDBGridEx::DrawTitleContents(TColumnEx* Column, TRect ARect, TDBGirdD
     const TRect b{button.Left + offset, button.Top + offset, button.Right + offset, button.Bottom + offset};
     // Opaque under the mouse or with its list open, half seen in a hot
     // title, faint otherwise; a mouse operation under way lights nothing.
-    const bool mouseFree = GridState() == gsNormal && FDBGridExState == dgsNormal;
+    const bool mouseFree = GridState() == gsNormal && FPrivate->FDBGridExState == dgsNormal;
     const bool hot = State.Contains(gdHotTrack) && mouseFree;
-    const int transparency = TS.FilterButtonDown || (hot && FFilterRow->HotTitleButton()) ? 0
-                             : hot && !FHotTrackMultiTitleOver                            ? 30
-                                                                                          : 80;
-    DrawCellEditButton(b, EditButtonFaceStyle(FStyle ? FStyle->InTitleFitlerButtonStyle() : ebsDropDownEx),
-                       transparency, TS.FilterButtonDown);
+    const int transparency = TS.FilterButtonDown || (hot && FPrivate->FFilterRow->HotTitleButton()) ? 0
+                             : hot && !FPrivate->FHotTrackMultiTitleOver                            ? 30
+                                                                                                    : 80;
+    DrawCellEditButton(
+        b,
+        EditButtonFaceStyle(FPrivate->FStyle ? FPrivate->FStyle->InTitleFitlerButtonStyle() : ebsDropDownEx),
+        transparency, TS.FilterButtonDown);
     if (Column->STFilter()->ExpressionRef().Operator1 != foNon)
       DrawFilterActiveSign({textRect.Right - 6, textRect.Top, textRect.Right, textRect.Top + 6},
                            TS.Highlight);

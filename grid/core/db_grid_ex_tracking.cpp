@@ -11,6 +11,7 @@
 #include "grid/core/db_grid_ex_indicator_title.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "platform/data/dataset.h"
@@ -28,56 +29,56 @@ constexpr int kMinTrackingPeriodMs = 10;
 }  // namespace
 
 void TCustomDBGridEx::EndMouseTracking() {
-  if (!FTracking) return;
-  if (FDBGridExState == dgsRowMoving) EndRowMoving(-1, -1, false);
+  if (!FPrivate->FTracking) return;
+  if (FPrivate->FDBGridExState == dgsRowMoving) EndRowMoving(-1, -1, false);
   KillGridTimer();
-  FIndicatorPressed = false;
+  FPrivate->FIndicatorPressed = false;
   TrackTitlePress(-1, -1);
-  FTracking = false;
+  FPrivate->FTracking = false;
   SetMouseCapture(false);
-  FPressedCol = -1;
-  FPressedDataCol = -1;
-  FDataTracking = false;
-  FDBGridExState = dgsNormal;
-  FIndicatorTitle->SetDown(false);
+  FPrivate->FPressedCol = -1;
+  FPrivate->FPressedDataCol = -1;
+  FPrivate->FDataTracking = false;
+  FPrivate->FDBGridExState = dgsNormal;
+  FPrivate->FIndicatorTitle->SetDown(false);
 }
 
 void TCustomDBGridEx::TrackTitlePress(int X, int Y) {
   bool pressed = false;
-  if (FDBGridExState == dgsGroupPanelTitleDown) {
-    const int pressedLevel = FGrouping->PressedDataGroupLevelIdx();
+  if (FPrivate->FDBGridExState == dgsGroupPanelTitleDown) {
+    const int pressedLevel = FPrivate->FGrouping->PressedDataGroupLevelIdx();
     if (DataGrouping() && pressedLevel >= 0 && pressedLevel < DataGrouping()->ActiveGroupLevelsCount()) {
       const TRect item = DataGrouping()->ActiveGroupLevelAt(pressedLevel)->GroupPanelRect();
       pressed = item.Contains(TPoint{X, Y});
-      if (pressed != FPressed) {
-        FPressed = pressed;
+      if (pressed != FPrivate->FPressed) {
+        FPrivate->FPressed = pressed;
         InvalidateRect(item);
       }
     }
     return;
   }
-  if (FDBGridExState == dgsTitleFilterButtonDown && FPressedCol >= 0) {
+  if (FPrivate->FDBGridExState == dgsTitleFilterButtonDown && FPrivate->FPressedCol >= 0) {
     TRect button;
-    const TGridCoord cell{FPressedCol, 0};
-    pressed = FPressedCol < ColCount() &&
+    const TGridCoord cell{FPrivate->FPressedCol, 0};
+    pressed = FPrivate->FPressedCol < ColCount() &&
               TitleFilterButtonHitTest(cell, {X, Y}, button, CellBounds(cell.X, cell.Y)) != 0;
-  } else if (FPressedCol >= 0) {
+  } else if (FPrivate->FPressedCol >= 0) {
     const TGridCoord cell = MouseCoord(X, Y);
     const TRect client{0, 0, ClientWidth(), ClientHeight()};
-    pressed = X >= 0 && Y >= 0 && PointWithinRect({X, Y}, client) && cell.Y == 0 && cell.X == FPressedCol &&
-              cell.X >= FIndicatorOffset;
+    pressed = X >= 0 && Y >= 0 && PointWithinRect({X, Y}, client) && cell.Y == 0 &&
+              cell.X == FPrivate->FPressedCol && cell.X >= FIndicatorOffset;
     if (pressed && IsUseMultiTitle()) {
       const int dataCol = GridColToDataCol(cell.X);
-      if (dataCol >= 0 && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
-          FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf) {
+      if (dataCol >= 0 && dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size()) &&
+          FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf) {
         const TRect r = CellBounds(cell.X, cell.Y);
-        pressed = Y >= r.Bottom - FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
+        pressed = Y >= r.Bottom - FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
       }
     }
-    if (pressed && RowPanelActive()) pressed = RowPanelColumnAt(X, Y, true) == FPressedDataCol;
+    if (pressed && RowPanelActive()) pressed = RowPanelColumnAt(X, Y, true) == FPrivate->FPressedDataCol;
   }
-  if (pressed == FPressed) return;
-  FPressed = pressed;
+  if (pressed == FPrivate->FPressed) return;
+  FPrivate->FPressed = pressed;
   InvalidateTitle();
 }
 
@@ -85,40 +86,40 @@ void TCustomDBGridEx::TrackTitlePress(int X, int Y) {
 
 void TCustomDBGridEx::SetGridTimer(int Interval) {
   Interval = std::max(Interval, kMinTrackingPeriodMs);
-  if (!FTimerActive) {
+  if (!FPrivate->FTimerActive) {
     ui::SetTimer(this, kTrackingTimer, static_cast<unsigned>(Interval));
-    FTimerInterval = Interval;
-  } else if (Interval != FTimerInterval) {
+    FPrivate->FTimerInterval = Interval;
+  } else if (Interval != FPrivate->FTimerInterval) {
     ui::KillTimer(this, kTrackingTimer);
     ui::SetTimer(this, kTrackingTimer, static_cast<unsigned>(Interval));
-    FTimerInterval = Interval;
+    FPrivate->FTimerInterval = Interval;
   }
-  FTimerActive = true;
+  FPrivate->FTimerActive = true;
 }
 
 void TCustomDBGridEx::KillGridTimer() {
-  if (!FTimerActive) return;
+  if (!FPrivate->FTimerActive) return;
   ui::KillTimer(this, kTrackingTimer);
-  FTimerActive = false;
-  FTimerInterval = -1;
+  FPrivate->FTimerActive = false;
+  FPrivate->FTimerInterval = -1;
 }
 
 void TCustomDBGridEx::HandleWmTimer(TMessage& Message) {
-  if (Message.WParam == kTrackingTimer &&
-      (FIndicatorPressed || FDataTracking || FDBGridExState == dgsColSelecting)) {
+  if (Message.WParam == kTrackingTimer && (FPrivate->FIndicatorPressed || FPrivate->FDataTracking ||
+                                           FPrivate->FDBGridExState == dgsColSelecting)) {
     HandleTrackingTimer();
     return;
   }
   // The marker keeps moving and the rows keep scrolling while the mouse
   // rests above or below them.
   // A panel column dragged past the grid's side keeps scrolling it.
-  if (Message.WParam == kTrackingTimer && RowPanelActive() && FRowPanelMoveCol >= 0 &&
+  if (Message.WParam == kTrackingTimer && RowPanelActive() && FPrivate->FRowPanelMoveCol >= 0 &&
       GridState() == gsColMoving) {
     const TPoint p = ScreenToClient(CursorScreenPos());
-    TrackRowPanelColumnMove(FMouseShift, p.X, p.Y);
+    TrackRowPanelColumnMove(FPrivate->FMouseShift, p.X, p.Y);
     return;
   }
-  if (Message.WParam == kTrackingTimer && FDBGridExState == dgsRowMoving) {
+  if (Message.WParam == kTrackingTimer && FPrivate->FDBGridExState == dgsRowMoving) {
     const TPoint p = ScreenToClient(CursorScreenPos());
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
@@ -130,14 +131,15 @@ void TCustomDBGridEx::HandleWmTimer(TMessage& Message) {
 
 void TCustomDBGridEx::HandleTrackingTimer() {
   const TRect D = DataRect();
-  if (FDBGridExState == dgsColSelecting) {
+  if (FPrivate->FDBGridExState == dgsColSelecting) {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
     const TPoint cursor = ScreenToClient(CursorScreenPos());
     const int x = LogicalX(cursor.X, info.ColAxis);
     auto extendTo = [this](int GridCol) {
       const int data = GridColToDataCol(GridCol);
-      if (data >= 0 && data < FColumns->Count()) FSelection->Columns()->SelectShift(FColumns->ColumnAt(data));
+      if (data >= 0 && data < FColumns->Count())
+        FPrivate->FSelection->Columns()->SelectShift(FColumns->ColumnAt(data));
     };
     if (x >= D.Right) {
       // The selection reaches the column scrolled in, the last one shown:
@@ -155,7 +157,7 @@ void TCustomDBGridEx::HandleTrackingTimer() {
   }
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
-  const TPoint P = FDownMousePos;
+  const TPoint P = FPrivate->FDownMousePos;
   int vdir = 0, vdist = 0;
   if (P.Y < D.Top) {
     vdir = -1;
@@ -182,23 +184,23 @@ void TCustomDBGridEx::HandleTrackingTimer() {
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   {
     TGridUpdateLock lock(this);
-    if (vdir != 0 && FDBGridExState != dgsRectSelecting && step > 0)
-      MoveRecordSelecting(FMouseShift.Contains(ssLeft), vdir * step, true, false);
-    if (hdir != 0 && FDataTracking) {
+    if (vdir != 0 && FPrivate->FDBGridExState != dgsRectSelecting && step > 0)
+      MoveRecordSelecting(FPrivate->FMouseShift.Contains(ssLeft), vdir * step, true, false);
+    if (hdir != 0 && FPrivate->FDataTracking) {
       const int left = LeftCol() + hdir;
       if (left >= FixedCols() && left < ColCount()) SetLeftCol(left);
     }
-    if (FDBGridExState != dgsRowSelecting && FDataLink->Active())
+    if (FPrivate->FDBGridExState != dgsRowSelecting && FDataLink->Active())
       SelectDataColumn(SelectedIndex() + hdir, hdir <= 0 ? -1 : 1, false);
-    if (FDBGridExState == dgsRectSelecting && ds) {
+    if (FPrivate->FDBGridExState == dgsRectSelecting && ds) {
       if (step > 0 && vdir != 0) MoveBy(vdir * step);
-      const int col = LeftCol() == FixedCols() && hdir == -1 && !FVisibleColumns.empty()
-                          ? FVisibleColumns.front()->Index()
+      const int col = LeftCol() == FixedCols() && hdir == -1 && !FPrivate->FVisibleColumns.empty()
+                          ? FPrivate->FVisibleColumns.front()->Index()
                           : SelectedIndex();
-      FSelection->Rect()->Select(col, ds->GetBookmark(), true);
+      FPrivate->FSelection->Rect()->Select(col, ds->GetBookmark(), true);
     }
   }
-  if (FUpdateLock == 0) Update();
+  if (FPrivate->FUpdateLock == 0) Update();
   SetGridTimer(200 - 15 * distance);
 }
 
@@ -207,9 +209,9 @@ void TCustomDBGridEx::HandleTrackingTimer() {
 void TCustomDBGridEx::StartRowPanelColumnDrag(int DataCol, int X, int Y) {
   if (!RowPanelActive() || DataCol < 0 || DataCol >= FColumns->Count()) return;
   TrackTitlePress(-1, -1);
-  FTracking = false;
-  FPressedCol = -1;
-  FPressedDataCol = -1;
+  FPrivate->FTracking = false;
+  FPrivate->FPressedCol = -1;
+  FPrivate->FPressedDataCol = -1;
   SetMouseCapture(true);
   BeginRowPanelColumnDrag(DataCol, X, Y);
 }
@@ -217,28 +219,28 @@ void TCustomDBGridEx::StartRowPanelColumnDrag(int DataCol, int X, int Y) {
 void TCustomDBGridEx::BeginRowPanelColumnDrag(int DataCol, int X, int Y) {
   FDataLink->UpdateRecord();
   FGridState = gsColMoving;
-  FRowPanelMoveCol = DataCol;
-  FRowPanelMoveTarget = -1;
+  FPrivate->FRowPanelMoveCol = DataCol;
+  FPrivate->FRowPanelMoveTarget = -1;
   TColumnEx* column = FColumns->ColumnAt(DataCol);
   const auto& p = column->RowPlacement();
   // A column coming from a grouping level is hidden and has no width in the panel yet.
   const int width = column->Visible() ? p.Width : column->Width();
   if (HandleAllocated()) SharedGridDragBox()->StartShow(this, TPoint{X, Y}, p.Height, width);
-  TrackRowPanelColumnMove(FMouseShift, X, Y);
+  TrackRowPanelColumnMove(FPrivate->FMouseShift, X, Y);
 }
 
 void TCustomDBGridEx::TrackRowPanelColumnMove(TShiftState Shift, int X, int Y) {
-  if (FRowPanelMoveCol < 0 || GridState() != gsColMoving) return;
-  FMouseShift = Shift;
+  if (FPrivate->FRowPanelMoveCol < 0 || GridState() != gsColMoving) return;
+  FPrivate->FMouseShift = Shift;
   if (HandleAllocated()) SharedGridDragBox()->MoveToFor(this, TPoint{X, Y});
   // The target is the panel cell under the mouse, in whichever row it is.
   const TGridCoord cell = MouseCoord(std::clamp(X, 0, std::max(0, ClientWidth() - 1)), Y);
-  FRowPanelMoveTarget = -1;
+  FPrivate->FRowPanelMoveTarget = -1;
   if (cell.X >= FIndicatorOffset && cell.X < ColCount() && cell.Y >= 0 && cell.Y < RowCount()) {
     const TRect r = RowPanelMasterCellRect(cell.Y);
     TRect inPanel;
     TColumnEx* target = GetCellRectInRowPanelAtPos(TPoint{X - r.Left, Y - r.Top}, inPanel, true);
-    if (target && target->Visible()) FRowPanelMoveTarget = target->Index();
+    if (target && target->Visible()) FPrivate->FRowPanelMoveTarget = target->Index();
   }
   // Beyond the grid's sides the panel scrolls, faster the farther out;
   // mirrored, its end lies at the left.
@@ -247,18 +249,18 @@ void TCustomDBGridEx::TrackRowPanelColumnMove(TShiftState Shift, int X, int Y) {
   if (outside != 0) {
     ScrollDataClamped(outside < 0 ? std::max(outside, -40) : std::min(outside, 40), 0);
     SetGridTimer(std::max(20, 200 - 10 * std::abs(outside)));
-  } else if (FTimerActive) {
+  } else if (FPrivate->FTimerActive) {
     KillGridTimer();
   }
 }
 
 void TCustomDBGridEx::EndRowPanelColumnMove(bool Apply) {
-  if (FRowPanelMoveCol < 0) return;
-  const int from = FRowPanelMoveCol, to = FRowPanelMoveTarget;
-  FRowPanelMoveCol = FRowPanelMoveTarget = -1;
+  if (FPrivate->FRowPanelMoveCol < 0) return;
+  const int from = FPrivate->FRowPanelMoveCol, to = FPrivate->FRowPanelMoveTarget;
+  FPrivate->FRowPanelMoveCol = FPrivate->FRowPanelMoveTarget = -1;
   // A drag that came down from the grouping panel: the level it started from.
-  TGridDataGroupLevelEx* level = FGrouping->MovingGroupLevel();
-  FGrouping->SetGroupDataMovingIndex(-1);
+  TGridDataGroupLevelEx* level = FPrivate->FGrouping->MovingGroupLevel();
+  FPrivate->FGrouping->SetGroupDataMovingIndex(-1);
   if (GridState() == gsColMoving) FGridState = gsNormal;
   KillGridTimer();
   if (HandleAllocated()) SharedGridDragBox()->TemporaryHide();
@@ -280,7 +282,7 @@ void TCustomDBGridEx::EndRowPanelColumnMove(bool Apply) {
   }
   delete level;
   RelayoutGrid();
-  if (selectedColumn) FInRowPanelCol = selectedColumn->Index();
+  if (selectedColumn) FPrivate->FInRowPanelCol = selectedColumn->Index();
   RefreshEditorPlacement();
   if (OnColumnMoved) OnColumnMoved(this, from, moved->Index());
   NotifyDesignerModified();
@@ -327,7 +329,7 @@ bool TCustomDBGridEx::DetectRowPanelTitleSizing(int X, int Y, TGridState& State,
 void TCustomDBGridEx::SizingLineExtent(const TGridDrawMetricsEx& Info, int& From, int& To) {
   // With Shift the line marks only the sized panel cell, so the user sees
   // which of the cells sharing the edge is being sized.
-  if (!RowPanelActive() || !FStartShiftState.Contains(ssShift) || FSizingIndex < 0 ||
+  if (!RowPanelActive() || !FPrivate->FStartShiftState.Contains(ssShift) || FSizingIndex < 0 ||
       FSizingIndex >= FColumns->Count() || FIndicatorOffset >= ColCount()) {
     TCustomGridEx::SizingLineExtent(Info, From, To);
     return;

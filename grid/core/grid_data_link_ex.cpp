@@ -3,6 +3,7 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/actions.h"
 
@@ -88,7 +89,7 @@ void TGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
 // announces a change that is no move of the grid's record; followed, it
 // would put the grid's current row on the painted row. Painting changes
 // nothing but pixels: such announcements are passed over.
-bool TGridDataLinkEx::InRowPaint() const { return FGrid->FDrawRecordDepth > 0; }
+bool TGridDataLinkEx::InRowPaint() const { return TCustomDBGridExPrivate::Of(FGrid)->FDrawRecordDepth > 0; }
 
 void TGridDataLinkEx::DataSetChanged() {
   // A cell handler run by the change (the editor reloading its cell) that
@@ -116,13 +117,13 @@ void TGridDataLinkEx::FocusControl(db::TField** Field) {
   FGrid->SetSelectedField(*Field);
   if (FGrid->SelectedField() == *Field && FGrid->TakeFocus()) {
     *Field = nullptr;
-    FGrid->EnterEditorMode();
+    TCustomDBGridExPrivate::EnterEditorMode(FGrid);
   }
 }
 
 void TGridDataLinkEx::LayoutChanged() {
   {
-    ui::TScopedValue fromDataset(FGrid->FLayoutFromDataset, true);
+    ui::TScopedValue fromDataset(TCustomDBGridExPrivate::Of(FGrid)->FLayoutFromDataset, true);
     FGrid->RelayoutGrid();
   }
   db::TDataLink::LayoutChanged();

@@ -14,6 +14,7 @@
 #include "grid/core/lookup/popup_data_grid_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/data_link_ex.h"
@@ -59,7 +60,7 @@ TColumnEx::~TColumnEx() {
     // column is still in the collection, so it is struck from the grid's lists after that.
     grid->Grouping()->ColumnDestroying(this);
     std::erase(grid->SortMarkedColumns(), this);
-    std::erase(grid->FVisibleColumns, this);
+    std::erase(TCustomDBGridExPrivate::Of(grid)->FVisibleColumns, this);
     // An editor that took this column's recent-values list must not read it once it is freed.
     if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()))
       editor->ForgetMRUList(FMRUList.get());
@@ -195,7 +196,7 @@ TCustomDBGridEx* TColumnEx::DataList() { return PopupDataList(); }
 
 void TColumnEx::BindDataListAtDesignTime(db::TField* F) {
   TCustomDBGridEx* grid = Grid();
-  if (!F || !grid || !grid->Designing() || F->FieldKind() != db::fkLookup) return;
+  if (!F || !grid || !TCustomDBGridExPrivate::Designing(grid) || F->FieldKind() != db::fkLookup) return;
   if (!FDTListSource) FDTListSource = std::make_unique<db::TDataSource>(nullptr);
   FDTListSource->SetDataSet(F->LookupDataSet());
   TPopupDataGridEx* list = PopupDataList();

@@ -7,6 +7,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/canvas.h"
 
@@ -210,7 +211,7 @@ int TCustomDBGridEx::CalcHeadTreeHeights(THeadTreeNode* Node) {
       // The margin may come from a stream with any value: the sum is taken
       // wide and no caption row grows beyond a row's largest height.
       own = static_cast<int>(std::max<std::int64_t>(
-          std::min<std::int64_t>(std::int64_t{own} + FVTitleMargin, kMaxRowExtent), r.Bottom));
+          std::min<std::int64_t>(std::int64_t{own} + FPrivate->FVTitleMargin, kMaxRowExtent), r.Bottom));
     }
     tallest = std::max(tallest, std::min(below + own, kMaxRowExtent));
     child = child->Next;

@@ -7,21 +7,23 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/foundation/inplace_edit.h"
 
 namespace grid {
 
 TInplaceEdit* TCustomDBGridEx::NewInplaceEditor() { return new TDBGridInplaceEdit(this); }
 
-void TCustomDBGridEx::StoreCellText(int, int, const String& Text) { FEditText = Text; }
+void TCustomDBGridEx::StoreCellText(int, int, const String& Text) { FPrivate->FEditText = Text; }
 
 TRect TCustomDBGridEx::RowPanelEditRect(int DataCol) {
   const auto& p = FColumns->ColumnAt(DataCol)->RowPlacement();
   TRect r = RowPanelCellClientRect(
       Row(), TRect{p.DataCellLeft, p.Top, p.DataCellLeft + p.DataCellWidth, p.Top + p.Height});
   // The detail sign sits in front of the first visible column's value.
-  const bool firstVisible = !FVisibleColumns.empty() && FVisibleColumns.front()->Index() == DataCol;
-  if (FRowDetailPanel->Active() && firstVisible && r.Width() > 18) {
+  const bool firstVisible =
+      !FPrivate->FVisibleColumns.empty() && FPrivate->FVisibleColumns.front()->Index() == DataCol;
+  if (FPrivate->FRowDetailPanel->Active() && firstVisible && r.Width() > 18) {
     if (UseRightToLeftAlignment())
       r.Right -= 18;
     else
@@ -31,8 +33,8 @@ TRect TCustomDBGridEx::RowPanelEditRect(int DataCol) {
 }
 
 void TCustomDBGridEx::RefreshEditorPlacement() {
-  FInplaceColInRowPanel = -1;
-  FInplaceRow = -1;
+  FPrivate->FInplaceColInRowPanel = -1;
+  FPrivate->FInplaceRow = -1;
   auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
   const bool keepList = editor && editor->ListVisible();
   if (keepList) editor->SetLockCloseList(true);
@@ -43,7 +45,7 @@ void TCustomDBGridEx::RefreshEditorPlacement() {
     TCustomGridEx::RefreshEditorPlacement();
   }
   // Moved only: reloading would drop what the user is typing there.
-  if (FFilterRow->EditMode()) FFilterRow->PlaceEditor(false);
+  if (FPrivate->FFilterRow->EditMode()) FPrivate->FFilterRow->PlaceEditor(false);
 }
 
 void TCustomDBGridEx::SyncInplaceEditor() {
@@ -51,15 +53,16 @@ void TCustomDBGridEx::SyncInplaceEditor() {
     TCustomGridEx::SyncInplaceEditor();
     return;
   }
-  if (!EditorCanShow() || FInRowPanelCol < 0 || FInRowPanelCol >= FColumns->Count()) return;
+  if (!EditorCanShow() || FPrivate->FInRowPanelCol < 0 || FPrivate->FInRowPanelCol >= FColumns->Count())
+    return;
   const bool created = !FInplaceEdit;
   if (created) EnsureInplaceEditor();
   // A refreshed placement forgets the base grid's editor cell: reload then too.
-  if (created || FInplaceColInRowPanel != FInRowPanelCol || FInplaceRow != Row() ||
-      TCustomGridEx::FInplaceRow < 0) {
+  if (created || FPrivate->FInplaceColInRowPanel != FPrivate->FInRowPanelCol ||
+      FPrivate->FInplaceRow != Row() || TCustomGridEx::FInplaceRow < 0) {
     if (!created) HideInplaceEditor();
-    FInplaceColInRowPanel = FInRowPanelCol;
-    FInplaceRow = Row();
+    FPrivate->FInplaceColInRowPanel = FPrivate->FInRowPanelCol;
+    FPrivate->FInplaceRow = Row();
     LoadInplaceEditor();
   }
   if (EditorCanShow()) {
@@ -74,8 +77,8 @@ void TCustomDBGridEx::CommitEditorText() {
     TCustomGridEx::CommitEditorText();
     return;
   }
-  if (FInplaceEdit && FInplaceColInRowPanel >= 0 && FInplaceRow >= 0)
-    StoreCellText(FInplaceColInRowPanel, FInplaceRow, FInplaceEdit->Text());
+  if (FInplaceEdit && FPrivate->FInplaceColInRowPanel >= 0 && FPrivate->FInplaceRow >= 0)
+    StoreCellText(FPrivate->FInplaceColInRowPanel, FPrivate->FInplaceRow, FInplaceEdit->Text());
 }
 
 }  // namespace grid

@@ -2,6 +2,7 @@
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/editing/db_grid_ex_clipboard.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/ui/application.h"
@@ -48,11 +49,12 @@ bool TCustomDBGridEx::CheckPasteAction() {
   if (!ds || !ds->CanModify()) return false;
   ui::TClipboard* clipboard = ui::Clipboard();
   if (!clipboard->HasFormat(ClipboardFormatVCLDBIF()) && !clipboard->HasFormat(ui::CF_TEXT)) return false;
-  return ds->State() == db::dsInsert || FAllowedOperations.Contains(alopUpdateEx);
+  return ds->State() == db::dsInsert || FPrivate->FAllowedOperations.Contains(alopUpdateEx);
 }
 
 bool TCustomDBGridEx::CheckSelectAllAction() {
-  return FDataLink->Active() && BufferHoldsRecords(FDataLink.get()) && FAllowedSelections.Contains(gstAll);
+  return FDataLink->Active() && BufferHoldsRecords(FDataLink.get()) &&
+         FPrivate->FAllowedSelections.Contains(gstAll);
 }
 
 bool TCustomDBGridEx::CheckDeleteAction() {
@@ -63,10 +65,10 @@ bool TCustomDBGridEx::CheckDeleteAction() {
   switch (SelectionKindOf(this)) {
     case gstRecordBookmarks:
     case gstAll:
-      return FAllowedOperations.Contains(alopDeleteEx);
+      return FPrivate->FAllowedOperations.Contains(alopDeleteEx);
     case gstRectangle:
     case gstColumns:
-      return FAllowedOperations.Contains(alopUpdateEx);
+      return FPrivate->FAllowedOperations.Contains(alopUpdateEx);
     case gstNon:
       break;
   }
@@ -78,23 +80,23 @@ bool TCustomDBGridEx::ExecuteAction(ui::TBasicAction* Action) {
   if (!GridOrEditorFocused()) return false;
   switch (CommandOf(Action)) {
     case TEditCommand::Copy:
-      if (!FEditActions.Contains(geaCopyEx) || !CheckCopyAction()) return false;
+      if (!FPrivate->FEditActions.Contains(geaCopyEx) || !CheckCopyAction()) return false;
       CopyGridSelection(this, false);
       return true;
     case TEditCommand::Paste:
-      if (!FEditActions.Contains(geaPasteEx) || !CheckPasteAction()) return false;
+      if (!FPrivate->FEditActions.Contains(geaPasteEx) || !CheckPasteAction()) return false;
       PasteGridSelection(this, false);
       return true;
     case TEditCommand::Cut:
-      if (!FEditActions.Contains(geaCutEx) || !CheckCutAction()) return false;
+      if (!FPrivate->FEditActions.Contains(geaCutEx) || !CheckCutAction()) return false;
       CutGridSelection(this, false);
       return true;
     case TEditCommand::SelectAll:
-      if (!FEditActions.Contains(geaSelectAllEx) || !CheckSelectAllAction()) return false;
+      if (!FPrivate->FEditActions.Contains(geaSelectAllEx) || !CheckSelectAllAction()) return false;
       SelectAllOf(this);
       return true;
     case TEditCommand::Delete:
-      if (!FEditActions.Contains(geaDeleteEx) || !CheckDeleteAction()) return false;
+      if (!FPrivate->FEditActions.Contains(geaDeleteEx) || !CheckDeleteAction()) return false;
       DeleteGridSelection(this, false);
       return true;
     case TEditCommand::None:
@@ -111,23 +113,23 @@ bool TCustomDBGridEx::UpdateAction(ui::TBasicAction* Action) {
   bool enabled = false;
   switch (CommandOf(Action)) {
     case TEditCommand::Copy:
-      if (!FEditActions.Contains(geaCopyEx)) return false;
+      if (!FPrivate->FEditActions.Contains(geaCopyEx)) return false;
       enabled = CheckCopyAction();
       break;
     case TEditCommand::Paste:
-      if (!FEditActions.Contains(geaPasteEx)) return false;
+      if (!FPrivate->FEditActions.Contains(geaPasteEx)) return false;
       enabled = CheckPasteAction();
       break;
     case TEditCommand::Cut:
-      if (!FEditActions.Contains(geaCutEx)) return false;
+      if (!FPrivate->FEditActions.Contains(geaCutEx)) return false;
       enabled = CheckCutAction();
       break;
     case TEditCommand::SelectAll:
-      if (!FEditActions.Contains(geaSelectAllEx)) return false;
+      if (!FPrivate->FEditActions.Contains(geaSelectAllEx)) return false;
       enabled = CheckSelectAllAction();
       break;
     case TEditCommand::Delete:
-      if (!FEditActions.Contains(geaDeleteEx)) return false;
+      if (!FPrivate->FEditActions.Contains(geaDeleteEx)) return false;
       enabled = CheckDeleteAction();
       break;
     case TEditCommand::None:
@@ -147,7 +149,7 @@ void TCustomDBGridEx::BuildIndicatorTitleMenu(ui::TPopupMenu*& PopupMenu) {
 }
 
 void TCustomDBGridEx::DefaultBuildIndicatorTitleMenu(ui::TPopupMenu*& PopupMenu) {
-  if (FCenter) FCenter->BuildIndicatorTitleMenu(this, PopupMenu);
+  if (FPrivate->FCenter) FPrivate->FCenter->BuildIndicatorTitleMenu(this, PopupMenu);
 }
 
 void TCustomDBGridEx::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift,
@@ -160,27 +162,27 @@ void TCustomDBGridEx::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton 
 
 void TCustomDBGridEx::DefaultIndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton, ui::TShiftState, int,
                                                      int) {
-  if (!FIndicatorTitle->TitleButton()) {
+  if (!FPrivate->FIndicatorTitle->TitleButton()) {
     // The indicator title selects the whole grid and clears it again.
-    if (!FOptions.Contains(dgMultiSelect) || !FDataLink->Active() || !FAllowedSelections.Contains(gstAll) ||
-        !FSelection)
+    if (!FOptions.Contains(dgMultiSelect) || !FDataLink->Active() ||
+        !FPrivate->FAllowedSelections.Contains(gstAll) || !FPrivate->FSelection)
       return;
-    if (FSelection->SelectionType() == gstNon)
-      FSelection->SelectAll();
+    if (FPrivate->FSelection->SelectionType() == gstNon)
+      FPrivate->FSelection->SelectAll();
     else
-      FSelection->Clear();
+      FPrivate->FSelection->Clear();
     return;
   }
-  FIndicatorTitle->SetDown(true);
-  FPressed = true;
+  FPrivate->FIndicatorTitle->SetDown(true);
+  FPrivate->FPressed = true;
   RepaintCell(0, 0);
   ui::TPopupMenu* menu = nullptr;
   auto release = [&] {
     // A menu made for this press alone goes with it.
     if (menu && !menu->Owner()) delete menu;
     menu = nullptr;
-    FIndicatorTitle->SetDown(false);
-    FPressed = false;
+    FPrivate->FIndicatorTitle->SetDown(false);
+    FPrivate->FPressed = false;
     RepaintCell(0, 0);
   };
   try {
@@ -204,9 +206,9 @@ void TCustomDBGridEx::DefaultIndicatorTitleMouseDown(TGridCoord Cell, ui::TMouse
   }
   if (MouseCapture()) {
     // Without a menu the cell is a title button: it stays down while the mouse is held on it.
-    FDBGridExState = dgsTitleDown;
-    FTracking = true;
-    FPressedCol = Cell.X;
+    FPrivate->FDBGridExState = dgsTitleDown;
+    FPrivate->FTracking = true;
+    FPrivate->FPressedCol = Cell.X;
     return;
   }
   release();

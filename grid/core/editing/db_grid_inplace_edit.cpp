@@ -10,6 +10,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/lookup/popup_data_grid_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
@@ -102,7 +103,7 @@ TEditStyle TDBGridInplaceEdit::ColumnEditStyle(TColumnEx* AColumn) const {
         std::vector<db::TField*> keys;
         if (!f->KeyFields().empty()) f->DataSet()->GetFieldList(keys, f->KeyFields());
         const bool keysModifiable = !keys.empty() && AllFieldsCanModify(keys);
-        const bool designTime = grid && grid->Designing();
+        const bool designTime = grid && TCustomDBGridExPrivate::Designing(grid);
         const bool readOnlyAssigned = AColumn->AssignedValues().Contains(cvReadOnly) && AColumn->ReadOnly();
         const bool gridWritable =
             grid && !grid->ReadOnly() && grid->DataLink()->Active() && !grid->DataLink()->ReadOnly();
@@ -257,7 +258,7 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   SetText(String());
   SetEditMask(column->InplaceEditMask());
   SetText(params.Text());
-  SetMaxLength(grid->EditorMaxLength());
+  SetMaxLength(TCustomDBGridExPrivate::EditorMaxLength(grid));
   // An 8-bit text field holds its size in bytes of the system page.
   db::TField* field = column->Field();
   SetMaxLengthInBytes(dynamic_cast<db::TStringField*>(field) && !dynamic_cast<db::TWideStringField*>(field));

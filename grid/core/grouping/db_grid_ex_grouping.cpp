@@ -14,6 +14,7 @@
 #include "grid/core/grouping/db_grid_ex_grouping.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_title_state.h"
 #include "grid/core/grid_core_internal.h"
@@ -687,24 +688,24 @@ void TCustomDBGridEx::MoveToGroupRow(int ARow, bool ScrollIntoView) {
   RepaintRow(Row());
   if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
   int col = Col() < FixedCols() && FixedCols() < ColCount() ? FixedCols() : Col();
-  const bool scroll = ScrollIntoView && !FLockAutoShowCurCell && !RowPanelActive();
+  const bool scroll = ScrollIntoView && !FPrivate->FLockAutoShowCurCell && !RowPanelActive();
   MoveToCell(col, ARow, scroll, false, true);
-  if (RowPanelActive()) ScrollRowPanelColumnIntoView(FInRowPanelCol);
+  if (RowPanelActive()) ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
   RefreshEditorPlacement();
   RepaintRow(ARow);
 }
 
 void TCustomDBGridEx::HoldTitlePress(int DataCol, TDBGridExState State) {
-  FTracking = true;
-  FPressed = true;
-  FPressedDataCol = DataCol;
-  FDBGridExState = State;
+  FPrivate->FTracking = true;
+  FPrivate->FPressed = true;
+  FPrivate->FPressedDataCol = DataCol;
+  FPrivate->FDBGridExState = State;
 }
 
 void TCustomDBGridEx::ReleaseTitlePress() {
   EndMouseTracking();
-  FDBGridExState = dgsNormal;
-  FPressed = false;
+  FPrivate->FDBGridExState = dgsNormal;
+  FPrivate->FPressed = false;
 }
 
 void TCustomDBGridEx::DragColumnAmongTitles(TColumnEx* Column, int X, int Y) {
@@ -731,15 +732,15 @@ void TCustomDBGridEx::RemeasureRows() {
 
 void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
   if (Shift.Contains(ui::ssShift) || Shift.Contains(ui::ssAlt) || Shift.Contains(ui::ssCtrl)) return;
-  TGroupDataTreeNodeEx* node = FGrouping->CurGroupDataNode();
+  TGroupDataTreeNodeEx* node = FPrivate->FGrouping->CurGroupDataNode();
   switch (Key) {
     case ui::VK_ESCAPE:
       FDataLink->Reset();
       ClearSelection();
       if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
       if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
-          FDBGridExState == dgsColSizing || FDBGridExState == dgsRowMoving ||
-          FDBGridExState == dgsGroupPanelTitleMoving) {
+          FPrivate->FDBGridExState == dgsColSizing || FPrivate->FDBGridExState == dgsRowMoving ||
+          FPrivate->FDBGridExState == dgsGroupPanelTitleMoving) {
         ui::TMessage m{};
         m.Msg = ui::WM_CANCELMODE;
         Dispatch(m);
@@ -784,13 +785,13 @@ void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
 }
 
 void TCustomDBGridEx::PaintOutBoundary(const TRect& Rect) {
-  if (!FGrouping->PaintGroupPanel(Rect)) TCustomGridEx::PaintOutBoundary(Rect);
+  if (!FPrivate->FGrouping->PaintGroupPanel(Rect)) TCustomGridEx::PaintOutBoundary(Rect);
 }
 
 bool TCustomDBGridEx::ValidateColumnMove(int& From, int& To, TPoint P) {
   const bool ok = TCustomGridEx::ValidateColumnMove(From, To, P);
   // A level dragged off the grouping panel gives its column back.
-  if (ok) FGrouping->ColumnMoveAccepted();
+  if (ok) FPrivate->FGrouping->ColumnMoveAccepted();
   return ok;
 }
 
@@ -798,7 +799,7 @@ void TCustomDBGridEx::DataInsert() {
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds) return;
   if (DataGroupingWorks()) {
-    const int view = FIntMemTable->CurrentRecordView();
+    const int view = FPrivate->FIntMemTable->CurrentRecordView();
     TDBGridExDataGroupsEx* groups = DataGrouping();
     if (view >= 0) groups->SetInsertingKeyValue(groups->GetKeyValueForViewRecNo(view));
   }

@@ -14,6 +14,7 @@
 #include "platform/data/dataset.h"
 #include "platform/runtime/ticks.h"
 #include "platform/ui/keys.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 namespace grid {
 
@@ -85,7 +86,7 @@ const TClassInfo& TDBLookupGridEx::StaticClassInfo() {
 TDBLookupGridEx::TDBLookupGridEx(TComponent* AOwner) : TCustomDBGridEx(AOwner) {
   // The data grid made its own column classes while it was being built.
   FColumns.reset();
-  FColumnDefValues.reset(CreateColumnDefValues());
+  TCustomDBGridExPrivate::Of(this)->FColumnDefValues.reset(CreateColumnDefValues());
   FColumns.reset(CreateColumnCollection());
   // Choosing fires the click itself; a click of the toolkit would fire it twice.
   SetControlStyle(ControlStyle() + csReplicatable - csClickEvents);

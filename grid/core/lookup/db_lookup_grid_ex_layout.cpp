@@ -19,6 +19,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/timers.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 
 namespace grid {
 
@@ -67,7 +68,8 @@ int TDBLookupGridEx::GetDataRowHeight() {
 }
 
 int TDBLookupGridEx::TitlesHeight() {
-  return TCustomDBGridEx::Options().Contains(dgTitles) ? FTitleRowHeight : 0;
+  return TCustomDBGridEx::Options().Contains(dgTitles) ? TCustomDBGridExPrivate::Of(this)->FTitleRowHeight
+                                                       : 0;
 }
 
 void TDBLookupGridEx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -152,9 +154,9 @@ void TDBLookupGridEx::SizeChanged(int OldWidth, int OldHeight) {
     return;
   }
   FInternalWidthSetting = true;
-  FAutoFitColWidths = FLGAutoFitColWidths;
+  TCustomDBGridExPrivate::Of(this)->FAutoFitColWidths = FLGAutoFitColWidths;
   ui::TScopeExit done([this] {
-    FAutoFitColWidths = false;
+    TCustomDBGridExPrivate::Of(this)->FAutoFitColWidths = false;
     FInternalWidthSetting = false;
   });
   TCustomDBGridEx::SizeChanged(OldWidth, OldHeight);
@@ -269,7 +271,7 @@ int TDBLookupGridEx::KeyRowInWindow() {
 
 void TDBLookupGridEx::SyncCurrentRow() {
   // A move made by anything but the search's own step ends the search.
-  if (!FInplaceSearchingInProcess) StopInplaceSearch();
+  if (!TCustomDBGridExPrivate::Of(this)->FInplaceSearchingInProcess) StopInplaceSearch();
   FKeyRowVisible = false;
   if (!ListLink()->Active() || !HandleAllocated() || IsLoading() || !FSpecRow) return;
   int row = -1;

@@ -11,6 +11,7 @@
 #include "grid/core/panels/grid_row_panel_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
@@ -31,20 +32,22 @@ using ui::TCanvas;
 
 void TCustomDBGridEx::SetRowPanel(TGridRowPanelEx* Value) {
   if (!Value) {
-    if (IsLoading()) FGridRowPanel->SetActive(true);
+    if (IsLoading()) FPrivate->FGridRowPanel->SetActive(true);
     return;
   }
-  FGridRowPanel->Assign(Value);
+  FPrivate->FGridRowPanel->Assign(Value);
 }
 
-bool TCustomDBGridEx::RowPanelActive() const { return FGridRowPanel && FGridRowPanel->Active(); }
+bool TCustomDBGridEx::RowPanelActive() const {
+  return FPrivate->FGridRowPanel && FPrivate->FGridRowPanel->Active();
+}
 
 bool TCustomDBGridEx::RowPanelTabsLeftToRight() const {
-  return FGridRowPanel && FGridRowPanel->TabNavigationType() == rpntLeftToRightPriorityEx;
+  return FPrivate->FGridRowPanel && FPrivate->FGridRowPanel->TabNavigationType() == rpntLeftToRightPriorityEx;
 }
 
 int TCustomDBGridEx::InRowPanelLineHeight() {
-  core_detail::FontScope scope(Canvas(), FTitleFont.get());
+  core_detail::FontScope scope(Canvas(), FPrivate->FTitleFont.get());
   return Canvas()->TextHeight(u"Wg") + 4 + (Flat() ? 0 : 1);
 }
 
@@ -66,7 +69,7 @@ void TCustomDBGridEx::SortColumnsByRowPanelPlacement() {
 // Mirrored, client pixel P of the master cell shows its pixel W - 1 - P, as
 // the grid's own pixels are mirrored (see RowPanelMasterCellRect).
 TColumnEx* TCustomDBGridEx::GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell) {
-  if (UseRightToLeftAlignment()) InCellPos.X = FGridMasterCellWidth - 1 - InCellPos.X;
+  if (UseRightToLeftAlignment()) InCellPos.X = FPrivate->FGridMasterCellWidth - 1 - InCellPos.X;
   const int lw = GridLineWidth();
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEx* c = FColumns->ColumnAt(i);
@@ -83,7 +86,7 @@ TColumnEx* TCustomDBGridEx::GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTi
 
 TColumnEx* TCustomDBGridEx::GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect,
                                                        bool IncludeLines) {
-  if (UseRightToLeftAlignment()) InCellPos.X = FGridMasterCellWidth - 1 - InCellPos.X;
+  if (UseRightToLeftAlignment()) InCellPos.X = FPrivate->FGridMasterCellWidth - 1 - InCellPos.X;
   const int lw = GridLineWidth();
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEx* c = FColumns->ColumnAt(i);
@@ -117,7 +120,7 @@ TRect TCustomDBGridEx::RowPanelMasterCellRect(int ARow, bool Logical) {
   const int left = start(info.ColAxis, FIndicatorOffset);
   const int top = start(info.RowAxis, ARow);
   const int height = ARow >= 0 && ARow < info.RowAxis.TotalCellCount ? info.RowAxis.ExtentOf(ARow) : 0;
-  TRect r{left, top, left + FGridMasterCellWidth, top + height};
+  TRect r{left, top, left + FPrivate->FGridMasterCellWidth, top + height};
   if (!Logical && RightToLeft() && !Canvas()->Mirrored()) r = MirrorClientRect(r, info.ColAxis.ClientLength);
   return r;
 }
@@ -141,16 +144,16 @@ void TCustomDBGridEx::TrackRowPanelHotColumn(int X, int Y) {
     const int dataCol = RowPanelColumnAt(X, Y, cell.Y < TopDataOffset());
     if (dataCol >= 0) hot = TPoint{dataCol, cell.Y};
   }
-  if (hot == FRowPanelHot) return;
-  const TPoint old = FRowPanelHot;
-  FRowPanelHot = hot;
+  if (hot == FPrivate->FRowPanelHot) return;
+  const TPoint old = FPrivate->FRowPanelHot;
+  FPrivate->FRowPanelHot = hot;
   for (int row : {old.Y, hot.Y})
     if (row >= 0 && row < RowCount() && FIndicatorOffset < ColCount()) RepaintCell(FIndicatorOffset, row);
 }
 
 bool TCustomDBGridEx::RowPanelCellHot(int ARow, int DataCol) const {
-  return HotTrackCell().Y == ARow && HotTrackCell().X >= FIndicatorOffset && FRowPanelHot.Y == ARow &&
-         FRowPanelHot.X == DataCol;
+  return HotTrackCell().Y == ARow && HotTrackCell().X >= FIndicatorOffset &&
+         FPrivate->FRowPanelHot.Y == ARow && FPrivate->FRowPanelHot.X == DataCol;
 }
 
 void TCustomDBGridEx::ScrollRowPanelColumnIntoView(int Index) {
@@ -173,16 +176,18 @@ void TCustomDBGridEx::ScrollRowPanelColumnIntoView(int Index) {
 }
 
 void TCustomDBGridEx::SetInRowPanelCol(int Index) {
-  if (Index == FInRowPanelCol) return;
+  if (Index == FPrivate->FInRowPanelCol) return;
   ScrollRowPanelColumnIntoView(Index);
-  FInRowPanelCol = Index;
+  FPrivate->FInRowPanelCol = Index;
   SyncInplaceEditor();
   RepaintRow(Row());
 }
 
-bool TCustomDBGridEx::HorzScrollIsSmooth() { return FHorzScrollBar->SmoothStep() || RowPanelActive(); }
+bool TCustomDBGridEx::HorzScrollIsSmooth() {
+  return FPrivate->FHorzScrollBar->SmoothStep() || RowPanelActive();
+}
 
-bool TCustomDBGridEx::VertScrollIsSmooth() { return FVertScrollBar->SmoothStep(); }
+bool TCustomDBGridEx::VertScrollIsSmooth() { return FPrivate->FVertScrollBar->SmoothStep(); }
 
 void TCustomDBGridEx::GoToCell(int ACol, int ARow, bool MoveAnchor) {
   if (!RowPanelActive()) {
@@ -190,7 +195,7 @@ void TCustomDBGridEx::GoToCell(int ACol, int ARow, bool MoveAnchor) {
     return;
   }
   MoveToCell(ACol, ARow, true, false, MoveAnchor);
-  ScrollRowPanelColumnIntoView(FInRowPanelCol);
+  ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
   SyncInplaceEditor();
   Click();
 }
@@ -218,7 +223,7 @@ void TCustomDBGridEx::DrawRowPanelTitle(int ACol, int ARow, TRect ARect, TGridDr
   GetCellType(ACol, ARow, area, dataCol, dataRow);
   area.Horz = 1;
   if (area.Vert != 1) area.Vert = 0;
-  DrawRowPanelFixedCells(ARect, FColumnDefValues->Title()->Color(), [&](TRect Cell, int DataCol) {
+  DrawRowPanelFixedCells(ARect, FPrivate->FColumnDefValues->Title()->Color(), [&](TRect Cell, int DataCol) {
     TGridDrawState st = State;
     st.Exclude(gdHotTrack);
     if (RowPanelCellHot(ARow, DataCol)) st.Include(gdHotTrack);
@@ -248,13 +253,13 @@ void TCustomDBGridEx::DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDra
   cv->FillRect(ARect);
   const int dataRow = ARow - TopDataOffset();
   if (DataGroupingWorks()) {
-    TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(dataRow);
+    TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(dataRow);
     if (node && node->NodeType() == dntDataGroupEx) {
-      FGrouping->DrawGroupDataRow(ARow, ARect, State);
+      FPrivate->FGrouping->DrawGroupDataRow(ARow, ARect, State);
       return;
     }
-    FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
-    ARect.Left += FExtraFirstColumnWidth;
+    FPrivate->FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
+    ARect.Left += FPrivate->FExtraFirstColumnWidth;
   }
   const bool current = ARow == Row();
   TCellAreaTypeEx area;
@@ -262,15 +267,16 @@ void TCustomDBGridEx::DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDra
   area.Vert = 2;
   // The detail sign leads the first visible column's value, where the cell
   // editor and the presses leave room for it.
-  const int signCol = FRowDetailPanel->Active() && FDataLink->Active() && !FVisibleColumns.empty()
-                          ? FVisibleColumns.front()->Index()
-                          : -1;
+  const int signCol =
+      FPrivate->FRowDetailPanel->Active() && FDataLink->Active() && !FPrivate->FVisibleColumns.empty()
+          ? FPrivate->FVisibleColumns.front()->Index()
+          : -1;
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEx* c = FColumns->ColumnAt(i);
     if (!c->Visible()) continue;
     const auto& p = c->RowPlacement();
     TRect cell{ARect.Left + p.DataCellLeft -
-                   (DataGroupingWorks() && p.DataCellLeft > 0 ? FExtraFirstColumnWidth : 0),
+                   (DataGroupingWorks() && p.DataCellLeft > 0 ? FPrivate->FExtraFirstColumnWidth : 0),
                ARect.Top + p.Top, 0, ARect.Top + p.Top + p.Height};
     if (DataGroupingWorks() && p.Left == 0) cell.Left = ARect.Left;
     cell.Right = cell.Left + p.DataCellWidth;
@@ -294,7 +300,7 @@ void TCustomDBGridEx::DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDra
     st.Exclude(gdSelected);
     st.Exclude(gdHotTrack);
     if (RowPanelCellHot(ARow, i)) st.Include(gdHotTrack);
-    const bool selectedColumn = i == FInRowPanelCol || FOptions.Contains(dgRowSelect);
+    const bool selectedColumn = i == FPrivate->FInRowPanelCol || FOptions.Contains(dgRowSelect);
     if (current && selectedColumn) st.Include(gdSelected);
     if (current && selectedColumn && HoldsFocus()) st.Include(gdFocused);
     DrawDataCell(ACol, ARow, area, st, cell, dataRow, i);
@@ -326,7 +332,7 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
   }
   if (Area.Vert != 2 || Area.Horz == 0 || !FDataLink->Active()) return false;
   TCanvas* cv = Canvas();
-  if (FRowDetailPanel->Visible() && ARow == Row()) {
+  if (FPrivate->FRowDetailPanel->Visible() && ARow == Row()) {
     // The detail control lies under the record's own height.
     const int h = DataRowHeight(DataRow);
     if (ARect.Top + h < ARect.Bottom) {
@@ -335,26 +341,27 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
       ARect.Bottom = ARect.Top + h;
     }
   }
-  const bool first = !FVisibleColumns.empty() && DataCol == FVisibleColumns.front()->Index();
+  const bool first =
+      !FPrivate->FVisibleColumns.empty() && DataCol == FPrivate->FVisibleColumns.front()->Index();
   if (DataGroupingWorks()) {
-    TGroupDataTreeNodeEx* node = FGrouping->GroupNodeOfDataRow(DataRow);
+    TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(DataRow);
     if (node && node->NodeType() == dntDataGroupEx) {
-      FGrouping->DrawGroupDataRow(ARow, ARect, State);
+      FPrivate->FGrouping->DrawGroupDataRow(ARow, ARect, State);
       return true;
     }
     if (first) {
-      FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
-      ARect.Left += FExtraFirstColumnWidth;
+      FPrivate->FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
+      ARect.Left += FPrivate->FExtraFirstColumnWidth;
       ARect.Bottom -= 1;
     }
   }
-  if (first && FIntMemTable && FIntMemTable->RecordViewsAreTree()) {
+  if (first && FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree()) {
     TDrawRecordScope record(this, DataRow);
     const int w = GetCellTreeElmentsAreaWidth();
     DrawCellTreeArea(DataCol, DataRow, TRect{ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom}, State);
     ARect.Left += w;
   }
-  if (first && FRowDetailPanel->Active()) {
+  if (first && FPrivate->FRowDetailPanel->Active()) {
     bool hasPanel = false;
     {
       // Asked of the drawn row's record, not of the current one.
@@ -374,34 +381,37 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
 
 // --- the row detail panel --------------------------------------------------------------
 
-void TCustomDBGridEx::SetRowDetailPanel(TRowDetailPanelEx* Value) { FRowDetailPanel->Assign(Value); }
+void TCustomDBGridEx::SetRowDetailPanel(TRowDetailPanelEx* Value) {
+  FPrivate->FRowDetailPanel->Assign(Value);
+}
 
 bool TCustomDBGridEx::RowHasDetailPanel() {
-  bool has = FRowDetailPanel->Active();
+  bool has = FPrivate->FRowDetailPanel->Active();
   if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, has);
   return has;
 }
 
 int TCustomDBGridEx::RowDetailPanelExtraHeight() {
-  if (!FRowDetailPanel->Active() || !FRowDetailPanel->Visible()) return 0;
+  if (!FPrivate->FRowDetailPanel->Active() || !FPrivate->FRowDetailPanel->Visible()) return 0;
   // A stored height is kept as read, but the row grows by no more than a
   // row can be tall, and a height below nothing takes no room.
-  return std::clamp(FRowDetailPanel->Height(), 0, kMaxRowExtent);
+  return std::clamp(FPrivate->FRowDetailPanel->Height(), 0, kMaxRowExtent);
 }
 
 void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
-  if (!FRowDetailControl || !HandleAllocated()) return;
-  TRowDetailPanelEx* panel = FRowDetailPanel.get();
+  if (!FPrivate->FRowDetailControl || !HandleAllocated()) return;
+  TRowDetailPanelEx* panel = FPrivate->FRowDetailPanel.get();
   const int row = Row();
   const int top = TopDataOffset();
   // The rows get their heights first: whether the panel fits depends on the
   // current row's full height.
-  if (FDetailHeightRow >= 0 && FDetailHeightRow != row - top && FDetailHeightRow + top < RowCount())
-    UpdateDataRowHeight(FDetailHeightRow);
-  FDetailHeightRow = -1;
+  if (FPrivate->FDetailHeightRow >= 0 && FPrivate->FDetailHeightRow != row - top &&
+      FPrivate->FDetailHeightRow + top < RowCount())
+    UpdateDataRowHeight(FPrivate->FDetailHeightRow);
+  FPrivate->FDetailHeightRow = -1;
   if (row >= top && row < RowCount()) {
     UpdateDataRowHeight(row - top);
-    if (RowDetailPanelExtraHeight() > 0) FDetailHeightRow = row - top;
+    if (RowDetailPanelExtraHeight() > 0) FPrivate->FDetailHeightRow = row - top;
   }
   // A recount puts the top row back at the first record, which would squeeze
   // an open panel under the last rows: it keeps its room. A scroll the user
@@ -418,11 +428,11 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     if (refCol >= ColCount()) refCol = ColCount() - 1;
     TRect ref = CellBounds(refCol, row);
     ref.Bottom = ref.Top + DataRowHeight(row - top);
-    const int extra = GetCellTreeElmentsAreaWidth() + FExtraFirstColumnWidth + 18;
+    const int extra = GetCellTreeElmentsAreaWidth() + FPrivate->FExtraFirstColumnWidth + 18;
     const int clientWidth = ClientWidth();
     int x = ref.Left + extra;
     if (UseRightToLeftAlignment())
-      x = clientWidth + GetCellTreeElmentsAreaWidth() + FExtraFirstColumnWidth - ref.Right + 18;
+      x = clientWidth + GetCellTreeElmentsAreaWidth() + FPrivate->FExtraFirstColumnWidth - ref.Right + 18;
     int width;
     if (panel->Width() > 0 && clientWidth - x >= panel->Width()) {
       width = panel->Width();
@@ -437,20 +447,20 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     const int room = ClientHeight() - ptop;
     const int height = panel->Height() > 0 && room >= panel->Height() ? panel->Height() : room;
     const int left = UseRightToLeftAlignment() ? clientWidth - x - width : x;
-    FRowDetailControl->SetBevels(panel->BevelEdges(), panel->BevelInner(), panel->BevelOuter(),
-                                 panel->BevelKind(), panel->BevelWidth());
-    FRowDetailControl->SetBorderStyle(panel->BorderStyle());
-    FRowDetailControl->SetColor(panel->Color());
-    FRowDetailControl->SetBounds(left, ptop, std::max(0, width), std::max(0, height));
-    FRowDetailControl->SetVisible(true);
+    FPrivate->FRowDetailControl->SetBevels(panel->BevelEdges(), panel->BevelInner(), panel->BevelOuter(),
+                                           panel->BevelKind(), panel->BevelWidth());
+    FPrivate->FRowDetailControl->SetBorderStyle(panel->BorderStyle());
+    FPrivate->FRowDetailControl->SetColor(panel->Color());
+    FPrivate->FRowDetailControl->SetBounds(left, ptop, std::max(0, width), std::max(0, height));
+    FPrivate->FRowDetailControl->SetVisible(true);
   } else {
-    FRowDetailControl->SetVisible(false);
-    if (Designing() && !panel->Active()) FRowDetailControl->SetBounds(0, 0, 0, 0);
+    FPrivate->FRowDetailControl->SetVisible(false);
+    if (Designing() && !panel->Active()) FPrivate->FRowDetailControl->SetBounds(0, 0, 0, 0);
   }
 }
 
 int TCustomDBGridEx::DrawRowDetailSign(TRect ARect, int DataRow) {
-  if (!FRowDetailPanel->Active()) return 0;
+  if (!FPrivate->FRowDetailPanel->Active()) return 0;
   TCanvas* cv = Canvas();
   const TColor old = cv->Brush()->Color();
   TColor background = Color();
@@ -458,70 +468,74 @@ int TCustomDBGridEx::DrawRowDetailSign(TRect ARect, int DataRow) {
   const bool current = gridRow == Row();
   // The strip is part of the first column's cell: a selected record, current
   // or bookmarked, shows it in the colour its cells are highlighted with.
-  if (FStyle && !FVisibleColumns.empty()) {
-    const int dataCol = FVisibleColumns.front()->Index();
+  if (FPrivate->FStyle && !FPrivate->FVisibleColumns.empty()) {
+    const int dataCol = FPrivate->FVisibleColumns.front()->Index();
     const int gridCol = DataColToGridCol(dataCol);
     if (IsCellSelected(gridCol, gridRow, dataCol)) {
       ui::TFont font;
-      FStyle->HighlightDataCellColor(this, gridCol, gridRow, dataCol, DataRow, String(), TGridDrawState{},
-                                     true, background, &font);
+      FPrivate->FStyle->HighlightDataCellColor(this, gridCol, gridRow, dataCol, DataRow, String(),
+                                               TGridDrawState{}, true, background, &font);
     }
   }
   cv->Brush()->SetColor(background);
   TRect strip{ARect.Left, ARect.Top, std::min(ARect.Right, ARect.Left + 18), ARect.Bottom};
   cv->FillRect(strip);
-  const bool open = FRowDetailPanel->Visible() && current;
-  const bool phase = (FStdDefaultRowHeight % 2 == 1) && (TopRow() % 2 == 1);
-  TRect sign{strip.Left, strip.Top, strip.Right, strip.Top + std::min(strip.Height(), FStdDefaultRowHeight)};
+  const bool open = FPrivate->FRowDetailPanel->Visible() && current;
+  const bool phase = (FPrivate->FStdDefaultRowHeight % 2 == 1) && (TopRow() % 2 == 1);
+  TRect sign{strip.Left, strip.Top, strip.Right,
+             strip.Top + std::min(strip.Height(), FPrivate->FStdDefaultRowHeight)};
   DrawTreeElement(cv, sign, open ? 3 : 7, UseRightToLeftAlignment(), 1, 1, phase);
   cv->Brush()->SetColor(old);
   return 18;
 }
 
 TRect TCustomDBGridEx::RowPanelDetailSignRect(int ARow) {
-  const auto& p = FVisibleColumns.front()->RowPlacement();
+  const auto& p = FPrivate->FVisibleColumns.front()->RowPlacement();
   if (p.DataCellWidth <= 18) return TRect{};
   return RowPanelCellClientRect(ARow, TRect{p.DataCellLeft, p.Top, p.DataCellLeft + 18, p.Top + p.Height});
 }
 
 bool TCustomDBGridEx::PointInRowDetailSign(int X) {
-  if (FVisibleColumns.empty()) return false;
+  if (FPrivate->FVisibleColumns.empty()) return false;
   if (RowPanelActive()) {
     const TRect sign = RowPanelDetailSignRect(Row());
     return X >= sign.Left && X < sign.Right && RowHasDetailPanel();
   }
-  const int first = DataColToGridCol(FVisibleColumns.front()->Index());
+  const int first = DataColToGridCol(FPrivate->FVisibleColumns.front()->Index());
   TRect cell = CellBounds(first, Row());
   if (UseRightToLeftAlignment()) X = cell.Left + cell.Right - 1 - X;
-  int start = cell.Left + GetCellTreeElmentsAreaWidth() + (RowPanelActive() ? 0 : FExtraFirstColumnWidth);
+  int start =
+      cell.Left + GetCellTreeElmentsAreaWidth() + (RowPanelActive() ? 0 : FPrivate->FExtraFirstColumnWidth);
   if (!RowHasDetailPanel()) return false;
   return X >= start && X < start + 18;
 }
 
 bool TCustomDBGridEx::RowDetailSignMouseDown(int X, int Y) {
   const TGridCoord cell = MouseCoord(X, Y);
-  if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset || FVisibleColumns.empty()) return false;
+  if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset || FPrivate->FVisibleColumns.empty())
+    return false;
   // A row panel shows the whole record in its one grid column, whichever
   // column comes first in it.
   if (RowPanelActive())
     return cell.X == FIndicatorOffset && RowPanelDetailSignRect(cell.Y).Contains(TPoint{X, Y}) &&
            RowHasDetailPanel();
-  if (cell.X != DataColToGridCol(FVisibleColumns.front()->Index())) return false;
+  if (cell.X != DataColToGridCol(FPrivate->FVisibleColumns.front()->Index())) return false;
   const TRect r = CellBounds(cell.X, cell.Y);
   int x = X;
   if (UseRightToLeftAlignment()) x = r.Left + r.Right - 1 - X;
-  const int start = r.Left + GetCellTreeElmentsAreaWidth() + (RowPanelActive() ? 0 : FExtraFirstColumnWidth);
+  const int start =
+      r.Left + GetCellTreeElmentsAreaWidth() + (RowPanelActive() ? 0 : FPrivate->FExtraFirstColumnWidth);
   return RowHasDetailPanel() && x >= start && x < start + 18;
 }
 
 void TCustomDBGridEx::CellEditRect(int ACol, int ARow, TRect& Rect) {
-  if (RowPanelActive() && FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count()) {
-    Rect = RowPanelEditRect(FInRowPanelCol);
+  if (RowPanelActive() && FPrivate->FInRowPanelCol >= 0 && FPrivate->FInRowPanelCol < FColumns->Count()) {
+    Rect = RowPanelEditRect(FPrivate->FInRowPanelCol);
     return;
   }
   TCustomGridEx::CellEditRect(ACol, ARow, Rect);
-  const bool firstVisible =
-      !FVisibleColumns.empty() && ACol == DataColToGridCol(FVisibleColumns.front()->Index());
+  const bool firstVisible = !FPrivate->FVisibleColumns.empty() &&
+                            ACol == DataColToGridCol(FPrivate->FVisibleColumns.front()->Index());
   // The indent and the detail sign lead the first column: at its right end
   // when the grid is mirrored.
   auto lead = [&](int Width) {
@@ -530,9 +544,9 @@ void TCustomDBGridEx::CellEditRect(int ACol, int ARow, TRect& Rect) {
     else
       Rect.Left += Width;
   };
-  if (DataGroupingWorks() && firstVisible) lead(FExtraFirstColumnWidth);
-  if (FRowDetailPanel->Active() && firstVisible && Rect.Width() > 18) lead(18);
-  if (FRowDetailPanel->Visible() && ARow == Row())
+  if (DataGroupingWorks() && firstVisible) lead(FPrivate->FExtraFirstColumnWidth);
+  if (FPrivate->FRowDetailPanel->Active() && firstVisible && Rect.Width() > 18) lead(18);
+  if (FPrivate->FRowDetailPanel->Visible() && ARow == Row())
     Rect.Bottom = Rect.Top + DataRowHeight(ARow - TopDataOffset());
 }
 
@@ -544,22 +558,23 @@ bool TCustomDBGridEx::PointInCellButton(TPoint P, TRect CellRect, TRect& ButtonR
     CellRect = TRect{CellRect.Left + 1, CellRect.Top + 1, CellRect.Right - 1, CellRect.Bottom - 1};
   w = std::min(w, CellRect.Width() / 2);
   ButtonRect = TRect{CellRect.Right - w, CellRect.Top, CellRect.Right, CellRect.Bottom};
-  if (FInplaceEditorButtonHeight > 0 && FInplaceEditorButtonHeight < CellRect.Height()) {
-    ButtonRect.Top = CellRect.Top + (CellRect.Height() - FInplaceEditorButtonHeight) / 2;
-    ButtonRect.Bottom = ButtonRect.Top + FInplaceEditorButtonHeight;
+  if (FPrivate->FInplaceEditorButtonHeight > 0 && FPrivate->FInplaceEditorButtonHeight < CellRect.Height()) {
+    ButtonRect.Top = CellRect.Top + (CellRect.Height() - FPrivate->FInplaceEditorButtonHeight) / 2;
+    ButtonRect.Bottom = ButtonRect.Top + FPrivate->FInplaceEditorButtonHeight;
   }
   return ButtonRect.Contains(P);
 }
 
 int TCustomDBGridEx::TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRect& ButtonRect, TRect CellRect) {
   ButtonRect = TRect{};
-  if (!FOptions.Contains(dgTitles) || Cell.Y != 0 || Cell.X < FIndicatorOffset || !FFilterRow->InTitles())
+  if (!FOptions.Contains(dgTitles) || Cell.Y != 0 || Cell.X < FIndicatorOffset ||
+      !FPrivate->FFilterRow->InTitles())
     return 0;
   const int dataCol = GridColToDataCol(Cell.X);
   if (dataCol < 0 || dataCol >= FColumns->Count()) return 0;
-  if (IsUseMultiTitle() && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
-      FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
-    CellRect.Top = CellRect.Bottom - FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
+  if (IsUseMultiTitle() && dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size()) &&
+      FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
+    CellRect.Top = CellRect.Bottom - FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;
   if (RowPanelActive()) {
     // The panel cell where painting puts it, whatever part of the master
     // cell the given rectangle shows.
@@ -583,6 +598,8 @@ TGridOptions TCustomDBGridEx::DesignOptionsForState() {
   return TGridOptions{goColSizing, goColMoving};
 }
 
-void TCustomDBGridEx::SetIndicatorTitle(TDBGridExIndicatorTitle* Value) { FIndicatorTitle->Assign(Value); }
+void TCustomDBGridEx::SetIndicatorTitle(TDBGridExIndicatorTitle* Value) {
+  FPrivate->FIndicatorTitle->Assign(Value);
+}
 
 }  // namespace grid

@@ -7,6 +7,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/search/search_grid_text.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -24,26 +25,28 @@ bool TCustomDBGridEx::LocateText(TCustomDBGridEx* AGrid, const String& FieldName
   BeginWaitCursor();
   bool found = false;
   ui::TScopeExit wait([] { EndWaitCursor(); });
-  found = FCenter ? FCenter->LocateText(AGrid, FieldName, Text, AOptions, Direction, Matching, TreeFindRange)
-                  : SearchGridText(AGrid, FieldName, Text, TreeFindRange, Matching, Direction, AOptions);
+  found = FPrivate->FCenter
+              ? FPrivate->FCenter->LocateText(AGrid, FieldName, Text, AOptions, Direction, Matching,
+                                              TreeFindRange)
+              : SearchGridText(AGrid, FieldName, Text, TreeFindRange, Matching, Direction, AOptions);
   return found;
 }
 
 void TCustomDBGridEx::StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionEx Direction) {
   if (!FDataLink->Active()) return;
-  String candidate = FInplaceSearchText + Text;
-  const String old = FInplaceSearchText;
+  String candidate = FPrivate->FInplaceSearchText + Text;
+  const String old = FPrivate->FInplaceSearchText;
   bool found = false;
   if (!candidate.empty()) {
     TGridPaintLock paint(this);
     // The search moves the dataset; the row sync must not take that move
     // for one made by other means and end the search.
-    FInplaceSearchingInProcess = true;
-    ui::TScopeExit searched([this] { FInplaceSearchingInProcess = false; });
+    FPrivate->FInplaceSearchingInProcess = true;
+    ui::TScopeExit searched([this] { FPrivate->FInplaceSearchingInProcess = false; });
     TLocateTextOptionsEx options{ltoCaseInsensitiveEx, ltoStopOnEscape};
     db::TField* field = SelectedField();
-    const bool editFormat =
-        field && field->IsNumeric() && FCenter && FCenter->PreferEditFormatForNumberFields();
+    const bool editFormat = field && field->IsNumeric() && FPrivate->FCenter &&
+                            FPrivate->FCenter->PreferEditFormatForNumberFields();
     if (!editFormat) options.Include(ltoMatchFormatEx);
     found = LocateText(this, String(), candidate, options, Direction, ltmFromBegingEx, lttInAllNodesEx);
     if (found) {
@@ -57,34 +60,34 @@ void TCustomDBGridEx::StartInplaceSearch(const String& Text, int TimeOut, TLocat
     }
   }
   LeaveEditorMode();
-  FInplaceSearching = true;
-  FInplaceSearchText = found ? candidate : old;
+  FPrivate->FInplaceSearching = true;
+  FPrivate->FInplaceSearchText = found ? candidate : old;
   RepaintGridRow(this, Row());
-  FInplaceSearchTimeOut = TimeOut;
+  FPrivate->FInplaceSearchTimeOut = TimeOut;
   StartInplaceSearchTimer();
 }
 
 void TCustomDBGridEx::StopInplaceSearch() {
-  if (!FInplaceSearching) return;
+  if (!FPrivate->FInplaceSearching) return;
   StopInplaceSearchTimer();
-  FInplaceSearching = false;
-  FInplaceSearchText.clear();
+  FPrivate->FInplaceSearching = false;
+  FPrivate->FInplaceSearchText.clear();
   RepaintGridRow(this, Row());
   if (FOptions.Contains(dgAlwaysShowEditor) && AlwaysShowsEditor()) EnterEditorMode();
 }
 
 void TCustomDBGridEx::StartInplaceSearchTimer() {
-  if (FInplaceSearchTimerActive) StopInplaceSearchTimer();
-  if (FInplaceSearchTimeOut >= 0) {
-    SetTimer(this, kInplaceSearchTimerId, static_cast<unsigned>(FInplaceSearchTimeOut));
-    FInplaceSearchTimerActive = true;
+  if (FPrivate->FInplaceSearchTimerActive) StopInplaceSearchTimer();
+  if (FPrivate->FInplaceSearchTimeOut >= 0) {
+    SetTimer(this, kInplaceSearchTimerId, static_cast<unsigned>(FPrivate->FInplaceSearchTimeOut));
+    FPrivate->FInplaceSearchTimerActive = true;
   }
 }
 
 void TCustomDBGridEx::StopInplaceSearchTimer() {
-  if (!FInplaceSearchTimerActive) return;
+  if (!FPrivate->FInplaceSearchTimerActive) return;
   KillTimer(this, kInplaceSearchTimerId);
-  FInplaceSearchTimerActive = false;
+  FPrivate->FInplaceSearchTimerActive = false;
 }
 
 }  // namespace grid

@@ -7,6 +7,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -45,15 +46,15 @@ class TViewRowRead {
 }  // namespace
 
 int TCustomDBGridEx::GetCellTreeElmentsAreaWidth() {
-  if (!TreeTable(FIntMemTable)) return 0;
-  return std::max(0, kBand * FIntMemTable->TreeNodeLevel());
+  if (!TreeTable(FPrivate->FIntMemTable)) return 0;
+  return std::max(0, kBand * FPrivate->FIntMemTable->TreeNodeLevel());
 }
 
 void TCustomDBGridEx::DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGridDrawState State) {
-  if (!TreeTable(FIntMemTable)) return;
+  if (!TreeTable(FPrivate->FIntMemTable)) return;
   TCanvas* cv = Canvas();
   TColor background = Color();
-  if (FStyle) {
+  if (FPrivate->FStyle) {
     ui::TFont font;
     font.Assign(cv->Font());
     // A record selected by its bookmark is no gdSelected cell, yet its text
@@ -71,30 +72,30 @@ void TCustomDBGridEx::DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGr
 
 void TCustomDBGridEx::DrawCellTreeElements(TCanvas* ACanvas, TRect Rect, bool ContinuationOnly,
                                            bool EraseRowLines) {
-  const int level = FIntMemTable->TreeNodeLevel();
+  const int level = FPrivate->FIntMemTable->TreeNodeLevel();
   const bool rowLines = EraseRowLines && FOptions.Contains(dgRowLines);
   const bool rtl = UseRightToLeftAlignment();
-  const bool phase = (FStdDefaultRowHeight % 2 == 1) && (TopRow() % 2 == 1);
+  const bool phase = (FPrivate->FStdDefaultRowHeight % 2 == 1) && (TopRow() % 2 == 1);
   const TColor brush = ACanvas->Brush()->Color();
   TRect band{Rect.Left, Rect.Top, Rect.Left + kBand, Rect.Bottom};
   if (rowLines) band.Bottom += GridLineWidth();
-  const int nextLevel = FIntMemTable->NextVisibleNodeLevel();
+  const int nextLevel = FPrivate->FIntMemTable->NextVisibleNodeLevel();
   auto draw = [&](int Kind) {
     ACanvas->Brush()->SetColor(brush);
     ACanvas->FillRect(band);
     if (Kind >= 0) DrawTreeElement(ACanvas, band, Kind, rtl, 1, 1, phase);
   };
   for (int i = 1; i < level; ++i) {
-    draw(FIntMemTable->ParentHasNextSibling(i) ? 11 : -1);
+    draw(FPrivate->FIntMemTable->ParentHasNextSibling(i) ? 11 : -1);
     band.Left += kBand;
     band.Right += kBand;
     band.Bottom = Rect.Bottom + ((rowLines && (nextLevel < 0 || nextLevel > i)) ? GridLineWidth() : 0);
   }
   if (level <= 0) return;
-  const bool next = FIntMemTable->ParentHasNextSibling(level);
+  const bool next = FPrivate->FIntMemTable->ParentHasNextSibling(level);
   int kind;
-  if (FIntMemTable->TreeNodeHasChildren())
-    kind = FIntMemTable->TreeNodeExpanded() ? (next ? 0 : 1) : (next ? 4 : 5);
+  if (FPrivate->FIntMemTable->TreeNodeHasChildren())
+    kind = FPrivate->FIntMemTable->TreeNodeExpanded() ? (next ? 0 : 1) : (next ? 4 : 5);
   else
     kind = next ? 8 : 9;
   if (ContinuationOnly) kind = (kind == 0 || kind == 4 || kind == 8) ? 11 : -1;
@@ -107,17 +108,17 @@ void TCustomDBGridEx::DrawCellTreeElements(TCanvas* ACanvas, TRect Rect, bool Co
 }
 
 bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
-  if (!TreeTable(FIntMemTable) || FVisibleColumns.empty()) return false;
+  if (!TreeTable(FPrivate->FIntMemTable) || FPrivate->FVisibleColumns.empty()) return false;
   const TGridCoord cell = MouseCoord(X, Y);
   if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset) return false;
-  if (cell.X != DataColToGridCol(FVisibleColumns.front()->Index())) return false;
+  if (cell.X != DataColToGridCol(FPrivate->FVisibleColumns.front()->Index())) return false;
   const int offset = cell.Y - Row();
-  const int view = FIntMemTable->CurrentRecordView();
+  const int view = FPrivate->FIntMemTable->CurrentRecordView();
   const int oldTop = TopRow();
   int width = 0;
   {
     std::unique_ptr<TViewRowRead> read;
-    if (offset != 0) read = std::make_unique<TViewRowRead>(FIntMemTable, view + offset);
+    if (offset != 0) read = std::make_unique<TViewRowRead>(FPrivate->FIntMemTable, view + offset);
     width = GetCellTreeElmentsAreaWidth();
   }
   const TRect r = CellBounds(cell.X, cell.Y);
@@ -131,10 +132,10 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
     if (x >= r.Left + width - kBand) {
       bool expanded = false;
       {
-        TViewRowRead read(FIntMemTable, view + offset);
-        expanded = FIntMemTable->TreeNodeExpanded();
+        TViewRowRead read(FPrivate->FIntMemTable, view + offset);
+        expanded = FPrivate->FIntMemTable->TreeNodeExpanded();
       }
-      const int n = FIntMemTable->SetTreeNodeExpanded(view + offset, !expanded);
+      const int n = FPrivate->FIntMemTable->SetTreeNodeExpanded(view + offset, !expanded);
       TGridPaintLock paint(this);
       ReturnAfterTreeToggle(view, n);
     }
@@ -147,10 +148,10 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
 
 void TCustomDBGridEx::ReturnAfterTreeToggle(int View, int NewRecNo) {
   db::TDataSet* ds = FDataLink->DataSet();
-  FLockAutoShowCurCell = true;
-  ui::TScopeExit done([this] { FLockAutoShowCurCell = false; });
+  FPrivate->FLockAutoShowCurCell = true;
+  ui::TScopeExit done([this] { FPrivate->FLockAutoShowCurCell = false; });
   if (NewRecNo <= 0 || NewRecNo == ds->RecNo())
-    FIntMemTable->SetCurrentRecordView(View);
+    FPrivate->FIntMemTable->SetCurrentRecordView(View);
   else
     ds->SetRecNo(NewRecNo);
 }
@@ -169,48 +170,48 @@ bool TCustomDBGridEx::CheckStartRowMoving(int X, int Y, bool TestOnly) {
   {
     TDrawRecordScope record(this, dataRow);
     bookmark = ds->GetBookmark();
-    FMoveRowSourLevel = FIntMemTable ? FIntMemTable->TreeNodeLevel() : -1;
+    FPrivate->FMoveRowSourLevel = FPrivate->FIntMemTable ? FPrivate->FIntMemTable->TreeNodeLevel() : -1;
   }
   // The keys held at the press, not at some later call.
-  const ui::TShiftState shift = FStartShiftState;
+  const ui::TShiftState shift = FPrivate->FStartShiftState;
   if (CanSelectType(gstRecordBookmarks)) {
     // Where records are selected by the indicator, a drag moves the
     // selected ones; any other press there goes on selecting.
     if (shift.Contains(ui::ssShift) || shift.Contains(ui::ssAlt) || shift.Contains(ui::ssCtrl)) return false;
     int at = 0;
-    if (!FBookmarks->Find(bookmark, at)) return false;
+    if (!FPrivate->FBookmarks->Find(bookmark, at)) return false;
   }
   if (TestOnly) return true;
-  FMoveRowSour = FMoveRowDest = cell.Y;
-  FMoveBookmarkSour = bookmark;
+  FPrivate->FMoveRowSour = FPrivate->FMoveRowDest = cell.Y;
+  FPrivate->FMoveBookmarkSour = bookmark;
   if (!CanMoveDataRows()) return true;
-  FDBGridExState = dgsRowMoving;
+  FPrivate->FDBGridExState = dgsRowMoving;
   Update();
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
-  FMoveRowLeftBounds = CalcRowMoveTreeLevel(cell.Y, TPoint{X, Y}, FMoveRowDestLevel);
-  if (FMoveRowLeftBounds == 0) FMoveRowLeftBounds = info.ColAxis.FixedEnd;
-  ShowRowMoveMarker(FMoveRowLeftBounds, info.ColAxis.LastWholeCellEnd);
+  FPrivate->FMoveRowLeftBounds = CalcRowMoveTreeLevel(cell.Y, TPoint{X, Y}, FPrivate->FMoveRowDestLevel);
+  if (FPrivate->FMoveRowLeftBounds == 0) FPrivate->FMoveRowLeftBounds = info.ColAxis.FixedEnd;
+  ShowRowMoveMarker(FPrivate->FMoveRowLeftBounds, info.ColAxis.LastWholeCellEnd);
   SetGridTimer(60);
-  FTracking = true;
+  FPrivate->FTracking = true;
   return true;
 }
 
 int TCustomDBGridEx::CalcRowMoveTreeLevel(int Row, TPoint Point, int& Level) {
   Level = -1;
-  if (!TreeTable(FIntMemTable) || FVisibleColumns.empty()) return 0;
-  const int left = CellBounds(DataColToGridCol(FVisibleColumns.front()->Index()), TopRow()).Left;
+  if (!TreeTable(FPrivate->FIntMemTable) || FPrivate->FVisibleColumns.empty()) return 0;
+  const int left = CellBounds(DataColToGridCol(FPrivate->FVisibleColumns.front()->Index()), TopRow()).Left;
   const int count = DataRowCount();
   const int r = std::clamp(Row - TopDataOffset(), 0, std::max(0, count - 1));
   int prev = 0, next = 0;
   {
-    TViewRowRead read(FIntMemTable, r);
-    Level = FIntMemTable->TreeNodeLevel();
-    prev = FIntMemTable->PrevVisibleNodeLevel();
-    next = FIntMemTable->NextVisibleNodeLevel();
+    TViewRowRead read(FPrivate->FIntMemTable, r);
+    Level = FPrivate->FIntMemTable->TreeNodeLevel();
+    prev = FPrivate->FIntMemTable->PrevVisibleNodeLevel();
+    next = FPrivate->FIntMemTable->NextVisibleNodeLevel();
   }
   if (next <= 0) next = 1;
-  const int source = FMoveRowSour - TopDataOffset();
+  const int source = FPrivate->FMoveRowSour - TopDataOffset();
   int base = left + kBand * Level;
   if (r > source) {
     prev = Level;
@@ -234,14 +235,14 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
   int level = -1;
   const int x = CalcRowMoveTreeLevel(Row, Point, level);
   const int top = TopDataOffset();
-  if (FIntMemTable) {
-    if (x == FMoveRowLeftBounds) {
-      if (Row == FMoveRowDest) return;
-      if (FMoveRowDest == FixedRows() && Y < v.FixedEnd) return;
-      if (FMoveRowDest == RowCount() - 1 && Y > v.CellsEnd) return;
+  if (FPrivate->FIntMemTable) {
+    if (x == FPrivate->FMoveRowLeftBounds) {
+      if (Row == FPrivate->FMoveRowDest) return;
+      if (FPrivate->FMoveRowDest == FixedRows() && Y < v.FixedEnd) return;
+      if (FPrivate->FMoveRowDest == RowCount() - 1 && Y > v.CellsEnd) return;
     }
     if (Y < v.FixedEnd) {
-      if (FMoveRowDest != FixedRows() && SafeMoveTop(TopRow() - 1, true) != TopRow()) {
+      if (FPrivate->FMoveRowDest != FixedRows() && SafeMoveTop(TopRow() - 1, true) != TopRow()) {
         SafeMoveTop(TopRow() - 1);
         Update();
       }
@@ -254,45 +255,46 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
       }
       Row = info.RowAxis.LastWholeCell;
     } else if (Row < 0) {
-      Row = FMoveRowDest;
+      Row = FPrivate->FMoveRowDest;
     }
     if (!MoveBookmarkedRows(Row - top, level, true)) return;
   } else {
-    if (Row == FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
+    if (Row == FPrivate->FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
     // The dragged record's row scrolls with the records: it stays the row
     // the drop is compared with, also once it has left the window.
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
       // To the last record shown, then one on: one record per step, as upwards.
       ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
-      FMoveRowSour -= ds->MoveBy(1);
+      FPrivate->FMoveRowSour -= ds->MoveBy(1);
       Row = top + DataRowCount() - 1;
       Update();
     } else if (Row < top) {
       ds->MoveBy(-FDataLink->ActiveRecord());
-      FMoveRowSour -= ds->MoveBy(-1);
+      FPrivate->FMoveRowSour -= ds->MoveBy(-1);
       Row = top;
       Update();
     }
     if (!MoveBookmarkedRows(Row - top, level, true)) return;
   }
-  FMoveRowDest = Row;
-  FMoveRowDestLevel = level;
+  FPrivate->FMoveRowDest = Row;
+  FPrivate->FMoveRowDestLevel = level;
   FillDrawInfo(info);
   const int left = x != 0 ? x : info.ColAxis.FixedEnd;
   ShowRowMoveMarker(left, info.ColAxis.LastWholeCellEnd);
-  FMoveRowLeftBounds = x;
+  FPrivate->FMoveRowLeftBounds = x;
 }
 
 void TCustomDBGridEx::ShowRowMoveMarker(int Left, int Right) {
-  if (FDBGridExState != dgsRowMoving) return;
-  const bool down =
-      FMoveRowSour < FMoveRowDest || (FMoveRowSour == FMoveRowDest && FMoveRowDestLevel < FMoveRowSourLevel);
-  const TRect r = CellBounds(0, FMoveRowDest);
+  if (FPrivate->FDBGridExState != dgsRowMoving) return;
+  const bool down = FPrivate->FMoveRowSour < FPrivate->FMoveRowDest ||
+                    (FPrivate->FMoveRowSour == FPrivate->FMoveRowDest &&
+                     FPrivate->FMoveRowDestLevel < FPrivate->FMoveRowSourLevel);
+  const TRect r = CellBounds(0, FPrivate->FMoveRowDest);
   const int y = down ? r.Bottom : r.Top;
-  FDataRowMoveLeftBoundary = Left;
-  FDataRowMoveRightBoundary = Right;
-  FRowMoveMarkerShown = true;
+  FPrivate->FDataRowMoveLeftBoundary = Left;
+  FPrivate->FDataRowMoveRightBoundary = Right;
+  FPrivate->FRowMoveMarkerShown = true;
   if (!HandleAllocated()) return;
   TGridMoveLineEx* line = SharedGridMoveLine();
   if (line->Visible())
@@ -302,32 +304,33 @@ void TCustomDBGridEx::ShowRowMoveMarker(int Left, int Right) {
 }
 
 void TCustomDBGridEx::HideRowMoveMarker() {
-  FRowMoveMarkerShown = false;
+  FPrivate->FRowMoveMarkerShown = false;
   if (TGridMoveLineEx* line = ExistingGridMoveLine()) line->HideWindow();
 }
 
 void TCustomDBGridEx::EndRowMoving(int X, int Y, bool Apply) {
   KillGridTimer();
   HideRowMoveMarker();
-  FDBGridExState = dgsNormal;
+  FPrivate->FDBGridExState = dgsNormal;
   if (!Apply) return;
-  int from = FMoveRowSour, to = FMoveRowDest;
+  int from = FPrivate->FMoveRowSour, to = FPrivate->FMoveRowDest;
   if (!ValidateRowMove(from, to, TPoint{X, Y})) return;
-  if (FMoveRowDest != FMoveRowSour || FMoveRowDestLevel != FMoveRowSourLevel)
-    MoveBookmarkedRows(FMoveRowDest - TopDataOffset(), FMoveRowDestLevel, false);
+  if (FPrivate->FMoveRowDest != FPrivate->FMoveRowSour ||
+      FPrivate->FMoveRowDestLevel != FPrivate->FMoveRowSourLevel)
+    MoveBookmarkedRows(FPrivate->FMoveRowDest - TopDataOffset(), FPrivate->FMoveRowDestLevel, false);
 }
 
 bool TCustomDBGridEx::MoveBookmarkedRows(int DataRow, int TreeLevel, bool CheckOnly) {
-  if (FBookmarks->Count() > 0)
-    return MoveDataRows(FBookmarks.get(), DataRowToRecNo(DataRow), TreeLevel, CheckOnly);
+  if (FPrivate->FBookmarks->Count() > 0)
+    return MoveDataRows(FPrivate->FBookmarks.get(), DataRowToRecNo(DataRow), TreeLevel, CheckOnly);
   TBMListEx list;
-  list.AppendItem(FMoveBookmarkSour);
+  list.AppendItem(FPrivate->FMoveBookmarkSour);
   return MoveDataRows(&list, DataRowToRecNo(DataRow), TreeLevel, CheckOnly);
 }
 
 int TCustomDBGridEx::DataRowToRecNo(int DataRow) {
   if (!FDataLink->Active()) return 0;
-  if (FIntMemTable) return DataRow + 1;
+  if (FPrivate->FIntMemTable) return DataRow + 1;
   const int old = FDataLink->ActiveRecord();
   FDataLink->SetActiveRecord(DataRow);
   int recNo = 0;

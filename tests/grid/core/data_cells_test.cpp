@@ -17,6 +17,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
@@ -38,8 +39,9 @@ class CellGrid : public TDBGridEx {
   bool GridOrEditorFocused() override { return focused; }
   bool HoldsFocus() const override { return focused; }
   void DropStyle() {
-    if (FStyle) FStyle->RemoveChangeNotification(this);
-    FStyle = nullptr;
+    if (TCustomDBGridExPrivate::Of(this)->FStyle)
+      TCustomDBGridExPrivate::Of(this)->FStyle->RemoveChangeNotification(this);
+    TCustomDBGridExPrivate::Of(this)->FStyle = nullptr;
   }
 };
 

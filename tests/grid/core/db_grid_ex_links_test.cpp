@@ -8,6 +8,7 @@
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/editors/custom_db_edit_ex.h"
@@ -25,8 +26,8 @@ class ProbeGrid : public TDBGridEx {
  public:
   using TDBGridEx::TDBGridEx;
   void RememberPress(TPoint Pos, std::uint32_t Time) {
-    FDownMousePos = Pos;
-    FDownMouseMessageTime = Time;
+    TCustomDBGridExPrivate::Of(this)->FDownMousePos = Pos;
+    TCustomDBGridExPrivate::Of(this)->FDownMouseMessageTime = Time;
   }
   int painted = 0;
   int DataRowHeight(int DataRow) override { return 20 + DataRow; }
