@@ -2,7 +2,7 @@
 
 namespace grid {
 
-bool WheelEventsHandled(ui::TWinControl* Control, const std::shared_ptr<bool>& Alive, ui::TShiftState Shift,
+bool WheelEventsHandled(ui::TWinControl* Control, std::shared_ptr<bool> Alive, ui::TShiftState Shift,
                         int WheelDelta, ui::TPoint MousePos) {
   bool handled = false;
   if (Control->OnMouseWheel) Control->OnMouseWheel(Control, Shift, WheelDelta, MousePos, handled);

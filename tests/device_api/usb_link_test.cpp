@@ -465,9 +465,10 @@ TEST_F(UsbLink, PollPeriodCanBeChangedAndNegativeMeansZero) {
 TEST_F(UsbLink, AShorterPollPeriodIsTakenAtOnce) {
   jqsim::AttachHid(Device("a"), sim);
   ASSERT_EQ(JQ_Open_USB(), 0);
-  ASSERT_EQ(JQ_Set_Thread_Timeout(600000), 0);
   // A pass begun after the change reads the period as it ends: ten minutes.
+  // The count is taken first, as the change may start that pass at once.
   const int reads = jqsim::HidReadCount("a");
+  ASSERT_EQ(JQ_Set_Thread_Timeout(600000), 0);
   ASSERT_TRUE(Eventually([&] { return jqsim::HidReadCount("a") > reads; }));
   sim.SetPushWords(31, 32);
   sim.SetPushPeriodMs(2);

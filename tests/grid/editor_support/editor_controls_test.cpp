@@ -404,8 +404,10 @@ TEST_F(PopupList, WheelEventsComeFirstAndMayFreeTheList) {
       events.push_back(u"down");
       Handled = c.downHandles;
       if (c.downFrees) {
-        delete list;
+        // Freeing the list frees this handler too: nothing of it is read after.
+        TCustomListBox* doomed = list;
         list = nullptr;
+        delete doomed;
       }
     };
     list->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool&) { events.push_back(u"up"); };
