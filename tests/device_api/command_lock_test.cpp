@@ -339,12 +339,14 @@ TEST(TicketLock, AWaiterThatFindsTheLockTakenAfterAWakeJoinsTheMarkedLine) {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
       asleep_again = lost && lock.Count().sleeps > sleeps && testposix::WaitInFutex(waiter_id.load(), 10000);
       marked = lock.Marked_Waiters();
+      // The wakes of the release itself: the waiter it wakes may take the lock
+      // left free before the holder asks again (it is marked, and a marked
+      // waiter takes a free lock), and the holder then waits in its turn and
+      // is woken by the waiter's release, a wake that is not this release's.
       before = lock.Count();
-      if (asleep_again) {
-        lock.unlock();
-        lock.lock();
-      }
+      if (asleep_again) lock.unlock();
       after = lock.Count();
+      if (asleep_again) lock.lock();
       lock.unlock();
     });
     std::thread waiter([&] {
