@@ -34,7 +34,8 @@
 //    goal: every healthy call waits at most one time-out plus the bound;
 //    printed beside it, the silent slot's own call through the library alone;
 //  - USB back-to-back commands against a simulated device that answers after 1 ms,
-//    at poll periods 5, 1 and 0: time over the device's own reply time (goal: 0.3 ms);
+//    at poll periods 5, 1 and 0 in alternating rounds: time over the device's own
+//    reply time, the median of the rounds (goal at period 0: 0.3 ms);
 //  - the USB reader with no device open: wake-ups and CPU time while idle (goal: none);
 //  - the library's own cost per call on a slot without a link.
 // JQ_LOAD_CASES picks the load cases by letter (a, b, c, and s for the silent
@@ -682,41 +683,83 @@ void Run_Silent_Neighbour() {
 
 // ---------------- USB back-to-back ----------------
 
+// The simulated device answers each request 1 ms after it was written, and its
+// report is readable from that moment: the simulator waits for a device's own
+// moment with exact timers, not up to the reading thread's timer slack (50 us by
+// default) late, which would charge the device's lateness to the library. What
+// is over the 1 ms is the library's: the reader's wake-up and read, the hand-over
+// to the waiting caller, and the system's scheduling of both.
 constexpr double Device_Reply_us = 1000;
+constexpr int USB_Calls_Per_Round = 100;
 
+// The poll periods take turns in rounds on the same device and library: one
+// untimed round each, then in every round each period's calls, the period that
+// goes first rotating, so that none always meets the machine another left
+// behind. The figure per period is the median of its rounds' means over the
+// device (a burst of load that stalls one round moves it as little as it moves
+// a peer's); beside it the mean, p50 and p99 of all its calls and its worst round.
 void BM_USB_Back_To_Back(benchmark::State& state) {
+  const std::vector<int32_t> periods = {5, 1, 0};
+  const int rounds = bench::RoundsOr(9);
+  const std::string load = Load_Average();
   jqsim::Controller sim;
   JQ_Init();
   jqsim::AttachHid(jqsim::HidDeviceInfo{}, sim);
   JQ_Open_USB();
-  JQ_Set_Thread_Timeout(static_cast<int32_t>(state.range(0)));
   sim.SetFault({jqsim::FaultKind::Delay, static_cast<int>(Device_Reply_us / 1000)});
-  std::vector<double> us;
-  int failures = 0;
+  struct Period_Figures {
+    std::vector<double> round_over_us, call_us;
+    int failures = 0;
+  };
+  std::vector<Period_Figures> figures(periods.size());
+  const auto round = [&](size_t k, bool timed) {
+    JQ_Set_Thread_Timeout(periods[k]);
+    double sum_us = 0;
+    for (int i = 0; i < USB_Calls_Per_Round; ++i) {
+      const auto start = Clock::now();
+      const bool failed = JQ_Check() != 0;
+      const double us = Micros(Clock::now() - start);
+      if (!timed) continue;
+      figures[k].failures += failed;
+      figures[k].call_us.push_back(us);
+      sum_us += us;
+    }
+    if (timed) figures[k].round_over_us.push_back(sum_us / USB_Calls_Per_Round - Device_Reply_us);
+  };
   for (auto _ : state) {
-    const auto start = Clock::now();
-    failures += JQ_Check() != 0;
-    us.push_back(Micros(Clock::now() - start));
+    for (size_t k = 0; k < periods.size(); ++k) round(k, false);
+    for (int r = 0; r < rounds; ++r)
+      for (size_t j = 0; j < periods.size(); ++j) round((j + static_cast<size_t>(r)) % periods.size(), true);
   }
   JQ_DeInit();
   jqsim::DetachAllHid();
-  double mean = 0;
-  for (double v : us) mean += v;
-  mean /= std::max<size_t>(us.size(), 1);
-  state.counters["mean_us"] = mean;
-  state.counters["device_reply_us"] = Device_Reply_us;
-  state.counters["over_device_ms"] = (mean - Device_Reply_us) / 1000;
-  state.counters["p99_us"] = Percentile(us, 0.99);
-  state.counters["failures"] = failures;
+  std::printf(
+      "USB back-to-back over a %.0f ms device: %d rounds of %d calls per poll period, the periods "
+      "alternating; "
+      "load average %s before, %s after\n",
+      Device_Reply_us / 1000, rounds, USB_Calls_Per_Round, load.c_str(), Load_Average().c_str());
+  for (size_t k = 0; k < periods.size(); ++k) {
+    const Period_Figures& f = figures[k];
+    double mean_us = 0;
+    for (double v : f.call_us) mean_us += v;
+    mean_us /= static_cast<double>(std::max<size_t>(f.call_us.size(), 1));
+    const double over_ms = bench::Median(f.round_over_us) / 1000;
+    const double worst_ms = f.round_over_us.empty()
+                                ? 0
+                                : *std::max_element(f.round_over_us.begin(), f.round_over_us.end()) / 1000;
+    std::printf(
+        "  USB reply at poll %d ms: %.3f ms over the device (median of the rounds' means%s) | mean of all "
+        "calls "
+        "%.3f ms over, p50 %.3f, p99 %.3f ms over, worst round %.3f ms, failures %d\n",
+        periods[k], over_ms,
+        periods[k] == 0 ? (over_ms <= 0.3 ? "; goal <= 0.3 ms, met" : "; goal <= 0.3 ms, NOT MET") : "",
+        (mean_us - Device_Reply_us) / 1000, (Percentile(f.call_us, 0.5) - Device_Reply_us) / 1000,
+        (Percentile(f.call_us, 0.99) - Device_Reply_us) / 1000, worst_ms, f.failures);
+    state.counters["over_device_ms_poll" + std::to_string(periods[k])] = over_ms;
+  }
+  std::fflush(stdout);
 }
-BENCHMARK(BM_USB_Back_To_Back)
-    ->Arg(5)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("poll_ms")
-    ->Iterations(300)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_USB_Back_To_Back)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------- idle reader ----------------
 

@@ -4,6 +4,7 @@
 #include "tests/sim/hid_device_list.h"
 
 #include <hidapi/hidapi.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -54,6 +55,26 @@ Registry& Reg() {
   static Registry* r = new Registry;  // never destroyed: usable from any static destructor
   return *r;
 }
+
+// While alive, the calling thread's timed waits end on time. A controller's
+// report is ready at its own moment, whoever reads it; here its moment is a
+// timed wait on the reading thread, which the system would otherwise let run
+// up to that thread's timer slack late (50 us by default) and so charge the
+// device's lateness to the reader.
+class Punctual_Timer {
+ public:
+  Punctual_Timer() : slack_(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+    if (slack_ > 1) ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  }
+  ~Punctual_Timer() {
+    if (slack_ > 1) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack_), 0, 0, 0);
+  }
+  Punctual_Timer(const Punctual_Timer&) = delete;
+  Punctual_Timer& operator=(const Punctual_Timer&) = delete;
+
+ private:
+  const int slack_;
+};
 
 void PutU16(uint8_t* p, uint16_t x) {
   p[0] = static_cast<uint8_t>(x);
@@ -345,6 +366,10 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
     Reg().read_asleep.notify_all();
     if (wake == UINT64_MAX) {
       Reg().input.wait(lk);
+    } else if (wake < until) {
+      // The device's own moment: its report is due then.
+      jqsim::Punctual_Timer on_time;
+      Reg().input.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::microseconds(wake)));
     } else {
       Reg().input.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::microseconds(wake)));
     }

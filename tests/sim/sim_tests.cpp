@@ -7,12 +7,15 @@
 #include <hidapi/hidapi.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -324,6 +327,58 @@ TEST(SimHid, EnumeratesInOrderAndAnswersReports) {
   EXPECT_EQ(HidInitCount(), 0);
   DetachAllHid();
   EXPECT_EQ(hid_enumerate(0, 0), nullptr);
+}
+
+// A device's report is due at the device's own moment, not up to the reading
+// thread's timer slack later: a read waiting for such a moment waits with exact
+// timers, and every other wait, and the thread after the read, keep the slack
+// the thread had.
+TEST(SimHid, OnlyTheDevicesOwnMomentIsWaitedForExactly) {
+  const auto slack_of = [](long tid) {
+    std::ifstream in("/proc/" + std::to_string(tid) + "/timerslack_ns");
+    long ns = -1;
+    in >> ns;
+    return ns;
+  };
+  struct Case {
+    int push_period_ms;  // a push report due in a minute, or none
+    bool exact;
+  };
+  for (const Case& c : {Case{60000, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.push_period_ms);
+    Controller a;
+    HidDeviceInfo info;
+    info.path = "sim-slack";
+    AttachHid(info, a);
+    hid_device* h = hid_open_path("sim-slack");
+    ASSERT_NE(h, nullptr);
+    unsigned char buf[65] = {};
+    a.SetPushPeriodMs(c.push_period_ms);
+    if (c.push_period_ms) {
+      ASSERT_EQ(hid_read_timeout(h, buf, 65, 0), 65);  // the first is due at once
+    }
+    std::atomic<long> tid{0};
+    long own_slack = 0, slack_after = 0;
+    int n = 0;
+    std::thread reader([&] {
+      own_slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+      tid = static_cast<long>(::syscall(SYS_gettid));
+      n = hid_read_timeout(h, buf, 65, 120000);
+      slack_after = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    });
+    ASSERT_TRUE(WaitForHidReadAsleep("sim-slack", 10s));
+    const long slack_asleep = slack_of(tid);
+    InjectHidInputReport("sim-slack", {3, 1, 0, 0, 0, 2, 0, 0, 0});
+    reader.join();
+    // Another thread's slack is shown only to a process that may change it.
+    if (slack_asleep < 0) GTEST_SKIP() << "the system does not show another thread's timer slack";
+    EXPECT_EQ(slack_asleep, c.exact ? 1 : own_slack);
+    EXPECT_EQ(n, 9);
+    EXPECT_GT(own_slack, 1);
+    EXPECT_EQ(slack_after, own_slack);
+    hid_close(h);
+    DetachAllHid();
+  }
 }
 
 // The hidapi stand-in a program preloads, loaded here beside the simulator's own
