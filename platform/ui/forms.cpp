@@ -161,6 +161,22 @@ void TCustomForm::ApplyWindowFlags() {
   if (shown) widget_->show();
 }
 
+// A damaged layout may size a form far beyond any screen; the window
+// system would still paint all of it at every update, as with a scroll bar,
+// and a client size added to the frame would wrap round the int.
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TScrollingWinControl::SetBounds(ALeft, ATop, std::min(AWidth, kMaxFormExtent),
+                                  std::min(AHeight, kMaxFormExtent));
+}
+
+void TCustomForm::SetClientWidth(int Value) {
+  SetWidth(Width() - ClientWidth() + std::clamp(Value, 0, kMaxFormExtent));
+}
+
+void TCustomForm::SetClientHeight(int Value) {
+  SetHeight(Height() - ClientHeight() + std::clamp(Value, 0, kMaxFormExtent));
+}
+
 void TCustomForm::BoundsChanged(const TRect& OldBounds) {
   TScrollingWinControl::BoundsChanged(OldBounds);
   if (!widget_ || Parent()) return;

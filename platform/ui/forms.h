@@ -69,6 +69,11 @@ class TCustomForm : public TScrollingWinControl {
 
   virtual bool CloseQuery();
   bool Showing() const override;
+  // A size beyond what a screen shows is held to kMaxFormExtent.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetClientWidth(int Value) override;
+  void SetClientHeight(int Value) override;
+  static constexpr int kMaxFormExtent = 8192;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 #include <cstdlib>
 
+#include "platform/classes/component_stream.h"
+#include "platform/runtime/streams.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
@@ -285,6 +288,44 @@ TEST(FormTest, CloseQueryCanRefuse) {
   f->Close();
   EXPECT_FALSE(f->Visible());
   EXPECT_EQ(f->closes, 1);
+}
+
+// A stored layout that sizes a form beyond any screen (a damaged or foreign
+// file): the window is painted whole at every update, so it must stay what
+// a screen can show, and a client size must not wrap round once the frame
+// is added to it.
+TEST(FormTest, AStoredSizeBeyondAScreenIsHeldToWhatAScreenShows) {
+  const int big = std::numeric_limits<int>::max();
+  const struct {
+    const char* prop;
+    int value;
+  } cases[] = {{"Height", 12886}, {"Width", big}, {"ClientHeight", big}, {"ClientWidth", big}};
+  uitest::Harness h;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prop);
+    auto* f = h.MakeForm<TForm>();
+    h.Show(f);
+    rtl::TMemoryStream s;
+    {
+      TWriter w(s);
+      w.WriteSignature();
+      w.WriteStr(f->ClassInfo().Name());
+      w.WriteStr("");
+      w.WriteStr(c.prop);
+      w.WriteInteger(c.value);
+      w.WriteListEnd();
+      w.WriteListEnd();
+      w.FlushBuffer();
+    }
+    s.SetPosition(0);
+    ReadComponentFromStream(s, f);
+    h.ProcessEvents();
+    const bool tall = std::string(c.prop).find("Height") != std::string::npos;
+    EXPECT_EQ(tall ? f->Height() : f->Width(), TCustomForm::kMaxFormExtent);
+    EXPECT_LE(f->Widget()->width(), TCustomForm::kMaxFormExtent);
+    EXPECT_LE(f->Widget()->height(), TCustomForm::kMaxFormExtent);
+    Free(f);
+  }
 }
 
 std::vector<std::string>* g_order = nullptr;
