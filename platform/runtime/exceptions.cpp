@@ -2,8 +2,6 @@
 
 #include <errno.h>
 
-#include <cfenv>
-
 namespace rtl {
 
 String SysErrorMessage(std::uint32_t code) { return Utf8ToString(WinErrorText(code)); }
@@ -17,15 +15,5 @@ void RaiseLastOSError(std::uint32_t code) {
 }
 
 void Abort() { throw EAbort(u"Operation aborted"); }
-
-void ClearFloatFaults() { std::feclearexcept(FE_ALL_EXCEPT); }
-
-void RaiseFloatFaults() {
-  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  if (flags & FE_INVALID) throw EInvalidOp(u"Invalid floating point operation");
-  if (flags & FE_DIVBYZERO) throw EZeroDivide(u"Floating point division by zero");
-  if (flags & FE_OVERFLOW) throw EOverflow(u"Floating point overflow");
-}
 
 }  // namespace rtl

@@ -110,10 +110,4 @@ String SysErrorMessage(std::uint32_t code);
 // EAbort "Operation aborted".
 [[noreturn]] void Abort();
 
-// Floating-point faults are not trapped: computations set the status flags
-// and this raises EZeroDivide / EInvalidOp / EOverflow for any flag set since
-// the last ClearFloatFaults (and clears them).
-void ClearFloatFaults();
-void RaiseFloatFaults();
-
 }  // namespace rtl

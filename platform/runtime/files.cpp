@@ -74,13 +74,6 @@ String ExtractFileName(const String& path) {
   return p == String::npos ? path : path.substr(p + 1);
 }
 
-String ExtractFileExt(const String& path) {
-  const std::size_t slash = LastDelim(path);
-  const std::size_t dot = path.rfind(u'.');
-  if (dot == String::npos || (slash != String::npos && dot < slash)) return String();
-  return path.substr(dot);
-}
-
 String ChangeFileExt(const String& path, const String& ext) {
   const std::size_t slash = LastDelim(path);
   const std::size_t dot = path.rfind(u'.');

@@ -19,8 +19,6 @@ String ExtractFilePath(const String& path);
 // "a/b/c.txt" -> "a/b"; "/c" -> "/".
 String ExtractFileDir(const String& path);
 String ExtractFileName(const String& path);
-// ".txt", or "" when the name has no dot.
-String ExtractFileExt(const String& path);
 // Replaces (or adds) the extension; `ext` includes its dot, "" removes it.
 String ChangeFileExt(const String& path, const String& ext);
 String IncludeTrailingPathDelimiter(const String& path);

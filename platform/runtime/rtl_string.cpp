@@ -182,11 +182,6 @@ String LowerCase(std::u16string_view s) {
   return r;
 }
 
-int CompareStr(std::u16string_view a, std::u16string_view b) {
-  const int c = a.compare(b);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 int CompareText(std::u16string_view a, std::u16string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {

@@ -37,9 +37,7 @@ char16_t LowCaseChar(char16_t c);
 String UpperCase(std::u16string_view s);
 String LowerCase(std::u16string_view s);
 
-// Ordinal comparisons, <0 / 0 / >0.
-int CompareStr(std::u16string_view a, std::u16string_view b);
-// Case-insensitive ordinal: both sides upper-cased first.
+// Case-insensitive ordinal, <0 / 0 / >0: both sides upper-cased first.
 int CompareText(std::u16string_view a, std::u16string_view b);
 bool SameText(std::u16string_view a, std::u16string_view b);
 

@@ -1531,391 +1531,525 @@ void TWinControl::DefaultHandler(TMessage& Message) {
   NativeDefault(Message);
 }
 
+// What a Qt event becomes: the message to send, and what is done around
+// sending it.
+struct TWinControl::HostMessage {
+  TMessage msg;
+  // Qt is told the event was taken, whatever the control answers.
+  bool accept = false;
+  // A mouse move the hint timing hears of once the control has seen it.
+  std::optional<TPoint> hintMove;
+  // Where a click is taking the focus, to see whether this control lets it go.
+  QPointer<QWidget> clickFocus;
+};
+
+// A key press on its way through the control: the key and the character
+// as they came, whether the control left them to the widget, and what its
+// handlers changed them to.
+struct TWinControl::KeyStroke {
+  std::uint16_t vk = 0;
+  bool alt = false;
+  QString text;
+  bool keyWanted = false;
+  bool charWanted = false;
+  LRESULT keyResult = 0;
+  std::uint16_t finalKey = 0;
+  char16_t finalChar = 0;
+};
+
 namespace {
+
 // Where a line edit keeps its selection while a composition shows in it.
 constexpr const char* kHeldSelection = "jqHeldSelection";
-}  // namespace
 
-bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
-                            const std::function<bool(QEvent*)>& Base) {
-  // A disabled window takes no mouse or keyboard input. Qt's own handling
-  // ignores such an event (a mouse event then goes on to the parent); input
-  // sent straight to the widget must not reach the control's handlers either.
-  if (!Source->isEnabled()) {
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::Wheel:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ContextMenu:
-        return Base(e);
-      default:
-        break;
-    }
-  }
-  TMessage m;
-  bool accept = false;
-  std::optional<TPoint> hintMove;
-  QPointer<QWidget> clickFocus;
+// A disabled window takes no mouse or keyboard input. Qt's own handling
+// ignores such an event (a mouse event then goes on to the parent); input
+// sent straight to the widget must not reach the control's handlers either.
+bool InputToDisabledWindow(QWidget* Source, QEvent* e) {
+  if (Source->isEnabled()) return false;
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-      auto* me = static_cast<QMouseEvent*>(e);
-      NoteKeyboardModifiers(me->modifiers());
-      qt::NoteMousePos(qt::S(me->globalPosition().toPoint()));
-      TPoint p = WidgetToClient(Source, qt::S(me->position().toPoint()), IsClient);
-      if (Source == widget_ && nonClient_ != TPadding{}) {
-        p = {p.X - nonClient_.Left, p.Y - nonClient_.Top};
-        // The frame is no part of the client: a press or a hover there is
-        // not the control's. A control holding the mouse hears of it
-        // anywhere, and a release ends a press wherever it happens.
-        const TRect client = Rect(0, 0, Width() - nonClient_.Left - nonClient_.Right,
-                                  Height() - nonClient_.Top - nonClient_.Bottom);
-        const TRect window =
-            Rect(-nonClient_.Left, -nonClient_.Top, Width() - nonClient_.Left, Height() - nonClient_.Top);
-        const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
-        const bool held =
-            e->type() == QEvent::MouseButtonRelease || me->buttons() != Qt::NoButton || g_capture == this;
-        if (!client.Contains(p) && window.Contains(p) && (press || !held)) {
-          // Taken here, so Qt does not hand it on to the parent either.
-          e->accept();
-          return true;
-        }
-      }
-      m.WParam = MouseKeys(me->buttons(), me->modifiers());
-      m.LParam = MakeLParam(p.X, p.Y);
-      Qt::MouseButton b = me->button();
-      int base = b == Qt::RightButton ? 3 : b == Qt::MiddleButton ? 6 : 0;
-      if (e->type() == QEvent::MouseMove) {
-        m.Msg = WM_MOUSEMOVE;
-        hintMove = p;
-      } else if (e->type() == QEvent::MouseButtonPress) {
-        m.Msg = WM_LBUTTONDOWN + base;
-      } else if (e->type() == QEvent::MouseButtonRelease) {
-        m.Msg = WM_LBUTTONUP + base;
-      } else {
-        // Without double-click support the second press is a plain press.
-        m.Msg = (controlStyle_.Contains(csDoubleClicks) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) + base;
-      }
-      if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
-        lastPressPos_ = p;
-        if (Application) Guarded([] { Application->CancelHint(); });
-        // The pressed window and each window around it hear of the press
-        // first (dock sites repaint their grabbers when a client is clicked).
-        auto alive = alive_;
-        const LPARAM activate = MakeLParam(HTCLIENT, static_cast<int>(m.Msg));
-        std::vector<TWinControl*> chain;
-        for (TWinControl* w = this; w; w = w->Parent()) chain.push_back(w);
-        TWinControl* top = chain.back();
-        for (TWinControl* w : chain) {
-          Guarded([&] { w->Perform(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), activate); });
-          if (!*alive) return true;
-        }
-      }
-      accept = true;
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A text window drops its selected text when a composition starts or ends;
+// that text is for the typed characters to replace, so it is set aside
+// while the window shows the composition.
+void HoldSelection(QLineEdit* line, QPlainTextEdit* lines) {
+  if (line && line->hasSelectedText()) {
+    line->setProperty(kHeldSelection, QPoint(line->selectionStart(), line->selectionLength()));
+    line->setCursorPosition(line->selectionStart());
+  } else if (lines && lines->textCursor().hasSelection()) {
+    QTextCursor c = lines->textCursor();
+    lines->setProperty(kHeldSelection, QPoint(c.anchor(), c.position()));
+    c.setPosition(c.selectionStart());
+    lines->setTextCursor(c);
+  }
+}
+
+void GiveSelectionBack(QLineEdit* line, QPlainTextEdit* lines) {
+  if (line) {
+    const QVariant held = line->property(kHeldSelection);
+    if (!held.isValid()) return;
+    line->setProperty(kHeldSelection, QVariant());
+    line->setSelection(held.toPoint().x(), held.toPoint().y());
+  } else if (lines) {
+    const QVariant held = lines->property(kHeldSelection);
+    if (!held.isValid()) return;
+    lines->setProperty(kHeldSelection, QVariant());
+    QTextCursor c = lines->textCursor();
+    const int end = static_cast<int>(lines->document()->characterCount()) - 1;
+    c.setPosition(std::clamp(held.toPoint().x(), 0, end));
+    c.setPosition(std::clamp(held.toPoint().y(), 0, end), QTextCursor::KeepAnchor);
+    lines->setTextCursor(c);
+  }
+}
+
+TMessage WheelEventToMessage(QEvent* e) {
+  auto* we = static_cast<QWheelEvent*>(e);
+  NoteKeyboardModifiers(we->modifiers());
+  int delta = we->angleDelta().y();
+  TMessage m;
+  m.Msg = WM_MOUSEWHEEL;
+  m.WParam = (MouseKeys(we->buttons(), we->modifiers()) & 0xFFFF) |
+             (static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16);
+  QPoint g = we->globalPosition().toPoint();
+  m.LParam = MakeLParam(g.x(), g.y());
+  return m;
+}
+
+TMessage KeyReleaseToMessage(QEvent* e) {
+  auto* ke = static_cast<QKeyEvent*>(e);
+  NoteKeyEventModifiers(ke->key(), ke->modifiers(), false);
+  bool alt = ke->modifiers() & Qt::AltModifier;
+  TMessage m;
+  m.Msg = alt ? WM_SYSKEYUP : WM_KEYUP;
+  m.WParam = VirtualKeyFromQt(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+  m.LParam = static_cast<LPARAM>(1 | (3u << 30));
+  return m;
+}
+
+}  // namespace
+
+// Each step either ends the event itself (its result is what Qt gets) or
+// leaves a message for SendHostMessage. A step whose handlers freed the
+// control ends the event, and nothing here touches the control after it.
+bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
+                            const std::function<bool(QEvent*)>& Base) {
+  if (InputToDisabledWindow(Source, e)) return Base(e);
+  HostMessage m;
+  std::optional<bool> done;
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      done = MouseEventToMessage(Source, e, IsClient, m);
       break;
-    }
     case QEvent::ThemeChange:
     case QEvent::StyleChange:
-    case QEvent::ApplicationPaletteChange: {
-      // The platform's look changed: controls read their colours again.
-      if (IsClient) return Base(e);
-      bool r = Base(e);
-      auto alive = alive_;
-      if (e->type() == QEvent::ApplicationPaletteChange) Guarded([this] { Perform(CM_SYSCOLORCHANGE); });
-      if (*alive) Guarded([this] { Perform(CM_THEMECHANGED); });
-      return r;
-    }
-    case QEvent::InputMethod: {
-      if (!takesComposition_) return Base(e);
-      auto* ie = static_cast<QInputMethodEvent*>(e);
-      auto alive = alive_;
-      if (!composing_ && !ie->preeditString().isEmpty()) {
-        composing_ = true;
-        Guarded([this] { Perform(WM_IME_STARTCOMPOSITION); });
-        if (!*alive) return true;
-      }
-      // The window may have opened an editor of its own for the text: the
-      // composition goes on there.
-      QWidget* focus = QApplication::focusWidget();
-      if (focus && focus != Source && Source->isAncestorOf(focus)) {
-        if (ie->preeditString().isEmpty()) composing_ = false;
-        QApplication::sendEvent(focus, e);
-        return true;
-      }
-      // A text window drops its selected text when a composition starts or
-      // ends; that text is for the typed characters to replace, so it is
-      // set aside while the window shows the composition.
-      QLineEdit* line = qobject_cast<QLineEdit*>(Source);
-      QPlainTextEdit* lines = qobject_cast<QPlainTextEdit*>(Source);
-      auto holdSelection = [line, lines] {
-        if (line && line->hasSelectedText()) {
-          line->setProperty(kHeldSelection, QPoint(line->selectionStart(), line->selectionLength()));
-          line->setCursorPosition(line->selectionStart());
-        } else if (lines && lines->textCursor().hasSelection()) {
-          QTextCursor c = lines->textCursor();
-          lines->setProperty(kHeldSelection, QPoint(c.anchor(), c.position()));
-          c.setPosition(c.selectionStart());
-          lines->setTextCursor(c);
-        }
-      };
-      auto giveSelectionBack = [line, lines] {
-        if (line) {
-          const QVariant held = line->property(kHeldSelection);
-          if (!held.isValid()) return;
-          line->setProperty(kHeldSelection, QVariant());
-          line->setSelection(held.toPoint().x(), held.toPoint().y());
-        } else if (lines) {
-          const QVariant held = lines->property(kHeldSelection);
-          if (!held.isValid()) return;
-          lines->setProperty(kHeldSelection, QVariant());
-          QTextCursor c = lines->textCursor();
-          const int end = static_cast<int>(lines->document()->characterCount()) - 1;
-          c.setPosition(std::clamp(held.toPoint().x(), 0, end));
-          c.setPosition(std::clamp(held.toPoint().y(), 0, end), QTextCursor::KeepAnchor);
-          lines->setTextCursor(c);
-        }
-      };
-      if (!ie->commitString().isEmpty()) {
-        // The window's own display of the composition goes before the
-        // composed text is typed.
-        QInputMethodEvent ended;
-        holdSelection();
-        Base(&ended);
-        giveSelectionBack();
-      }
-      for (QChar ch : ie->commitString()) {
-        Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
-        if (!*alive) return true;
-      }
-      // What is still being composed shows where the window shows it (an
-      // edit: at its caret); the text itself is only what was typed above.
-      if (!ie->preeditString().isEmpty()) {
-        QInputMethodEvent rest(ie->preeditString(), ie->attributes());
-        holdSelection();
-        Base(&rest);
-      } else if (composing_) {
-        QInputMethodEvent ended;
-        Base(&ended);
-        giveSelectionBack();
-      }
-      if (composing_ && ie->preeditString().isEmpty()) {
-        composing_ = false;
-        Guarded([this] { Perform(WM_IME_ENDCOMPOSITION); });
-      }
-      e->accept();
-      return true;
-    }
-    case QEvent::Wheel: {
-      auto* we = static_cast<QWheelEvent*>(e);
-      NoteKeyboardModifiers(we->modifiers());
-      int delta = we->angleDelta().y();
-      m.Msg = WM_MOUSEWHEEL;
-      m.WParam = (MouseKeys(we->buttons(), we->modifiers()) & 0xFFFF) |
-                 (static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16);
-      QPoint g = we->globalPosition().toPoint();
-      m.LParam = MakeLParam(g.x(), g.y());
+    case QEvent::ApplicationPaletteChange:
+      return LookChanged(e, IsClient, Base);
+    case QEvent::InputMethod:
+      return ComposeText(Source, e, Base);
+    case QEvent::Wheel:
+      m.msg = WheelEventToMessage(e);
       break;
-    }
-    case QEvent::KeyPress: {
-      auto* ke = static_cast<QKeyEvent*>(e);
-      NoteKeyEventModifiers(ke->key(), ke->modifiers(), true);
-      if (Application) Guarded([] { Application->CancelHint(); });
-      std::uint16_t vk = VirtualKeyFromQt(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-      bool alt = ke->modifiers() & Qt::AltModifier;
-      QString text = ke->text();
-      if (vk == VK_DELETE) text.clear();  // no character for Delete
-      bool keyWanted = false, charWanted = false;
-      LRESULT keyResult = 0;
-      std::uint16_t finalKey = vk;
-      char16_t finalChar = text.isEmpty() ? 0 : text.at(0).unicode();
-      auto alive = alive_;
-      Guarded([&] {
-        TMessage kd{alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
-                    static_cast<LPARAM>(1 | (ke->isAutoRepeat() ? (1 << 30) : 0)), 0};
-        std::function<bool(QEvent*)> markKey = [&](QEvent*) {
-          keyWanted = true;
-          return true;
-        };
-        EventContext ctx{&kd, &markKey, e};
-        if (vk != 0) {
-          ContextScope scope(&ctx);
-          CallWindowProc(kd);
-          finalKey = static_cast<std::uint16_t>(kd.WParam);
-        } else {
-          // Text without a key code of its own (input methods, other scripts).
-          keyWanted = true;
-        }
-        keyResult = kd.Result;
-        if (!*alive || kd.Result != 0 || text.isEmpty()) return;
-        TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(text.at(0).unicode()), 1, 0};
-        std::function<bool(QEvent*)> markChar = [&](QEvent*) {
-          charWanted = true;
-          return true;
-        };
-        EventContext cctx{&ch, &markChar, e};
-        {
-          ContextScope scope(&cctx);
-          CallWindowProc(ch);
-        }
-        finalChar = static_cast<char16_t>(ch.WParam);
-        // A character beyond the 16-bit range (or text of several) comes as
-        // one WM_CHAR per UTF-16 unit; a native control that leaves the text
-        // to its own handling still gets it whole below, once.
-        for (qsizetype i = 1; *alive && i < text.size(); ++i) {
-          TMessage more{ch.Msg, static_cast<WPARAM>(text.at(i).unicode()), 1, 0};
-          EventContext mctx{&more, &markChar, e};
-          ContextScope scope(&mctx);
-          CallWindowProc(more);
-        }
-      });
-      if (!*alive) return true;
-      // A key down answered with a result was taken by the control, even
-      // when its handling passed through the default first (Shift+Insert
-      // pastes through the control's own paste): the widget must not act on
-      // it a second time.
-      if (keyWanted && keyResult == 0 && (text.isEmpty() || charWanted)) {
-        Guarded([&] {
-          bool changed = finalKey != vk || (!text.isEmpty() && finalChar != text.at(0).unicode());
-          if (!changed) {
-            Base(e);
-            return;
-          }
-          int qk = finalKey == vk ? ke->key() : QtKeyFromVirtualKey(finalKey);
-          QString t = text.isEmpty() ? QString() : QString(QChar(finalChar));
-          QKeyEvent replaced(QEvent::KeyPress, qk, ke->modifiers(), t, ke->isAutoRepeat());
-          Base(&replaced);
-        });
-      }
-      e->accept();
-      return true;
-    }
-    case QEvent::KeyRelease: {
-      auto* ke = static_cast<QKeyEvent*>(e);
-      NoteKeyEventModifiers(ke->key(), ke->modifiers(), false);
-      bool alt = ke->modifiers() & Qt::AltModifier;
-      m.Msg = alt ? WM_SYSKEYUP : WM_KEYUP;
-      m.WParam = VirtualKeyFromQt(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-      m.LParam = static_cast<LPARAM>(1 | (3u << 30));
-      accept = true;
+    case QEvent::KeyPress:
+      return KeyPressToMessages(e, Base);
+    case QEvent::KeyRelease:
+      m.msg = KeyReleaseToMessage(e);
+      m.accept = true;
       break;
-    }
     case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-      auto* fe = static_cast<QFocusEvent*>(e);
-      TCustomForm* form = GetParentForm(this);
-      if (form == this) form = nullptr;
-      if (fe->reason() == Qt::ActiveWindowFocusReason || fe->reason() == Qt::PopupFocusReason) {
-        // Window activation moves no focus between controls. But Qt hands
-        // the first focus of a newly shown window, and a focus set while the
-        // window was inactive, over as activation: that control has not been
-        // told yet and must enter like any other.
-        if (e->type() == QEvent::FocusOut || !form || form->focusTold_ == this) return Base(e);
-        // Qt moves the focus on as the windows of controls being freed go.
-        for (TControl* c = this; c; c = c->Parent())
-          if (c->IsDestroying()) return Base(e);
-        if (TWinControl* old = form->focusTold_) {
-          form->focusTold_ = nullptr;
-          auto alive = alive_;
-          Guarded([old] { old->Perform(WM_KILLFOCUS); });
-          if (!*alive) return true;
-          form = GetParentForm(this);
-          if (!form || form == this) return Base(e);
-        }
-      }
-      if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
-        return Base(e);
-      m.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
-      // Where a click is taking the focus, to see whether this control lets it go.
-      if (e->type() == QEvent::FocusOut && fe->reason() == Qt::MouseFocusReason &&
-          QApplication::focusWidget() != Source)
-        clickFocus = QApplication::focusWidget();
-      if (form && m.Msg == WM_SETFOCUS)
-        form->focusTold_ = this;
-      else if (form && form->focusTold_ == this)
-        form->focusTold_ = nullptr;
+    case QEvent::FocusOut:
+      done = FocusEventToMessage(Source, e, IsClient, Base, m);
       break;
-    }
     case QEvent::Resize:
-      if (IsClient) return Base(e);
-      m.Msg = WM_SIZE;
-      m.WParam = SIZE_RESTORED;
-      m.LParam = MakeLParam(Source->width(), Source->height());
-      break;
     case QEvent::Move:
-      if (IsClient) return Base(e);
-      m.Msg = WM_MOVE;
-      m.LParam = MakeLParam(Source->x(), Source->y());
+      done = ResizeOrMoveToMessage(Source, e, IsClient, Base, m);
       break;
     case QEvent::Enter:
-      if (IsClient) return Base(e);
-      m.Msg = CM_MOUSEENTER;
+    case QEvent::Leave:
+      done = EnterOrLeaveToMessage(e, IsClient, Base, m);
       break;
     case QEvent::ToolTip:
       // The application times tool tips itself, from the mouse moves; the
       // platform's own timing would show a second one.
       e->accept();
       return true;
-    case QEvent::Leave:
-      if (IsClient) return Base(e);
-      if (Application) Guarded([this] { Application->CancelControlHint(this); });
-      m.Msg = CM_MOUSELEAVE;
-      if (hoverChild_) {
-        TControl* old = hoverChild_;
-        hoverChild_ = nullptr;
-        Guarded([old] { old->Perform(CM_MOUSELEAVE); });
-      }
-      break;
     case QEvent::Close:
-      if (IsClient) return Base(e);
-      m.Msg = WM_CLOSE;
-      // The form decides whether and how it closes.
-      e->ignore();
+      done = CloseToMessage(e, IsClient, Base, m);
       break;
     case QEvent::Show:
     case QEvent::Hide:
-      // Spontaneous shows and hides come from minimising and restoring.
-      if (IsClient || e->spontaneous() || Source != widget_ || !Source->isWindow()) return Base(e);
-      m.Msg = WM_SHOWWINDOW;
-      m.WParam = e->type() == QEvent::Show ? 1 : 0;
+      done = ShowOrHideToMessage(Source, e, IsClient, Base, m);
       break;
     case QEvent::WindowStateChange:
-      if (auto* form = dynamic_cast<TCustomForm*>(this); form && !IsClient) {
-        bool r = Base(e);
-        form->SyncWindowState();
-        form->WindowStateChangedBySystem();
-        return r;
-      }
-      return Base(e);
+      return FormStateEvent(e, IsClient, Base);
     case QEvent::WindowActivate:
-      if (auto* form = dynamic_cast<TCustomForm*>(this); form && !IsClient && Source == widget_) {
-        bool r = Base(e);
-        form->WindowActivated();
-        return r;
-      }
-      return Base(e);
+      return FormActivateEvent(Source, e, IsClient, Base);
     default:
       return Base(e);
   }
+  if (done) return *done;
+  return SendHostMessage(e, m, Base);
+}
+
+// --- HostEvent: the steps
+
+std::optional<bool> TWinControl::MouseEventToMessage(QWidget* Source, QEvent* e, bool IsClient,
+                                                     HostMessage& m) {
+  auto* me = static_cast<QMouseEvent*>(e);
+  NoteKeyboardModifiers(me->modifiers());
+  qt::NoteMousePos(qt::S(me->globalPosition().toPoint()));
+  TPoint p = WidgetToClient(Source, qt::S(me->position().toPoint()), IsClient);
+  if (Source == widget_ && nonClient_ != TPadding{}) {
+    p = {p.X - nonClient_.Left, p.Y - nonClient_.Top};
+    if (MouseOnFrame(e, p)) {
+      // Taken here, so Qt does not hand it on to the parent either.
+      e->accept();
+      return true;
+    }
+  }
+  m.msg.WParam = MouseKeys(me->buttons(), me->modifiers());
+  m.msg.LParam = MakeLParam(p.X, p.Y);
+  Qt::MouseButton b = me->button();
+  int base = b == Qt::RightButton ? 3 : b == Qt::MiddleButton ? 6 : 0;
+  if (e->type() == QEvent::MouseMove) {
+    m.msg.Msg = WM_MOUSEMOVE;
+    m.hintMove = p;
+  } else if (e->type() == QEvent::MouseButtonPress) {
+    m.msg.Msg = WM_LBUTTONDOWN + base;
+  } else if (e->type() == QEvent::MouseButtonRelease) {
+    m.msg.Msg = WM_LBUTTONUP + base;
+  } else {
+    // Without double-click support the second press is a plain press.
+    m.msg.Msg = (controlStyle_.Contains(csDoubleClicks) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) + base;
+  }
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+    if (!AnnouncePress(p, m.msg.Msg)) return true;
+  }
+  m.accept = true;
+  return std::nullopt;
+}
+
+// The frame is no part of the client: a press or a hover there is not the
+// control's. A control holding the mouse hears of it anywhere, and a
+// release ends a press wherever it happens.
+bool TWinControl::MouseOnFrame(QEvent* e, TPoint P) const {
+  auto* me = static_cast<QMouseEvent*>(e);
+  const TRect client =
+      Rect(0, 0, Width() - nonClient_.Left - nonClient_.Right, Height() - nonClient_.Top - nonClient_.Bottom);
+  const TRect window =
+      Rect(-nonClient_.Left, -nonClient_.Top, Width() - nonClient_.Left, Height() - nonClient_.Top);
+  const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  const bool held =
+      e->type() == QEvent::MouseButtonRelease || me->buttons() != Qt::NoButton || g_capture == this;
+  return !client.Contains(P) && window.Contains(P) && (press || !held);
+}
+
+// The pressed window and each window around it hear of the press first
+// (dock sites repaint their grabbers when a client is clicked). False when
+// a handler freed the control.
+bool TWinControl::AnnouncePress(TPoint P, std::uint32_t Msg) {
+  lastPressPos_ = P;
+  if (Application) Guarded([] { Application->CancelHint(); });
   auto alive = alive_;
-  EventContext ctx{&m, &Base, e};
+  const LPARAM activate = MakeLParam(HTCLIENT, static_cast<int>(Msg));
+  std::vector<TWinControl*> chain;
+  for (TWinControl* w = this; w; w = w->Parent()) chain.push_back(w);
+  TWinControl* top = chain.back();
+  for (TWinControl* w : chain) {
+    Guarded([&] { w->Perform(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), activate); });
+    if (!*alive) return false;
+  }
+  return true;
+}
+
+// The platform's look changed: controls read their colours again.
+bool TWinControl::LookChanged(QEvent* e, bool IsClient, const std::function<bool(QEvent*)>& Base) {
+  if (IsClient) return Base(e);
+  bool r = Base(e);
+  auto alive = alive_;
+  if (e->type() == QEvent::ApplicationPaletteChange) Guarded([this] { Perform(CM_SYSCOLORCHANGE); });
+  if (*alive) Guarded([this] { Perform(CM_THEMECHANGED); });
+  return r;
+}
+
+bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bool(QEvent*)>& Base) {
+  if (!takesComposition_) return Base(e);
+  auto* ie = static_cast<QInputMethodEvent*>(e);
+  auto alive = alive_;
+  if (!composing_ && !ie->preeditString().isEmpty()) {
+    composing_ = true;
+    Guarded([this] { Perform(WM_IME_STARTCOMPOSITION); });
+    if (!*alive) return true;
+  }
+  // The window may have opened an editor of its own for the text: the
+  // composition goes on there.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != Source && Source->isAncestorOf(focus)) {
+    if (ie->preeditString().isEmpty()) composing_ = false;
+    QApplication::sendEvent(focus, e);
+    return true;
+  }
+  QLineEdit* line = qobject_cast<QLineEdit*>(Source);
+  QPlainTextEdit* lines = qobject_cast<QPlainTextEdit*>(Source);
+  if (!ie->commitString().isEmpty()) {
+    // The window's own display of the composition goes before the
+    // composed text is typed.
+    QInputMethodEvent ended;
+    HoldSelection(line, lines);
+    Base(&ended);
+    GiveSelectionBack(line, lines);
+  }
+  for (QChar ch : ie->commitString()) {
+    Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
+    if (!*alive) return true;
+  }
+  // What is still being composed shows where the window shows it (an
+  // edit: at its caret); the text itself is only what was typed above.
+  if (!ie->preeditString().isEmpty()) {
+    QInputMethodEvent rest(ie->preeditString(), ie->attributes());
+    HoldSelection(line, lines);
+    Base(&rest);
+  } else if (composing_) {
+    QInputMethodEvent ended;
+    Base(&ended);
+    GiveSelectionBack(line, lines);
+  }
+  if (composing_ && ie->preeditString().isEmpty()) {
+    composing_ = false;
+    Guarded([this] { Perform(WM_IME_ENDCOMPOSITION); });
+  }
+  e->accept();
+  return true;
+}
+
+bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*)>& Base) {
+  auto* ke = static_cast<QKeyEvent*>(e);
+  NoteKeyEventModifiers(ke->key(), ke->modifiers(), true);
+  if (Application) Guarded([] { Application->CancelHint(); });
+  KeyStroke k;
+  k.vk = VirtualKeyFromQt(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+  k.alt = ke->modifiers() & Qt::AltModifier;
+  k.text = ke->text();
+  if (k.vk == VK_DELETE) k.text.clear();  // no character for Delete
+  k.finalKey = k.vk;
+  k.finalChar = k.text.isEmpty() ? 0 : k.text.at(0).unicode();
+  auto alive = alive_;
+  Guarded([&] { SendKeyStroke(k, e, alive); });
+  if (!*alive) return true;
+  // A key down answered with a result was taken by the control, even when
+  // its handling passed through the default first (Shift+Insert pastes
+  // through the control's own paste): the widget must not act on it a
+  // second time.
+  if (k.keyWanted && k.keyResult == 0 && (k.text.isEmpty() || k.charWanted))
+    Guarded([&] { PassKeyToWidget(k, e, Base); });
+  e->accept();
+  return true;
+}
+
+// The key down, then its character; the control may be freed by either,
+// which Alive tells.
+void TWinControl::SendKeyStroke(KeyStroke& k, QEvent* e, const std::shared_ptr<bool>& Alive) {
+  auto* ke = static_cast<QKeyEvent*>(e);
+  TMessage kd{k.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, k.vk,
+              static_cast<LPARAM>(1 | (ke->isAutoRepeat() ? (1 << 30) : 0)), 0};
+  std::function<bool(QEvent*)> markKey = [&](QEvent*) {
+    k.keyWanted = true;
+    return true;
+  };
+  EventContext ctx{&kd, &markKey, e};
+  if (k.vk != 0) {
+    ContextScope scope(&ctx);
+    CallWindowProc(kd);
+    k.finalKey = static_cast<std::uint16_t>(kd.WParam);
+  } else {
+    // Text without a key code of its own (input methods, other scripts).
+    k.keyWanted = true;
+  }
+  k.keyResult = kd.Result;
+  if (!*Alive || kd.Result != 0 || k.text.isEmpty()) return;
+  TMessage ch{k.alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(k.text.at(0).unicode()), 1, 0};
+  std::function<bool(QEvent*)> markChar = [&](QEvent*) {
+    k.charWanted = true;
+    return true;
+  };
+  EventContext cctx{&ch, &markChar, e};
+  {
+    ContextScope scope(&cctx);
+    CallWindowProc(ch);
+  }
+  k.finalChar = static_cast<char16_t>(ch.WParam);
+  // A character beyond the 16-bit range (or text of several) comes as one
+  // WM_CHAR per UTF-16 unit; a native control that leaves the text to its
+  // own handling still gets it whole below, once.
+  for (qsizetype i = 1; *Alive && i < k.text.size(); ++i) {
+    TMessage more{ch.Msg, static_cast<WPARAM>(k.text.at(i).unicode()), 1, 0};
+    EventContext mctx{&more, &markChar, e};
+    ContextScope scope(&mctx);
+    CallWindowProc(more);
+  }
+}
+
+// The widget types the key as the control's handlers left it.
+void TWinControl::PassKeyToWidget(const KeyStroke& k, QEvent* e, const std::function<bool(QEvent*)>& Base) {
+  auto* ke = static_cast<QKeyEvent*>(e);
+  bool changed = k.finalKey != k.vk || (!k.text.isEmpty() && k.finalChar != k.text.at(0).unicode());
+  if (!changed) {
+    Base(e);
+    return;
+  }
+  int qk = k.finalKey == k.vk ? ke->key() : QtKeyFromVirtualKey(k.finalKey);
+  QString t = k.text.isEmpty() ? QString() : QString(QChar(k.finalChar));
+  QKeyEvent replaced(QEvent::KeyPress, qk, ke->modifiers(), t, ke->isAutoRepeat());
+  Base(&replaced);
+}
+
+std::optional<bool> TWinControl::FocusEventToMessage(QWidget* Source, QEvent* e, bool IsClient,
+                                                     const std::function<bool(QEvent*)>& Base,
+                                                     HostMessage& m) {
+  auto* fe = static_cast<QFocusEvent*>(e);
+  TCustomForm* form = GetParentForm(this);
+  if (form == this) form = nullptr;
+  if (fe->reason() == Qt::ActiveWindowFocusReason || fe->reason() == Qt::PopupFocusReason) {
+    if (std::optional<bool> done = ActivationFocus(e, form, Base)) return done;
+  }
+  if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
+    return Base(e);
+  m.msg.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
+  if (e->type() == QEvent::FocusOut && fe->reason() == Qt::MouseFocusReason &&
+      QApplication::focusWidget() != Source)
+    m.clickFocus = QApplication::focusWidget();
+  if (form && m.msg.Msg == WM_SETFOCUS)
+    form->focusTold_ = this;
+  else if (form && form->focusTold_ == this)
+    form->focusTold_ = nullptr;
+  return std::nullopt;
+}
+
+// Window activation moves no focus between controls. But Qt hands the
+// first focus of a newly shown window, and a focus set while the window
+// was inactive, over as activation: that control has not been told yet and
+// must enter like any other. Form is the control's form again afterwards.
+std::optional<bool> TWinControl::ActivationFocus(QEvent* e, TCustomForm*& form,
+                                                 const std::function<bool(QEvent*)>& Base) {
+  if (e->type() == QEvent::FocusOut || !form || form->focusTold_ == this) return Base(e);
+  // Qt moves the focus on as the windows of controls being freed go.
+  for (TControl* c = this; c; c = c->Parent())
+    if (c->IsDestroying()) return Base(e);
+  if (TWinControl* old = form->focusTold_) {
+    form->focusTold_ = nullptr;
+    auto alive = alive_;
+    Guarded([old] { old->Perform(WM_KILLFOCUS); });
+    if (!*alive) return true;
+    form = GetParentForm(this);
+    if (!form || form == this) return Base(e);
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> TWinControl::ResizeOrMoveToMessage(QWidget* Source, QEvent* e, bool IsClient,
+                                                       const std::function<bool(QEvent*)>& Base,
+                                                       HostMessage& m) {
+  if (IsClient) return Base(e);
+  if (e->type() == QEvent::Resize) {
+    m.msg.Msg = WM_SIZE;
+    m.msg.WParam = SIZE_RESTORED;
+    m.msg.LParam = MakeLParam(Source->width(), Source->height());
+  } else {
+    m.msg.Msg = WM_MOVE;
+    m.msg.LParam = MakeLParam(Source->x(), Source->y());
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> TWinControl::EnterOrLeaveToMessage(QEvent* e, bool IsClient,
+                                                       const std::function<bool(QEvent*)>& Base,
+                                                       HostMessage& m) {
+  if (IsClient) return Base(e);
+  if (e->type() == QEvent::Enter) {
+    m.msg.Msg = CM_MOUSEENTER;
+    return std::nullopt;
+  }
+  if (Application) Guarded([this] { Application->CancelControlHint(this); });
+  m.msg.Msg = CM_MOUSELEAVE;
+  if (hoverChild_) {
+    TControl* old = hoverChild_;
+    hoverChild_ = nullptr;
+    Guarded([old] { old->Perform(CM_MOUSELEAVE); });
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> TWinControl::CloseToMessage(QEvent* e, bool IsClient,
+                                                const std::function<bool(QEvent*)>& Base, HostMessage& m) {
+  if (IsClient) return Base(e);
+  m.msg.Msg = WM_CLOSE;
+  // The form decides whether and how it closes.
+  e->ignore();
+  return std::nullopt;
+}
+
+std::optional<bool> TWinControl::ShowOrHideToMessage(QWidget* Source, QEvent* e, bool IsClient,
+                                                     const std::function<bool(QEvent*)>& Base,
+                                                     HostMessage& m) {
+  // Spontaneous shows and hides come from minimising and restoring.
+  if (IsClient || e->spontaneous() || Source != widget_ || !Source->isWindow()) return Base(e);
+  m.msg.Msg = WM_SHOWWINDOW;
+  m.msg.WParam = e->type() == QEvent::Show ? 1 : 0;
+  return std::nullopt;
+}
+
+bool TWinControl::FormStateEvent(QEvent* e, bool IsClient, const std::function<bool(QEvent*)>& Base) {
+  if (auto* form = dynamic_cast<TCustomForm*>(this); form && !IsClient) {
+    bool r = Base(e);
+    form->SyncWindowState();
+    form->WindowStateChangedBySystem();
+    return r;
+  }
+  return Base(e);
+}
+
+bool TWinControl::FormActivateEvent(QWidget* Source, QEvent* e, bool IsClient,
+                                    const std::function<bool(QEvent*)>& Base) {
+  if (auto* form = dynamic_cast<TCustomForm*>(this); form && !IsClient && Source == widget_) {
+    bool r = Base(e);
+    form->WindowActivated();
+    return r;
+  }
+  return Base(e);
+}
+
+// The message goes through the control's window procedure with Qt's own
+// handling of the event as its default.
+bool TWinControl::SendHostMessage(QEvent* e, HostMessage& m, const std::function<bool(QEvent*)>& Base) {
+  auto alive = alive_;
+  EventContext ctx{&m.msg, &Base, e};
   Guarded([&] {
     ContextScope scope(&ctx);
-    CallWindowProc(m);
+    CallWindowProc(m.msg);
   });
-  if (clickFocus && QApplication::focusWidget() != clickFocus) RefusedClick::Arm(clickFocus);
+  if (m.clickFocus && QApplication::focusWidget() != m.clickFocus) RefusedClick::Arm(m.clickFocus);
   if (!*alive) return true;
   // After the control saw the move, so that it answers for the point the
   // mouse is at now.
-  if (hintMove && Application) Guarded([&] { Application->HintMouseMoved(this, *hintMove); });
+  if (m.hintMove && Application) Guarded([&] { Application->HintMouseMoved(this, *m.hintMove); });
   if (!*alive) return true;
   // A wheel the control took goes no further up the parents.
-  if (accept || (e->type() == QEvent::Wheel && m.Result != 0)) e->accept();
+  if (m.accept || (e->type() == QEvent::Wheel && m.msg.Result != 0)) e->accept();
   if (e->type() == QEvent::Close) return true;
   return ctx.called ? ctx.result : true;
 }

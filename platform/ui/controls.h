@@ -4,7 +4,10 @@
 // DefaultHandler lets Qt do what the toolkit would have done.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/canvas.h"
@@ -546,6 +549,36 @@ class TWinControl : public TControl {
   void WheelMessage(TMessage& Message, TShiftState Shift);
 
   void ApplyImeToWidget();
+
+  // The steps of HostEvent. Those returning a value end the event with it
+  // when they have one; otherwise they leave a message to send.
+  struct HostMessage;
+  struct KeyStroke;
+  std::optional<bool> MouseEventToMessage(QWidget* Source, QEvent* Event, bool IsClient,
+                                          HostMessage& Message);
+  bool MouseOnFrame(QEvent* Event, TPoint P) const;
+  bool AnnouncePress(TPoint P, std::uint32_t Msg);
+  bool LookChanged(QEvent* Event, bool IsClient, const std::function<bool(QEvent*)>& Base);
+  bool ComposeText(QWidget* Source, QEvent* Event, const std::function<bool(QEvent*)>& Base);
+  bool KeyPressToMessages(QEvent* Event, const std::function<bool(QEvent*)>& Base);
+  void SendKeyStroke(KeyStroke& Key, QEvent* Event, const std::shared_ptr<bool>& Alive);
+  static void PassKeyToWidget(const KeyStroke& Key, QEvent* Event, const std::function<bool(QEvent*)>& Base);
+  std::optional<bool> FocusEventToMessage(QWidget* Source, QEvent* Event, bool IsClient,
+                                          const std::function<bool(QEvent*)>& Base, HostMessage& Message);
+  std::optional<bool> ActivationFocus(QEvent* Event, TCustomForm*& Form,
+                                      const std::function<bool(QEvent*)>& Base);
+  std::optional<bool> ResizeOrMoveToMessage(QWidget* Source, QEvent* Event, bool IsClient,
+                                            const std::function<bool(QEvent*)>& Base, HostMessage& Message);
+  std::optional<bool> EnterOrLeaveToMessage(QEvent* Event, bool IsClient,
+                                            const std::function<bool(QEvent*)>& Base, HostMessage& Message);
+  std::optional<bool> CloseToMessage(QEvent* Event, bool IsClient, const std::function<bool(QEvent*)>& Base,
+                                     HostMessage& Message);
+  std::optional<bool> ShowOrHideToMessage(QWidget* Source, QEvent* Event, bool IsClient,
+                                          const std::function<bool(QEvent*)>& Base, HostMessage& Message);
+  bool FormStateEvent(QEvent* Event, bool IsClient, const std::function<bool(QEvent*)>& Base);
+  bool FormActivateEvent(QWidget* Source, QEvent* Event, bool IsClient,
+                         const std::function<bool(QEvent*)>& Base);
+  bool SendHostMessage(QEvent* Event, HostMessage& Message, const std::function<bool(QEvent*)>& Base);
 
   std::vector<TControl*> controls_;
   // The windowed children in Tab order; creation order until one is moved.

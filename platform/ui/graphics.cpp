@@ -132,16 +132,6 @@ String ColorToString(TColor Color) {
   return rtl::Utf8ToString(buf);
 }
 
-bool IdentToColor(const String& Ident, TColor& Color) {
-  for (const auto& c : kColorIdents) {
-    if (rtl::SameText(Ident, c.name)) {
-      Color = c.value;
-      return true;
-    }
-  }
-  return false;
-}
-
 // --- TGraphicsObject ----------------------------------------------------------
 
 const TClassInfo& TGraphicsObject::StaticClassInfo() {

@@ -78,9 +78,8 @@ constexpr int GetGValue(std::uint32_t c) { return (c >> 8) & 0xFF; }
 constexpr int GetBValue(std::uint32_t c) { return (c >> 16) & 0xFF; }
 // The display is always true-colour: every colour is its own nearest colour.
 inline TColor GetNearestColor(TColor Color) { return static_cast<TColor>(ColorToRGB(Color)); }
-// Identifier ("clBtnFace") or "$00BBGGRR" text; false for unknown text.
+// Identifier ("clBtnFace") or "$00BBGGRR" text.
 String ColorToString(TColor Color);
-bool IdentToColor(const String& Ident, TColor& Color);
 
 constexpr int ScreenPixelsPerInch = 96;
 

@@ -95,6 +95,25 @@ struct DataCells : ::testing::Test {
         if (qGray(Img.pixel(x, y)) < 100) return true;
     return false;
   }
+  // Columns N, S and N over the table; the last one is returned.
+  TColumnEx* ShowThreeColumns(CellTable& T) {
+    for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(&T.src);
+    return grid->Columns()->ColumnAt(2);
+  }
+  // A handler freed one of the three columns: the two others are left, the
+  // last of them still last and drawn. The grid is emptied for the next
+  // case whatever was found.
+  void ExpectTheOtherColumnsLeftAndDrawn(TColumnEx* Last) {
+    EXPECT_EQ(grid->Columns()->Count(), 2);
+    if (grid->Columns()->Count() == 2) {
+      EXPECT_EQ(grid->Columns()->ColumnAt(1), Last);
+      // The last column's first record, 1, is drawn in the next picture.
+      EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
+    }
+    grid->SetDataSource(nullptr);
+    grid->Columns()->Clear();
+  }
 };
 
 uint32_t CellRgb(TColor C) { return ui::ColorToRGB(C); }
@@ -623,9 +642,7 @@ TEST_F(DataCells, APaintingHandlerThatFreesItsColumnLeavesTheOthersDrawn) {
   for (const Handler handler : {CellParams, AdvDraw, TitleParams}) {
     SCOPED_TRACE(handler);
     CellTable t({u"a", u"b"});
-    for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
-    grid->SetDataSource(&t.src);
-    TColumnEx* last = grid->Columns()->ColumnAt(2);
+    TColumnEx* last = ShowThreeColumns(t);
     h.ProcessEvents();
     bool freed = false;
     auto freeOnce = [&](TColumnEx* Column) {
@@ -648,12 +665,7 @@ TEST_F(DataCells, APaintingHandlerThatFreesItsColumnLeavesTheOthersDrawn) {
     grid->OnAdvDrawDataCell = nullptr;
     grid->OnGetBtnParams = nullptr;
     EXPECT_TRUE(freed);
-    ASSERT_EQ(grid->Columns()->Count(), 2);
-    EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
-    // The last column's first record, 1, is drawn in the next picture.
-    EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
-    grid->SetDataSource(nullptr);
-    grid->Columns()->Clear();
+    ExpectTheOtherColumnsLeftAndDrawn(last);
   }
 }
 
@@ -666,9 +678,7 @@ TEST_F(DataCells, AHandlerAfterTheValueThatFreesItsColumnEndsThatCellQuietly) {
     SCOPED_TRACE(handler);
     CellTable t({u"a", u"b"});
     t.ds.FieldByName(u"S")->SetRequired(true);
-    for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
-    grid->SetDataSource(&t.src);
-    TColumnEx* last = grid->Columns()->ColumnAt(2);
+    TColumnEx* last = ShowThreeColumns(t);
     TColumnEx* victim = grid->Columns()->ColumnAt(handler == DrawColumnCell ? 0 : 1);
     h.ProcessEvents();
     bool freed = false;
@@ -698,15 +708,11 @@ TEST_F(DataCells, AHandlerAfterTheValueThatFreesItsColumnEndsThatCellQuietly) {
     }
     Grab();
     EXPECT_TRUE(freed);
-    ASSERT_EQ(grid->Columns()->Count(), 2);
-    EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
     if (handler == RequiredState) t.ds.Cancel();
     grid->StopInplaceSearch();
     grid->OnDrawColumnCell = nullptr;
     grid->focused = false;
-    EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
-    grid->SetDataSource(nullptr);
-    grid->Columns()->Clear();
+    ExpectTheOtherColumnsLeftAndDrawn(last);
   }
 }
 
@@ -715,9 +721,7 @@ TEST_F(DataCells, AHandlerAfterTheValueThatFreesItsColumnEndsThatCellQuietly) {
 // cell quietly too.
 TEST_F(DataCells, ACellParametersHandlerAskedAboutANeighbourMayFreeItsColumn) {
   CellTable t({u"a", u"a", u"b"});
-  for (const char16_t* name : {u"N", u"S", u"N"}) grid->Columns()->Add()->SetFieldName(name);
-  grid->SetDataSource(&t.src);
-  TColumnEx* last = grid->Columns()->ColumnAt(2);
+  TColumnEx* last = ShowThreeColumns(t);
   TColumnEx* victim = grid->Columns()->ColumnAt(1);
   victim->SetHideDuplicates(true);
   h.ProcessEvents();
@@ -731,11 +735,7 @@ TEST_F(DataCells, ACellParametersHandlerAskedAboutANeighbourMayFreeItsColumn) {
   grid->Invalidate();
   Grab();
   EXPECT_TRUE(freed);
-  ASSERT_EQ(grid->Columns()->Count(), 2);
-  EXPECT_EQ(grid->Columns()->ColumnAt(1), last);
-  EXPECT_TRUE(HasInk(Grab(), grid->DataColToGridCol(1), grid->TopDataOffset()));
-  grid->SetDataSource(nullptr);
-  grid->Columns()->Clear();
+  ExpectTheOtherColumnsLeftAndDrawn(last);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/runtime/convert.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/transfer/transfer_fixture.h"
+#include "tests/grid/core/lookup_field.h"
 #include "tests/grid/core/mem_table_data_set.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
@@ -249,14 +250,7 @@ TEST_F(ClipboardTest, ARectangleClearsLookupKeysAndLeavesReadOnlyColumns) {
   ds->FieldDefs().Add(u"FIXED", db::ftString, 10);
   ds->FieldDefs().Add(u"ITEM", db::ftInteger);
   for (db::TFieldDef* d : ds->FieldDefList()) d->CreateField(ds.get());
-  auto* fruit = new db::TStringField(ds.get(), db::ftString, 10);
-  fruit->SetFieldName(u"FRUIT");
-  fruit->SetFieldKind(db::fkLookup);
-  fruit->SetLookupDataSet(&fruits);
-  fruit->SetKeyFields(u"ITEM");
-  fruit->SetLookupKeyFields(u"ID");
-  fruit->SetLookupResultField(u"NAME");
-  fruit->SetDataSet(ds.get());
+  gridtest::AddLookupField(*ds, u"FRUIT", 10, fruits, u"ITEM", u"ID", u"NAME");
   ds->Open();
   for (int i = 1; i <= 3; ++i)
     ds->AppendRecord({Variant(u"n" + rtl::IntToStr(i)), Variant(u"f"), Variant(2)});

@@ -47,7 +47,6 @@ TEST(Paths, SplittingAndJoining) {
   EXPECT_EQ(ExtractFileName(u"/opt/jq/JQHelper_LUNO"), u"JQHelper_LUNO");
   EXPECT_EQ(ChangeFileExt(u"/opt/jq/JQHelper_LUNO", u".ini"), u"/opt/jq/JQHelper_LUNO.ini");
   EXPECT_EQ(ChangeFileExt(u"/opt/j.q/settings.cfg", u".ini"), u"/opt/j.q/settings.ini");
-  EXPECT_EQ(ExtractFileExt(u"/opt/j.q/settings"), u"");
   EXPECT_EQ(ExpandFileName(u"/a/b/../c/./d"), u"/a/c/d");
   EXPECT_EQ(IncludeTrailingPathDelimiter(u"/a"), u"/a/");
   EXPECT_FALSE(ProgramFileName().empty());

@@ -162,7 +162,6 @@ TEST(Strings, CaseAndCompare) {
   // Case-sensitive locale order: lower case first, then upper, then next letter.
   EXPECT_LT(AnsiCompareStr(u"a", u"A"), 0);
   EXPECT_LT(AnsiCompareStr(u"A", u"b"), 0);
-  EXPECT_LT(CompareStr(u"A", u"a"), 0);
   EXPECT_EQ(Trim(u"\t  x y \r\n"), u"x y");
   EXPECT_EQ(StringReplaceAll(u"aXbxc", u"x", u"-", true), u"a-b-c");
   EXPECT_EQ(IntToHex(255, 4), u"00FF");

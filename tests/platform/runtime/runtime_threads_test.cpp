@@ -285,15 +285,6 @@ TEST(Sync, ReentrantLockAndManualResetEvent) {
   EXPECT_EQ(autoEv.WaitFor(0), TWaitResult::wrTimeout);
 }
 
-TEST(FloatFaults, ReadFromStatusFlags) {
-  ClearFloatFaults();
-  volatile double zero = 0.0;
-  volatile double r = 1.0 / zero;
-  (void)r;
-  EXPECT_THROW(RaiseFloatFaults(), EZeroDivide);
-  EXPECT_NO_THROW(RaiseFloatFaults());
-}
-
 // Writers of distinct keys in two processes and two threads at once: every
 // read-modify-write holds the file's lock, so no writer's key is lost.
 namespace {

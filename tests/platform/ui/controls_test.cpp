@@ -115,10 +115,6 @@ TEST_F(ControlsTest, ColoursResolveThroughTheFixedSystemTable) {
   EXPECT_EQ(static_cast<std::uint32_t>(clBtnFace), 0x8000000Fu);
   EXPECT_EQ(ColorToString(clBtnFace), u"clBtnFace");
   EXPECT_EQ(ColorToString(RGBColor(1, 2, 3)), u"$00030201");
-  TColor c = 0;
-  EXPECT_TRUE(IdentToColor(u"cllime", c));
-  EXPECT_EQ(c, clLime);
-  EXPECT_FALSE(IdentToColor(u"clPink", c));
 }
 
 TEST_F(ControlsTest, ButtonClickRunsEvenWhenDisabledButTheMouseDoesNot) {

@@ -1,11 +1,16 @@
 // Qt events arrive as window messages; defaults, posting and cancel mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "tests/platform/ui/harness.h"
@@ -302,6 +307,106 @@ TEST_F(MessageTest, ParentsHearOfCommandsFocusPressesAndThemeChanges) {
     EXPECT_NE(spy->Find(CM_THEMECHANGED), nullptr) << type;
     EXPECT_EQ(spy->Find(CM_SYSCOLORCHANGE) != nullptr, type == QEvent::ApplicationPaletteChange) << type;
   }
+}
+
+// Frees itself on one message, as a handler of that message may.
+class TFreedOnMessage : public TCustomControl {
+ public:
+  TFreedOnMessage(TComponent* AOwner, std::uint32_t Msg, bool& Freed)
+      : TCustomControl(AOwner), msg_(Msg), freed_(Freed) {}
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == msg_) {
+      freed_ = true;
+      delete this;
+      return;
+    }
+    TCustomControl::Dispatch(m);
+  }
+
+ private:
+  std::uint32_t msg_;
+  bool& freed_;
+};
+
+// Whatever Qt event brought the message, the control's end is the event's
+// end: the form goes on without it, and its window goes once Qt is done.
+TEST_F(MessageTest, AControlFreedByTheHandlerOfItsEventEndsTheEvent) {
+  const QPointF at(5, 5);
+  auto mouse = [at](QEvent::Type Type, Qt::MouseButtons Buttons) {
+    return [at, Type, Buttons](QWidget* w) {
+      QMouseEvent e(Type, at, w->mapToGlobal(at), Buttons & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton,
+                    Buttons, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    };
+  };
+  auto key = [](QEvent::Type Type) {
+    return [Type](QWidget* w) {
+      QKeyEvent e(Type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QApplication::sendEvent(w, &e);
+    };
+  };
+  auto plain = [](QEvent::Type Type) {
+    return [Type](QWidget* w) {
+      QEvent e(Type);
+      QApplication::sendEvent(w, &e);
+    };
+  };
+  auto compose = [](const QString& Preedit, const QString& Commit) {
+    return [Preedit, Commit](QWidget* w) {
+      QInputMethodEvent e(Preedit, {});
+      e.setCommitString(Commit);
+      QApplication::sendEvent(w, &e);
+    };
+  };
+  const struct {
+    const char* name;
+    std::uint32_t msg;
+    std::function<void(QWidget*)> send;
+  } cases[] = {
+      {"press, told to the windows round it", WM_MOUSEACTIVATE,
+       mouse(QEvent::MouseButtonPress, Qt::LeftButton)},
+      {"press", WM_LBUTTONDOWN, mouse(QEvent::MouseButtonPress, Qt::LeftButton)},
+      {"move, before the hint hears of it", WM_MOUSEMOVE, mouse(QEvent::MouseMove, Qt::NoButton)},
+      {"key down", WM_KEYDOWN, key(QEvent::KeyPress)},
+      {"the key's character", WM_CHAR, key(QEvent::KeyPress)},
+      {"key up", WM_KEYUP, key(QEvent::KeyRelease)},
+      {"wheel", WM_MOUSEWHEEL,
+       [at](QWidget* w) {
+         QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+         QApplication::sendEvent(w, &e);
+       }},
+      {"focus", WM_SETFOCUS,
+       [](QWidget* w) {
+         QFocusEvent e(QEvent::FocusIn, Qt::OtherFocusReason);
+         QApplication::sendEvent(w, &e);
+       }},
+      {"composition starting", WM_IME_STARTCOMPOSITION, compose(QStringLiteral("ni"), QString())},
+      {"composed character", WM_CHAR, compose(QString(), QStringLiteral("xy"))},
+      {"palette change, before the theme notice", CM_SYSCOLORCHANGE, plain(QEvent::ApplicationPaletteChange)},
+      {"mouse leaving", CM_MOUSELEAVE, plain(QEvent::Leave)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool freed = false;
+    auto* doomed = new TFreedOnMessage(form, c.msg, freed);
+    doomed->SetBounds(120, 20, 100, 50);
+    doomed->SetParent(form);
+    doomed->SetTakesComposition(true);
+    h.ProcessEvents();
+    const int before = form->ControlCount();
+    QPointer<QWidget> window = doomed->Widget();
+    ASSERT_FALSE(window.isNull());
+    c.send(window);
+    ASSERT_TRUE(freed);
+    EXPECT_EQ(form->ControlCount(), before - 1);
+    h.ProcessEvents();
+    EXPECT_TRUE(window.isNull());
+  }
+  // The form still takes input.
+  spy->seen.clear();
+  h.Click(spy);
+  EXPECT_NE(spy->Find(WM_LBUTTONUP), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/lookup_field.h"
 
 namespace {
 
@@ -62,14 +63,7 @@ struct LookupCellEditor : gridtest::ShownGrid {
     fruits.First();
     orders.FieldDefs().Add(u"ITEM", db::ftInteger);
     for (db::TFieldDef* d : orders.FieldDefList()) d->CreateField(&orders);
-    auto* fruit = new db::TStringField(&orders, db::ftString, 20);
-    fruit->SetFieldName(u"FRUIT");
-    fruit->SetFieldKind(db::fkLookup);
-    fruit->SetLookupDataSet(&fruits);
-    fruit->SetKeyFields(u"ITEM");
-    fruit->SetLookupKeyFields(u"ID");
-    fruit->SetLookupResultField(u"NAME");
-    fruit->SetDataSet(&orders);
+    gridtest::AddLookupField(orders, u"FRUIT", 20, fruits, u"ITEM", u"ID", u"NAME");
     orders.Open();
     orders.Append();
     orders.FieldByName(u"ITEM")->SetAsInteger(2);
@@ -379,14 +373,7 @@ struct OwnTableLookup : gridtest::ShownGrid {
     nodes.FieldDefs().Add(u"NAME", db::ftString, 20);
     nodes.FieldDefs().Add(u"PARENT", db::ftInteger);
     for (db::TFieldDef* d : nodes.FieldDefList()) d->CreateField(&nodes);
-    auto* parent = new db::TStringField(&nodes, db::ftString, 20);
-    parent->SetFieldName(u"PARENT_NAME");
-    parent->SetFieldKind(db::fkLookup);
-    parent->SetLookupDataSet(&nodes);
-    parent->SetKeyFields(u"PARENT");
-    parent->SetLookupKeyFields(u"ID");
-    parent->SetLookupResultField(u"NAME");
-    parent->SetDataSet(&nodes);
+    gridtest::AddLookupField(nodes, u"PARENT_NAME", 20, nodes, u"PARENT", u"ID", u"NAME");
     nodes.Open();
     const char16_t* names[] = {u"root", u"alpha", u"beta"};
     for (int i = 1; i <= 3; ++i) {

@@ -21,6 +21,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/themes.h"
+#include "tests/grid/core/lookup_field.h"
 #include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
 
@@ -413,14 +414,7 @@ struct MasterTable {
     ds.FieldDefs().Add(u"ITEM", db::ftInteger);
     ds.FieldDefs().Add(u"NOTE", db::ftString, 10);
     for (db::TFieldDef* d : ds.FieldDefList()) d->CreateField(&ds);
-    auto* name = new db::TStringField(&ds, db::ftString, 20);
-    name->SetFieldName(u"ITEM_NAME");
-    name->SetFieldKind(db::fkLookup);
-    name->SetLookupDataSet(Lookup);
-    name->SetKeyFields(u"ITEM");
-    name->SetLookupKeyFields(u"ID");
-    name->SetLookupResultField(u"NAME");
-    name->SetDataSet(&ds);
+    gridtest::AddLookupField(ds, u"ITEM_NAME", 20, *Lookup, u"ITEM", u"ID", u"NAME");
     src.SetDataSet(&ds);
     ds.Open();
     ds.Append();
