@@ -303,7 +303,21 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // their text, or a handler answering each row's height. Otherwise every
   // record row is as high as CalcDefaultRowHeight answers for any record.
   bool RecordRowHeightsVary() const { return FOptionsEx.Contains(dghAutoFitRowHeight) || OnGetRowHeight; }
-  void StartGroupPanelMoving(int LevelIndex, int X);
+  // Descendants may colour, draw and measure group rows, the indent and the
+  // grouping panel, and take presses there, their own way; the grouping part
+  // asks through these and does the default work.
+  virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, TColor& Background,
+                                           TGridDrawState State);
+  virtual void DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDrawState State);
+  virtual void DrawExtraFirstColumnArea(int ARow, TRect ARect);
+  virtual void DrawGroupPanel(int LevelIndex, TRect ARect);
+  virtual void GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  // Level -1 drags the column SetToMoveColumnIndex named onto the panel.
+  virtual void StartGroupPanelMoving(int LevelIndex, int X);
+  // The group tree's visible rows changed.
+  virtual void GroupingRowCountChanged();
+  // Whether the press went to a group row's expand button or the row.
+  virtual bool GroupRowMouseDown(int X, int Y);
   void EndGroupPanelMoving(bool Apply);
   bool GroupPanelFilterButtonAt(int LevelIndex, TPoint P, TRect& Button);
   int HotGroupPanelLevel() const;

@@ -132,13 +132,12 @@ bool TCustomDBGridEx::RowPanelTitleOrGroupRowPress(const TPress& P) {
   if (RowPanelActive() && P.Cell.Y >= 0 && P.Cell.Y < TitleRowCount() && P.Cell.X >= FIndicatorOffset &&
       !P.Shift.Contains(ssDouble) && RowPanelTitleMouseDown(P.Button, P.Shift, P.X, P.Y))
     return true;
-  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() &&
-         FPrivate->FGrouping->GroupRowMouseDown(P.X, P.Y);
+  return P.DataRow && P.Cell.X >= 0 && DataGroupingWorks() && GroupRowMouseDown(P.X, P.Y);
 }
 
 bool TCustomDBGridEx::GroupPanelPress(const TPress& P) {
   if (P.Y < 0 || P.Y >= OutBoundaryData()->TopIndent()) return false;
-  FPrivate->FGrouping->GroupPanelMouseDown(P.Button, P.X, P.Y);
+  GroupPanelMouseDown(P.Button, P.Shift, P.X, P.Y);
   TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
   return true;
 }

@@ -170,6 +170,9 @@ db::TField* TColumnEx::Field() const {
 
 void TColumnEx::WriteField(db::TField* Value) {
   if (Value == FField) return;
+  // A default column's change lays the default columns out again from the
+  // fields, which may free this one: that waits until the write is done.
+  TGridLayoutLock lock(Grid());
   FField = Value;
   if (Value) FFieldName = Value->FieldName();
   if (DefaultColumn()) {
@@ -237,6 +240,7 @@ void TColumnEx::SetOnDropDownBoxTitleBtnClick(TTitleExClickEvent Value) {
 void TColumnEx::SetFieldName(const String& Value) {
   db::TField* found = nullptr;
   TCustomDBGridEx* grid = Grid();
+  TGridLayoutLock lock(grid);
   if (grid && !Value.empty() && !grid->IsLoading())
     if (db::TDataSet* ds = grid->DataLink()->DataSet()) found = ds->FindField(Value);
   FFieldName = Value;

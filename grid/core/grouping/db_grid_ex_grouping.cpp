@@ -257,7 +257,7 @@ void TDBGridExGrouping::DrawGroupDataRow(int ARow, TRect ARect, TGridDrawState S
   ui::TFont font;
   font.Assign(level ? level->Font() : FGrid->Font());
   TColor background = level ? level->Color() : FGrid->Color();
-  HighlightGroupDataCellColor(dataRow, &font, background, State);
+  FGrid->HighlightGroupDataCellColor(0, dataRow, &font, background, State);
   TRect button{x, row.Top, x + kLevelIndent, row.Bottom};
   cv->Brush()->SetColor(background);
   cv->FillRect(TRect{x, row.Top, row.Right, row.Bottom});
@@ -393,7 +393,7 @@ bool TDBGridExGrouping::PaintGroupPanel(const TRect& Rect) {
   }
   for (int i = 0; i < n; ++i) {
     const TRect r = FSettings->ActiveGroupLevelAt(i)->GroupPanelRect();
-    DrawGroupPanel(i, r);
+    FGrid->DrawGroupPanel(i, r);
     if (i + 1 < n) {
       // A two-segment line down and right to the next item.
       const TRect next = FSettings->ActiveGroupLevelAt(i + 1)->GroupPanelRect();
@@ -522,7 +522,7 @@ void TDBGridExGrouping::GroupPanelMouseDown(ui::TMouseButton Button, int X, int 
     }
     if (!column || !column->Title()->TitleButton() || !FGrid->CheckTitleButton(column->Index(), column) ||
         Designing()) {
-      StartGroupPanelMoving(i, X);
+      FGrid->StartGroupPanelMoving(i, X);
       return;
     }
     if (!FGrid->MouseCapture()) return;
@@ -683,6 +683,31 @@ void TDBGridExGrouping::GroupingRowCountChanged() {
 // --- the grid's side ----------------------------------------------------------------------
 
 void TCustomDBGridEx::SetDataGrouping(TDBGridExDataGroupsEx* Value) { DataGrouping()->Assign(Value); }
+
+bool TCustomDBGridEx::HighlightGroupDataCellColor(int, int DataRow, ui::TFont* AFont, TColor& Background,
+                                                  TGridDrawState State) {
+  return FPrivate->FGrouping->HighlightGroupDataCellColor(DataRow, AFont, Background, State);
+}
+
+void TCustomDBGridEx::DrawGroupDataRow(int, int ARow, TRect ARect, TGridDrawState State) {
+  FPrivate->FGrouping->DrawGroupDataRow(ARow, ARect, State);
+}
+
+void TCustomDBGridEx::DrawExtraFirstColumnArea(int ARow, TRect ARect) {
+  FPrivate->FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
+}
+
+void TCustomDBGridEx::DrawGroupPanel(int LevelIndex, TRect ARect) {
+  FPrivate->FGrouping->DrawGroupPanel(LevelIndex, ARect);
+}
+
+void TCustomDBGridEx::GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState, int X, int Y) {
+  FPrivate->FGrouping->GroupPanelMouseDown(Button, X, Y);
+}
+
+void TCustomDBGridEx::GroupingRowCountChanged() { FPrivate->FGrouping->GroupingRowCountChanged(); }
+
+bool TCustomDBGridEx::GroupRowMouseDown(int X, int Y) { return FPrivate->FGrouping->GroupRowMouseDown(X, Y); }
 
 void TCustomDBGridEx::MoveToGroupRow(int ARow, bool ScrollIntoView) {
   RepaintRow(Row());

@@ -315,7 +315,7 @@ void TGridGroupDataTreeEx::RebuildFlatVisibleList() {
   FlatVisibleList.clear();
   for (TBaseTreeNodeEx* n = GetFirstVisible(); n; n = GetNextVisible(n, true))
     FlatVisibleList.push_back(AsGroupNode(n));
-  if (TCustomDBGridEx* grid = FGridDataGroups->DBGrid()) grid->Grouping()->GroupingRowCountChanged();
+  if (TCustomDBGridEx* grid = FGridDataGroups->DBGrid()) grid->GroupingRowCountChanged();
 }
 
 void TGridGroupDataTreeEx::RenumberRecords(int From, int Delta) {

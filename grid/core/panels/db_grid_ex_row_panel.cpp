@@ -255,10 +255,10 @@ void TCustomDBGridEx::DrawRowPanelData(int ACol, int ARow, TRect ARect, TGridDra
   if (DataGroupingWorks()) {
     TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(dataRow);
     if (node && node->NodeType() == dntDataGroupEx) {
-      FPrivate->FGrouping->DrawGroupDataRow(ARow, ARect, State);
+      DrawGroupDataRow(ACol, ARow, ARect, State);
       return;
     }
-    FPrivate->FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
+    DrawExtraFirstColumnArea(ARow, ARect);
     ARect.Left += FPrivate->FExtraFirstColumnWidth;
   }
   const bool current = ARow == Row();
@@ -346,11 +346,11 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
   if (DataGroupingWorks()) {
     TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(DataRow);
     if (node && node->NodeType() == dntDataGroupEx) {
-      FPrivate->FGrouping->DrawGroupDataRow(ARow, ARect, State);
+      DrawGroupDataRow(ACol, ARow, ARect, State);
       return true;
     }
     if (first) {
-      FPrivate->FGrouping->DrawExtraFirstColumnArea(ARow, ARect);
+      DrawExtraFirstColumnArea(ARow, ARect);
       ARect.Left += FPrivate->FExtraFirstColumnWidth;
       ARect.Bottom -= 1;
     }

@@ -510,6 +510,23 @@ TEST_F(CollectionTest, DefaultColumnsFollowVisibleFieldsAndTheirOrder) {
   EXPECT_EQ(Cols()->ColumnAt(1), a);
 }
 
+// A default column given another field, or none, by code: the default
+// columns are laid out again from the fields once the write is done, which
+// may free that very column; the write itself finishes on a live column.
+TEST_F(CollectionTest, ADefaultColumnGivenAnotherFieldOrNoneFollowsTheFields) {
+  OpenData();
+  h.Show(form);
+  Cols()->ColumnAt(0)->SetFieldName(u"");
+  EXPECT_EQ(Cols()->State(), csDefault);
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"A", u"B"}));
+  EXPECT_EQ(grid->ColCount(), 3);
+  // The grid is laid out for exactly the columns it then holds.
+  Cols()->ColumnAt(1)->SetFieldName(u"A");
+  EXPECT_EQ(grid->ColCount(), Cols()->Count() + 1);
+  Cols()->ColumnAt(0)->SetField(ds.FieldByName(u"B"));
+  EXPECT_EQ(grid->ColCount(), Cols()->Count() + 1);
+}
+
 TEST_F(CollectionTest, ClosedDatasetLeavesOneEmptyColumn) {
   OpenData();
   ds.Close();

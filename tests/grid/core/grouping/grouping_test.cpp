@@ -927,6 +927,114 @@ TEST_F(Grouping, ATitleDraggedOntoThePanelAndBackGroupsAndUngroups) {
   EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
 }
 
+// A descendant colours, draws and takes presses on group rows, the indent
+// and the grouping panel its own way: what it draws is what shows, and the
+// presses reach it.
+class THookedGroupsGrid : public grid::TDBGridEx {
+ public:
+  using TDBGridEx::TDBGridEx;
+  std::vector<std::string> calls;
+  bool Heard(const std::string& Call) const {
+    return std::find(calls.begin(), calls.end(), Call) != calls.end();
+  }
+
+  bool HighlightGroupDataCellColor(int DataCol, int DataRow, ui::TFont* AFont, grid::TColor& Background,
+                                   grid::TGridDrawState State) override {
+    calls.push_back("highlight");
+    TDBGridEx::HighlightGroupDataCellColor(DataCol, DataRow, AFont, Background, State);
+    Background = ui::clLime;
+    return true;
+  }
+  void DrawGroupDataRow(int ACol, int ARow, ui::TRect ARect, grid::TGridDrawState State) override {
+    calls.push_back("row");
+    TDBGridEx::DrawGroupDataRow(ACol, ARow, ARect, State);
+  }
+  void DrawExtraFirstColumnArea(int ARow, ui::TRect ARect) override {
+    TDBGridEx::DrawExtraFirstColumnArea(ARow, ARect);
+    Canvas()->Brush()->SetColor(ui::clFuchsia);
+    Canvas()->FillRect(ui::TRect{ARect.Left, ARect.Top, ARect.Left + 4, ARect.Bottom});
+  }
+  void DrawGroupPanel(int LevelIndex, ui::TRect ARect) override {
+    TDBGridEx::DrawGroupPanel(LevelIndex, ARect);
+    Canvas()->Brush()->SetColor(ui::clAqua);
+    Canvas()->FillRect(ui::TRect{ARect.Left + 2, ARect.Top + 2, ARect.Left + 6, ARect.Top + 6});
+  }
+  void GroupPanelMouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override {
+    calls.push_back("panel press");
+    TDBGridEx::GroupPanelMouseDown(Button, Shift, X, Y);
+  }
+  void StartGroupPanelMoving(int LevelIndex, int X) override {
+    calls.push_back("panel drag");
+    TDBGridEx::StartGroupPanelMoving(LevelIndex, X);
+  }
+  void GroupingRowCountChanged() override {
+    calls.push_back("row count");
+    TDBGridEx::GroupingRowCountChanged();
+  }
+  bool GroupRowMouseDown(int X, int Y) override {
+    calls.push_back("row press");
+    return TDBGridEx::GroupRowMouseDown(X, Y);
+  }
+};
+
+TEST_F(Grouping, ADescendantsGroupRowAndPanelHooksAreCalled) {
+  Fill({u"B", u"A", u"B"});
+  grid->SetVisible(false);
+  auto* hooked = new THookedGroupsGrid(form);
+  hooked->SetParent(form);
+  hooked->SetBounds(0, 0, 400, 300);
+  hooked->SetDataSource(&src);
+  auto* level = static_cast<TDBGridExDataGroupLevelEx*>(hooked->DataGrouping()->GroupLevels()->Add());
+  level->SetColumn(hooked->Columns()->ColumnAt(0));
+  level->SetColor(ui::clYellow);
+  hooked->DataGrouping()->SetGroupPanelVisible(true);
+  hooked->DataGrouping()->SetActive(true);
+  hooked->SetFocus();
+  h.ProcessEvents();
+  grid::TGridGroupDataTreeEx* tree = hooked->DataGrouping()->GroupDataTree();
+  const int top = hooked->TopDataOffset();
+  const int col = hooked->DataColToGridCol(0);
+  auto centre = [](const ui::TRect& R) { return ui::TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; };
+
+  // A press on A's expand button: the row press, then the rows recounted.
+  ASSERT_EQ(rtl::VarToStr(tree->FlatVisibleNodeAt(0)->KeyValue()), u"A");
+  const ui::TRect a = hooked->CellBounds(col, top);
+  h.Click(hooked, ui::TPoint{a.Left + 9, (a.Top + a.Bottom) / 2});
+  EXPECT_TRUE(hooked->Heard("row press"));
+  EXPECT_TRUE(tree->FlatVisibleNodeAt(0)->Expanded());
+  EXPECT_TRUE(hooked->Heard("row count"));
+
+  // The current group row shows the descendant's highlight; the record row
+  // under it the descendant's mark in its indent; the panel item its corner.
+  hooked->Invalidate();
+  h.ProcessEvents();
+  const QImage shown = h.ShownImage(hooked);
+  auto at = [&](int X, int Y) {
+    const QColor c = shown.pixelColor(X, Y);
+    return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+  };
+  EXPECT_TRUE(hooked->Heard("row"));
+  EXPECT_TRUE(hooked->Heard("highlight"));
+  EXPECT_EQ(at(a.Left + 40, a.Top + 2), ui::ColorToRGB(ui::clLime));
+  const ui::TRect record = hooked->CellBounds(col, top + 1);
+  ASSERT_EQ(tree->FlatVisibleNodeAt(1)->NodeType(), grid::dntDataSetRecordEx);
+  EXPECT_EQ(at(record.Left + 1, (record.Top + record.Bottom) / 2), ui::ColorToRGB(ui::clFuchsia));
+  EXPECT_EQ(at(record.Left + 10, (record.Top + record.Bottom) / 2), ui::ColorToRGB(ui::clYellow));
+  const ui::TRect item = hooked->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+  EXPECT_EQ(at(item.Left + 3, item.Top + 3), ui::ColorToRGB(ui::clAqua));
+
+  // A press on the panel item (its title is no button): the press, then the drag.
+  h.MouseDown(hooked, centre(item));
+  EXPECT_TRUE(hooked->Heard("panel press"));
+  EXPECT_TRUE(hooked->Heard("panel drag"));
+  EXPECT_EQ(hooked->DBGridExState(), grid::dgsGroupPanelTitleMoving);
+  h.MouseUp(hooked, centre(item));
+  EXPECT_EQ(hooked->DBGridExState(), grid::dgsNormal);
+  EXPECT_EQ(hooked->DataGrouping()->ActiveGroupLevelsCount(), 1);
+  hooked->SetDataSource(nullptr);
+  delete hooked;
+}
+
 }  // namespace
 
 namespace {
