@@ -285,6 +285,7 @@ void TExtMemoryData::CloseStorage() {
   DropSortFieldList();
   filterFields_.clear();
   boundFilter_.state = TBoundComparison::kUnbound;
+  filterProgram_.Clear();
   InvalidateFilterView();
   active_ = false;
 }
@@ -778,6 +779,7 @@ int TExtMemoryData::PriorPassing(int Pos) {
 void TExtMemoryData::BindFilterComparison() {
   TBoundComparison& b = boundFilter_;
   b.state = TBoundComparison::kNone;
+  CompileFilterProgram();
   // Subclasses may answer field names their own way.
   if (!filterParser_ || !active_ || typeid(*this) != typeid(TExtMemoryData)) return;
   TScan scan;
@@ -811,6 +813,24 @@ void TExtMemoryData::BindFilterComparison() {
   b.state = TBoundComparison::kBound;
 }
 
+void TExtMemoryData::CompileFilterProgram() {
+  filterProgram_.Clear();
+  // As for the comparison: subclasses may answer field names their own way.
+  if (!filterParser_ || !active_ || typeid(*this) != typeid(TExtMemoryData)) return;
+  filterProgram_.Compile(filterParser_->Tree(), filterParser_->EnableWildcardMatching(),
+                         [this](const String& Name, TExtFilterProgram::TFieldSlot& Slot) {
+                           TField* f = FindField(Name);
+                           if (!f || f->FieldKind() != fkData || f->FieldNo() <= 0 ||
+                               f->FieldNo() > static_cast<int>(offsets_.size()))
+                             return false;
+                           const std::size_t def = static_cast<std::size_t>(f->FieldNo() - 1);
+                           if (offsets_[def] < 0 || f->DataType() != defTypes_[def]) return false;
+                           Slot.field = f;
+                           Slot.offset = offsets_[def];
+                           return true;
+                         });
+}
+
 bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
   if (boundFilter_.state == TBoundComparison::kUnbound) BindFilterComparison();
   if (boundFilter_.state == TBoundComparison::kBound && !OnFilterRecord()) {
@@ -827,6 +847,10 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
       default:
         return v == boundFilter_.constant;
     }
+  }
+  if (!filterProgram_.Empty() && !OnFilterRecord()) {
+    const int pass = filterProgram_.Test(DataOf(No));
+    if (pass >= 0) return pass != 0;
   }
   bool accept = true;
   TDataSetState old = SetTempState(dsFilter);
@@ -895,6 +919,7 @@ void TExtMemoryData::RebuildFilterParser() {
   filterParser_.reset();
   filterFields_.clear();
   boundFilter_.state = TBoundComparison::kUnbound;
+  filterProgram_.Clear();
   if (Filter().empty()) return;
   filterParser_ = std::make_unique<TExprParser>();
   // On from the first record: switching it on after the first evaluation
