@@ -131,6 +131,7 @@ int TExtFilterProgram::Comparison(char16_t Op, TNode* Left, TNode* Right) {
   t.key = value.AsString();
   t.keyWild = HasMaskChar(t.key);
   t.keyAscii = std::all_of(t.key.begin(), t.key.end(), [](char16_t c) { return c < 0x80; });
+  if (t.keyAscii) t.keyBytes.assign(t.key.begin(), t.key.end());
   texts_.push_back(std::move(t));
   return Add(opTextEqual, static_cast<int>(texts_.size()) - 1, -1);
 }
@@ -193,15 +194,16 @@ bool TExtFilterProgram::ConstantValue(TNode* Node, Variant& Value) {
   }
 }
 
-int TExtFilterProgram::Test(const std::uint8_t* Data) const {
-  if (root_ < 0) return -1;
+bool TExtFilterProgram::Ready() {
+  if (root_ < 0) return false;
   for (const db::TFloatField* f : floatFields_)
-    if (f->Currency()) return -1;
+    if (f->Currency()) return false;
   if (separatorMatters_) {
     const char16_t s = rtl::FormatSettings().DecimalSeparator;
-    if (s == u'*' || s == u'?') return -1;
+    if (s == u'*' || s == u'?') return false;
   }
-  return Run(root_, Data) ? 1 : 0;
+  asciiAsItself_ = AsciiReadsAsItself(rtl::SystemCodePage());
+  return true;
 }
 
 bool TExtFilterProgram::Run(int Node, const std::uint8_t* Data) const {
@@ -264,24 +266,24 @@ bool TExtFilterProgram::TextEqual(const TTextTest& T, const std::uint8_t* Data) 
   const char* stored = reinterpret_cast<const char*>(slot + 1);
   // An empty text is no value, equal to no text.
   if (!slot[0] || stored[0] == 0) return false;
-  const std::size_t len = ::strnlen(stored, T.bytes);
+  // The text ends at its first zero or with the slot. Plain: ASCII without
+  // mask characters.
+  std::size_t len = 0;
   bool ascii = true, wild = false;
-  for (std::size_t i = 0; i < len; ++i) {
-    const auto c = static_cast<unsigned char>(stored[i]);
+  for (; len < T.bytes; ++len) {
+    const auto c = static_cast<unsigned char>(stored[len]);
+    if (c == 0) break;
     if (c >= 0x80)
       ascii = false;
     else if (c == '*' || c == '?')
       wild = true;
   }
   String text;
-  if (ascii && AsciiReadsAsItself(rtl::SystemCodePage())) {
-    // Plain text against a plain key: the bytes decide, nothing decoded.
-    if (!wild && !T.keyWild) {
-      if (!T.keyAscii || len != T.key.size()) return false;
-      for (std::size_t i = 0; i < len; ++i)
-        if (static_cast<char16_t>(static_cast<unsigned char>(stored[i])) != T.key[i]) return false;
-      return true;
-    }
+  if (ascii && asciiAsItself_) {
+    // Plain text against a key without masks: the bytes decide, nothing
+    // decoded (a key with other characters cannot equal it).
+    if (!wild && !T.keyWild)
+      return T.keyAscii && len == T.keyBytes.size() && std::memcmp(stored, T.keyBytes.data(), len) == 0;
     text.assign(stored, stored + len);
   } else {
     text = rtl::AnsiToString(std::string_view(stored, len));

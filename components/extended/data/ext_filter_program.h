@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/data/fields.h"
@@ -39,10 +40,14 @@ class TExtFilterProgram {
   bool Compile(TNode* Tree, bool WildcardMatching, const TFindField& FindField);
   void Clear();
   bool Empty() const { return nodes_.empty(); }
-  // The tree's answer for the record whose data area starts at Data: 1
-  // passes, 0 fails; -1 when only the tree can tell (a float field shown as
-  // money since, or a decimal separator that is a wildcard).
-  int Test(const std::uint8_t* Data) const;
+  // Readies the program for the settings of the moment; false when only
+  // the tree can tell now (a float field since shown as money, whose values
+  // the tree then reads as money, or a decimal separator that is a mask
+  // character, which the tree's equality of numbers then reads as a mask).
+  bool Ready();
+  // The tree's answer for the record whose data area starts at Data, once
+  // Ready has answered true and while nothing else has run since.
+  bool Passes(const std::uint8_t* Data) const { return Run(root_, Data); }
 
  private:
   enum TOp : std::uint8_t { opAnd, opOr, opNot, opLess, opGreater, opEqual, opTextEqual };
@@ -73,7 +78,9 @@ class TExtFilterProgram {
     bool fieldLeft = true;
     String key;
     bool keyWild = false;
+    // The key's bytes when it is plain ASCII; else empty and keyAscii false.
     bool keyAscii = false;
+    std::string keyBytes;
   };
 
   int Build(TNode* Node);
@@ -97,6 +104,8 @@ class TExtFilterProgram {
   // which the wildcard rule reads.
   bool separatorMatters_ = false;
   bool wildcards_ = false;
+  // Whether the system page reads a byte below 0x80 as itself, as of Ready.
+  bool asciiAsItself_ = true;
   const TFindField* findField_ = nullptr;
 };
 

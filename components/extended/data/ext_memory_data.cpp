@@ -848,10 +848,8 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
         return v == boundFilter_.constant;
     }
   }
-  if (!filterProgram_.Empty() && !OnFilterRecord()) {
-    const int pass = filterProgram_.Test(DataOf(No));
-    if (pass >= 0) return pass != 0;
-  }
+  if (!filterProgram_.Empty() && !OnFilterRecord() && filterProgram_.Ready())
+    return filterProgram_.Passes(DataOf(No));
   bool accept = true;
   TDataSetState old = SetTempState(dsFilter);
   // Without calculated fields, blobs or variants the whole record is its
@@ -878,7 +876,16 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
 }
 
 void TExtMemoryData::EnsureFilterView() {
-  if (!order_.FlagsValid()) order_.EvaluateFlags([this](std::uint32_t No) { return EvaluateFilter(No); });
+  if (order_.FlagsValid()) return;
+  if (boundFilter_.state == TBoundComparison::kUnbound) BindFilterComparison();
+  // Nothing else runs while the program tests every record: readied once,
+  // it stays ready for the whole pass.
+  if (boundFilter_.state != TBoundComparison::kBound && !filterProgram_.Empty() && !OnFilterRecord() &&
+      filterProgram_.Ready()) {
+    order_.EvaluateFlags([this](std::uint32_t No) { return filterProgram_.Passes(DataOf(No)); });
+    return;
+  }
+  order_.EvaluateFlags([this](std::uint32_t No) { return EvaluateFilter(No); });
 }
 
 void TExtMemoryData::ViewUpdated(int Pos) {
