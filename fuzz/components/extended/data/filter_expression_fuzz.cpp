@@ -28,7 +28,7 @@ struct Table {
       ds.Append();
       ds.FieldByName(u"KEY")->SetAsInteger(i * 7 - 3);
       if (i != 3) ds.FieldByName(u"NAME")->SetAsString(names[i]);
-      ds.FieldByName(u"AMOUNT")->SetAsFloat(i * 2.5);
+      if (i != 3) ds.FieldByName(u"AMOUNT")->SetAsFloat(i * 2.5);
       ds.FieldByName(u"MEMO")->SetAsString(names[3 - i]);
       if (i == 1) ds.FieldByName(u"V")->SetValue(rtl::Variant(u"x"));
       ds.Post();
