@@ -178,10 +178,12 @@ int g_rounds = 5;
 // that the median is a run the neighbour left alone, on both sides.
 constexpr int kShortCaseRounds = 41;
 
+bool Selected(const std::string& Label) { return !g_only || Label.find(g_only) != std::string::npos; }
+
 void Case(const std::string& Name, int n, const std::vector<bench::Side>& Sides, const char* Goal = "<= 1.0",
           int Rounds = 0) {
   const std::string label = Name + " @" + std::to_string(n);
-  if (g_only && label.find(g_only) == std::string::npos) return;
+  if (!Selected(label)) return;
   bench::PrintCase(label, Sides, bench::Alternate(Sides, std::max(g_rounds, Rounds)), "ms", Goal);
 }
 
@@ -286,12 +288,16 @@ int KeyLimit(int n, int round) { return n * (2 + round % 6); }
 // Floats lie below 1,562,500: from seven eighths down to a quarter pass.
 int ValueLimit(int, int round) { return 1562500 / 8 * (1 + round % 6); }
 
+// A filter has no two-character operators: "at least" is written "not
+// below", which passes the same records as SQL's >= (no value passes
+// neither). A ">=" would not parse, and a filter that does not parse
+// passes every record: the two sides would not do the same work.
 const FilterCase kFilters[] = {
     {"KEY > n", [](int limit) { return "KEY > " + std::to_string(limit); },
      [](int limit) { return "SELECT count(*) FROM t WHERE key > " + std::to_string(limit); },
      [](int limit) { return "SELECT key, name, val FROM t WHERE key > " + std::to_string(limit); }, KeyLimit},
     {"(VAL >= n.5) or (NAME = 'Name7')",
-     [](int limit) { return "(VAL >= " + std::to_string(limit) + ".5) or (NAME = 'Name7')"; },
+     [](int limit) { return "!(VAL < " + std::to_string(limit) + ".5) or (NAME = 'Name7')"; },
      [](int limit) {
        return "SELECT count(*) FROM t WHERE val >= " + std::to_string(limit) + ".5 OR name = 'Name7'";
      },
@@ -387,6 +393,23 @@ void Filters(int n) {
              }},
             {"SQLite", liteReadAll}},
            asString ? "" : "<= 1.0");
+    }
+    // Untimed: both sides count what passes at every round's bound.
+    const std::string at = std::string(f.name) + " @" + std::to_string(n);
+    if (Selected("filter and count: " + at) || Selected("filter and read all: " + at) ||
+        Selected("filter and read all, texts as String: " + at)) {
+      bool same = true;
+      for (int round = 0; round < 6; ++round) {
+        ds.SetFilter(rtl::Utf8ToString(f.text(f.limit(n, round))));
+        ds.SetFiltered(true);
+        const std::int64_t mine = ds.FilteredRecordCount();
+        ds.SetFiltered(false);
+        sqlite3_stmt* count = d.Prepare(f.countSql(f.limit(n, round)).c_str());
+        same = same && StepAll(count) == mine;
+        sqlite3_finalize(count);
+      }
+      std::printf("%-44s %s\n", "  count check",
+                  same ? "both sides pass the same records" : "(COUNTS DIFFER)");
     }
   }
   ds.SetFilter(u"");

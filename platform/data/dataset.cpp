@@ -529,8 +529,11 @@ int TDataSet::MoveBy(int Distance) {
   DoBeforeScroll();
   bof_ = eof_ = false;
   int scroll = 0;  // how far the buffers moved: negative when they moved up
-  {
-    ui::TScopeExit scrolled([this, &scroll] { DataEvent(deDataSetScroll, scroll); });
+  // The scroll is announced however the moves end; when a fetch fails, its
+  // error goes on, not one from the announcement. A try block rather than a
+  // scope guard: asking whether an exception is in flight costs a
+  // thread-local look-up, twice on every step of a walk over the records.
+  try {
     if (Distance > 0) {
       while (Distance > 0) {
         if (activeRecord_ < recordCount_ - 1) {
@@ -567,7 +570,14 @@ int TDataSet::MoveBy(int Distance) {
         --result;
       }
     }
+  } catch (...) {
+    try {
+      DataEvent(deDataSetScroll, scroll);
+    } catch (...) {
+    }
+    throw;
   }
+  DataEvent(deDataSetScroll, scroll);
   DoAfterScroll();
   return result;
 }

@@ -121,6 +121,8 @@ namespace {
 class TNodeCValue : public TNode {
  public:
   TNodeCValue(TParser* p, TLex lex) : TNode(p), lex_(std::move(lex)) {}
+  TNodeKind Kind() const override { return TNodeKind::nkConstant; }
+  const TLex* Token() const override { return &lex_; }
   void Eval(Variant& Result) override {
     // A filter evaluates its constants once per record: convert them once.
     if (!converted_) {
@@ -151,6 +153,9 @@ class TNodeUnary : public TNode {
  public:
   TNodeUnary(TParser* p, char16_t op, std::unique_ptr<TNode> right)
       : TNode(p), op_(op), right_(std::move(right)) {}
+  TNodeKind Kind() const override { return TNodeKind::nkUnary; }
+  char16_t Operator() const override { return op_; }
+  TNode* Operand(int i) const override { return i == 0 ? right_.get() : nullptr; }
   void Eval(Variant& Result) override {
     Variant v;
     right_->Eval(v);
@@ -173,6 +178,9 @@ class TNodeBin : public TNode {
  public:
   TNodeBin(TParser* p, char16_t op, std::unique_ptr<TNode> left, std::unique_ptr<TNode> right)
       : TNode(p), op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  TNodeKind Kind() const override { return TNodeKind::nkBinary; }
+  char16_t Operator() const override { return op_; }
+  TNode* Operand(int i) const override { return i == 0 ? left_.get() : i == 1 ? right_.get() : nullptr; }
   void Eval(Variant& Result) override {
     Variant l, r;
     left_->Eval(l);
@@ -242,6 +250,8 @@ class TNodeBin : public TNode {
 class TNodeVariable : public TNode {
  public:
   TNodeVariable(TParser* p, TLex lex) : TNode(p), lex_(std::move(lex)) {}
+  TNodeKind Kind() const override { return TNodeKind::nkVariable; }
+  const TLex* Token() const override { return &lex_; }
   void Eval(Variant& Result) override {
     TExprParser* owner = parser_->Parent();
     Variant v;
@@ -257,6 +267,8 @@ class TNodeVariable : public TNode {
 class TNodeFunction : public TNode {
  public:
   TNodeFunction(TParser* p, TLex func) : TNode(p), func_(std::move(func)) {}
+  TNodeKind Kind() const override { return TNodeKind::nkFunction; }
+  const TLex* Token() const override { return &func_; }
   void AddArg(std::unique_ptr<TNode> arg) { args_.push_back(std::move(arg)); }
   void Eval(Variant& Result) override {
     Variant args = rtl::VarArrayCreate(0, static_cast<int>(args_.size()) - 1);

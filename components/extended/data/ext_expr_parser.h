@@ -80,11 +80,23 @@ class TScan {
 class TExprParser;
 class TParser;
 
+// What a node stands for, so that an owner can test a tree its own way
+// (the memory dataset turns filters over its stored fields into tests on
+// its records).
+enum class TNodeKind { nkConstant, nkVariable, nkUnary, nkBinary, nkFunction };
+
 class TNode {
  public:
   explicit TNode(TParser* Parser) : parser_(Parser) {}
   virtual ~TNode() = default;
   virtual void Eval(Variant& Result) = 0;
+  virtual TNodeKind Kind() const = 0;
+  // The operator of a unary or two-operand node, else 0.
+  virtual char16_t Operator() const { return 0; }
+  // Operand 0 of a unary node, 0 (left) and 1 (right) of a two-operand one.
+  virtual TNode* Operand(int) const { return nullptr; }
+  // The token a constant, variable or function was read from.
+  virtual const TLex* Token() const { return nullptr; }
 
  protected:
   TParser* parser_;
@@ -105,6 +117,7 @@ class TParser {
   const Variant& Value() const { return value_; }
   const String& ErrorMessage() const { return errorMessage_; }
   bool HasTree() const { return root_ != nullptr; }
+  TNode* Root() const { return root_.get(); }
 
  private:
   const TLex& LexC() const;
@@ -146,6 +159,9 @@ class TExprParser {
   }
   const Variant& Value() const { return value_; }
   const String& ErrorMessage() const { return errorMessage_; }
+  // The parsed expression; null when it did not scan or parse. It lives
+  // until the expression changes.
+  TNode* Tree() const { return parser_ ? parser_->Root() : nullptr; }
   bool EnableWildcardMatching() const { return enableWildcardMatching_; }
   void SetEnableWildcardMatching(bool v) { enableWildcardMatching_ = v; }
 

@@ -285,6 +285,7 @@ void TExtMemoryData::CloseStorage() {
   DropSortFieldList();
   filterFields_.clear();
   boundFilter_.state = TBoundComparison::kUnbound;
+  filterProgram_.Clear();
   InvalidateFilterView();
   active_ = false;
 }
@@ -778,6 +779,7 @@ int TExtMemoryData::PriorPassing(int Pos) {
 void TExtMemoryData::BindFilterComparison() {
   TBoundComparison& b = boundFilter_;
   b.state = TBoundComparison::kNone;
+  CompileFilterProgram();
   // Subclasses may answer field names their own way.
   if (!filterParser_ || !active_ || typeid(*this) != typeid(TExtMemoryData)) return;
   TScan scan;
@@ -811,6 +813,24 @@ void TExtMemoryData::BindFilterComparison() {
   b.state = TBoundComparison::kBound;
 }
 
+void TExtMemoryData::CompileFilterProgram() {
+  filterProgram_.Clear();
+  // As for the comparison: subclasses may answer field names their own way.
+  if (!filterParser_ || !active_ || typeid(*this) != typeid(TExtMemoryData)) return;
+  filterProgram_.Compile(filterParser_->Tree(), filterParser_->EnableWildcardMatching(),
+                         [this](const String& Name, TExtFilterProgram::TFieldSlot& Slot) {
+                           TField* f = FindField(Name);
+                           if (!f || f->FieldKind() != fkData || f->FieldNo() <= 0 ||
+                               f->FieldNo() > static_cast<int>(offsets_.size()))
+                             return false;
+                           const std::size_t def = static_cast<std::size_t>(f->FieldNo() - 1);
+                           if (offsets_[def] < 0 || f->DataType() != defTypes_[def]) return false;
+                           Slot.field = f;
+                           Slot.offset = offsets_[def];
+                           return true;
+                         });
+}
+
 bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
   if (boundFilter_.state == TBoundComparison::kUnbound) BindFilterComparison();
   if (boundFilter_.state == TBoundComparison::kBound && !OnFilterRecord()) {
@@ -828,6 +848,8 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
         return v == boundFilter_.constant;
     }
   }
+  if (!filterProgram_.Empty() && !OnFilterRecord() && filterProgram_.Ready())
+    return filterProgram_.Passes(DataOf(No));
   bool accept = true;
   TDataSetState old = SetTempState(dsFilter);
   // Without calculated fields, blobs or variants the whole record is its
@@ -854,7 +876,16 @@ bool TExtMemoryData::EvaluateFilter(std::uint32_t No) {
 }
 
 void TExtMemoryData::EnsureFilterView() {
-  if (!order_.FlagsValid()) order_.EvaluateFlags([this](std::uint32_t No) { return EvaluateFilter(No); });
+  if (order_.FlagsValid()) return;
+  if (boundFilter_.state == TBoundComparison::kUnbound) BindFilterComparison();
+  // Nothing else runs while the program tests every record: readied once,
+  // it stays ready for the whole pass.
+  if (boundFilter_.state != TBoundComparison::kBound && !filterProgram_.Empty() && !OnFilterRecord() &&
+      filterProgram_.Ready()) {
+    order_.EvaluateFlags([this](std::uint32_t No) { return filterProgram_.Passes(DataOf(No)); });
+    return;
+  }
+  order_.EvaluateFlags([this](std::uint32_t No) { return EvaluateFilter(No); });
 }
 
 void TExtMemoryData::ViewUpdated(int Pos) {
@@ -895,6 +926,7 @@ void TExtMemoryData::RebuildFilterParser() {
   filterParser_.reset();
   filterFields_.clear();
   boundFilter_.state = TBoundComparison::kUnbound;
+  filterProgram_.Clear();
   if (Filter().empty()) return;
   filterParser_ = std::make_unique<TExprParser>();
   // On from the first record: switching it on after the first evaluation

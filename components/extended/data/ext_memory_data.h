@@ -23,6 +23,7 @@
 
 #include "platform/data/dataset.h"
 #include "components/extended/data/ext_expr_parser.h"
+#include "components/extended/data/ext_filter_program.h"
 #include "components/extended/data/ext_record_store.h"
 
 namespace ext {
@@ -439,6 +440,10 @@ class TExtMemoryData : public db::TDataSet {
     std::int64_t constant = 0;
   } boundFilter_;
   void BindFilterComparison();
+  // Any other filter over stored fields that the program covers, tested on
+  // the records' data areas; built with the comparison above.
+  TExtFilterProgram filterProgram_;
+  void CompileFilterProgram();
   // Blob streams open on this table: a buffer freed or a table closed under
   // one leaves it with nothing to read or write, not with a freed buffer.
   std::vector<TExtMemBlobStream*> blobStreams_;

@@ -87,6 +87,43 @@ TEST_F(Linked, EventsArriveInOrder) {
   link.SetDataSource(nullptr);
 }
 
+// A move whose fetch fails still reports how far the window got, and the
+// fetch's error is what the caller sees.
+TEST(LinkedScroll, AMoveWhoseFetchFailsReportsItsScrollAndPassesTheError) {
+  TVectorDataSet ds;
+  ds.FieldDefs().Add(u"N", ftInteger);
+  for (TFieldDef* d : ds.FieldDefList()) d->CreateField(&ds);
+  auto* twice = new TIntegerField(&ds);
+  twice->SetFieldName(u"TWICE");
+  twice->SetFieldKind(fkCalculated);
+  twice->SetDataSet(&ds);
+  bool armed = false;
+  ds.OnCalcFields = [&](TDataSet* d) {
+    const int n = d->FieldByName(u"N")->AsInteger();
+    if (armed && n == 5) throw rtl::Exception(u"record 5 cannot be read");
+    d->FieldByName(u"TWICE")->SetAsInteger(2 * n);
+  };
+  ds.Open();
+  for (int i = 1; i <= 10; ++i) ds.AppendRecord({Variant(i)});
+  ds.First();
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  RecordingLink link;
+  link.SetBufferCount(3);
+  link.SetDataSource(&src);
+  link.Take();
+  armed = true;
+  // Records 2 and 3 are in the window, 4 scrolls it by one, 5 fails.
+  try {
+    ds.MoveBy(4);
+    ADD_FAILURE() << "the move went through";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(rtl::StringToUtf8(e.Message()), "record 5 cannot be read");
+  }
+  EXPECT_EQ(link.Take(), "check scrolled1");
+  link.SetDataSource(nullptr);
+}
+
 // The link learns of a close and an open it could not see, before the one
 // layout change: what it kept from the old records goes with them.
 TEST_F(Linked, ClosingWhileDisabledArrivesAsOneLayoutChange) {

@@ -1,8 +1,11 @@
 // Filter expressions of the memory dataset (a filter typed by the user or
 // kept in a settings file), applied to a small table with a field of each
 // kind, and the same text through the expression parser with a function.
+// The records a filter shows are those the parser passes, read field by
+// field.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "components/extended/data/ext_expr_parser.h"
 #include "components/extended/data/ext_memory_data.h"
@@ -25,13 +28,47 @@ struct Table {
       ds.Append();
       ds.FieldByName(u"KEY")->SetAsInteger(i * 7 - 3);
       if (i != 3) ds.FieldByName(u"NAME")->SetAsString(names[i]);
-      ds.FieldByName(u"AMOUNT")->SetAsFloat(i * 2.5);
+      if (i != 3) ds.FieldByName(u"AMOUNT")->SetAsFloat(i * 2.5);
       ds.FieldByName(u"MEMO")->SetAsString(names[3 - i]);
       if (i == 1) ds.FieldByName(u"V")->SetValue(rtl::Variant(u"x"));
       ds.Post();
     }
   }
 };
+
+// The keys of the records the filter shows, and of those the parser passes
+// when it reads each record's field values itself (the dataset tests
+// filters over stored fields on the stored bytes: it must pass the same).
+std::vector<int> Shown(db::TDataSet& ds) {
+  std::vector<int> keys;
+  for (ds.First(); !ds.Eof(); ds.Next()) keys.push_back(ds.FieldByName(u"KEY")->AsInteger());
+  return keys;
+}
+
+std::vector<int> ParserPasses(db::TDataSet& ds, const rtl::String& text) {
+  ext::TExprParser parser;
+  parser.SetEnableWildcardMatching(true);
+  parser.OnGetVariable = [&ds](ext::TExprParser*, const rtl::String& name, rtl::Variant& value) {
+    db::TField* f = ds.FindField(name);
+    if (!f) return false;
+    value = f->Value();
+    return true;
+  };
+  parser.SetExpression(text);
+  std::vector<int> keys;
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    bool accept = true;
+    if (parser.Eval()) {
+      try {
+        const rtl::Variant& v = parser.Value();
+        accept = !v.IsNull() && !v.IsEmpty() && v.AsBoolean();
+      } catch (const rtl::Exception&) {
+      }
+    }
+    if (accept) keys.push_back(ds.FieldByName(u"KEY")->AsInteger());
+  }
+  return keys;
+}
 
 }  // namespace
 
@@ -49,6 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ds.Prior();
   } catch (const rtl::Exception&) {
     // A filter that does not read is refused with the dataset's error.
+  }
+  try {
+    ds.SetFilter(text);
+    ds.SetFiltered(true);
+    const std::vector<int> shown = Shown(ds);
+    ds.SetFiltered(false);
+    if (shown != ParserPasses(ds, text)) __builtin_trap();
+  } catch (const rtl::Exception&) {
   }
   try {
     ds.SetFiltered(false);
