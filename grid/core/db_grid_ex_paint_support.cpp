@@ -176,8 +176,16 @@ void TCustomDBGridEx::Paint() {
   }
   TRect area;
   if (!IntersectRect(area, cv->ClipRect(), {0, 0, width, height})) return;
+  // The buffer is shared by every grid and only grows: a grid stored beyond
+  // any screen, painted where it reaches past a screen's size, is drawn
+  // straight to the window rather than grow the buffer to its whole size.
+  if (area.Right > core_detail::kMaxPaintBufferExtent || area.Bottom > core_detail::kMaxPaintBufferExtent) {
+    TCustomGridEx::Paint();
+    return;
+  }
   // One buffer serves every paint: only the area being painted is filled,
-  // drawn and copied, so a scrolled band costs what the band does.
+  // drawn and copied, so a scrolled band costs what the band does, and the
+  // buffer need reach no further than that area.
   TBitmap* buffer = core_detail::TakePaintBuffer();
   std::unique_ptr<TBitmap> own;
   if (!buffer) {
@@ -188,8 +196,8 @@ void TCustomDBGridEx::Paint() {
     TBitmap* b;
     ~GiveBack() { core_detail::GivePaintBufferBack(b); }
   } giveBack{buffer};
-  if (buffer->Width() < width || buffer->Height() < height)
-    buffer->SetSize(std::max(width, buffer->Width()), std::max(height, buffer->Height()));
+  if (buffer->Width() < area.Right || buffer->Height() < area.Bottom)
+    buffer->SetSize(std::max(area.Right, buffer->Width()), std::max(area.Bottom, buffer->Height()));
   TCanvas* bc = buffer->Canvas();
   bc->Brush()->SetStyle(bsSolid);
   bc->Brush()->SetColor(Color());

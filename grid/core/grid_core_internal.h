@@ -43,8 +43,10 @@ void AcquireDrawBitmap();
 void ReleaseDrawBitmap();
 ui::TBitmap* DrawBitmap();
 // The back buffer of buffered paints, shared like the drawing bitmap and
-// as large as the largest grid painted; nil while a paint uses it (a paint
-// inside another paint makes its own).
+// as large as the largest area painted, never beyond kMaxPaintBufferExtent
+// either way (a form's bound); nil while a paint uses it (a paint inside
+// another paint makes its own).
+constexpr int kMaxPaintBufferExtent = 8192;
 ui::TBitmap* TakePaintBuffer();
 void GivePaintBufferBack(ui::TBitmap* Buffer);
 

@@ -317,9 +317,15 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent) AParent->InsertControl(this);
 }
 
+// Positions and sizes stay within what a widget can take, so a rectangle
+// made of them (its right and bottom, the union with the old bounds that is
+// repainted) cannot overflow an int, however a damaged layout placed it.
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  AWidth = std::max(0, AWidth);
-  AHeight = std::max(0, AHeight);
+  constexpr int kMaxExtent = QWIDGETSIZE_MAX;
+  ALeft = std::clamp(ALeft, -kMaxExtent, kMaxExtent);
+  ATop = std::clamp(ATop, -kMaxExtent, kMaxExtent);
+  AWidth = std::clamp(AWidth, 0, kMaxExtent);
+  AHeight = std::clamp(AHeight, 0, kMaxExtent);
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   TRect old = BoundsRect();
   left_ = ALeft;

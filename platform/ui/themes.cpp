@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/classes/scoped_change.h"
@@ -105,12 +106,34 @@ QStyle::State StyleState(TThemedState State) {
   return QStyle::State_Enabled;
 }
 
+// Styles draw an element through a picture of its whole size: an element
+// far larger than any screen (a cell of a damaged layout) is cut to the part
+// that can show, with a few pixels to spare so that its shown edges stay
+// where they are.
+constexpr std::int64_t kMaxElementPixels = std::int64_t{1} << 20;
+
+TRect ShownPart(QPainter& P, const TRect& R) {
+  if (std::int64_t{R.Width()} * R.Height() <= kMaxElementPixels) return R;
+  QRect shown;
+  if (P.hasClipping()) {
+    shown = P.clipBoundingRect().toAlignedRect();
+  } else if (QPaintDevice* d = P.device()) {
+    shown = P.worldTransform().inverted().mapRect(QRect(0, 0, d->width(), d->height()));
+  }
+  if (shown.isEmpty()) return {};
+  const TRect spare = Rect(shown.left() - 4, shown.top() - 4, shown.right() + 5, shown.bottom() + 5);
+  TRect cut;
+  return IntersectRect(cut, R, spare) ? cut : TRect{};
+}
+
 // Runs Fn with the canvas's painter and the style, the painter's state kept.
 template <class Fn>
-void WithStyle(TCanvas* Canvas, const TRect& R, TThemedState State, Fn&& fn) {
+void WithStyle(TCanvas* Canvas, const TRect& Whole, TThemedState State, Fn&& fn) {
   // A bitmap's canvas opens its painter on first use.
   QPainter* p = Canvas && Canvas->HandleAllocated() ? Canvas->AttachedPainter() : nullptr;
-  if (!p || !qApp || R.IsEmpty()) return;
+  if (!p || !qApp || Whole.IsEmpty()) return;
+  const TRect R = ShownPart(*p, Whole);
+  if (R.IsEmpty()) return;
   QStyle* style = QApplication::style();
   if (!style) return;
   p->save();
@@ -185,11 +208,14 @@ bool PlainImageTarget(QPainter& P, const TRect& R, QPoint& At) {
 
 }  // namespace
 
-void DrawThemedToolButtonOnGround(TCanvas* Canvas, const TRect& R, TThemedState State, TColor Ground) {
+void DrawThemedToolButtonOnGround(TCanvas* Canvas, const TRect& Whole, TThemedState State, TColor Ground) {
   QPainter* p = Canvas && Canvas->HandleAllocated() ? Canvas->AttachedPainter() : nullptr;
   QStyle* style = qApp ? QApplication::style() : nullptr;
+  // A face is made whole before it is copied, so it is made of the shown part.
+  const TRect R = p ? ShownPart(*p, Whole) : Whole;
   QPoint at;
-  if (!p || !style || R.IsEmpty() || Canvas->Brush()->Style() != bsSolid || !PlainImageTarget(*p, R, at)) {
+  if (!p || !style || R.IsEmpty() || std::int64_t{R.Width()} * R.Height() > kMaxElementPixels ||
+      Canvas->Brush()->Style() != bsSolid || !PlainImageTarget(*p, R, at)) {
     Canvas->Brush()->SetColor(Ground);
     Canvas->FillRect(R);
     DrawThemedToolButton(Canvas, R, State);

@@ -15,6 +15,7 @@
 #include "grid/core/filters/st_column_filter_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/db_grid_ex_module.h"
+#include "grid/core/grid_core_internal.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/themes.h"
@@ -200,6 +201,30 @@ TEST_F(PaintSupport, BufferedPaintShowsWhatDirectPaintShowsAndMultiTitlesKeepIt)
   grid->SetUseMultiTitle(true);
   grid->Widget()->grab();
   EXPECT_TRUE(grid->BufferedPaint());
+}
+
+// A grid stored far wider than any screen: the back buffer all grids share
+// grows only to what a screen holds (a grid beyond it is drawn straight to
+// its window), and the grid shows what it shows unbuffered.
+TEST_F(PaintSupport, AGridWiderThanAScreenPaintsWithoutGrowingTheSharedBuffer) {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  ds.FieldDefs().Add(u"F0", db::ftInteger);
+  ds.Open();
+  src.SetDataSet(&ds);
+  grid->SetDataSource(&src);
+  h.Show(form);
+  grid->SetBounds(0, 0, 24896, 120);
+  grid->SetBufferedPaint(false);
+  const QImage direct = grid->Widget()->grab().toImage();
+  grid->SetBufferedPaint(true);
+  const QImage buffered = grid->Widget()->grab().toImage();
+  EXPECT_EQ(direct, buffered);
+  ui::TBitmap* buffer = core_detail::TakePaintBuffer();
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_LE(buffer->Width(), core_detail::kMaxPaintBufferExtent);
+  EXPECT_LE(buffer->Height(), core_detail::kMaxPaintBufferExtent);
+  core_detail::GivePaintBufferBack(buffer);
 }
 
 // A scroll by a row moves the shown pixels and paints only the rows it

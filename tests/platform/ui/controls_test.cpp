@@ -1,6 +1,8 @@
 // Standard controls: layout, fonts and colours, and the behaviour code relies on.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -75,6 +77,35 @@ TEST_F(ControlsTest, AnchorsFollowTheParentsRightAndBottom) {
   form->SetBounds(0, 0, 250, 130);
   EXPECT_EQ(pinned->BoundsRect(), Rect(200, 100, 240, 120));
   EXPECT_EQ(stretched->Width(), 150);
+}
+
+// Positions and sizes at the ends of an int (a damaged layout): the control
+// keeps a rectangle that is not inside out, so the area repainted around a
+// move and everything measured from its bounds stays right.
+TEST_F(ControlsTest, BoundsAtTheEndsOfAnIntStayARealRectangle) {
+  const int big = std::numeric_limits<int>::max();
+  const int small = std::numeric_limits<int>::min();
+  const struct {
+    int left, top, width, height;
+  } cases[] = {{8, big, 240, 120}, {big, 8, 240, 120}, {small + 111, small, 240, 120}, {8, 8, big, big}};
+  h.Show(form);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+    auto* panel = Add<TPanel>();
+    panel->SetBounds(8, 8, 240, 120);
+    panel->SetBounds(c.left, c.top, c.width, c.height);
+    const TRect r = panel->BoundsRect();
+    EXPECT_FALSE(r.IsEmpty());
+    // What a move repaints: the old place and the new one.
+    const TRect moved = UnionRect(Rect(8, 8, 248, 128), r);
+    EXPECT_GT(moved.Width(), 0);
+    EXPECT_GT(moved.Height(), 0);
+    EXPECT_EQ(r.Width(), panel->Width());
+    EXPECT_EQ(r.Height(), panel->Height());
+    EXPECT_EQ(r.Left, panel->Left());
+    EXPECT_EQ(r.Top, panel->Top());
+    delete panel;
+  }
 }
 
 TEST_F(ControlsTest, ParentFontAndColourFollowUntilSetOwn) {

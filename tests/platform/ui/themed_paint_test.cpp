@@ -2,6 +2,8 @@
 // style in every state, on a bitmap and inside a control's paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -129,6 +131,34 @@ TEST(ThemedPaintTest, KeptToolButtonFaceMatchesTheStylesDrawing) {
         if (direct.Image()->pixel(x, y) != kept.Image()->pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0) << "clipped " << setup.clipped << " mirrored " << setup.mirrored;
     EXPECT_GT(Painted(kept, Rect(0, 0, 300, 120)), 1000);
+  }
+}
+
+// A cell far beyond any screen (a damaged layout) still shows its button
+// where it shows, drawn or kept: the style is not asked for a picture of
+// the whole cell, which no memory holds.
+TEST(ThemedPaintTest, AButtonBeyondAnyScreenShowsWhereItShows) {
+  uitest::Harness h;
+  ASSERT_TRUE(ThemesEnabled());
+  const int huge = 1 << 30;
+  const TRect cells[] = {Rect(10, 10, 110, huge), Rect(10, 10, huge, 60), Rect(-huge, -huge, 110, 60)};
+  for (const TRect& cell : cells) {
+    for (const bool kept : {false, true}) {
+      SCOPED_TRACE(testing::Message() << cell.Left << "," << cell.Top << "-" << cell.Right << ","
+                                      << cell.Bottom << (kept ? " kept" : " drawn"));
+      TBitmap bmp(200, 100);
+      bmp.Canvas()->Brush()->SetColor(kGround);
+      bmp.Canvas()->FillRect(Rect(0, 0, 200, 100));
+      if (kept)
+        DrawThemedToolButtonOnGround(bmp.Canvas(), cell, tsHot, kGround);
+      else
+        DrawThemedToolButton(bmp.Canvas(), cell, tsHot);
+      // The frame along the cell's edges that lie in the bitmap.
+      const TRect inside = Rect(std::max(cell.Left, 0), std::max(cell.Top, 0), std::min(cell.Right, 200),
+                                std::min(cell.Bottom, 100));
+      EXPECT_GT(Painted(bmp, inside), 50);
+      EXPECT_EQ(Painted(bmp, Rect(0, 0, 200, 100)), Painted(bmp, inside));
+    }
   }
 }
 
