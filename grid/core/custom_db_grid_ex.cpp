@@ -242,8 +242,7 @@ void TCustomDBGridEx::SetSelectedField(db::TField* Value) {
   if (!Value) return;
   // Each column showing the field is selected in turn: the last one stays.
   for (int i = 0; i < FDataLink->FieldCount(); ++i)
-    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount())
-      SetCol(DataColToGridCol(i));
+    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount()) SetSelectedIndex(i);
 }
 
 void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation) {

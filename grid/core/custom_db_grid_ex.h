@@ -218,7 +218,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   int LayoutRuns() const;
 
   int GridColToDataCol(int ACol) const { return ACol - FIndicatorOffset; }
-  int DataColToGridCol(int DataCol) const { return DataCol + FIndicatorOffset; }
+  // A row panel shows every column in its one grid column.
+  int DataColToGridCol(int DataCol) const {
+    return RowPanelActive() ? FIndicatorOffset : DataCol + FIndicatorOffset;
+  }
   // Repaints the indicator cell of the current row.
   void InvalidateIndicatorCell();
   // The in-place editor's text goes into the field.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
@@ -18,6 +19,7 @@
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/db_grid_ex_style.h"
+#include "grid/core/db_grid_ex_sum_list.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
@@ -122,15 +124,27 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   const int rows = !FPrivate->FIntMemTable ? FDataLink->RecordCount()
                    : DataGroupingWorks()   ? DataGrouping()->GroupDataTree()->FlatVisibleCount()
                                            : FPrivate->FIntMemTable->RecordViewCount();
-  if (!FDataLink->Active() || DataRow < 0 || DataRow >= rows) {
+  // A record being appended may lie past the dataset's filled buffers: its
+  // row is still drawn as a record.
+  auto appendedBeyond = [&] {
+    db::TDataSet* ds = FDataLink->DataSet();
+    return !FPrivate->FIntMemTable && ds && ds->ActiveRecord() >= ds->WindowRecordCount() &&
+           DataRow == FDataLink->ActiveRecord() && DataRow < FDataLink->BufferCount();
+  };
+  if (!FDataLink->Active() || DataRow < 0 || (DataRow >= rows && !appendedBeyond())) {
     cv->FillRect(ARect);
     return;
   }
   TDrawRecordScope record(this, DataRow);
   db::TDataSet* ds = FDataLink->DataSet();
   // An unset row colour is the grid's colour, as its getter reads.
-  if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced())
-    cv->Brush()->SetColor(ds->RecNo() % 2 == 1 ? OddRowColor() : EvenRowColor());
+  // A dataset without record numbers is numbered by the sum list's own
+  // record list when it keeps one.
+  TDBGridExSumList* sums = FPrivate->FSumList.get();
+  const bool sumNumbers = sums && sums->DataSet() == ds && sums->IsSequenced();
+  if (column->Color() == Color() && OddRowColor() != EvenRowColor() && (sumNumbers || ds->IsSequenced()))
+    cv->Brush()->SetColor((sumNumbers ? sums->RecNo() : ds->RecNo()) % 2 == 1 ? OddRowColor()
+                                                                              : EvenRowColor());
   TColCellParamsEx& p = *FPrivate->FColCellParamsEx;
   p.SetState(State);
   p.SetFont(cv->Font());
@@ -251,9 +265,22 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     if (!present()) return;
     if (FOptions.Contains(dgRowLines) && erase != 0) {
       const int lw = GridLineWidth();
+      // The row above may have erased the line between already.
+      std::vector<bool>& erased = Column->ErasedRowLines();
+      const int screenRow = Cell.Y - TopRow();
+      auto flag = [&](int Row) -> std::vector<bool>::reference {
+        if (static_cast<int>(erased.size()) <= Row) erased.resize(static_cast<std::size_t>(Row) + 1);
+        return erased[static_cast<std::size_t>(Row)];
+      };
       cv->Brush()->SetColor(Column->Color());
-      if (erase & kEraseAbove) cv->FillRect({full.Left, full.Top - lw, full.Right, full.Top});
-      if (erase & kEraseBelow) cv->FillRect({full.Left, full.Bottom, full.Right, full.Bottom + lw});
+      if ((erase & kEraseAbove) && (screenRow < 0 || !flag(screenRow))) {
+        cv->FillRect({full.Left, full.Top - lw, full.Right, full.Top});
+        if (screenRow >= 0) flag(screenRow) = true;
+      }
+      if (erase & kEraseBelow) {
+        cv->FillRect({full.Left, full.Bottom, full.Right, full.Bottom + lw});
+        if (screenRow >= -1) flag(screenRow + 1) = true;
+      }
       cv->Brush()->SetColor(Params.Background());
     }
   }
@@ -430,7 +457,14 @@ bool TCustomDBGridEx::CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TC
     }
   }
   if (is3D && !selected && (themed || (Flat() && ThemesEnabled()))) {
-    DrawThemedCellBackground(rect, cv->Brush()->Color(), selected);
+    if (themed) {
+      DrawThemedCellBackground(rect, cv->Brush()->Color(), selected);
+    } else {
+      // A flat grid has no themed cells: its raised cells shade from the
+      // light edge down to their own colour.
+      const TColor brush = cv->Brush()->Color();
+      FillVerticalGradient(cv, rect, clBtnHighlight, brush);
+    }
     return true;
   }
   return false;
@@ -529,7 +563,10 @@ THighlightFacts HighlightFacts(TCustomDBGridEx* Grid, int ACol, int DataRow, TGr
   if (!f.Selected) {
     const bool always = options.Contains(dgAlwaysShowSelection);
     f.FocusHighlight = Grid->GridOrEditorFocused() && Grid->OptionsEx().Contains(dghHighlightFocus);
-    if (Grid->OptionsEx().Contains(dghRowHighlight) && f.CurrentRow && ACol != Grid->Col() &&
+    // A selection the user made shows itself alone: the current row is not
+    // highlighted beside it.
+    const bool selection = Grid->Selection() && Grid->Selection()->SelectionType() != gstNon;
+    if (Grid->OptionsEx().Contains(dghRowHighlight) && f.CurrentRow && !selection && ACol != Grid->Col() &&
         (f.FocusHighlight || always)) {
       f.FocusHighlight = true;
       State.Include(gdSelected);

@@ -165,8 +165,11 @@ void TCustomDBGridEx::LayoutSteps() {
   LayoutFixedColumns(hidden);
   LayoutRowHeights();
   LayoutScrollBars();
-  if (RowPanelActive() && FPrivate->FGridMasterCellHeight > 0)
+  if (RowPanelActive() && FPrivate->FGridMasterCellHeight > 0) {
     FPrivate->FStdDefaultRowHeight = FPrivate->FGridMasterCellHeight;
+    // The records' own heights follow the master cell at the next recount.
+    FPrivate->FColWidthsChanged = true;
+  }
   UpdateRowPanelColWidths();
   LayoutAutoFitWidths();
   if (RowPanelActive() && FPrivate->FAutoFitColWidths && HandleAllocated()) {

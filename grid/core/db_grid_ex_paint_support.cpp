@@ -10,6 +10,7 @@
 #include "grid/core/custom_db_grid_ex_private.h"
 
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_core_internal.h"
@@ -163,6 +164,7 @@ void TCustomDBGridEx::Paint() {
   ++FPrivate->FPaintDepth;
   ui::TScopeExit painted([this] { --FPrivate->FPaintDepth; });
   FPrivate->FGrouping->PaintStarts();
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->ErasedRowLines().clear();
   FPrivate->FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
   // Once the grid draws rows in several passes it stays buffered.
   if (NeedsFullRowRepaint()) FPrivate->FBufferedPaint = true;

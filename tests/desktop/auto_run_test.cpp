@@ -24,6 +24,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/dialogs/db_grid_ex_find_dlg.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/ui/clipboard.h"
 
 namespace desktoptest {
 namespace {
@@ -692,11 +693,26 @@ TEST_F(AutoRunTest, TheGridsTakeClicksAndDeleteKeysWhereOffered) {
 
   // Ctrl+Delete asks first, then deletes the current step; the position
   // table, whose row i is axis i, offers no deletion.
+  h->TakeMessageBoxes();
   h->AnswerMessageBox(IDOK);
   h->Key(code, ui::VK_DELETE, ui::TShiftState{ui::ssCtrl});
   EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 2);
+  const auto asked = h->TakeMessageBoxes();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Text, u"Delete record?");
   h->Key(AutoFrm->grid_Status, ui::VK_DELETE, ui::TShiftState{ui::ssCtrl});
   EXPECT_EQ(AutoFrm->mem_Status.RecordCount(), 2);
+
+  // No edit action is offered: the clipboard keys neither copy, cut nor
+  // paste a step.
+  ui::Clipboard()->SetAsText(u"kept");
+  for (std::uint16_t key : {std::uint16_t{'C'}, std::uint16_t{'X'}, std::uint16_t{'V'}, ui::VK_INSERT})
+    h->Key(code, key, ui::TShiftState{ui::ssCtrl});
+  h->Key(code, ui::VK_INSERT, ui::TShiftState{ui::ssShift});
+  h->Key(code, ui::VK_DELETE, ui::TShiftState{ui::ssShift});
+  EXPECT_EQ(ui::Clipboard()->AsText(), u"kept");
+  EXPECT_EQ(AutoFrm->mem_Code.RecordCount(), 2);
+  EXPECT_TRUE(h->TakeMessageBoxes().empty());
 
   // While a script runs the script grid is disabled: a click moves nothing
   // and Ctrl+Delete deletes nothing.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "grid/core/columns/column_drop_down_box_ex.h"
 #include "grid/core/db_grid_ex_types.h"
@@ -263,6 +264,9 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   void SetFooters(const TColumnFootersEx* Value);
   bool HideDuplicates() const { return FHideDuplicates; }
   void SetHideDuplicates(bool Value) { WriteHideDuplicates(Value); }
+  // The row lines its hidden repeated values have erased in the paint under
+  // way, one flag per screen row for the line above it.
+  std::vector<bool>& ErasedRowLines() { return FErasedRowLines; }
   ui::TImageList* ImageList() const { return FImageList; }
   void SetImageList(ui::TImageList* Value);
   double Increment() const { return FIncrement; }
@@ -525,6 +529,7 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   std::unique_ptr<TColumnFooterEx> FFooter;
   std::unique_ptr<TColumnFootersEx> FFooters;
   bool FHideDuplicates = false;
+  std::vector<bool> FErasedRowLines;
   bool FHighlightRequired = false;
   ui::TImageList* FImageList = nullptr;
   // Hears the image list's changes: new pictures are painted at once.

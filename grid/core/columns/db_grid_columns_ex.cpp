@@ -406,13 +406,17 @@ void TDBGridColumnsEx::HandleItemChanged(TColumnEx* Column) {
     int extra = lastVisible ? FGrid->ExtraFirstColumnWidth() : 0;
     if (!FGrid->AutoFitColWidths() || FGrid->ComponentState().Contains(csDesigning)) {
       if (c < FGrid->ColCount()) {
-        if (Column->FullWidth() == FGrid->ColWidths(c)) {
+        // A row panel's one grid column is the master cell: a column's width
+        // is placed inside it by the layout, never given to it.
+        if (Column->FullWidth() == FGrid->ColWidths(c) || FGrid->RowPanelActive()) {
           if (FGrid->IsUseMultiTitle()) FGrid->RelayoutGrid();
         } else {
           int width = Column->Visible() ? Column->Width() : (FGrid->Options().Contains(dgColLines) ? -1 : 0);
           FGrid->SetColWidths(c, width + extra);
         }
       }
+    } else if (FGrid->RowPanelActive()) {
+      FGrid->RelayoutGrid();
     } else if (c < FGrid->ColCount() && FGrid->ColWidths(c) != -1) {
       int gridWidth = FGrid->ColWidths(c) - extra;
       // Nothing to scale from: the widths stay as they are.

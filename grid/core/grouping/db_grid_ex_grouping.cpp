@@ -370,6 +370,11 @@ void TDBGridExGrouping::DrawGroupPanel(int LevelIndex, TRect ARect) {
   TRect inner{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1};
   TGridDrawState state;
   if (FHotGroupPanelLevel == LevelIndex) state.Include(gdHotTrack);
+  // The title painter lights the button the mouse rests on; here that is
+  // this item's, not a column title's.
+  const bool titleButton = filterRow->HotTitleButton();
+  filterRow->SetHotTitleButton(FHotGroupPanelLevel == LevelIndex && FHotGroupPanelFilterButton);
+  ui::TScopeExit restore([&] { filterRow->SetHotTitleButton(titleButton); });
   FGrid->DrawTitleContents(column, inner, ts, state);
 }
 
@@ -558,12 +563,15 @@ void TDBGridExGrouping::TrackHotGroupPanelLevel(int X, int Y) {
   if (FSettings && FSettings->GroupPanelVisible() && Y >= 0 && Y < FGrid->OutBoundaryData()->TopIndent())
     for (int i = 0; i < FSettings->ActiveGroupLevelsCount() && hotLevel < 0; ++i)
       if (FSettings->ActiveGroupLevelAt(i)->GroupPanelRect().Contains(TPoint{X, Y})) hotLevel = i;
-  if (hotLevel != FHotGroupPanelLevel) {
+  TRect button;
+  const bool hotButton = hotLevel >= 0 && GroupPanelFilterButtonAt(hotLevel, TPoint{X, Y}, button);
+  if (hotLevel != FHotGroupPanelLevel || hotButton != FHotGroupPanelFilterButton) {
     const int count = FSettings ? FSettings->ActiveGroupLevelsCount() : 0;
     for (int level : {FHotGroupPanelLevel, hotLevel})
       if (level >= 0 && level < count)
         FGrid->InvalidateRect(FSettings->ActiveGroupLevelAt(level)->GroupPanelRect());
     FHotGroupPanelLevel = hotLevel;
+    FHotGroupPanelFilterButton = hotButton;
   }
 }
 

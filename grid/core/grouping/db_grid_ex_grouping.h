@@ -95,6 +95,8 @@ class TDBGridExGrouping {
   void TrackHotGroupPanelLevel(int X, int Y);
   // The grouping-panel item under the mouse, -1 for none.
   int HotGroupPanelLevel() const { return FHotGroupPanelLevel; }
+  // The mouse rests on the hot item's filter button.
+  bool HotGroupPanelFilterButton() const { return FHotGroupPanelFilterButton; }
   // The active levels were rebuilt: a list opened from a level that is gone closes.
   void GroupLevelsRebuilt();
   // The item being dragged, -1 for a column dragged onto the panel.
@@ -136,6 +138,7 @@ class TDBGridExGrouping {
   int FGroupPanelDropIndex = 0;
   int FPressedDataGroupLevelIdx = -1;
   int FHotGroupPanelLevel = -1;
+  bool FHotGroupPanelFilterButton = false;
   int FToMoveColumnIndex = -1;
   bool FInternalUpdatingDatasetPos = false;
   int FLayoutReading = 0;

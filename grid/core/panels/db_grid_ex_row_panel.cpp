@@ -332,17 +332,31 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
   }
   if (Area.Vert != 2 || Area.Horz == 0 || !FDataLink->Active()) return false;
   TCanvas* cv = Canvas();
+  const bool first =
+      !FPrivate->FVisibleColumns.empty() && DataCol == FPrivate->FVisibleColumns.front()->Index();
   if (FPrivate->FRowDetailPanel->Visible() && ARow == Row()) {
-    // The detail control lies under the record's own height.
+    // The detail control lies under the record's own height; left of it the
+    // group indent and the tree lines go on down to the next record.
     const int h = DataRowHeight(DataRow);
     if (ARect.Top + h < ARect.Bottom) {
+      TRect below{ARect.Left, ARect.Top + h, ARect.Right, ARect.Bottom};
       cv->Brush()->SetColor(Color());
-      cv->FillRect(TRect{ARect.Left, ARect.Top + h, ARect.Right, ARect.Bottom});
+      cv->FillRect(below);
+      if (first && DataGroupingWorks()) {
+        DrawExtraFirstColumnArea(ARow, below);
+        below.Left += FPrivate->FExtraFirstColumnWidth;
+      }
+      if (first && FPrivate->FFrozenCols > 0 && FPrivate->FIntMemTable &&
+          FPrivate->FIntMemTable->RecordViewsAreTree()) {
+        TDrawRecordScope record(this, DataRow);
+        cv->Brush()->SetColor(Color());
+        DrawCellTreeElements(
+            cv, TRect{below.Left, below.Top, below.Left + GetCellTreeElmentsAreaWidth(), below.Bottom}, true,
+            true);
+      }
       ARect.Bottom = ARect.Top + h;
     }
   }
-  const bool first =
-      !FPrivate->FVisibleColumns.empty() && DataCol == FPrivate->FVisibleColumns.front()->Index();
   if (DataGroupingWorks()) {
     TGroupDataTreeNodeEx* node = FPrivate->FGrouping->GroupNodeOfDataRow(DataRow);
     if (node && node->NodeType() == dntDataGroupEx) {

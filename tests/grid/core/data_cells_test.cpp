@@ -23,6 +23,7 @@
 #include "grid/core/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/panels/grid_row_panel_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/themes.h"
 #include "tests/platform/ui/harness.h"
@@ -197,6 +198,43 @@ TEST_F(DataCells, HighlightDecisionTable) {
   style->SetLuminateSelection(true);
 }
 
+// The current row is highlighted beside the current cell only while the
+// user has selected nothing: a selected column elsewhere shows alone, with
+// the style and without it.
+TEST_F(DataCells, ARowHighlightGivesWayToASelection) {
+  CellTable t({u"a", u"b"});
+  grid->SetDataSource(&t.src);
+  grid->focused = true;
+  grid->SetOptions(grid->Options() - dgRowSelect - dgAlwaysShowSelection);
+  grid->SetOptionsEx(grid->OptionsEx() + dghRowHighlight + dghHighlightFocus);
+  grid->SetCol(grid->DataColToGridCol(0));
+  const TColor lightened = grid->Style()->LightenColor(ui::clWindow, ui::clHighlight, true);
+  struct Case {
+    const char* name;
+    bool withStyle, selection;
+    bool answer;
+    TColor colour;
+  };
+  const Case cases[] = {
+      {"style, nothing selected", true, false, true, lightened},
+      {"style, a column selected", true, true, false, ui::clWindow},
+      {"no style, nothing selected", false, false, true, ui::clHighlight},
+      {"no style, a column selected", false, true, false, ui::clWindow},
+  };
+  for (const Case& c : cases) {
+    if (!c.withStyle) grid->DropStyle();
+    grid->Selection()->Clear();
+    // The selected column is the current one: the cell asked about lies
+    // outside the selection, on the current row.
+    if (c.selection) grid->Selection()->Columns()->Select(grid->Columns()->ColumnAt(0), false);
+    ui::TFont font;
+    font.SetColor(ui::clWindowText);
+    TColor colour = ui::clWindow;
+    EXPECT_EQ(grid->HighlightDataCellColor(1, 0, &font, colour, TGridDrawState{}, u""), c.answer) << c.name;
+    EXPECT_EQ(CellRgb(colour), CellRgb(c.colour)) << c.name;
+  }
+}
+
 TEST_F(DataCells, RepeatedValuesAreHiddenWithTheLineBetween) {
   CellTable t({u"a", u"a", u"b", u"b", u"b", u"c"});
   grid->SetDataSource(&t.src);
@@ -221,6 +259,12 @@ TEST_F(DataCells, RepeatedValuesAreHiddenWithTheLineBetween) {
     const TRect r = grid->CellRangeRect(col, top + c.dataRow, col, top + c.dataRow);
     const QRgb line = img.pixel((r.Left + r.Right) / 2, r.Top - 1);
     EXPECT_EQ(line != QColor(0xE0, 0xFF, 0xE0).rgb(), c.lineAbove) << c.dataRow << " " << std::hex << line;
+    // The column remembers which lines it erased on the screen painted,
+    // by screen row, so that each is erased once.
+    const std::vector<bool>& erased = s->ErasedRowLines();
+    const int screenRow = top + c.dataRow - grid->TopRow();
+    const bool flagged = screenRow < static_cast<int>(erased.size()) && erased[screenRow];
+    EXPECT_EQ(flagged, !c.lineAbove) << c.dataRow;
   }
   // The number column repeats nothing and keeps every value.
   for (int row = 0; row < 6; ++row) EXPECT_TRUE(HasInk(img, grid->DataColToGridCol(0), top + row)) << row;
@@ -434,6 +478,59 @@ TEST_F(DataCells, AnUnsetRowColourPaintsAsTheGridsColour) {
   EXPECT_EQ(background(img, 2), rgb(ui::clYellow));
   EXPECT_EQ(background(img, 3), rgb(ui::clAqua));
   EXPECT_EQ(grid->EvenRowColor(), ui::clAqua);
+}
+
+// A filtered table has no record numbers of its own: its rows take turns
+// in the row colours only when the sum list numbers them.
+TEST_F(DataCells, RowsOfAnUnnumberedTableAlternateByTheSumListsNumbers) {
+  CellTable t({u"a", u"b", u"c", u"d"});
+  t.ds.SetOnFilterRecord([](db::TDataSet*, bool& Accept) { Accept = true; });
+  t.ds.SetFiltered(true);
+  ASSERT_FALSE(t.ds.IsSequenced());
+  grid->SetDataSource(&t.src);
+  grid->SetColor(ui::clAqua);
+  grid->SetOddRowColor(ui::clYellow);
+  const int top = grid->TopDataOffset();
+  auto background = [&](const QImage& Img, int DataRow) {
+    const TRect r = grid->CellRangeRect(2, top + DataRow, 2, top + DataRow);
+    const QRgb p = Img.pixel(r.Right - 3, (r.Top + r.Bottom) / 2);
+    return static_cast<uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
+  };
+  struct Case {
+    const char* name;
+    bool sumList;
+    TColor third, fourth;  // records 3 and 4
+  };
+  for (const Case& c : {Case{"no numbers", false, ui::clAqua, ui::clAqua},
+                        Case{"the sum list's numbers", true, ui::clYellow, ui::clAqua}}) {
+    grid->SumList()->SetVirtualRecords(c.sumList);
+    grid->SumList()->SetActive(c.sumList);
+    h.ProcessEvents();
+    const QImage img = Grab();
+    EXPECT_EQ(background(img, 2), CellRgb(c.third)) << c.name;
+    EXPECT_EQ(background(img, 3), CellRgb(c.fourth)) << c.name;
+  }
+}
+
+// A flat grid with themes has no themed cells: its raised data cells shade
+// from the light edge at the top down to their own colour, not to the grey
+// of the fixed cells.
+TEST_F(DataCells, RaisedCellsOfAFlatThemedGridShadeDownToTheirOwnColour) {
+  CellTable t({u"a", u"b", u"c", u"d"});
+  grid->SetDataSource(&t.src);
+  grid->SetColor(ui::clAqua);
+  grid->SetFlat(true);
+  grid->SetOptionsEx(grid->OptionsEx() + dghData3D - dghRowHighlight);
+  ui::SetThemesEnabled(true);
+  h.ProcessEvents();
+  const QImage img = Grab();
+  const TRect r = grid->CellRangeRect(2, grid->TopDataOffset() + 2, 2, grid->TopDataOffset() + 2);
+  const QRgb top = img.pixel(r.Right - 4, r.Top + 2), bottom = img.pixel(r.Right - 4, r.Bottom - 3);
+  // Aqua has no red: the red falls from the light edge to none.
+  EXPECT_GT(qRed(top), 200);
+  EXPECT_LT(qRed(bottom), 60);
+  EXPECT_GT(qBlue(bottom), 200);
+  EXPECT_GT(qGreen(bottom), 200);
 }
 
 // Setting a row colour repaints the rows also when the value set is the

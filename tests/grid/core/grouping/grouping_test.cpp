@@ -16,8 +16,10 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
+#include "grid/core/grouping/db_grid_ex_grouping.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -704,6 +706,40 @@ TEST_F(Grouping, APanelItemClickSurvivesAHandlerThatDropsItsLevel) {
       EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelsCount(), 0) << a;
     }
   }
+}
+
+// Over a panel item the item is hot, and its filter button lights up alone
+// once the mouse rests on it; leaving the panel puts both out.
+TEST_F(Grouping, APanelItemsFilterButtonIsHotOnItsOwn) {
+  Fill({u"B", u"A", u"B"});
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEx);
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  GroupBy(1);
+  h.ProcessEvents();
+  TDBGridExGrouping* grouping = TCustomDBGridExPrivate::Of(grid)->FGrouping.get();
+  const ui::TRect item = grid->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+  const int mid = (item.Top + item.Bottom) / 2;
+  ui::TRect button;
+  ASSERT_TRUE(grouping->GroupPanelFilterButtonAt(0, ui::TPoint{item.Right - 4, mid}, button));
+  auto buttonPixels = [&] {
+    const QImage img = grid->Widget()->grab().toImage();
+    std::vector<QRgb> out;
+    for (int y = button.Top; y < button.Bottom; ++y)
+      for (int x = button.Left; x < button.Right; ++x) out.push_back(img.pixel(x, y));
+    return out;
+  };
+  h.MouseMove(grid, ui::TPoint{item.Left + 4, mid});
+  EXPECT_EQ(grouping->HotGroupPanelLevel(), 0);
+  EXPECT_FALSE(grouping->HotGroupPanelFilterButton());
+  const std::vector<QRgb> itemHot = buttonPixels();
+  h.MouseMove(grid, ui::TPoint{(button.Left + button.Right) / 2, mid});
+  EXPECT_EQ(grouping->HotGroupPanelLevel(), 0);
+  EXPECT_TRUE(grouping->HotGroupPanelFilterButton());
+  EXPECT_NE(buttonPixels(), itemHot);
+  h.MouseMove(grid, ui::TPoint{item.Right + 40, item.Bottom + 2});
+  EXPECT_EQ(grouping->HotGroupPanelLevel(), -1);
+  EXPECT_FALSE(grouping->HotGroupPanelFilterButton());
 }
 
 TEST_F(Grouping, GroupedGridWithItsPanelScreenshot) {

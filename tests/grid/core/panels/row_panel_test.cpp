@@ -449,3 +449,36 @@ TEST_F(DetailPanel, TheSignOpensThePanelInARowPanelWhoseFirstColumnIsHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each column of a row panel lives in the panel's one grid column: selecting
+// a column's field selects it there, and a column repainted for a new colour
+// leaves the master cell and the folded columns as wide as they were.
+TEST_F(DetailPanel, EveryColumnOfARowPanelLivesInItsOneGridColumn) {
+  ds.Close();
+  ds.FieldDefs().Add(u"B", db::ftInteger);
+  ds.FieldDefs().Add(u"C", db::ftInteger);
+  ds.Open();
+  Bind(3);
+  grid->Columns()->SetState(grid::csCustomized);
+  grid->RowPanel()->SetActive(true);
+  h.ProcessEvents();
+  const int master = grid->IndicatorOffset();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(grid->DataColToGridCol(i), master) << i;
+  const int masterWidth = grid->ColWidths(master);
+  const int foldedWidth = grid->ColWidths(master + 1);
+  ASSERT_LE(foldedWidth, 0);
+
+  grid->SetSelectedField(ds.FieldByName(u"C"));
+  EXPECT_EQ(grid->SelectedIndex(), 2);
+  EXPECT_EQ(grid->Col(), master);
+
+  grid->Columns()->ColumnAt(1)->SetColor(ui::clYellow);
+  h.ProcessEvents();
+  EXPECT_EQ(grid->ColWidths(master), masterWidth);
+  EXPECT_EQ(grid->ColWidths(master + 1), foldedWidth);
+  EXPECT_EQ(grid->Col(), master);
+}
+
+}  // namespace

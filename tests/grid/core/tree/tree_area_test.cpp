@@ -12,6 +12,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/ui/keys.h"
@@ -234,6 +235,30 @@ TEST_F(TreeArea, ClosingTheTableEndsRecordMoving) {
 // In the first column of a tree the cell editor leaves the tree lines and
 // the expand button where the grid draws them, writes its text after them,
 // and a press on the button folds the node.
+// Under a record's open detail panel, with the tree's column frozen, the
+// tree line that goes on to the record's next sibling (A's, to D) is drawn
+// down to the next row.
+TEST_F(TreeArea, TheTreeLineRunsOnBesideAnOpenDetailPanel) {
+  grid->RowDetailPanel()->SetActive(true);
+  grid->RowDetailPanel()->SetHeight(60);
+  for (int frozen : {1, 0}) {
+    grid->SetFrozenCols(frozen);
+    h.ProcessEvents();
+    grid->RowDetailPanel()->SetVisible(true);
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->RowDetailPanel()->Visible()) << frozen;
+    const ui::TRect cell = grid->CellBounds(grid->IndicatorOffset(), grid->Row());
+    const int below = cell.Top + grid->StdDefaultRowHeight();
+    ASSERT_GT(cell.Bottom - below, 40) << frozen;
+    const QImage img = grid->Widget()->grab().toImage();
+    int ink = 0;
+    for (int y = below + 2; y < cell.Bottom - 2; ++y)
+      for (int x = cell.Left + 1; x < cell.Left + 17; ++x)
+        if (qGray(img.pixel(x, y)) < 200) ++ink;
+    EXPECT_EQ(ink > 10, frozen == 1) << frozen << " " << ink;
+  }
+}
+
 TEST_F(TreeArea, TheCellEditorShowsTheTreeAndItsButtonFolds) {
   grid->SetOptions(grid->Options() + grid::TDBGridOptions{grid::dgEditing});
   grid->SetFocus();
