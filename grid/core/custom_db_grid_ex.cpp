@@ -132,6 +132,10 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner)
   UpdateVertDataSize();
 }
 
+TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner, int) : TCustomDBGridEx(AOwner) {
+  FPrivate->FNoDesigntControler = true;
+}
+
 TCustomDBGridEx::~TCustomDBGridEx() {
   Destroying();
   SetDataSource(nullptr);
@@ -560,7 +564,7 @@ bool TCustomDBGridEx::TakeFocus() {
   return HoldsFocus();
 }
 
-bool TCustomDBGridEx::CanMoveDataRows() { return true; }
+bool TCustomDBGridEx::CanMoveDataRows(int&, int&, TPoint) { return true; }
 
 bool TCustomDBGridEx::HighlightsFocusedRow() {
   return !Designing() && FOptions.Contains(dgRowSelect) && FPrivate->FDefaultDrawing && HoldsFocus();

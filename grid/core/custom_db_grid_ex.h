@@ -61,6 +61,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 
  public:
   explicit TCustomDBGridEx(ui::TComponent* AOwner);
+  // A grid that never registers with a design environment's hook (Dummy
+  // only tells the two constructors apart).
+  TCustomDBGridEx(ui::TComponent* AOwner, int Dummy);
   ~TCustomDBGridEx() override;
 
   // --- options and permissions
@@ -505,7 +508,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 
   // --- own virtual operations, in slot order
   virtual bool TakeFocus();
-  virtual bool CanMoveDataRows();
+  // Asked as a drag on the indicator starts; a descendant may move the
+  // source or target row, or refuse the move.
+  virtual bool CanMoveDataRows(int& SourceRow, int& DestRow, TPoint Point);
   virtual int DataRowHeight(int DataRow);
   virtual int CalcDefaultRowHeight();
   virtual bool HighlightsFocusedRow();
@@ -880,6 +885,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void FetchRowsToFillWindow();
   void SyncMemTableCurrentRow(int Distance);
   void ShowGroupRowsOfMove(int ViewRecNo, int Distance);
+  void MoveToRecordRow(int ARow, bool ScrollIntoView);
   // Writes the vertical bar when a value or its visible mode changed.
   void ApplyVertScrollInfo(ui::TScrollInfo Next, const ui::TScrollInfo& Current);
   bool MouseWheelStep(ui::TShiftState Shift, TPoint MousePos, bool Down);

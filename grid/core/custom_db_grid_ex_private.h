@@ -160,6 +160,8 @@ struct TCustomDBGridExPrivate {
   // The first half of a character beyond 16 bits, typed into a search.
   char16_t FPendingLeadSurrogate = 0;
   bool FLockAutoShowCurCell = false;
+  // Made by the constructor that keeps the grid away from a designer hook.
+  bool FNoDesigntControler = false;
   bool FTracking = false;
   bool FDataTracking = false;
   bool FPressed = false;

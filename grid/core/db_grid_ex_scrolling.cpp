@@ -139,9 +139,7 @@ void TCustomDBGridEx::RecountMemTableRows() {
     if (row >= RowCount()) row = FixedRows();
     if (row != Row()) {
       const int oldRow = Row();
-      int col = Col();
-      if (col < FixedCols()) col = FixedCols() < ColCount() ? FixedCols() : col;
-      MoveToCell(col, row, true, false, true);
+      MoveToRecordRow(row, true);
       if (oldRow < RowCount()) RepaintRow(oldRow);
       RepaintRow(row);
     }
@@ -198,8 +196,7 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
       if (row != Row() && row < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
         const int oldTop = TopRow();
-        int col = Col() < FixedCols() && FixedCols() < ColCount() ? FixedCols() : Col();
-        MoveToCell(col, row, true, false, true);
+        MoveToRecordRow(row, !FPrivate->FLockAutoShowCurCell && !RowPanelActive());
         RefreshEditorPlacement();
         RepaintRow(row);
         if (oldTop != TopRow()) Invalidate();
@@ -208,6 +205,20 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
   }
   InvalidateFooter();
   SyncVertScrollBar();
+}
+
+// The current cell goes to another record's row in the same column. A frozen
+// column never scrolls, so the row is brought into sight through the first
+// scrolling column and the cell then goes back.
+void TCustomDBGridEx::MoveToRecordRow(int ARow, bool ScrollIntoView) {
+  const int col = Col();
+  if (col < FixedCols() && FixedCols() < ColCount()) {
+    MoveToCell(FixedCols(), ARow, ScrollIntoView, false, true);
+    MoveToCell(col, ARow, false, false, true);
+  } else {
+    MoveToCell(col, ARow, ScrollIntoView, false, true);
+  }
+  if (RowPanelActive()) ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
 }
 
 void TCustomDBGridEx::ShowGroupRowsOfMove(int ViewRecNo, int Distance) {

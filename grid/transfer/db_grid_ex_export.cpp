@@ -253,7 +253,7 @@ String TDBGridExExport::FooterValueText(int Row, int DataCol) {
     case db::ftBCD:
     case db::ftFMTBcd: {
       auto* f = dynamic_cast<db::TBCDField*>(field);
-      return FloatSumText(field->DisplayFormat(), false, f ? f->Precision() : 18, value);
+      return FloatSumText(field->DisplayFormat(), f && f->Currency(), f ? f->Precision() : 18, value);
     }
     default:
       return String();

@@ -398,6 +398,9 @@ class TBCDField : public TField {
   void SetAsLargeInt(std::int64_t v) override { SetAsString(rtl::IntToStr(v)); }
   int Precision() const { return precision_; }
   void SetPrecision(int v) { precision_ = v; }
+  // Whether the amounts are money, for what writes them as money.
+  bool Currency() const { return currency_; }
+  void SetCurrency(bool v) { currency_ = v; }
 
  protected:
   Variant GetAsVariant() const override;
@@ -405,6 +408,7 @@ class TBCDField : public TField {
 
  private:
   int precision_ = 18;
+  bool currency_ = false;
 };
 class TFMTBCDField : public TBCDField {
  public:

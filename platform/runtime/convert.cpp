@@ -51,13 +51,15 @@ Decimal ToDecimal(double v, int precision) {
 // Keeps `n` digits after the leading digit position 0 (n may exceed the
 // digits; n <= 0 keeps none), rounding half away from zero.
 void RoundDigits(Decimal& d, int n) {
-  if (n >= static_cast<int>(d.digits.size())) return;
   if (n < 0) {
     d.digits.clear();
     return;
   }
-  const bool up = d.digits[n] >= '5';
-  d.digits.resize(n);
+  // Nothing to cut still drops the zeros that close the 17 digits, which
+  // the general form would otherwise show.
+  const bool cut = n < static_cast<int>(d.digits.size());
+  const bool up = cut && d.digits[n] >= '5';
+  if (cut) d.digits.resize(n);
   if (up) {
     int i = n - 1;
     while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';

@@ -359,6 +359,13 @@ void TColumnEx::StepCellValue(double Step) {
   db::TDataSet* list = GetColumnType() == ctLookupField ? LookupListDataSet() : nullptr;
   rtl::Variant nextKey;
   String nextText;
+  // A visible editor's text is what the user sees in the cell, written or
+  // not: the step goes on from there. Taken before the edit starts, which
+  // may load the field's text into the editor.
+  String current = f ? f->Text() : String();
+  if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+      editor && editor->Visible() && editor->Column() == this)
+    current = editor->Text();
   if (list)
     NeighbourInLookupList(grid, list, f, f->DataSet()->FieldValues(f->KeyFields()), forward, nextKey,
                           nextText);
@@ -383,7 +390,7 @@ void TColumnEx::StepCellValue(double Step) {
     }
     case ctPickList: {
       int count = FPickList->Count();
-      int i = FPickList->IndexOf(f->Text());
+      int i = FPickList->IndexOf(current);
       if (forward && (i < 0 || i >= count - 1)) {
         f->SetText(FPickList->Get(0));
       } else if (!forward && i <= 0) {

@@ -270,7 +270,8 @@ void TDBGridExGrouping::DrawGroupDataRow(int ARow, TRect ARect, TGridDrawState S
   {
     core_detail::FontScope scope(cv, &font);
     cv->Brush()->SetColor(background);
-    FGrid->WriteCellText(textRect, true, 0, 0, text, ui::taLeftJustify, ui::tlTop, false, false, 2, 0, false);
+    FGrid->WriteCellText(textRect, true, 0, FGrid->Flat() ? 1 : 2, text, ui::taLeftJustify, ui::tlTop, false,
+                         false, 2, 0, false);
   }
   cv->Brush()->SetColor(lineColor);
   cv->FillRect(TRect{button.Right, row.Bottom - 1, row.Right, row.Bottom});

@@ -184,7 +184,13 @@ bool TCustomDBGridEx::CheckStartRowMoving(int X, int Y, bool TestOnly) {
   if (TestOnly) return true;
   FPrivate->FMoveRowSour = FPrivate->FMoveRowDest = cell.Y;
   FPrivate->FMoveBookmarkSour = bookmark;
-  if (!CanMoveDataRows()) return true;
+  if (!CanMoveDataRows(FPrivate->FMoveRowSour, FPrivate->FMoveRowDest, TPoint{X, Y})) return true;
+  // Rows a descendant moved off the data are not dragged.
+  const auto dataRowAt = [this](int R) { return R >= TopDataOffset() && R < RowCount(); };
+  if (!dataRowAt(FPrivate->FMoveRowSour) || !dataRowAt(FPrivate->FMoveRowDest)) {
+    FPrivate->FMoveRowSour = FPrivate->FMoveRowDest = cell.Y;
+    return true;
+  }
   FPrivate->FDBGridExState = dgsRowMoving;
   Update();
   TGridDrawMetricsEx info;

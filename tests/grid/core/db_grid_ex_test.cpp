@@ -61,6 +61,19 @@ TEST_F(OptionsTest, DefaultsMapToExactlyTheBaseOptionsOfTheConstructor) {
   EXPECT_TRUE(grid->DefaultDrawing());
 }
 
+// The constructor that keeps away from a designer hook makes the same grid.
+TEST_F(OptionsTest, TheDesignerFreeConstructorMakesAWholeGrid) {
+  Data data(2);
+  TDBGridEx other(form, 0);
+  other.SetParent(form);
+  other.SetBounds(0, 0, 300, 200);
+  other.SetDataSource(&data.src);
+  EXPECT_EQ(other.GridOptions(), kBaseDefaults);
+  EXPECT_EQ(other.Columns()->Count(), 2);
+  EXPECT_EQ(other.RowCount(), other.TopDataOffset() + 1);
+  other.SetDataSource(nullptr);
+}
+
 TEST_F(OptionsTest, RowSelectDropsEditingFromTheBaseOptionsOnly) {
   grid->SetOptions(grid->Options() + dgRowSelect + dgAlwaysShowEditor);
   EXPECT_TRUE(grid->GridOptions().Contains(goRowSelect));

@@ -14,7 +14,9 @@
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/transfer/db_grid_ex_export_as_rtf.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
+#include "platform/data/fields.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/format_settings.h"
 #include "platform/ui/graphics.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
@@ -203,6 +205,35 @@ TEST_F(ExportTest, SumFooterAddsTheExportedRecords) {
   Column(0)->Footer()->SetValueType(fvtSum);
   Column(1)->Footer()->SetValueType(fvtCount);
   EXPECT_EQ(Export(ExportClassOf<TDBGridExExportAsText>), "1\ta\r\n2\t\r\n30\tc\r\n33\t3");
+}
+
+// A packed-decimal sum is written as money when its field holds money, and
+// in general form otherwise.
+TEST_F(ExportTest, ADecimalSumIsWrittenAsMoneyWhenItsFieldIsMoney) {
+  struct Restore {
+    rtl::TFormatSettings saved = rtl::FormatSettings();
+    ~Restore() { rtl::FormatSettings() = saved; }
+  } restore;
+  rtl::TFormatSettings& fs = rtl::FormatSettings();
+  fs = rtl::TFormatSettings::Invariant();
+  fs.CurrencyString = u"$";
+  fs.CurrencyDecimals = 2;
+  struct Case {
+    bool money;
+    const char* sum;
+  };
+  for (const Case& c : {Case{true, "$3.50"}, Case{false, "3.5"}}) {
+    SCOPED_TRACE(c.money);
+    Build({{u"A", db::ftBCD, 2}}, {{Variant(1.25)}, {Variant(2.25)}});
+    grid->SetOptions(grid->Options() - dgTitles);
+    grid->SetFooterRowCount(1);
+    Column(0)->Footer()->SetValueType(fvtSum);
+    auto* field = dynamic_cast<db::TBCDField*>(ds->Fields(0));
+    ASSERT_NE(field, nullptr);
+    field->SetCurrency(c.money);
+    const std::string out = Export(ExportClassOf<TDBGridExExportAsText>);
+    EXPECT_EQ(out.substr(out.rfind("\r\n") + 2), c.sum) << out;
+  }
 }
 
 // Column font Tahoma 10 bold black on white, 64 pixels wide, at 96 dpi.

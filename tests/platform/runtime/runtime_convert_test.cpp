@@ -162,6 +162,11 @@ TEST(Convert, FloatToStrFForms) {
   EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffNumber, 15, 2, Comma()), u"1.234,57");
   EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffExponent, 4, 2, Dot()), u"1.235E+03");
   EXPECT_EQ(FloatToStrF(0.5, TFloatFormat::ffFixed, 15, 0, Dot()), u"1");
+  // All the digits a double holds: the zeros closing them are not shown.
+  for (int precision : {17, 18}) {
+    EXPECT_EQ(FloatToStrF(3.5, TFloatFormat::ffGeneral, precision, 0, Dot()), u"3.5") << precision;
+    EXPECT_EQ(FloatToStrF(-200, TFloatFormat::ffGeneral, precision, 0, Dot()), u"-200") << precision;
+  }
 }
 
 TEST(Convert, RoundHalfToEvenAndMulDiv) {

@@ -162,6 +162,31 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   EXPECT_EQ(e->Text(), u"Cx");
 }
 
+// A double click that steps a pick-list cell goes on from the text the
+// editor shows, typed but not yet written, not from the stored value.
+TEST_F(CellEditorTest, ADoubleClickStepsOnFromTheTypedText) {
+  Column(1)->SetDblClickNextVal(true);
+  struct Case {
+    const char16_t* typed;
+    const char16_t* shown;
+    const char16_t* stepped;
+  };
+  const Case cases[] = {{u"a", u"Apple", u"Banana"}, {u"x", u"x", u"Apple"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.typed));
+    TDBGridInplaceEdit* e = Edit(1);
+    ASSERT_NE(e, nullptr);
+    e->SelectAll();
+    h.Type(e, c.typed);
+    ASSERT_EQ(e->Text(), c.shown);
+    ASSERT_EQ(ds.FieldByName(u"S")->AsString(), u"Banana");
+    h.DblClick(e, ui::TPoint{4, e->Height() / 2});
+    EXPECT_EQ(ds.FieldByName(u"S")->AsString(), c.stepped);
+    grid->SetEditorMode(false);
+    ds.Cancel();
+  }
+}
+
 // A dataset handler run as typing or a paste starts the edit may rebuild
 // the grid's columns: the completion must not read the pick list or the
 // events of the column it freed (run under ASan).

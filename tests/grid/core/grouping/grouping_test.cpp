@@ -1303,3 +1303,39 @@ TEST_F(Grouping, GroupRowSizesAtTheirExtremesStayOnAScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group row's caption sits one pixel below the row's top on a flat grid
+// and two pixels below on a raised one.
+TEST_F(Grouping, TheGroupRowCaptionKeepsItsTopMargin) {
+  Fill({u"A", u"A"});
+  GroupBy(0);
+  Tree()->ExpandLevel(1);
+  ds.Last();  // the current row is a record's, so no focus frame is drawn on the group row
+  auto inkTop = [&](bool Flat) {
+    grid->SetFlat(Flat);
+    h.ProcessEvents();
+    const QImage img = grid->Widget()->grab().toImage();
+    const ui::TRect r = grid->CellRangeRect(grid->FixedCols(), grid->TopDataOffset(), grid->ColCount() - 1,
+                                            grid->TopDataOffset());
+    const QRgb background = img.pixel(r.Right - 4, (r.Top + r.Bottom) / 2);
+    // Lines across the whole row close the row above; the row's own area
+    // starts below them.
+    int area = -1;
+    for (int y = r.Top; y < r.Bottom - 1; ++y) {
+      int ink = 0, width = 0;
+      for (int x = r.Left + 18 + 1; x < r.Right - 4; ++x, ++width)
+        if (img.pixel(x, y) != background) ++ink;
+      if (ink < width && area < 0) area = y;
+      if (ink > 0 && ink < width) return y - area;
+    }
+    return -1;
+  };
+  const int flat = inkTop(true);
+  const int raised = inkTop(false);
+  ASSERT_GE(flat, 0);
+  EXPECT_EQ(raised - flat, 1);
+}
+
+}  // namespace

@@ -376,3 +376,65 @@ TEST_F(TestMemTableRows, AWheelHandlerThatClosesTheTableEndsTheTurnQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A descendant that sees the rows and the point a drag starts with, and
+// answers with rows of its own or a refusal.
+struct RowMoveGrid : grid::TDBGridEx {
+  using grid::TDBGridEx::TDBGridEx;
+  int seenSour = -1, seenDest = -1;
+  ui::TPoint seenPoint{-1, -1};
+  bool allow = true;
+  int newDest = -1;
+  bool CanMoveDataRows(int& SourceRow, int& DestRow, ui::TPoint Point) override {
+    seenSour = SourceRow;
+    seenDest = DestRow;
+    seenPoint = Point;
+    if (newDest >= 0) DestRow = newDest;
+    return allow;
+  }
+};
+
+struct DescendantRowMoving : TreeArea {
+  RowMoveGrid* own = nullptr;
+  void Prepare() override {
+    delete grid;
+    grid = own = new RowMoveGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    TreeArea::Prepare();
+  }
+};
+
+TEST_F(DescendantRowMoving, TheHookSeesThePressAndMayRefuseOrRetarget) {
+  const ui::TRect r = Cell(1);
+  const int y = (r.Top + r.Bottom) / 2;
+  const int row = grid->TopDataOffset() + 1;
+
+  own->allow = false;
+  EXPECT_TRUE(grid->CheckStartRowMoving(2, y, false));
+  EXPECT_EQ(own->seenSour, row);
+  EXPECT_EQ(own->seenDest, row);
+  EXPECT_EQ(own->seenPoint, (ui::TPoint{2, y}));
+  EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
+
+  // A target the descendant gives is where a release without moving drops.
+  own->allow = true;
+  own->newDest = grid->TopDataOffset() + 3;
+  ASSERT_TRUE(grid->CheckStartRowMoving(2, y, false));
+  EXPECT_EQ(grid->DBGridExState(), grid::dgsRowMoving);
+  EXPECT_EQ(grid->MoveRowDest(), own->newDest);
+  grid->EndRowMoving(2, y, true);
+  ASSERT_EQ(ds.moves.size(), 1u);
+  EXPECT_EQ(ds.moves[0].first, 4);
+
+  // A row off the data is not dragged to.
+  ds.moves.clear();
+  own->newDest = grid->RowCount() + 5;
+  EXPECT_TRUE(grid->CheckStartRowMoving(2, y, false));
+  EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
+  EXPECT_EQ(grid->MoveRowDest(), row);
+}
+
+}  // namespace
