@@ -1,0 +1,58 @@
+#include "grid/foundation/polygon_region.h"
+
+#include <algorithm>
+
+namespace grid {
+
+using ui::TPoint;
+using ui::TRect;
+
+TPolygonRegion::TPolygonRegion(std::vector<TPoint> Points, TPolygonFillMode FillMode)
+    : points_(std::move(Points)), fillMode_(FillMode == pfmWinding ? pfmWinding : pfmAlternate) {}
+
+bool TPolygonRegion::Contains(TPoint P) const {
+  if (points_.size() < 3) return false;
+  // Crossings of a ray from the pixel's centre to the right, in doubled
+  // coordinates so that the centre stays on whole numbers.
+  const long long px = 2LL * P.X + 1, py = 2LL * P.Y + 1;
+  int winding = 0, crossings = 0;
+  const std::size_t n = points_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TPoint a = points_[i], b = points_[(i + 1) % n];
+    const long long ax = 2LL * a.X, ay = 2LL * a.Y, bx = 2LL * b.X, by = 2LL * b.Y;
+    if ((ay <= py) == (by <= py)) continue;
+    // Side of the centre against the edge a->b: positive when left of it.
+    const long long side = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
+    const bool upward = ay <= py;
+    if (upward ? side > 0 : side < 0) {
+      ++crossings;
+      winding += upward ? 1 : -1;
+    }
+  }
+  return fillMode_ == pfmWinding ? winding != 0 : (crossings & 1) != 0;
+}
+
+bool TPolygonRegion::Empty() const {
+  // No area: fewer than three corners or all on one line.
+  long long twiceArea = 0;
+  const std::size_t n = points_.size();
+  for (std::size_t i = 0; n >= 3 && i < n; ++i) {
+    const TPoint a = points_[i], b = points_[(i + 1) % n];
+    twiceArea += 1LL * a.X * b.Y - 1LL * b.X * a.Y;
+  }
+  return twiceArea == 0;
+}
+
+TRect TPolygonRegion::Bounds() const {
+  if (Empty()) return {0, 0, 0, 0};
+  TRect r{points_[0].X, points_[0].Y, points_[0].X, points_[0].Y};
+  for (const TPoint& p : points_) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  return r;
+}
+
+}  // namespace grid
