@@ -22,7 +22,9 @@ bool TPolygonRegion::Contains(TPoint P) const {
     const long long ax = 2LL * a.X, ay = 2LL * a.Y, bx = 2LL * b.X, by = 2LL * b.Y;
     if ((ay <= py) == (by <= py)) continue;
     // Side of the centre against the edge a->b: positive when left of it.
-    const long long side = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
+    // Corners anywhere in the int range need more than 64 bits here.
+    const __int128 side =
+        static_cast<__int128>(bx - ax) * (py - ay) - static_cast<__int128>(px - ax) * (by - ay);
     const bool upward = ay <= py;
     if (upward ? side > 0 : side < 0) {
       ++crossings;
@@ -34,11 +36,11 @@ bool TPolygonRegion::Contains(TPoint P) const {
 
 bool TPolygonRegion::Empty() const {
   // No area: fewer than three corners or all on one line.
-  long long twiceArea = 0;
+  __int128 twiceArea = 0;
   const std::size_t n = points_.size();
   for (std::size_t i = 0; n >= 3 && i < n; ++i) {
     const TPoint a = points_[i], b = points_[(i + 1) % n];
-    twiceArea += 1LL * a.X * b.Y - 1LL * b.X * a.Y;
+    twiceArea += static_cast<__int128>(a.X) * b.Y - static_cast<__int128>(b.X) * a.Y;
   }
   return twiceArea == 0;
 }

@@ -302,6 +302,13 @@ TEST(GridPlatformShims, PolygonRegionsFromACopyOfThePoints) {
   EXPECT_TRUE(line->Empty());
   EXPECT_FALSE(line->Contains({50, 1}));
   EXPECT_TRUE(CreatePolygonRegion(nullptr, -1, 3, pfmWinding)->Empty());
+  // Corners from a stream may lie anywhere in the int range.
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  const ui::TPoint vast[] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+  auto all = CreatePolygonRegion(vast, 3, 4, pfmAlternate);
+  EXPECT_FALSE(all->Empty());
+  EXPECT_TRUE(all->Contains({0, 0}));
+  EXPECT_TRUE(all->Contains({hi - 1, lo}));
 }
 
 TEST(GridPlatformShims, SystemSettingsThePlatformKnows) {
