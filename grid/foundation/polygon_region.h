@@ -16,16 +16,16 @@ class TPolygonRegion {
  public:
   TPolygonRegion(std::vector<ui::TPoint> Points, TPolygonFillMode FillMode);
 
-  const std::vector<ui::TPoint>& Points() const { return points_; }
-  TPolygonFillMode FillMode() const { return fillMode_; }
+  const std::vector<ui::TPoint>& Points() const { return FPoints; }
+  TPolygonFillMode FillMode() const { return FFillMode; }
   bool Empty() const;
   // The rectangle round the corners; (0, 0, 0, 0) for a polygon without area.
   ui::TRect Bounds() const;
   bool Contains(ui::TPoint P) const;
 
  private:
-  std::vector<ui::TPoint> points_;
-  TPolygonFillMode fillMode_;
+  std::vector<ui::TPoint> FPoints;
+  TPolygonFillMode FFillMode;
 };
 
 }  // namespace grid
