@@ -121,13 +121,17 @@ const TClassInfo& TEditButtonEx::StaticClassInfo() {
           .Object("Action", "TBasicAction", &TEditButtonEx::Action, &TEditButtonEx::SetAction)
           .Object("DropdownMenu", "TPopupMenu", &TEditButtonEx::DropdownMenu, &TEditButtonEx::SetDropdownMenu)
           .Boolean("Enabled", &TEditButtonEx::Enabled, &TEditButtonEx::SetEnabled, 1)
+          .StoredWhen(&TEditButtonEx::StoresEnabled)
           .Object("Glyph", "TBitmap", &TEditButtonEx::Glyph, &TEditButtonEx::SetGlyph)
           .Str("Hint", &TEditButtonEx::Hint, &TEditButtonEx::SetHint)
+          .StoredWhen(&TEditButtonEx::StoresHint)
           .Integer("NumGlyphs", &TEditButtonEx::NumGlyphs, &TEditButtonEx::SetNumGlyphs, 1)
           .Integer("ShortCut", &TEditButtonEx::ShortCut, &TEditButtonEx::SetShortCut, 0)
+          .StoredWhen(&TEditButtonEx::StoresShortCut)
           .Enum("Style", "TEditButtonStyleEx", EditButtonStyleNames(), &TEditButtonEx::Style,
                 &TEditButtonEx::SetStyle, ebsDropDownEx)
           .Boolean("Visible", &TEditButtonEx::Visible, &TEditButtonEx::SetVisible, 0)
+          .StoredWhen(&TEditButtonEx::StoresVisible)
           .Integer("Width", &TEditButtonEx::Width, &TEditButtonEx::SetWidth, 0)
           .Build();
   return info;
@@ -138,6 +142,7 @@ const TClassInfo& TDropDownEditButtonEx::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TDropDownEditButtonEx>("TDropDownEditButtonEx", &TEditButtonEx::StaticClassInfo())
           .Integer("ShortCut", &TEditButtonEx::ShortCut, &TEditButtonEx::SetShortCut, AltDownShortCut)
+          .StoredWhen(&TEditButtonEx::StoresShortCut)
           .Build();
   return info;
 }
@@ -146,7 +151,9 @@ const TClassInfo& TVisibleEditButtonEx::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TVisibleEditButtonEx>("TVisibleEditButtonEx", &TEditButtonEx::StaticClassInfo())
           .Integer("ShortCut", &TEditButtonEx::ShortCut, &TEditButtonEx::SetShortCut, AltDownShortCut)
+          .StoredWhen(&TEditButtonEx::StoresShortCut)
           .Boolean("Visible", &TEditButtonEx::Visible, &TEditButtonEx::SetVisible, 1)
+          .StoredWhen(&TEditButtonEx::StoresVisible)
           .Build();
   return info;
 }
@@ -205,6 +212,20 @@ bool TEditButtonEx::IsEnabledStored() const { return !actionLink_ || !actionLink
 bool TEditButtonEx::IsHintStored() const { return !actionLink_ || !actionLink_->HintFollowsAction(); }
 bool TEditButtonEx::IsShortCutStored() const { return !actionLink_ || !actionLink_->ShortCutFollowsAction(); }
 bool TEditButtonEx::IsVisibleStored() const { return !actionLink_ || !actionLink_->VisibleFollowsAction(); }
+
+namespace {
+// A stored test stands in for the writer's default check, so it makes that
+// check too, with the default the button's own class declares.
+bool OrdIsDefault(const TEditButtonEx* Button, const char* Name) {
+  const TPropInfo* p = Button->ClassInfo().FindProp(Name);
+  return p && p->Default != NoDefault && p->GetOrd(Button) == p->Default;
+}
+}  // namespace
+
+bool TEditButtonEx::StoresEnabled() const { return IsEnabledStored() && !OrdIsDefault(this, "Enabled"); }
+bool TEditButtonEx::StoresHint() const { return IsHintStored() && !Hint().empty(); }
+bool TEditButtonEx::StoresShortCut() const { return IsShortCutStored() && !OrdIsDefault(this, "ShortCut"); }
+bool TEditButtonEx::StoresVisible() const { return IsVisibleStored() && !OrdIsDefault(this, "Visible"); }
 
 void TEditButtonEx::NotifyChanged() {
   if (OnChanged)

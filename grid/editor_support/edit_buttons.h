@@ -101,6 +101,12 @@ class TEditButtonEx : public ui::TCollectionItem {
   bool IsHintStored() const;
   bool IsShortCutStored() const;
   bool IsVisibleStored() const;
+  // What a layout writes: a value the action does not supply and that is
+  // not the default of this kind of button.
+  bool StoresEnabled() const;
+  bool StoresHint() const;
+  bool StoresShortCut() const;
+  bool StoresVisible() const;
 
   void Assign(const ui::TPersistent* Source) override;
   virtual TEditButtonControlEx* CreateEditButtonControl();

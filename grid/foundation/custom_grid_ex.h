@@ -401,6 +401,10 @@ class TCustomGridEx : public ui::TCustomControl {
   virtual void PaintCell(int Col, int Row, TGridDrawState State, TRect Rect) = 0;
   virtual void PaintOutBoundaries();
   virtual void PaintOutBoundary(const TRect& Rect);
+  // Spare slots a descendant may take for more margins; the base fills them as above.
+  virtual void PaintOutBoundarySpare1(const TRect& Rect);
+  virtual void PaintOutBoundarySpare2(const TRect& Rect);
+  virtual void PaintOutBoundarySpare3(const TRect& Rect);
   virtual void CellBorderVisibility(int Col, int Row, TGridCellBorderTypeEx Side, bool& Draw, TColor& Color,
                                     bool& Extend);
   virtual TGridLineColorsEx* NewGridLineColors() { return new TGridLineColorsEx(this); }

@@ -92,6 +92,10 @@ void TCustomGridEx::PaintOutBoundary(const TRect& Rect) {
   Canvas()->FillRect(Rect);
 }
 
+void TCustomGridEx::PaintOutBoundarySpare1(const TRect& Rect) { TCustomGridEx::PaintOutBoundary(Rect); }
+void TCustomGridEx::PaintOutBoundarySpare2(const TRect& Rect) { TCustomGridEx::PaintOutBoundary(Rect); }
+void TCustomGridEx::PaintOutBoundarySpare3(const TRect& Rect) { TCustomGridEx::PaintOutBoundary(Rect); }
+
 void TCustomGridEx::CellBorderVisibility(int, int, TGridCellBorderTypeEx Side, bool& Draw, TColor&,
                                          bool& Extend) {
   if (Side == cbtLeftEx || Side == cbtRightEx) {

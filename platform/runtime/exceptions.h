@@ -55,8 +55,10 @@ RTL_EXCEPTION_CLASS(EInvalidOp, EMathError)
 RTL_EXCEPTION_CLASS(EZeroDivide, EMathError)
 RTL_EXCEPTION_CLASS(EOverflow, EMathError)
 RTL_EXCEPTION_CLASS(EUnderflow, EMathError)
-// Picture that cannot be read; property not known by that name or value.
+// Picture that cannot be read, resource not built in; property not known by
+// that name or value.
 RTL_EXCEPTION_CLASS(EInvalidGraphic, Exception)
+RTL_EXCEPTION_CLASS(EResNotFound, Exception)
 RTL_EXCEPTION_CLASS(EPropertyError, Exception)
 // Lists: index out of bounds, duplicates refused, sorted-list misuse.
 RTL_EXCEPTION_CLASS(EListError, Exception)

@@ -433,6 +433,13 @@ Variant& Variant::operator[](int index) {
   return a.items[static_cast<std::size_t>(i)];
 }
 
+void Variant::RedimHigh(int highBound) {
+  auto& a = MutableArray();
+  const std::int64_t n = std::int64_t{highBound} - a.low + 1;
+  if (n < 0) BadIndex();
+  a.items.resize(static_cast<std::size_t>(n));
+}
+
 Variant VarArrayCreate(int low, int high) {
   if (std::int64_t{high} < std::int64_t{low} - 1)
     throw EVariantError(u"Variant or safe array index out of bounds");
@@ -451,6 +458,7 @@ Variant VarArrayOf(std::initializer_list<Variant> values) {
 
 int VarArrayLowBound(const Variant& v) { return v.LowBound(); }
 int VarArrayHighBound(const Variant& v) { return v.HighBound(); }
+void VarArrayRedim(Variant& v, int highBound) { v.RedimHigh(highBound); }
 
 // --- operators --------------------------------------------------------------------
 

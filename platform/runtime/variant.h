@@ -109,6 +109,7 @@ class Variant {
   int HighBound() const;
   const Variant& operator[](int index) const;
   Variant& operator[](int index);
+  void RedimHigh(int highBound);  // keeps the elements that remain
 
   // Operators: Null in, Null out; unsupported pairs raise EVariantError
   // "Invalid variant operation"; text that does not read as a number next
@@ -178,6 +179,7 @@ Variant VarArrayCreate(int low, int high);
 Variant VarArrayOf(std::initializer_list<Variant> values);
 int VarArrayLowBound(const Variant& v);
 int VarArrayHighBound(const Variant& v);
+void VarArrayRedim(Variant& v, int highBound);
 
 inline Variant Null() { return Variant::Null(); }
 inline Variant Unassigned() { return Variant(); }

@@ -156,6 +156,13 @@ void TBitmap::LoadFromFile(const String& FileName) {
   SetImage(img);
 }
 
+void TBitmap::LoadFromResourceName(const String& Module, const String& Name) {
+  const String path = u":/" + (Module.empty() ? String() : Module + u"/") + Name;
+  if (Name.empty() || !QFile::exists(qt::Q(path)))
+    throw rtl::EResNotFound(rtl::Format(u"Resource %s not found", {Name}));
+  LoadFromFile(path);
+}
+
 void TBitmap::SaveToFile(const String& FileName) {
   QImage* img = Image();
   if (!img->save(qt::Q(FileName)))

@@ -37,6 +37,11 @@ class TBitmap : public TPersistent {
   // raises EFOpenError; a file that is not a readable picture raises
   // EInvalidGraphic. The bitmap is unchanged on failure.
   void LoadFromFile(const String& FileName);
+  // Reads the picture Name built into the program by the library Module
+  // (its pictures are kept under the library's name). A name that is not
+  // there raises EResNotFound, one that is no picture EInvalidGraphic; the
+  // bitmap is unchanged on failure.
+  void LoadFromResourceName(const String& Module, const String& Name);
   void SaveToFile(const String& FileName);
   void Assign(const TPersistent* Source) override;
 

@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -571,6 +572,22 @@ int TCanvas::DrawnTextWidth(const String& Text) const { return Face().DrawnTextW
 int TCanvas::TextHeight(const String&) const { return Face().Height(); }
 
 TSize TCanvas::TextExtent(const String& Text) const { return {TextWidth(Text), TextHeight(Text)}; }
+
+TTextMetric TCanvas::TextMetrics() const {
+  const QFontMetrics& m = Face().metrics;
+  TTextMetric t;
+  t.Height = m.height();
+  t.Ascent = m.ascent();
+  t.Descent = m.descent();
+  t.EmHeight = QFontInfo(Face().font).pixelSize();
+  t.InternalLeading = std::max(0, t.Height - t.EmHeight);
+  t.ExternalLeading = std::max(0, m.leading());
+  t.AveCharWidth = m.averageCharWidth();
+  t.MaxCharWidth = m.maxWidth();
+  t.CapHeight = m.capHeight();
+  t.XHeight = m.xHeight();
+  return t;
+}
 
 // Text at a point after the text alignment; Opaque fills the text's cell
 // with the brush first. Painter state is put back by hand: a full save and

@@ -96,6 +96,14 @@ struct TOverlayItem {
   bool operator==(const TOverlayItem&) const = default;
 };
 
+// Measures of a font in pixels. The em is the height the font's glyphs are
+// designed on; cap and x heights are those of "H" and "x".
+struct TTextMetric {
+  int Height = 0, Ascent = 0, Descent = 0, InternalLeading = 0, ExternalLeading = 0;
+  int AveCharWidth = 0, MaxCharWidth = 0;
+  int EmHeight = 0, CapHeight = 0, XHeight = 0;
+};
+
 class TCanvas : public TPersistent {
   JQ_UI_CLASSINFO
  public:
@@ -143,6 +151,7 @@ class TCanvas : public TPersistent {
   int DrawnTextWidth(const String& Text) const;
   int TextHeight(const String& Text) const;
   TSize TextExtent(const String& Text) const;
+  TTextMetric TextMetrics() const;
   // Returns the height of the text; with DT_CALCRECT only measures into R.
   int DrawText(const String& Text, TRect& R, unsigned Flags);
   bool DrawEdge(TRect& R, unsigned Edge, unsigned Flags);

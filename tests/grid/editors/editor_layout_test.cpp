@@ -14,7 +14,9 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/runtime/streams.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/keys.h"
 #include "tests/platform/ui/harness.h"
 
 using namespace db;
@@ -245,3 +247,58 @@ TEST_F(EditorLayout, DateEditorKeepsAWrittenValueWhole) {
 }
 
 }  // namespace
+
+// A button's enabled state, hint, shortcut and visibility travel with the
+// layout only where they are its own; values its action gives it come back
+// from the action when the layout is read.
+TEST_F(EditorLayout, EditButtonStoresOnlyWhatItsActionDoesNotSupply) {
+  // The action belongs to the editor, so that the layout names it and a
+  // fresh editor with its own action of that name picks it up again.
+  auto actionOf = [](ui::TComponent* Owner) {
+    auto* act = new ui::TCustomAction(Owner);
+    act->SetName(u"PickAction");
+    act->SetEnabled(false);
+    act->SetHint(u"选择");
+    act->SetShortCut(ui::scCtrl | 0x71);
+    act->SetVisible(true);
+    return act;
+  };
+  const char* kLinked[] = {"EditButton.Enabled", "EditButton.Hint", "EditButton.ShortCut",
+                           "EditButton.Visible"};
+
+  // Without an action what differs from the defaults is stored, and only that.
+  auto* own = Make<grid::TDBNumberEditEx>(u"Own");
+  for (const char* name : kLinked) EXPECT_FALSE(Has(Layout(own), name)) << name;
+  own->EditButton()->SetEnabled(false);
+  own->EditButton()->SetHint(u"选择");
+  own->EditButton()->SetShortCut(ui::scCtrl | 0x71);
+  own->EditButton()->SetVisible(true);
+  const std::string ownLayout = Layout(own);
+  for (const char* name : kLinked) EXPECT_TRUE(Has(ownLayout, name)) << name;
+
+  auto* linked = Make<grid::TDBNumberEditEx>(u"Linked");
+  ui::TCustomAction* act = actionOf(linked);
+  linked->EditButton()->SetAction(act);
+  ASSERT_FALSE(linked->EditButton()->Enabled());
+  ASSERT_TRUE(linked->EditButton()->Visible());
+  std::string layout = Layout(linked);
+  EXPECT_TRUE(Has(layout, "EditButton.Action"));
+  for (const char* name : kLinked) EXPECT_FALSE(Has(layout, name)) << name;
+
+  // A hint of its own is stored; the rest still follows the action.
+  linked->EditButton()->SetHint(u"own hint");
+  layout = Layout(linked);
+  EXPECT_TRUE(Has(layout, "EditButton.Hint"));
+  EXPECT_TRUE(Has(layout, "own hint"));
+  for (const char* name : {"EditButton.Enabled", "EditButton.ShortCut", "EditButton.Visible"})
+    EXPECT_FALSE(Has(layout, name)) << name;
+
+  grid::TDBNumberEditEx copy(nullptr);
+  ui::TCustomAction* copyAct = actionOf(&copy);
+  Read(layout, &copy);
+  EXPECT_EQ(copy.EditButton()->Action(), copyAct);
+  EXPECT_FALSE(copy.EditButton()->Enabled());
+  EXPECT_EQ(copy.EditButton()->Hint(), u"own hint");
+  EXPECT_EQ(copy.EditButton()->ShortCut(), ui::scCtrl | 0x71);
+  EXPECT_TRUE(copy.EditButton()->Visible());
+}

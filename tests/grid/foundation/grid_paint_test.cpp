@@ -117,6 +117,25 @@ TEST_F(GridPaint, MarginsAreFilledWithTheFixedColour) {
   EXPECT_EQ(g->MouseCoord(3, 100), (TGridCoord{-1, -1}));
 }
 
+TEST_F(GridPaint, SpareMarginPaintersFillWithTheFixedColour) {
+  g->SetFixedColor(ui::clRed);
+  g->OutBoundaryData()->SetLeftIndent(8);
+  h.Show(form);
+  for (int spare : {1, 2, 3}) {
+    SCOPED_TRACE(spare);
+    g->SetFixedColor(ui::clBlue);
+    g->spareMarginPainter = spare;
+    g->Repaint();
+    h.ProcessEvents();
+    EXPECT_EQ(Rgb(At(3, 100)), Rgb(ui::clBlue));
+    g->spareMarginPainter = 0;
+    g->SetFixedColor(ui::clRed);
+    g->Repaint();
+    h.ProcessEvents();
+    EXPECT_EQ(Rgb(At(3, 100)), Rgb(ui::clRed));
+  }
+}
+
 // A grid painted right to left is the left-to-right picture mirrored: every
 // line, fixed, frozen and contra area and the margin. (Fixed cells without
 // fixed lines have no raised edge, which keeps its light on the top left.)

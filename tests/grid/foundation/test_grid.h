@@ -34,6 +34,8 @@ class TTestGrid : public grid::TCustomGridEx {
   std::vector<std::pair<grid::TGridCoord, ui::String>> stored;
   int maxLength = 0;
   int designerNotes = 0;
+  // Which spare margin painter paints the margins (0: the usual one).
+  int spareMarginPainter = 0;
   // Widen access for the tests.
   using grid::TCustomGridEx::CalcSizedExtent;
   using grid::TCustomGridEx::ChangeLineCount;
@@ -56,6 +58,21 @@ class TTestGrid : public grid::TCustomGridEx {
     stored.push_back({{Col, Row}, Text});
   }
   void NotifyDesignerModified() override { ++designerNotes; }
+  void PaintOutBoundary(const ui::TRect& Rect) override {
+    switch (spareMarginPainter) {
+      case 1:
+        PaintOutBoundarySpare1(Rect);
+        break;
+      case 2:
+        PaintOutBoundarySpare2(Rect);
+        break;
+      case 3:
+        PaintOutBoundarySpare3(Rect);
+        break;
+      default:
+        grid::TCustomGridEx::PaintOutBoundary(Rect);
+    }
+  }
 };
 
 }  // namespace gridtest
