@@ -3,6 +3,7 @@
 #include "grid/editor_support/button_faces.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/scoped_change.h"
+#include "platform/ui/sys_locale.h"
 
 namespace grid {
 
@@ -20,9 +21,15 @@ TCustomDBCheckBoxEx::TCustomDBCheckBoxEx(TComponent* AOwner) : TCustomControl(AO
   SetParentColor(true);
   TControlStyle style = ControlStyle();
   style.Exclude(csDoubleClicks);
+  style.Include(csReplicatable);
   SetControlStyle(style);
+  // A box takes no text, so a Far-East input method has nothing to compose.
+  if (SysLocaleFarEast()) SetImeMode(imDisable);
   value_.OnClick = [this](TObject*) {
-    if (OnClick) OnClick(this);
+    if (OnClick)
+      OnClick(this);
+    else if (!Designing())
+      actionLink_.Execute();
   };
   value_.OnStateShown = [this] { Invalidate(); };
   value_.OnUpdateData = [this](TObject*, bool& Handled) {
@@ -47,6 +54,7 @@ void TCustomDBCheckBoxEx::SetDataSource(db::TDataSource* Value) {
 void TCustomDBCheckBoxEx::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == DataSource()) value_.DataLink().SetDataSource(nullptr);
+  actionLink_.Notification(AComponent, Operation);
 }
 
 void TCustomDBCheckBoxEx::SetAlignment(TAlignment Value) {
@@ -288,6 +296,7 @@ const TClassInfo& TDBCheckBoxEx::StaticClassInfo() {
   using B = TCustomDBCheckBoxEx;
   static const TClassInfo info =
       TClassBuilder<TDBCheckBoxEx>("TDBCheckBoxEx", &TCustomControl::StaticClassInfo())
+          .Object("Action", "TBasicAction", &B::Action, &B::SetAction)
           .Enum("Alignment", "TLeftRight", {"taLeftJustify", "taRightJustify"}, &B::Alignment,
                 &B::SetAlignment, taRightJustify)
           .Boolean("AllowGrayed", &B::AllowGrayed, &B::SetAllowGrayed, 0)

@@ -5,6 +5,7 @@
 // looks like the grid's check cells.
 #pragma once
 
+#include "platform/ui/action_link.h"
 #include "platform/ui/controls.h"
 #include "grid/editors/db_check_box_value_ex.h"
 
@@ -51,6 +52,11 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
 
   virtual void UpdateData() { value_.UpdateData(); }
 
+  // The action a click runs when no OnClick handler is set; the box shows
+  // the action's enabled state, hint and visibility.
+  ui::TBasicAction* Action() const { return actionLink_.Action(); }
+  void SetAction(ui::TBasicAction* Value) { actionLink_.SetAction(Value); }
+
   TUpdateDataEventEx OnUpdateData;
 
  protected:
@@ -87,6 +93,7 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
   bool CaptionOnLeft() const { return (alignment_ == ui::taLeftJustify) != UseRightToLeftAlignment(); }
 
   mutable TDBCheckBoxValueEx value_;  // its link accessor is not const
+  ui::TControlActionLink actionLink_{this};
   ui::TAlignment alignment_ = ui::taRightJustify;
   bool alwaysShowBorder_ = false;
   bool flat_ = false;

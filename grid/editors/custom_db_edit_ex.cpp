@@ -95,6 +95,14 @@ void TCustomDBEditEx::ActiveChanged() {
   UpdateEditButtonControlsState();
 }
 
+bool TCustomDBEditEx::ExecuteAction(ui::TBasicAction* Action) {
+  return TCustomMaskEdit::ExecuteAction(Action) || dataLink_->ExecuteAction(Action);
+}
+
+bool TCustomDBEditEx::UpdateAction(ui::TBasicAction* Action) {
+  return TCustomMaskEdit::UpdateAction(Action) || dataLink_->UpdateAction(Action);
+}
+
 void TCustomDBEditEx::CloseUp(bool) {
   droppedDown_ = false;
   if (ButtonControlCount() > 0) editButtonControlList_[0].EditButtonControl->SetAlwaysDown(false);

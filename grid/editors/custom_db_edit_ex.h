@@ -146,6 +146,11 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // Closes whatever drop-down the editor has open (popups close through it).
   void CloseUp(bool Accept) override;
 
+  // Actions aimed at the editor: its own handling first (the edit actions),
+  // else the data link's, so a dataset action reaches the editor's dataset.
+  bool ExecuteAction(ui::TBasicAction* Action) override;
+  bool UpdateAction(ui::TBasicAction* Action) override;
+
   // --- in-place mode: a holder shows and hides the editor over a rectangle
   // of its own and sees the editor's messages and keys first.
   ui::TWinControl* InplaceEditHolder() const { return inplaceEditHolder_; }

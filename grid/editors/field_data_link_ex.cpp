@@ -1,5 +1,6 @@
 #include "grid/editors/field_data_link_ex.h"
 
+#include "platform/ui/actions.h"
 #include "platform/ui/controls.h"
 
 namespace grid {
@@ -100,6 +101,20 @@ bool TFieldDataLinkEx::HasField(const TField* AField) const {
   for (TField* f : fields_)
     if (f == AField) return true;
   return false;
+}
+
+bool TFieldDataLinkEx::ExecuteAction(ui::TBasicAction* Action) {
+  db::TDataSource* source = DataSource();
+  if (!Action || !source || !Action->HandlesTarget(source)) return false;
+  Action->ExecuteTarget(source);
+  return true;
+}
+
+bool TFieldDataLinkEx::UpdateAction(ui::TBasicAction* Action) {
+  db::TDataSource* source = DataSource();
+  if (!Action || !source || !Action->HandlesTarget(source)) return false;
+  Action->UpdateTarget(source);
+  return true;
 }
 
 bool TFieldDataLinkEx::IsDataIndepended() const { return DataSource() == nullptr && fieldName_.empty(); }

@@ -11,6 +11,10 @@
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 
+namespace ui {
+class TBasicAction;
+}
+
 namespace grid {
 
 using rtl::String;
@@ -53,6 +57,10 @@ class TFieldDataLinkEx : public db::TDataLink {
   virtual bool IsDataIndepended() const;
   // Resolves the field list anew from FieldName.
   virtual void UpdateFields();
+  // An action that works on the link's data source is carried out (or
+  // updated) on it; false when there is no data source or it does not.
+  bool ExecuteAction(ui::TBasicAction* Action);
+  bool UpdateAction(ui::TBasicAction* Action);
 
   // The value held while unbound; Null after construction and every change
   // of mode.

@@ -243,8 +243,9 @@ class TClassBuilder {
   }
   // A set property: the getter and setter exchange the bit mask (bit n = element n).
   template <class G, class S>
-  TClassBuilder& Set(std::string name, std::string typeName, std::vector<std::string> names, G get, S set) {
-    return Ordinal(std::move(name), tkSet, std::move(typeName), std::move(names), get, set, NoDefault);
+  TClassBuilder& Set(std::string name, std::string typeName, std::vector<std::string> names, G get, S set,
+                     std::int64_t def = NoDefault) {
+    return Ordinal(std::move(name), tkSet, std::move(typeName), std::move(names), get, set, def);
   }
   template <class G, class S>
   TClassBuilder& Float(std::string name, G get, S set, bool dateTime = false) {

@@ -24,8 +24,10 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/host.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/popup_window.h"
 #include "platform/ui/qt_bridge.h"
+#include "platform/ui/size_constraints.h"
 #include "platform/ui/timers.h"
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/rtl_string.h"
@@ -287,11 +289,24 @@ const TClassInfo& TControl::StaticClassInfo() {
                 {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
                 &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight)
           .Boolean("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, 1)
+          .Set("Anchors", "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}, &TControl::AnchorBits,
+               &TControl::SetAnchorBits, static_cast<std::int64_t>(TAnchors{akLeft, akTop}.Bits()))
+          .Object("Constraints", "TSizeConstraints", &TControl::Constraints, &TControl::SetConstraints)
+          .Integer("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag)
+          .Enum("DragKind", "TDragKind", {"dkDrag", "dkDock"}, &TControl::DragKind, &TControl::SetDragKind,
+                dkDrag)
+          .Enum("DragMode", "TDragMode", {"dmManual", "dmAutomatic"}, &TControl::DragMode,
+                &TControl::SetDragMode, dmManual)
+          .Object("PopupMenu", "TPopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
           .Build();
   return info;
 }
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner),
+      font_(std::make_unique<TFont>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
+  constraints_->OnChange = [this] { SetBounds(left_, top_, width_, height_); };
   font_->OnChange = [this](TObject*) {
     if (!adoptingFont_) parentFont_ = false;
     FontChanged();
@@ -324,8 +339,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   constexpr int kMaxExtent = QWIDGETSIZE_MAX;
   ALeft = std::clamp(ALeft, -kMaxExtent, kMaxExtent);
   ATop = std::clamp(ATop, -kMaxExtent, kMaxExtent);
-  AWidth = std::clamp(AWidth, 0, kMaxExtent);
-  AHeight = std::clamp(AHeight, 0, kMaxExtent);
+  AWidth = std::clamp(constraints_->ConstrainWidth(AWidth), 0, kMaxExtent);
+  AHeight = std::clamp(constraints_->ConstrainHeight(AHeight), 0, kMaxExtent);
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   TRect old = BoundsRect();
   left_ = ALeft;
@@ -339,6 +354,22 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 TRect TControl::ClientRect() const { return Rect(0, 0, width_, height_); }
+
+void TControl::SetConstraints(const TSizeConstraints* Value) {
+  if (Value) constraints_->Assign(Value);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == popupMenu_) return;
+  if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+  popupMenu_ = Value;
+  if (popupMenu_) popupMenu_->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
 
 void TControl::SetClientWidth(int Value) { SetWidth(width_ - ClientWidth() + Value); }
 void TControl::SetClientHeight(int Value) { SetHeight(height_ - ClientHeight() + Value); }

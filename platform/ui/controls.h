@@ -25,10 +25,14 @@ namespace ui {
 class TWinControl;
 class TCustomForm;
 class TBasicAction;
+class TPopupMenu;
+class TSizeConstraints;
 
 // Dragging one control onto another (drag_drop.h has the drag objects).
 class TDragObject;
 enum TDragMode { dmManual, dmAutomatic };
+// Whether a drag moves data (dkDrag) or docks the control elsewhere (dkDock).
+enum TDragKind { dkDrag, dkDock };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 using TDragOverEvent =
@@ -148,6 +152,14 @@ class TControl : public TComponent {
   void SetAlign(TAlign Value);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors Value) { anchors_ = Value; }
+  std::int64_t AnchorBits() const { return static_cast<std::int64_t>(anchors_.Bits()); }
+  void SetAnchorBits(std::int64_t Value) { anchors_ = TAnchors::FromBits(static_cast<std::uint64_t>(Value)); }
+  // Limits every later size; a change applies them to the present one.
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
+  void SetConstraints(const TSizeConstraints* Value);
+  // The menu a right click would bring up; let go when the menu is freed.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool Value);
@@ -227,6 +239,8 @@ class TControl : public TComponent {
   // The cursor over a target that accepts.
   TCursor DragCursor() const { return dragCursor_; }
   void SetDragCursor(TCursor Value) { dragCursor_ = Value; }
+  TDragKind DragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind Value) { dragKind_ = Value; }
   void BeginDrag(bool Immediate, int Threshold = -1);
   // This control is the source of the drag under way.
   bool Dragging() const;
@@ -265,6 +279,7 @@ class TControl : public TComponent {
   virtual TWinControl* PaintTarget();
 
  protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual String GetText() const { return text_; }
   virtual void SetTextInternal(const String& Value);
   // The drag starts: a handler may supply its own drag object.
@@ -326,6 +341,9 @@ class TControl : public TComponent {
   TWndMethod windowProc_;  // empty: WndProc
   TDragMode dragMode_ = dmManual;
   TCursor dragCursor_ = crDrag;
+  TDragKind dragKind_ = dkDrag;
+  std::unique_ptr<TSizeConstraints> constraints_;
+  TPopupMenu* popupMenu_ = nullptr;
   TMouseButton lastButton_ = mbLeft;
   bool pressCancelled_ = false;  // the release of a press ended by cancel mode is not reported again
 };

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLocale>
 #include <QWidget>
 
 #include "grid/editors/custom_db_check_box_ex.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/edits.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/forms.h"
@@ -75,6 +77,26 @@ TEST_F(CheckBoxControl, NewBoxLooksLikeTheDefaults) {
   box->SetState(cbGrayed);
   EXPECT_TRUE(box->Value().DataLink().DataIndependentValue.IsNull());
   EXPECT_TRUE(box->IsStateStored());
+}
+
+// On a Far-East system the box keeps input methods away: nothing is composed
+// into a box that takes no text. Elsewhere the input method is left alone.
+TEST_F(CheckBoxControl, FarEastSystemsGetNoInputMethod) {
+  const QLocale saved;
+  const std::pair<QLocale::Language, ui::TImeMode> table[] = {
+      {QLocale::Chinese, ui::imDisable}, {QLocale::Japanese, ui::imDisable},
+      {QLocale::Korean, ui::imDisable},  {QLocale::English, ui::imDontCare},
+      {QLocale::German, ui::imDontCare},
+  };
+  for (const auto& [language, mode] : table) {
+    QLocale::setDefault(QLocale(language));
+    TDBCheckBoxEx fresh(form);
+    fresh.SetParent(form);
+    EXPECT_EQ(fresh.ImeMode(), mode) << language;
+    EXPECT_EQ(fresh.Widget()->testAttribute(Qt::WA_InputMethodEnabled), false) << language;
+    EXPECT_TRUE(fresh.ControlStyle().Contains(ui::csReplicatable));
+  }
+  QLocale::setDefault(saved);
 }
 
 TEST_F(CheckBoxControl, YesNoListsReadAndStoreThroughTheControl) {
@@ -264,6 +286,42 @@ TEST_F(CheckBoxControl, CaptionShowsItsAcceleratorUnderlinedWithoutTheAmpersand)
   EXPECT_TRUE(underline);
 }
 
+// The caption's accelerator, typed while another control has the focus,
+// moves the focus to the box and toggles it, bound or not; a box that
+// cannot take the focus is left alone.
+TEST_F(CheckBoxControl, AcceleratorFocusesAndTogglesTheBox) {
+  box->SetCaption(u"Match &Case");
+  for (bool bound : {false, true}) {
+    if (bound) Bind(u"B");
+    other->SetFocus();
+    h.ProcessEvents();
+    ASSERT_TRUE(other->Focused());
+    const int before = clicks;
+    h.Key(other, u'C', {ui::ssAlt});
+    h.ProcessEvents();
+    EXPECT_TRUE(box->Focused()) << bound;
+    EXPECT_EQ(box->State(), cbChecked) << bound;
+    EXPECT_EQ(clicks, before + 1) << bound;
+    if (bound) {
+      other->SetFocus();
+      h.ProcessEvents();
+      EXPECT_TRUE(ds.FieldByName(u"B")->AsBoolean()) << "leaving stores the new state";
+    }
+  }
+  // Answered as handled, and once focused each accelerator toggles again.
+  EXPECT_EQ(box->Perform(ui::CM_DIALOGCHAR, u'c', 0), 1);
+  EXPECT_EQ(box->State(), cbUnchecked);
+  EXPECT_EQ(box->Perform(ui::CM_DIALOGCHAR, u'x', 0), 0) << "not its accelerator";
+
+  box->SetEnabled(false);
+  other->SetFocus();
+  h.ProcessEvents();
+  h.Key(other, u'C', {ui::ssAlt});
+  h.ProcessEvents();
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(box->State(), cbUnchecked);
+}
+
 // The whole box as a picture, for comparing looks.
 QImage BoxImage(TDBCheckBoxEx* Box) { return Box->Widget()->grab().toImage(); }
 
@@ -402,6 +460,51 @@ TEST_F(CheckBoxControl, SpaceHandlerFreesTheBox) {
   h.Key(box, ui::VK_SPACE);
   EXPECT_EQ(box, nullptr);
   ds.Cancel();
+}
+
+// A linked action: the box shows its enabled state, hint and visibility as
+// they change, and a click without an OnClick handler runs it; a handler
+// takes precedence. A freed action lets go of the box.
+TEST_F(CheckBoxControl, LinkedActionIsShownAndRunByAClick) {
+  EXPECT_NE(TDBCheckBoxEx::StaticClassInfo().FindProp("Action"), nullptr);
+  auto* action = new ui::TCustomAction(form);
+  int runs = 0;
+  action->OnExecute = [&](ui::TObject*) { ++runs; };
+  action->SetHint(u"切换");
+  action->SetEnabled(false);
+  box->SetAction(action);
+  EXPECT_EQ(box->Action(), action);
+  EXPECT_FALSE(box->Enabled());
+  EXPECT_EQ(box->Hint(), u"切换");
+  action->SetEnabled(true);
+  EXPECT_TRUE(box->Enabled());
+  action->SetVisible(false);
+  EXPECT_FALSE(box->Visible());
+  action->SetVisible(true);
+
+  box->OnClick = nullptr;
+  h.Click(box);
+  EXPECT_EQ(box->State(), cbChecked);
+  EXPECT_EQ(runs, 1);
+  box->OnClick = [this](ui::TObject*) { ++clicks; };
+  h.Click(box);
+  EXPECT_EQ(box->State(), cbUnchecked);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(clicks, 1);
+
+  delete action;
+  EXPECT_EQ(box->Action(), nullptr);
+  box->OnClick = nullptr;
+  h.Click(box);
+  EXPECT_EQ(box->State(), cbChecked);
+  EXPECT_TRUE(box->Enabled());
+
+  // Unlinking leaves the box as it is and no longer follows the action.
+  ui::TCustomAction spare(nullptr);
+  box->SetAction(&spare);
+  box->SetAction(nullptr);
+  spare.SetEnabled(false);
+  EXPECT_TRUE(box->Enabled());
 }
 
 TEST_F(CheckBoxControl, UnboundLayoutRoundTripsByteForByte) {

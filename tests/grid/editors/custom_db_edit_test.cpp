@@ -10,6 +10,7 @@
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/edits.h"
+#include "platform/ui/std_actions.h"
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/forms.h"
 #include "tests/platform/ui/harness.h"
@@ -70,6 +71,62 @@ TEST_F(DBEdit, InputMethodCommitStartsEditingAndIsStored) {
   other->SetFocus();
   h.ProcessEvents();
   EXPECT_EQ(F(u"B")->AsString(), u"中文");
+}
+
+// An action on a data source that cancels the edit, enabled while editing.
+// It can be told to work on edit controls too, and then says what it ran on.
+struct CancelEditAction : ui::TCustomAction {
+  using ui::TCustomAction::TCustomAction;
+  bool takesEdits = false;
+  ui::TObject* ranOn = nullptr;
+  bool HandlesTarget(ui::TObject* Target) override {
+    return dynamic_cast<db::TDataSource*>(Target) || (takesEdits && dynamic_cast<ui::TCustomEdit*>(Target));
+  }
+  void ExecuteTarget(ui::TObject* Target) override {
+    ranOn = Target;
+    if (auto* source = dynamic_cast<db::TDataSource*>(Target)) source->DataSet()->Cancel();
+  }
+  void UpdateTarget(ui::TObject* Target) override {
+    auto* source = dynamic_cast<db::TDataSource*>(Target);
+    SetEnabled(source && source->DataSet()->State() == dsEdit);
+  }
+};
+
+// A dataset action aimed at the editor reaches the editor's dataset; the
+// editor's own actions (the edit actions) are still its own and come first.
+TEST_F(DBEdit, ActionsReachTheDatasetThroughTheEditorAfterItsOwn) {
+  Bind(u"B");
+  EnterFromOther();
+  CancelEditAction cancel(form);
+  EXPECT_TRUE(edit->UpdateAction(&cancel));
+  EXPECT_FALSE(cancel.Enabled()) << "browsing";
+  edit->SelectAll();
+  h.Type(edit, u"typed");
+  ASSERT_EQ(ds.State(), dsEdit);
+  EXPECT_TRUE(edit->UpdateAction(&cancel));
+  EXPECT_TRUE(cancel.Enabled());
+  EXPECT_TRUE(edit->ExecuteAction(&cancel));
+  EXPECT_EQ(cancel.ranOn, &src);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(edit->Text(), u"first") << "the record's value is shown again";
+  EXPECT_EQ(F(u"B")->AsString(), u"first");
+
+  ui::TEditSelectAll selectAll(form);
+  edit->SetSelStart(0);
+  edit->SetSelLength(0);
+  EXPECT_TRUE(edit->ExecuteAction(&selectAll));
+  EXPECT_EQ(edit->SelLength(), 5);
+
+  cancel.takesEdits = true;
+  EXPECT_TRUE(edit->ExecuteAction(&cancel));
+  EXPECT_EQ(cancel.ranOn, edit) << "the editor's own handling first";
+
+  cancel.takesEdits = false;
+  cancel.ranOn = nullptr;
+  edit->SetDataSource(nullptr);
+  EXPECT_FALSE(edit->ExecuteAction(&cancel)) << "no data source, no target";
+  EXPECT_FALSE(edit->UpdateAction(&cancel));
+  EXPECT_EQ(cancel.ranOn, nullptr);
 }
 
 TEST_F(DBEdit, FailedTextWriteReloadsTheFieldAndRaises) {

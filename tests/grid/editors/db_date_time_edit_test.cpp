@@ -9,6 +9,8 @@
 #include "platform/data/data_source.h"
 #include "platform/runtime/datetime.h"
 #include "grid/editors/db_date_time_edit_ex.h"
+#include "grid/foundation/grid_messages.h"
+#include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/edits.h"
 #include "platform/runtime/exceptions.h"
@@ -522,6 +524,31 @@ TEST_F(DBDateTimeEdit, CalendarPicksTheDayAndKeepsTheTimeOfDay) {
   EXPECT_TRUE(edit->CalendarVisible());
   EXPECT_EQ(cal->Date(), rtl::Date());
   edit->CloseUp(false);
+}
+
+// Each close of the calendar, taken or not, leaves one notice for the editor
+// carrying the main button's tag; an editor that is not open leaves none.
+TEST_F(DBDateTimeEdit, ClosingTheCalendarPostsTheMainButtonsTag) {
+  Bind();
+  Focus();
+  auto takeNotice = [&](ui::TMsg& m) {
+    return ui::PeekMessage(m, edit, grid::WM_POPUPCLOSEDUP_NOTIFY, grid::WM_POPUPCLOSEDUP_NOTIFY,
+                           ui::PM_REMOVE);
+  };
+  for (bool accept : {true, false}) {
+    edit->DropDown();
+    ASSERT_TRUE(edit->CalendarVisible());
+    edit->ButtonControl(0).EditButtonControl->SetTag(accept ? 7 : 9);
+    edit->CloseUp(accept);
+    ui::TMsg m;
+    ASSERT_TRUE(takeNotice(m)) << accept;
+    EXPECT_EQ(m.hwnd, edit);
+    EXPECT_EQ(m.wParam, static_cast<ui::WPARAM>(accept ? 7 : 9));
+    EXPECT_FALSE(takeNotice(m)) << "one notice per close";
+  }
+  edit->CloseUp(true);
+  ui::TMsg m;
+  EXPECT_FALSE(takeNotice(m)) << "nothing was open";
 }
 
 TEST_F(DBDateTimeEdit, ButtonAndAltDownOpenAndCloseTheCalendar) {
