@@ -30,6 +30,7 @@ const ui::TClassInfo& TExtTranslateString::StaticClassInfo() {
           .Str("LeftDelimiter", &T::LeftDelimiter, &T::SetLeftDelimiter)
           .Str("RightDelimiter", &T::RightDelimiter, &T::SetRightDelimiter)
           .Str("TimeFormat", &T::TimeFormat, &T::SetTimeFormat)
+          .Event("OnProcessCommand", "TProcessCommandEvent", &T::OnProcessCommand)
           .Build();
   return info;
 }

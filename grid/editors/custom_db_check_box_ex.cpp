@@ -315,6 +315,7 @@ const TClassInfo& TDBCheckBoxEx::StaticClassInfo() {
           .StoredWhen(&B::IsStateStored)
           .Str("ValueChecked", &B::ValueChecked, &B::SetValueChecked)
           .Str("ValueUnchecked", &B::ValueUnchecked, &B::SetValueUnchecked)
+          .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
           .Unit("DBCtrlsEx")
           .Build();
   return info;

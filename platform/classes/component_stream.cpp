@@ -409,6 +409,16 @@ void TWriter::WriteProperty(const TPersistent* Instance, const TPropInfo& Prop) 
       }
       return;
     }
+    case tkMethod: {
+      // Only a handler the root publishes can be named again on reading;
+      // one set by code stays with the running program.
+      if (!Prop.SetMethod) return;
+      TMethod m = Prop.GetMethod(Instance);
+      if (!m.IsNamed() || !Root() || m.Data != Root()) return;
+      WritePropName(Prop.Name);
+      WriteIdent(m.Name);
+      return;
+    }
     default:
       return;
   }
@@ -974,6 +984,21 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
         default:
           InvalidValue(name);
       }
+      return;
+    }
+    case tkMethod: {
+      if (!Prop.SetMethod) ReadError(u"Property %s is read-only", name);
+      if (NextValue() == vaNil) {
+        ReadValue();
+        Prop.SetMethod(Instance, TMethod());
+        return;
+      }
+      if (NextValue() != vaIdent) InvalidValue(name);
+      std::string method = ReadIdent();
+      // The handler is the root's method of that name; a name the root does
+      // not publish is refused before the event is touched.
+      if (!Root() || !Root()->ClassInfo().FindMethod(method)) ReadError(u"Method %s does not exist", method);
+      Prop.SetMethod(Instance, TMethod{Root(), method, true});
       return;
     }
     default:

@@ -162,6 +162,26 @@ std::vector<const TPropInfo*> TClassInfo::SortedProperties() const {
   return out;
 }
 
+const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
+  for (const TClassInfo* c = this; c; c = c->parent_)
+    for (const TMethodInfo& m : c->methods_)
+      if (SameIdent(m.Name, name)) return &m;
+  return nullptr;
+}
+
+const TMethodInfo& RequirePublishedMethod(const TMethod& m) {
+  const TMethodInfo* info = m.Data ? m.Data->ClassInfo().FindMethod(m.Name) : nullptr;
+  if (!info) Raise("Method %s does not exist", m.Name);
+  return *info;
+}
+
+namespace detail {
+void RaiseMethodMismatch(std::string_view Method, std::string_view Event) {
+  throw rtl::EPropertyError(rtl::Format(rtl::Utf8ToString("Method %s does not fit event %s"),
+                                        {rtl::Utf8ToString(Method), rtl::Utf8ToString(Event)}));
+}
+}  // namespace detail
+
 const TPropInfo* GetPropInfo(const TObject* obj, std::string_view name) {
   if (!obj) return nullptr;
   return obj->ClassInfo().FindProp(name);
@@ -307,6 +327,18 @@ void SetVariantProp(TObject* obj, std::string_view name, const rtl::Variant& val
   const TPropInfo& p = Require(obj, name);
   if (!p.SetVar) Raise("Property %s is read-only or not a variant", name);
   p.SetVar(obj, value);
+}
+
+TMethod GetMethodProp(const TObject* obj, std::string_view name) {
+  const TPropInfo& p = Require(obj, name);
+  if (!p.GetMethod) Raise("Property %s is not an event", name);
+  return p.GetMethod(obj);
+}
+
+void SetMethodProp(TObject* obj, std::string_view name, const TMethod& value) {
+  const TPropInfo& p = Require(obj, name);
+  if (!p.SetMethod) Raise("Property %s is read-only or not an event", name);
+  p.SetMethod(obj, value);
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 // Property stores and layout code read and write properties by name here.
 #pragma once
 
+#include <any>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/runtime/exceptions.h"
@@ -109,6 +111,40 @@ struct TTypeInfo {
   int VarType = 0;
 };
 
+// An event handler as class information sees it: the published method Name
+// of Data. A handler set by code rather than by name is Assigned without a
+// name; an empty handler is neither.
+struct TMethod {
+  TObject* Data = nullptr;
+  std::string Name;
+  bool Assigned = false;
+  bool IsNamed() const { return Data && !Name.empty(); }
+};
+
+// A method a class publishes by name, so that a layout or a caller can hand
+// it to an event. Bind makes the event value (a std::function of the
+// method's signature) calling the method on its object.
+struct TMethodInfo {
+  std::string Name;
+  std::type_index Signature = typeid(void);
+  std::function<std::any(TObject*)> Bind;
+};
+
+namespace detail {
+// The value an event holds when it was bound by name: it keeps the name, so
+// that the handler can be written back to a layout.
+template <class F>
+struct TNamedHandler {
+  TObject* Data;
+  std::string Name;
+  F Call;
+  template <class... A>
+  decltype(auto) operator()(A&&... a) const {
+    return Call(std::forward<A>(a)...);
+  }
+};
+}  // namespace detail
+
 // Whether a writer stores the property of this object: never when marked
 // not stored, else as the object's stored test answers.
 struct TPropInfo;
@@ -152,6 +188,8 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   std::function<rtl::Variant(const TObject*)> GetVar;
   std::function<void(TObject*, const rtl::Variant&)> SetVar;
+  std::function<TMethod(const TObject*)> GetMethod;
+  std::function<void(TObject*, const TMethod&)> SetMethod;
   // The object's own answer whether the property is stored (a value equal
   // to what a container supplies need not be); empty: Stored decides.
   std::function<bool(const TObject*)> StoredTest;
@@ -163,8 +201,8 @@ struct TPropInfo {
   bool IsString() const {
     return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
   }
-  bool IsReadable() const { return GetOrd || GetFloat || GetStr || GetObj || GetVar; }
-  bool IsWritable() const { return SetOrd || SetFloat || SetStr || SetObj || SetVar; }
+  bool IsReadable() const { return GetOrd || GetFloat || GetStr || GetObj || GetVar || GetMethod; }
+  bool IsWritable() const { return SetOrd || SetFloat || SetStr || SetObj || SetVar || SetMethod; }
 };
 
 class TClassInfo {
@@ -186,6 +224,9 @@ class TClassInfo {
   // Alphabetical (case-insensitive).
   std::vector<const TPropInfo*> SortedProperties() const;
   const std::vector<TPropInfo>& OwnProperties() const { return props_; }
+  // Published methods, case-insensitive; searches ancestors too. nullptr when unknown.
+  const TMethodInfo* FindMethod(std::string_view name) const;
+  const std::vector<TMethodInfo>& OwnMethods() const { return methods_; }
   const std::string& UnitName() const { return unit_; }
   // Interfaces this class itself implements, by GUID (storage order).
   const std::vector<std::array<std::uint8_t, 16>>& Interfaces() const { return interfaces_; }
@@ -196,6 +237,7 @@ class TClassInfo {
   std::string name_;
   const TClassInfo* parent_;
   std::vector<TPropInfo> props_;
+  std::vector<TMethodInfo> methods_;
   std::string unit_;
   std::vector<std::array<std::uint8_t, 16>> interfaces_;
 };
@@ -211,6 +253,10 @@ template <class C, class A>
 struct SetterArg<void (C::*)(A)> {
   using type = std::remove_cvref_t<A>;
 };
+
+// Binds a method to an event of type F, keeping the method's name.
+template <class F>
+F BindNamed(TObject* Data, const TMethodInfo& Method, std::string_view EventName);
 }  // namespace detail
 
 // Fills a TClassInfo. Getters are const member functions without arguments,
@@ -292,6 +338,45 @@ class TClassBuilder {
     info_.props_.push_back(std::move(p));
     return *this;
   }
+  // An event: a public std::function field of T. The handler is read and
+  // set as a TMethod; a layout names the root's published method.
+  template <class F, class C>
+  TClassBuilder& Event(std::string name, std::string typeName, F C::*field) {
+    static_assert(std::is_base_of_v<C, T>, "the event must be a member of the class or an ancestor");
+    TPropInfo p = Base(std::move(name), tkMethod, std::move(typeName));
+    p.GetMethod = [field](const TObject* o) { return MethodOf(static_cast<const T*>(o)->*field); };
+    p.SetMethod = [field, event = p.Name](TObject* o, const TMethod& m) {
+      static_cast<T*>(o)->*field = m.IsNamed() ? detail::BindNamed<F>(m.Data, RequireMethod(m), event) : F();
+    };
+    info_.props_.push_back(std::move(p));
+    return *this;
+  }
+  // An event kept behind accessors: the getter returns the handler (F or
+  // const F&), the setter takes it.
+  template <class F, class G, class S>
+  TClassBuilder& EventAccess(std::string name, std::string typeName, G get, S set) {
+    TPropInfo p = Base(std::move(name), tkMethod, std::move(typeName));
+    p.GetMethod = [get](const TObject* o) { return MethodOf<F>((static_cast<const T*>(o)->*get)()); };
+    p.SetMethod = [set, event = p.Name](TObject* o, const TMethod& m) {
+      (static_cast<T*>(o)->*set)(m.IsNamed() ? detail::BindNamed<F>(m.Data, RequireMethod(m), event) : F());
+    };
+    info_.props_.push_back(std::move(p));
+    return *this;
+  }
+  // Publishes a method of T by name, for events to be bound to.
+  template <class R, class... A>
+  TClassBuilder& Method(std::string name, R (T::*method)(A...)) {
+    TMethodInfo m;
+    m.Name = std::move(name);
+    m.Signature = typeid(std::function<R(A...)>);
+    m.Bind = [method](TObject* o) {
+      T* self = static_cast<T*>(o);
+      return std::any(std::function<R(A...)>(
+          [self, method](A... a) -> R { return (self->*method)(std::forward<A>(a)...); }));
+    };
+    info_.methods_.push_back(std::move(m));
+    return *this;
+  }
   // Marks the last property added as not stored.
   TClassBuilder& NotStored() {
     info_.props_.back().Stored = false;
@@ -356,8 +441,38 @@ class TClassBuilder {
     return *this;
   }
 
+  template <class F>
+  static TMethod MethodOf(const F& handler) {
+    TMethod m;
+    m.Assigned = static_cast<bool>(handler);
+    if (const auto* named = handler.template target<detail::TNamedHandler<F>>()) {
+      m.Data = named->Data;
+      m.Name = named->Name;
+    }
+    return m;
+  }
+  static const TMethodInfo& RequireMethod(const TMethod& m);
+
   TClassInfo info_;
 };
+
+// The method m names, or EPropertyError when its object does not publish it.
+const TMethodInfo& RequirePublishedMethod(const TMethod& m);
+
+template <class T>
+const TMethodInfo& TClassBuilder<T>::RequireMethod(const TMethod& m) {
+  return RequirePublishedMethod(m);
+}
+
+namespace detail {
+[[noreturn]] void RaiseMethodMismatch(std::string_view Method, std::string_view Event);
+
+template <class F>
+F BindNamed(TObject* Data, const TMethodInfo& Method, std::string_view EventName) {
+  if (Method.Signature != typeid(F)) RaiseMethodMismatch(Method.Name, EventName);
+  return F(TNamedHandler<F>{Data, Method.Name, std::any_cast<F>(Method.Bind(Data))});
+}
+}  // namespace detail
 
 // --- access by name -------------------------------------------------------
 // Unknown names and wrong kinds raise rtl::EPropertyError.
@@ -382,6 +497,11 @@ TObject* GetObjectProp(const TObject* obj, std::string_view name);
 void SetObjectProp(TObject* obj, std::string_view name, TObject* value);
 rtl::Variant GetVariantProp(const TObject* obj, std::string_view name);
 void SetVariantProp(TObject* obj, std::string_view name, const rtl::Variant& value);
+// An event's handler. Setting one that names a method its object does not
+// publish, or one of another signature, raises and leaves the event as it was;
+// a handler without a name empties the event.
+TMethod GetMethodProp(const TObject* obj, std::string_view name);
+void SetMethodProp(TObject* obj, std::string_view name, const TMethod& value);
 
 // Identifier <-> ordinal for one property's type.
 std::string GetEnumName(const TPropInfo& info, std::int64_t value);

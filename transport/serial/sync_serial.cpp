@@ -40,6 +40,7 @@ const ui::TClassInfo& TSyncSerial::StaticClassInfo() {
           .Integer("Handle", &TSyncSerial::HandleValue, &TSyncSerial::SetHandleValue)
           .Str("LineBuffer", &TSyncSerial::LineBufferText, &TSyncSerial::SetLineBufferText)
           .Boolean("RaiseExcept", &TSyncSerial::RaiseExceptValue, &TSyncSerial::SetRaiseExceptValue, 0)
+          .Event("OnStatus", "THookSerialStatus", &TSyncSerial::OnStatus)
           .Boolean("TestDSR", &TSyncSerial::TestDSRValue, &TSyncSerial::SetTestDSRValue, 0)
           .Boolean("TestCTS", &TSyncSerial::TestCTSValue, &TSyncSerial::SetTestCTSValue, 0)
           .Integer("MaxLineLength", &TSyncSerial::MaxLineLengthValue, &TSyncSerial::SetMaxLineLengthValue, 0)

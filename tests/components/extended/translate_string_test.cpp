@@ -88,6 +88,38 @@ TEST(TranslateString, ProcessCommandSeesEveryCommand) {
   EXPECT_EQ(seen, (std::vector<rtl::String>{u"USER", u"FILENAME"}));
 }
 
+namespace {
+
+// The owner of a translation, publishing its command handler by name.
+class TMacroOwner : public ui::TComponent {
+  JQ_UI_CLASSINFO
+ public:
+  using ui::TComponent::TComponent;
+  void Expand(TExtTranslateString*, const rtl::String& Command, rtl::String& Result, bool& Handled) {
+    if (Command == u"USER") Result = u"operator", Handled = true;
+  }
+};
+
+const ui::TClassInfo& TMacroOwner::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TMacroOwner>("TMacroOwner", &ui::TComponent::StaticClassInfo())
+          .Method("Expand", &TMacroOwner::Expand)
+          .Build();
+  return info;
+}
+
+}  // namespace
+
+TEST(TranslateString, ProcessCommandIsPublishedAndBoundByName) {
+  TMacroOwner owner(nullptr);
+  TExtTranslateString t(&owner);
+  EXPECT_EQ(ui::PropType(&t, "OnProcessCommand"), ui::tkMethod);
+  EXPECT_EQ(ui::GetPropInfo(&t, "OnProcessCommand")->TypeName, "TProcessCommandEvent");
+  ui::SetMethodProp(&t, "OnProcessCommand", ui::TMethod{&owner, "Expand", true});
+  EXPECT_EQ(t.TranslateString(u"%user%!"), u"operator!");
+  EXPECT_EQ(ui::GetMethodProp(&t, "OnProcessCommand").Name, "Expand");
+}
+
 TEST(TranslateString, ProgramWithoutVersionInformationFallsBackOnce) {
   // This test program carries no version block.
   uitest::Harness h;

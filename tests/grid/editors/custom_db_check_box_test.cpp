@@ -507,6 +507,57 @@ TEST_F(CheckBoxControl, LinkedActionIsShownAndRunByAClick) {
   EXPECT_TRUE(box->Enabled());
 }
 
+// A form publishing the handler its layout names for the box's OnClick.
+class TClickForm : public ui::TForm {
+  JQ_UI_CLASSINFO
+ public:
+  using ui::TForm::TForm;
+  void BoxClick(ui::TObject*) { ++clicks; }
+  int clicks = 0;
+};
+
+const ui::TClassInfo& TClickForm::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TClickForm>("TClickForm", &ui::TForm::StaticClassInfo())
+          .Method("BoxClick", &TClickForm::BoxClick)
+          .Build();
+  return info;
+}
+
+TEST_F(CheckBoxControl, ALayoutNamesTheFormsClickHandler) {
+  EXPECT_EQ(ui::PropType(box, "OnClick"), ui::tkMethod);
+  auto* first = h.MakeForm<TClickForm>();
+  auto* loose = new TDBCheckBoxEx(first);
+  loose->SetName(u"Box");
+  ui::SetMethodProp(loose, "OnClick", ui::TMethod{first, "BoxClick", true});
+  rtl::TMemoryStream s;
+  {
+    ui::TWriter w(s);
+    w.SetRoot(first);
+    w.WriteSignature();
+    w.WriteComponent(loose);
+    w.FlushBuffer();
+  }
+  const std::string bytes = s.ToBytes();
+  EXPECT_NE(bytes.find("\x07OnClick\x07\x08"
+                       "BoxClick"),
+            std::string::npos);
+
+  auto* second = h.MakeForm<TClickForm>();
+  auto* copy = new TDBCheckBoxEx(second);
+  s.SetPosition(0);
+  {
+    ui::TReader r(s);
+    r.SetRoot(second);
+    r.ReadSignature();
+    r.ReadComponent(copy);
+  }
+  ASSERT_TRUE(copy->OnClick);
+  copy->OnClick(copy);
+  EXPECT_EQ(second->clicks, 1);
+  EXPECT_EQ(first->clicks, 0);
+}
+
 TEST_F(CheckBoxControl, UnboundLayoutRoundTripsByteForByte) {
   for (auto st : {cbUnchecked, cbChecked, cbGrayed}) {
     auto* loose = new TDBCheckBoxEx(form);

@@ -194,10 +194,19 @@ TEST_F(FakePortTest, PublishedPropertiesByName) {
   EXPECT_EQ(port.LineBuffer,
             "\xFF"
             "b");
-  for (const char* name :
-       {"Tag", "Handle", "LineBuffer", "RaiseExcept", "TestDSR", "TestCTS", "MaxLineLength",
-        "DeadlockTimeout", "LinuxLock", "ConvertLineEnd", "AtTimeout", "InterPacketTimeout"})
-    EXPECT_TRUE(ui::IsPublishedProp(&port, name)) << name;
+  std::vector<std::string> published;
+  for (const ui::TPropInfo* p : port.ClassInfo().Properties()) published.push_back(p->Name);
+  EXPECT_EQ(published,
+            (std::vector<std::string>{"Tag", "Handle", "LineBuffer", "RaiseExcept", "OnStatus", "TestDSR",
+                                      "TestCTS", "MaxLineLength", "DeadlockTimeout", "LinuxLock",
+                                      "ConvertLineEnd", "AtTimeout", "InterPacketTimeout"}));
+  // The status hook is an event: set by code it is there, without a name;
+  // emptied by name it is gone.
+  EXPECT_EQ(ui::PropType(&port, "OnStatus"), ui::tkMethod);
+  port.OnStatus = [](TSyncSerial*, jq::THookSerialReason, const std::string&) {};
+  EXPECT_TRUE(ui::GetMethodProp(&port, "OnStatus").Assigned);
+  ui::SetMethodProp(&port, "OnStatus", ui::TMethod());
+  EXPECT_FALSE(port.OnStatus);
   EXPECT_EQ(port.ClassName(), u"TSyncSerial");
 }
 

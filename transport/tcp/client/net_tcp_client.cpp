@@ -10,6 +10,7 @@ const ui::TClassInfo& TNetTCPClientCustom::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<TNetTCPClientCustom>("TNetTCPClientCustom", &TNetTCPConnection::StaticClassInfo())
           .Unit("NetTCPClient")
+          .Event("OnConnected", "TNetNotifyEvent", &TNetTCPClientCustom::OnConnected)
           .Build();
   return info;
 }
@@ -29,6 +30,13 @@ const ui::TClassInfo& TNetTCPClient::StaticClassInfo() {
           .Enum("ReuseSocket", "TNetReuseSocket", {"rsOSDependent", "rsTrue", "rsFalse"},
                 &TNetTCPClient::ReuseSocket, &TNetTCPClient::SetReuseSocket, rsOSDependent)
           .Boolean("UseNagle", &TNetTCPClient::UseNagle, &TNetTCPClient::SetUseNagle, 1)
+          .EventAccess<TNetNotifyEvent>("OnBeforeBind", "TNetNotifyEvent", &TNetTCPClient::OnBeforeBind,
+                                        &TNetTCPClient::SetOnBeforeBind)
+          .EventAccess<TNetNotifyEvent>("OnAfterBind", "TNetNotifyEvent", &TNetTCPClient::OnAfterBind,
+                                        &TNetTCPClient::SetOnAfterBind)
+          .EventAccess<TNetNotifyEvent>("OnSocketAllocated", "TNetNotifyEvent",
+                                        &TNetTCPClient::OnSocketAllocated,
+                                        &TNetTCPClient::SetOnSocketAllocated)
           .Build();
   return info;
 }

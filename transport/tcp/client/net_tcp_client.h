@@ -41,6 +41,9 @@ class TNetTCPClientCustom : public TNetTCPConnection {
   void SetReuseSocket(TNetReuseSocket value);
   bool UseNagle() const;
   void SetUseNagle(bool value);
+  const TNetNotifyEvent& OnBeforeBind() const { return onBeforeBind_; }
+  const TNetNotifyEvent& OnAfterBind() const { return onAfterBind_; }
+  const TNetNotifyEvent& OnSocketAllocated() const { return onSocketAllocated_; }
   void SetOnBeforeBind(TNetNotifyEvent value);
   void SetOnAfterBind(TNetNotifyEvent value);
   void SetOnSocketAllocated(TNetNotifyEvent value);

@@ -13,6 +13,10 @@ const ui::TClassInfo& TNetTCPConnection::StaticClassInfo() {
                   &TNetTCPConnection::SetIntercept)
           .Object("IOHandler", "TNetIOHandler", &TNetTCPConnection::IOHandler,
                   &TNetTCPConnection::SetIOHandler)
+          .Event("OnDisconnected", "TNotifyEvent", &TNetTCPConnection::OnDisconnected)
+          .Event("OnWork", "TWorkEvent", &TNetTCPConnection::OnWork)
+          .Event("OnWorkBegin", "TWorkBeginEvent", &TNetTCPConnection::OnWorkBegin)
+          .Event("OnWorkEnd", "TWorkEndEvent", &TNetTCPConnection::OnWorkEnd)
           .Build();
   return info;
 }

@@ -21,7 +21,9 @@ const ui::TClassInfo& TNetBaseComponent::StaticClassInfo() {
 
 const ui::TClassInfo& TNetComponent::StaticClassInfo() {
   static const ui::TClassInfo info =
-      ui::TClassBuilder<TNetComponent>("TNetComponent", &TNetBaseComponent::StaticClassInfo()).Build();
+      ui::TClassBuilder<TNetComponent>("TNetComponent", &TNetBaseComponent::StaticClassInfo())
+          .Event("OnStatus", "TNetStatusEvent", &TNetComponent::OnStatus)
+          .Build();
   return info;
 }
 

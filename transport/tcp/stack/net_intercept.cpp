@@ -11,6 +11,10 @@ const ui::TClassInfo& TNetConnectionIntercept::StaticClassInfo() {
           .Unit("NetIntercept")
           .Object("Intercept", "TNetConnectionIntercept", &TNetConnectionIntercept::Intercept,
                   &TNetConnectionIntercept::SetIntercept)
+          .Event("OnConnect", "TNetInterceptNotifyEvent", &TNetConnectionIntercept::OnConnect)
+          .Event("OnDisconnect", "TNetInterceptNotifyEvent", &TNetConnectionIntercept::OnDisconnect)
+          .Event("OnReceive", "TNetInterceptStreamEvent", &TNetConnectionIntercept::OnReceive)
+          .Event("OnSend", "TNetInterceptStreamEvent", &TNetConnectionIntercept::OnSend)
           .Build();
   return info;
 }

@@ -2,6 +2,7 @@
 // the handler it makes, reuses and drops, and closing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -365,6 +366,78 @@ TEST_F(TCPClientTest, PublishedPropertiesByName) {
   handler->SetIntercept(nullptr);
   ui::Free(first);
   ui::Free(second);
+}
+
+// A component publishing handlers for the client's and the intercept's
+// events, as a window that holds a client would.
+class TClientWatcher : public ui::TComponent {
+  JQ_UI_CLASSINFO
+ public:
+  using ui::TComponent::TComponent;
+  void Seen(ui::TObject*) { log.push_back("seen"); }
+  void Status(ui::TObject*, TNetStatus S, const rtl::String&) { statuses.push_back(S); }
+  void Upper(ui::TObject*, TNetBytes& Block) {
+    for (auto& b : Block) b = static_cast<std::uint8_t>(std::toupper(b));
+  }
+  std::vector<std::string> log;
+  std::vector<TNetStatus> statuses;
+};
+
+const ui::TClassInfo& TClientWatcher::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TClientWatcher>("TClientWatcher", &ui::TComponent::StaticClassInfo())
+          .Method("Seen", &TClientWatcher::Seen)
+          .Method("Status", &TClientWatcher::Status)
+          .Method("Upper", &TClientWatcher::Upper)
+          .Build();
+  return info;
+}
+
+// The events are published: listed in the class information, in place, and
+// bound by a handler's name they run on the connection's own path.
+TEST_F(TCPClientTest, EventsArePublishedAndRunWhenBoundByName) {
+  auto* intercept = NetCreate<TNetConnectionIntercept>(nullptr);
+  const struct {
+    ui::TObject* object;
+    std::vector<std::string> events;
+  } listed[] = {
+      {client_,
+       {"OnStatus", "OnDisconnected", "OnWork", "OnWorkBegin", "OnWorkEnd", "OnConnected", "OnBeforeBind",
+        "OnAfterBind", "OnSocketAllocated"}},
+      {intercept, {"OnConnect", "OnDisconnect", "OnReceive", "OnSend"}},
+  };
+  for (const auto& c : listed) {
+    std::vector<std::string> events;
+    for (const ui::TPropInfo* p : c.object->ClassInfo().Properties())
+      if (p->Kind == ui::tkMethod) events.push_back(p->Name);
+    EXPECT_EQ(events, c.events);
+  }
+
+  TClientWatcher watcher(nullptr);
+  for (const char* event :
+       {"OnConnected", "OnBeforeBind", "OnAfterBind", "OnSocketAllocated", "OnDisconnected"})
+    ui::SetMethodProp(client_, event, ui::TMethod{&watcher, "Seen", true});
+  ui::SetMethodProp(client_, "OnStatus", ui::TMethod{&watcher, "Status", true});
+  ui::SetMethodProp(intercept, "OnConnect", ui::TMethod{&watcher, "Seen", true});
+  ui::SetMethodProp(intercept, "OnSend", ui::TMethod{&watcher, "Upper", true});
+  EXPECT_THROW(ui::SetMethodProp(intercept, "OnSend", ui::TMethod{&watcher, "Seen", true}),
+               rtl::EPropertyError);
+  EXPECT_EQ(ui::GetMethodProp(client_, "OnBeforeBind").Name, "Seen");
+  client_->SetIntercept(intercept);
+
+  Target(static_cast<std::uint16_t>(port_));
+  ConnectAndAccept();
+  // Allocated, before and after bind, the intercept's connect, connected.
+  EXPECT_EQ(watcher.log.size(), 5u);
+  EXPECT_FALSE(watcher.statuses.empty());
+  client_->IOHandler()->WriteText(u"noop\r\n");
+  char sent[16] = {};
+  ASSERT_EQ(testposix::ReceiveWithin(peer_, sent, sizeof sent, 1000), 6);
+  EXPECT_EQ(std::string(sent, 6), "NOOP\r\n") << "the intercept's handler changed the block";
+  client_->CloseConnection();
+  EXPECT_EQ(watcher.log.size(), 6u);
+  client_->SetIntercept(nullptr);
+  ui::Free(intercept);
 }
 
 // Both reply objects are made of the class the connection names.
