@@ -12,6 +12,7 @@
 
 #include "platform/ui/bitmap.h"
 #include "platform/ui/qt_bridge.h"
+#include "platform/ui/text_outline.h"
 
 namespace ui {
 namespace {
@@ -639,6 +640,10 @@ void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, b
                      f.wordSpacing() == 0 && f.capitalization() == QFont::MixedCase &&
                      !p.viewTransformEnabled();
   Unmirrored(p, [&] {
+    if (qt::GlyphsOutgrowDevice(p, face.Height())) {
+      qt::FillTextOutlines(p, color, [&](QPainter& q) { q.drawText(box.Left, box.Top + face.Ascent(), S); });
+      return;
+    }
     const qt::FontFace::ShapedLine* shaped =
         plain && p.worldTransform().type() <= QTransform::TxTranslate ? face.Shaped(S, p.device()) : nullptr;
     if (!shaped) {
@@ -782,15 +787,23 @@ int TCanvas::DrawText(const String& Text, TRect& R, unsigned Flags) {
   p->setFont(f);
   p->setPen(ToQColor(font_->Color()));
   if (Flags & DT_RTLREADING) p->setLayoutDirection(Qt::RightToLeft);
+  const bool outlines = qt::GlyphsOutgrowDevice(*p, fm.height());
+  auto write = [&](const QRect& box) {
+    if (outlines)
+      qt::FillTextOutlines(*p, ToQColor(font_->Color()),
+                           [&](QPainter& q) { q.drawText(box, qflags, s, drawn); });
+    else
+      p->drawText(box, qflags, s, drawn);
+  };
   if (Mirrored()) {
     // The box is mirrored and so is the side the text keeps to.
     const int horizontal = qflags & (Qt::AlignLeft | Qt::AlignRight);
     if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight)
       qflags = (qflags & ~horizontal) | (horizontal == Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft);
     const QRect box = Q(MirrorRect(R));
-    Unmirrored(*p, [&] { p->drawText(box, qflags, s, drawn); });
+    Unmirrored(*p, [&] { write(box); });
   } else {
-    p->drawText(target, qflags, s, drawn);
+    write(target);
   }
   p->restore();
   return br.height();

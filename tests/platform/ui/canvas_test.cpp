@@ -330,6 +330,84 @@ TEST(FontLimitTest, ExtremeHeightsAndSizesAreTakenAsTheTallestFont) {
   }
 }
 
+// A caption in a boxed text lands exactly where the painter's own text
+// drawing puts it, for every font a form shows, even ones taller than the
+// bitmap's width.
+TEST(BoxedTextTest, TextsLookExactlyAsThePainterDrawsThem) {
+  uitest::Harness h;
+  struct Case {
+    int height;
+    unsigned flags;
+    int qflags;
+    TRect box;
+  } cases[] = {
+      {-11, DT_SINGLELINE, Qt::TextSingleLine | Qt::TextShowMnemonic, Rect(3, 4, 190, 40)},
+      {-13, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
+       Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignHCenter | Qt::AlignVCenter, Rect(0, 0, 200, 120)},
+      {-16, DT_WORDBREAK | DT_NOPREFIX, Qt::TextWordWrap, Rect(5, 5, 90, 120)},
+      {-150, DT_SINGLELINE | DT_NOCLIP, Qt::TextSingleLine | Qt::TextShowMnemonic, Rect(-20, -30, 400, 200)},
+  };
+  for (const Case& k : cases) {
+    TBitmap drawn(200, 120);
+    QImage direct(200, 120, drawn.Image()->format());
+    direct.fill(Qt::white);
+    drawn.Canvas()->Brush()->SetColor(clWhite);
+    drawn.Canvas()->FillRect(Rect(0, 0, 200, 120));
+    drawn.Canvas()->Brush()->SetStyle(bsClear);
+    drawn.Canvas()->Font()->SetName(u"Tahoma");
+    drawn.Canvas()->Font()->SetHeight(k.height);
+    drawn.Canvas()->Font()->SetColor(clNavy);
+    const String text = u"&Wide caption, wrapped once or twice";
+    TRect r = k.box;
+    drawn.Canvas()->DrawText(text, r, k.flags);
+    QPainter p(&direct);
+    p.setFont(qt::ToQFont(*drawn.Canvas()->Font()));
+    p.setPen(qt::ToQColor(clNavy));
+    if (!(k.flags & DT_NOCLIP)) p.setClipRect(qt::Q(k.box));
+    p.drawText(qt::Q(k.box), k.qflags, qt::Q(text));
+    p.end();
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) {
+        if (drawn.Image()->pixel(x, y) != direct.pixel(x, y)) ++differing;
+        if (direct.pixel(x, y) != QColor(Qt::white).rgb()) ++ink;
+      }
+    EXPECT_GT(ink, 0) << k.height;
+    EXPECT_EQ(differing, 0) << k.height;
+  }
+}
+
+// A glyph of the tallest font is thousands of times the size of a control:
+// what shows of it is drawn, in the font's colour, and nothing beside it.
+TEST(BoxedTextTest, TheVisiblePartOfAGlyphOfTheTallestFontIsDrawn) {
+  uitest::Harness h;
+  for (bool boxed : {false, true}) {
+    TBitmap bmp(60, 60);
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, 60, 60));
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetName(u"Tahoma");
+    c->Font()->SetHeight(-16384);
+    c->Font()->SetColor(clBlack);
+    const QFontMetrics fm(qt::ToQFont(*c->Font()));
+    // The left edge of the H's stem at x = 30, the bitmap a thousand pixels
+    // above the baseline: its left half is beside the glyph, its right half
+    // inside the stem.
+    const int left = 30 - fm.leftBearing(u'H'), top = 1060 - fm.ascent();
+    if (boxed) {
+      TRect r = Rect(left, top, left + 20000, top + fm.height());
+      c->DrawText(u"H", r, DT_SINGLELINE | DT_NOPREFIX);
+    } else {
+      c->TextOut(left, top, u"H");
+    }
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 28; ++x) ASSERT_EQ(c->Pixel(x, y), clWhite) << boxed << " " << x << "," << y;
+      for (int x = 32; x < 60; ++x) ASSERT_EQ(c->Pixel(x, y), clBlack) << boxed << " " << x << "," << y;
+    }
+  }
+}
+
 // Cell texts are drawn from glyphs kept per font: each must land exactly
 // where the painter's own text drawing puts it, the first time and from the
 // kept glyphs, in every font, at any place, mirrored, for texts too long to
