@@ -134,12 +134,12 @@ class TExtBaseMixin : public Base {
           NotifyBoundsChanged();
           return;
         case ui::WM_SETFOCUS:
-          NotifyFocusGained(nullptr);
+          NotifyFocusGained(reinterpret_cast<ui::TWinControl*>(M.WParam));
           Keep(M);
           AfterFrameEvent();
           return;
         case ui::WM_KILLFOCUS:
-          NotifyFocusLost(nullptr);
+          NotifyFocusLost(reinterpret_cast<ui::TWinControl*>(M.WParam));
           Keep(M);
           AfterFrameEvent();
           return;

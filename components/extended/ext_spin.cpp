@@ -771,7 +771,14 @@ void TExtCustomSpinEdit::SetButtonKind(TSpinButtonKind Value) {
 void TExtCustomSpinEdit::SetAlignment(ui::TAlignment Value) {
   if (Value == alignment_) return;
   alignment_ = Value;
-  SetTextAlignment(Value);
+  ApplyAlignment();
+}
+
+void TExtCustomSpinEdit::ApplyAlignment() {
+  ui::TAlignment shown = alignment_;
+  if (UseRightToLeftAlignment() && shown != ui::taCenter)
+    shown = shown == ui::taLeftJustify ? ui::taRightJustify : ui::taLeftJustify;
+  SetTextAlignment(shown);
 }
 
 void TExtCustomSpinEdit::InitWidget() {
@@ -820,9 +827,11 @@ void TExtCustomSpinEdit::LayoutButton() {
   // without one the button takes the edit's whole height.
   const bool framed = BorderStyle() == ui::bsSingle;
   const int frame = framed ? 2 : 0;
+  // Right-to-left readers expect the button before the text, on the left.
+  const bool leftSide = UseRightToLeftReading();
   int buttonWidth = 0;
   if (upDown_) {
-    upDown_->SetBounds(w - frame - sb, frame, sb, std::max(h - 2 * frame, 0));
+    upDown_->SetBounds(leftSide ? frame : w - frame - sb, frame, sb, std::max(h - 2 * frame, 0));
     buttonWidth = sb;
   } else if (btnWindow_) {
     int bw, bh, x, y;
@@ -831,17 +840,28 @@ void TExtCustomSpinEdit::LayoutButton() {
       bh = std::max(h - 3, 0);
       x = (buttonKind_ == bkClassic ? w - sb - 4 : w - h - 1) + frame;
       y = -1 + frame;
+      if (leftSide) {
+        bw = std::max(h - 3, 0);
+        x = -1 + frame;
+      }
     } else {
       bw = buttonKind_ == bkClassic ? sb : h;
       bh = h;
       x = w - bw;
       y = 0;
+      if (leftSide) {
+        bw = h;
+        x = 0;
+      }
     }
     btnWindow_->SetBounds(x, y, bw, bh);
     if (button_) button_->SetBounds(1, 1, std::max(bw - 1, 0), std::max(bh - 1, 0));
     buttonWidth = bw;
   }
-  SetMargins(0, buttonWidth);
+  if (leftSide)
+    SetMargins(buttonWidth, 0);
+  else
+    SetMargins(0, buttonWidth);
 }
 
 int TExtCustomSpinEdit::MinimumHeight() const {
@@ -1024,6 +1044,11 @@ void TExtCustomSpinEdit::Dispatch(TMessage& M) {
       M.Result = 1;
       if (editorEnabled_ && !ReadOnly() && ClipboardCommands().Contains(caPaste))
         PasteNumber(ui::Clipboard()->AsText());
+      return;
+    case ui::CM_BIDIMODECHANGED:
+      TExtBaseCustomMaskEdit::Dispatch(M);
+      ApplyAlignment();
+      LayoutButton();
       return;
     default:
       break;

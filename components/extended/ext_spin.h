@@ -219,6 +219,7 @@ class TExtCustomSpinEdit : public TExtBaseCustomMaskEdit {
   void NotifyEnabledChanged() override;
   void BuildButton();
   void LayoutButton();
+  void ApplyAlignment();
   void AdjustHeight();
 
  private:

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -727,6 +728,37 @@ void TApplication::EndInputWatchLoop() {
 TCustomForm* TScreen::ActiveForm() const {
   QWidget* w = QApplication::activeWindow();
   return w ? dynamic_cast<TCustomForm*>(FindControl(w)) : nullptr;
+}
+
+int CursorHeightBelowHotSpot() {
+  QCursor cursor;
+  if (const QCursor* shown = QGuiApplication::overrideCursor())
+    cursor = *shown;
+  else if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+    cursor = under->cursor();
+  // Only cursors made from an image carry one; a mask marks the visible
+  // pixels of a two-colour cursor, alpha those of a coloured one.
+  QImage visible;
+  bool fromMask = false;
+  if (!cursor.pixmap().isNull()) {
+    visible = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  } else if (!cursor.mask().isNull()) {
+    visible = cursor.mask().toImage().convertToFormat(QImage::Format_RGB32);
+    fromMask = true;
+  }
+  if (!visible.isNull()) {
+    const int hotY = std::clamp(cursor.hotSpot().y(), 0, visible.height());
+    for (int y = visible.height() - 1; y >= hotY; --y)
+      for (int x = 0; x < visible.width(); ++x) {
+        const QRgb px = visible.pixel(x, y);
+        if (fromMask ? qGray(px) < 128 : qAlpha(px) > 0) return y - hotY + 1;
+      }
+    return 0;
+  }
+  // X servers and Wayland compositors size their cursors by this.
+  bool ok = false;
+  const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE", &ok);
+  return ok && size > 0 && size <= 512 ? size : 32;
 }
 
 }  // namespace ui

@@ -245,6 +245,10 @@ bool RemoveQueuedMessage(const TWinControl* Control, std::uint32_t MsgFirst, std
 // one toolkit call that other threads may make. False when there is no
 // application to run it.
 bool QueueMainThreadCall(std::function<void()> Call);
+// The rows of the current mouse cursor's image from its hot spot down to its
+// lowest visible row; where the system gives no image (its own shapes), the
+// system's cursor size.
+int CursorHeightBelowHotSpot();
 inline LRESULT SendMessage(TControl* Control, std::uint32_t Msg, WPARAM WParam = 0, LPARAM LParam = 0) {
   return Control ? Control->Perform(Msg, WParam, LParam) : 0;
 }

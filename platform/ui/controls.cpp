@@ -264,6 +264,33 @@ TWinControl* FindControl(const QWidget* Widget) {
   return nullptr;
 }
 
+namespace {
+
+// Qt announces a focus change only after the new widget's focus-in, so
+// until then this still holds the widget that had the focus before.
+QPointer<QWidget>& FocusBefore() {
+  static QPointer<QWidget> widget;
+  return widget;
+}
+
+void TrackFocusChanges() {
+  static QPointer<QCoreApplication> tracked;
+  if (!qApp || tracked == qApp) return;
+  tracked = qApp;
+  FocusBefore() = QApplication::focusWidget();
+  QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                   [](QWidget*, QWidget* now) { FocusBefore() = now; });
+}
+
+// The control owning Widget, when it is another one still in service.
+WPARAM OtherFocusControl(const QWidget* Widget, const TWinControl* Self) {
+  TWinControl* c = Widget ? FindControl(Widget) : nullptr;
+  if (!c || c == Self || c->IsDestroying()) return 0;
+  return reinterpret_cast<WPARAM>(c);
+}
+
+}  // namespace
+
 // --- TControl -------------------------------------------------------------------
 
 const TClassInfo& TControl::StaticClassInfo() {
@@ -962,6 +989,7 @@ void TWinControl::CreateHandle() {
   ApplyColorToWidget();
   if (Cursor() != crDefault) widget_->setCursor(CursorShape(Cursor()));
   if (UseRightToLeftAlignment()) widget_->setLayoutDirection(Qt::RightToLeft);
+  TrackFocusChanges();
   if (ShowHint() && !Hint().empty()) widget_->setToolTip(Q(HintShortPart(Hint())));
   if (!tabStop_ && widget_->focusPolicy() != Qt::NoFocus && !widget_->focusProxy())
     widget_->setFocusPolicy(Qt::ClickFocus);
@@ -1967,6 +1995,9 @@ std::optional<bool> TWinControl::FocusEventToMessage(QWidget* Source, QEvent* e,
   if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
     return Base(e);
   m.msg.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
+  // The control losing the focus, or the one receiving it.
+  m.msg.WParam = OtherFocusControl(
+      e->type() == QEvent::FocusIn ? FocusBefore().data() : QApplication::focusWidget(), this);
   if (e->type() == QEvent::FocusOut && fe->reason() == Qt::MouseFocusReason &&
       QApplication::focusWidget() != Source)
     m.clickFocus = QApplication::focusWidget();

@@ -18,9 +18,6 @@ int DefaultHidePause() { return Application ? Application->HintHidePause : 2500;
 const std::vector<std::string> kPositionNames = {"hpUpLeft", "hpUpRight", "hpDownLeft", "hpDownRight"};
 const std::vector<std::string> kStyleNames = {"hsNormal", "hsBalloonHint", "hsAuto"};
 const std::vector<std::string> kAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
-// The arrow cursor's image below its hot spot; the offscreen and most X
-// servers give no cursor mask to inspect, so the usual system height is used.
-constexpr int kCursorBelowHotSpot = 32;
 
 std::vector<TAuxHint*>& HintList() {
   static std::vector<TAuxHint*> list;
@@ -378,14 +375,16 @@ void TAuxInternalHintWindow::ActivateHintFromPos(TPoint P, const String& Hint, c
   MeasureHintText(text, GW, firstLineAsTitle_, balloon, GH, W, H);
   const TRect work = Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768);
   const THintPosition preferred = (modified_ || !hint_) ? position_ : hint_->HintPosition;
-  layout_ = LayoutHint(P, W, H, balloon, preferred, work, kCursorBelowHotSpot);
+  // The tail clears the cursor's image below the point.
+  const int below = CursorHeightBelowHotSpot();
+  layout_ = LayoutHint(P, W, H, balloon, preferred, work, below);
   if (hint_ && hint_->OnMeasureRect) {
     TRect r = layout_.Body;
     hint_->OnMeasureRect(this, r, text);
     // Placing again from the same point keeps the corner next to the tail.
     W = r.Width();
     H = r.Height();
-    layout_ = LayoutHint(P, W, H, balloon, preferred, work, kCursorBelowHotSpot);
+    layout_ = LayoutHint(P, W, H, balloon, preferred, work, below);
   }
 
   // Relative to the window.

@@ -139,11 +139,18 @@ const ColorRow kColorNames[] = {
 const char16_t* const kTexts[] = {u"Default",  u"Custom...",     u"More Colors...",
                                   u"No Color", u"System Colors", u"Calculator"};
 
+const char16_t* const kStatusPaneCaptions[] = {u"CAPS", u"NUM", u"SCR", u"Insert", u"System", u"Memory"};
+
+constexpr std::size_t kPanelModuleSlots = 11;
+
 struct Tables {
   std::vector<TKitColorEntry> palette;
   std::vector<String> calculator;
   std::vector<TKitColorEntry> colorNames;
   std::vector<String> texts;
+  std::vector<String> statusCaptions;
+  std::vector<std::unique_ptr<ui::TObject>> panelObjects;
+  std::vector<String> panelTexts;
 };
 
 Tables& State() {
@@ -170,6 +177,9 @@ const std::vector<TKitColorEntry>& PaletteColors() { return State().palette; }
 const std::vector<String>& CalculatorCaptions() { return State().calculator; }
 const std::vector<TKitColorEntry>& ColorNames() { return State().colorNames; }
 const std::vector<String>& LibraryTexts() { return State().texts; }
+const std::vector<String>& StatusPaneCaptions() { return State().statusCaptions; }
+std::vector<std::unique_ptr<ui::TObject>>& PanelModuleObjects() { return State().panelObjects; }
+std::vector<String>& PanelModuleTexts() { return State().panelTexts; }
 
 void InitPanelDataTables() {
   Tables& t = State();
@@ -177,6 +187,10 @@ void InitPanelDataTables() {
   t.calculator = Load(kCalculator);
   t.colorNames = Load(kColorNames);
   t.texts = Load(kTexts);
+  t.statusCaptions = Load(kStatusPaneCaptions);
+  t.panelObjects.clear();
+  t.panelObjects.resize(kPanelModuleSlots);
+  t.panelTexts.assign(kPanelModuleSlots, String());
 }
 
 void DonePanelDataTables() { State() = Tables{}; }

@@ -2,6 +2,7 @@
 // starts, cleared when it shuts down; empty in between those.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "components/support/panels/kit_common.h"
@@ -23,6 +24,14 @@ const std::vector<String>& CalculatorCaptions();
 const std::vector<TKitColorEntry>& ColorNames();
 // The six texts of the pickers and the calculator.
 const std::vector<String>& LibraryTexts();
+
+// "CAPS", "NUM", "SCR", "Insert" for keyboard-state panes and "System",
+// "Memory" for resource panes, in that order. No such panes exist here.
+const std::vector<String>& StatusPaneCaptions();
+// The panel module's eleven object references and eleven texts: empty from
+// start-up on; whatever the references hold is freed at shut-down.
+std::vector<std::unique_ptr<ui::TObject>>& PanelModuleObjects();
+std::vector<String>& PanelModuleTexts();
 
 void InitPanelDataTables();
 void DonePanelDataTables();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "components/support/panels/kit_old_prop_reader.h"
 #include "platform/classes/scoped_change.h"
 
 namespace kit {
@@ -63,6 +64,7 @@ const ui::TClassInfo& TKitFrameController::StaticClassInfo() {
   static const ui::TClassInfo info =
       ui::TClassBuilder<C>("TKitFrameController", &ui::TComponent::StaticClassInfo())
           .Integer("Color", &C::Color, &C::SetColor, ui::clWindow)
+          .StoredWhen(&C::ColorStored)
           .Integer("DisabledColor", &C::DisabledColor, &C::SetDisabledColor, ui::clBtnFace)
           .Integer("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor, ui::clBtnFace)
           .Boolean("FlatButtons", &C::FlatButtons, &C::SetFlatButtons, 1)
@@ -86,6 +88,34 @@ const ui::TClassInfo& TKitFrameController::StaticClassInfo() {
 }
 
 TKitFrameController::TKitFrameController(ui::TComponent* AOwner) : ui::TComponent(AOwner) {}
+
+// Layouts of earlier versions name the frame look with these; they load into
+// the properties that replaced them and are never written again.
+void TKitFrameController::DefineProperties(ui::TFiler* Filer) {
+  ui::TComponent::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "FrameFlat",
+      [this](ui::TReader& Reader) {
+        const bool flat = Reader.ReadBoolean();
+        SetFrameHotTrack(flat);
+        if (flat) {
+          SetFrameStyle(fsStatus);
+          SetFrameHotStyle(fsLowered);
+        }
+      },
+      &TKitOldPropReader::WriteOldProp, false);
+  Filer->DefineProperty(
+      "FrameFocusStyle",
+      [this](ui::TReader& Reader) {
+        const std::string ident = Reader.ReadIdent();
+        const auto& names = FrameStyleNames();
+        auto it = std::find(names.begin(), names.end(), ident);
+        if (it != names.end()) SetFrameHotStyle(static_cast<TFrameStyle>(it - names.begin()));
+      },
+      &TKitOldPropReader::WriteOldProp, false);
+  Filer->DefineProperty("FrameFlatStyle", &TKitOldPropReader::ReadOldIdentProp,
+                        &TKitOldPropReader::WriteOldProp, false);
+}
 
 TKitFrameController::~TKitFrameController() {
   BeginDestroy();

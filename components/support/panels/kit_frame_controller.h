@@ -118,8 +118,10 @@ class TKitFrameController : public ui::TComponent {
   virtual void NotifyEveryControl(int Index);
   void Loaded() override;
   void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+  void DefineProperties(ui::TFiler* Filer) override;
 
  private:
+  bool ColorStored() const { return !FParentColor; }
   std::uint64_t FrameSidesBits() const { return FFrameSides.Bits(); }
   void SetFrameSidesBits(std::uint64_t Bits) { SetFrameSides(TSides::FromBits(Bits)); }
   void SetNamedProperty(ui::TControl* Control, int Index);

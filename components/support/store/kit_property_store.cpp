@@ -106,6 +106,20 @@ int StoredItemCount(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::
   return std::min(n, values.Count());
 }
 
+bool PublishesSimple(const TObject& Obj) {
+  for (const TPropInfo* p : Obj.ClassInfo().SortedProperties())
+    if (IsSimple(*p) && p->IsReadable()) return true;
+  return false;
+}
+
+// Far more than any list of the program holds, and few enough that a damaged
+// count cannot exhaust memory.
+constexpr int kMaxBareItems = 65536;
+
+int BareItemCount(TKitRegIniFile& Ini, const rtl::String& Section, const rtl::String& Key) {
+  return std::clamp(Ini.ReadInteger(Section, Key + u"_Count", 0), 0, kMaxBareItems);
+}
+
 }  // namespace
 
 // --- items -----------------------------------------------------------------------
@@ -248,10 +262,16 @@ void TKitPropertyStore::Load() {
       TObject* obj = p->GetObj ? p->GetObj(comp) : nullptr;
       if (!obj || dynamic_cast<ui::TComponent*>(obj)) return;
       if (auto* coll = dynamic_cast<ui::TCollection*>(obj)) {
-        const int n = StoredItemCount(*FRegIniFile, section, key);
-        if (n <= 0) return;
+        if (FRegIniFile->ReadInteger(section, key + u"_Count", 0) <= 0) return;
         coll->Clear();
-        for (int k = 0; k < n; ++k) LoadNested(*FRegIniFile, section, ItemKey(key, k), coll->Add());
+        TObject* first = coll->Add();
+        // Items that publish nothing to save leave only their count in the
+        // file, so the file's values cannot bound it.
+        const bool bare = !PublishesSimple(*first);
+        const int n =
+            bare ? BareItemCount(*FRegIniFile, section, key) : StoredItemCount(*FRegIniFile, section, key);
+        for (int k = 0; k < n; ++k)
+          LoadNested(*FRegIniFile, section, ItemKey(key, k), k == 0 ? first : coll->Add());
       } else if (auto* list = dynamic_cast<ui::TStrings*>(obj)) {
         const int n = StoredItemCount(*FRegIniFile, section, key);
         if (n <= 0) return;

@@ -2,6 +2,8 @@
 // and the focus frame.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "components/extended/ext_base_mask.h"
 #include "tests/components/extended/ext_test_util.h"
 
@@ -56,6 +58,23 @@ class CountingEdit : public TExtBaseCustomMaskEdit {
   bool EraseBackground(ui::TCanvas* Canvas, LPARAM LParam) override {
     ++erases;
     return TExtBaseCustomMaskEdit::EraseBackground(Canvas, LParam);
+  }
+};
+
+// Records whom the focus came from and went to.
+class FocusWatcher : public TExtBaseCustomMaskEdit {
+ public:
+  using TExtBaseCustomMaskEdit::TExtBaseCustomMaskEdit;
+  std::vector<ui::TWinControl*> previous, next;
+
+ protected:
+  void NotifyFocusGained(ui::TWinControl* Previous) override {
+    previous.push_back(Previous);
+    TExtBaseCustomMaskEdit::NotifyFocusGained(Previous);
+  }
+  void NotifyFocusLost(ui::TWinControl* Next) override {
+    next.push_back(Next);
+    TExtBaseCustomMaskEdit::NotifyFocusLost(Next);
   }
 };
 
@@ -151,6 +170,34 @@ TEST_F(BaseTest, FocusFrameOnlyWhenAskedFor) {
   h.ProcessEvents();
   EXPECT_EQ(ui::ColorToRGB(h.PixelAt(panel, 0, 0)), ui::ColorToRGB(clIdleFrame));
   EXPECT_EQ(ui::ColorToRGB(h.PixelAt(panel, 1, 1)), ui::ColorToRGB(ui::clWhite));
+}
+
+TEST_F(BaseTest, FocusNoticesNameTheOtherWindow) {
+  auto* a = new FocusWatcher(panel);
+  a->SetParent(panel);
+  a->SetBounds(10, 40, 80, 22);
+  auto* b = new FocusWatcher(panel);
+  b->SetParent(panel);
+  b->SetBounds(100, 40, 80, 22);
+  auto* plain = new ui::TEdit(panel);
+  plain->SetParent(panel);
+  plain->SetBounds(10, 70, 80, 22);
+  h.Show(form);
+  a->SetFocus();
+  h.ProcessEvents();
+  b->SetFocus();
+  h.ProcessEvents();
+  ASSERT_EQ(a->next.size(), 1u);
+  EXPECT_EQ(a->next.back(), b);
+  ASSERT_FALSE(b->previous.empty());
+  EXPECT_EQ(b->previous.back(), a);
+  // A click moves it to a control of the toolkit's own.
+  h.Click(plain, ui::TPoint{5, 5});
+  ASSERT_EQ(b->next.size(), 1u);
+  EXPECT_EQ(b->next.back(), plain);
+  a->SetFocus();
+  h.ProcessEvents();
+  EXPECT_EQ(a->previous.back(), plain);
 }
 
 TEST_F(BaseTest, RefusedClipboardMessagesAnswerOne) {

@@ -471,3 +471,82 @@ TEST_F(SpinTest, AutoSelectAutoSizeAndBorderStyleAct) {
 }
 
 }  // namespace
+
+namespace {
+
+// The columns of the edit's picture, outside the button, that hold the
+// text's ink.
+struct Ink {
+  int first = -1, last = -1;
+};
+
+Ink TextInk(ui::TWinControl* edit, const ui::TRect& button) {
+  QImage image = edit->Widget()->grab().toImage();
+  Ink ink;
+  // Inside the 2-pixel frame.
+  for (int x = 3; x < image.width() - 3; ++x) {
+    if (x >= button.Left && x < button.Right) continue;
+    for (int y = 4; y < image.height() - 4; ++y)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (ink.first < 0) ink.first = x;
+        ink.last = x;
+        break;
+      }
+  }
+  return ink;
+}
+
+}  // namespace
+
+TEST_F(SpinTest, RightToLeftReadingPutsTheButtonFirstAndSwapsTheAlignment) {
+  struct Case {
+    ui::TBiDiMode mode;
+    TSpinButtonKind kind;
+    ui::TAlignment alignment;
+    bool buttonLeft, textLeft;
+  } cases[] = {
+      {ui::bdLeftToRight, bkStandard, ui::taLeftJustify, false, true},
+      {ui::bdLeftToRight, bkStandard, ui::taRightJustify, false, false},
+      {ui::bdRightToLeft, bkStandard, ui::taLeftJustify, true, false},
+      {ui::bdRightToLeft, bkStandard, ui::taRightJustify, true, true},
+      {ui::bdRightToLeftReadingOnly, bkStandard, ui::taLeftJustify, true, true},
+      {ui::bdRightToLeftNoAlign, bkDiagonal, ui::taLeftJustify, true, true},
+      {ui::bdRightToLeft, bkClassic, ui::taRightJustify, true, true},
+  };
+  spin->SetValue(7);
+  h.Show(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind << " alignment "
+                                    << c.alignment);
+    spin->SetButtonKind(c.kind);
+    spin->SetAlignment(c.alignment);
+    // Set on a shown control, so the change itself must lay it out again.
+    spin->SetBiDiMode(c.mode);
+    h.ProcessEvents();
+    ui::TWinControl* button = c.kind == bkStandard ? static_cast<ui::TWinControl*>(spin->UpDown())
+                                                   : static_cast<ui::TWinControl*>(spin->Button()->Parent());
+    ASSERT_NE(button, nullptr);
+    ui::TRect r = button->BoundsRect();
+    if (c.buttonLeft) {
+      EXPECT_LE(r.Left, 2);
+      if (c.kind != bkStandard) {
+        // The button's window spans from just outside the frame to Height - 4.
+        EXPECT_EQ(r.Left, 1);
+        EXPECT_EQ(r.Width(), spin->Height() - 3);
+      }
+    } else {
+      EXPECT_GE(r.Right, spin->Width() - 2);
+    }
+    Ink ink = TextInk(spin, r);
+    ASSERT_GE(ink.first, 0);
+    EXPECT_EQ((ink.first + ink.last) / 2 < spin->Width() / 2, c.textLeft);
+    // Text aligned toward the button stays clear of it.
+    if (c.textLeft && c.buttonLeft) {
+      EXPECT_GT(ink.first, r.Right + 1);
+    }
+    if (!c.textLeft && !c.buttonLeft) {
+      EXPECT_LT(ink.last, r.Left - 1);
+    }
+    spin->SetBiDiMode(ui::bdLeftToRight);
+  }
+}

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QImage>
 #include <QPixmap>
@@ -13,6 +16,7 @@
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "tests/platform/ui/harness.h"
 
@@ -329,6 +333,55 @@ TEST_F(AuxHintWindowTest, ActivateHintUsesTheCursor) {
   EXPECT_EQ(l.Body.Right, cursor.X + 5);
   EXPECT_EQ(l.Tail.size(), 3u);
   EXPECT_TRUE(hint->HintWindow()->TimerRunning());
+  delete hint;
+}
+
+// The balloon above the point leaves room for what the cursor shows below
+// its hot spot.
+TEST_F(AuxHintWindowTest, TheBalloonClearsTheCursorsImageBelowItsHotSpot) {
+  QPixmap coloured(32, 32);
+  coloured.fill(Qt::transparent);
+  {
+    QPainter p(&coloured);
+    p.fillRect(0, 0, 12, 20, Qt::black);  // rows 0 to 19
+  }
+  QBitmap bits(16, 16), mask(16, 16);
+  bits.clear();
+  mask.clear();
+  {
+    QPainter p(&mask);
+    p.fillRect(0, 0, 8, 10, Qt::color1);  // rows 0 to 9
+  }
+  const QByteArray savedSize = qgetenv("XCURSOR_SIZE");
+  struct Case {
+    const char* name;
+    std::optional<QCursor> cursor;
+    const char* xcursorSize;
+    int below;
+  } cases[] = {
+      {"coloured image", QCursor(coloured, 0, 5), nullptr, 15},
+      {"two-colour image", QCursor(bits, mask, 0, 2), nullptr, 8},
+      {"hot spot under the image", QCursor(coloured, 0, 25), nullptr, 0},
+      {"system shape, size from the environment", QCursor(Qt::ArrowCursor), "24", 24},
+      {"system shape, no size given", QCursor(Qt::ArrowCursor), "", 32},
+  };
+  auto* hint = NewHint();
+  hint->SetHintStyle(hsBalloonHint);
+  hint->SetHintPosition(hpUpLeft);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.xcursorSize) qputenv("XCURSOR_SIZE", c.xcursorSize);
+    QGuiApplication::setOverrideCursor(*c.cursor);
+    hint->ActivateHintFromPos({400, 300}, u"text", u"title", -1);
+    const THintLayout& l = hint->HintWindow()->Layout();
+    EXPECT_EQ(l.Position, hpUpLeft);
+    EXPECT_EQ(l.Body.Bottom, 300 - c.below - 6);
+    QGuiApplication::restoreOverrideCursor();
+  }
+  if (savedSize.isNull())
+    qunsetenv("XCURSOR_SIZE");
+  else
+    qputenv("XCURSOR_SIZE", savedSize);
   delete hint;
 }
 

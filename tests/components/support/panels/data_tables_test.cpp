@@ -62,4 +62,33 @@ TEST(PanelDataTables, FilledAtStartUpAndClearedAtShutDown) {
   EXPECT_EQ(PaletteColors().size(), 70u);
 }
 
+class Watched : public ui::TObject {
+ public:
+  explicit Watched(bool& Freed) : freed_(Freed) {}
+  ~Watched() override { freed_ = true; }
+
+ private:
+  bool& freed_;
+};
+
+TEST(PanelDataTables, StatusCaptionsAndTheModuleSlotsLiveFromStartUpToShutDown) {
+  InitPanelLibrary();
+  const std::vector<String> captions{u"CAPS", u"NUM", u"SCR", u"Insert", u"System", u"Memory"};
+  EXPECT_EQ(StatusPaneCaptions(), captions);
+  ASSERT_EQ(PanelModuleObjects().size(), 11u);
+  for (const auto& o : PanelModuleObjects()) EXPECT_EQ(o, nullptr);
+  EXPECT_EQ(PanelModuleTexts(), std::vector<String>(11));
+
+  bool freed = false;
+  PanelModuleObjects()[10] = std::make_unique<Watched>(freed);
+  PanelModuleTexts()[0] = u"x";
+  DonePanelLibrary();
+  EXPECT_TRUE(freed);
+  EXPECT_TRUE(StatusPaneCaptions().empty());
+  EXPECT_TRUE(PanelModuleObjects().empty());
+  EXPECT_TRUE(PanelModuleTexts().empty());
+  InitPanelLibrary();
+  EXPECT_EQ(PanelModuleTexts()[0], u"");
+}
+
 }  // namespace

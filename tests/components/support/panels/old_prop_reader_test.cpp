@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "components/support/panels/kit_frame_controller.h"
 #include "components/support/panels/kit_panel.h"
 #include "components/support/panels/kit_status_bar.h"
 #include "platform/classes/component_stream.h"
@@ -140,6 +141,76 @@ TEST_F(OldLayoutTest, ADamagedOldValueIsStillAReadError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW(Load(panel, Layout("TKitPanel", c.props)), rtl::EReadError);
+  }
+}
+
+void Ident(ui::TWriter& W, const char* Name, const char* V) {
+  W.WriteStr(Name);
+  W.WriteIdent(V);
+}
+
+TEST_F(OldLayoutTest, AFrameControllersOldPropertiesReadIntoTheNewOnes) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::TWriter&)> props;
+    bool hotTrack;
+    TFrameStyle style, hotStyle;
+  } cases[] = {
+      {"FrameFlat True", [](ui::TWriter& w) { Bool(w, "FrameFlat", true); }, true, fsStatus, fsLowered},
+      {"FrameFlat False", [](ui::TWriter& w) { Bool(w, "FrameFlat", false); }, false, fsFlat, fsFlatBold},
+      {"FrameFocusStyle", [](ui::TWriter& w) { Ident(w, "FrameFocusStyle", "fsRaised"); }, false, fsFlat,
+       fsRaised},
+      {"FrameFocusStyle unknown", [](ui::TWriter& w) { Ident(w, "FrameFocusStyle", "fsNoSuch"); }, false,
+       fsFlat, fsFlatBold},
+      {"FrameFlatStyle is dropped", [](ui::TWriter& w) { Ident(w, "FrameFlatStyle", "fsGroove"); }, false,
+       fsFlat, fsFlatBold},
+      {"all three, among real properties",
+       [](ui::TWriter& w) {
+         Bool(w, "FrameFlat", true);
+         Ident(w, "FrameFlatStyle", "fsGroove");
+         Ident(w, "FrameFocusStyle", "fsButtonDown");
+         Bool(w, "FrameVisible", true);
+       },
+       true, fsStatus, fsButtonDown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* fc = new TKitFrameController(form);
+    ASSERT_NO_THROW(Load(fc, Layout("TKitFrameController", c.props)));
+    EXPECT_EQ(fc->FrameHotTrack(), c.hotTrack);
+    EXPECT_EQ(fc->FrameStyle(), c.style);
+    EXPECT_EQ(fc->FrameHotStyle(), c.hotStyle);
+    if (std::string(c.name).rfind("all", 0) == 0) {
+      EXPECT_TRUE(fc->FrameVisible());
+    }
+    // Saved again, only the new properties are there.
+    rtl::TMemoryStream s;
+    ui::WriteComponentToStream(s, fc);
+    std::string bytes(static_cast<std::size_t>(s.Size()), '\0');
+    s.SetPosition(0);
+    s.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(bytes.find("FrameFlat"), std::string::npos);
+    EXPECT_EQ(bytes.find("FrameFocusStyle"), std::string::npos);
+    ui::Free(fc);
+  }
+}
+
+TEST_F(OldLayoutTest, AFrameControllerStoresItsColourOnlyWhenItHasItsOwn) {
+  for (bool parentColor : {false, true}) {
+    SCOPED_TRACE(parentColor);
+    auto* fc = new TKitFrameController(form);
+    fc->SetName(u"Frames");
+    fc->SetColor(ui::clYellow);
+    fc->SetParentColor(parentColor);
+    rtl::TMemoryStream s;
+    ui::WriteComponentToStream(s, fc);
+    std::string bytes(static_cast<std::size_t>(s.Size()), '\0');
+    s.SetPosition(0);
+    s.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(bytes.find("\x05"
+                         "Color") != std::string::npos,
+              !parentColor);
+    ui::Free(fc);
   }
 }
 

@@ -194,6 +194,18 @@ TEST_F(StoreTest, AFreedComponentIsForgottenAndAMissingIniComplains) {
   EXPECT_EQ(h.MessageBoxes()[0].Flags & ui::MB_ICONMASK, ui::MB_ICONERROR);
 }
 
+// A component whose collection's items publish nothing to save.
+class TBareHolder : public ui::TComponent {
+  JQ_UI_CLASSINFO
+ public:
+  explicit TBareHolder(ui::TComponent* Owner)
+      : ui::TComponent(Owner), marks([](ui::TCollection* c) { return new ui::TCollectionItem(c); }, this) {
+    SetName(u"bare");
+  }
+  ui::TCollection* Marks() const { return const_cast<ui::TCollection*>(&marks); }
+  ui::TCollection marks;
+};
+
 // A component with a text and a floating-point property.
 class TProbe : public ui::TComponent {
   JQ_UI_CLASSINFO
@@ -209,6 +221,14 @@ class TProbe : public ui::TComponent {
 
 }  // namespace
 
+const ui::TClassInfo& TBareHolder::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TBareHolder>("TBareHolder", &ui::TComponent::StaticClassInfo())
+          .Object("Marks", "TCollection", &TBareHolder::Marks, nullptr)
+          .Build();
+  return info;
+}
+
 const ui::TClassInfo& TProbe::StaticClassInfo() {
   static const ui::TClassInfo info = ui::TClassBuilder<TProbe>("TProbe", &ui::TComponent::StaticClassInfo())
                                          .Str("Note", &TProbe::Note, &TProbe::SetNote)
@@ -218,6 +238,42 @@ const ui::TClassInfo& TProbe::StaticClassInfo() {
 }
 
 namespace {
+
+TEST_F(StoreTest, ItemsThatSaveNoValuesComeBackByTheirCount) {
+  const struct {
+    const char* name;
+    int saved;  // items at save, or -1: the count written by hand
+    const char* count;
+    int loaded;
+  } rows[] = {
+      {"five items, more than the file has values", 5, nullptr, 5},
+      {"none leaves what is there", 0, nullptr, 2},
+      {"a damaged count is bounded", -1, "2000000000", 65536},
+      {"a negative count leaves what is there", -1, "-4", 2},
+  };
+  auto* f = h.MakeForm<StoreForm>();
+  auto* holder = new TBareHolder(f);
+  f->store->AddProperty(holder, u"Marks");
+  int file = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string name = "bare" + std::to_string(++file) + ".ini";
+    f->ini->SetPath(File(name.c_str()));
+    if (r.saved >= 0) {
+      holder->marks.Clear();
+      for (int k = 0; k < r.saved; ++k) holder->marks.Add();
+      f->store->Save();
+    } else {
+      std::ofstream(dir / name, std::ios::binary)
+          << "[Dlg_Properties]\r\nbare.Marks_Count=" << r.count << "\r\n";
+    }
+    holder->marks.Clear();
+    holder->marks.Add();
+    holder->marks.Add();
+    f->store->Load();
+    EXPECT_EQ(holder->marks.Count(), r.loaded);
+  }
+}
 
 // Texts the remembered-state file (system page, one value per line) holds
 // as they are come back as they were, in the file's bytes too.
