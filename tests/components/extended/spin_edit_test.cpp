@@ -515,6 +515,10 @@ TEST_F(SpinTest, RightToLeftReadingPutsTheButtonFirstAndSwapsTheAlignment) {
   };
   spin->SetValue(7);
   h.Show(form);
+  // Focused, the spin edit shows its text selected (white on the highlight)
+  // and only the caret would count as ink, and that blinks: read its
+  // picture with the focus elsewhere.
+  Focus(other);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind << " alignment "
                                     << c.alignment);
