@@ -14,8 +14,12 @@ pty="$(sed -n 's/^pty: *//p' "$log")"
 [ -n "$port" ] && [ -n "$pty" ] || { cat "$log"; echo "run_examples: the simulator did not start" >&2; exit 1; }
 
 for link in "tcp 127.0.0.1 $port" "uart $pty"; do
+  # The library waits a second for a network reply; a simulator just started
+  # on a machine loaded far past its cores (sanitizer builds beside a test
+  # run) can take longer to serve its first link, so the first opening may
+  # be tried three times.
   # shellcheck disable=SC2086
-  "$dir/open_link" $link
+  "$dir/open_link" $link 2>/dev/null || "$dir/open_link" $link 2>/dev/null || "$dir/open_link" $link
   "$dir/product_info" $link | grep -q "^serial number: [0-9A-F]\{24\}$"
   "$dir/move_and_wait" 1 500 2000 $link | grep -q "^axis 1 moved"
   "$dir/read_inputs" $link | grep -q "inputs, all:"
