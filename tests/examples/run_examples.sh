@@ -5,7 +5,8 @@
 set -eu
 sim="$1"; dir="$2"
 log="$(mktemp "${TMPDIR:-/tmp}/jq_examples_XXXXXX")"
-"$sim" --seconds 60 > "$log" 2>&1 &
+# The simulator ends by itself should this script be killed before its trap runs.
+"$sim" --seconds 600 > "$log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -f "$log"' EXIT
 for _ in $(seq 100); do grep -q "^tcp" "$log" && break; sleep 0.05; done
