@@ -9,7 +9,7 @@ log="$(mktemp "${TMPDIR:-/tmp}/jq_examples_XXXXXX")"
 "$sim" --seconds 600 > "$log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -f "$log"' EXIT
-for _ in $(seq 100); do grep -q "^tcp" "$log" && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q "^tcp" "$log" && break; sleep 0.05; done
 port="$(sed -n 's/^tcp: *//p' "$log")"
 pty="$(sed -n 's/^pty: *//p' "$log")"
 [ -n "$port" ] && [ -n "$pty" ] || { cat "$log"; echo "run_examples: the simulator did not start" >&2; exit 1; }
