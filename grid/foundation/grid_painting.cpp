@@ -5,9 +5,15 @@
 // shown line and stops at the end of the update rectangle, so the cost of a
 // paint follows the window size, not the number of lines.
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "grid/foundation/custom_grid_ex.h"
 #include "grid/foundation/inplace_edit.h"
+#include "platform/ui/bitmap.h"
 
 namespace grid {
 
@@ -426,35 +432,68 @@ void TCustomGridEx::DrawExtendedVertLines(const TGridDrawMetricsEx& I, int FromX
   const TGridAxisMetricsEx& V = I.RowAxis;
   if (V.CellsEnd >= V.ContraStart) return;
   TCanvas* cv = Canvas();
-  const std::uint32_t bottom = ColorToRGB(Color());
-  // A one-pixel column fading from the line colour into the background.
-  auto fade = [&](int x, TColor top) {
-    if (x < FromX || x > ToX) return;
-    const std::uint32_t t = ColorToRGB(top);
-    const int n = V.ContraStart - V.CellsEnd;
-    for (int i = 0; i < n; ++i) {
-      auto mix = [&](int shift) {
-        const int a = (t >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-        return static_cast<std::uint32_t>(a + (b - a) * i / std::max(1, n - 1)) << shift;
-      };
-      cv->Brush()->SetColor(static_cast<TColor>(mix(0) | mix(8) | mix(16)));
-      cv->FillRect({x, V.CellsEnd + i, x + 1, V.CellsEnd + i + 1});
-    }
+  // Only what the paint can show is drawn: a grid far taller than its window,
+  // or with a great many columns on one spot, costs what its window shows.
+  const TRect clip = cv->ClipRect();
+  const int n = V.ContraStart - V.CellsEnd;
+  const int firstRow = std::max(0, clip.Top - V.CellsEnd);
+  const int endRow = std::min(n, clip.Bottom - V.CellsEnd);
+  const int left = std::max(FromX, clip.Left);
+  const int right = std::min(ToX, clip.Right - 1);
+  if (firstRow >= endRow || left > right) return;
+  // Each edge is a one-pixel column, so the picture holds, at each x, the
+  // colour of the last edge drawn there.
+  std::vector<std::optional<TColor>> top(static_cast<std::size_t>(right - left + 1));
+  auto edge = [&](int x, TColor colour) {
+    if (x >= left && x <= right) top[static_cast<std::size_t>(x - left)] = colour;
+  };
+  // A column narrows the walk by at most one pixel (a hidden one is -1 wide
+  // and its line may be 0 wide), so once even that cannot bring it back into
+  // the range the remaining columns are skipped.
+  const int shrink = H.AxisLineWidth > 0 ? 0 : 1;
+  auto beyond = [&](int x, int remaining) {
+    return x > right && x - static_cast<std::int64_t>(remaining) * shrink > right;
   };
   int x = H.StartIndent;
   for (int c = 0; c < FFixedCols; ++c) {
     x += H.ExtentOf(c);
     const bool dark = c < FFixedCols - FrozenColCount() || c == FFixedCols - 1;
-    fade(x, dark ? FGridLineColors->GetDarkColor() : FGridLineColors->GetBrightColor());
+    edge(x, dark ? FGridLineColors->GetDarkColor() : FGridLineColors->GetBrightColor());
     x += H.AxisLineWidth;
+    if (beyond(x, FFixedCols - 1 - c)) break;
   }
   x = H.DataOrigin;
   for (int c = FTopLeft.X; c <= H.LastWholeCell && c < FColCount; ++c) {
     x += H.ExtentOf(c);
-    fade(x, FGridLineColors->GetBrightColor());
+    edge(x, FGridLineColors->GetBrightColor());
     x += H.AxisLineWidth;
+    if (beyond(x, std::min(H.LastWholeCell, FColCount - 1) - c)) break;
   }
-  if (FContraColCount > 0) fade(H.ContraStart, FGridLineColors->GetDarkColor());
+  if (FContraColCount > 0) edge(H.ContraStart, FGridLineColors->GetDarkColor());
+  // The column fades from the line colour into the background; one strip
+  // per line colour, drawn at every edge of that colour.
+  const std::uint32_t bottom = ColorToRGB(Color());
+  std::vector<std::pair<TColor, std::unique_ptr<TBitmap>>> strips;
+  auto strip = [&](TColor colour) -> TBitmap* {
+    for (auto& s : strips)
+      if (s.first == colour) return s.second.get();
+    auto b = std::make_unique<TBitmap>();
+    b->SetSize(1, endRow - firstRow);
+    const std::uint32_t t = ColorToRGB(colour);
+    for (int i = firstRow; i < endRow; ++i) {
+      auto mix = [&](int shift) {
+        const int a = (t >> shift) & 0xFF, z = (bottom >> shift) & 0xFF;
+        return static_cast<std::uint32_t>(a + (z - a) * i / std::max(1, n - 1)) << shift;
+      };
+      b->Canvas()->Brush()->SetColor(static_cast<TColor>(mix(0) | mix(8) | mix(16)));
+      b->Canvas()->FillRect({0, i - firstRow, 1, i - firstRow + 1});
+    }
+    strips.emplace_back(colour, std::move(b));
+    return strips.back().second.get();
+  };
+  for (int i = 0; i <= right - left; ++i)
+    if (const std::optional<TColor>& colour = top[static_cast<std::size_t>(i)])
+      cv->Draw(left + i, V.CellsEnd + firstRow, strip(*colour));
 }
 
 void TCustomGridEx::PaintContraAreas(const TGridDrawMetricsEx& I) {

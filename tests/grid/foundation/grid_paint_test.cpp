@@ -136,6 +136,33 @@ TEST_F(GridPaint, SpareMarginPaintersFillWithTheFixedColour) {
   }
 }
 
+// Below the last row the vertical lines run on, fading from the line colour
+// into the grid colour; however many columns end on one spot or lie beyond
+// the window, the paint draws only the edges it shows.
+TEST_F(GridPaint, ExtendedLinesFadeBelowTheLastRow) {
+  g->SetOptions(g->Options() + goExtendVertLines);
+  g->SetRowCount(3);
+  h.Show(form);
+  const int below = g->CellBounds(0, 2).Bottom + 1;
+  EXPECT_EQ(Rgb(At(64, below)), kDark);
+  EXPECT_EQ(Rgb(At(129, below)), kBright);
+  // Toward the bottom the edge has nearly become the background.
+  const std::uint32_t bottom = Rgb(At(129, 298));
+  for (int shift : {0, 8, 16}) EXPECT_GE((bottom >> shift) & 0xFF, 0xF0u);
+  // Between edges nothing is drawn.
+  EXPECT_EQ(Rgb(At(100, below)), Rgb(ui::clWindow));
+
+  // Millions of fixed columns, every one of them no wide: their edges stand a
+  // line apart across the whole window and far beyond it.
+  g->SetColCount(3000000);
+  g->SetDefaultColWidth(0);
+  g->SetFixedCols(2999999);
+  g->Repaint();
+  h.ProcessEvents();
+  EXPECT_EQ(Rgb(At(200, below)), kDark);
+  EXPECT_EQ(Rgb(At(390, below)), kDark);
+}
+
 // A grid painted right to left is the left-to-right picture mirrored: every
 // line, fixed, frozen and contra area and the margin. (Fixed cells without
 // fixed lines have no raised edge, which keeps its light on the top left.)
