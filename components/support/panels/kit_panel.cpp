@@ -1,6 +1,7 @@
 #include "components/support/panels/kit_panel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
@@ -96,8 +97,14 @@ void TKitCustomPanel::DefineProperties(ui::TFiler* Filer) {
 
 void TKitCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   // A panel docked to the bottom (right) keeps that edge where it is.
-  if (Align() == ui::alBottom && AHeight != Height() && ATop == Top()) ATop = Top() + Height() - AHeight;
-  if (Align() == ui::alRight && AWidth != Width() && ALeft == Left()) ALeft = Left() + Width() - AWidth;
+  // Summed in 64 bits from the size the control will hold (none below 0), so
+  // a stored size at the ends of int keeps the edge too.
+  auto edge = [](std::int64_t Start, std::int64_t Extent, std::int64_t NewExtent) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(Start + Extent - std::max<std::int64_t>(NewExtent, 0), INT32_MIN, INT32_MAX));
+  };
+  if (Align() == ui::alBottom && AHeight != Height() && ATop == Top()) ATop = edge(Top(), Height(), AHeight);
+  if (Align() == ui::alRight && AWidth != Width() && ALeft == Left()) ALeft = edge(Left(), Width(), AWidth);
   ui::TPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "tests/platform/ui/harness.h"
 #include "components/support/panels/kit_colors.h"
 #include "components/support/panels/kit_panel.h"
@@ -103,6 +105,20 @@ TEST_F(PanelTest, EdgeDockedPanelsKeepTheirOuterEdge) {
   loose->SetBounds(50, 80, 200, 60);
   loose->SetWidth(150);
   EXPECT_EQ(loose->Left(), 100);
+  // A stored size at the ends of int leaves the outer edge where it was.
+  for (int size : {INT_MIN, INT_MIN + 73, -1}) {
+    SCOPED_TRACE(size);
+    loose->SetAlign(ui::alBottom);
+    loose->SetBounds(0, 100, 200, 40);
+    loose->SetHeight(size);
+    EXPECT_EQ(loose->Height(), 0);
+    EXPECT_EQ(loose->Top(), 140);
+    loose->SetAlign(ui::alRight);
+    loose->SetBounds(50, 80, 200, 60);
+    loose->SetWidth(size);
+    EXPECT_EQ(loose->Width(), 0);
+    EXPECT_EQ(loose->Left(), 250);
+  }
   ui::Free(loose);
 }
 
