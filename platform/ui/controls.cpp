@@ -1281,9 +1281,10 @@ void TWinControl::BoundsChanged(const TRect& OldBounds) {
   if (widget_ && !syncingFromWidget_) {
     syncingFromWidget_ = true;
     if (widget_->isWindow()) {
-      // A window's Left and Top are its frame's; its size is the client's.
+      // A window's Left and Top are its frame's; its size is the client's,
+      // up to what a screen shows (a pop-up read from a damaged layout too).
       widget_->move(Left(), Top());
-      widget_->resize(Width(), Height());
+      widget_->resize(std::min(Width(), kMaxWindowExtent), std::min(Height(), kMaxWindowExtent));
     } else {
       const TPoint at = parent_ ? parent_->ClientToWidget({Left(), Top()}) : TPoint{Left(), Top()};
       widget_->setGeometry(at.X, at.Y, Width(), Height());

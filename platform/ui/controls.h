@@ -108,6 +108,11 @@ enum TImeMode {
   imHanguel
 };
 
+// The largest window (or bar) the system is asked to show, in pixels: a size
+// beyond any screen, from a damaged layout, would still be painted whole at
+// every update.
+constexpr int kMaxWindowExtent = 8192;
+
 // Room kept free inside a windowed control's client area when its aligned
 // children are laid out.
 struct TPadding {

@@ -73,7 +73,7 @@ class TCustomForm : public TScrollingWinControl {
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void SetClientWidth(int Value) override;
   void SetClientHeight(int Value) override;
-  static constexpr int kMaxFormExtent = 8192;
+  static constexpr int kMaxFormExtent = kMaxWindowExtent;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;

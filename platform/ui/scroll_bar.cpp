@@ -144,8 +144,9 @@ void TScrollBar::Notify(int Code, int Pos) {
 
 // The style draws the whole of a bar at every paint, however little of it
 // shows: a bar given a size beyond any screen (a damaged layout) is drawn up
-// to this and no further, instead of blocking the window for seconds.
-constexpr int kMaxBarExtent = 8192;
+// to what a screen shows and no further, instead of blocking the window for
+// seconds.
+constexpr int kMaxBarExtent = kMaxWindowExtent;
 
 QWidget* TScrollBar::CreateWidget(QWidget* Parent) {
   auto* sb =

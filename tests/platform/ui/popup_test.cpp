@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
 
 #include "tests/platform/ui/harness.h"
 #include "platform/ui/popup_window.h"
@@ -108,6 +109,26 @@ TEST(PopupTest, ADropDownWindowShowsWithoutAParentAPlainControlDoesNot) {
   ASSERT_TRUE(plain->Visible());
   h.ProcessEvents();
   EXPECT_FALSE(plain->Widget()->isVisible());
+}
+
+// A drop-down read from a damaged layout may be any size; its window is held
+// to what a screen shows, or the system would paint all of it at every update.
+TEST(PopupTest, ADropDownWindowBeyondAnyScreenIsHeldToWhatAScreenShows) {
+  uitest::Harness h;
+  auto* form = h.MakeForm<TForm>();
+  auto* box = new TDropDownBox(form);
+  box->SetVisible(false);
+  box->HandleNeeded();
+  for (TRect r : {Rect(40, 60, 40 + 188, 60 + 16777215), Rect(40, 60, 40 + 16777215, 60 + 50)}) {
+    box->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    EXPECT_EQ(box->Widget()->width(), std::min(r.Width(), kMaxWindowExtent));
+    EXPECT_EQ(box->Widget()->height(), std::min(r.Height(), kMaxWindowExtent));
+  }
+  box->SetVisible(true);
+  h.ProcessEvents();
+  EXPECT_TRUE(box->Widget()->isVisible());
+  EXPECT_LE(box->Widget()->width(), kMaxWindowExtent);
+  box->SetVisible(false);
 }
 
 }  // namespace
