@@ -100,8 +100,8 @@ void TKitCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   // Summed in 64 bits from the size the control will hold (none below 0), so
   // a stored size at the ends of int keeps the edge too.
   auto edge = [](std::int64_t Start, std::int64_t Extent, std::int64_t NewExtent) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(Start + Extent - std::max<std::int64_t>(NewExtent, 0), INT32_MIN, INT32_MAX));
+    return static_cast<int>(std::clamp<std::int64_t>(Start + Extent - std::max<std::int64_t>(NewExtent, 0),
+                                                     INT32_MIN, INT32_MAX));
   };
   if (Align() == ui::alBottom && AHeight != Height() && ATop == Top()) ATop = edge(Top(), Height(), AHeight);
   if (Align() == ui::alRight && AWidth != Width() && ALeft == Left()) ALeft = edge(Left(), Width(), AWidth);
