@@ -108,6 +108,27 @@ TEST_F(ControlsTest, BoundsAtTheEndsOfAnIntStayARealRectangle) {
   }
 }
 
+// Combo boxes and buttons are drawn by the style through a picture of their
+// whole size: one given a size beyond any screen (a damaged layout) shows no
+// more than a screen holds, instead of asking for gigabytes at its first paint.
+TEST_F(ControlsTest, StyleDrawnControlsBeyondAnyScreenShowWhatAScreenHolds) {
+  h.Show(form);
+  for (int kind = 0; kind < 2; ++kind) {
+    for (TPoint size : {Point(16777215, 120), Point(145, 65535)}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " " << size.X << "x" << size.Y);
+      TWinControl* c = kind == 0 ? static_cast<TWinControl*>(Add<TComboBox>()) : Add<TButton>();
+      c->SetBounds(8, 8, size.X, size.Y);
+      h.ProcessEvents();
+      EXPECT_LE(c->Widget()->width(), kMaxWindowExtent);
+      // The control takes the size its window shows.
+      EXPECT_EQ(c->Width(), c->Widget()->width());
+      EXPECT_LE(c->Widget()->height(), kMaxWindowExtent);
+      EXPECT_TRUE(c->Widget()->isVisible());
+      delete c;
+    }
+  }
+}
+
 TEST_F(ControlsTest, ParentFontAndColourFollowUntilSetOwn) {
   auto* panel = Add<TPanel>();
   auto* label = Add<TLabel>(panel);
