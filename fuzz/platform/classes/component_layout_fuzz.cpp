@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include "components/extended/data/ext_memory_data.h"
 #include "desktop/component_classes.h"
 #include "desktop/save_reg_form.h"
@@ -145,6 +149,14 @@ Fixture& Get() {
     ui::InitApplication(argc, nullptr);
     grid::InitDBGridEx();
     ui::SetMessageBoxHook([](const ui::TMessageBoxRequest&) { return ui::IDCANCEL; });
+    // A click may pop a menu up, which waits for its user: close whatever
+    // pops up at once, as a user pressing Escape would.
+    auto* closer = new QTimer;
+    closer->setInterval(5);
+    QObject::connect(closer, &QTimer::timeout, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    closer->start();
     ui::SetFileDialogHook([](const ui::TFileDialogRequest&) { return std::optional<ui::String>(); });
     // The socket components start the socket stack over this build's modules.
     platform::net::SetLibraryFile("WS2_32.DLL", JQ_FUZZ_WS2_32);
