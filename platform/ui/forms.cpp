@@ -182,8 +182,11 @@ void TCustomForm::BoundsChanged(const TRect& OldBounds) {
   if (!widget_ || Parent()) return;
   bool fixed = borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
   if (fixed && windowState_ == wsNormal) {
-    widget_->setMinimumSize(Width(), Height());
-    widget_->setMaximumSize(Width(), Height());
+    // Size constraints may ask for more than the bounds hold: the window
+    // still shows no more than a screen.
+    const int w = std::min(Width(), kMaxFormExtent), h = std::min(Height(), kMaxFormExtent);
+    widget_->setMinimumSize(w, h);
+    widget_->setMaximumSize(w, h);
   } else {
     widget_->setMinimumSize(0, 0);
     widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -11,6 +11,7 @@
 
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
+#include "platform/ui/size_constraints.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
@@ -322,6 +323,26 @@ TEST(FormTest, AStoredSizeBeyondAScreenIsHeldToWhatAScreenShows) {
     h.ProcessEvents();
     const bool tall = std::string(c.prop).find("Height") != std::string::npos;
     EXPECT_EQ(tall ? f->Height() : f->Width(), TCustomForm::kMaxFormExtent);
+    EXPECT_LE(f->Widget()->width(), TCustomForm::kMaxFormExtent);
+    EXPECT_LE(f->Widget()->height(), TCustomForm::kMaxFormExtent);
+    Free(f);
+  }
+}
+
+// Size constraints apply after the bounds are held; a fixed-size window
+// (dialog or single border) still shows no more than a screen.
+TEST(FormTest, ConstraintsBeyondAScreenStillShowAWindowAScreenHolds) {
+  uitest::Harness h;
+  for (TFormBorderStyle style : {bsDialog, bsSingle, bsSizeable}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto* f = h.MakeForm<TForm>();
+    f->SetBorderStyle(style);
+    f->SetBounds(0, 0, 300, 200);
+    h.Show(f);
+    f->Constraints()->SetMinWidth(100000);
+    f->Constraints()->SetMinHeight(20000);
+    f->SetBounds(0, 0, 400, 300);
+    h.ProcessEvents();
     EXPECT_LE(f->Widget()->width(), TCustomForm::kMaxFormExtent);
     EXPECT_LE(f->Widget()->height(), TCustomForm::kMaxFormExtent);
     Free(f);
