@@ -333,6 +333,12 @@ void Fill(QMenu* menu, TMenuItem* parent, TImageList* images, std::map<QAction*,
 
 }  // namespace
 
+namespace {
+TPopupMenuHook g_popupHook;
+}  // namespace
+
+void SetPopupMenuHook(TPopupMenuHook Hook) { g_popupHook = std::move(Hook); }
+
 void TPopupMenu::Popup(int X, int Y) {
   popupPoint_ = Point(X, Y);
   if (OnPopup) OnPopup(this);
@@ -346,7 +352,14 @@ void TPopupMenu::Popup(int X, int Y) {
     at.rx() -= width;
   else if (alignment_ == paCenter)
     at.rx() -= width / 2;
-  QAction* chosen = menu.exec(at);
+  QAction* chosen = nullptr;
+  if (g_popupHook) {
+    TMenuItem* pick = g_popupHook(*this);
+    for (const auto& [action, item] : items)
+      if (item == pick) chosen = action;
+  } else {
+    chosen = menu.exec(at);
+  }
   if (OnClose) OnClose(this);
   auto it = chosen ? items.find(chosen) : items.end();
   if (it == items.end()) return;

@@ -4,6 +4,7 @@
 // the chosen item's OnClick has then already run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -183,5 +184,10 @@ class TPopupMenu : public TMenu {
   TComponent* popupComponent_ = nullptr;
   TPoint popupPoint_{-1, -1};
 };
+
+// Answers a popped-up menu instead of the user: returns the item chosen, or
+// nullptr for a menu closed without a choice. Empty: the real menu.
+using TPopupMenuHook = std::function<TMenuItem*(TPopupMenu& Menu)>;
+void SetPopupMenuHook(TPopupMenuHook Hook);
 
 }  // namespace ui

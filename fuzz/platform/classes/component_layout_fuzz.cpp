@@ -23,10 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
 #include "components/extended/data/ext_memory_data.h"
 #include "desktop/component_classes.h"
 #include "desktop/save_reg_form.h"
@@ -41,6 +37,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 #include "transport/tcp/proxy/net_component_classes.h"
 
 namespace {
@@ -149,14 +146,9 @@ Fixture& Get() {
     ui::InitApplication(argc, nullptr);
     grid::InitDBGridEx();
     ui::SetMessageBoxHook([](const ui::TMessageBoxRequest&) { return ui::IDCANCEL; });
-    // A click may pop a menu up, which waits for its user: close whatever
-    // pops up at once, as a user pressing Escape would.
-    auto* closer = new QTimer;
-    closer->setInterval(5);
-    QObject::connect(closer, &QTimer::timeout, [] {
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    });
-    closer->start();
+    // A click may pop a menu up, which waits for its user: it is closed at
+    // once, as a user pressing Escape would.
+    ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
     ui::SetFileDialogHook([](const ui::TFileDialogRequest&) { return std::optional<ui::String>(); });
     // The socket components start the socket stack over this build's modules.
     platform::net::SetLibraryFile("WS2_32.DLL", JQ_FUZZ_WS2_32);

@@ -245,6 +245,23 @@ TEST(PopupMenuTest, ChosenItemFiresOnClickAfterTheMenuCloses) {
   menu->Popup(100, 120);
   EXPECT_EQ(clicks.size(), 1u);
 
+  // A hook answers for the user: its item is clicked as a chosen one, a
+  // disabled one is not, and none closes the menu without a click.
+  int asked = 0;
+  for (TMenuItem* pick : {cut, paste, static_cast<TMenuItem*>(nullptr)}) {
+    SetPopupMenuHook([&](TPopupMenu& m) {
+      ++asked;
+      EXPECT_EQ(&m, menu);
+      return pick;
+    });
+    menu->Popup(100, 120);
+  }
+  SetPopupMenuHook(nullptr);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(popups, 5);
+  EXPECT_EQ(clicks, (std::vector<String>{u"Select All", u"Cut"}));
+  clicks.pop_back();
+
   // Shortcuts reach enabled, visible items only.
   EXPECT_TRUE(menu->IsShortCut('X', TShiftState{ssCtrl}));
   EXPECT_EQ(clicks.back(), u"Cut");
