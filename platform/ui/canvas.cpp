@@ -593,9 +593,8 @@ TTextMetric TCanvas::TextMetrics() const {
 // Text at a point after the text alignment; Opaque fills the text's cell
 // with the brush first. Painter state is put back by hand: a full save and
 // restore per call costs more than the text.
-TRect TCanvas::PlaceText(int X, int Y, const String& Text, QString& Out) {
+TRect TCanvas::PlaceText(int X, int Y, const String& Text) {
   qt::FontFace& face = Face();
-  Out = Q(Text);
   const int w = face.DrawnTextWidth(Text);
   penPos_ = {X + w, Y};
   int left = X;
@@ -611,7 +610,7 @@ TRect TCanvas::PlaceText(int X, int Y, const String& Text, QString& Out) {
   return Bounds(left, top, w, face.Height());
 }
 
-void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, bool Opaque) {
+void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const String& Text, bool Opaque) {
   const QPainter::CompositionMode oldMode = p.compositionMode();
   if (oldMode != QPainter::CompositionMode_SourceOver)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -641,13 +640,16 @@ void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, b
                      !p.viewTransformEnabled();
   Unmirrored(p, [&] {
     if (qt::GlyphsOutgrowDevice(p, face.Height())) {
-      qt::FillTextOutlines(p, color, [&](QPainter& q) { q.drawText(box.Left, box.Top + face.Ascent(), S); });
+      qt::FillTextOutlines(p, color,
+                           [&](QPainter& q) { q.drawText(box.Left, box.Top + face.Ascent(), Q(Text)); });
       return;
     }
-    const qt::FontFace::ShapedLine* shaped =
-        plain && p.worldTransform().type() <= QTransform::TxTranslate ? face.Shaped(S, p.device()) : nullptr;
+    // Kept glyphs need no Qt string of the text.
+    const qt::FontFace::ShapedLine* shaped = plain && p.worldTransform().type() <= QTransform::TxTranslate
+                                                 ? face.Shaped(Text, p.device())
+                                                 : nullptr;
     if (!shaped) {
-      p.drawText(box.Left, box.Top + face.Ascent(), S);
+      p.drawText(box.Left, box.Top + face.Ascent(), Q(Text));
       return;
     }
     const QPointF origin(box.Left, box.Top + face.Ascent() - shaped->ascent);
@@ -661,9 +663,9 @@ void TCanvas::DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, b
 // A font with an orientation writes its text turned counter-clockwise round
 // the reference point: the text's cell is placed as if upright and the whole
 // of it (fill, glyphs) turned there.
-void TCanvas::DrawTextAt(QPainter& p, TPoint Ref, const TRect& Cell, const QString& S, bool Opaque) {
+void TCanvas::DrawTextAt(QPainter& p, TPoint Ref, const TRect& Cell, const String& Text, bool Opaque) {
   if (font_->Orientation() % 3600 == 0) {
-    DrawPlacedText(p, Cell, S, Opaque);
+    DrawPlacedText(p, Cell, Text, Opaque);
     return;
   }
   const QTransform old = p.worldTransform();
@@ -671,22 +673,20 @@ void TCanvas::DrawTextAt(QPainter& p, TPoint Ref, const TRect& Cell, const QStri
   p.rotate(-font_->Orientation() / 10.0);
   TRect upright = Cell;
   upright.Offset(-Ref.X, -Ref.Y);
-  DrawPlacedText(p, upright, S, Opaque);
+  DrawPlacedText(p, upright, Text, Opaque);
   p.setWorldTransform(old);
 }
 
 void TCanvas::TextOut(int X, int Y, const String& Text) {
   QPainter* p = RequirePainter();
-  QString s;
-  TRect cell = PlaceText(X, Y, Text, s);
-  if (p) DrawTextAt(*p, Point(X, Y), cell, s, brush_->Style() != bsClear);
+  TRect cell = PlaceText(X, Y, Text);
+  if (p) DrawTextAt(*p, Point(X, Y), cell, Text, brush_->Style() != bsClear);
 }
 
 void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
   QPainter* p = RequirePainter();
   if (!p) return;
-  QString s;
-  TRect cell = PlaceText(X, Y, Text, s);
+  TRect cell = PlaceText(X, Y, Text);
   // Text wholly inside the rectangle needs no clip (slanted or turned glyphs may lean out).
   const bool inside = cell.Left >= R.Left && cell.Right <= R.Right && cell.Top >= R.Top &&
                       cell.Bottom <= R.Bottom && !font_->Style().Contains(fsItalic) &&
@@ -703,7 +703,7 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
     if (oldMode != QPainter::CompositionMode_SourceOver) p->setCompositionMode(oldMode);
   }
   // The rectangle is already filled; the text itself goes on transparently.
-  DrawTextAt(*p, Point(X, Y), cell, s, false);
+  DrawTextAt(*p, Point(X, Y), cell, Text, false);
   if (!inside) p->restore();
 }
 

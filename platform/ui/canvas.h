@@ -208,10 +208,10 @@ class TCanvas : public TPersistent {
   qt::FontFace& Face() const;
   mutable qt::FontFace* face_ = nullptr;
   mutable std::uint64_t faceRevision_ = 0;
-  TRect PlaceText(int X, int Y, const String& Text, QString& Out);
-  void DrawPlacedText(QPainter& p, const TRect& Cell, const QString& S, bool Opaque);
+  TRect PlaceText(int X, int Y, const String& Text);
+  void DrawPlacedText(QPainter& p, const TRect& Cell, const String& Text, bool Opaque);
   // The placed text turned by the font's orientation round the reference point.
-  void DrawTextAt(QPainter& p, TPoint Ref, const TRect& Cell, const QString& S, bool Opaque);
+  void DrawTextAt(QPainter& p, TPoint Ref, const TRect& Cell, const String& Text, bool Opaque);
 
   std::unique_ptr<TFont> font_;
   std::unique_ptr<TPen> pen_;

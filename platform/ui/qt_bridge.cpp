@@ -97,29 +97,35 @@ int FontFace::TextWidth(const String& Text) {
   return w;
 }
 
-const FontFace::ShapedLine* FontFace::Shaped(const QString& Text, const QPaintDevice* Device) {
+bool FontFace::ShapesFor(QStringView Text, const QPaintDevice* Device) {
   constexpr qsizetype kLongest = 64;
-  if (Text.isEmpty() || Text.size() > kLongest) return nullptr;
+  if (Text.isEmpty() || Text.size() > kLongest) return false;
   // Latin, Greek and Cyrillic letters, digits and signs only: no controls, no
   // tabs, nothing that reorders or joins.
   for (QChar c : Text)
     if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() >= 0x0300)
-      return nullptr;
+      return false;
   // Glyphs are kept for one resolution, the screen's or a device's.
   const int dpi = Device ? Device->logicalDpiY() : qRound(metrics.fontDpi());
-  if (Device && Device->logicalDpiX() != dpi) return nullptr;
+  if (Device && Device->logicalDpiX() != dpi) return false;
   if (dpi != shapedDpi_) {
     shaped_.Clear();
     lastShaped_ = nullptr;
+    lastShapedText_ = nullptr;
     shapedDpi_ = dpi;
   }
+  return true;
+}
+
+const FontFace::ShapedLine* FontFace::Shaped(const String& Text, const QPaintDevice* Device) {
+  if (!ShapesFor(QStringView(Text.data(), static_cast<qsizetype>(Text.size())), Device)) return nullptr;
   // Only Shaped reads or fills the map, so its last answer is still there.
-  if (lastShaped_ && Text == lastShapedText_) return lastShaped_;
-  if (const ShapedLine* kept = shaped_.Find(Text)) {
-    lastShapedText_ = Text;
-    return lastShaped_ = kept;
+  if (lastShaped_ && *lastShapedText_ == Text) return lastShaped_;
+  if (auto* kept = shaped_.FindEntry(Text)) {
+    lastShapedText_ = &kept->first;
+    return lastShaped_ = &kept->second;
   }
-  QTextLayout layout(Text, font, Device);
+  QTextLayout layout(Q(Text), font, Device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -131,28 +137,19 @@ const FontFace::ShapedLine* FontFace::Shaped(const QString& Text, const QPaintDe
   QTextLine line = layout.createLine();
   line.setLineWidth(1e6);
   layout.endLayout();
-  ShapedLine shaped{line.glyphRuns(), line.ascent(), qRound(line.horizontalAdvance())};
-  lastShapedText_ = Text;
-  return lastShaped_ = &shaped_.Put(Text, std::move(shaped));
+  auto& kept = shaped_.PutEntry(Text, {line.glyphRuns(), line.ascent(), qRound(line.horizontalAdvance())});
+  lastShapedText_ = &kept.first;
+  return lastShaped_ = &kept.second;
 }
 
 int FontFace::DrawnTextWidth(const String& Text) {
+  // Measured for the screen only while the kept glyphs are the screen's; a
+  // shaped text keeps its width with its glyphs.
+  if (shapedDpi_ == 0 || shapedDpi_ == qRound(metrics.fontDpi()))
+    if (const ShapedLine* s = Shaped(Text, nullptr)) return s->width;
   // A cell's text is placed and then drawn, both asking its width in turn.
   if (lastDrawnWidth_ >= 0 && Text == lastDrawnText_) return lastDrawnWidth_;
-  int width;
-  if (const int* w = widths_.Find(Text)) {
-    width = *w;
-  } else {
-    const ShapedLine* s = nullptr;
-    // Measured for the screen only while the kept glyphs are the screen's.
-    if (shapedDpi_ == 0 || shapedDpi_ == qRound(metrics.fontDpi())) s = Shaped(Q(Text), nullptr);
-    if (s) {
-      width = s->width;
-      widths_.Put(Text, width);
-    } else {
-      width = TextWidth(Text);
-    }
-  }
+  const int width = TextWidth(Text);
   lastDrawnText_ = Text;
   lastDrawnWidth_ = width;
   return width;

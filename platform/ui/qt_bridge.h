@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 class QPainter;
 class QRegion;
@@ -46,18 +47,26 @@ template <class Key, class Value>
 class RecentMap {
  public:
   explicit RecentMap(std::size_t Half) : half_(Half) {}
+  using Entry = std::pair<const Key, Value>;
   // The entry, valid until the next Put or Find.
   Value* Find(const Key& K) {
-    if (auto it = newer_.find(K); it != newer_.end()) return &it->second;
+    Entry* e = FindEntry(K);
+    return e ? &e->second : nullptr;
+  }
+  Value& Put(const Key& K, Value V) { return PutEntry(K, std::move(V)).second; }
+  // The same with the key the map holds, which its holder may compare with
+  // without a copy of its own.
+  Entry* FindEntry(const Key& K) {
+    if (auto it = newer_.find(K); it != newer_.end()) return &*it;
     auto it = older_.find(K);
     if (it == older_.end()) return nullptr;
     auto node = older_.extract(it);
     Turn();
-    return &newer_.insert(std::move(node)).position->second;
+    return &*newer_.insert(std::move(node)).position;
   }
-  Value& Put(const Key& K, Value V) {
+  Entry& PutEntry(const Key& K, Value V) {
     Turn();
-    return newer_.insert_or_assign(K, std::move(V)).first->second;
+    return *newer_.insert_or_assign(K, std::move(V)).first;
   }
   void Clear() {
     newer_.clear();
@@ -104,20 +113,24 @@ struct FontFace {
     qreal ascent = 0;
     int width = 0;  // as TextWidth measures it
   };
-  // Device nullptr: for the screen, as TextWidth measures.
-  const ShapedLine* Shaped(const QString& Text, const QPaintDevice* Device);
+  // Device nullptr: for the screen, as TextWidth measures. A kept text is
+  // found without making a Qt string of it.
+  const ShapedLine* Shaped(const String& Text, const QPaintDevice* Device);
   // The width of a text about to be drawn: a new text is shaped once, for
-  // measuring and drawing both.
+  // measuring and drawing both, and its width is kept with its glyphs.
   int DrawnTextWidth(const String& Text);
 
  private:
+  // Whether a text of these letters may be kept shaped for Device; a new
+  // resolution forgets the glyphs kept for the last one.
+  bool ShapesFor(QStringView Text, const QPaintDevice* Device);
   int ascent_ = -1, height_ = -1;
   RecentMap<String, int> widths_{4096};
-  RecentMap<QString, ShapedLine> shaped_{2048};
+  RecentMap<String, ShapedLine> shaped_{2048};
   int shapedDpi_ = 0;
-  // The entry Shaped answered last: a cell's text is shaped to be measured
-  // and asked for again to be drawn.
-  QString lastShapedText_;
+  // The entry Shaped answered last, by the key the map holds: a cell's text
+  // is shaped to be measured and asked for again to be drawn.
+  const String* lastShapedText_ = nullptr;
   const ShapedLine* lastShaped_ = nullptr;
   String lastDrawnText_;
   int lastDrawnWidth_ = -1;
