@@ -1,5 +1,10 @@
 #include "components/support/panels/kit_borders.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "components/support/panels/kit_colors.h"
 
 namespace kit {
@@ -98,8 +103,38 @@ TRect DrawSides(TCanvas* c, TRect r, TColor ul, TColor lr, TSides sides) {
 }
 
 TRect DrawBox(TCanvas* c, TRect r, TColor ul, TSides sides, int count, TColor lr) {
-  for (int i = 0; i < count; ++i) r = DrawSides(c, r, ul, lr, sides);
-  return r;
+  // Band i draws its sides i pixels in from r's. A stored width of millions
+  // would take seconds a paint, so only the bands with a side inside the
+  // canvas's clip are drawn; the others only move the edges.
+  const TRect clip = c->ClipRect();
+  const std::int64_t n = std::max(count, 0);
+  auto band = [&](std::int64_t i) {
+    auto move = [](int v, std::int64_t by) {
+      return static_cast<int>(std::clamp<std::int64_t>(v + by, INT32_MIN, INT32_MAX));
+    };
+    TRect b = r;
+    if (sides.Contains(sdLeft)) b.Left = move(r.Left, i);
+    if (sides.Contains(sdTop)) b.Top = move(r.Top, i);
+    if (sides.Contains(sdRight)) b.Right = move(r.Right, -i);
+    if (sides.Contains(sdBottom)) b.Bottom = move(r.Bottom, -i);
+    return b;
+  };
+  // The bands whose side of each kind falls inside the clip, in order.
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  auto span = [&](bool on, std::int64_t from, std::int64_t to) {
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min(to, n);
+    if (on && from < to) spans.emplace_back(from, to);
+  };
+  span(sides.Contains(sdLeft), std::int64_t{clip.Left} - r.Left, std::int64_t{clip.Right} - r.Left);
+  span(sides.Contains(sdRight), std::int64_t{r.Right} - clip.Right, std::int64_t{r.Right} - clip.Left);
+  span(sides.Contains(sdTop), std::int64_t{clip.Top} - r.Top, std::int64_t{clip.Bottom} - r.Top);
+  span(sides.Contains(sdBottom), std::int64_t{r.Bottom} - clip.Bottom, std::int64_t{r.Bottom} - clip.Top);
+  std::sort(spans.begin(), spans.end());
+  std::int64_t next = 0;
+  for (const auto& [from, to] : spans)
+    for (std::int64_t i = std::max(from, next); i < to; ++i, next = i) DrawSides(c, band(i), ul, lr, sides);
+  return band(n);
 }
 
 TRect DrawBorderSides(TCanvas* c, TRect r, TFrameStyle style, TSides sides) {

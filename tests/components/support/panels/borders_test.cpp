@@ -1,4 +1,8 @@
 #include "components/support/panels/kit_borders.h"
+
+#include <algorithm>
+#include <cstdint>
+
 #include "components/support/panels/kit_colors.h"
 #include "tests/components/support/panels/test_util.h"
 
@@ -180,6 +184,41 @@ TEST(BorderSidesTest, SidesBoxesAndRoundedBorder) {
   EXPECT_EQ(r.At(0, 7), Rgb(clRed));  // no bottom side: the left edge runs through
   EXPECT_EQ(r.At(9, 0), Rgb(clRed));
   EXPECT_EQ(r.At(8, 6), Rgb(kBack));
+}
+
+// A box of a great many bands (a stored bevel or border width of millions)
+// draws the picture band by band would, and its inside moves in by every band.
+TEST(BorderSidesTest, ABoxOfMillionsOfBandsDrawsWhatTheCanvasShows) {
+  using namespace ui;
+  const struct {
+    TRect box;
+    int count;
+    TSides sides;
+  } cases[] = {
+      {Rect(0, 0, 10, 8), 3, sdAllSides},
+      {Rect(0, 0, 10, 8), 2147483647, sdAllSides},
+      {Rect(-300, -300, 310, 308), 400, sdAllSides},
+      {Rect(-300, 2, 310, 6), 400, TSides{sdLeft, sdTop}},
+      {Rect(-300, -300, 310, 308), 400, TSides{sdRight, sdBottom}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.box.Left << "," << c.box.Top << " bands " << c.count);
+    Board got(10, 8, kBack), want(10, 8, kBack);
+    const TRect inside = DrawBox(got.C(), c.box, clRed, c.sides, c.count, clBlue);
+    // Band by band, as far as the bands can still reach the board.
+    TRect r = c.box;
+    for (int i = 0; i < std::min(c.count, 1000); ++i) r = DrawSides(want.C(), r, clRed, clBlue, c.sides);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(got.At(x, y), want.At(x, y)) << x << "," << y;
+    const std::int64_t n = c.count;
+    auto moved = [](int v, std::int64_t by) {
+      return static_cast<int>(std::clamp<std::int64_t>(v + by, INT32_MIN, INT32_MAX));
+    };
+    EXPECT_EQ(inside.Left, c.sides.Contains(sdLeft) ? moved(c.box.Left, n) : c.box.Left);
+    EXPECT_EQ(inside.Top, c.sides.Contains(sdTop) ? moved(c.box.Top, n) : c.box.Top);
+    EXPECT_EQ(inside.Right, c.sides.Contains(sdRight) ? moved(c.box.Right, -n) : c.box.Right);
+    EXPECT_EQ(inside.Bottom, c.sides.Contains(sdBottom) ? moved(c.box.Bottom, -n) : c.box.Bottom);
+  }
 }
 
 TEST(DrawFrameTest, OuterBandInner) {
