@@ -777,7 +777,9 @@ int TCustomDBGridEx::ReleasedTitleButton(const TRelease& R) {
                  R.Cell.X == FPrivate->FPressedCol;
   const int dataCol = RowPanelActive() ? FPrivate->FPressedDataCol : GridColToDataCol(FPrivate->FPressedCol);
   if (onTitle && RowPanelActive()) onTitle = RowPanelColumnAt(R.X, R.Y, true) == FPrivate->FPressedDataCol;
-  if (onTitle && IsUseMultiTitle() && dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size()) &&
+  // The indicator title, held as a button, has no data column (-1) and no leaf.
+  if (onTitle && IsUseMultiTitle() && dataCol >= 0 &&
+      dataCol < static_cast<int>(FPrivate->FLeafFieldArr.size()) &&
       FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf)
     onTitle = R.Y >= CellBounds(R.Cell.X, R.Cell.Y).Bottom -
                          FPrivate->FLeafFieldArr[static_cast<std::size_t>(dataCol)].FLeaf->Height;

@@ -17,6 +17,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/db_grid_ex_indicator_title.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/selection/bookmark_list_ex.h"
@@ -208,6 +209,24 @@ TEST_F(MousedGrid, ReleasingOffThePressedTitleClicksNothing) {
   h.MouseUp(grid, away);
   EXPECT_EQ(titleBtnClicks, 0);
   EXPECT_EQ(grid->DBGridExState(), dgsNormal);
+}
+
+// The indicator title held as a button has no data column behind it; on a
+// multi-title grid its release must not look for one.
+TEST_F(MousedGrid, ReleasingTheHeldIndicatorTitleOfAMultiTitleGridClicksNothing) {
+  grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  grid->IndicatorTitle()->SetTitleButton(true);
+  grid->OnBuildIndicatorTitleMenu = [](TCustomDBGridEx*, ui::TPopupMenu*&) {};
+  grid->SetUseMultiTitle(true);
+  Bind();
+  const TRect r = grid->CellRect(0, 0);
+  const TPoint p = Centre(r);
+  h.MouseDown(grid, p);
+  EXPECT_TRUE(grid->IndicatorTitle()->Down());
+  h.MouseUp(grid, p);
+  EXPECT_EQ(titleBtnClicks, 0);
+  EXPECT_EQ(grid->DBGridExState(), dgsNormal);
+  EXPECT_EQ(RecNo(), 1);
 }
 
 TEST_F(MousedGrid, APressedTitleLooksPressedOnlyWhileTheMouseIsOverIt) {
