@@ -36,8 +36,7 @@ TButton::~TButton() { BeginDestroy(); }
 
 QWidget* TButton::CreateWidget(QWidget* Parent) {
   auto* b = new qt::Host<QPushButton>(this, false, Parent);
-  // Drawn by the style through a picture of its whole size, as a combo box.
-  b->setMaximumSize(kMaxWindowExtent, kMaxWindowExtent);
+  b->setMaximumSize(qt::kMaxStyledExtent, qt::kMaxStyledExtent);
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, b, [this] {
     Guarded([this] {

@@ -111,10 +111,7 @@ int TComboBox::ColorRole() const { return QPalette::Base; }
 
 QWidget* TComboBox::CreateWidget(QWidget* Parent) {
   auto* c = new qt::Host<QComboBox>(this, false, Parent);
-  // The style draws a combo box through a picture of its whole size, however
-  // little of it shows: a size beyond any screen is drawn up to what a screen
-  // shows.
-  c->setMaximumSize(kMaxWindowExtent, kMaxWindowExtent);
+  c->setMaximumSize(qt::kMaxStyledExtent, qt::kMaxStyledExtent);
   c->setEditable(style_ == csDropDown || style_ == csSimple);
   c->setInsertPolicy(QComboBox::NoInsert);
   // activated() is the user's choice only; code changes stay silent.

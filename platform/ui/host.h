@@ -15,6 +15,11 @@
 
 namespace ui::qt {
 
+// The style draws a push button or a combo box through a picture of its whole
+// size at every paint. Past 4,096 px a side that picture takes seconds to make;
+// no screen shows such a control whole, so its widget goes no further.
+constexpr int kMaxStyledExtent = 4096;
+
 class HostIface {
  public:
   virtual ~HostIface() = default;

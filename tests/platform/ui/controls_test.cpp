@@ -112,17 +112,20 @@ TEST_F(ControlsTest, BoundsAtTheEndsOfAnIntStayARealRectangle) {
 // whole size: one given a size beyond any screen (a damaged layout) shows no
 // more than a screen holds, instead of asking for gigabytes at its first paint.
 TEST_F(ControlsTest, StyleDrawnControlsBeyondAnyScreenShowWhatAScreenHolds) {
+  // The style paints these through a picture of their whole size, which took
+  // seconds at 8,192 px a side.
+  constexpr int kStyledSide = 4096;
   h.Show(form);
   for (int kind = 0; kind < 2; ++kind) {
-    for (TPoint size : {Point(16777215, 120), Point(145, 65535)}) {
+    for (TPoint size : {Point(16777215, 120), Point(145, 65535), Point(8192, 8192)}) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << " " << size.X << "x" << size.Y);
       TWinControl* c = kind == 0 ? static_cast<TWinControl*>(Add<TComboBox>()) : Add<TButton>();
       c->SetBounds(8, 8, size.X, size.Y);
       h.ProcessEvents();
-      EXPECT_LE(c->Widget()->width(), kMaxWindowExtent);
+      EXPECT_LE(c->Widget()->width(), kStyledSide);
       // The control takes the size its window shows.
       EXPECT_EQ(c->Width(), c->Widget()->width());
-      EXPECT_LE(c->Widget()->height(), kMaxWindowExtent);
+      EXPECT_LE(c->Widget()->height(), kStyledSide);
       EXPECT_TRUE(c->Widget()->isVisible());
       delete c;
     }
