@@ -276,10 +276,16 @@ void TKitCustomPanel::DrawPanelCaption(TRect R) {
   String caption = Caption();
   if (caption.empty()) return;
   TCanvas* c = Canvas();
-  R.Left += FTextMargin;
-  R.Right -= FTextMargin;
-  R.Top += FTextMarginVertical;
-  R.Bottom -= FTextMarginVertical;
+  // A margin past what any control can measure moves the text no further; so
+  // held, the edges it moves stay within an int, and centred text stays
+  // centred for a margin at either end of the range.
+  constexpr int kMaxMargin = 16777215;
+  const int margin = std::clamp(FTextMargin, -kMaxMargin, kMaxMargin);
+  const int marginVertical = std::clamp(FTextMarginVertical, -kMaxMargin, kMaxMargin);
+  R.Left += margin;
+  R.Right -= margin;
+  R.Top += marginVertical;
+  R.Bottom -= marginVertical;
   unsigned flags = ui::DT_EXPANDTABS | (FWordWrap ? ui::DT_WORDBREAK : 0u);
   if (Alignment() == ui::taRightJustify)
     flags |= ui::DT_RIGHT;

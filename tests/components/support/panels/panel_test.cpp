@@ -1,4 +1,5 @@
 #include <climits>
+#include <vector>
 
 #include "tests/platform/ui/harness.h"
 #include "components/support/panels/kit_colors.h"
@@ -213,6 +214,45 @@ TEST_F(PanelTest, CaptionFollowsVerticalAlignment) {
   ASSERT_FALSE(bottom.empty());
   EXPECT_LT(top.back(), 30);
   EXPECT_GT(bottom.front(), 70);
+}
+
+// Text margins at the ends of an int widen or narrow the caption's room
+// without wrapping round: a caption centred both ways stays in the middle
+// however far negative margins widen its room; at the top or bottom of that
+// room it is out of sight, as it is behind margins beyond the panel.
+TEST_F(PanelTest, TextMarginsAtTheEndsOfAnIntKeepTheCaptionWhereItBelongs) {
+  panel->SetBorderOuter(fsNone);
+  panel->SetColor(ui::clWhite);
+  panel->Font()->SetColor(ui::clBlack);
+  panel->SetCaption(u"MMMM");
+  panel->SetAlignment(ui::taCenter);
+  h.Show(form);
+  auto inkColumns = [&] {
+    std::vector<int> columns;
+    for (int x = 0; x < 200; ++x)
+      for (int y = 0; y < 100; y += 2)
+        if (Rgb(h.PixelAt(panel, x, y)) != Rgb(ui::clWhite)) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  };
+  for (int margin : {INT_MIN, -2147483602, -16777216, INT_MAX, 16777216})
+    for (TAlignmentVertical v : {avTop, avCenter, avBottom}) {
+      SCOPED_TRACE(testing::Message() << "margin " << margin << " alignment " << static_cast<int>(v));
+      panel->SetTextMargin(margin);
+      panel->SetTextMarginVertical(margin);
+      panel->SetAlignmentVertical(v);
+      h.ProcessEvents();
+      const auto ink = inkColumns();
+      if (margin > 0 || v != avCenter) {
+        EXPECT_TRUE(ink.empty());
+        continue;
+      }
+      ASSERT_FALSE(ink.empty());
+      EXPECT_LT(ink.front(), 100);
+      EXPECT_GT(ink.back(), 100);
+    }
 }
 
 TEST_F(PanelTest, DockManagerFitsClientsBesideTheirGrabbers) {
