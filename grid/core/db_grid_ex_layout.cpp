@@ -465,8 +465,14 @@ void TCustomDBGridEx::ApplyScaling(int M, int D, bool Loading) {
 }
 
 void TCustomDBGridEx::DefaultHandler(TMessage& Message) {
+  if (Message.Msg != WM_RBUTTONUP) {
+    TCustomGridEx::DefaultHandler(Message);
+    return;
+  }
+  // The inherited handling shows the grid's own menu, whose handlers may free the grid.
+  auto alive = alive_;
   TCustomGridEx::DefaultHandler(Message);
-  if (Message.Msg != WM_RBUTTONUP) return;
+  if (!*alive) return;
   const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)),
                  static_cast<std::int16_t>(HiWord(Message.LParam))};
   const TGridCoord cell = MouseCoord(p.X, p.Y);

@@ -3,6 +3,7 @@
 #include "platform/ui/drag_drop.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -99,6 +100,33 @@ TMouseButton ButtonOf(std::uint32_t m) {
     default:
       return mbLeft;
   }
+}
+
+// The window system answers a right-button release with a context-menu
+// message at the mouse's screen position.
+void SendContextMenu(TControl* Control, const TMessage& Release) {
+  const TPoint at = Control->ClientToScreen({XPos(Release.LParam), YPos(Release.LParam)});
+  Control->Perform(WM_CONTEXTMENU, 0, MakeLParam(at.X, at.Y));
+}
+
+// Pops the control's own menu up for a context-menu message; false when it
+// has none to pop up there, and the message goes on. The handlers of the
+// menu may free the control, which Alive tells.
+bool PopUpMenuAt(TControl* Control, TMessage& Message, std::shared_ptr<bool> Alive) {
+  const TPoint at{XPos(Message.LParam), YPos(Message.LParam)};
+  if (!Control->ClientRect().Contains(Control->ScreenToClient(at))) return false;
+  if (!Control->PopupMenu() || !Control->PopupMenu()->AutoPopup()) return false;
+  // Whatever the form's active control holds open (a dropped list) closes
+  // before the menu shows.
+  if (TCustomForm* form = GetParentForm(Control))
+    if (TWinControl* active = form->ActiveControl()) active->Perform(CM_CANCELMODE, 0, 0);
+  if (!*Alive) return true;
+  TPopupMenu* menu = Control->PopupMenu();
+  if (!menu || !menu->AutoPopup()) return false;
+  menu->SetPopupComponent(Control);
+  menu->Popup(at.X, at.Y);
+  Message.Result = 1;
+  return true;
 }
 
 Qt::CursorShape CursorShape(TCursor c) {
@@ -703,6 +731,11 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case CM_DRAG:
       DragMessage(Message);
+      return;
+    case WM_CONTEXTMENU:
+      if (Message.Result == 0 && !ComponentState().Contains(csDesigning) &&
+          !PopUpMenuAt(this, Message, alive_))
+        DefaultHandler(Message);
       return;
     case WM_CANCELMODE:
       DefaultHandler(Message);
@@ -1427,6 +1460,9 @@ bool TWinControl::RouteMouseToChild(TMessage& m) {
   if (!*alive) return true;
   m.Result = cm.Result;
   if (IsButtonUp(m.Msg) && (m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) mouseChild_ = nullptr;
+  // The release was this window's: its context-menu message asks the
+  // graphic control first.
+  if (m.Msg == WM_RBUTTONUP && m.Result == 0) SendContextMenu(this, m);
   return true;
 }
 
@@ -1560,6 +1596,19 @@ void TWinControl::Dispatch(TMessage& Message) {
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
       return;
+    case WM_CONTEXTMENU:
+      // A graphic control under the mouse has its menu shown first: this
+      // window is its window.
+      if (Message.Result == 0) {
+        const TPoint at = ScreenToClient({XPos(Message.LParam), YPos(Message.LParam)});
+        if (TControl* c = ControlAtPos(at)) {
+          auto alive = alive_;
+          Message.Result = c->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+          if (!*alive) return;
+        }
+      }
+      TControl::Dispatch(Message);
+      return;
     case CM_CHILDKEY:
       // Up the parent chain until a container takes the key (Result not 0).
       if (TWinControl* parent = Parent())
@@ -1583,18 +1632,23 @@ void TWinControl::Dispatch(TMessage& Message) {
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {
+  // A release's default handling ends in the context-menu message; a
+  // descendant that calls this first sees the menu shown before it goes on.
+  std::shared_ptr<bool> alive;
+  if (Message.Msg == WM_RBUTTONUP) alive = alive_;
   if (!g_contexts.empty()) {
     EventContext* c = g_contexts.back();
     if (c->msg == &Message) {
-      if (!c->called) {
-        c->called = true;
-        c->result = (*c->base)(c->event);
-      }
+      if (c->called) return;
+      c->called = true;
+      c->result = (*c->base)(c->event);
+      if (alive && *alive) SendContextMenu(this, Message);
       return;
     }
   }
   // Sent or posted by code: no Qt event carries it, so the widget is told directly.
   NativeDefault(Message);
+  if (alive && *alive) SendContextMenu(this, Message);
 }
 
 // What a Qt event becomes: the message to send, and what is done around
@@ -1749,6 +1803,15 @@ bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
     case QEvent::Leave:
       done = EnterOrLeaveToMessage(e, IsClient, Base, m);
       break;
+    case QEvent::ContextMenu:
+      // The window system's own request for a click's menu (made at the
+      // press on some systems) would show a second menu beside the one the
+      // release's message shows. Those from the keyboard or from code go on.
+      if (e->spontaneous() && static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse) {
+        e->accept();
+        return true;
+      }
+      return Base(e);
     case QEvent::ToolTip:
       // The application times tool tips itself, from the mouse moves; the
       // platform's own timing would show a second one.

@@ -5,6 +5,7 @@
 // instead (past the control, which has already seen the message).
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,6 +46,18 @@ void SendKey(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
   QKeyEvent e(type, key, mods, text);
   qt::DepthScope depth(host);
   host->BaseEvent(&e);
+}
+
+// The menu of a text window (cut, copy, paste) for a point of the screen,
+// as a click would ask for it; false for any other window, which has no
+// menu of its own here.
+bool ShowWindowMenu(QWidget* w, QPoint At) {
+  auto* host = dynamic_cast<qt::HostIface*>(w);
+  if (!host || !(dynamic_cast<QLineEdit*>(w) || dynamic_cast<QPlainTextEdit*>(w))) return false;
+  QContextMenuEvent e(QContextMenuEvent::Mouse, w->mapFromGlobal(At), At, QApplication::keyboardModifiers());
+  qt::DepthScope depth(host);
+  host->BaseEvent(&e);
+  return e.isAccepted();
 }
 
 // Selection in UTF-16 units, both ends clamped to the text.
@@ -212,6 +225,16 @@ void TWinControl::NativeDefault(TMessage& Message) {
       return;
     case WM_GETTEXTLENGTH:
       Message.Result = static_cast<LRESULT>(GetText().size());
+      return;
+    case WM_CONTEXTMENU:
+      // A window with a menu of its own (an edit's) shows it; any other
+      // offers the message to its parent, as the system does.
+      if (widget_ && ShowWindowMenu(widget_, QPoint(XPos(Message.LParam), YPos(Message.LParam)))) {
+        Message.Result = 1;
+        return;
+      }
+      if (TWinControl* parent = Parent())
+        Message.Result = parent->Perform(Message.Msg, Message.WParam, Message.LParam);
       return;
     case WM_MOUSEWHEEL:
       // A wheel nobody took here is offered to the parent, as the system does.

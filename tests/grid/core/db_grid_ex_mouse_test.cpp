@@ -953,4 +953,53 @@ TEST_F(MousedGrid, ARightClickOnAColumnPopsUpItsMenu) {
   grid->Widget()->grab();
 }
 
+// The grid's own menu comes with the release's default handling, before the
+// grid looks for a column's: a right click on a column with a menu of its
+// own shows the grid's menu, then, once that has closed, the column's.
+TEST_F(MousedGrid, TheGridsOwnMenuShowsBeforeAColumnsMenu) {
+  Bind();
+  auto menu = [&](ui::TNotifyEvent OnPick) {
+    auto* m = new ui::TPopupMenu(form);
+    auto* item = new ui::TMenuItem(m);
+    item->SetCaption(u"Do");
+    item->OnClick = std::move(OnPick);
+    m->Items()->Add(item);
+    return m;
+  };
+  auto* own = menu(nullptr);
+  auto* column = menu(nullptr);
+  grid->SetPopupMenu(own);
+  Col(1)->SetPopupMenu(column);
+  std::vector<ui::TPopupMenu*> shown;
+  bool pick = false;
+  ui::SetPopupMenuHook([&](ui::TPopupMenu& m) -> ui::TMenuItem* {
+    shown.push_back(&m);
+    EXPECT_EQ(m.PopupComponent(), grid);
+    return pick ? m.Items()->Items(0) : nullptr;
+  });
+  const struct {
+    const char* name;
+    TPoint at;
+    std::vector<ui::TPopupMenu*> menus;
+  } cases[] = {{"column with a menu", Centre(Cell(1, 3)), {own, column}},
+               {"its title", Centre(Cell(1, 0)), {own, column}},
+               {"column without", Centre(Cell(2, 3)), {own}},
+               {"indicator", Centre(grid->CellRangeRect(0, 3, 0, 3)), {own}}};
+  for (const auto& c : cases) {
+    shown.clear();
+    h.Click(grid, c.at, ui::mbRight);
+    EXPECT_EQ(shown, c.menus) << c.name;
+  }
+
+  // The grid's menu frees the grid: the column's menu is not looked for.
+  own->Items()->Items(0)->OnClick = [&](ui::TObject*) { ui::Free(grid); };
+  pick = true;
+  shown.clear();
+  h.Click(grid, Centre(Cell(1, 3)), ui::mbRight);
+  ui::SetPopupMenuHook(nullptr);
+  EXPECT_EQ(shown, std::vector<ui::TPopupMenu*>{own});
+  EXPECT_EQ(form->ControlCount(), 0);
+  grid = new TDBGridEx(form);  // for the fixture's tear-down
+}
+
 }  // namespace

@@ -8,8 +8,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
 
+#include "platform/ui/mask_edit.h"
+#include "platform/ui/scroll_bar.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
@@ -655,6 +660,194 @@ TEST_F(ControlsTest, WindowTimersSendWmTimerWithTheirId) {
   EXPECT_EQ(c->ids, (std::vector<WPARAM>{2}));
   Free(c);  // its timers go with it
   h.Advance(500);
+}
+
+// A right click through the form's window, as a user clicks: the window
+// system picks the widget under the mouse and, besides the press and the
+// release, asks for a menu of its own.
+void RightClickThroughTheWindow(TControl* Control, TPoint At = {10, 10}) {
+  const TPoint s = Control->ClientToScreen(At);
+  QWidget* top = GetParentForm(Control)->Widget();
+  QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                    top->mapFromGlobal(QPoint(s.X, s.Y)));
+}
+
+// What a right click pops up. The popup-menu hook stands in for the user:
+// it writes down each menu asked for and, with pick set, chooses its first
+// item.
+class RightClickMenus : public ControlsTest {
+ protected:
+  struct Shown {
+    TPopupMenu* menu;
+    TComponent* component;
+    TPoint at;
+  };
+  void SetUp() override {
+    ControlsTest::SetUp();
+    SetPopupMenuHook([this](TPopupMenu& m) -> TMenuItem* {
+      shown.push_back({&m, m.PopupComponent(), m.PopupPoint()});
+      return pick ? m.Items()->Items(0) : nullptr;
+    });
+  }
+  void TearDown() override { SetPopupMenuHook(nullptr); }
+  TPopupMenu* Menu(TNotifyEvent OnPick = nullptr) {
+    auto* m = new TPopupMenu(form);
+    auto* item = new TMenuItem(m);
+    item->SetCaption(u"Do");
+    item->OnClick = std::move(OnPick);
+    m->Items()->Add(item);
+    return m;
+  }
+  template <class T>
+  T* Put(TWinControl* parent, int x, int y, TPopupMenu* menu = nullptr) {
+    T* c = Add<T>(parent);
+    c->SetBounds(x, y, 40, 20);
+    c->SetPopupMenu(menu);
+    return c;
+  }
+  // Menus the edit window opened itself (its own, not a popup menu's).
+  static QList<QMenu*> WindowMenus(TWinControl* c) { return c->Widget()->findChildren<QMenu*>(); }
+  std::vector<Shown> shown;
+  bool pick = false;
+};
+
+TEST_F(RightClickMenus, TheControlsOwnMenuElseTheWindowsAroundIt) {
+  auto* panelMenu = Menu();
+  auto* panel = Add<TPanel>();
+  panel->SetBounds(0, 0, 200, 100);
+  panel->SetPopupMenu(panelMenu);
+  auto* buttonMenu = Menu();
+  auto* labelMenu = Menu();
+  auto* idle = Menu();
+  idle->SetAutoPopup(false);
+  auto* button = Put<TButton>(panel, 5, 5, buttonMenu);
+  auto* label = Put<TLabel>(panel, 50, 5, labelMenu);
+  auto* bare = Put<TLabel>(panel, 95, 5);
+  auto* check = Put<TCheckBox>(panel, 140, 5);
+  auto* manual = Put<TButton>(panel, 5, 40, idle);
+  auto* disabled = Put<TButton>(panel, 50, 40, buttonMenu);
+  auto* group = Put<TGroupBox>(panel, 95, 40);
+  auto* radio = Put<TRadioButton>(panel, 140, 40);
+  auto* box = Put<TScrollBox>(panel, 5, 70);
+  auto* combo = Put<TComboBox>(panel, 50, 70);
+  combo->SetStyle(csDropDownList);
+  auto* bar = Put<TScrollBar>(panel, 95, 70);
+  disabled->SetEnabled(false);
+  h.Show(form);
+
+  const struct {
+    const char* name;
+    TControl* clicked;
+    TPopupMenu* menu;
+    TControl* component;
+    TPoint at = {12, 7};
+  } cases[] = {
+      {"button with a menu", button, buttonMenu, button},
+      {"label with a menu", label, labelMenu, label},
+      {"label without", bare, panelMenu, panel},
+      {"check box without", check, panelMenu, panel},
+      {"menu without AutoPopup", manual, panelMenu, panel},
+      {"group box without", group, panelMenu, panel},
+      {"radio button without", radio, panelMenu, panel},
+      {"scroll box without", box, panelMenu, panel},
+      {"list-only combo box without", combo, panelMenu, panel},
+      {"scroll bar without", bar, panelMenu, panel},
+      {"the panel itself", panel, panelMenu, panel, {190, 95}},
+  };
+  for (const auto& c : cases) {
+    shown.clear();
+    RightClickThroughTheWindow(c.clicked, c.at);
+    h.ProcessEvents();
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].menu, c.menu) << c.name;
+    EXPECT_EQ(shown[0].component, c.component) << c.name;
+    EXPECT_EQ(shown[0].at, c.clicked->ClientToScreen(c.at)) << c.name;
+  }
+
+  // A disabled control gets no release, so no menu of its own.
+  shown.clear();
+  RightClickThroughTheWindow(disabled);
+  h.ProcessEvents();
+  for (const Shown& s : shown) EXPECT_NE(s.menu, buttonMenu);
+
+  // The harness's release, sent to the widget alone, asks for it as well;
+  // the left button asks for no menu, nor does a control without one in a
+  // window without one.
+  shown.clear();
+  h.Click(button, {}, mbRight);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].menu, buttonMenu);
+  shown.clear();
+  h.Click(button, {}, mbLeft);
+  panel->SetPopupMenu(nullptr);
+  RightClickThroughTheWindow(check);
+  h.ProcessEvents();
+  EXPECT_TRUE(shown.empty());
+
+  // A release sent by code has the same default handling.
+  button->Perform(WM_RBUTTONUP, 0, MakeLParam(3, 4));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].menu, buttonMenu);
+  EXPECT_EQ(shown[0].at, button->ClientToScreen({3, 4}));
+}
+
+TEST_F(RightClickMenus, AnEditShowsItsPopupMenuOrElseItsOwn) {
+  auto* panel = Add<TPanel>();
+  panel->SetBounds(0, 0, 200, 100);
+  auto* panelMenu = Menu();
+  panel->SetPopupMenu(panelMenu);
+  const struct {
+    const char* name;
+    TCustomEdit* edit;
+  } cases[] = {{"edit", new TEdit(form)}, {"masked edit", new TCustomMaskEdit(form)}};
+  for (const auto& c : cases) {
+    c.edit->SetParent(panel);
+    c.edit->SetBounds(5, 5, 100, 40);
+  }
+  h.Show(form);
+  for (const auto& c : cases) {
+    c.edit->BringToFront();
+    auto* editMenu = Menu();
+    c.edit->SetPopupMenu(editMenu);
+    shown.clear();
+    RightClickThroughTheWindow(c.edit);
+    h.ProcessEvents();
+    EXPECT_TRUE(WindowMenus(c.edit).isEmpty()) << c.name;
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].menu, editMenu) << c.name;
+    EXPECT_EQ(shown[0].component, c.edit) << c.name;
+
+    // Without one the edit keeps the cut-and-paste menu of its window; the
+    // panel's is not shown.
+    c.edit->SetPopupMenu(nullptr);
+    shown.clear();
+    RightClickThroughTheWindow(c.edit);
+    h.ProcessEvents();
+    EXPECT_TRUE(shown.empty()) << c.name;
+    const QList<QMenu*> own = WindowMenus(c.edit);
+    ASSERT_EQ(own.size(), 1) << c.name;
+    EXPECT_TRUE(own[0]->isVisible()) << c.name;
+    own[0]->close();
+    delete own[0];
+  }
+}
+
+TEST_F(RightClickMenus, AMenuThatFreesItsControlEndsQuietly) {
+  auto* panel = Add<TPanel>();
+  panel->SetBounds(0, 0, 200, 100);
+  TButton* button = nullptr;
+  button = Put<TButton>(panel, 5, 5, Menu([&](TObject*) { Free(button); }));
+  // The label's menu frees the window the label lies in.
+  Put<TLabel>(panel, 50, 5, Menu([&](TObject*) { Free(panel); }));
+  h.Show(form);
+  pick = true;
+  h.Click(button, {}, mbRight);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(panel->ControlCount(), 1);
+  const TPoint label{60, 10};
+  h.Click(panel, label, mbRight);
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(form->ControlCount(), 0);
 }
 
 }  // namespace
