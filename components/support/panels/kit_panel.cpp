@@ -16,6 +16,18 @@ namespace kit {
 using ui::TControl;
 using ui::TPoint;
 
+namespace {
+
+// As far as a control's bounds reach: an edge or margin worked out from stored
+// widths goes no further, so the rectangles made of them keep widths an int holds.
+constexpr int kFarthestEdge = 16777215;
+
+int HeldEdge(std::int64_t V) {
+  return static_cast<int>(std::clamp<std::int64_t>(V, -kFarthestEdge, kFarthestEdge));
+}
+
+}  // namespace
+
 const ui::TClassInfo& TKitCustomPanel::StaticClassInfo() {
   using C = TKitCustomPanel;
   static const ui::TClassInfo info =
@@ -123,15 +135,24 @@ int TKitCustomPanel::FrameExtent(TFrameStyle Style) const {
 }
 
 TRect TKitCustomPanel::AdjustBorderRect(TRect R, bool WithBorderWidth) {
-  if (WithBorderWidth) R.Inflate(-BorderWidth(), -BorderWidth());
-  for (TFrameStyle style : {FBorderOuter, FBorderInner}) {
-    int n = FrameExtent(style);
-    if (FBorderSides.Contains(sdLeft)) R.Left += n;
-    if (FBorderSides.Contains(sdTop)) R.Top += n;
-    if (FBorderSides.Contains(sdRight)) R.Right -= n;
-    if (FBorderSides.Contains(sdBottom)) R.Bottom -= n;
+  // Summed in 64 bits: stored widths at the ends of an int leave no room
+  // inside, instead of wrapping round.
+  std::int64_t left = R.Left, top = R.Top, right = R.Right, bottom = R.Bottom;
+  if (WithBorderWidth) {
+    const std::int64_t w = BorderWidth();
+    left += w;
+    top += w;
+    right -= w;
+    bottom -= w;
   }
-  return R;
+  for (TFrameStyle style : {FBorderOuter, FBorderInner}) {
+    const std::int64_t n = FrameExtent(style);
+    if (FBorderSides.Contains(sdLeft)) left += n;
+    if (FBorderSides.Contains(sdTop)) top += n;
+    if (FBorderSides.Contains(sdRight)) right -= n;
+    if (FBorderSides.Contains(sdBottom)) bottom -= n;
+  }
+  return ui::Rect(HeldEdge(left), HeldEdge(top), HeldEdge(right), HeldEdge(bottom));
 }
 
 void TKitCustomPanel::AdjustClientRect(TRect& R) { R = AdjustBorderRect(R, true); }
@@ -276,12 +297,9 @@ void TKitCustomPanel::DrawPanelCaption(TRect R) {
   String caption = Caption();
   if (caption.empty()) return;
   TCanvas* c = Canvas();
-  // A margin past what any control can measure moves the text no further; so
-  // held, the edges it moves stay within an int, and centred text stays
-  // centred for a margin at either end of the range.
-  constexpr int kMaxMargin = 16777215;
-  const int margin = std::clamp(FTextMargin, -kMaxMargin, kMaxMargin);
-  const int marginVertical = std::clamp(FTextMarginVertical, -kMaxMargin, kMaxMargin);
+  // So held, centred text stays centred for a margin at either end of an int.
+  const int margin = HeldEdge(FTextMargin);
+  const int marginVertical = HeldEdge(FTextMarginVertical);
   R.Left += margin;
   R.Right -= margin;
   R.Top += marginVertical;

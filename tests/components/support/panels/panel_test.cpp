@@ -123,6 +123,32 @@ TEST_F(PanelTest, EdgeDockedPanelsKeepTheirOuterEdge) {
   ui::Free(loose);
 }
 
+// Border and bevel widths at the ends of an int leave no room inside the
+// panel: an aligned child gets none, and the panel paints.
+TEST_F(PanelTest, BorderWidthsAtTheEndsOfAnIntLeaveNoRoomInside) {
+  auto* child = new ui::TPanel(form);
+  child->SetParent(panel);
+  child->SetAlign(ui::alClient);
+  h.Show(form);
+  for (int width : {INT_MAX, INT_MAX - 1, INT_MAX / 2 + 1}) {
+    SCOPED_TRACE(width);
+    panel->SetBorderWidth(0);
+    panel->SetBevelWidth(1);
+    panel->SetBorderOuter(fsRaised);
+    panel->SetBorderInner(fsStatus);
+    ASSERT_GT(child->Width(), 0);
+    panel->SetBorderWidth(width);
+    EXPECT_EQ(child->Width(), 0);
+    EXPECT_EQ(child->Height(), 0);
+    panel->SetBorderWidth(0);
+    panel->SetBevelWidth(width);
+    EXPECT_EQ(child->Width(), 0);
+    EXPECT_EQ(child->Height(), 0);
+    panel->Repaint();
+    h.ProcessEvents();
+  }
+}
+
 TEST_F(PanelTest, AdjustmentOutOfRangeIsRefusedBySetter) {
   EXPECT_THROW(panel->SetFlatColorAdjustment(300), rtl::ERangeError);
   EXPECT_EQ(panel->FlatColorAdjustment(), 30);
