@@ -133,22 +133,25 @@ void FillDiagonalGradient(TCanvas* c, int width, int height, std::uint8_t steps,
     return ui::Point(static_cast<int>(std::lround(x)), down ? yy : H - yy);
   };
   ColorWalk walk(a, b, count, steps);
-  double px = 0, py = 0;
-  for (int k = 1; k <= half; ++k) {
-    double nx = double(W) * k / half, ny = double(H) * k / half;
-    c->Brush()->SetColor(walk.Next());
-    c->Polygon({at(px, 0), at(nx, 0), at(0, ny), at(0, py)});
-    px = nx;
-    py = ny;
-  }
-  // Second half: edge lines through the far sides towards the opposite corner.
-  double qx = 0, qy = 0;
-  for (int k = 1; k <= half; ++k) {
-    double nx = double(W) * k / half, ny = double(H) * k / half;
-    c->Brush()->SetColor(walk.Next());
-    c->Polygon({at(W, qy), at(W, ny), at(nx, H), at(qx, H)});
-    qx = nx;
-    qy = ny;
+  // Bands of one colour side by side are filled as one: there are far fewer
+  // colours than bands on a long diagonal, and each band is a sliver as long
+  // as the side it ends on.
+  auto x = [&](int k) { return double(W) * k / half; };
+  auto y = [&](int k) { return double(H) * k / half; };
+  for (int part = 0; part < 2; ++part) {
+    int from = 0;  // the band a run of one colour starts after
+    TColor colour = walk.Next();
+    for (int k = 1; k <= half; ++k) {
+      const TColor next = k < half ? walk.Next() : colour;
+      if (k < half && next == colour) continue;
+      c->Brush()->SetColor(colour);
+      if (part == 0)
+        c->Polygon({at(x(from), 0), at(x(k), 0), at(0, y(k)), at(0, y(from))});
+      else  // edge lines through the far sides towards the opposite corner
+        c->Polygon({at(W, y(from)), at(W, y(k)), at(x(k), H), at(x(from), H)});
+      from = k;
+      colour = next;
+    }
   }
   c->Pen()->SetStyle(ui::psSolid);
 }

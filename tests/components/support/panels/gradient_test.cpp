@@ -125,6 +125,27 @@ TEST(GradientTest, BoxPatternsAreMirroredBothWays) {
   }
 }
 
+// A long diagonal has far more bands than colours; the bands of one colour,
+// each thinner than a pixel, still cover the whole strip with no gap, and the
+// colour moves one way along a side.
+TEST(GradientTest, AStripWithThousandsOfBandsIsCoveredAndRunsOneWay) {
+  const int w = 7, h = 6000;
+  for (TGradientDirection d : {gdDiagonalUp, gdDiagonalDown}) {
+    SCOPED_TRACE(d);
+    Board b(w, h, kBack);
+    FillGradient(b.C(), ui::Rect(0, 0, w, h), d, 1, kA, kB);
+    int lastRed = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) ASSERT_NE(b.At(x, y), Rgb(kBack)) << x << "," << y;
+      // Down the left side towards A (red): from the middle of the gradient
+      // going up, from B going down.
+      const int red = ui::GetRValue(b.At(0, y));
+      EXPECT_GE(red, lastRed) << y;
+      lastRed = red;
+    }
+  }
+}
+
 TEST(GradientTest, DiagonalsRunCornerToCorner) {
   Board up(40, 30, kBack);
   FillGradient(up.C(), ui::Rect(0, 0, 40, 30), gdDiagonalUp, 1, kA, kB);
