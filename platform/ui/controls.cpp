@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QPointer>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
@@ -1287,6 +1288,22 @@ bool TWinControl::Showing() const { return widget_ && widget_->isVisible(); }
 
 // A parentless control's widget is a window of its own and stays hidden,
 // unless it was made a drop-down: that one is meant to stand alone.
+namespace {
+
+// A window beyond any screen, from a damaged layout, would still be painted
+// whole at every update. A drop-down opens inside the work area of one
+// screen, so none ever shows more than the largest work area.
+QSize MostAWindowShows(const QWidget* Window) {
+  QSize most(kMaxWindowExtent, kMaxWindowExtent);
+  if (!IsPopupWidget(Window) && Window->windowType() != Qt::ToolTip) return most;
+  QSize area;
+  for (const QScreen* screen : QGuiApplication::screens())
+    area = area.expandedTo(screen->availableGeometry().size());
+  return area.isEmpty() ? most : most.boundedTo(area);
+}
+
+}  // namespace
+
 bool TWinControl::WidgetShouldBeVisible() const {
   return Visible() && (Parent() != nullptr || IsPopupWidget(widget_));
 }
@@ -1316,8 +1333,9 @@ void TWinControl::BoundsChanged(const TRect& OldBounds) {
     if (widget_->isWindow()) {
       // A window's Left and Top are its frame's; its size is the client's,
       // up to what a screen shows (a pop-up read from a damaged layout too).
+      const QSize most = MostAWindowShows(widget_);
       widget_->move(Left(), Top());
-      widget_->resize(std::min(Width(), kMaxWindowExtent), std::min(Height(), kMaxWindowExtent));
+      widget_->resize(std::min(Width(), most.width()), std::min(Height(), most.height()));
     } else {
       const TPoint at = parent_ ? parent_->ClientToWidget({Left(), Top()}) : TPoint{Left(), Top()};
       widget_->setGeometry(at.X, at.Y, Width(), Height());

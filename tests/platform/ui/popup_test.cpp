@@ -1,6 +1,8 @@
 // A drop-down popup keeps the editor's focus and closes on an outside press.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -112,23 +114,47 @@ TEST(PopupTest, ADropDownWindowShowsWithoutAParentAPlainControlDoesNot) {
 }
 
 // A drop-down read from a damaged layout may be any size; its window is held
-// to what a screen shows, or the system would paint all of it at every update.
+// to the largest work area of a screen, where its editor opens it, or the
+// system would paint all of it at every update.
 TEST(PopupTest, ADropDownWindowBeyondAnyScreenIsHeldToWhatAScreenShows) {
   uitest::Harness h;
   auto* form = h.MakeForm<TForm>();
   auto* box = new TDropDownBox(form);
   box->SetVisible(false);
   box->HandleNeeded();
-  for (TRect r : {Rect(40, 60, 40 + 188, 60 + 16777215), Rect(40, 60, 40 + 16777215, 60 + 50)}) {
+  const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ASSERT_EQ(QGuiApplication::screens().size(), 1);
+  ASSERT_LT(area.width(), kMaxWindowExtent);
+  ASSERT_LT(area.height(), kMaxWindowExtent);
+  const TRect cases[] = {Rect(40, 60, 40 + 188, 60 + 16777215), Rect(40, 60, 40 + 16777215, 60 + 50),
+                         Rect(8, 101, 8 + kMaxWindowExtent, 101 + kMaxWindowExtent),
+                         Rect(0, 0, area.width(), area.height()), Rect(10, 20, 10 + 120, 20 + 90)};
+  for (TRect r : cases) {
+    SCOPED_TRACE(testing::Message() << r.Width() << " x " << r.Height());
     box->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-    EXPECT_EQ(box->Widget()->width(), std::min(r.Width(), kMaxWindowExtent));
-    EXPECT_EQ(box->Widget()->height(), std::min(r.Height(), kMaxWindowExtent));
+    EXPECT_EQ(box->Widget()->width(), std::min(r.Width(), area.width()));
+    EXPECT_EQ(box->Widget()->height(), std::min(r.Height(), area.height()));
   }
   box->SetVisible(true);
   h.ProcessEvents();
   EXPECT_TRUE(box->Widget()->isVisible());
-  EXPECT_LE(box->Widget()->width(), kMaxWindowExtent);
+  EXPECT_EQ(box->Widget()->size(), QSize(120, 90));
+  box->SetBounds(0, 0, kMaxWindowExtent, kMaxWindowExtent);
+  h.ProcessEvents();
+  EXPECT_EQ(box->Widget()->size(), area);
   box->SetVisible(false);
+}
+
+// A form may be larger than the screen (it is moved to show the rest): only
+// drop-downs are held to the work area.
+TEST(PopupTest, AFormLargerThanTheWorkAreaKeepsItsSize) {
+  uitest::Harness h;
+  auto* form = h.MakeForm<TForm>();
+  const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+  form->SetBounds(0, 0, area.width() + 300, area.height() + 200);
+  h.ProcessEvents();
+  EXPECT_EQ(form->Width(), area.width() + 300);
+  EXPECT_EQ(form->Height(), area.height() + 200);
 }
 
 }  // namespace
