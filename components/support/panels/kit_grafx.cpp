@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/ui/themes.h"
@@ -65,14 +66,42 @@ void Solid(TCanvas* c, const TRect& r, TColor color) {
   c->FillRect(r);
 }
 
-// Bands across an 8-pixel strip: Vertical = columns along x.
+// The part of a gradient that a canvas shows, painted in the gradient's own
+// coordinates into a bitmap of that part alone: a rectangle stored far
+// beyond any screen would otherwise need a bitmap of its whole size.
+class TGradientWindow {
+ public:
+  explicit TGradientWindow(const TRect& Shown) : FShown(Shown), FBitmap(Shown.Width(), Shown.Height()) {
+    Canvas()->Pen()->SetStyle(ui::psClear);
+    Canvas()->Brush()->SetStyle(ui::bsSolid);
+  }
+  void Fill(const TRect& R, TColor Colour) {
+    // Most of a long walk lies outside: those bands cost a comparison.
+    const TRect part = ui::Rect(
+        std::max(R.Left, FShown.Left) - FShown.Left, std::max(R.Top, FShown.Top) - FShown.Top,
+        std::min(R.Right, FShown.Right) - FShown.Left, std::min(R.Bottom, FShown.Bottom) - FShown.Top);
+    if (!part.IsEmpty()) Solid(Canvas(), part, Colour);
+  }
+  void Polygon(std::initializer_list<ui::TPoint> Points, TColor Colour) {
+    std::vector<ui::TPoint> moved(Points);
+    for (ui::TPoint& p : moved) p = ui::Point(p.X - FShown.Left, p.Y - FShown.Top);
+    Canvas()->Brush()->SetColor(Colour);
+    Canvas()->Polygon(moved);
+  }
+  ui::TBitmap& Bitmap() { return FBitmap; }
+
+ private:
+  TCanvas* Canvas() { return FBitmap.Canvas(); }
+  TRect FShown;
+  ui::TBitmap FBitmap;
+};
+
+// Bands along one side: Vertical = columns along x. Line(Pos, Colour)
+// paints one band a pixel wide.
 // Mid < 0: one run from the far end (colour A there) to the start (B).
 // Mid >= 0: colour A at Mid, B towards both ends, symmetric about Mid.
-void FillBandGradient(TCanvas* c, bool vertical, int mid, std::uint8_t steps, TColor a, TColor b,
-                      int length) {
-  auto line = [&](int pos, TColor color) {
-    Solid(c, vertical ? ui::Rect(pos, 0, pos + 1, 8) : ui::Rect(0, pos, 8, pos + 1), color);
-  };
+template <class LineFn>
+void FillBandGradient(const LineFn& line, int mid, std::uint8_t steps, TColor a, TColor b, int length) {
   if (mid < 0) {
     ColorWalk walk(a, b, length, steps);
     for (int pos = length - 1; pos >= 0; --pos) line(pos, walk.Next());
@@ -87,11 +116,13 @@ void FillBandGradient(TCanvas* c, bool vertical, int mid, std::uint8_t steps, TC
   }
 }
 
-// Concentric bands in the top-left quarter, colour A in the middle.
-void FillBoxGradient(TCanvas* c, int width, int height, std::uint8_t steps, TColor a, TColor b, int insetY,
-                     int insetX) {
+// Concentric bands in the top-left quarter, colour A in the middle;
+// Fill(Rect, Colour) paints each.
+template <class FillFn>
+void FillBoxGradient(const FillFn& fill, int width, int height, std::uint8_t steps, TColor a, TColor b,
+                     int insetY, int insetX) {
   if (ui::ColorToRGB(a) == ui::ColorToRGB(b) || width < 5 || height <= 4) {
-    Solid(c, ui::Rect(0, 0, width + 1, height + 1), b);
+    fill(ui::Rect(0, 0, width + 1, height + 1), b);
     return;
   }
   const int qRight = (width - 1) / 2 + 1, qBottom = (height - 1) / 2 + 1;
@@ -106,8 +137,8 @@ void FillBoxGradient(TCanvas* c, int width, int height, std::uint8_t steps, TCol
     int x = static_cast<int>(xf >> 16), y = static_cast<int>(yf >> 16);
     if (k == rings - 1) x = y = 0;
     TColor color = walk.Next();
-    if (y < prevY) Solid(c, ui::Rect(x, y, qRight, prevY), color);   // horizontal arm
-    if (x < prevX) Solid(c, ui::Rect(x, y, prevX, qBottom), color);  // vertical arm
+    if (y < prevY) fill(ui::Rect(x, y, qRight, prevY), color);   // horizontal arm
+    if (x < prevX) fill(ui::Rect(x, y, prevX, qBottom), color);  // vertical arm
     prevX = std::min(prevX, x);
     prevY = std::min(prevY, y);
     xf -= dx;
@@ -115,7 +146,7 @@ void FillBoxGradient(TCanvas* c, int width, int height, std::uint8_t steps, TCol
   }
 }
 
-void FillDiagonalGradient(TCanvas* c, int width, int height, std::uint8_t steps, TColor a, TColor b) {
+void FillDiagonalGradient(TGradientWindow& c, int width, int height, std::uint8_t steps, TColor a, TColor b) {
   bool down = width < 0;
   if (down) {
     std::swap(a, b);
@@ -124,9 +155,7 @@ void FillDiagonalGradient(TCanvas* c, int width, int height, std::uint8_t steps,
   const int W = width, H = height;
   const int count = static_cast<int>(std::lround(std::sqrt(double(W) * W + double(H) * H))) + 1;
   const int half = std::max(1, count / 2);
-  Solid(c, ui::Rect(0, 0, W, H), b);
-  c->Pen()->SetStyle(ui::psClear);
-  c->Brush()->SetStyle(ui::bsSolid);
+  c.Fill(ui::Rect(0, 0, W, H), b);
   // Up: bands start at the bottom-left corner; down: at the top-left.
   auto at = [&](double x, double y) {
     int yy = static_cast<int>(std::lround(y));
@@ -144,29 +173,34 @@ void FillDiagonalGradient(TCanvas* c, int width, int height, std::uint8_t steps,
     for (int k = 1; k <= half; ++k) {
       const TColor next = k < half ? walk.Next() : colour;
       if (k < half && next == colour) continue;
-      c->Brush()->SetColor(colour);
       if (part == 0)
-        c->Polygon({at(x(from), 0), at(x(k), 0), at(0, y(k)), at(0, y(from))});
+        c.Polygon({at(x(from), 0), at(x(k), 0), at(0, y(k)), at(0, y(from))}, colour);
       else  // edge lines through the far sides towards the opposite corner
-        c->Polygon({at(W, y(from)), at(W, y(k)), at(x(k), H), at(x(from), H)});
+        c.Polygon({at(W, y(from)), at(W, y(k)), at(x(k), H), at(x(from), H)}, colour);
       from = k;
       colour = next;
     }
   }
-  c->Pen()->SetStyle(ui::psSolid);
 }
 
 void LinearFill(TCanvas* c, const TRect& r, bool vertical, TColor from, TColor to) {
   std::uint32_t cf = ui::ColorToRGB(from), ct = ui::ColorToRGB(to);
   const int n = vertical ? r.Width() : r.Height();
-  for (int i = 0; i < n; ++i) {
-    auto mix = [&](int f, int t) { return n > 1 ? f + (t - f) * i / (n - 1) : f; };
+  // Only the lines the canvas shows: a rectangle may reach far beyond it.
+  TRect shown;
+  if (!ui::IntersectRect(shown, r, c->ClipRect())) return;
+  const int first = vertical ? shown.Left - r.Left : shown.Top - r.Top;
+  const int last = vertical ? shown.Right - r.Left : shown.Bottom - r.Top;
+  for (int i = first; i < last; ++i) {
+    auto mix = [&](int f, int t) {
+      return n > 1 ? f + static_cast<int>(std::int64_t{t - f} * i / (n - 1)) : f;
+    };
     TColor color =
         ui::RGBColor(mix(ui::GetRValue(cf), ui::GetRValue(ct)), mix(ui::GetGValue(cf), ui::GetGValue(ct)),
                      mix(ui::GetBValue(cf), ui::GetBValue(ct)));
     Solid(c,
-          vertical ? ui::Rect(r.Left + i, r.Top, r.Left + i + 1, r.Bottom)
-                   : ui::Rect(r.Left, r.Top + i, r.Right, r.Top + i + 1),
+          vertical ? ui::Rect(r.Left + i, shown.Top, r.Left + i + 1, shown.Bottom)
+                   : ui::Rect(shown.Left, r.Top + i, shown.Right, r.Top + i + 1),
           color);
   }
 }
@@ -187,48 +221,57 @@ void FillGradientFull(TCanvas* Canvas, const TRect& R, TGradientDirection Direct
                       TColor ColorA, TColor ColorB) {
   const int W = std::abs(R.Width()), H = std::abs(R.Height());
   if (W == 0 || H == 0) return;
-  ui::TBitmap bmp(W, H);
-  TCanvas* c = bmp.Canvas();
-  c->Pen()->SetStyle(ui::psClear);
-  c->Brush()->SetStyle(ui::bsSolid);
+  const ui::TPoint origin = ui::Point(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom));
+  TRect shown;
+  if (!ui::IntersectRect(shown, ui::Bounds(origin.X, origin.Y, W, H), Canvas->ClipRect())) return;
+  shown.Offset(-origin.X, -origin.Y);
+  TGradientWindow c(shown);
+  // A band runs the whole length of the other side, as the strip it is
+  // drawn on would be tiled.
+  auto row = [&](int y, TColor colour) { c.Fill(ui::Rect(0, y, W, y + 1), colour); };
+  auto column = [&](int x, TColor colour) { c.Fill(ui::Rect(x, 0, x + 1, H), colour); };
+  // A rectangle of the top-left quarter lands where the mirrored picture
+  // shows it: the bottom rows repeat the top ones upside down, then the right
+  // columns the left ones; the middle row or column of an odd size stays.
+  const int keepX = W - W / 2, keepY = H - H / 2;
+  auto mirrored = [&](const TRect& q, TColor colour) {
+    const int xs[2][2] = {{q.Left, std::min(q.Right, keepX)}, {std::max(W - q.Right, keepX), W - q.Left}};
+    const int ys[2][2] = {{q.Top, std::min(q.Bottom, keepY)}, {std::max(H - q.Bottom, keepY), H - q.Top}};
+    for (const auto& y : ys)
+      for (const auto& x : xs) c.Fill(ui::Rect(x[0], y[0], x[1], y[1]), colour);
+  };
   switch (Direction) {
     case gdDiagonalUp:
     case gdDiagonalDown:
       if (ui::ColorToRGB(ColorA) == ui::ColorToRGB(ColorB))
-        Solid(c, ui::Rect(0, 0, W, H), ColorB);
+        c.Fill(ui::Rect(0, 0, W, H), ColorB);
       else
         FillDiagonalGradient(c, Direction == gdDiagonalUp ? W : -W, H, Steps, ColorA, ColorB);
       break;
     case gdHorizontalEnd:
     case gdHorizontalCenter:
-      FillBandGradient(c, false, Direction == gdHorizontalCenter ? H / 2 : -1, Steps, ColorA, ColorB, H);
-      TileBlit(c, 0, 0, ui::cmSrcCopy, H, 8, H, W);
+      FillBandGradient(row, Direction == gdHorizontalCenter ? H / 2 : -1, Steps, ColorA, ColorB, H);
       break;
     case gdVerticalEnd:
     case gdVerticalCenter:
-      FillBandGradient(c, true, Direction == gdVerticalCenter ? W / 2 : -1, Steps, ColorA, ColorB, W);
-      TileBlit(c, 0, 0, ui::cmSrcCopy, 8, W, H, W);
+      FillBandGradient(column, Direction == gdVerticalCenter ? W / 2 : -1, Steps, ColorA, ColorB, W);
       break;
     case gdHorizontalBox:
-      Solid(c, ui::Rect(0, 0, W, H), ColorB);
-      FillBoxGradient(c, W, H, Steps, ColorA, ColorB, 0, W / 4);
-      MirrorBlit(c, 0, 0, ui::cmSrcCopy, H, W);
+      mirrored(ui::Rect(0, 0, W, H), ColorB);
+      FillBoxGradient(mirrored, W, H, Steps, ColorA, ColorB, 0, W / 4);
       break;
     case gdVerticalBox:
-      FillBoxGradient(c, W, H, Steps, ColorA, ColorB, H / 4, 0);
-      MirrorBlit(c, 0, 0, ui::cmSrcCopy, H, W);
+      FillBoxGradient(mirrored, W, H, Steps, ColorA, ColorB, H / 4, 0);
       break;
     case gdSquareBox:
-      Solid(c, ui::Rect(0, 0, W, H), ColorB);
-      FillBoxGradient(c, W, H, Steps, ColorA, ColorB, 0, 0);
-      MirrorBlit(c, 0, 0, ui::cmSrcCopy, H, W);
+      mirrored(ui::Rect(0, 0, W, H), ColorB);
+      FillBoxGradient(mirrored, W, H, Steps, ColorA, ColorB, 0, 0);
       break;
     case gdBigSquareBox:
-      FillBoxGradient(c, W, H, Steps, ColorA, ColorB, H / 4, W / 4);
-      MirrorBlit(c, 0, 0, ui::cmSrcCopy, H, W);
+      FillBoxGradient(mirrored, W, H, Steps, ColorA, ColorB, H / 4, W / 4);
       break;
   }
-  Canvas->Draw(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), &bmp);
+  Canvas->Draw(origin.X + shown.Left, origin.Y + shown.Top, &c.Bitmap());
 }
 
 void TileBlit(TCanvas* Canvas, int X, int Y, std::uint32_t Rop, int StripHeight, int StripWidth, int Height,

@@ -146,6 +146,36 @@ TEST(GradientTest, AStripWithThousandsOfBandsIsCoveredAndRunsOneWay) {
   }
 }
 
+// A rectangle read from a damaged layout may reach far beyond any screen. The
+// canvas shows the gradient's own part there: every pixel painted in a
+// colour between the two, colour A along the middle of a centred pattern.
+TEST(GradientTest, ARectangleFarBeyondTheCanvasPaintsThePartItShows) {
+  const int half = 8388607;  // as far as a control's bounds reach either way
+  const TRect huge = ui::Rect(20 - half, 15 - half, 20 + half + 1, 15 + half + 1);  // centred on (20, 15)
+  const std::uint32_t a = Rgb(kA), b = Rgb(kB);
+  auto between = [](int c, int x, int y) { return c >= std::min(x, y) && c <= std::max(x, y); };
+  for (TGradientDirection d : kAll) {
+    SCOPED_TRACE(d);
+    Board board(40, 30, kBack);
+    FillGradient(board.C(), huge, d, 1, kA, kB);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const std::uint32_t c = board.At(x, y);
+        ASSERT_TRUE(between(ui::GetRValue(c), ui::GetRValue(a), ui::GetRValue(b)) &&
+                    between(ui::GetGValue(c), ui::GetGValue(a), ui::GetGValue(b)) &&
+                    between(ui::GetBValue(c), ui::GetBValue(a), ui::GetBValue(b)))
+            << std::hex << c << " at " << std::dec << x << "," << y;
+      }
+    if (d == gdHorizontalCenter) {
+      EXPECT_EQ(board.At(3, 15), a);
+    } else if (d == gdVerticalCenter) {
+      EXPECT_EQ(board.At(20, 3), a);
+    } else if (d == gdHorizontalBox || d == gdVerticalBox || d == gdSquareBox || d == gdBigSquareBox) {
+      EXPECT_EQ(board.At(20, 15), a);
+    }
+  }
+}
+
 TEST(GradientTest, DiagonalsRunCornerToCorner) {
   Board up(40, 30, kBack);
   FillGradient(up.C(), ui::Rect(0, 0, 40, 30), gdDiagonalUp, 1, kA, kB);
