@@ -1359,7 +1359,12 @@ int TWinControl::ColorRole() const { return QPalette::Window; }
 
 void TWinControl::ApplyFontToWidget() {
   if (!widget_) return;
-  widget_->setFont(qt::ToQFont(*Font()));
+  // A widget draws its own text through the glyph cache, which renders each
+  // glyph whole: in a font taller than a screen, from a damaged layout, every
+  // new glyph took a quarter of a gigabyte. No screen shows more of one.
+  QFont font = qt::ToQFont(*Font());
+  if (font.pixelSize() > qt::kMaxStyledExtent) font.setPixelSize(qt::kMaxStyledExtent);
+  widget_->setFont(font);
   QPalette pal = widget_->palette();
   // The font colour is for a live control; a disabled one shows its text in
   // the system's grey, as the platform's own controls do.

@@ -16,8 +16,9 @@
 namespace ui::qt {
 
 // The style draws a push button or a combo box through a picture of its whole
-// size at every paint. Past 4,096 px a side that picture takes seconds to make;
-// no screen shows such a control whole, so its widget goes no further.
+// size at every paint, and a widget its text through glyphs rendered whole.
+// Past 4,096 px a side such a picture takes seconds to make; no screen shows
+// one whole, so neither a widget nor its font goes further.
 constexpr int kMaxStyledExtent = 4096;
 
 class HostIface {

@@ -137,6 +137,29 @@ TEST_F(ControlsTest, StyleDrawnControlsBeyondAnyScreenShowWhatAScreenHolds) {
   }
 }
 
+// A widget draws its own text through the glyph cache, which renders each
+// glyph whole. A font from a damaged layout far taller than any screen
+// reaches the widget at the tallest a screen shows; the control keeps its own.
+TEST_F(ControlsTest, AWidgetsFontIsNoTallerThanAScreenShows) {
+  constexpr int kTallest = 4096;
+  auto* panel = Add<TPanel>();
+  auto* own = Add<TEdit>();
+  auto* inherited = Add<TEdit>(panel);
+  struct Case {
+    int height, shown;
+  };
+  for (Case c : {Case{-11, 11}, Case{-kTallest, kTallest}, Case{-kTallest - 1, kTallest},
+                 Case{-16000, kTallest}, Case{16384, kTallest}}) {
+    SCOPED_TRACE(c.height);
+    own->Font()->SetHeight(c.height);
+    panel->Font()->SetHeight(c.height);
+    EXPECT_EQ(own->Font()->Height(), c.height);
+    EXPECT_EQ(inherited->Font()->Height(), c.height);
+    EXPECT_EQ(own->Widget()->font().pixelSize(), c.shown);
+    EXPECT_EQ(inherited->Widget()->font().pixelSize(), c.shown);
+  }
+}
+
 TEST_F(ControlsTest, ParentFontAndColourFollowUntilSetOwn) {
   auto* panel = Add<TPanel>();
   auto* label = Add<TLabel>(panel);
