@@ -7,6 +7,7 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ui::qt {
@@ -53,10 +54,16 @@ class OutlineEngine : public QPaintEngine {
   void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
 
   std::vector<QPainterPath> paths;
+  // Where the text will show; outlines wholly elsewhere are not kept.
+  std::optional<QRectF> shown;
 
  private:
   void Keep(const QPainterPath& Path) {
-    if (!Path.isEmpty()) paths.push_back(transform_.map(Path));
+    if (Path.isEmpty()) return;
+    // A long text in a font far taller than the device has thousands of
+    // glyphs beyond it, each a path to fill for nothing.
+    if (shown && !transform_.mapRect(Path.controlPointRect()).intersects(*shown)) return;
+    paths.push_back(transform_.map(Path));
   }
   QTransform transform_;
   QPen pen_;
@@ -115,6 +122,13 @@ bool GlyphsOutgrowDevice(const QPainter& P, int GlyphHeight) {
 
 void FillTextOutlines(QPainter& P, const QColor& Color, const std::function<void(QPainter&)>& Draw) {
   OutlineDevice device(P.device());
+  bool invertible = false;
+  const QTransform toLogical = P.combinedTransform().inverted(&invertible);
+  if (invertible && P.device()) {
+    QRectF shown = toLogical.mapRect(QRectF(0, 0, P.device()->width(), P.device()->height()));
+    if (P.hasClipping()) shown = shown.intersected(P.clipBoundingRect());
+    device.engine.shown = shown;
+  }
   {
     QPainter outline(&device);
     outline.setFont(P.font());

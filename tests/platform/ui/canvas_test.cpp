@@ -379,9 +379,14 @@ TEST(BoxedTextTest, TextsLookExactlyAsThePainterDrawsThem) {
 
 // A glyph of the tallest font is thousands of times the size of a control:
 // what shows of it is drawn, in the font's colour, and nothing beside it.
+// In a text of many lines only the line that falls on the canvas shows.
 TEST(BoxedTextTest, TheVisiblePartOfAGlyphOfTheTallestFontIsDrawn) {
   uitest::Harness h;
-  for (bool boxed : {false, true}) {
+  for (int kind = 0; kind < 4; ++kind) {
+    const bool boxed = kind >= 1, clipped = kind == 3;
+    const int linesAbove = kind >= 2 ? 3 : 0;
+    SCOPED_TRACE(testing::Message() << "boxed " << boxed << " lines above " << linesAbove << " clipped "
+                                    << clipped);
     TBitmap bmp(60, 60);
     TCanvas* c = bmp.Canvas();
     c->Brush()->SetColor(clWhite);
@@ -390,12 +395,16 @@ TEST(BoxedTextTest, TheVisiblePartOfAGlyphOfTheTallestFontIsDrawn) {
     c->Font()->SetName(u"Tahoma");
     c->Font()->SetHeight(-16384);
     c->Font()->SetColor(clBlack);
+    if (clipped) c->IntersectClipRect(Rect(0, 0, 60, 60));
     const QFontMetrics fm(qt::ToQFont(*c->Font()));
     // The left edge of the H's stem at x = 30, the bitmap a thousand pixels
     // above the baseline: its left half is beside the glyph, its right half
-    // inside the stem.
-    const int left = 30 - fm.leftBearing(u'H'), top = 1060 - fm.ascent();
-    if (boxed) {
+    // inside the stem. Each H of a wrapped text starts a line.
+    const int left = 30 - fm.leftBearing(u'H'), top = 1060 - fm.ascent() - linesAbove * fm.height();
+    if (linesAbove > 0) {
+      TRect r = Rect(left, top, left + fm.horizontalAdvance(u'H') + 1, top + 8 * fm.height());
+      c->DrawText(u"H H H H H H H", r, DT_WORDBREAK | DT_NOPREFIX);
+    } else if (boxed) {
       TRect r = Rect(left, top, left + 20000, top + fm.height());
       c->DrawText(u"H", r, DT_SINGLELINE | DT_NOPREFIX);
     } else {
