@@ -74,11 +74,17 @@ void TToolWindow::ApplyLayering() {
     widget_->clearMask();
     return;
   }
+  // The shape is cut from a picture of the window when it shows: a hidden
+  // one, resized by a layout maybe thousands of pixels a side, is not
+  // pictured at every change.
+  if (!shown_) return;
   // The key colour is cut out of the window's shape: what remains are the
   // pixels painted in other colours.
   widget_->clearMask();
   QImage img = widget_->grab().toImage();
-  QBitmap mask = QBitmap::fromImage(img.createMaskFromColor(qt::ToQColor(colorKey_).rgb(), Qt::MaskOutColor));
+  // The image's mask marks the key's pixels; made a bitmap, the marked
+  // pixels are the ones a window's mask leaves out.
+  QBitmap mask = QBitmap::fromImage(img.createMaskFromColor(qt::ToQColor(colorKey_).rgb(), Qt::MaskInColor));
   widget_->setMask(mask);
 }
 

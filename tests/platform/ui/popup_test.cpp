@@ -8,6 +8,7 @@
 
 #include "tests/platform/ui/harness.h"
 #include "platform/ui/popup_window.h"
+#include "platform/ui/tool_window.h"
 
 namespace {
 
@@ -143,6 +144,50 @@ TEST(PopupTest, ADropDownWindowBeyondAnyScreenIsHeldToWhatAScreenShows) {
   h.ProcessEvents();
   EXPECT_EQ(box->Widget()->size(), area);
   box->SetVisible(false);
+}
+
+// A drag's feedback window: white all over but for a red square, the white
+// keyed out of its shape.
+class TKeyedToolWindow : public TToolWindow {
+ public:
+  using TToolWindow::TToolWindow;
+  int paints = 0;
+
+ protected:
+  void Paint() override {
+    ++paints;
+    Canvas()->Brush()->SetColor(clWhite);
+    Canvas()->FillRect(ClientRect());
+    Canvas()->Brush()->SetColor(clRed);
+    Canvas()->FillRect(Rect(10, 10, 30, 20));
+  }
+};
+
+// The window's shape is cut from a picture of it. A hidden one is not
+// pictured at each resize (a damaged layout may make it thousands of pixels
+// a side); it is shaped when it shows, and again when it changes size shown.
+TEST(PopupTest, AColourKeyedToolWindowIsShapedWhenItShowsNotWhileHidden) {
+  uitest::Harness h;
+  auto* w = new TKeyedToolWindow(nullptr);
+  w->HandleNeeded();
+  w->SetTransparentColorValue(clWhite);
+  for (int side : {40, 4000, 8000, 40}) w->SetBounds(0, 0, side, side);
+  h.ProcessEvents();
+  EXPECT_EQ(w->paints, 0);
+  w->ShowAt(Rect(10, 10, 50, 40));
+  h.ProcessEvents();
+  EXPECT_GT(w->paints, 0);
+  QRegion shape = w->Widget()->mask();
+  EXPECT_TRUE(shape.contains(QPoint(20, 15)));
+  EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+  EXPECT_FALSE(shape.contains(QPoint(35, 25)));
+  // Shown, a change of size shapes it again.
+  w->SetBounds(10, 10, 60, 50);
+  shape = w->Widget()->mask();
+  EXPECT_TRUE(shape.contains(QPoint(20, 15)));
+  EXPECT_FALSE(shape.contains(QPoint(50, 40)));
+  w->HideWindow();
+  delete w;
 }
 
 // A form may be larger than the screen (it is moved to show the rest): only
