@@ -297,6 +297,10 @@ void TKitCustomPanel::DrawPanelCaption(TRect R) {
   String caption = Caption();
   if (caption.empty()) return;
   TCanvas* c = Canvas();
+  // Frames wider than the panel leave the room inside turned over, its edges
+  // as far apart as an int reaches; held as a control's bounds are, the
+  // caption's arithmetic stays inside an int.
+  R = ui::Rect(HeldEdge(R.Left), HeldEdge(R.Top), HeldEdge(R.Right), HeldEdge(R.Bottom));
   // So held, centred text stays centred for a margin at either end of an int.
   const int margin = HeldEdge(FTextMargin);
   const int marginVertical = HeldEdge(FTextMarginVertical);

@@ -129,8 +129,11 @@ TEST_F(PanelTest, BorderWidthsAtTheEndsOfAnIntLeaveNoRoomInside) {
   auto* child = new ui::TPanel(form);
   child->SetParent(panel);
   child->SetAlign(ui::alClient);
+  // A caption laid out in the room the frames leave, which is turned over.
+  panel->SetCaption(u"Caption");
+  panel->SetWordWrap(true);
   h.Show(form);
-  for (int width : {INT_MAX, INT_MAX - 1, INT_MAX / 2 + 1}) {
+  for (int width : {INT_MAX, INT_MAX - 1, INT_MAX / 2 + 1, 1200000000}) {
     SCOPED_TRACE(width);
     panel->SetBorderWidth(0);
     panel->SetBevelWidth(1);
