@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
@@ -261,34 +262,69 @@ void TKitCustomPanel::Paint() {
   if (OnPaint) OnPaint(this);
 }
 
-void TKitCustomPanel::DrawGrid(const TRect& R) {
+namespace {
+
+std::int64_t FloorDiv(std::int64_t A, std::int64_t B) { return A / B - (A % B != 0 && (A < 0) != (B < 0)); }
+
+// The grid lines i = 1..Count stand at Origin + Size * i - 1; the first and
+// last of them inside [From, To).
+std::pair<int, int> LinesWithin(int Origin, int Size, int Count, int From, int To) {
+  const std::int64_t first = -FloorDiv(-(std::int64_t{From} + 1 - Origin), Size);
+  const std::int64_t last = FloorDiv(std::int64_t{To} - Origin, Size);
+  return {static_cast<int>(std::max<std::int64_t>(first, 1)),
+          static_cast<int>(std::min<std::int64_t>(last, Count))};
+}
+
+}  // namespace
+
+void TKitCustomPanel::DrawGrid(const TRect& Room) {
   TCanvas* c = Canvas();
+  // Held as the caption's room is: frames wider than the panel turn it over.
+  const TRect R =
+      ui::Rect(HeldEdge(Room.Left), HeldEdge(Room.Top), HeldEdge(Room.Right), HeldEdge(Room.Bottom));
   const int cols = FGridXSize > 0 ? R.Width() / FGridXSize : 0;
   const int rows = FGridYSize > 0 ? R.Height() / FGridYSize : 0;
   c->Pen()->SetColor(FGridColor);
   c->Pen()->SetStyle(ui::psSolid);
   c->Pen()->SetWidth(1);
+  // Only the lines and dots the canvas shows: a grid a pixel apart on a panel
+  // stored thousands of pixels a side has billions of dots.
+  const TRect clip = c->ClipRect();
+  const auto [firstCol, lastCol] =
+      cols > 0 ? LinesWithin(R.Left, FGridXSize, cols, clip.Left, clip.Right) : std::pair{1, 0};
+  const auto [firstRow, lastRow] =
+      rows > 0 ? LinesWithin(R.Top, FGridYSize, rows, clip.Top, clip.Bottom) : std::pair{1, 0};
+  // Every second pixel from one after Start up to End, within [From, To).
+  auto dotted = [](int Start, int End, int From, int To, const auto& Dot) {
+    std::int64_t at = std::int64_t{Start} + 1;
+    if (at < From) at += (std::int64_t{From} - at + 1) / 2 * 2;
+    for (const std::int64_t end = std::min(End, To); at < end; at += 2) Dot(static_cast<int>(at));
+  };
   switch (FGridStyle) {
     case gsDots:
-      for (int i = 1; i <= cols; ++i)
-        for (int j = 1; j <= rows; ++j)
+      for (int i = firstCol; i <= lastCol; ++i)
+        for (int j = firstRow; j <= lastRow; ++j)
           c->SetPixel(R.Left + FGridXSize * i - 1, R.Top + FGridYSize * j - 1, FGridColor);
       break;
     case gsSolidLines:
-      for (int i = 1; i <= cols; ++i) {
+      for (int i = firstCol; i <= lastCol; ++i) {
         c->MoveTo(R.Left + FGridXSize * i - 1, R.Top);
         c->LineTo(R.Left + FGridXSize * i - 1, R.Bottom);
       }
-      for (int j = 1; j <= rows; ++j) {
+      for (int j = firstRow; j <= lastRow; ++j) {
         c->MoveTo(R.Left, R.Top + FGridYSize * j - 1);
         c->LineTo(R.Right, R.Top + FGridYSize * j - 1);
       }
       break;
     case gsDottedLines:
-      for (int i = 1; i <= cols; ++i)
-        for (int y = R.Top + 1; y < R.Bottom; y += 2) c->SetPixel(R.Left + FGridXSize * i - 1, y, FGridColor);
-      for (int j = 1; j <= rows; ++j)
-        for (int x = R.Left + 1; x < R.Right; x += 2) c->SetPixel(x, R.Top + FGridYSize * j - 1, FGridColor);
+      for (int i = firstCol; i <= lastCol; ++i) {
+        const int x = R.Left + FGridXSize * i - 1;
+        dotted(R.Top, R.Bottom, clip.Top, clip.Bottom, [&](int y) { c->SetPixel(x, y, FGridColor); });
+      }
+      for (int j = firstRow; j <= lastRow; ++j) {
+        const int y = R.Top + FGridYSize * j - 1;
+        dotted(R.Left, R.Right, clip.Left, clip.Right, [&](int x) { c->SetPixel(x, y, FGridColor); });
+      }
       break;
   }
 }

@@ -129,9 +129,10 @@ TEST_F(PanelTest, BorderWidthsAtTheEndsOfAnIntLeaveNoRoomInside) {
   auto* child = new ui::TPanel(form);
   child->SetParent(panel);
   child->SetAlign(ui::alClient);
-  // A caption laid out in the room the frames leave, which is turned over.
+  // A caption and a grid laid out in the room the frames leave, which is turned over.
   panel->SetCaption(u"Caption");
   panel->SetWordWrap(true);
+  panel->SetShowGrid(true);
   h.Show(form);
   for (int width : {INT_MAX, INT_MAX - 1, INT_MAX / 2 + 1, 1200000000}) {
     SCOPED_TRACE(width);
@@ -149,6 +150,34 @@ TEST_F(PanelTest, BorderWidthsAtTheEndsOfAnIntLeaveNoRoomInside) {
     EXPECT_EQ(child->Height(), 0);
     panel->Repaint();
     h.ProcessEvents();
+  }
+}
+
+// A grid seen a pixel at a time through a window far smaller than its panel
+// stands where its sizes put it: the dots and lines at left + size * i - 1
+// that the window shows, and nothing between.
+TEST_F(PanelTest, AGridPaintedAPixelAtATimeStandsWhereItsSizesPutIt) {
+  panel->SetBorderOuter(fsNone);
+  panel->SetBorderInner(fsNone);
+  panel->SetVisualStyle(vsClassic);
+  panel->SetColor(ui::clWhite);
+  panel->SetGridColor(ui::clBlue);
+  panel->SetGridXSize(7);
+  panel->SetGridYSize(5);
+  panel->SetShowGrid(true);
+  panel->SetBounds(-1000, -700, 1500, 1000);
+  h.Show(form);
+  for (TKitGridStyle style : {gsDots, gsSolidLines, gsDottedLines}) {
+    panel->SetGridStyle(style);
+    h.ProcessEvents();
+    for (int y = 700; y < 712; ++y)
+      for (int x = 1000; x < 1016; ++x) {
+        const bool col = (x + 1) % 7 == 0, row = (y + 1) % 5 == 0;
+        const bool ink = style == gsDots         ? col && row
+                         : style == gsSolidLines ? col || row
+                                                 : (col && y % 2 == 1) || (row && x % 2 == 1);
+        ASSERT_EQ(h.PixelAt(panel, x, y), ink ? ui::clBlue : ui::clWhite) << style << " at " << x << "," << y;
+      }
   }
 }
 
