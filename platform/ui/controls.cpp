@@ -1286,8 +1286,6 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Showing() const { return widget_ && widget_->isVisible(); }
 
-// A parentless control's widget is a window of its own and stays hidden,
-// unless it was made a drop-down: that one is meant to stand alone.
 namespace {
 
 // A window beyond any screen, from a damaged layout, would still be painted
@@ -1304,6 +1302,8 @@ QSize MostAWindowShows(const QWidget* Window) {
 
 }  // namespace
 
+// A parentless control's widget is a window of its own and stays hidden,
+// unless it was made a drop-down: that one is meant to stand alone.
 bool TWinControl::WidgetShouldBeVisible() const {
   return Visible() && (Parent() != nullptr || IsPopupWidget(widget_));
 }

@@ -27,6 +27,10 @@ int HeldEdge(std::int64_t V) {
   return static_cast<int>(std::clamp<std::int64_t>(V, -kFarthestEdge, kFarthestEdge));
 }
 
+TRect HeldRect(std::int64_t Left, std::int64_t Top, std::int64_t Right, std::int64_t Bottom) {
+  return ui::Rect(HeldEdge(Left), HeldEdge(Top), HeldEdge(Right), HeldEdge(Bottom));
+}
+
 }  // namespace
 
 const ui::TClassInfo& TKitCustomPanel::StaticClassInfo() {
@@ -153,7 +157,7 @@ TRect TKitCustomPanel::AdjustBorderRect(TRect R, bool WithBorderWidth) {
     if (FBorderSides.Contains(sdRight)) right -= n;
     if (FBorderSides.Contains(sdBottom)) bottom -= n;
   }
-  return ui::Rect(HeldEdge(left), HeldEdge(top), HeldEdge(right), HeldEdge(bottom));
+  return HeldRect(left, top, right, bottom);
 }
 
 void TKitCustomPanel::AdjustClientRect(TRect& R) { R = AdjustBorderRect(R, true); }
@@ -280,8 +284,7 @@ std::pair<int, int> LinesWithin(int Origin, int Size, int Count, int From, int T
 void TKitCustomPanel::DrawGrid(const TRect& Room) {
   TCanvas* c = Canvas();
   // Held as the caption's room is: frames wider than the panel turn it over.
-  const TRect R =
-      ui::Rect(HeldEdge(Room.Left), HeldEdge(Room.Top), HeldEdge(Room.Right), HeldEdge(Room.Bottom));
+  const TRect R = HeldRect(Room.Left, Room.Top, Room.Right, Room.Bottom);
   const int cols = FGridXSize > 0 ? R.Width() / FGridXSize : 0;
   const int rows = FGridYSize > 0 ? R.Height() / FGridYSize : 0;
   c->Pen()->SetColor(FGridColor);
@@ -336,7 +339,7 @@ void TKitCustomPanel::DrawPanelCaption(TRect R) {
   // Frames wider than the panel leave the room inside turned over, its edges
   // as far apart as an int reaches; held as a control's bounds are, the
   // caption's arithmetic stays inside an int.
-  R = ui::Rect(HeldEdge(R.Left), HeldEdge(R.Top), HeldEdge(R.Right), HeldEdge(R.Bottom));
+  R = HeldRect(R.Left, R.Top, R.Right, R.Bottom);
   // So held, centred text stays centred for a margin at either end of an int.
   const int margin = HeldEdge(FTextMargin);
   const int marginVertical = HeldEdge(FTextMarginVertical);
