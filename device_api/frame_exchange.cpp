@@ -5,10 +5,6 @@
 namespace jq {
 namespace {
 
-uint16_t Request_Command(const TRequest_Frame& frame) {
-  return static_cast<uint16_t>(frame[2] | frame[3] << 8);
-}
-
 uint16_t Request_Index(const TRequest_Frame& frame) {
   return static_cast<uint16_t>(frame[4] | frame[5] << 8);
 }
@@ -22,15 +18,21 @@ void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TR
   have_last_ = true;
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
-  // Index 0 proves nothing: a controller that answers index 0 to everything echoes it.
-  const uint16_t index = Request_Index(frame);
-  if (index != 0 && reply.Index == index) echoes_index_.set(Request_Command(frame));
+  echo_.Saw(Request_Index(frame), reply.Index);
 }
 
-bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
+bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome,
+                                  bool& suspect) {
   if (input_.size() < Reply_Frame_Size) return false;
   TReply_Block checked;
   const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, checked);
+  if (ok && echo_.Answers_Another(Request_Index(frame), checked.Index)) {
+    // A reply to another request came just after this one went out: what
+    // follows it is weighed as on a suspect link, which skips this frame.
+    Distrust();
+    suspect = true;
+    return false;
+  }
   if (!ok || input_.size() > Reply_Frame_Size) Distrust();
   if (ok) Accept(frame, input_.data(), reply);
   outcome = ok ? Outcome::Accepted : Outcome::Rejected;
@@ -39,7 +41,7 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
 
 bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
   const uint16_t index = Request_Index(frame);
-  const bool index_echoed = echoes_index_.test(Request_Command(frame));
+  const bool index_echoed = echo_.Known();
   size_t pos = 0;
   // Something arrived that is not the reply: the link is still showing its fault.
   // A kept frame alone is no such sign; it may well be the reply.
@@ -95,7 +97,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   const Clock::time_point deadline = start + timeout_;
   // Bytes waiting now answer nothing we still wait for: a late or duplicated reply.
   if (channel.Drop_Input() > 0) Distrust();
-  const bool suspect = start < suspect_until_;
+  bool suspect = start < suspect_until_;
   input_.clear();
   have_fallback_ = false;
   if (!channel.Send(frame)) {
@@ -105,7 +107,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   Outcome outcome = Outcome::Timed_Out;
   Frame_Channel::Receive_Result got = Frame_Channel::Receive_Result::Data;
   for (;;) {
-    if (suspect ? Take_Suspect(frame, reply, outcome) : Take_Trusted(frame, reply, outcome)) return outcome;
+    if (!suspect && Take_Trusted(frame, reply, outcome, suspect)) return outcome;
+    if (suspect && Take_Suspect(frame, reply, outcome)) return outcome;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     got = channel.Receive(input_, static_cast<int>(left));

@@ -2,22 +2,27 @@
 // that keeps a reply to an earlier request from answering a later one.
 //
 // A healthy link takes the first 14 bytes as the reply and checks its head,
-// tail, checksum and command echo, nothing more: a controller may answer two
-// requests with the same bytes (an acknowledgement that carries the same value
-// for every relative move, one that echoes index 0 whatever it was asked), and
-// each of those replies answers its own request.
+// tail, checksum and command echo: a controller may answer two requests with
+// the same bytes (an acknowledgement that carries the same value for every
+// relative move, one that echoes index 0 whatever it was asked), and each of
+// those replies answers its own request. Its index echo is weighed only once
+// the controller has shown that it echoes the index (Index_Echo): from then on
+// a frame echoing another index is a late or repeated reply to another
+// request, set aside on a healthy link as on a suspect one, whatever else
+// arrives; a wrong value handed out as success is worse than a failed call.
 //
 // A link becomes suspect when it shows a fault: an exchange that ends without
 // its reply (time-out, short, damaged or mismatched reply, link error), bytes
-// found waiting before a request goes out, or bytes after an accepted reply. Any
-// of these may leave a late or duplicated reply in flight, which the command
-// echo alone cannot tell from the awaited one when the command repeats (polling
-// axis after axis). For Suspect_Hold_Replies reply time-outs after the last such
-// event the exchange weighs what arrives instead of taking the first frame:
+// found waiting before a request goes out, bytes after an accepted reply, or a
+// reply to another request. Any of these may leave a late or duplicated reply
+// in flight, which the command echo alone cannot tell from the awaited one when
+// the command repeats (polling axis after axis). For Suspect_Hold_Replies reply
+// time-outs after the last such event the exchange weighs what arrives instead
+// of taking the first frame:
 //  - a frame that echoes the command and the index of the request and does not
 //    repeat byte for byte the last accepted reply to another request is the reply;
-//  - a frame whose index differs, for a command whose replies have been seen to
-//    echo their index on this link, answers another request and is skipped;
+//  - a frame whose index differs, from a controller that echoes the index,
+//    answers another request and is skipped;
 //  - any other frame with the right command echo (a repeat of the last reply, or
 //    one from a controller not known to echo the index) may be the reply or a
 //    stale copy: the newest of them is kept, and taken when nothing better has
@@ -28,7 +33,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +40,7 @@
 
 #include "device_api/command.h"
 #include "device_api/frames.h"
+#include "device_api/index_echo.h"
 
 namespace jq {
 
@@ -69,16 +74,17 @@ class Frame_Exchange {
   void Trust() {
     suspect_until_ = Clock::time_point();
     have_last_ = false;
-    echoes_index_.reset();
+    echo_.Forget();
   }
   bool Suspect() const { return Clock::now() < suspect_until_; }
-  // True once a reply to `command` has echoed a request's non-zero index here.
-  bool Echoes_Index(uint16_t command) const { return echoes_index_.test(command); }
+  // True once this link's controller has shown that it echoes the request's index.
+  bool Echoes_Index() const { return echo_.Known(); }
 
  private:
   void Distrust();
   // Looks for the reply in what has arrived; true once it is decided.
-  bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
+  // Turns `suspect` on when the first frame answers another request.
+  bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome, bool& suspect);
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
   void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply);
 
@@ -92,8 +98,7 @@ class Frame_Exchange {
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
-  // Per command code: its replies echo the request's index on this link.
-  std::bitset<65536> echoes_index_;
+  Index_Echo echo_;
 };
 
 }  // namespace jq

@@ -39,8 +39,7 @@ void Receive_State::Complete(int32_t slot, const uint8_t* report, int length) {
   trust.Last_Value = Awaited_Value;
   std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
   std::memcpy(trust.Last_Reply, report, static_cast<size_t>(std::min(length, Reply_Push_End)));
-  // Index 0 proves nothing: a controller that answers index 0 to everything echoes it.
-  if (Awaited_Index != 0 && Read_U16(report + 4) == Awaited_Index) trust.Echoes_Index.set(Awaited_Command);
+  trust.Echo.Saw(Awaited_Index, Read_U16(report + 4));
   Reply_Arrived.notify_all();
 }
 
@@ -54,6 +53,10 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     if (!Awaiting || Reply_Ready || Awaited_Slot != slot || Read_U16(report + 2) != Awaited_Command)
       return false;
     const Slot_Trust& trust = Trust[slot];
+    if (trust.Echo.Answers_Another(Awaited_Index, Read_U16(report + 4))) {
+      Distrust(slot);  // a late or repeated reply to another request
+      return false;
+    }
     if (Clock::now() < trust.Suspect_Until) {
       const bool same_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
                                 trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
@@ -64,7 +67,7 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       if (!index_echoed || repeat) {
         // A kept report alone is no sign of a fault: it may well be the reply. One
         // skipped, or one kept before and now replaced, is.
-        if (index_echoed || !trust.Echoes_Index.test(Awaited_Command)) {
+        if (index_echoed || !trust.Echo.Known()) {
           if (Have_Fallback) Distrust(slot);
           std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
           Fallback_Length = length;
