@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ void Run(Which w, int echo, jqsim::FaultKind glitch) {
   for (int i = 0; i < Commands; ++i) after.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
   double total = 0;
   for (double us : after) total += us;
+  if (std::getenv("JQ_GLITCH_CALLS"))
+    for (double us : after) std::printf("  %.1f\n", us);
   std::printf("%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx | cost %8.1f ms | failed %d\n",
               Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
               Commands, Median(after) / healthy_us, *std::max_element(after.begin(), after.end()) / healthy_us,

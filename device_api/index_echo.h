@@ -27,6 +27,10 @@ class Index_Echo {
       known_ = true;
   }
   bool Known() const { return known_; }
+  // True once any reply has echoed its request's non-zero index: a reply
+  // echoing 0 to a request with another index is no longer what this
+  // controller always sends.
+  bool Seen() const { return first_ != 0; }
   // True when a reply echoing `reply_index` cannot answer a request with `request_index`.
   bool Answers_Another(uint16_t request_index, uint16_t reply_index) const {
     return known_ && reply_index != request_index;

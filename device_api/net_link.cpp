@@ -2,6 +2,7 @@
 // attempt per command.
 #include <array>
 #include <cstdio>
+#include <exception>
 
 #include "platform/runtime/codepage.h"
 #include "device_api/export_table.h"
@@ -9,6 +10,7 @@
 #include "device_api/frames.h"
 #include "device_api/link_backend.h"
 #include "transport/tcp/core/net_exception.h"
+#include "transport/tcp/core/net_winsock2.h"
 #include "transport/tcp/client/net_tcp_client.h"
 
 namespace jq {
@@ -70,8 +72,25 @@ class Net_Link final : public Link_Backend {
  public:
   ~Net_Link() override { Stop(); }
 
-  void Start() override {
-    for (Net_Slot& s : slots_) s.client = net::NetCreate<net::TNetTCPClient>(nullptr);
+  // The clients, and with them the socket modules, come with the first network
+  // open: a program that only opens serial or USB links needs none of them.
+  void Start() override {}
+
+  // Makes the slots' clients once. False, with one line on standard error,
+  // when the socket modules cannot be loaded.
+  bool Have_Clients() {
+    if (slots_[0].client) return true;
+    try {
+      for (Net_Slot& s : slots_) s.client = net::NetCreate<net::TNetTCPClient>(nullptr);
+      return true;
+    } catch (const std::exception& e) {
+      Stop();
+      if (!net::winsock::IsWinsockLoaded())
+        std::fprintf(stderr, "JQ_API: no network link: cannot load %s\n", net::winsock::WinsockSearchText().c_str());
+      else
+        std::fprintf(stderr, "JQ_API: no network link: %s\n", e.what());
+      return false;
+    }
   }
 
   void Stop() override {
@@ -115,6 +134,7 @@ class Net_Link final : public Link_Backend {
   }
 
   int32_t Open(int32_t slot, const std::string& host, uint16_t port) {
+    if (!Have_Clients()) return Result_Fail;
     Net_Slot& s = slots_[slot];
     net::TNetTCPClient& client = *s.client;
     client.CloseConnection();
@@ -129,7 +149,7 @@ class Net_Link final : public Link_Backend {
   }
 
   int32_t Close(int32_t slot) {
-    slots_[slot].client->CloseConnection();
+    if (slots_[slot].client) slots_[slot].client->CloseConnection();
     slots_[slot].exchange.Trust();
     Set_Link_Kind(slot, Link_None);
     return Result_OK;

@@ -10,6 +10,7 @@
 
 #include "device_api/command.h"
 #include "device_api/index_echo.h"
+#include "device_api/owed_replies.h"
 #include "device_api/usb_link.h"
 
 namespace jq {
@@ -47,11 +48,14 @@ struct Receive_State {
   // one when the command repeats (polling axis after axis), so, as on the
   // framed links, a slot whose exchange ended without its reply, or that was
   // sent a reply to another request, is suspect for a while, and weighs what
-  // arrives: a report that echoes the awaited index and does not repeat byte
-  // for byte the last reply to another request is the reply; one with another
-  // index from a controller that echoes the index is skipped; any other is
-  // kept, the newest of them, and taken when nothing better came by the end of
-  // the wait. A suspect slot never refuses what a healthy one would take.
+  // arrives knowing which replies it still owes (Owed_Replies): a report that
+  // may be a late reply to another owed request, that echoes another index
+  // than the awaited one (but the 0 of a controller that always echoes 0), or,
+  // once the slot has sent a reply it did not owe (a copy), that repeats byte
+  // for byte the last reply to another request, is kept, the
+  // newest of them, and taken when nothing better came by the end of the
+  // wait; any other is the reply, at once. A suspect slot never refuses what
+  // a healthy one would take.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
@@ -59,6 +63,8 @@ struct Receive_State {
     int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
     Index_Echo Echo;
+    Owed_Replies Owed;
+    bool Copies = false;  // since the fault, a reply came that nothing owed
   };
   Slot_Trust Trust[Slot_Count];
   // On a suspect slot: the newest report that may be the awaited reply.
@@ -93,6 +99,9 @@ struct Receive_State {
 
   // An exchange on `slot` ended without its reply. Called with Receive_Lock held.
   void Distrust(int32_t slot);
+  // The awaited request's wait ended without its reply, which may still come.
+  // Called with Receive_Lock held.
+  void Owe(int32_t slot);
   // A link opened or closed on `slot` starts afresh. Called with Receive_Lock held.
   void Trust_Anew(int32_t slot);
 
