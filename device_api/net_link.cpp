@@ -12,6 +12,8 @@
 #include "transport/tcp/core/net_exception.h"
 #include "transport/tcp/core/net_winsock2.h"
 #include "transport/tcp/client/net_tcp_client.h"
+#include "transport/tcp/stack/net_stack.h"
+#include "transport/tcp/stack/net_stack_windows.h"
 
 namespace jq {
 namespace {
@@ -93,9 +95,14 @@ class Net_Link final : public Link_Backend {
     }
   }
 
+  // With the last client gone nothing of the library uses the socket modules:
+  // they are unloaded, so a library that is unloaded after JQ_DeInit leaves
+  // nothing of them mapped, and a later network open loads them afresh.
   void Stop() override {
+    bool had_clients = false;
     for (Net_Slot& s : slots_) {
       if (!s.client) continue;
+      had_clients = true;
       try {
         s.client->CloseConnection();
       } catch (...) {
@@ -104,6 +111,7 @@ class Net_Link final : public Link_Backend {
       ui::Free(s.client);
       s.client = nullptr;
     }
+    if (had_clients && net::StackUsers() == 0) net::UnloadStackLibraries();
   }
 
   int32_t Transaction(int32_t slot, const TCommand_Request& request, TReply_Block& reply) override {
