@@ -79,22 +79,26 @@ void Run(Which w, int echo, jqsim::FaultKind glitch) {
   // A host's first look at its axes: the controller shows its index echo.
   for (uint16_t axis = 0; axis < Axes; ++axis) Poll_us(axis, failures);
   std::vector<double> healthy;
-  for (int i = 0; i < Healthy_Rounds; ++i) healthy.push_back(Poll_us(static_cast<uint16_t>(i % Axes), failures));
+  for (int i = 0; i < Healthy_Rounds; ++i)
+    healthy.push_back(Poll_us(static_cast<uint16_t>(i % Axes), failures));
   const double healthy_us = Median(healthy);
   // The glitch: one request of axis 1 unanswered, or answered just too late.
   link.sim.SetFault({glitch, Reply_Timeout_ms(w) + 30, 1, Position_Code});
   Poll_us(1, failures);
   const int glitch_failures = failures;
   std::vector<double> after;
-  for (int i = 0; i < Commands; ++i) after.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
+  for (int i = 0; i < Commands; ++i)
+    after.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
   double total = 0;
   for (double us : after) total += us;
   if (std::getenv("JQ_GLITCH_CALLS"))
     for (double us : after) std::printf("  %.1f\n", us);
-  std::printf("%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx | cost %8.1f ms | failed %d\n",
-              Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
-              Commands, Median(after) / healthy_us, *std::max_element(after.begin(), after.end()) / healthy_us,
-              (total - Commands * healthy_us) / 1000.0, failures - glitch_failures);
+  std::printf(
+      "%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx | cost %8.1f ms | failed "
+      "%d\n",
+      Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
+      Commands, Median(after) / healthy_us, *std::max_element(after.begin(), after.end()) / healthy_us,
+      (total - Commands * healthy_us) / 1000.0, failures - glitch_failures);
   JQ_DeInit();
   link.sim.WaitQuiet(std::chrono::seconds(5));
   jqsim::DetachAllHid();

@@ -12,8 +12,9 @@ TCommand_Request Request_Of(const TRequest_Frame& frame) {
   TCommand_Request r;
   r.Command = U16(&frame[2]);
   r.Index = U16(&frame[4]);
-  r.Value = static_cast<int32_t>(static_cast<uint32_t>(frame[6]) | static_cast<uint32_t>(frame[7]) << 8 |
-                                 static_cast<uint32_t>(frame[8]) << 16 | static_cast<uint32_t>(frame[9]) << 24);
+  r.Value =
+      static_cast<int32_t>(static_cast<uint32_t>(frame[6]) | static_cast<uint32_t>(frame[7]) << 8 |
+                           static_cast<uint32_t>(frame[8]) << 16 | static_cast<uint32_t>(frame[9]) << 24);
   return r;
 }
 
@@ -21,7 +22,8 @@ TCommand_Request Request_Of(const TRequest_Frame& frame) {
 bool Whole_Frame(const uint8_t* f) {
   unsigned sum = 0;
   for (size_t i = 2; i <= 10; ++i) sum += f[i];
-  return f[0] == Head0 && f[1] == Head1 && f[12] == Tail0 && f[13] == Tail1 && static_cast<uint8_t>(sum) == f[11];
+  return f[0] == Head0 && f[1] == Head1 && f[12] == Tail0 && f[13] == Tail1 &&
+         static_cast<uint8_t>(sum) == f[11];
 }
 
 }  // namespace
@@ -102,9 +104,10 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     const bool same_request = owed >= 0 && owed_.Is(owed, request);  // a retry's earlier reply
     const bool late = owed >= 0 && !same_request;
-    const bool repeat = copies_ && !same_request &&
-                        ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
-                         Was_Set_Aside(f));
+    const bool repeat =
+        copies_ && !same_request &&
+        ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
+         Was_Set_Aside(f));
     const bool index_fits = echoed == request.Index || (echoed == 0 && !echo_.Seen());
     if (!late && !repeat && index_fits) {
       if (same_request) owed_.Settle_Before(owed);

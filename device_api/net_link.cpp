@@ -88,7 +88,8 @@ class Net_Link final : public Link_Backend {
     } catch (const std::exception& e) {
       Stop();
       if (!net::winsock::IsWinsockLoaded())
-        std::fprintf(stderr, "JQ_API: no network link: cannot load %s\n", net::winsock::WinsockSearchText().c_str());
+        std::fprintf(stderr, "JQ_API: no network link: cannot load %s\n",
+                     net::winsock::WinsockSearchText().c_str());
       else
         std::fprintf(stderr, "JQ_API: no network link: %s\n", e.what());
       return false;

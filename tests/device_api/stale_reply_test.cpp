@@ -90,7 +90,8 @@ class Hostile_Peer {
   // Waits until every reply that will leave has left (a USB controller's
   // replies to the requests still in the log).
   bool Settle() {
-    if (link_ == Which::USB) return sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
+    if (link_ == Which::USB)
+      return sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
         for (const jqsim::LoggedRequest& r : log)
           if (r.replied_us == 0) return false;
         return true;
