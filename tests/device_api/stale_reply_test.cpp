@@ -146,6 +146,14 @@ class StaleReply : public ::testing::TestWithParam<Which> {
     return result;
   }
 
+  // One poll of `axis` left unanswered: the link has shown a fault.
+  void Time_Out_Once(uint16_t axis) {
+    peer_->sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
+    Poll(axis, "silent");
+    peer_->sim.ClearLog();
+    ASSERT_TRUE(peer_->Settle());
+  }
+
   std::unique_ptr<Hostile_Peer> peer_;
 };
 
@@ -192,10 +200,7 @@ TEST_P(StaleReply, EchoingControllerKeepsItsRepeatedAndLateGenuineReplies) {
   for (bool after_fault : {false, true}) {
     SCOPED_TRACE(after_fault ? "after a time-out" : "healthy link");
     if (after_fault) {
-      peer_->sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
-      Poll(4, "silent");
-      peer_->sim.ClearLog();
-      ASSERT_TRUE(peer_->Settle());
+      ASSERT_NO_FATAL_FAILURE(Time_Out_Once(4));
     }
     peer_->sim.ClearLog();
     EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Rel(Slot, 1, 10), 0);
@@ -220,10 +225,7 @@ TEST_P(StaleReply, ControllerWithAFixedIndexEchoAnswersEveryAxis) {
     for (bool after_fault : {false, true}) {
       SCOPED_TRACE(after_fault ? "after a time-out" : "healthy link");
       if (after_fault) {
-        peer_->sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
-        Poll(5, "silent");
-        peer_->sim.ClearLog();
-        ASSERT_TRUE(peer_->Settle());
+        ASSERT_NO_FATAL_FAILURE(Time_Out_Once(5));
       }
       for (int round = 0; round < 2; ++round)
         for (uint16_t axis = 0; axis < 4; ++axis) EXPECT_EQ(Poll(axis, "fixed echo"), 0) << "axis " << axis;
