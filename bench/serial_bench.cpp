@@ -90,22 +90,22 @@ void Run_Case(bool paced, int calls, int rounds) {
   auto us_per_call = [calls](bench::RoundClock::time_point start) {
     return bench::MsSince(start) * 1000.0 / calls;
   };
-  std::vector<bench::Side> sides = {
-      {"library",
-       [&] {
-         const auto start = bench::RoundClock::now();
-         for (int i = 0; i < calls; ++i) library_failures += JQ_Check() != 0;
-         const double us = us_per_call(start);
-         sim.ClearLog();
-         return us;
-       }},
-      {"plain poll+read", [&] {
-         const auto start = bench::RoundClock::now();
-         for (int i = 0; i < calls; ++i) plain_failures += !Plain_Exchange(fd, frame);
-         const double us = us_per_call(start);
-         sim.ClearLog();
-         return us;
-       }}};
+  std::vector<bench::Side> sides = {{"library",
+                                     [&] {
+                                       const auto start = bench::RoundClock::now();
+                                       for (int i = 0; i < calls; ++i) library_failures += JQ_Check() != 0;
+                                       const double us = us_per_call(start);
+                                       sim.ClearLog();
+                                       return us;
+                                     }},
+                                    {"plain poll+read", [&] {
+                                       const auto start = bench::RoundClock::now();
+                                       for (int i = 0; i < calls; ++i)
+                                         plain_failures += !Plain_Exchange(fd, frame);
+                                       const double us = us_per_call(start);
+                                       sim.ClearLog();
+                                       return us;
+                                     }}};
   const std::vector<double> medians = bench::Alternate(sides, rounds);
   bench::PrintCase(std::string(paced ? "paced 115200 baud" : "unpaced") + ", us per exchange", sides, medians,
                    "us", "<= 1.1");
