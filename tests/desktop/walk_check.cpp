@@ -430,7 +430,14 @@ class Driver {
 
   // Escape answered by the modal window on top within Ms; the next one (a
   // box the cancel raised) counts as an answer.
+  // The window manager gives a window just shown the keyboard in its own
+  // time; a user presses a key once it is there. False when it never comes.
+  bool Keyboard(unsigned long Window) {
+    return WaitFor([&] { return x.Focus() == Window; }, 1500);
+  }
+
   bool Escapes(const ModalView& V, int Ms, long* Took = nullptr) {
+    if (!Keyboard(V.window)) Check(false, "\"" + V.title + "\" has the keyboard");
     const long start = Now();
     x.Key(kEscape);
     const bool gone = WaitFor([&] { return ModalGone(V.window); }, Ms);
@@ -527,8 +534,9 @@ void ModalsRun(Driver& D) {
       {"辅助计算 over 参数配置",
        [](Driver& Dr) {
          if (!Dr.ClickOn([] { return MainFrm->btn_Setup; }, "系统配置")) return false;
-         if (!Dr.AwaitModal(5000)) return false;
-         return Dr.ClickOn([] { return ConfigFrm->btn_Calc; }, "辅助计算");
+         const std::optional<ModalView> config = Dr.AwaitModal(5000);
+         if (!config || !Dr.ClickOn([] { return ConfigFrm->btn_Calc; }, "辅助计算")) return false;
+         return Dr.AwaitModal(5000, config->window).has_value();
        },
        2, true},
   };
@@ -554,7 +562,15 @@ void ModalsRun(Driver& D) {
       for (unsigned long side : D.SideWindows()) on_top = on_top && D.x.IsAbove(v->window, side);
       Check(on_top, what + ": it stands above the side windows");
       long took = 0;
-      std::printf("   %s: focus on %lu, the window is %lu\n", what.c_str(), D.x.Focus(), v->window);
+      const std::string ids = Ask([] {
+                                return std::to_string(WindowOf(ConfigFrm)) + " config, " +
+                                       std::to_string(WindowOf(CalcFrm)) + " calc, active " +
+                                       (QApplication::activeWindow()
+                                            ? std::to_string(QApplication::activeWindow()->winId())
+                                            : std::string("none"));
+                              }).value_or("?");
+      std::printf("   %s: focus on %lu, the window is %lu (%s)\n", what.c_str(), D.x.Focus(), v->window,
+                  ids.c_str());
       const bool title_bar = c.by_title_bar && level == 1;
       const bool answered = title_bar ? D.ClosedByTitleBar(*v, 1000, &took) : D.Escapes(*v, 1000, &took);
       Check(answered, what + (title_bar ? ": the title bar's close" : ": Escape") + " closes it within a second (" +
@@ -571,7 +587,8 @@ void ModalsRun(Driver& D) {
           name + ": closed, the side windows are above the main window " + below);
   }
   // The main window clicked with all three open: they stay above it, and it settles.
-  D.ClickOn([] { return MainFrm->status_Main; }, "the status bar");
+  const desktopcheck::XRect title = D.x.Frame(D.MainWindow());
+  D.x.Click(title.x + title.w / 2, title.y - 8);
   Check(D.x.Settle(1000, 4000) >= 0, "a click on the main window: the stacking settles");
   Check(WaitFor([&] { return D.SidesAbove(); }, 3000), "a click on the main window: the side windows stay above it");
 }
@@ -582,18 +599,26 @@ void ModalsRun(Driver& D) {
 bool LeaveBox(Driver& D, const std::string& How) {
   const std::optional<ModalView> v = D.AwaitModal(5000);
   if (!v) return false;
+  if (How != "its button" && !D.Keyboard(v->window)) Check(false, "\"" + v->title + "\" has the keyboard");
   if (How == "Escape") D.x.Key(kEscape);
   if (How == "Return") D.x.Key(kReturn);
   if (How == "its button") {
-    const std::optional<Spot> s = Ask([] {
-      Spot out;
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      QAbstractButton* b = box && !box->buttons().isEmpty() ? box->buttons().front() : nullptr;
-      if (!b) return out;
-      const QPoint g = b->mapToGlobal(b->rect().center());
-      out = {true, g.x(), g.y(), static_cast<unsigned long>(box->winId())};
-      return out;
-    });
+    std::optional<Spot> s;
+    // Placed by the window manager in its own time.
+    WaitFor(
+        [&] {
+          s = Ask([] {
+            Spot out;
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QAbstractButton* b = box && !box->buttons().isEmpty() ? box->buttons().front() : nullptr;
+            if (!b) return out;
+            const QPoint g = b->mapToGlobal(b->rect().center());
+            out = {true, g.x(), g.y(), static_cast<unsigned long>(box->winId())};
+            return out;
+          });
+          return s && s->shown && D.x.TopAt(s->window, s->x, s->y);
+        },
+        2000);
     if (!s || !s->shown) return false;
     D.x.Click(s->x, s->y);
   }
@@ -721,7 +746,7 @@ void FirstClickRun(Driver& D) {
     D.ClickOn([] { return AutoFrm->btn_Open; }, name);
     // A question about unsaved steps may come first: answered with its default.
     WaitFor([&] {
-      if (D.AwaitModal(100)) LeaveBox(D, "Return");
+      if (D.AwaitModal(100)) LeaveBox(D, "its button");
       return asked->load();
     }, 3000);
     Ask([] {
@@ -852,6 +877,7 @@ class Walk {
     const int way = Pick(4);
     const char* ways[] = {"Escape", "Return", "取消", "the title bar's close"};
     Say("leave " + title + " by " + ways[way]);
+    if (way <= 1 && !d_.Keyboard(V.window)) Finding(title + " did not get the keyboard within 1.5 s");
     if (way == 0) d_.x.Key(kEscape);
     if (way == 1) d_.x.Key(kReturn);
     if (way == 2) {
