@@ -199,6 +199,17 @@ unsigned long WindowOf(ui::TCustomForm* Form) {
 
 // --- modal windows
 
+// The controls of a window a predicate picks, in the order of their parents'
+// lists; looked up again at each use, since a connect rebuilds panels.
+void Collect(ui::TWinControl* Root, const std::function<bool(ui::TControl*)>& Pick, std::vector<ui::TControl*>& Out) {
+  for (int i = 0; i < Root->ControlCount(); ++i) {
+    ui::TControl* c = Root->Controls(i);
+    if (!c->Visible()) continue;
+    if (Pick(c)) Out.push_back(c);
+    if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Collect(w, Pick, Out);
+  }
+}
+
 struct ModalView {
   bool open = false;
   unsigned long window = 0;
@@ -214,6 +225,15 @@ ModalView CurrentModal() {
   v.window = static_cast<unsigned long>(m->winId());
   v.title = Utf8(m->windowTitle());
   if (auto* box = qobject_cast<QMessageBox*>(m)) v.escapes = box->escapeButton() != nullptr;
+  // A form answers Escape through its cancel button; one without (参数配置)
+  // never did.
+  if (auto* form = dynamic_cast<ui::TCustomForm*>(ui::FindControl(m))) {
+    v.escapes = false;
+    std::vector<ui::TControl*> buttons;
+    Collect(form, [](ui::TControl* C) { auto* b = dynamic_cast<ui::TButton*>(C); return b && b->Cancel(); },
+            buttons);
+    v.escapes = !buttons.empty();
+  }
   return v;
 }
 
@@ -449,6 +469,7 @@ class Driver {
   // aside by the window manager, as a user does to reach the main window.
   void PutAutoRunAside() {
     const unsigned long w = Ask([] { return WindowOf(AutoFrm); }).value_or(0);
+    if (!w) return;
     x.Maximise(w, false);
     Sleep(300);
     x.MoveResize(w, {0, 810, 1000, 200});
@@ -625,6 +646,17 @@ bool LeaveBox(Driver& D, const std::string& How) {
   return WaitFor([&] { return ModalGone(v->window); }, 3000);
 }
 
+// The open (or save) dialogs answer Path until the hook is taken away.
+void AnswerFileDialogs(bool Save, const std::string& Path) {
+  Ask([Save, Path] {
+    ui::SetFileDialogHook([Save, Path](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
+      if (R.Save != Save) return std::nullopt;
+      return rtl::FromSysPath(Path);
+    });
+    return true;
+  });
+}
+
 void FirstClickRun(Driver& D) {
   if (!D.Connect()) return;
   D.OpenSide([] { return MainFrm->btn_Auto; }, AutoFrm, "自动运行");
@@ -670,32 +702,29 @@ void FirstClickRun(Driver& D) {
          });
          return Dr.ClickOn([] { return AutoFrm->btn_AutoRun; }, "启动");
        }},
-      {"打开方案 of a file with a bad line", "auto-run",
-       [folder](Driver& Dr) {
-         const std::string bad = folder + "/bad.txt";
-         Ask([bad] {
-           ui::SetFileDialogHook([bad](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
-             if (R.Save) return std::nullopt;
-             return rtl::FromSysPath(bad);
-           });
+      {"增加 with abc as 参数", "auto-run",
+       [](Driver& Dr) {
+         Ask([] {
+           AutoFrm->edt_Param->SetText(u"abc");
            return true;
          });
+         return Dr.ClickOn([] { return AutoFrm->btn_AddCode; }, "增加");
+       }},
+      {"打开方案 of a file with a bad line", "auto-run",
+       [folder](Driver& Dr) {
+         AnswerFileDialogs(false, folder + "/bad.txt");
          return Dr.ClickOn([] { return AutoFrm->btn_Open; }, "打开方案");
        }},
       {"保存方案 into a folder", "auto-run",
        [folder](Driver& Dr) {
-         const std::string dir = folder + "/a_folder.txt";
-         Ask([dir] {
+         Ask([] {
            if (AutoFrm->mem_Code.RecordCount() == 0) {
              AutoFrm->edt_Param->SetText(u"1");
              AutoFrm->btn_AddCodeClick(nullptr);
            }
-           ui::SetFileDialogHook([dir](const ui::TFileDialogRequest& R) -> std::optional<rtl::String> {
-             if (!R.Save) return std::nullopt;
-             return rtl::FromSysPath(dir);
-           });
            return true;
          });
+         AnswerFileDialogs(true, folder + "/a_folder.txt");
          return Dr.ClickOn([] { return AutoFrm->btn_Save; }, "保存方案");
        }},
   };
@@ -759,17 +788,6 @@ void FirstClickRun(Driver& D) {
 
 // --- the walk
 
-// The controls of a window a predicate picks, in the order of their parents'
-// lists; looked up again at each use, since a connect rebuilds panels.
-void Collect(ui::TWinControl* Root, const std::function<bool(ui::TControl*)>& Pick, std::vector<ui::TControl*>& Out) {
-  for (int i = 0; i < Root->ControlCount(); ++i) {
-    ui::TControl* c = Root->Controls(i);
-    if (!c->Visible()) continue;
-    if (Pick(c)) Out.push_back(c);
-    if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Collect(w, Pick, Out);
-  }
-}
-
 bool IsEdit(ui::TControl* C) {
   auto* e = dynamic_cast<ui::TCustomEdit*>(C);
   return e && !e->ReadOnly() && e->Enabled() && !dynamic_cast<ui::TMemo*>(C);
@@ -801,6 +819,12 @@ class Walk {
   bool Chance(int Percent) { return Pick(100) < Percent; }
 
   void Say(const std::string& What) { std::printf("#%ld %s\n", action_no, What.c_str()); }
+
+  // A finding, with a picture of the screen as it was.
+  void Found(const std::string& What) {
+    Finding(What);
+    Picture("action_" + std::to_string(action_no));
+  }
 
   // Types Text into the control that has the keyboard: keys for what a US
   // keyboard has, an input method's commit for the rest.
@@ -877,7 +901,7 @@ class Walk {
     const int way = Pick(4);
     const char* ways[] = {"Escape", "Return", "取消", "the title bar's close"};
     Say("leave " + title + " by " + ways[way]);
-    if (way <= 1 && !d_.Keyboard(V.window)) Finding(title + " did not get the keyboard within 1.5 s");
+    if (way <= 1 && !d_.Keyboard(V.window)) Found(title + " did not get the keyboard within 1.5 s");
     if (way == 0) d_.x.Key(kEscape);
     if (way == 1) d_.x.Key(kReturn);
     if (way == 2) {
@@ -914,10 +938,10 @@ class Walk {
       Say(title + " stays; Escape");
       long took = 0;
       if (d_.Escapes(V, 2000, &took)) return;
-      Finding("the modal window " + title + " did not answer Escape within 2 s");
+      Found("the modal window " + title + " did not answer Escape within 2 s");
       ForceClose();
     }
-    if (!WaitFor([&] { return ModalGone(V.window); }, 3000)) Finding("the modal window " + title + " could not be closed");
+    if (!WaitFor([&] { return ModalGone(V.window); }, 3000)) Found("the modal window " + title + " could not be closed");
   }
 
   // --- the actions
@@ -1062,11 +1086,11 @@ class Walk {
     const std::optional<bool> alive =
         Ask([] { return !ui::Application->Terminated() && MainFrm && MainFrm->Visible(); }, 5000);
     if (!alive) {
-      Finding("the program does not answer");
+      Found("the program does not answer");
       return false;
     }
     if (!*alive) {
-      Finding("the program ended");
+      Found("the program ended");
       return false;
     }
     return true;
@@ -1077,7 +1101,7 @@ class Walk {
     // A modal window the action left behind answers Escape.
     if (const std::optional<ModalView> v = Modal(); v && v->open) {
       Say("a modal window \"" + v->title + "\" is still open");
-      if (v->escapes && !d_.Escapes(*v, 2000)) Finding("\"" + v->title + "\" did not answer Escape within 2 s");
+      if (v->escapes && !d_.Escapes(*v, 2000)) Found("\"" + v->title + "\" did not answer Escape within 2 s");
       ForceClose();
       d_.NoModal(3000);
     }
@@ -1089,14 +1113,23 @@ class Walk {
     // It repaints.
     const long painted = Ask([this] { return paints_->load(); }).value_or(-1);
     Post([] { MainFrm->Widget()->update(); });
-    if (!WaitFor([&] { return paints_->load() > painted; }, 2000)) Finding("the main window did not repaint within 2 s");
+    if (!WaitFor([&] { return paints_->load() > painted; }, 2000)) Found("the main window did not repaint within 2 s");
     const long changes = d_.x.Settle(1000, 5000);
-    if (changes < 0) Finding("the stacking did not settle within 5 s");
+    if (changes < 0) Found("the stacking did not settle within 5 s");
     std::string below;
     if (!d_.SidesAbove(&below)) {
       // The window manager may still be answering; a second later it must be so.
       Sleep(1000);
-      if (!d_.SidesAbove(&below)) Finding("a side window " + below + " is below the main window");
+      if (!d_.SidesAbove(&below)) Found("a side window " + below + " is below the main window");
+    }
+    // A connect the walk made with what it typed into the connection
+    // dialog may have failed, which leaves the program without a link: the
+    // user connects again.
+    std::int32_t run = 0;
+    if (JQ_Get_Axis_Status_Run(0, &run) != 0) {
+      Say("not connected (the walk's own connect failed): connect again");
+      if (Ask([] { return AutoFrm->Showing(); }).value_or(false)) d_.PutAutoRunAside();
+      if (!d_.Connect()) Found("connecting again failed");
     }
     // 急停: the auto-run window's while its script runs (the main one
     // halts the axes, not the runner), else the main window's.
@@ -1110,8 +1143,8 @@ class Walk {
     } else {
       halted = d_.EmergencyStop(where);
     }
-    if (!halted) Finding("急停 (" + where + ") did not reach the controller");
-    else if (!d_.AllStopped(3000)) Finding("an axis still moves after 急停 (" + where + ")");
+    if (!halted) Found("急停 (" + where + ") did not reach the controller");
+    else if (!d_.AllStopped(3000)) Found("an axis still moves after 急停 (" + where + ")");
   }
 
   void Run(int Seconds) {

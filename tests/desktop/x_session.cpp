@@ -33,9 +33,14 @@ long Now() {
                                .count());
 }
 
+// A window may go between the question and the answer (a box closes): the
+// request fails, and the check goes on instead of Xlib ending the process.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 XSession::XSession() {
+  XSetErrorHandler(IgnoreErrors);
   display_ = XOpenDisplay(nullptr);
   xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
   if (!display_ || !xtst_) return;
