@@ -134,6 +134,8 @@ const char16_t* const kMemos[] = {u"memo 一\r\n二", u"", u"m", u"长的备注�
 const char16_t* const kListNames[] = {u"一", u"minus", u"zero", u"七", u"two"};
 const int kListCodes[] = {1, -3, 0, 7, 2};
 const int kMainInts[] = {1, -3, 0, 7, 2};
+const char16_t* const kMainOrder[] = {u"ID", u"PARENT", u"S",    u"I",  u"F",  u"B",
+                                      u"D",  u"MEMO",   u"BLOB", u"RO", u"LK", u"PNAME"};
 const char16_t* const kMainFields = u"ID;PARENT;S;I;F;B;D;MEMO;BLOB;RO";
 constexpr int kMainFieldCount = 10;
 const char16_t* const kBindable[] = {u"S",    u"I",  u"F",     u"B",  u"D",      u"MEMO",
@@ -142,10 +144,13 @@ const char16_t* const kBindable[] = {u"S",    u"I",  u"F",     u"B",  u"D",     
 // A broken property ends the run, so the input is kept; the properties
 // named in CONTROL_USE_KNOWN (comma-separated keys) are only reported, so a
 // long run looks past a fault already being mended.
-void Broken(const char* Key, const std::string& What) {
+bool Known(const char* Key) {
   const char* known = std::getenv("CONTROL_USE_KNOWN");
-  const bool only_report = known && std::string(",").append(known).append(",").find(std::string(",") + Key +
-                                                                                    ",") != std::string::npos;
+  return known && ("," + std::string(known) + ",").find("," + std::string(Key) + ",") != std::string::npos;
+}
+
+void Broken(const char* Key, const std::string& What) {
+  const bool only_report = Known(Key);
   std::fprintf(stderr, "control_use_fuzz: %s (%s)\n  after step \"%s\"; steps:", What.c_str(), Key,
                step.Name.c_str());
   for (const std::string& s : step.Trace) std::fprintf(stderr, " [%s]", s.c_str());
@@ -275,7 +280,15 @@ void ResetTable(ext::TExtMemoryData* Ds) {
 }
 
 void Refill(Fixture& Fx, const Shape& S) {
-  for (int i = 1; i < Fx.Main->FieldCount(); ++i) Fx.Main->Fields(i)->SetReadOnly(false);
+  // A grid's default columns move their fields and set their read-only
+  // flags: each input starts from the same fields.
+  for (int i = 0; i < static_cast<int>(std::size(kMainOrder)); ++i) {
+    db::TField* f = Fx.Main->FieldByName(kMainOrder[i]);
+    f->SetIndex(i);
+    f->SetReadOnly(i == 0);
+  }
+  for (db::TDataSet* d : {static_cast<db::TDataSet*>(Fx.List), static_cast<db::TDataSet*>(Fx.Other)})
+    for (int i = 0; i < d->FieldCount(); ++i) d->Fields(i)->SetReadOnly(false);
   ResetTable(Fx.List);
   for (int r = 0; r < 5; ++r) Fx.List->AppendRecord({Variant(kListCodes[r]), Variant(kListNames[r])});
   Fx.List->SetRecNo(2);
@@ -296,7 +309,8 @@ void Refill(Fixture& Fx, const Shape& S) {
     if (r & 1) ds->FieldByName(u"BLOB")->SetAsString(u"bytes");
     ds->FieldByName(u"RO")->SetAsString(r == 1 ? u"ro一" : u"ro");
     ds->Post();
-    if (r == 0) firstId = lastId = ds->FieldByName(u"ID")->AsInteger();
+    lastId = ds->FieldByName(u"ID")->AsInteger();
+    if (r == 0) firstId = lastId;
   }
   ds->First();
   ds->FieldByName(u"RO")->SetReadOnly(true);
@@ -313,6 +327,8 @@ void Refill(Fixture& Fx, const Shape& S) {
 
 // A table's stored records by ID, read where its cursor stays.
 using Records = std::map<int, std::vector<Variant>>;
+// Where a snapshot keeps the table's record count, below every key.
+constexpr int kCountKey = -1000000;
 
 Records Snapshot(ext::TExtMemoryData* Ds, const String& KeyField, const String& Fields, int Count,
                  const std::vector<int>& Keys) {
@@ -328,8 +344,8 @@ Records Snapshot(ext::TExtMemoryData* Ds, const String& KeyField, const String& 
     std::vector<Variant>& row = out[id];
     for (int i = 0; i < Count; ++i) row.push_back(Count == 1 ? v : v[v.LowBound() + i]);
   }
-  // A record without one of the keys counts too.
-  out[-1000].push_back(Variant(Ds->RecordCount()));
+  // A record without one of the keys counts too (hidden ones included).
+  out[kCountKey].push_back(Variant(Ds->RecordCount()));
   return out;
 }
 
@@ -337,7 +353,6 @@ Records MainRecords(Fixture& Fx) {
   std::vector<int> ids;
   for (int id = firstId; id <= lastId + 8; ++id) ids.push_back(id);
   Records out = Snapshot(Fx.Main, u"ID", kMainFields, kMainFieldCount, ids);
-  out.erase(-1000);
   if (!out.empty()) lastId = std::max(lastId, out.rbegin()->first);
   return out;
 }
@@ -374,7 +389,9 @@ void DoAct(Fixture& Fx, Act What) {
   ui::TComponent* c = Alive(Fx);
   switch (What) {
     case kFree:
-      if (c) {
+      // "free" among the known: the handlers that free the control are
+      // spared, for a run past the faults they find.
+      if (c && !Known("free")) {
         step.BoxesAtFree = fuzz::MessageBoxesShown();
         ui::Free(c);
       }
@@ -571,6 +588,15 @@ ui::TPoint PointIn(ui::TControl* C, fuzz::Bytes& In) {
 
 void Enter(Fixture& Fx, const String& Text) { Fx.Known += Text; }
 
+// The character a key types, if any (a letter without Ctrl, a digit).
+String KeyChar(const uitest::Stroke& S) {
+  if (S.Shift.Contains(ui::ssCtrl) || S.Shift.Contains(ui::ssAlt)) return String();
+  if (S.Key >= 'A' && S.Key <= 'Z')
+    return String(1, static_cast<char16_t>(S.Shift.Contains(ui::ssShift) ? S.Key : S.Key + 32));
+  if ((S.Key >= '0' && S.Key <= '9') || S.Key == ui::VK_SPACE) return String(1, static_cast<char16_t>(S.Key));
+  return String();
+}
+
 // One step; true when it carried nothing a table could take in.
 struct StepKind {
   bool LooksOnly = false;
@@ -592,6 +618,7 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
       const std::uint8_t k = In.Byte();
       const uitest::Stroke s{kKeys[k % std::size(kKeys)], ShiftOf(op >> 4), 0};
       step.Name = "key " + std::to_string(s.Key) + " shift " + std::to_string(op >> 4 & 7);
+      Enter(Fx, KeyChar(s));
       uitest::PressKey(fallback, s);
       return kind;
     }
@@ -706,6 +733,7 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
           const std::uint16_t k = kKeys[(b >> 1) % std::size(kKeys)];
           strokes.push_back({k, {}, 0});
           step.Name += " key " + std::to_string(k);
+          Enter(Fx, KeyChar(strokes.back()));
           if (Moves(k)) moved = true;
         } else {
           const char16_t ch = kChars[(b >> 1) % (sizeof(kChars) / sizeof(kChars[0]) - 1)];
@@ -791,19 +819,25 @@ int FieldIndex(const String& Name) {
 }
 
 void CheckMain(Fixture& Fx, const std::vector<String>& Edited, const Records& Before, const Records& After,
-               const StepKind& Kind, db::TDataSetState StateBefore) {
+               const StepKind& Kind, db::TDataSetState StateBefore, int LastIdBefore) {
   static const char16_t* const names[] = {u"ID", u"PARENT", u"S",    u"I",    u"F",
                                           u"B",  u"D",      u"MEMO", u"BLOB", u"RO"};
   std::vector<bool> editable(kMainFieldCount, false);
   for (const String& f : Edited)
     if (int i = FieldIndex(f); i >= 0) editable[static_cast<std::size_t>(i)] = true;
-  int changed = 0;
+  // A filter hides records and shows them again: a record is added when
+  // its ID is past every ID before, and records go when the count drops.
+  const int countBefore = Before.count(kCountKey) ? Before.at(kCountKey)[0].AsInteger() : 0;
+  const int countAfter = After.count(kCountKey) ? After.at(kCountKey)[0].AsInteger() : 0;
+  int changed = std::max(0, countBefore - countAfter);
   for (const auto& [id, row] : After) {
+    if (id == kCountKey) continue;
     auto was = Before.find(id);
+    const bool isNew = was == Before.end();
+    if (isNew && id <= LastIdBefore) continue;
     bool differs = false;
     for (int i = 1; i < kMainFieldCount; ++i) {
       const Variant& now = row[static_cast<std::size_t>(i)];
-      const bool isNew = was == Before.end();
       if (!isNew && now == was->second[static_cast<std::size_t>(i)]) continue;
       if (isNew && (now.IsNull() || now.IsEmpty())) continue;
       differs = true;
@@ -816,10 +850,8 @@ void CheckMain(Fixture& Fx, const std::vector<String>& Edited, const Records& Be
                                     ", which the control does not edit, became \"" + Utf8(Text(now)) + "\"");
       if (name == u"S" || name == u"MEMO" || name == u"RO") CheckTexts(Fx, name, now);
     }
-    if (was == Before.end() || differs) ++changed;
+    if (isNew || differs) ++changed;
   }
-  for (const auto& [id, row] : Before)
-    if (!After.count(id)) ++changed;
   const int allowed = std::max(1, Kind.PastedLines);
   if (changed > allowed) Broken("one-record", std::to_string(changed) + " records changed in one step");
   if (changed > 0 && Kind.LooksOnly && StateBefore == db::dsBrowse)
@@ -842,7 +874,7 @@ void CheckBatch(Fixture& Fx, ui::TComponent* C, const StepKind& Kind, int IdBefo
                           " before a move, is in the cell editor on record " + std::to_string(now));
   }
   for (const auto& [id, row] : After) {
-    if (id == IdBefore) continue;
+    if (id == IdBefore || id == kCountKey) continue;
     auto was = Before.find(id);
     for (int i = 1; i < kMainFieldCount; ++i)
       if (holds(row[static_cast<std::size_t>(i)]) &&
@@ -899,6 +931,7 @@ void Trace(Fixture& Fx) {
                uitest::FocusedControl() ? uitest::FocusedControl()->ClassInfo().Name().c_str() : "-",
                Fx.Form->ActiveControl() ? Fx.Form->ActiveControl()->ClassInfo().Name().c_str() : "-");
   for (const auto& [id, row] : MainRecords(Fx)) {
+    if (id == kCountKey) continue;
     std::fprintf(stderr, "  %d:", id);
     for (const Variant& v : row) std::fprintf(stderr, " [%s]", Utf8(Text(v)).c_str());
     std::fprintf(stderr, "\n");
@@ -987,6 +1020,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const Records listRecords = ListRecords(fx);
     const Records otherRecords = OtherRecords(fx);
     const Records mainBefore = MainRecords(fx);
+    const int lastIdBefore = lastId;
     const db::TDataSetState stateBefore = fx.Main->State();
     const int idBefore = IdOfCurrent(fx.Main);
     auto* winBefore = dynamic_cast<ui::TWinControl*>(before);
@@ -1024,7 +1058,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     if (!step.TableReset) {
       const Records mainAfter = MainRecords(fx);
-      CheckMain(fx, edited, mainBefore, mainAfter, kind, stateBefore);
+      CheckMain(fx, edited, mainBefore, mainAfter, kind, stateBefore, lastIdBefore);
       if (kind.Batch) CheckBatch(fx, after, kind, idBefore, mainBefore, mainAfter);
     }
 

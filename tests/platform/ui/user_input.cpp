@@ -186,10 +186,19 @@ void MouseMove(ui::TControl* c, ui::TPoint At, ui::TShiftState s, bool LeftHeld)
 }
 
 void DoubleClick(ui::TControl* c, ui::TPoint At) {
-  MousePress(c, At, ui::mbLeft, {});
-  MouseRelease(c, At, ui::mbLeft, {});
-  SendMouse(QEvent::MouseButtonDblClick, c, At, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  MouseRelease(c, At, ui::mbLeft, {});
+  QPoint local;
+  QPointer<QWidget> target = MouseTarget(c, At, local);
+  // A handler of any of the four may free the control: only the window is
+  // held from here on.
+  const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
+  for (QEvent::Type t : types) {
+    if (!target) return;
+    const bool down = t != QEvent::MouseButtonRelease;
+    QMouseEvent e(t, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                  down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  }
 }
 
 void Wheel(ui::TControl* c, ui::TPoint At, int Delta, ui::TShiftState s) {
