@@ -247,6 +247,9 @@ Fixture& Get() {
     fx->OtherGrid->SetParent(fx->Form);
     fx->OtherGrid->SetBounds(100, 135, 200, 60);
     fx->OtherGrid->SetDataSource(fx->OtherSource);
+    // It shows its table and takes no input: whatever moves its cursor
+    // came from elsewhere.
+    fx->OtherGrid->SetEnabled(false);
     fx->Control = new Watch;
     // By name: a seed keeps its class when others are registered.
     fx->Classes = ui::RegisteredComponentClasses();
@@ -859,12 +862,14 @@ void CheckMain(Fixture& Fx, const std::vector<String>& Edited, const Records& Be
 }
 
 int IdOfCurrent(ext::TExtMemoryData* Ds);
+constexpr int kNoRecord = -100;
 
 // Characters typed before a move in one batch belong to the record the
 // batch began on: they must not turn up in another one.
 void CheckBatch(Fixture& Fx, ui::TComponent* C, const StepKind& Kind, int IdBefore, const Records& Before,
                 const Records& After) {
-  if (Kind.TypedBeforeMove.empty() || !Fx.Main->Active()) return;
+  // Typed into no record (an empty or closed table), the characters start one.
+  if (Kind.TypedBeforeMove.empty() || !Fx.Main->Active() || IdBefore == kNoRecord) return;
   auto holds = [&](const Variant& V) { return Text(V).find(Kind.TypedBeforeMove) != String::npos; };
   // Typed into a grid's cell editor on another record.
   if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C); g && g->EditorMode() && g->InplaceEditor()) {
@@ -939,12 +944,12 @@ void Trace(Fixture& Fx) {
 }
 
 int IdOfCurrent(ext::TExtMemoryData* Ds) {
-  if (!Ds->Active() || Ds->IsEmpty()) return -100;
+  if (!Ds->Active() || Ds->IsEmpty()) return kNoRecord;
   try {
     const Variant id = Ds->FieldByName(u"ID")->Value();
-    return id.IsNull() ? -100 : id.AsInteger();
+    return id.IsNull() ? kNoRecord : id.AsInteger();
   } catch (const rtl::Exception&) {
-    return -100;
+    return kNoRecord;
   }
 }
 
@@ -1006,6 +1011,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   try {
     uitest::Activate(fx.Form);
     if (auto* form = dynamic_cast<ui::TCustomForm*>(c)) form->Show();
+    // Each input starts with the focus in the same place.
+    if (fx.Elsewhere->CanFocus()) fx.Elsewhere->SetFocus();
     if (auto* w = dynamic_cast<ui::TWinControl*>(c); w && (flags & 2) && w->CanFocus()) w->SetFocus();
   } catch (const rtl::Exception&) {
   }
