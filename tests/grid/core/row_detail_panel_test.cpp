@@ -295,3 +295,46 @@ TEST_F(DetailRoom, APressSurvivesPanelHandlersThatRebuildTheColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose detail sign stands at the right end of the first cell.
+struct SignAtTheRight : grid::TDBGridEx {
+  using grid::TDBGridEx::TDBGridEx;
+  bool PointInRowDetailSign(int X) override {
+    const int width = CellBounds(DataColToGridCol(0), Row()).Width();
+    return X >= width - 18 && X < width;
+  }
+};
+
+}  // namespace
+
+// A descendant that places the sign elsewhere is asked where a press hits it.
+TEST(RowDetailSignPlace, APressFindsTheSignWhereTheDescendantPutsIt) {
+  uitest::Harness h;
+  grid::InitDBGridEx();
+  ext::TExtMemoryData ds(nullptr);
+  db::TDataSource src(nullptr);
+  gridtest::OpenNumbered(ds, src, {u"A", u"B"}, 5);
+  auto* form = h.MakeForm<ui::TForm>();
+  form->SetBounds(0, 0, 400, 300);
+  auto* g = new SignAtTheRight(form);
+  g->SetParent(form);
+  g->SetBounds(0, 0, 300, 200);
+  g->SetDataSource(&src);
+  g->RowDetailPanel()->SetActive(true);
+  g->RowDetailPanel()->SetHeight(60);
+  h.Show(form);
+  const int row = g->TopDataOffset();
+  const TRect cell = g->CellBounds(g->DataColToGridCol(0), row);
+  const int y = cell.Top + g->StdDefaultRowHeight() / 2;
+  h.Click(g, TPoint{cell.Left + 9, y});
+  h.ProcessEvents();
+  EXPECT_FALSE(g->RowDetailPanel()->Visible()) << "the sign's usual place opened the panel";
+  h.Click(g, TPoint{cell.Right - 9, y});
+  h.ProcessEvents();
+  EXPECT_TRUE(g->RowDetailPanel()->Visible());
+  g->SetDataSource(nullptr);
+  delete form;
+  grid::DoneDBGridEx();
+}
