@@ -39,9 +39,9 @@ void InitStorageInterceptors() {
 void DoneStorageInterceptors() { Registry().clear(); }
 
 const TClassInfo& TStoragePropertyInterceptor::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TStoragePropertyInterceptor>("TStoragePropertyInterceptor", &TPersistent::StaticClassInfo())
-          .Build();
+  static const TClassInfo info = TClassBuilder<TStoragePropertyInterceptor>("TStoragePropertyInterceptor",
+                                                                            &TPersistent::StaticClassInfo())
+                                     .Build();
   return info;
 }
 

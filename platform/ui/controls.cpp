@@ -1524,15 +1524,19 @@ void TWinControl::Dispatch(TMessage& Message) {
         Message.Result = 1;
         return;
       }
-      // Whether the control wants a dialog key is asked before it acts on
-      // the key: a grid wants Escape while its record holds changes, and
-      // its Escape cancels them; asked afterwards it no longer wants it,
-      // and the form's cancel button closed the dialog too.
+      // Whether the control wants a dialog key the user pressed is asked
+      // before it acts on the key: a grid wants Escape while its record
+      // holds changes, and its Escape cancels them; asked afterwards it no
+      // longer wants it, and the form's cancel button closed the dialog
+      // too. A key sent by code (an editor handing keys to its drop-down)
+      // is asked about afterwards, as before.
       auto dialogKey = [](std::uint16_t k) {
         return k == VK_RETURN || k == VK_ESCAPE || k == VK_TAB || k == VK_CANCEL;
       };
+      const bool typed = !g_contexts.empty() && g_contexts.back()->msg == &Message;
       const std::uint16_t pressed = key;
-      const bool wantedBefore = dialogKey(pressed) && WantsKey(pressed, shift);
+      const bool askedBefore = typed && dialogKey(pressed);
+      const bool wantedBefore = askedBefore && WantsKey(pressed, shift);
       if (!*alive) {
         Message.Result = 1;
         return;
@@ -1548,7 +1552,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
       }
       // Keys the control does not take (Enter, Esc, Tab...) go to the form's buttons first.
-      if (dialogKey(key) && !(key == pressed ? wantedBefore : WantsKey(key, shift))) {
+      if (dialogKey(key) && !(askedBefore && key == pressed ? wantedBefore : WantsKey(key, shift))) {
         if (!*alive) {
           Message.Result = 1;
           return;

@@ -1286,9 +1286,12 @@ TEST_F(KeyedGrid, ACharacterAndTheKeyQueuedBehindItAreHandledInTheOrderTyped) {
     int records;           // posted records afterwards
   };
   const Case cases[] = {
-      {"Down", 5, u'9', ui::VK_DOWN, 9, 30},     {"Up", 5, u'9', ui::VK_UP, 9, 30},
-      {"Tab", 5, u'9', ui::VK_TAB, 9, 30},       {"Enter", 5, u'9', ui::VK_RETURN, 9, 30},
-      {"PgDn", 5, u'9', ui::VK_NEXT, 9, 30},     {"Escape", 5, u'9', ui::VK_ESCAPE, 5, 30},
+      {"Down", 5, u'9', ui::VK_DOWN, 9, 30},
+      {"Up", 5, u'9', ui::VK_UP, 9, 30},
+      {"Tab", 5, u'9', ui::VK_TAB, 9, 30},
+      {"Enter", 5, u'9', ui::VK_RETURN, 9, 30},
+      {"PgDn", 5, u'9', ui::VK_NEXT, 9, 30},
+      {"Escape", 5, u'9', ui::VK_ESCAPE, 5, 30},
       {"Down on the last record", 30, u'7', ui::VK_DOWN, 7, 30},
   };
   for (const Case& c : cases) {
@@ -1324,16 +1327,10 @@ TEST_F(KeyedGrid, ACharacterAndTheKeyQueuedBehindItAreHandledInTheOrderTyped) {
 // record's changes and leaves the dialog open, the second closes it.
 TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
   uitest::Harness h;
-  grid::InitDBGridEx();
-  ext::TExtMemoryData ds(nullptr);
-  db::TDataSource src(nullptr);
-  gridtest::OpenNumbered(ds, src, {u"N", u"M"}, 3);
-  auto* form = h.MakeForm<ui::TForm>();
-  form->SetBounds(0, 0, 400, 300);
-  auto* g = new TDBGridEx(form);
-  g->SetParent(form);
-  g->SetBounds(0, 0, 300, 200);
-  g->SetDataSource(&src);
+  gridtest::OwnGridOnForm<> on(h, {u"N", u"M"}, 3);
+  ext::TExtMemoryData& ds = on.ds;
+  ui::TForm* form = on.form;
+  TDBGridEx* g = on.grid;
   auto* cancel = new ui::TButton(form);
   cancel->SetParent(form);
   cancel->SetBounds(310, 10, 80, 24);
@@ -1371,7 +1368,4 @@ TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
   EXPECT_EQ(seen[0].state, db::dsBrowse);
   EXPECT_EQ(seen[0].value, 1);
   EXPECT_FALSE(seen[1].open);
-  g->SetDataSource(nullptr);
-  delete form;
-  grid::DoneDBGridEx();
 }

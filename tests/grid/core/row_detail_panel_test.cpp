@@ -312,19 +312,11 @@ struct SignAtTheRight : grid::TDBGridEx {
 // A descendant that places the sign elsewhere is asked where a press hits it.
 TEST(RowDetailSignPlace, APressFindsTheSignWhereTheDescendantPutsIt) {
   uitest::Harness h;
-  grid::InitDBGridEx();
-  ext::TExtMemoryData ds(nullptr);
-  db::TDataSource src(nullptr);
-  gridtest::OpenNumbered(ds, src, {u"A", u"B"}, 5);
-  auto* form = h.MakeForm<ui::TForm>();
-  form->SetBounds(0, 0, 400, 300);
-  auto* g = new SignAtTheRight(form);
-  g->SetParent(form);
-  g->SetBounds(0, 0, 300, 200);
-  g->SetDataSource(&src);
+  gridtest::OwnGridOnForm<SignAtTheRight> on(h, {u"A", u"B"}, 5);
+  SignAtTheRight* g = on.grid;
   g->RowDetailPanel()->SetActive(true);
   g->RowDetailPanel()->SetHeight(60);
-  h.Show(form);
+  h.Show(on.form);
   const int row = g->TopDataOffset();
   const TRect cell = g->CellBounds(g->DataColToGridCol(0), row);
   const int y = cell.Top + g->StdDefaultRowHeight() / 2;
@@ -334,7 +326,4 @@ TEST(RowDetailSignPlace, APressFindsTheSignWhereTheDescendantPutsIt) {
   h.Click(g, TPoint{cell.Right - 9, y});
   h.ProcessEvents();
   EXPECT_TRUE(g->RowDetailPanel()->Visible());
-  g->SetDataSource(nullptr);
-  delete form;
-  grid::DoneDBGridEx();
 }

@@ -80,9 +80,9 @@ TEST_F(FormInterceptor, PublishesItsSevenPropertiesAndTheyActWhenWritten) {
     const char* name;
     bool readable;
   };
-  for (const Case& c : {Case{"ActiveControl", false}, Case{"Height", true}, Case{"Left", true},
-                        Case{"PixelsPerInch", false}, Case{"Top", true}, Case{"Width", true},
-                        Case{"WindowState", false}}) {
+  for (const Case& c :
+       {Case{"ActiveControl", false}, Case{"Height", true}, Case{"Left", true}, Case{"PixelsPerInch", false},
+        Case{"Top", true}, Case{"Width", true}, Case{"WindowState", false}}) {
     const ui::TPropInfo* p = ui::GetPropInfo(&i, c.name);
     ASSERT_NE(p, nullptr) << c.name;
     EXPECT_TRUE(p->IsWritable()) << c.name;

@@ -264,14 +264,18 @@ void QueueKeyEvents(ui::TWinControl* c, const KeyOf& k) {
 
 }  // namespace
 
-void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) { SendKey(KeyTarget(c), KeyFor(vk, s)); }
+void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
+  SendKey(KeyTarget(c), KeyFor(vk, s));
+}
 
 void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
   QWidget* w = KeyTarget(c);
   for (char16_t ch : Text) SendKey(w, KeyForChar(ch));
 }
 
-void Harness::QueueKey(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) { QueueKeyEvents(c, KeyFor(vk, s)); }
+void Harness::QueueKey(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
+  QueueKeyEvents(c, KeyFor(vk, s));
+}
 
 void Harness::QueueType(ui::TWinControl* c, const ui::String& Text) {
   for (char16_t ch : Text) QueueKeyEvents(c, KeyForChar(ch));

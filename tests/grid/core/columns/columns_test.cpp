@@ -600,7 +600,9 @@ namespace {
 // Only the collection's row-panel layout writes a column's placement: what
 // the column hands out reads it and cannot change it.
 template <class C>
-concept PlacementWritable = requires(C& c) { c.RowPlacement().Left = 1; };
+concept PlacementWritable = requires(C& c) {
+  c.RowPlacement().Left = 1;
+};
 
 }  // namespace
 
