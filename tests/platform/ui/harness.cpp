@@ -238,7 +238,7 @@ KeyOf KeyForChar(char16_t ch) {
   return {key, Qt::NoModifier, t};
 }
 
-QWidget* KeyTarget(ui::TWinControl* c) {
+QWidget* FocusedPartOf(ui::TWinControl* c) {
   QWidget* w = c->Widget();
   if (QWidget* proxy = w->focusProxy()) w = proxy;
   return w;
@@ -265,11 +265,11 @@ void QueueKeyEvents(ui::TWinControl* c, const KeyOf& k) {
 }  // namespace
 
 void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
-  SendKey(KeyTarget(c), KeyFor(vk, s));
+  SendKey(FocusedPartOf(c), KeyFor(vk, s));
 }
 
 void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
-  QWidget* w = KeyTarget(c);
+  QWidget* w = FocusedPartOf(c);
   for (char16_t ch : Text) SendKey(w, KeyForChar(ch));
 }
 
