@@ -344,10 +344,17 @@ TEST_F(LayoutStoreTest, ASaveTouchesOnlyItsOwnSection) {
   for (bool erase : {false, true}) {
     SCOPED_TRACE(erase ? "erasing" : "not erasing");
     grid->SaveGridLayoutIni(file, u"Grid", erase);
+    // Without its own section (wherever the save put it), the file is the
+    // one there was, byte for byte.
+    const auto others = [](std::string bytes) {
+      const std::size_t at = bytes.find("[Grid]\r\n");
+      if (at == std::string::npos) return bytes;
+      std::size_t end = bytes.find("\r\n[", at);
+      end = end == std::string::npos ? bytes.size() : end + 2;
+      return bytes.erase(at, end - at);
+    };
     const std::string now = rtl_test::Bytes(file);
-    const std::size_t own = before.find("[Grid]");
-    EXPECT_EQ(now.substr(0, own), before.substr(0, own));
-    EXPECT_TRUE(now.ends_with(after)) << now;
+    EXPECT_EQ(others(now), others(before + after)) << now;
     rtl::TIniFile ini(file);
     EXPECT_EQ(ini.ReadString(u"Grid", u"Grid1.A", u""), u"1,40,1,1,2,12,150,0,1");
     EXPECT_EQ(ini.ReadString(u"Grid", u"Other", u""), erase ? u"" : u"kept unless erased");
