@@ -709,7 +709,16 @@ void TControl::HandleMouseMessage(TMessage& m) {
     controlState_.Exclude(csLButtonDown);
     if (controlState_.Contains(csClicked)) {
       controlState_.Exclude(csClicked);
-      if (ClientRect().Contains({x, y})) Click();
+      if (ClientRect().Contains({x, y})) {
+        // The release ends the press whatever the click's handler raises:
+        // a button would stay pressed, a hold (a jog) keep running.
+        try {
+          Click();
+        } catch (...) {
+          if (*alive) MouseUp(button, shift, x, y);
+          throw;
+        }
+      }
       if (!*alive) return;
     }
   }
@@ -1479,10 +1488,18 @@ bool TWinControl::RouteMouseToChild(TMessage& m) {
   TMessage cm = m;
   cm.LParam = MakeLParam(p.X - target->Left(), p.Y - target->Top());
   auto alive = alive_;
-  target->CallWindowProc(cm);
+  {
+    // The last release ends the routing also when the child's handler
+    // raises (an error box follows): else the next press, wherever it
+    // lands, would go to that child and act nowhere.
+    TScopeExit released([&] {
+      if (*alive && IsButtonUp(m.Msg) && (m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
+        mouseChild_ = nullptr;
+    });
+    target->CallWindowProc(cm);
+  }
   if (!*alive) return true;
   m.Result = cm.Result;
-  if (IsButtonUp(m.Msg) && (m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) mouseChild_ = nullptr;
   // The release was this window's: its context-menu message asks the
   // graphic control first.
   if (m.Msg == WM_RBUTTONUP && m.Result == 0) SendContextMenu(this, m);

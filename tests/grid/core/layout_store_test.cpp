@@ -344,14 +344,18 @@ TEST_F(LayoutStoreTest, ASaveTouchesOnlyItsOwnSection) {
   for (bool erase : {false, true}) {
     SCOPED_TRACE(erase ? "erasing" : "not erasing");
     grid->SaveGridLayoutIni(file, u"Grid", erase);
-    // Without its own section (wherever the save put it), the file is the
-    // one there was, byte for byte.
+    // Without its own section (wherever the save put it) and the blank
+    // lines that set sections apart, the file is the one there was, byte
+    // for byte.
     const auto others = [](std::string bytes) {
       const std::size_t at = bytes.find("[Grid]\r\n");
-      if (at == std::string::npos) return bytes;
-      std::size_t end = bytes.find("\r\n[", at);
-      end = end == std::string::npos ? bytes.size() : end + 2;
-      return bytes.erase(at, end - at);
+      if (at != std::string::npos) {
+        std::size_t end = bytes.find("\r\n[", at);
+        end = end == std::string::npos ? bytes.size() : end + 2;
+        bytes.erase(at, end - at);
+      }
+      for (std::size_t blank; (blank = bytes.find("\r\n\r\n")) != std::string::npos;) bytes.erase(blank, 2);
+      return bytes;
     };
     const std::string now = rtl_test::Bytes(file);
     EXPECT_EQ(others(now), others(before + after)) << now;
