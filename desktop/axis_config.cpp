@@ -28,8 +28,8 @@ std::int32_t ReadFactor(rtl::TCustomIniFile& Ini, const rtl::String& Section, co
 }
 
 [[noreturn]] void Refuse(const TAxis_Config& Record, const rtl::String& Units) {
-  throw rtl::ERangeError(
-      rtl::Format(u"%s: %s %s 超出控制器的步数范围, 命令未发送", {Record.Axis_Caption, Units, Record.Axis_Unit}));
+  throw rtl::ERangeError(rtl::Format(u"%s: %s %s 超出控制器的步数范围, 命令未发送",
+                                     {Record.Axis_Caption, Units, Record.Axis_Unit}));
 }
 
 [[noreturn]] void Refuse(const TAxis_Config& Record, double Units) { Refuse(Record, rtl::FloatToStr(Units)); }

@@ -171,6 +171,9 @@ String HintShortPart(const String& hint) {
   return bar == String::npos ? hint : hint.substr(0, bar);
 }
 
+// The input method's committed text while its characters are typed.
+String g_imeResult;
+
 // Routes key, focus and mouse events of a Qt control's inner widget (the
 // edit part of a combo box) through the owning control.
 class InnerFilter : public QObject {
@@ -1456,6 +1459,8 @@ void TWinControl::DoKeyPress(char16_t& Key) {
   if (Key != 0 && OnKeyPress) OnKeyPress(this, Key);
 }
 
+String ImeResultString() { return g_imeResult; }
+
 bool TWinControl::TellFormOfFocus(TCustomForm* Form) { return Form->SetFocusedControl(this); }
 
 void TWinControl::DoEnter() {
@@ -1536,6 +1541,23 @@ void TWinControl::Dispatch(TMessage& Message) {
         Message.Result = 1;
         return;
       }
+      // Whether the control wants a dialog key the user pressed is asked
+      // before it acts on the key: a grid wants Escape while its record
+      // holds changes, and its Escape cancels them; asked afterwards it no
+      // longer wants it, and the form's cancel button closed the dialog
+      // too. A key sent by code (an editor handing keys to its drop-down)
+      // is asked about afterwards, as before.
+      auto dialogKey = [](std::uint16_t k) {
+        return k == VK_RETURN || k == VK_ESCAPE || k == VK_TAB || k == VK_CANCEL;
+      };
+      const bool typed = !g_contexts.empty() && g_contexts.back()->msg == &Message;
+      const std::uint16_t pressed = key;
+      const bool askedBefore = typed && dialogKey(pressed);
+      const bool wantedBefore = askedBefore && WantsKey(pressed, shift);
+      if (!*alive) {
+        Message.Result = 1;
+        return;
+      }
       DoKeyDown(key, shift);
       Message.WParam = key;
       if (!*alive) {
@@ -1547,8 +1569,11 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
       }
       // Keys the control does not take (Enter, Esc, Tab...) go to the form's buttons first.
-      if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB || key == VK_CANCEL) &&
-          !WantsKey(key, shift)) {
+      if (dialogKey(key) && !(askedBefore && key == pressed ? wantedBefore : WantsKey(key, shift))) {
+        if (!*alive) {
+          Message.Result = 1;
+          return;
+        }
         if (TCustomForm* form = GetParentForm(this)) {
           if (form->Perform(CM_DIALOGKEY, key, 0) != 0) {
             Message.Result = 1;
@@ -1970,6 +1995,7 @@ bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bo
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus != Source && Source->isAncestorOf(focus)) {
     if (ie->preeditString().isEmpty()) composing_ = false;
+    detail::ForwardingInput forwarding;
     QApplication::sendEvent(focus, e);
     return true;
   }
@@ -1983,9 +2009,21 @@ bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bo
     Base(&ended);
     GiveSelectionBack(line, lines);
   }
-  for (QChar ch : ie->commitString()) {
-    Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
+  if (!ie->commitString().isEmpty()) {
+    // The control sees the committed text whole first: it may judge or take
+    // it as one piece of input instead of character by character.
+    const String before = g_imeResult;
+    g_imeResult = qt::S(ie->commitString());
+    TScopeExit restore([&before] { g_imeResult = before; });
+    LRESULT took = 0;
+    Guarded([this, &took] { took = Perform(WM_IME_COMPOSITION, 0, GCS_RESULTSTR); });
     if (!*alive) return true;
+    if (took == 0) {
+      for (QChar ch : ie->commitString()) {
+        Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
+        if (!*alive) return true;
+      }
+    }
   }
   // What is still being composed shows where the window shows it (an
   // edit: at its caret); the text itself is only what was typed above.

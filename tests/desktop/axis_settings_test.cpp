@@ -330,7 +330,10 @@ TEST_F(AxisSettingsTest, ZeroFactorsAndOversizedLimitsAreRefusedBeforeAnythingIs
 
 // A limit is held in single precision: the warning shows the number it holds.
 TEST_F(AxisSettingsTest, ARefusedLimitShowsTheSinglePrecisionNumberItHolds) {
-  WriteSettings({{0, u"SOFT_ENA", u"1"}, {0, u"SOFT_POS", u"1e30"}, {1, u"SOFT_ENA", u"1"}, {1, u"SOFT_NEG", u"-3.4e38"}});
+  WriteSettings({{0, u"SOFT_ENA", u"1"},
+                 {0, u"SOFT_POS", u"1e30"},
+                 {1, u"SOFT_ENA", u"1"},
+                 {1, u"SOFT_NEG", u"-3.4e38"}});
   SimulatedController sim;
   StartProgram();
   h->Show(MainFrm);

@@ -199,8 +199,9 @@ TEST_F(CalcTest, APitchThatGivesNoFactorOrIsNegativeIsRefusedWithItsReason) {
     const char16_t* pitch;
     const char16_t* says;
   };
-  const Case cases[] = {{u"0", u"物理单位为 0"},     {u"0.0000000001", u"物理单位为 0"}, {u"0.2", nullptr},
-                        {u"-1", u"不能为负数"},      {u"-2.5", u"不能为负数"},           {u"-0.0000000001", u"不能为负数"}};
+  const Case cases[] = {{u"0", u"物理单位为 0"},  {u"0.0000000001", u"物理单位为 0"},
+                        {u"0.2", nullptr},        {u"-1", u"不能为负数"},
+                        {u"-2.5", u"不能为负数"}, {u"-0.0000000001", u"不能为负数"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.pitch));
     CalcFrm->edt_Line_Pitch->SetText(c.pitch);

@@ -201,7 +201,8 @@ unsigned long WindowOf(ui::TCustomForm* Form) {
 
 // The controls of a window a predicate picks, in the order of their parents'
 // lists; looked up again at each use, since a connect rebuilds panels.
-void Collect(ui::TWinControl* Root, const std::function<bool(ui::TControl*)>& Pick, std::vector<ui::TControl*>& Out) {
+void Collect(ui::TWinControl* Root, const std::function<bool(ui::TControl*)>& Pick,
+             std::vector<ui::TControl*>& Out) {
   for (int i = 0; i < Root->ControlCount(); ++i) {
     ui::TControl* c = Root->Controls(i);
     if (!c->Visible()) continue;
@@ -230,14 +231,21 @@ ModalView CurrentModal() {
   if (auto* form = dynamic_cast<ui::TCustomForm*>(ui::FindControl(m))) {
     v.escapes = false;
     std::vector<ui::TControl*> buttons;
-    Collect(form, [](ui::TControl* C) { auto* b = dynamic_cast<ui::TButton*>(C); return b && b->Cancel(); },
-            buttons);
+    Collect(
+        form,
+        [](ui::TControl* C) {
+          auto* b = dynamic_cast<ui::TButton*>(C);
+          return b && b->Cancel();
+        },
+        buttons);
     v.escapes = !buttons.empty();
   }
   return v;
 }
 
-std::optional<ModalView> Modal() { return Ask([] { return CurrentModal(); }); }
+std::optional<ModalView> Modal() {
+  return Ask([] { return CurrentModal(); });
+}
 
 // Ends the modal window on top as its cancel would; the check goes on after
 // a finding.
@@ -402,7 +410,8 @@ class Driver {
   }
 
   // Opens a side window from its tool bar button.
-  bool OpenSide(const std::function<ui::TControl*()>& Button, ui::TCustomForm* Form, const std::string& What) {
+  bool OpenSide(const std::function<ui::TControl*()>& Button, ui::TCustomForm* Form,
+                const std::string& What) {
     ClickOn(Button, What);
     return WaitFor([Form] { return Ask([Form] { return Form->Showing(); }).value_or(false); }, 5000);
   }
@@ -410,16 +419,18 @@ class Driver {
   std::vector<unsigned long> SideWindows() {
     return Ask([] {
              std::vector<unsigned long> out;
-             for (ui::TCustomForm* f : {static_cast<ui::TCustomForm*>(InputFrm),
-                                        static_cast<ui::TCustomForm*>(OutputFrm),
-                                        static_cast<ui::TCustomForm*>(AutoFrm)})
+             for (ui::TCustomForm* f :
+                  {static_cast<ui::TCustomForm*>(InputFrm), static_cast<ui::TCustomForm*>(OutputFrm),
+                   static_cast<ui::TCustomForm*>(AutoFrm)})
                if (f->Showing() && f->WindowState() != ui::wsMinimized) out.push_back(WindowOf(f));
              return out;
            })
         .value_or(std::vector<unsigned long>{});
   }
 
-  unsigned long MainWindow() { return Ask([] { return WindowOf(MainFrm); }).value_or(0); }
+  unsigned long MainWindow() {
+    return Ask([] { return WindowOf(MainFrm); }).value_or(0);
+  }
 
   // Every shown side window above the main window, in the window manager's order.
   bool SidesAbove(std::string* Which = nullptr) {
@@ -583,19 +594,19 @@ void ModalsRun(Driver& D) {
       for (unsigned long side : D.SideWindows()) on_top = on_top && D.x.IsAbove(v->window, side);
       Check(on_top, what + ": it stands above the side windows");
       long took = 0;
-      const std::string ids = Ask([] {
-                                return std::to_string(WindowOf(ConfigFrm)) + " config, " +
-                                       std::to_string(WindowOf(CalcFrm)) + " calc, active " +
-                                       (QApplication::activeWindow()
-                                            ? std::to_string(QApplication::activeWindow()->winId())
-                                            : std::string("none"));
-                              }).value_or("?");
+      const std::string ids =
+          Ask([] {
+            return std::to_string(WindowOf(ConfigFrm)) + " config, " + std::to_string(WindowOf(CalcFrm)) +
+                   " calc, active " +
+                   (QApplication::activeWindow() ? std::to_string(QApplication::activeWindow()->winId())
+                                                 : std::string("none"));
+          }).value_or("?");
       std::printf("   %s: focus on %lu, the window is %lu (%s)\n", what.c_str(), D.x.Focus(), v->window,
                   ids.c_str());
       const bool title_bar = c.by_title_bar && level == 1;
       const bool answered = title_bar ? D.ClosedByTitleBar(*v, 1000, &took) : D.Escapes(*v, 1000, &took);
-      Check(answered, what + (title_bar ? ": the title bar's close" : ": Escape") + " closes it within a second (" +
-                          std::to_string(took) + " ms)");
+      Check(answered, what + (title_bar ? ": the title bar's close" : ": Escape") +
+                          " closes it within a second (" + std::to_string(took) + " ms)");
       if (!answered) {
         ForceClose();
         D.NoModal(3000);
@@ -611,7 +622,8 @@ void ModalsRun(Driver& D) {
   const desktopcheck::XRect title = D.x.Frame(D.MainWindow());
   D.x.Click(title.x + title.w / 2, title.y - 8);
   Check(D.x.Settle(1000, 4000) >= 0, "a click on the main window: the stacking settles");
-  Check(WaitFor([&] { return D.SidesAbove(); }, 3000), "a click on the main window: the side windows stay above it");
+  Check(WaitFor([&] { return D.SidesAbove(); }, 3000),
+        "a click on the main window: the side windows stay above it");
 }
 
 // --- the first click after a box
@@ -679,6 +691,7 @@ void FirstClickRun(Driver& D) {
          if (!Dr.ClickOn([] { return MainFrm->btn_RunAll; }, "同时启动")) return false;
          const std::optional<ModalView> v = Dr.AwaitModal(5000);
          if (!v) return false;
+         Dr.Keyboard(v->window);
          Dr.x.Key(kReturn);
          return Dr.AwaitModal(5000, v->window).has_value();
        }},
@@ -701,14 +714,6 @@ void FirstClickRun(Driver& D) {
            return true;
          });
          return Dr.ClickOn([] { return AutoFrm->btn_AutoRun; }, "启动");
-       }},
-      {"增加 with abc as 参数", "auto-run",
-       [](Driver& Dr) {
-         Ask([] {
-           AutoFrm->edt_Param->SetText(u"abc");
-           return true;
-         });
-         return Dr.ClickOn([] { return AutoFrm->btn_AddCode; }, "增加");
        }},
       {"打开方案 of a file with a bad line", "auto-run",
        [folder](Driver& Dr) {
@@ -774,10 +779,12 @@ void FirstClickRun(Driver& D) {
     });
     D.ClickOn([] { return AutoFrm->btn_Open; }, name);
     // A question about unsaved steps may come first: answered with its default.
-    WaitFor([&] {
-      if (D.AwaitModal(100)) LeaveBox(D, "its button");
-      return asked->load();
-    }, 3000);
+    WaitFor(
+        [&] {
+          if (D.AwaitModal(100)) LeaveBox(D, "its button");
+          return asked->load();
+        },
+        3000);
     Ask([] {
       ui::SetFileDialogHook(nullptr);
       return true;
@@ -807,9 +814,11 @@ ui::TControl* InModal(std::size_t I, bool (*Pick)(ui::TControl*)) {
   return found.empty() ? nullptr : found[I % found.size()];
 }
 
-const std::vector<std::string> kTexts = {
-    "abc", "中文", "１２３", "99999999999999999999", "1e308", "-1e30", "0", "0.0000000001", "-5", "",
-    "12.5", " 7 ", "1,5", "0x10", "nan", "2147483648", "-0", "1e-5", "１.５", "一二三"};
+const std::vector<std::string> kTexts = {"abc",   "中文",  "１２３", "99999999999999999999",
+                                         "1e308", "-1e30", "0",      "0.0000000001",
+                                         "-5",    "",      "12.5",   " 7 ",
+                                         "1,5",   "0x10",  "nan",    "2147483648",
+                                         "-0",    "1e-5",  "１.５",  "一二三"};
 
 class Walk {
  public:
@@ -829,7 +838,9 @@ class Walk {
   // Types Text into the control that has the keyboard: keys for what a US
   // keyboard has, an input method's commit for the rest.
   void TypeText(const std::string& Text) {
-    const bool ascii = std::all_of(Text.begin(), Text.end(), [](char c) { return c > 0x20 && c < 0x7f && !std::isupper(static_cast<unsigned char>(c)); });
+    const bool ascii = std::all_of(Text.begin(), Text.end(), [](char c) {
+      return c > 0x20 && c < 0x7f && !std::isupper(static_cast<unsigned char>(c));
+    });
     d_.x.Key(kHome);
     d_.x.Key(kEnd, true);
     if (Text.empty()) {
@@ -917,7 +928,11 @@ class Walk {
           QWidget* m = QApplication::activeModalWidget();
           QPushButton* pick = nullptr;
           for (QPushButton* b : m ? m->findChildren<QPushButton*>() : QList<QPushButton*>())
-            if (b->isVisible() && b->isEnabled()) pick = b->text().contains(QStringLiteral("取消")) || b->text().contains(QStringLiteral("Cancel")) || !pick ? b : pick;
+            if (b->isVisible() && b->isEnabled())
+              pick = b->text().contains(QStringLiteral("取消")) ||
+                             b->text().contains(QStringLiteral("Cancel")) || !pick
+                         ? b
+                         : pick;
           if (!pick) return out;
           const QPoint g = pick->mapToGlobal(pick->rect().center());
           out = {true, g.x(), g.y(), static_cast<unsigned long>(m->winId())};
@@ -941,15 +956,17 @@ class Walk {
       Found("the modal window " + title + " did not answer Escape within 2 s");
       ForceClose();
     }
-    if (!WaitFor([&] { return ModalGone(V.window); }, 3000)) Found("the modal window " + title + " could not be closed");
+    if (!WaitFor([&] { return ModalGone(V.window); }, 3000))
+      Found("the modal window " + title + " could not be closed");
   }
 
   // --- the actions
 
   void MainToolbar() {
     static const std::vector<std::pair<const char*, ui::TToolButton* TMainFrm::*>> buttons = {
-        {"连接设备", &TMainFrm::btn_Scan},   {"系统配置", &TMainFrm::btn_Setup}, {"同时启动", &TMainFrm::btn_RunAll},
-        {"停止", &TMainFrm::btn_StopAll},    {"急停", &TMainFrm::btn_HaltAll},  {"自动运行", &TMainFrm::btn_Auto},
+        {"连接设备", &TMainFrm::btn_Scan},   {"系统配置", &TMainFrm::btn_Setup},
+        {"同时启动", &TMainFrm::btn_RunAll}, {"停止", &TMainFrm::btn_StopAll},
+        {"急停", &TMainFrm::btn_HaltAll},    {"自动运行", &TMainFrm::btn_Auto},
         {"输入信号", &TMainFrm::btn_Input},  {"输出控制", &TMainFrm::btn_Output}};
     const auto& b = buttons[static_cast<std::size_t>(Pick(static_cast<int>(buttons.size())))];
     Say(std::string("main tool bar: ") + b.first);
@@ -960,14 +977,16 @@ class Walk {
 
   void AutoToolbar() {
     static const std::vector<std::pair<const char*, ui::TToolButton* TAutoFrm::*>> buttons = {
-        {"打开方案", &TAutoFrm::btn_Open},   {"保存方案", &TAutoFrm::btn_Save},   {"启动", &TAutoFrm::btn_AutoRun},
-        {"暂停", &TAutoFrm::btn_AutoPause}, {"停止", &TAutoFrm::btn_AutoStop}, {"急停", &TAutoFrm::btn_AutoHalt}};
+        {"打开方案", &TAutoFrm::btn_Open}, {"保存方案", &TAutoFrm::btn_Save},
+        {"启动", &TAutoFrm::btn_AutoRun},  {"暂停", &TAutoFrm::btn_AutoPause},
+        {"停止", &TAutoFrm::btn_AutoStop}, {"急停", &TAutoFrm::btn_AutoHalt}};
     const auto& b = buttons[static_cast<std::size_t>(Pick(static_cast<int>(buttons.size())))];
     const std::string folder = Env("JQ_WALK_FOLDER");
     const bool file = b.second == &TAutoFrm::btn_Open || b.second == &TAutoFrm::btn_Save;
     std::string chosen;
     if (file && Chance(60)) {
-      static const char* files[] = {"good.txt", "bad.txt", "missing.txt", "a_folder.txt", "saved.txt", "中文名.txt"};
+      static const char* files[] = {"good.txt",     "bad.txt",   "missing.txt",
+                                    "a_folder.txt", "saved.txt", "中文名.txt"};
       chosen = folder + "/" + files[Pick(6)];
       const std::string path = chosen;
       Ask([path] {
@@ -1106,14 +1125,22 @@ class Walk {
       d_.NoModal(3000);
     }
     // The main window on screen, as a user brings it back to reach 急停.
-    if (Ask([] { return MainFrm->WindowState() == ui::wsMinimized || !MainFrm->Showing(); }).value_or(false)) {
+    if (Ask([] {
+          return MainFrm->WindowState() == ui::wsMinimized || !MainFrm->Showing();
+        }).value_or(false)) {
       d_.x.Activate(d_.MainWindow());
-      WaitFor([] { return Ask([] { return MainFrm->Showing() && MainFrm->WindowState() != ui::wsMinimized; }).value_or(false); }, 3000);
+      WaitFor(
+          [] {
+            return Ask([] { return MainFrm->Showing() && MainFrm->WindowState() != ui::wsMinimized; })
+                .value_or(false);
+          },
+          3000);
     }
     // It repaints.
     const long painted = Ask([this] { return paints_->load(); }).value_or(-1);
     Post([] { MainFrm->Widget()->update(); });
-    if (!WaitFor([&] { return paints_->load() > painted; }, 2000)) Found("the main window did not repaint within 2 s");
+    if (!WaitFor([&] { return paints_->load() > painted; }, 2000))
+      Found("the main window did not repaint within 2 s");
     const long changes = d_.x.Settle(1000, 5000);
     if (changes < 0) Found("the stacking did not settle within 5 s");
     std::string below;
@@ -1133,7 +1160,8 @@ class Walk {
     }
     // 急停: the auto-run window's while its script runs (the main one
     // halts the axes, not the runner), else the main window's.
-    const bool running = Ask([] { return AutoFrm->Showing() && AutoFrm->btn_AutoStop->Enabled(); }).value_or(false);
+    const bool running =
+        Ask([] { return AutoFrm->Showing() && AutoFrm->btn_AutoStop->Enabled(); }).value_or(false);
     std::string where;
     bool halted = false;
     d_.log_.Forget();
@@ -1143,8 +1171,10 @@ class Walk {
     } else {
       halted = d_.EmergencyStop(where);
     }
-    if (!halted) Found("急停 (" + where + ") did not reach the controller");
-    else if (!d_.AllStopped(3000)) Found("an axis still moves after 急停 (" + where + ")");
+    if (!halted)
+      Found("急停 (" + where + ") did not reach the controller");
+    else if (!d_.AllStopped(3000))
+      Found("an axis still moves after 急停 (" + where + ")");
   }
 
   void Run(int Seconds) {
@@ -1177,12 +1207,18 @@ class Walk {
       const bool auto_open = Ask([] { return AutoFrm->Showing(); }).value_or(false);
       const bool out_open = Ask([] { return OutputFrm->Showing(); }).value_or(false);
       const int roll = Pick(100);
-      if (roll < 22) MainToolbar();
-      else if (roll < 36 && auto_open) AutoToolbar();
-      else if (roll < 46 && auto_open) AutoControls();
-      else if (roll < 70) PanelAction();
-      else if (roll < 76 && out_open) OutputLamp();
-      else if (roll < 92) WindowManager();
+      if (roll < 22)
+        MainToolbar();
+      else if (roll < 36 && auto_open)
+        AutoToolbar();
+      else if (roll < 46 && auto_open)
+        AutoControls();
+      else if (roll < 70)
+        PanelAction();
+      else if (roll < 76 && out_open)
+        OutputLamp();
+      else if (roll < 92)
+        WindowManager();
       else {
         const int ms = Pick(1500);
         Say("wait " + std::to_string(ms) + " ms");

@@ -131,7 +131,8 @@ void XSession::Pump() {
   while (XPending(D(display_)) > 0) {
     XEvent e;
     XNextEvent(D(display_), &e);
-    if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == stackingAtom_) ++changes_;
+    if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == stackingAtom_)
+      ++changes_;
   }
 }
 
@@ -178,8 +179,8 @@ bool XSession::Hidden(unsigned long Window) {
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
   bool hidden = false;
-  if (XGetWindowProperty(D(display_), Window, Intern("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &n,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(D(display_), Window, Intern("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
+                         &n, &after, &data) == Success &&
       data) {
     const auto* atoms = reinterpret_cast<const unsigned long*>(data);
     const unsigned long want = Intern("_NET_WM_STATE_HIDDEN");

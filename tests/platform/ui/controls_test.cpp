@@ -904,8 +904,8 @@ TEST_F(ControlsTest, ClickAfterARaisingClickActs) {
     TControl* next;
     int* acted;
   };
-  for (const Case& c : {Case{failing, stop, &stops}, Case{button, other, &others}, Case{failing, other, &others},
-                        Case{button, stop, &stops}}) {
+  for (const Case& c : {Case{failing, stop, &stops}, Case{button, other, &others},
+                        Case{failing, other, &others}, Case{button, stop, &stops}}) {
     const int acted = *c.acted, heard = releases;
     h.AnswerMessageBox(IDOK);
     h.Click(c.raising);
