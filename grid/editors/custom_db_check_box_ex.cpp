@@ -97,7 +97,7 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (Key == VK_SPACE && toggleKeyDown_) {
     toggleKeyDown_ = false;
     // The click handler may free the box.
-    auto alive = alive_;
+    auto alive = LifeMark();
     Click();
     if (!*alive) {
       Key = 0;
@@ -116,20 +116,24 @@ void TCustomDBCheckBoxEx::DoKeyPress(char16_t& Key) {
 }
 
 void TCustomDBCheckBoxEx::DoEnter() {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::DoEnter();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::DoExit() {
+  // The store and the exit event may run handlers that free the box.
+  const ui::TLifeMark alive = LifeMark();
   try {
     value_.DataLink().UpdateRecord();
   } catch (...) {
-    SetFocus();
+    if (*alive) SetFocus();
     throw;
   }
+  if (!*alive) return;
   toggleKeyDown_ = false;
   TCustomControl::DoExit();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

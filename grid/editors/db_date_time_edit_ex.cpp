@@ -404,7 +404,7 @@ void TCustomDBDateTimeEditEx::DropDown() {
   if (calendarVisible_) return;
   if (OnDropDown) {
     // The handler may free the editor.
-    auto alive = alive_;
+    auto alive = LifeMark();
     OnDropDown(this);
     if (!*alive) return;
   }
@@ -570,6 +570,8 @@ const TClassInfo& TDBDateTimeEditEx::StaticClassInfo() {
         .NotStored()
         .Var("Value", &TCustomDBEditEx::Value, &TCustomDBEditEx::SetValueProp)
         .StoredWhen(&TCustomDBEditEx::IsValueStored)
+        .Event("OnCloseUp", "TCloseUpEventEx", &D::OnCloseUp)
+        .Event("OnDropDown", "TNotifyEvent", &D::OnDropDown)
         .Unit("DBCtrlsEx");
     return b.Build();
   }();

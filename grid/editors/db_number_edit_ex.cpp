@@ -189,7 +189,7 @@ void TCustomDBNumberEditEx::DefaultButtonDown(bool IsDownButton) {
 }
 
 void TCustomDBNumberEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomDBEditEx::DoKeyDown(Key, Shift);
   if (!*alive || Key == 0) return;
   if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
@@ -214,7 +214,7 @@ void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
       return;
     }
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomDBEditEx::DoKeyPress(Key);
   if (!*alive || Key == 0) return;
   if (Key == u'.' || Key == u',') Key = fs.DecimalSeparator;
@@ -258,7 +258,7 @@ TWinControl* TCustomDBNumberEditEx::DropDownCalculator() {
 void TCustomDBNumberEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calculatorVisible_) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnDropDown) OnDropDown(this);
   if (!*alive) return;
   DropDownCalculator();
@@ -289,7 +289,7 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
         ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
     PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (Accept && !ReadOnly() && DataLink()->Edit()) {
     const Variant v = static_cast<IPopupCalculatorEx*>(dropDownCalculator_)->GetValue();
     // "Error" on the display gives no value.

@@ -40,7 +40,7 @@ void TCustomUpDown::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   if (Button != mbLeft || !Enabled()) return;
   pressed_ = Y < Height() / 2 ? 0 : 1;
   Invalidate();
-  auto alive = alive_;
+  auto alive = LifeMark();
   Step();
   if (*alive && pressed_ >= 0) SetTimer(this, kRepeatTimer, kInitialRepeat);
 }
