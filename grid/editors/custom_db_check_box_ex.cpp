@@ -138,8 +138,9 @@ void TCustomDBCheckBoxEx::DoExit() {
 
 void TCustomDBCheckBoxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) mousePressed_ = true;
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::MouseMove(TShiftState Shift, int X, int Y) {
@@ -153,8 +154,9 @@ void TCustomDBCheckBoxEx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomDBCheckBoxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) mousePressed_ = false;
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::EnabledChanged() {

@@ -1480,20 +1480,25 @@ void TWinControl::WndProc(TMessage& Message) {
 bool TWinControl::RouteMouseToChild(TMessage& m) {
   TPoint p{XPos(m.LParam), YPos(m.LParam)};
   TControl* target = mouseChild_ ? mouseChild_ : ControlAtPos(p);
+  const TLifeMark alive = LifeMark();
+  // The leave and enter handlers may free either child, or this control.
+  const TLifeMark targetAlive = target ? target->LifeMark() : alive;
   if (m.Msg == WM_MOUSEMOVE && target != hoverChild_) {
     TControl* old = hoverChild_;
     hoverChild_ = target;
     if (old) old->Perform(CM_MOUSELEAVE);
-    if (target)
+    if (!*alive) return true;
+    if (target && *targetAlive)
       target->Perform(CM_MOUSEENTER);
-    else if (Application)
+    else if (!target && Application)
       Application->SetHint(GetLongHint(GetControlHint(this)));  // back over this control itself
+    if (!*alive) return true;
   }
   if (!target) return false;
+  if (!*targetAlive) return true;
   if (IsButtonDown(m.Msg)) mouseChild_ = target;
   TMessage cm = m;
   cm.LParam = MakeLParam(p.X - target->Left(), p.Y - target->Top());
-  auto alive = LifeMark();
   target->CallWindowProc(cm);
   if (!*alive) return true;
   m.Result = cm.Result;
