@@ -37,8 +37,10 @@ TCustomDBEditEx::TCustomDBEditEx(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   dataLink_ = CreateDataLink();
   dataLink_->SetControl(this);
   dataLink_->OnDataChange = [this](TObject*) {
+    // The text's change handler may free the editor while it loads.
+    const ui::TLifeMark alive = LifeMark();
     DataChanged();
-    UpdateEditButtonControlsState();
+    if (*alive) UpdateEditButtonControlsState();
   };
   dataLink_->OnEditingChange = [this](TObject*) { ReflectEditingState(); };
   dataLink_->OnUpdateData = [this](TObject*) { UpdateData(); };

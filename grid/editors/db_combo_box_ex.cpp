@@ -377,7 +377,9 @@ void TCustomDBComboBoxEx::Notification(TComponent* AComponent, TOperation Operat
 
 void TCustomDBComboBoxEx::SelectNextValue(bool IsPrior) {
   if (!TextMayChange()) return;
+  const ui::TLifeMark alive = LifeMark();
   RequestItemsList();
+  if (!*alive) return;
   const int old = itemIndex_;
   int next = old;
   if (IsPrior) {
@@ -438,7 +440,10 @@ bool TCustomDBComboBoxEx::AutoCompleteText(const String& Text) {
     }
     return false;
   }
+  const ui::TLifeMark alive = LifeMark();
   RequestItemsList();
+  // Freed by the items handler: nothing is left to complete.
+  if (!*alive) return true;
   const String typed = EditText().substr(0, std::min(len, SelStart())) + Text;
   return LocateItemText(typed, true);
 }

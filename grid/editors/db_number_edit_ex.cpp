@@ -133,6 +133,8 @@ void TCustomDBNumberEditEx::InitWidget() {
 }
 
 void TCustomDBNumberEditEx::DataChanged() {
+  // The text's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   value_.SetField(Field());
   value_.UpdateEditFormat();
   ApplyWindowAlignment();
@@ -146,6 +148,7 @@ void TCustomDBNumberEditEx::DataChanged() {
     PutValue(DataLink()->DataIndependentValue);
   else
     PutValue(Variant::Null());
+  if (!*alive) return;
   if (Text() == before && HandleAllocated()) {
     SetSelStart(selStart);
     SetSelLength(selLength);
