@@ -311,7 +311,7 @@ class TExtBaseMixin : public Base {
   // A handler run inside the message may free the control: then nothing
   // is put back.
   struct CurrentScope {
-    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_), alive(o->alive_) {
+    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_), alive(o->LifeMark()) {
       o->current_ = m;
     }
     ~CurrentScope() {
@@ -319,7 +319,7 @@ class TExtBaseMixin : public Base {
     }
     TExtBaseMixin* owner;
     TMessage* saved;
-    std::shared_ptr<bool> alive;
+    ui::TLifeMark alive;
   };
 
  public:

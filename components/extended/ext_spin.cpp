@@ -258,13 +258,13 @@ void TExtSpinButton::SetState(TSpinButtonState Value) {
 
 void TExtSpinButton::TopClick() {
   // The handler may free the button (with the edit that owns it).
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnTopClick) OnTopClick(this);
   if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::BottomClick() {
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnBottomClick) OnBottomClick(this);
   if (*alive && !leftDown_) SetState(sbNotDown);
 }
@@ -277,7 +277,7 @@ void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, i
   if (state_ != sbNotDown) return;
   firstDown_ = InBottomHalf(X, Y) ? sbBottomDown : sbTopDown;
   SetState(firstDown_);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (firstDown_ == sbBottomDown)
     BottomClick();
   else
@@ -301,7 +301,7 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
     SetState(sbNotDown);
     return;
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   try {
     if (state_ == sbBottomDown)
       BottomClick();
@@ -412,7 +412,7 @@ void TExtUpDown::Dispatch(TMessage& M) {
   if (M.Msg == ui::CN_VSCROLL && ui::LoWord(M.WParam) == ui::SB_THUMBPOSITION && !changing_) {
     auto pos = static_cast<std::int16_t>(ui::HiWord(M.WParam));
     // The click's handler may free this control (with the edit owning it).
-    auto alive = alive_;
+    auto alive = LifeMark();
     changing_ = true;
     ui::TScopeExit reset([this, alive] {
       if (!*alive) return;
@@ -680,7 +680,7 @@ void TExtCustomSpinEdit::Step(double Delta, const ui::TNotifyEvent& Event) {
   if (!rtl::SameText(EditText(), old)) {
     SetModified(true);
     // A change handler may free the edit: then there is no step to report.
-    auto alive = alive_;
+    auto alive = LifeMark();
     TextChangeSteps();
     if (!*alive) return;
   }

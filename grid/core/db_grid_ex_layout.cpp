@@ -470,7 +470,7 @@ void TCustomDBGridEx::DefaultHandler(TMessage& Message) {
     return;
   }
   // The inherited handling shows the grid's own menu, whose handlers may free the grid.
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomGridEx::DefaultHandler(Message);
   if (!*alive) return;
   const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)),

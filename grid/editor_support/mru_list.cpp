@@ -275,7 +275,7 @@ void TMRUListboxEx::ItemsChanged() {
 }
 
 bool TMRUListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   bool handled = TPopupListboxEx::DoMouseWheel(Shift, WheelDelta, MousePos);
   if (*alive) UpdateScrollBar();
   return handled;

@@ -144,7 +144,7 @@ void TPopupListboxEx::Paint() {
   TCanvas* c = Canvas();
   const int h = RowHeightOrText();
   const TRect client = ClientRect();
-  auto alive = alive_;
+  auto alive = LifeMark();
   // One row: the item, then the focus frame when the row has the focus.
   auto paintRow = [&](int Index, const TRect& R, TOwnerDrawState State) {
     c->SetFont(Font());
@@ -261,7 +261,7 @@ void TPopupListboxEx::MouseMove(TShiftState Shift, int X, int Y) {
 void TPopupListboxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   isMouseUpCloseListbox_ = true;
   buttonHeld_ = true;
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomListBox::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   const int index = ItemAtPos(Point(X, Y), true);
@@ -273,7 +273,7 @@ void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   isMouseUpCloseListbox_ = true;
   buttonHeld_ = false;
   const int index = ItemAtPos(Point(X, Y), true);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (TPopupListboxItemEx* obj = ItemObjectAt(index))
     obj->HandleMouseUp(this, index, isMouseUpCloseListbox_, Button, Shift, Point(X, Y));
   if (!*alive) return;
@@ -282,7 +282,7 @@ void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 bool TPopupListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   // The control's wheel events first; otherwise one step per turn.
-  if (!WheelEventsHandled(this, alive_, Shift, WheelDelta, MousePos))
+  if (!WheelEventsHandled(this, Shift, WheelDelta, MousePos))
     SetTopIndex(TopIndex() + WheelStep(WheelDelta));
   return true;
 }

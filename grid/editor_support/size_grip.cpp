@@ -235,7 +235,7 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
   oldMouseMovePos_ = mouse;
   if (p->ClientWidth() != oldCW || p->ClientHeight() != oldCH) {
     // The handler may free the drop-down, and this grip with it.
-    auto alive = alive_;
+    auto alive = LifeMark();
     NotifyParentResized();
     if (!*alive) return;
   }

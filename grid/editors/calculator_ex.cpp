@@ -378,14 +378,14 @@ void TCalculatorEx::PaintWindowFrame() {
 }
 
 void TCalculatorEx::DoKeyPress(char16_t& Key) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomControl::DoKeyPress(Key);
   if (!*alive) return;
   ProcessKey(Key);
 }
 
 void TCalculatorEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomControl::DoKeyDown(Key, Shift);
   if (!*alive) return;
   if (Key == VK_DELETE) ProcessKey(u'C');
@@ -472,7 +472,7 @@ void TPopupCalculatorEx::ProcessKey(char16_t Key) {
 }
 
 void TPopupCalculatorEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCalculatorEx::DoKeyDown(Key, Shift);
   if (!*alive || Key != VK_ESCAPE) return;
   Key = 0;

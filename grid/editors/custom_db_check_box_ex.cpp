@@ -97,7 +97,7 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (Key == VK_SPACE && toggleKeyDown_) {
     toggleKeyDown_ = false;
     // The click handler may free the box.
-    auto alive = alive_;
+    auto alive = LifeMark();
     Click();
     if (!*alive) {
       Key = 0;
@@ -116,26 +116,31 @@ void TCustomDBCheckBoxEx::DoKeyPress(char16_t& Key) {
 }
 
 void TCustomDBCheckBoxEx::DoEnter() {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::DoEnter();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::DoExit() {
+  // The store and the exit event may run handlers that free the box.
+  const ui::TLifeMark alive = LifeMark();
   try {
     value_.DataLink().UpdateRecord();
   } catch (...) {
-    SetFocus();
+    if (*alive) SetFocus();
     throw;
   }
+  if (!*alive) return;
   toggleKeyDown_ = false;
   TCustomControl::DoExit();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) mousePressed_ = true;
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::MouseMove(TShiftState Shift, int X, int Y) {
@@ -149,8 +154,9 @@ void TCustomDBCheckBoxEx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomDBCheckBoxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) mousePressed_ = false;
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::EnabledChanged() {

@@ -386,7 +386,11 @@ ui::TClassBuilder<T>& PublishDBEditProperties(ui::TClassBuilder<T>& B) {
       .Boolean("Tooltips", &E::Tooltips, &E::SetTooltips, 0)
       // The mask goes as a defined property, only when set explicitly.
       .Str("EditMask", &ui::TCustomMaskEdit::EditMask, &E::SetEditMask)
-      .NotStored();
+      .NotStored()
+      .Event("OnButtonClick", "TButtonClickEventEx", &E::OnButtonClick)
+      .Event("OnButtonDown", "TButtonDownEventEx", &E::OnButtonDown)
+      .Event("OnCheckDrawRequiredState", "TOnCheckDrawRequiredStateEventEx", &E::OnCheckDrawRequiredState)
+      .Event("OnUpdateData", "TUpdateDataEventEx", &E::OnUpdateData);
   return B;
 }
 

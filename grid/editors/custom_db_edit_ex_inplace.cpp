@@ -121,7 +121,7 @@ bool TCustomDBEditEx::TellFormOfFocus(TCustomForm* Form) {
 
 bool TCustomDBEditEx::InplaceWindowMessage(TMessage& Message) {
   if (!inplaceMode_ || !intfInplaceEditHolder_) return false;
-  auto alive = alive_;
+  auto alive = LifeMark();
   intfInplaceEditHolder_->InplaceEditWndProc(this, Message);
   if (!*alive || Message.Result != 0) return true;
   switch (Message.Msg) {

@@ -137,7 +137,7 @@ void TCustomDBComboBoxEx::RequestItemsList() {
 
 void TCustomDBComboBoxEx::PutItemIndex(int Index) {
   if (Index == itemIndex_) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   RequestItemsList();
   if (!*alive) return;
   if (Index < 0 || Index >= itemsCount_) {
@@ -311,7 +311,7 @@ String TCustomDBComboBoxEx::DisplayTextForPaintCopy() const {
 void TCustomDBComboBoxEx::UpdateData() {
   if (OnNotInList && itemIndex_ == -1) {
     bool recheck = false;
-    auto alive = alive_;
+    auto alive = LifeMark();
     OnNotInList(this, Text(), recheck);
     // Freed by the handler: nothing is left to store.
     if (!*alive) return;
@@ -382,7 +382,9 @@ void TCustomDBComboBoxEx::Notification(TComponent* AComponent, TOperation Operat
 
 void TCustomDBComboBoxEx::SelectNextValue(bool IsPrior) {
   if (!TextMayChange()) return;
+  const ui::TLifeMark alive = LifeMark();
   RequestItemsList();
+  if (!*alive) return;
   const int old = itemIndex_;
   int next = old;
   if (IsPrior) {
@@ -446,7 +448,10 @@ bool TCustomDBComboBoxEx::AutoCompleteText(const String& Text) {
     }
     return false;
   }
+  const ui::TLifeMark alive = LifeMark();
   RequestItemsList();
+  // Freed by the items handler: nothing is left to complete.
+  if (!*alive) return true;
   const String typed = EditText().substr(0, std::min(len, SelStart())) + Text;
   return LocateItemText(typed, true);
 }
@@ -501,7 +506,7 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
     Key = 0;
   } else if (Key >= 32) {
     if (dropDownBox_->AutoDrop() && !listVisible_) {
-      auto alive = alive_;
+      auto alive = LifeMark();
       DropDown();
       if (!*alive) {
         Key = 0;
@@ -565,7 +570,7 @@ void TCustomDBComboBoxEx::DropDown() {
   if (listVisible_) return;
   TCustomDBEditEx::DropDown();
   // Either handler may free the combo.
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnDropDown) OnDropDown(this);
   if (!*alive) return;
   RequestItemsList();
@@ -628,7 +633,7 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   }
   listVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnClosingUp) OnClosingUp(this, Accept);
   if (!*alive) return;
   if (Accept && !ReadOnly() && DataLink()->Edit()) {
@@ -670,7 +675,7 @@ bool TCustomDBComboBoxEx::KeyBasedMouse(TMessage& Message) {
       if (!noClickCloseUp_) CloseUp(false);
     } else if (EditButtonsActive() && !DroppedDown()) {
       if (CanFocus() && !Focused()) SetFocus();
-      auto alive = alive_;
+      auto alive = LifeMark();
       DropDown();
       if (*alive) noClickCloseUp_ = true;
     }
@@ -768,6 +773,12 @@ const TClassInfo& TDBComboBoxEx::StaticClassInfo() {
         .Str("Text", &TCustomDBEditEx::Text, &TCustomDBEditEx::SetTextProp)
         .StoredWhen(&TCustomDBEditEx::IsTextStored)
         .Boolean("WordWrap", &TCustomDBEditEx::WordWrap, &TCustomDBEditEx::SetWordWrap, 0)
+        .Event("OnCloseUp", "TCloseUpEventEx", &C::OnCloseUp)
+        .Event("OnClosingUp", "TAcceptEventEx", &C::OnClosingUp)
+        .Event("OnDropDown", "TNotifyEvent", &C::OnDropDown)
+        .Event("OnGetItemImageIndex", "TListGetImageIndexEventEx", &C::OnGetItemImageIndex)
+        .Event("OnGetItemsList", "TNotifyEvent", &C::OnGetItemsList)
+        .Event("OnNotInList", "TNotInListEventEx", &C::OnNotInList)
         .Unit("DBCtrlsEx");
     return b.Build();
   }();

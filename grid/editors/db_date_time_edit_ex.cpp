@@ -221,6 +221,8 @@ void TCustomDBDateTimeEditEx::DataChanged() {
   // survive it, or the key that started editing lands in the wrong place.
   const int selStart = SelStart(), selLength = SelLength();
   const String before = EditText();
+  // The text's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (db::TField* f = Field()) {
     if (IsAlignmentStored() && DefaultAlignment() != Alignment()) Invalidate();
     PutValue(f->IsNull() ? Variant::Null() : f->Value());
@@ -229,6 +231,7 @@ void TCustomDBDateTimeEditEx::DataChanged() {
   } else {
     PutValue(Variant::Null());
   }
+  if (!*alive) return;
   if (EditText() == before) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -404,7 +407,7 @@ void TCustomDBDateTimeEditEx::DropDown() {
   if (calendarVisible_) return;
   if (OnDropDown) {
     // The handler may free the editor.
-    auto alive = alive_;
+    auto alive = LifeMark();
     OnDropDown(this);
     if (!*alive) return;
   }
@@ -570,6 +573,8 @@ const TClassInfo& TDBDateTimeEditEx::StaticClassInfo() {
         .NotStored()
         .Var("Value", &TCustomDBEditEx::Value, &TCustomDBEditEx::SetValueProp)
         .StoredWhen(&TCustomDBEditEx::IsValueStored)
+        .Event("OnCloseUp", "TCloseUpEventEx", &D::OnCloseUp)
+        .Event("OnDropDown", "TNotifyEvent", &D::OnDropDown)
         .Unit("DBCtrlsEx");
     return b.Build();
   }();

@@ -133,6 +133,8 @@ void TCustomDBNumberEditEx::InitWidget() {
 }
 
 void TCustomDBNumberEditEx::DataChanged() {
+  // The text's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   value_.SetField(Field());
   value_.UpdateEditFormat();
   ApplyWindowAlignment();
@@ -146,6 +148,7 @@ void TCustomDBNumberEditEx::DataChanged() {
     PutValue(DataLink()->DataIndependentValue);
   else
     PutValue(Variant::Null());
+  if (!*alive) return;
   if (Text() == before && HandleAllocated()) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -191,7 +194,7 @@ void TCustomDBNumberEditEx::DefaultButtonDown(bool IsDownButton) {
 }
 
 void TCustomDBNumberEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomDBEditEx::DoKeyDown(Key, Shift);
   if (!*alive || Key == 0) return;
   if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
@@ -218,7 +221,7 @@ void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
       return;
     }
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomDBEditEx::DoKeyPress(Key);
   if (!*alive || Key == 0) return;
   if (Key == u'.' || Key == u',') Key = fs.DecimalSeparator;
@@ -262,7 +265,7 @@ TWinControl* TCustomDBNumberEditEx::DropDownCalculator() {
 void TCustomDBNumberEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calculatorVisible_) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnDropDown) OnDropDown(this);
   if (!*alive) return;
   DropDownCalculator();
@@ -293,7 +296,7 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
         ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
     PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (Accept && !ReadOnly() && DataLink()->Edit()) {
     const Variant v = static_cast<IPopupCalculatorEx*>(dropDownCalculator_)->GetValue();
     // "Error" on the display gives no value.

@@ -134,7 +134,7 @@ void TCustomGridEx::UpdateHotTrack(int X, int Y) {
 
 void TCustomGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   // The key event's handler may free the grid: the key is then used up.
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomControl::DoKeyDown(Key, Shift);
   if (!*alive) {
     Key = 0;
@@ -331,7 +331,7 @@ void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     }
   }
   // Click and double-click handlers may free the grid.
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     DblClick();
     if (!*alive) return;
@@ -422,7 +422,7 @@ void TCustomGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   // A click handler may free the grid.
-  auto alive = alive_;
+  auto alive = LifeMark();
   {
     ui::TScopeExit normal([this, alive] {
       if (*alive) FGridState = gsNormal;
@@ -469,7 +469,7 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     case WM_SETFOCUS: {
       const bool fromEditor = FFocusFromEditor;
       FFocusFromEditor = false;
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
       if (!*alive || fromEditor) return;
       InvalidateCellRange(SelectedRect());
@@ -477,7 +477,7 @@ void TCustomGridEx::Dispatch(TMessage& M) {
       return;
     }
     case WM_KILLFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
       if (!*alive) return;
       InvalidateCellRange(SelectedRect());
@@ -556,7 +556,7 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
       if (!*alive) return;
       if (FInplaceEdit) FInplaceEdit->FClickTime = rtl::GetTickCount();
@@ -572,7 +572,7 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     case WM_MBUTTONDBLCLK: {
       const int x = XPos(M.LParam), y = YPos(M.LParam);
       const bool allowed = CellClickAllowed(x, y);
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
       if (!*alive || !allowed) return;
       const TGridCoord c = MouseCoord(x, y);

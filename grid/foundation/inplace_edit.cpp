@@ -164,7 +164,7 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       break;
     case VK_F2: {
       // The grid's handler may free the grid and this editor with it.
-      auto alive = alive_;
+      auto alive = LifeMark();
       GridKeyHandler(Key, Shift);
       if (!*alive) {
         Key = 0;
@@ -180,7 +180,7 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       break;
   }
   if (Key == 0) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   GridKeyHandler(Key, Shift);
   if (!*alive) {
     Key = 0;
@@ -270,7 +270,7 @@ void TInplaceEdit::Dispatch(TMessage& M) {
     case CM_SHOWINGCHANGED:
       return;
     case WM_KILLFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomMaskEdit::Dispatch(M);
       if (!*alive || !FGrid) return;
       if (FGrid->Focused())

@@ -193,7 +193,11 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
-  ui::TScopedValue updating(updating_, true);
+  const ui::TLifeMark alive = LifeMark();
+  updating_ = true;
+  ui::TScopeExit done([this, alive] {
+    if (*alive) updating_ = false;
+  });
   UpdateData();
 }
 

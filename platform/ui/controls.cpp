@@ -113,7 +113,7 @@ void SendContextMenu(TControl* Control, const TMessage& Release) {
 // Pops the control's own menu up for a context-menu message; false when it
 // has none to pop up there, and the message goes on. The handlers of the
 // menu may free the control, which Alive tells.
-bool PopUpMenuAt(TControl* Control, TMessage& Message, std::shared_ptr<bool> Alive) {
+bool PopUpMenuAt(TControl* Control, TMessage& Message, const TLifeMark& Alive) {
   const TPoint at{XPos(Message.LParam), YPos(Message.LParam)};
   if (!Control->ClientRect().Contains(Control->ScreenToClient(at))) return false;
   if (!Control->PopupMenu() || !Control->PopupMenu()->AutoPopup()) return false;
@@ -357,6 +357,18 @@ const TClassInfo& TControl::StaticClassInfo() {
           .Enum("DragMode", "TDragMode", {"dmManual", "dmAutomatic"}, &TControl::DragMode,
                 &TControl::SetDragMode, dmManual)
           .Object("PopupMenu", "TPopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
+          .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+          .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+          .Event("OnDragDrop", "TDragDropEvent", &TControl::OnDragDrop)
+          .Event("OnDragOver", "TDragOverEvent", &TControl::OnDragOver)
+          .Event("OnEndDrag", "TEndDragEvent", &TControl::OnEndDrag)
+          .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+          .Event("OnMouseEnter", "TNotifyEvent", &TControl::OnMouseEnter)
+          .Event("OnMouseLeave", "TNotifyEvent", &TControl::OnMouseLeave)
+          .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+          .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
+          .Event("OnResize", "TNotifyEvent", &TControl::OnResize)
+          .Event("OnStartDrag", "TStartDragEvent", &TControl::OnStartDrag)
           .Build();
   return info;
 }
@@ -373,7 +385,7 @@ TControl::TControl(TComponent* AOwner)
 }
 
 TControl::~TControl() {
-  *alive_ = false;
+  EndLife();
   BeginDestroy();
   if (Application) Application->ControlDestroyed(this);
   if (g_capture == this) g_capture = nullptr;
@@ -407,9 +419,12 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   width_ = AWidth;
   height_ = AHeight;
   BoundsChanged(old);
-  if (old.Width() != width_ || old.Height() != height_) SizeChanged(old.Width(), old.Height());
+  const bool sized = old.Width() != width_ || old.Height() != height_;
+  if (sized) SizeChanged(old.Width(), old.Height());
   RequestAlign();
   if (parent_) parent_->ChildBoundsChanged(this);
+  // Last: OnResize sees the control laid out, and its handler may free it.
+  if (sized && !IsLoading()) Resize();
 }
 
 TRect TControl::ClientRect() const { return Rect(0, 0, width_, height_); }
@@ -670,7 +685,7 @@ void TControl::CallWindowProc(TMessage& Message) {
 void TControl::HandleMouseMessage(TMessage& m) {
   TShiftState shift = ShiftFromKeys(m.WParam);
   int x = XPos(m.LParam), y = YPos(m.LParam);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (m.Msg == WM_MOUSEMOVE) {
     DefaultHandler(m);
     if (*alive) MouseMove(shift, x, y);
@@ -747,7 +762,7 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case WM_CONTEXTMENU:
       if (Message.Result == 0 && !ComponentState().Contains(csDesigning) &&
-          !PopUpMenuAt(this, Message, alive_))
+          !PopUpMenuAt(this, Message, LifeMark()))
         DefaultHandler(Message);
       return;
     case WM_CANCELMODE:
@@ -764,15 +779,15 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case CM_MOUSEENTER: {
       DefaultHandler(Message);
-      auto alive = alive_;
+      auto alive = LifeMark();
       // The control under the mouse decides the application's hint.
       if (Application) Application->SetHint(GetLongHint(GetControlHint(this)));
-      if (*alive && OnMouseEnter) OnMouseEnter(this);
+      if (*alive) Fire(this, OnMouseEnter, this);
       return;
     }
     case CM_MOUSELEAVE:
       DefaultHandler(Message);
-      if (OnMouseLeave) OnMouseLeave(this);
+      Fire(this, OnMouseLeave, this);
       return;
     case CM_PARENTFONTCHANGED:
       AdoptParentFont();
@@ -803,29 +818,21 @@ void TControl::Dispatch(TMessage& Message) {
   }
 }
 
-void TControl::Click() {
-  if (OnClick) OnClick(this);
-}
+void TControl::Click() { Fire(this, OnClick, this); }
 
-void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
-}
+void TControl::DblClick() { Fire(this, OnDblClick, this); }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  Fire(this, OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  Fire(this, OnMouseUp, this, Button, Shift, X, Y);
 }
 
-void TControl::MouseMove(TShiftState Shift, int X, int Y) {
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
-}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) { Fire(this, OnMouseMove, this, Shift, X, Y); }
 
-void TControl::Resize() {
-  if (OnResize) OnResize(this);
-}
+void TControl::Resize() { Fire(this, OnResize, this); }
 
 void TControl::Loaded() {
   TComponent::Loaded();
@@ -841,9 +848,7 @@ void TControl::BoundsChanged(const TRect& OldBounds) {
     parent_->InvalidateRect(UnionRect(OldBounds, BoundsRect()));
 }
 
-void TControl::SizeChanged(int, int) {
-  if (!IsLoading()) Resize();
-}
+void TControl::SizeChanged(int, int) {}
 
 void TControl::FontChanged() { Perform(CM_FONTCHANGED); }
 void TControl::ColorChanged() { Perform(CM_COLORCHANGED); }
@@ -901,6 +906,14 @@ const TClassInfo& TWinControl::StaticClassInfo() {
                  "imKata", "imChinese", "imSHanguel", "imHanguel"},
                 &TWinControl::ImeMode, &TWinControl::SetImeMode, imDontCare)
           .Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName)
+          .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+          .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+          .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+          .Event("OnKeyPress", "TKeyPressEvent", &TWinControl::OnKeyPress)
+          .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+          .Event("OnMouseWheel", "TMouseWheelEvent", &TWinControl::OnMouseWheel)
+          .Event("OnMouseWheelDown", "TMouseWheelUpDownEvent", &TWinControl::OnMouseWheelDown)
+          .Event("OnMouseWheelUp", "TMouseWheelUpDownEvent", &TWinControl::OnMouseWheelUp)
           .Build();
   return info;
 }
@@ -909,7 +922,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   BeginDestroy();
-  *alive_ = false;
+  EndLife();
   timers::KillAll(this);
   detail::ForgetPostedMessages(this);
   // Owned components first, newest first; then children owned elsewhere;
@@ -1279,7 +1292,7 @@ void TWinControl::SetFocus() {
     // The form focuses its new active control itself; a second attempt here
     // would make a control that refuses to be left report its refusal twice.
     // The control left may free this one in its exit handler.
-    auto alive = alive_;
+    auto alive = LifeMark();
     form->SetActiveControl(this);
     if (!*alive || (widget_ && form->Showing() && CanFocus())) return;
   }
@@ -1441,35 +1454,37 @@ bool TWinControl::WantsKey(std::uint16_t Key, TShiftState) {
   }
 }
 
+// A key whose handler (the form's, when it previews keys, or the control's
+// own) freed the control is used up: every override that stops on a
+// cleared key then stops before touching the freed control.
 void TWinControl::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  const TLifeMark alive = LifeMark();
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) form->DoKeyDown(Key, Shift);
-  if (Key != 0 && OnKeyDown) OnKeyDown(this, Key, Shift);
+  if (!*alive || (Key != 0 && !Fire(this, OnKeyDown, this, Key, Shift))) Key = 0;
 }
 
 void TWinControl::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  const TLifeMark alive = LifeMark();
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) form->DoKeyUp(Key, Shift);
-  if (Key != 0 && OnKeyUp) OnKeyUp(this, Key, Shift);
+  if (!*alive || (Key != 0 && !Fire(this, OnKeyUp, this, Key, Shift))) Key = 0;
 }
 
 void TWinControl::DoKeyPress(char16_t& Key) {
+  const TLifeMark alive = LifeMark();
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) form->DoKeyPress(Key);
-  if (Key != 0 && OnKeyPress) OnKeyPress(this, Key);
+  if (!*alive || (Key != 0 && !Fire(this, OnKeyPress, this, Key))) Key = 0;
 }
 
 String ImeResultString() { return g_imeResult; }
 
 bool TWinControl::TellFormOfFocus(TCustomForm* Form) { return Form->SetFocusedControl(this); }
 
-void TWinControl::DoEnter() {
-  if (OnEnter) OnEnter(this);
-}
+void TWinControl::DoEnter() { Fire(this, OnEnter, this); }
 
-void TWinControl::DoExit() {
-  if (OnExit) OnExit(this);
-}
+void TWinControl::DoExit() { Fire(this, OnExit, this); }
 
 void TWinControl::WndProc(TMessage& Message) {
   if (IsMouseMessage(Message.Msg) && RouteMouseToChild(Message)) return;
@@ -1479,20 +1494,25 @@ void TWinControl::WndProc(TMessage& Message) {
 bool TWinControl::RouteMouseToChild(TMessage& m) {
   TPoint p{XPos(m.LParam), YPos(m.LParam)};
   TControl* target = mouseChild_ ? mouseChild_ : ControlAtPos(p);
+  const TLifeMark alive = LifeMark();
+  // The leave and enter handlers may free either child, or this control.
+  const TLifeMark targetAlive = target ? target->LifeMark() : alive;
   if (m.Msg == WM_MOUSEMOVE && target != hoverChild_) {
     TControl* old = hoverChild_;
     hoverChild_ = target;
     if (old) old->Perform(CM_MOUSELEAVE);
-    if (target)
+    if (!*alive) return true;
+    if (target && *targetAlive)
       target->Perform(CM_MOUSEENTER);
-    else if (Application)
+    else if (!target && Application)
       Application->SetHint(GetLongHint(GetControlHint(this)));  // back over this control itself
+    if (!*alive) return true;
   }
   if (!target) return false;
+  if (!*targetAlive) return true;
   if (IsButtonDown(m.Msg)) mouseChild_ = target;
   TMessage cm = m;
   cm.LParam = MakeLParam(p.X - target->Left(), p.Y - target->Top());
-  auto alive = alive_;
   {
     // The last release ends the routing also when the child's handler
     // raises (an error box follows): else the next press, wherever it
@@ -1530,7 +1550,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_SYSKEYDOWN: {
       auto key = static_cast<std::uint16_t>(Message.WParam);
       TShiftState shift = ShiftStateFromQt(QApplication::keyboardModifiers(), 0);
-      auto alive = alive_;
+      auto alive = LifeMark();
       // The control's containers see the key first and may take it.
       if (!ComponentState().Contains(csDesigning) &&
           Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0) {
@@ -1587,7 +1607,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       auto key = static_cast<std::uint16_t>(Message.WParam);
-      auto alive = alive_;
+      auto alive = LifeMark();
       DoKeyUp(key, ShiftStateFromQt(QApplication::keyboardModifiers(), 0));
       Message.WParam = key;
       if (key == 0 || !*alive) return;
@@ -1597,7 +1617,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR:
     case WM_SYSCHAR: {
       auto ch = static_cast<char16_t>(Message.WParam);
-      auto alive = alive_;
+      auto alive = LifeMark();
       DoKeyPress(ch);
       Message.WParam = ch;
       if (ch == 0 || !*alive) return;
@@ -1614,7 +1634,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_SETFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       DefaultHandler(Message);
       if (!*alive) return;
       if (TCustomForm* form = GetParentForm(this); form && form != this && !TellFormOfFocus(form)) return;
@@ -1622,7 +1642,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_KILLFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       DefaultHandler(Message);
       if (*alive) DoExit();
       return;
@@ -1667,7 +1687,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       if (Message.Result == 0) {
         const TPoint at = ScreenToClient({XPos(Message.LParam), YPos(Message.LParam)});
         if (TControl* c = ControlAtPos(at)) {
-          auto alive = alive_;
+          auto alive = LifeMark();
           Message.Result = c->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
           if (!*alive) return;
         }
@@ -1699,8 +1719,8 @@ void TWinControl::Dispatch(TMessage& Message) {
 void TWinControl::DefaultHandler(TMessage& Message) {
   // A release's default handling ends in the context-menu message; a
   // descendant that calls this first sees the menu shown before it goes on.
-  std::shared_ptr<bool> alive;
-  if (Message.Msg == WM_RBUTTONUP) alive = alive_;
+  TLifeMark alive;
+  if (Message.Msg == WM_RBUTTONUP) alive = LifeMark();
   if (!g_contexts.empty()) {
     EventContext* c = g_contexts.back();
     if (c->msg == &Message) {
@@ -1959,7 +1979,7 @@ bool TWinControl::MouseOnFrame(QEvent* e, TPoint P) const {
 bool TWinControl::AnnouncePress(TPoint P, std::uint32_t Msg) {
   lastPressPos_ = P;
   if (Application) Guarded([] { Application->CancelHint(); });
-  auto alive = alive_;
+  auto alive = LifeMark();
   const LPARAM activate = MakeLParam(HTCLIENT, static_cast<int>(Msg));
   std::vector<TWinControl*> chain;
   for (TWinControl* w = this; w; w = w->Parent()) chain.push_back(w);
@@ -1975,7 +1995,7 @@ bool TWinControl::AnnouncePress(TPoint P, std::uint32_t Msg) {
 bool TWinControl::LookChanged(QEvent* e, bool IsClient, const std::function<bool(QEvent*)>& Base) {
   if (IsClient) return Base(e);
   bool r = Base(e);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (e->type() == QEvent::ApplicationPaletteChange) Guarded([this] { Perform(CM_SYSCOLORCHANGE); });
   if (*alive) Guarded([this] { Perform(CM_THEMECHANGED); });
   return r;
@@ -1984,7 +2004,7 @@ bool TWinControl::LookChanged(QEvent* e, bool IsClient, const std::function<bool
 bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bool(QEvent*)>& Base) {
   if (!takesComposition_) return Base(e);
   auto* ie = static_cast<QInputMethodEvent*>(e);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (!composing_ && !ie->preeditString().isEmpty()) {
     composing_ = true;
     Guarded([this] { Perform(WM_IME_STARTCOMPOSITION); });
@@ -2055,7 +2075,7 @@ bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*
   if (k.vk == VK_DELETE) k.text.clear();  // no character for Delete
   k.finalKey = k.vk;
   k.finalChar = k.text.isEmpty() ? 0 : k.text.at(0).unicode();
-  auto alive = alive_;
+  auto alive = LifeMark();
   Guarded([&] { SendKeyStroke(k, e, alive); });
   if (!*alive) return true;
   // A key down answered with a result was taken by the control, even when
@@ -2070,7 +2090,7 @@ bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*
 
 // The key down, then its character; the control may be freed by either,
 // which Alive tells.
-void TWinControl::SendKeyStroke(KeyStroke& k, QEvent* e, const std::shared_ptr<bool>& Alive) {
+void TWinControl::SendKeyStroke(KeyStroke& k, QEvent* e, const TLifeMark& Alive) {
   auto* ke = static_cast<QKeyEvent*>(e);
   TMessage kd{k.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, k.vk,
               static_cast<LPARAM>(1 | (ke->isAutoRepeat() ? (1 << 30) : 0)), 0};
@@ -2162,7 +2182,7 @@ std::optional<bool> TWinControl::ActivationFocus(QEvent* e, TCustomForm*& form,
     if (c->IsDestroying()) return Base(e);
   if (TWinControl* old = form->focusTold_) {
     form->focusTold_ = nullptr;
-    auto alive = alive_;
+    auto alive = LifeMark();
     Guarded([old] { old->Perform(WM_KILLFOCUS); });
     if (!*alive) return true;
     form = GetParentForm(this);
@@ -2246,7 +2266,7 @@ bool TWinControl::FormActivateEvent(QWidget* Source, QEvent* e, bool IsClient,
 // The message goes through the control's window procedure with Qt's own
 // handling of the event as its default.
 bool TWinControl::SendHostMessage(QEvent* e, HostMessage& m, const std::function<bool(QEvent*)>& Base) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   EventContext ctx{&m.msg, &Base, e};
   Guarded([&] {
     ContextScope scope(&ctx);
@@ -2288,7 +2308,7 @@ void TWinControl::PaintFramed(QWidget* Source, QEvent* e, const std::function<vo
                      std::max(0, Height() - nonClient_.Top - nonClient_.Bottom));
   if (!(event->region() - client).isEmpty()) {
     qt::PaintScope scope(Source, event->region());
-    auto alive = alive_;
+    auto alive = LifeMark();
     Guarded([this] { Perform(WM_NCPAINT, 1, 0); });
     if (!*alive) return;
   }

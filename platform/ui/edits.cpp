@@ -77,6 +77,7 @@ const TClassInfo& TCustomEdit::StaticClassInfo() {
       TClassBuilder<TCustomEdit>("TCustomEdit", &TWinControl::StaticClassInfo())
           .Boolean("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, 0)
           .Integer("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0)
+          .Event("OnChange", "TNotifyEvent", &TCustomEdit::OnChange)
           .Build();
   return info;
 }
@@ -93,7 +94,7 @@ int TCustomEdit::ColorRole() const { return QPalette::Base; }
 
 void TCustomEdit::WindowTextChanged() {
   Guarded([this] {
-    auto alive = alive_;
+    auto alive = LifeMark();
     SendCommandToParent(this, EN_CHANGE);
     if (*alive) Change();
   });

@@ -610,7 +610,7 @@ TModalResult TCustomForm::ShowModal() {
   modalLoop_ = &loop;
   // Handlers run inside the loop may free this form (Release, an owner
   // going away); from then on only the loop on this stack may be touched.
-  auto alive = alive_;
+  auto alive = LifeMark();
   QPointer<QWidget> owner = qt::DialogOwner();
   bool madeDialog = false;
   auto finish = [&] {

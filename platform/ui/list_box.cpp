@@ -441,7 +441,7 @@ void TCustomListBox::Paint() {
       c->Brush()->SetColor(clHighlight);
       c->Font()->SetColor(clHighlightText);
     }
-    auto alive = alive_;
+    auto alive = LifeMark();
     DrawItem(i, r, state);
     if (!*alive) return;
     if (state.Contains(odFocused) && !state.Contains(odNoFocusRect)) c->DrawFocusRect(r);

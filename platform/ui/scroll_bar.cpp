@@ -127,7 +127,7 @@ void TScrollBar::DoScroll(const TMessage& Message) {
       break;
   }
   int scrollPos = static_cast<int>(std::clamp<std::int64_t>(pos, min_, max_));
-  auto alive = alive_;
+  auto alive = LifeMark();
   Scroll(code, scrollPos);
   if (*alive) SetPosition(scrollPos);
 }
@@ -152,7 +152,7 @@ QWidget* TScrollBar::CreateWidget(QWidget* Parent) {
   auto* sb =
       new qt::Host<QScrollBar>(this, false, kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical, Parent);
   sb->setMaximumSize(kMaxBarExtent, kMaxBarExtent);
-  auto alive = alive_;
+  auto alive = LifeMark();
   QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, alive, sb](int action) {
     if (!*alive || syncing_) return;
     const int code = qt::ScrollCodeOfAction(action);

@@ -303,7 +303,7 @@ TCustomComPort::TCustomComPort(ui::TComponent* AOwner)
       FFlowControl(std::make_unique<TComFlowControl>(this)) {}
 
 TCustomComPort::~TCustomComPort() {
-  *FAlive = false;
+  EndLife();
   BeginDestroy();
   try {
     Close();
@@ -608,7 +608,7 @@ template <class F>
 void TCustomComPort::ForLinks(F&& f) {
   // A callback may unregister links: walk a copy.
   const std::vector<TComLink*> links = FLinks;
-  auto alive = FAlive;
+  auto alive = LifeMark();
   for (TComLink* l : links) {
     if (!*alive) return;  // freed by a callback
     if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) f(l);
@@ -921,7 +921,7 @@ void TCustomComPort::WaitForEvent(TComEvents& Events, rtl::TEvent* StopEvent, in
 // --- events
 
 void TCustomComPort::CallSignal(TComSignal Signal, bool OnOff) {
-  auto alive = FAlive;
+  auto alive = LifeMark();
   ForLinks([&](TComLink* l) {
     auto& cb = Signal == csCTS ? l->OnCTSChange : Signal == csDSR ? l->OnDSRChange : l->OnRLSDChange;
     if (cb) cb(this, OnOff);
@@ -932,7 +932,7 @@ void TCustomComPort::CallSignal(TComSignal Signal, bool OnOff) {
 }
 
 void TCustomComPort::CallTxEmpty() {
-  auto alive = FAlive;
+  auto alive = LifeMark();
   ForLinks([&](TComLink* l) {
     if (l->OnTx) l->OnTx(this, false);
   });
@@ -946,7 +946,7 @@ void TCustomComPort::CallTxEmpty() {
 void TCustomComPort::CallRxChar() {
   if (FInputCountNotSupported) return;
   // A handler may close or free the port: the rest is then not asked of it.
-  auto alive = FAlive;
+  auto alive = LifeMark();
   auto going = [&] { return !*alive || !FConnected; };
   int n = InputCount();
   if (n > 0)
@@ -970,7 +970,7 @@ void TCustomComPort::CallRxChar() {
 void TCustomComPort::CallEvents(TComEvents Events) {
   // A handler that closes or frees the port ends the batch: the handlers
   // after it would ask a closed (or freed) port about its line.
-  auto alive = FAlive;
+  auto alive = LifeMark();
   auto going = [&] { return !*alive || !FConnected; };
   if (Events.Contains(evError)) {
     const TComErrors errors = LastErrors();

@@ -298,7 +298,7 @@ bool TColumnEx::CanModifyChecks() {
 }
 
 bool TColumnEx::CanModify(bool TryEdit) {
-  const auto alive = FAlive;
+  const auto alive = LifeMark();
   bool result = CanModifyChecks();
   // OnGetCellParams may have freed the column (the columns cleared).
   if (!*alive) return false;
@@ -320,7 +320,7 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
     // one (and the handler it holds) with them, and then nothing is left to
     // write for.
     const TColumnExUpdateDataEvent handler = OnUpdateData;
-    const auto alive = FAlive;
+    const auto alive = LifeMark();
     handler(this, Text, Value, UseText, handled);
     if (!*alive) return;
   }
@@ -350,7 +350,7 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
-  const auto alive = FAlive;
+  const auto alive = LifeMark();
   if (!CanStepCellValue() || !CanModifyChecks() || !*alive || !grid) return;
   db::TField* f = Field();
   bool forward = Step == 1;

@@ -53,7 +53,7 @@ TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
 }
 
 TColumnEx::~TColumnEx() {
-  *FAlive = false;
+  EndLife();
   if (TCustomDBGridEx* grid = Grid()) {
     grid->FilterRow()->ColumnGoing(this);
     // Group levels that let go of this column rebuild the grid's layout while the

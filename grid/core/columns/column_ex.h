@@ -571,8 +571,6 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   mutable bool FCopyingFont = false;
   std::unique_ptr<TSTColumnFilterEx> FSTFilter;
   std::shared_ptr<IMemTableDataFieldValueListEx> FFieldValueList;
-  // Cleared when the column is freed: a handler it calls may free it.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The column class a data grid publishes.

@@ -455,7 +455,7 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
   const bool styleButton =
       !FEditButtonControlList.empty() && FEditButtonControlList[0].EditButtonControl == Control;
   bool handled = false;
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (styleButton && (FEditStyle == esEllipsis || FEditStyle == esDropDown || FEditStyle == esAltDropDown) &&
       grid)
     grid->EditButtonClick();
@@ -480,7 +480,7 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
 
 void TDBGridInplaceEdit::HandleEditButtonDown(TEditButtonControlEx* Control, bool TopButton, bool& Handled,
                                               bool& AutoRepeat) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (CanFocus() && !Focused()) SetFocus();
   if (!*alive) return;
   TColumnEx* column = Column();
@@ -557,7 +557,7 @@ void TDBGridInplaceEdit::UserTextChanged() {
 }
 
 void TDBGridInplaceEdit::Change() {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TInplaceEdit::Change();
   if (!*alive) return;
   UserTextChanged();
@@ -624,7 +624,7 @@ void TDBGridInplaceEdit::PaintWindow(QWidget* Target, const TRect& Area, const s
 }
 
 void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   // The expand button in the tree area the editor leaves free toggles the
   // current node, as a press on it in the grid does.
   if (Button == mbLeft && !Shift.Contains(ssDouble)) {

@@ -124,7 +124,7 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
 
   // Letting the field be edited starts the edit, whose dataset handlers may
   // rebuild the columns: the column is asked for again afterwards.
-  auto alive = alive_;
+  auto alive = LifeMark();
   db::TDataSet* list = column->LookupListDataSet();
   bool editable = FEditStyle == esDataList && list && GridStartsFieldEdit();
   if (!*alive) return;
@@ -605,7 +605,7 @@ void TDBGridInplaceEdit::PasteText() {
     // dataset handlers may rebuild the columns.
     const String entry = i >= 0 ? column->PickList()->Get(i) : String();
     const bool takesOthers = static_cast<bool>(column->OnNotInList);
-    auto alive = alive_;
+    auto alive = LifeMark();
     const bool editable = i >= 0 && GridStartsFieldEdit();
     if (!*alive) return;
     if (editable) {
@@ -669,7 +669,7 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
       } else if (FMRUList && FMRUList->DroppedDown() && to != FMRUListControl) {
         CloseMRUList(false);
       }
-      auto alive = alive_;
+      auto alive = LifeMark();
       TInplaceEdit::Dispatch(Message);
       if (!*alive) return;
       // The focus may go straight from here to another window, and the grid
@@ -684,7 +684,7 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
     case WM_SETFOCUS: {
       // The form learns of the editor's focus in the base handling, and only
       // then does the grid count as focused.
-      auto alive = alive_;
+      auto alive = LifeMark();
       TInplaceEdit::Dispatch(Message);
       if (!*alive) return;
       if (TCustomDBGridEx* grid = DBGrid(); grid && grid->GridOrEditorFocused() != grid->SelectionActive())

@@ -275,7 +275,7 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
   Invalidate();
   if (!CaretShown()) ShowCaret();
 
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (Accept) {
     if (FActiveList == FPickList)
       CommitPickList(true);

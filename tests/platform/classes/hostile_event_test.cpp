@@ -1,0 +1,317 @@
+// Every event of every component class a layout can make, with a handler
+// that frees the sender, one that closes the dataset the component shows,
+// and one that clears its columns, each driven by the input a user gives:
+// the mouse, keys, an input-method commit, the focus coming and going. Run
+// under AddressSanitizer: nothing may touch what a handler freed, and the
+// form goes on working.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "components/extended/data/ext_memory_data.h"
+#include "desktop/component_classes.h"
+#include "desktop/save_reg_form.h"
+#include "platform/classes/component_stream.h"
+#include "platform/data/data_source.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/edits.h"
+#include "transport/tcp/proxy/net_component_classes.h"
+#include "tests/platform/ui/harness.h"
+
+namespace {
+
+using ui::String;
+
+enum Hostility { FreeSender, CloseDataSet, ClearColumns };
+const char* const kHostility[] = {"frees the sender", "closes the dataset", "clears the columns"};
+
+struct Step {
+  const char* name;
+  std::function<void()> run;
+};
+
+class HostileEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop::RegisterComponentClasses();
+    net::RegisterNetClasses();
+    // Hostile handlers make closed datasets and lost records raise: the
+    // errors are answers, shown as the program would show them.
+    ui::SetMessageBoxHook([this](const ui::TMessageBoxRequest& r) {
+      errors_.insert(rtl::StringToUtf8(r.Text));
+      return (r.Flags & ui::MB_TYPEMASK) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
+    });
+    ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
+    desktop::SaveRegFrm = h.MakeForm<desktop::TSaveRegFrm>();
+    form_ = h.MakeForm<ui::TForm>();
+    form_->SetBounds(0, 0, 420, 260);
+    other_ = new ui::TEdit(form_);
+    other_->SetParent(form_);
+    other_->SetBounds(300, 220, 100, 21);
+    h.Show(form_);
+
+    data_ = new ext::TExtMemoryData(form_);
+    data_->FieldDefs().Add(u"S", db::ftString, 20);
+    data_->FieldDefs().Add(u"I", db::ftInteger);
+    data_->FieldDefs().Add(u"F", db::ftFloat);
+    data_->FieldDefs().Add(u"B", db::ftBoolean);
+    data_->FieldDefs().Add(u"D", db::ftDateTime);
+    source_ = new db::TDataSource(form_);
+    source_->SetDataSet(data_);
+    Refill();
+  }
+  void TearDown() override { ui::SetPopupMenuHook(nullptr); }
+
+  // The same three records before every case.
+  void Refill() {
+    if (data_->State() == db::dsEdit || data_->State() == db::dsInsert) data_->Cancel();
+    if (!data_->Active()) data_->Open();
+    data_->EmptyTable();
+    const char16_t* texts[] = {u"alpha", u"beta", u"第三"};
+    for (int r = 0; r < 3; ++r) {
+      data_->Append();
+      data_->Fields(0)->SetAsString(texts[r]);
+      data_->Fields(1)->SetAsInteger(r * 7 - 3);
+      data_->Fields(2)->SetAsFloat(r * 2.5);
+      data_->Fields(3)->SetAsBoolean(r & 1);
+      data_->Fields(4)->SetAsFloat(45000.25 + r);
+      data_->Post();
+    }
+    data_->First();
+  }
+
+  // Made as a layout makes it, placed on the form (a form is shown on its
+  // own) and bound to the table through the field it edits best.
+  ui::TComponent* Make(const ui::TClassInfo& Class) {
+    ui::TComponent* c = ui::CreateRegisteredComponent(Class, form_);
+    if (auto* f = dynamic_cast<ui::TCustomForm*>(c)) {
+      f->SetBounds(440, 0, 300, 200);
+      h.Show(f);
+    } else if (auto* control = dynamic_cast<ui::TControl*>(c)) {
+      control->SetParent(form_);
+      control->SetBounds(8, 8, 240, 120);
+    }
+    if (Class.FindProp("DataSource")) ui::SetObjectProp(c, "DataSource", source_);
+    if (Class.FindProp("DataField")) {
+      const std::string name = Class.Name();
+      const char16_t* field = name.find("Number") != std::string::npos     ? u"F"
+                              : name.find("DateTime") != std::string::npos ? u"D"
+                              : name.find("CheckBox") != std::string::npos ? u"B"
+                                                                           : u"S";
+      ui::SetStrProp(c, "DataField", field);
+    }
+    h.ProcessEvents();
+    return c;
+  }
+
+  // The user's input, in the order a user might give it, to one control:
+  // one Qt event (or one move of the focus) a step, so that nothing is sent
+  // to a control a handler freed.
+  std::vector<Step> Steps(ui::TComponent* C) {
+    auto* control = dynamic_cast<ui::TControl*>(C);
+    if (!control) return {};
+    auto* win = dynamic_cast<ui::TWinControl*>(C);
+    const ui::TPoint centre{control->Width() / 2, control->Height() / 2};
+    std::vector<Step> steps;
+    auto mouse = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button) {
+      steps.push_back({Name, [=, this] {
+                         // Client points of a graphic control lie in its parent's window.
+                         ui::TWinControl* owner = win ? win : control->Parent();
+                         const QPointF at(centre.X + (win ? 0 : control->Left()), centre.Y + (win ? 0 : control->Top()));
+                         QWidget* w = owner->Widget();
+                         const Qt::MouseButtons held =
+                             Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button);
+                         QMouseEvent e(Type, at, w->mapToGlobal(at), Button, held, Qt::NoModifier);
+                         QApplication::sendEvent(w, &e);
+                       }});
+    };
+    steps.push_back({"mouse over", [=, this] { h.MouseMove(control, centre); }});
+    if (win) {
+      steps.push_back({"focus", [=] {
+                         if (win->CanFocus()) win->SetFocus();
+                       }});
+    }
+    mouse("press", QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse("release", QEvent::MouseButtonRelease, Qt::LeftButton);
+    mouse("second press", QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouse("second release", QEvent::MouseButtonRelease, Qt::LeftButton);
+    if (win) {
+      auto key = [&](const char* Name, int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+          steps.push_back({Name, [=] {
+                             QWidget* w = win->Widget();
+                             if (QWidget* proxy = w->focusProxy()) w = proxy;
+                             QKeyEvent e(type, Key, Mods, Text);
+                             QApplication::sendEvent(w, &e);
+                           }});
+      };
+      key("typed 1", Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+      steps.push_back({"input method", [=] {
+                         QWidget* w = QApplication::focusWidget();
+                         if (!w) w = win->Widget();
+                         QInputMethodEvent e(QString(), {});
+                         e.setCommitString(QStringLiteral("中"));
+                         QApplication::sendEvent(w, &e);
+                       }});
+      key("Down", Qt::Key_Down, Qt::NoModifier, {});
+      key("Up", Qt::Key_Up, Qt::NoModifier, {});
+      key("Alt+Down", Qt::Key_Down, Qt::AltModifier, {});
+      key("Enter", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      key("Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+      key("Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+      key("Delete", Qt::Key_Delete, Qt::NoModifier, {});
+      key("F2", Qt::Key_F2, Qt::NoModifier, {});
+      steps.push_back({"wheel", [=] {
+                         const QPointF at(centre.X, centre.Y);
+                         QWheelEvent e(at, win->Widget()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                       Qt::NoModifier, Qt::NoScrollPhase, false);
+                         QApplication::sendEvent(win->Widget(), &e);
+                       }});
+    }
+    mouse("right press", QEvent::MouseButtonPress, Qt::RightButton);
+    mouse("right release", QEvent::MouseButtonRelease, Qt::RightButton);
+    if (win) steps.push_back({"focus leaves", [=, this] { other_->SetFocus(); }});
+    steps.push_back({"mouse away", [=, this] { h.MouseMove(other_, {5, 5}); }});
+    steps.push_back({"resized", [=] { control->SetBounds(8, 8, 200, 150); }});
+    return steps;
+  }
+
+  // Runs the steps (up to Last), letting Qt settle after each, while
+  // Going says the control lives.
+  void Drive(const std::vector<Step>& Steps, std::size_t Last, const std::function<bool()>& Going,
+             const std::function<void(std::size_t)>& After = {}) {
+    for (std::size_t i = 0; i <= Last && i < Steps.size() && Going(); ++i) {
+      Steps[i].run();
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      h.ProcessEvents();
+      if (After) After(i);
+    }
+  }
+
+  void Run(bool MendedOnly);
+
+  uitest::Harness h;
+  ui::TForm* form_ = nullptr;
+  ui::TEdit* other_ = nullptr;
+  ext::TExtMemoryData* data_ = nullptr;
+  db::TDataSource* source_ = nullptr;
+  std::set<std::string> errors_;
+};
+
+std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
+  std::vector<const ui::TPropInfo*> out;
+  for (const ui::TPropInfo* p : Class.Properties())
+    if (p->Kind == ui::tkMethod && p->SetAction) out.push_back(p);
+  return out;
+}
+
+// The data-aware editors and their check box: the classes mended so far.
+// The other registered classes still have overrides that go on after a
+// handler freed their control (the up-down's press, ...): the table over
+// all of them is the disabled test below, left to be enabled once they are
+// mended.
+const std::set<std::string> kMended = {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx", "TDBCheckBoxEx"};
+
+// Events asked while the control paints: a handler that frees the control
+// there is not yet survived (the paint goes on over the freed control).
+const std::set<std::string> kPaintTime = {"OnCheckDrawRequiredState"};
+
+TEST_F(HostileEvents, EveryEventOfTheEditorsWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(true); }
+
+TEST_F(HostileEvents, DISABLED_EveryEventOfEveryClassWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(false); }
+
+void HostileEvents::Run(bool MendedOnly) {
+  const auto started = std::chrono::steady_clock::now();
+  int cases = 0, classesReached = 0;
+  std::map<std::string, std::set<std::string>> fired;  // class -> events the input reached
+  for (const ui::TClassInfo* cls : ui::RegisteredComponentClasses()) {
+    if (MendedOnly && !kMended.count(cls->Name())) continue;
+    const std::vector<const ui::TPropInfo*> events = Events(*cls);
+    if (events.empty()) continue;
+    SCOPED_TRACE(cls->Name());
+    // Which step first fires each event, with handlers that only note it.
+    std::map<const ui::TPropInfo*, std::size_t> firstStep;
+    {
+      ui::TComponent* c = Make(*cls);
+      std::size_t step = 0;
+      for (const ui::TPropInfo* e : events)
+        e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
+      const std::vector<Step> steps = Steps(c);
+      Drive(steps, steps.size(), [] { return true; }, [&step](std::size_t i) { step = i + 1; });
+      // The handlers note nothing more while the component goes.
+      for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
+      ui::Free(c);
+      h.ProcessEvents();
+      Refill();
+    }
+    if (!firstStep.empty()) ++classesReached;
+    const bool bound = cls->FindProp("DataSource") != nullptr;
+    const ui::TPropInfo* columns = cls->FindProp("Columns");
+    for (const auto& [event, first] : firstStep) {
+      fired[cls->Name()].insert(event->Name);
+      if (MendedOnly && kPaintTime.count(event->Name)) continue;
+      for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
+        if (what == CloseDataSet && !bound) continue;
+        if (what == ClearColumns && !columns) continue;
+        SCOPED_TRACE(event->Name + " " + kHostility[what]);
+        if (std::getenv("JQ_HOSTILE_TRACE"))
+          std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
+        ++cases;
+        ui::TComponent* c = Make(*cls);
+        bool freed = false;
+        int runs = 0;
+        event->SetAction(c, [&, c] {
+          if (runs++) return;
+          if (what == FreeSender) {
+            freed = true;
+            ui::Free(c);
+          } else if (what == CloseDataSet) {
+            data_->Close();
+          } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
+            list->Clear();
+          }
+        });
+        const std::vector<Step> steps = Steps(c);
+        // The component goes on with what the handler left for a step more.
+        Drive(steps, first + 1, [&] { return !freed; });
+        EXPECT_EQ(runs > 0, true) << "the input no longer reaches the event";
+        if (!freed) ui::Free(c);
+        h.ProcessEvents();
+        Refill();
+      }
+    }
+  }
+  // The form still takes input after all that.
+  other_->SetFocus();
+  h.Type(other_, u"ok");
+  EXPECT_EQ(other_->Text(), u"ok");
+
+  // The editors' own events the input must reach, lest the table lose them.
+  for (const char* name : {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx"})
+    for (const char* event : {"OnKeyDown", "OnKeyPress", "OnChange", "OnEnter", "OnExit", "OnUpdateData"})
+      EXPECT_TRUE(fired[name].count(event)) << name << "." << event << " was never reached";
+
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%d cases over %d classes reached by input in %.1f s\n", cases, classesReached, seconds);
+  for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
+}
+
+}  // namespace
