@@ -559,9 +559,11 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
 
 // --- own virtual operations --------------------------------------------------------
 
+// False as well when the enter handler freed the grid.
 bool TCustomDBGridEx::TakeFocus() {
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FAcquireFocus && !Designing() && CanFocus() && !HoldsFocus()) SetFocus();
-  return HoldsFocus();
+  return *alive && HoldsFocus();
 }
 
 bool TCustomDBGridEx::CanMoveDataRows(int&, int&, TPoint) { return true; }

@@ -1009,6 +1009,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
     int Top = 0;
     int DataCol = -1;
     TColumnEx* Column = nullptr;
+    int ColumnId = -1;  // the pressed column's, to find it again after a handler
     bool DataRow = false;
     bool FrozenSizing = false;
     TGridState Sizing = gsNormal;
@@ -1030,8 +1031,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool DataTitlePress(const TPress& P);
   bool PressOnTitleLeaf(const TPress& P);
   void DataCellPress(TPress& P);
+  // After a step that ran handlers: whether the grid lives and its dataset
+  // is open; the pressed column is found again (null when it went).
+  bool PressStillHolds(TPress& P, const ui::TLifeMark& Alive);
   bool PressMovesToRecord(const TPress& P);
-  void PressSelectsAndEdits(const TPress& P);
+  void PressSelectsAndEdits(TPress& P);
   void PressStartsDataTracking(const TPress& P, bool CellSelected);
   void PressSelectsRecords(const TPress& P);
   void PressOpensEditor(const TPress& P);

@@ -240,9 +240,12 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   auto* other = reinterpret_cast<TWinControl*>(M.WParam);
   const bool editor = other && other == static_cast<TWinControl*>(InplaceEditor());
   if (setting && !editor) TakeColumnIme();
+  // The sorting, enter and exit handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   if (!setting && FPrivate->FSortMarking) {
     FPrivate->FSortMarking = false;
     if (!editor) SortMarkingChanged();
+    if (!*alive) return;
   }
   if (FOptions.Contains(dgRowSelect) && HandleAllocated()) {
     TGridCellRangeEx r = SelectedRect();
@@ -250,6 +253,7 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
     InvalidateCellRange(r);
   }
   TCustomGridEx::Dispatch(M);
+  if (!*alive) return;
   // Filtering keeps the focus in the filter editor; the editor handing it
   // back to the grid is how filtering ends.
   if (setting && FPrivate->FFilterRow->EditMode() && FPrivate->FFilterRow->Editor() &&
@@ -310,7 +314,7 @@ void TCustomDBGridEx::RepositionEditor() {
       }
     }
   }
-  if (OnTopLeftChanged) OnTopLeftChanged(this);
+  if (!ui::Fire(this, OnTopLeftChanged, this)) return;
   if (FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl(false);
   FPrivate->FOldTopLeft = TopLeft();
 }
@@ -354,7 +358,9 @@ void TCustomDBGridEx::EnterEditorMode() {
 }
 
 void TCustomDBGridEx::LeaveEditorMode() {
+  const TLifeMark alive = LifeMark();
   TCustomGridEx::LeaveEditorMode();
+  if (!*alive) return;
   if (RowPanelActive() && Row() < RowCount() && Col() < ColCount()) RepaintCell(Col(), Row());
   FPrivate->FInplaceColInRowPanel = -1;
   FPrivate->FInplaceRow = -1;

@@ -305,6 +305,9 @@ void TCustomDBGridEx::RestoreBookmark() {
 void TCustomDBGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
   if (InplaceEditor() && InplaceEditor()->Focused()) return;
+  // Posting the cell runs the columns' and the dataset's handlers, which
+  // may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FDataLink->Active()) {
     db::TDataSet* ds = FDataLink->DataSet();
     if (FOptions.Contains(dgCancelOnExit) && ds->State() == db::dsInsert && !ds->Modified() &&
@@ -314,12 +317,12 @@ void TCustomDBGridEx::DoExit() {
       try {
         FDataLink->UpdateRecord();
       } catch (...) {
-        SetFocus();
+        if (*alive) SetFocus();
         throw;
       }
     }
   }
-  TCustomGridEx::DoExit();
+  if (*alive) TCustomGridEx::DoExit();
 }
 
 void TCustomDBGridEx::ShowFindDialog(const String& Text, const String& ColumnFieldName, bool Modal) {

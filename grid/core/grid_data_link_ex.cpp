@@ -114,7 +114,10 @@ void TGridDataLinkEx::EditingChanged() { FGrid->InvalidateIndicatorCell(); }
 
 void TGridDataLinkEx::FocusControl(db::TField** Field) {
   if (!Field || !*Field) return;
+  // The column's exit and enter handlers may free the grid, and this link with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   FGrid->SetSelectedField(*Field);
+  if (!*alive) return;
   if (FGrid->SelectedField() == *Field && FGrid->TakeFocus()) {
     *Field = nullptr;
     TCustomDBGridExPrivate::EnterEditorMode(FGrid);

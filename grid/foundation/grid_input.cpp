@@ -300,8 +300,8 @@ void TCustomGridEx::ApplyKeyMove(const TKeyMove& M) {
 void TCustomGridEx::DoKeyPress(char16_t& Key) {
   TCustomControl::DoKeyPress(Key);
   if (!FOptions.Contains(goAlwaysShowEditor) && Key == u'\r') {
-    SetEditorMode(!FEditorMode);
     Key = 0;
+    SetEditorMode(!FEditorMode);
   }
 }
 
@@ -315,7 +315,10 @@ void TCustomGridEx::SetEditorMode(bool Value) {
 void TCustomGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
   if (FInplaceEdit && FInplaceEdit->Focused()) return;
+  // The exit handler may free the grid.
+  auto alive = LifeMark();
   TCustomControl::DoExit();
+  if (!*alive) return;
   if (!FOptions.Contains(goAlwaysShowEditor)) LeaveEditorMode();
 }
 

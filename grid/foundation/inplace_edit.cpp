@@ -189,12 +189,21 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key != 0) TCustomMaskEdit::DoKeyDown(Key, Shift);
 }
 
+// The grid's key handlers may free the grid and this editor with it: the
+// key is then used up.
 void TInplaceEdit::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  auto alive = LifeMark();
   if (FGrid) FGrid->DoKeyUp(Key, Shift);
+  if (!*alive) Key = 0;
 }
 
 void TInplaceEdit::DoKeyPress(char16_t& Key) {
+  auto alive = LifeMark();
   if (FGrid) FGrid->DoKeyPress(Key);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key >= 32 && FGrid && !FGrid->EditorAcceptsKey(Key)) {
     Key = 0;
     MessageBeep(0);

@@ -391,7 +391,9 @@ void TDBGridInplaceEdit::ShowFindDialog() {
 }
 
 void TDBGridInplaceEdit::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  auto alive = LifeMark();
   TInplaceEdit::DoKeyUp(Key, Shift);
+  if (!*alive) return;
   if (FEditStyle == esDataList && FListVisible && FDataList && Key == VK_CONTROL) {
     std::uint16_t listKey = Key;
     FDataList->KeyUp(listKey, Shift);
@@ -408,7 +410,9 @@ void TDBGridInplaceEdit::DoKeyPress(char16_t& Key) {
   if (Key == 10 && !FWordWrap) Key = 0;
   if (Key == 0) return;
   const bool backspace = Key == 8;
+  auto alive = LifeMark();
   TInplaceEdit::DoKeyPress(Key);
+  if (!*alive) return;
   if (backspace && Text().empty() && FMRUList && FMRUList->Active() && Visible() && !FDroppedDown)
     ShowMRUList();
 }
