@@ -92,7 +92,8 @@ class Frame_Exchange {
   // Turns `suspect` on when the first frame answers another request.
   bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome, bool& suspect);
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
-  void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply);
+  // `clean` when nothing on the link gave cause to doubt the reply.
+  void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply, bool clean);
   // The attempt ended without its reply, which may still come.
   void Owe(const TRequest_Frame& frame);
   void Set_Aside(const uint8_t* data);
@@ -113,6 +114,10 @@ class Frame_Exchange {
   bool have_last_ = false;
   TRequest_Frame last_request_{};
   std::array<uint8_t, Reply_Frame_Size> last_reply_{};
+  // The attempt began on a link that had shown no fault.
+  bool began_healthy_ = false;
+  // The attempt refused a frame only for its index echo.
+  bool doubted_ = false;
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};

@@ -67,6 +67,10 @@ struct Receive_State {
     bool Copies = false;  // since the fault, a reply came that nothing owed
   };
   Slot_Trust Trust[Slot_Count];
+  // The wait began on a slot that had shown no fault.
+  bool Began_Healthy = false;
+  // The wait refused a report only for its index echo.
+  bool Doubted = false;
   // On a suspect slot: the newest report that may be the awaited reply.
   bool Have_Fallback = false;
   uint8_t Fallback_Report[USB_In_Report_Size] = {};
@@ -107,7 +111,8 @@ struct Receive_State {
 
  private:
   // Stores `report` as the awaited reply and wakes the waiter.
-  void Complete(int32_t slot, const uint8_t* report, int length);
+  // `clean` when nothing on the slot gave cause to doubt the report.
+  void Complete(int32_t slot, const uint8_t* report, int length, bool clean);
 };
 
 }  // namespace jq

@@ -151,4 +151,47 @@ TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
   EXPECT_EQ(rx.Trust[0].Suspect_Until, suspect_until) << "the controller's own replies kept the slot suspect";
 }
 
+// Controllers that answer each request only once the next one has gone out
+// (every reply late), from the first request on a fresh link: a reply echoing
+// an index that only an earlier, unanswered request carried is that request's,
+// however little the controller has shown of its echo. And a controller with a
+// fixed echo whose first request went unanswered is answered again once the
+// fault lies behind.
+TEST(ReplyTrust, FramedLinkNeverTakesALateReplyForTheNextIndex) {
+  struct Case {
+    const char* what;
+    int echo;  // -1: the request's index
+    bool late;
+  };
+  for (const Case& c : {Case{"echoes the index, late", -1, true}, Case{"echoes 2, silent first", 2, false},
+                        Case{"echoes 0, silent first", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> held;  // the late controller's reply to the previous request
+    bool silent = true;
+    Scripted_Channel channel([&](const jq::TCommand_Request& r) {
+      const auto echo = static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo);
+      std::vector<uint8_t> now = Reply_Frame(r.Command, echo, 100 + r.Index);
+      if (c.late) std::swap(now, held);
+      if (std::exchange(silent, false) && !c.late) now.clear();
+      return now;
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block reply;
+    int answered = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(Timeout_ms * jq::Suspect_Hold_Replies * 3);
+    for (uint16_t encoder = 0; Clock::now() < until; encoder = (encoder + 1) % 4) {
+      reply.Value = -1;
+      if (exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, encoder, 0}), reply) ==
+          jq::Frame_Exchange::Outcome::Accepted) {
+        EXPECT_EQ(reply.Value, 100 + encoder) << "encoder " << encoder << " took another request's reply";
+        ++answered;
+      }
+    }
+    if (c.late)
+      EXPECT_EQ(answered, 0);
+    else
+      EXPECT_GT(answered, 4) << "the controller's answers stayed refused";
+  }
+}
+
 }  // namespace
