@@ -30,7 +30,8 @@ bool Whole_Frame(const uint8_t* f) {
 
 void Frame_Exchange::Distrust() { suspect_until_ = Clock::now() + timeout_ * Suspect_Hold_Replies; }
 
-void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply, bool clean) {
+void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply,
+                            bool clean) {
   Accept_Reply_Frame(frame, data, Reply_Frame_Size, reply);
   have_last_ = true;
   last_request_ = frame;

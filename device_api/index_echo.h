@@ -53,7 +53,8 @@ class Index_Echo {
   // a request with `request_index`, as far as it has shown: the index itself,
   // 0 from one that has never echoed another number, or its fixed number.
   bool Fits(uint16_t request_index, uint16_t reply_index) const {
-    return reply_index == request_index || (reply_index == 0 && !Seen()) || (Fixed() && reply_index == first_);
+    return reply_index == request_index || (reply_index == 0 && !Seen()) ||
+           (Fixed() && reply_index == first_);
   }
   // Another controller may be on the link now.
   void Forget() { *this = Index_Echo{}; }

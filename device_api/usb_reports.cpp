@@ -65,7 +65,8 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     const bool awaited = Awaiting && !Reply_Ready && Awaited_Slot == slot;
     // An owed request whose index this report echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes.
-    const int owed_by_index = !awaited || echoed != Awaited_Index ? trust.Owed.Find(command, echoed, false) : -1;
+    const int owed_by_index =
+        !awaited || echoed != Awaited_Index ? trust.Owed.Find(command, echoed, false) : -1;
     if (!awaited || command != Awaited_Command || trust.Echo.Answers_Another(Awaited_Index, echoed) ||
         owed_by_index >= 0) {
       // A reply to another request: late, repeated, or from another slot.
@@ -92,8 +93,8 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
                               trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
     const int compared = std::min(length, Reply_Push_End);
-    const bool same_as_last =
-        trust.Have_Last && !last_request && std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
+    const bool same_as_last = trust.Have_Last && !last_request &&
+                              std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
     // On a healthy slot, the last reply again echoing neither this index nor
     // what the controller has shown it echoes is weighed too (see Frame_Exchange).
     if (suspect || (!fits && same_as_last)) {
@@ -127,7 +128,8 @@ bool Receive_State::Take_Fallback(int32_t slot) {
   if (Trust[slot].Echo.Answers_Another(Awaited_Index, Read_U16(Fallback_Report + 4))) return false;
   // Even one taken for a late reply to another request counts as this one's
   // (see Frame_Exchange::Attempt).
-  Complete(slot, Fallback_Report, Fallback_Length, Began_Healthy && Clock::now() >= Trust[slot].Suspect_Until);
+  Complete(slot, Fallback_Report, Fallback_Length,
+           Began_Healthy && Clock::now() >= Trust[slot].Suspect_Until);
   return true;
 }
 

@@ -194,4 +194,38 @@ TEST(ReplyTrust, FramedLinkNeverTakesALateReplyForTheNextIndex) {
   }
 }
 
+// On a healthy link, the last reply arriving again ahead of the awaited one, on a
+// slot that has echoed one index only: a copy of it is told from the refusal
+// behind it, and a fixed-echo controller's identical acknowledgement, alone in
+// the wait, is still its answer.
+TEST(ReplyTrust, FramedLinkWeighsTheLastReplyArrivingAgainForAnotherIndex) {
+  constexpr uint16_t Set_Code = 122;
+  struct Case {
+    const char* what;
+    int echo;   // -1: the request's index
+    bool copy;  // the first reply comes again ahead of the second
+    uint8_t second_status;
+  };
+  for (const Case& c : {Case{"copy ahead of a refusal", -1, true, 1},
+                        Case{"fixed echo, same acknowledgement", 1, false, 0}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> last;
+    Scripted_Channel channel([&](const jq::TCommand_Request& r) {
+      std::vector<uint8_t> now =
+          Reply_Frame(r.Command, static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo), 0);
+      if (r.Index == 2) now[2] = c.second_status, now[11] = static_cast<uint8_t>(now[11] + c.second_status);
+      if (c.copy && !last.empty()) now.insert(now.begin(), last.begin(), last.end());
+      last = Reply_Frame(r.Command, static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo), 0);
+      return now;
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block reply;
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Set_Code, 1, 500}), reply),
+              jq::Frame_Exchange::Outcome::Accepted);
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Set_Code, 2, 500}), reply),
+              jq::Frame_Exchange::Outcome::Accepted);
+    EXPECT_EQ(reply.Status, c.second_status) << "the second request took the first one's reply";
+  }
+}
+
 }  // namespace

@@ -1,10 +1,9 @@
 // A hostile controller on every link: it answers just after the reply time-out,
-// answers twice, and refuses. Whatever it does, no call may return success with
-// a value or a result meant for another request; once the controller has shown
-// that it echoes the request's index, a reply echoing another index answers
-// nothing, on a healthy link as on one that has just shown a fault. What the old
-// rule let through stays answered: repeated acknowledgements, controllers that
-// echo 0 or a fixed index, genuine replies after a time-out.
+// answers twice, and refuses. Whatever it does, and however little it has shown
+// of its index echo before, no call may return success with a value or a result
+// meant for another request. What the old rule let through stays answered:
+// repeated acknowledgements, controllers that echo 0 or a fixed index, genuine
+// replies after a time-out.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -211,7 +210,7 @@ TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
 }
 
-// The cases the old rule guarded, on a controller known to echo the index:
+// The cases the old rule guarded, whatever the controller has shown of its echo:
 // identical acknowledgements to the same axis answer each request once, and
 // the genuine replies after a time-out are taken.
 TEST_P(StaleReply, EchoingControllerKeepsItsRepeatedAndLateGenuineReplies) {
@@ -272,7 +271,8 @@ TEST_P(FixedEcho, ControllerFaultedBeforeItsFirstAnswerIsAnsweredOnceTheFaultLie
     // The fault keeps the link suspect for a few reply time-outs: a few calls.
     int answered_in_a_row = 0;
     for (int call = 0; call < 24 && answered_in_a_row < 8; ++call)
-      answered_in_a_row = Poll(static_cast<uint16_t>(call % 4), "fixed echo") == 0 ? answered_in_a_row + 1 : 0;
+      answered_in_a_row =
+          Poll(static_cast<uint16_t>(call % 4), "fixed echo") == 0 ? answered_in_a_row + 1 : 0;
     EXPECT_EQ(answered_in_a_row, 8) << "the controller's answers are still refused";
   }
 }
