@@ -68,11 +68,10 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
     suspect = true;
     return false;
   }
-  if (ok && !echo_.Fits(index, checked.Index) && have_last_ && last_request_ != frame &&
-      std::equal(last_reply_.begin(), last_reply_.end(), input_.begin())) {
-    // The last reply again, echoing neither this index nor what the
-    // controller has shown it echoes: a copy of it, or a fixed echo not yet
-    // shown. What follows within the wait decides; the link is not faulted.
+  if (ok && !echo_.Fits(index, checked.Index)) {
+    // An index echo the controller has not shown for this request: a copy of
+    // an earlier reply, or a fixed echo not yet shown. What follows within the
+    // wait decides; the link is not faulted.
     suspect = true;
     return false;
   }

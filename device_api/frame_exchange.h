@@ -11,10 +11,11 @@
 // has echoed two; 0, once it has echoed another number) is a late or repeated
 // reply to another request, set aside on a healthy link as on a suspect one,
 // whatever else arrives; a wrong value handed out as success is worse than a
-// failed call. On a healthy link the last reply arriving again with an index
-// echo the controller has not shown for this request (a copy of it, or a
-// fixed echo seen for the first time) is weighed as on a suspect link, without
-// making the link suspect: the reply behind a copy comes within the wait.
+// failed call. On a healthy link a frame with an index echo the controller
+// has not shown for this request (a copy of an earlier reply, or a fixed echo
+// seen for the first time) is weighed as on a suspect link, without making the
+// link suspect: the reply behind a copy comes within the wait, and a fixed
+// echo taken alone at its end is shown from then on.
 //
 // A link becomes suspect when it shows a fault: an exchange that ends without
 // its reply (time-out, short, damaged or mismatched reply, link error), bytes

@@ -95,9 +95,9 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     const int compared = std::min(length, Reply_Push_End);
     const bool same_as_last = trust.Have_Last && !last_request &&
                               std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
-    // On a healthy slot, the last reply again echoing neither this index nor
-    // what the controller has shown it echoes is weighed too (see Frame_Exchange).
-    if (suspect || (!fits && same_as_last)) {
+    // On a healthy slot, a report with an index echo the controller has not
+    // shown for this request is weighed too (see Frame_Exchange).
+    if (suspect || !fits) {
       const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
       const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
       const bool late = owed >= 0 && !same_request;

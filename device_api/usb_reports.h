@@ -43,8 +43,8 @@ struct Receive_State {
   // that carries the same value for every move), and each answers its own
   // request. A report whose index echo the slot's controller is proved not to
   // send for the awaited request (Index_Echo) answers another request and is
-  // skipped, on a healthy slot as on a suspect one; the last reply arriving
-  // again with an echo not shown for this request is weighed. The command echo
+  // skipped, on a healthy slot as on a suspect one; one with an echo not
+  // shown for this request is weighed. The command echo
   // alone cannot tell a late or repeated reply to an earlier request from the
   // awaited one when the command repeats (polling axis after axis), so, as on
   // the framed links (see Frame_Exchange for the whole rule), a slot whose
