@@ -720,7 +720,8 @@ void TCustomDBGridEx::PanelStepAcross(bool Forward, TShiftState Shift) {
   const TLifeMark alive = LifeMark();
   if (!shift) ClearSelectionIfAsked();
   if (!*alive) return;
-  if (auto* still = static_cast<TColumnEx*>(FColumns->FindItemID(nextId))) SelectDataColumn(still->Index(), 0, shift);
+  if (auto* still = static_cast<TColumnEx*>(FColumns->FindItemID(nextId)))
+    SelectDataColumn(still->Index(), 0, shift);
 }
 
 // At the panel's top or bottom the key moves to another record as usual.
@@ -733,7 +734,8 @@ bool TCustomDBGridEx::PanelStepVertically(bool Forward, TShiftState Shift) {
   const TLifeMark alive = LifeMark();
   if (!Shift.Contains(ssShift)) ClearSelectionIfAsked();
   if (!*alive) return true;
-  if (auto* still = static_cast<TColumnEx*>(FColumns->FindItemID(nextId))) SelectDataColumn(still->Index(), 0, false);
+  if (auto* still = static_cast<TColumnEx*>(FColumns->FindItemID(nextId)))
+    SelectDataColumn(still->Index(), 0, false);
   if (!*alive) return true;
   FColumns->SetUpDownBaseColumn(static_cast<TColumnEx*>(FColumns->FindItemID(baseId)));
   return true;

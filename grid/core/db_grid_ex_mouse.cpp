@@ -411,7 +411,8 @@ void TCustomDBGridEx::PressOpensEditor(const TPress& P) {
     if (!*alive) return;
   }
   // The release on the same cell steps the value.
-  if (columnId >= 0 && core_detail::IsCheckOrImageColumn(static_cast<TColumnEx*>(FColumns->FindItemID(columnId))))
+  if (columnId >= 0 &&
+      core_detail::IsCheckOrImageColumn(static_cast<TColumnEx*>(FColumns->FindItemID(columnId))))
     FPrivate->FPressedCell = P.Cell;
 }
 

@@ -255,7 +255,10 @@ void TDBGridExFilterRow::Apply() {
   TCustomDBGridEx* grid = FGrid;
   if (FEditor && FEditor->Visible()) CommitEditText();
   const int left = grid->LeftCol();
+  // The filter's handler may free the grid, and this row with it.
+  const ui::TLifeMark alive = grid->LifeMark();
   auto after = [&] {
+    if (!*alive) return;
     if (left < grid->ColCount()) grid->SetLeftCol(left);
     PlaceEditor(true);
     if (grid->SumList() && grid->SumList()->Active()) grid->SumList()->RecalcAll();

@@ -21,7 +21,9 @@ std::uint32_t& LastSearchTick();
 // grid they freed is not written to.
 class FlagScope {
  public:
-  explicit FlagScope(bool& Flag, ui::TLifeMark Owner = {}) : FFlag(Flag), FOwner(std::move(Owner)) { FFlag = true; }
+  explicit FlagScope(bool& Flag, ui::TLifeMark Owner = {}) : FFlag(Flag), FOwner(std::move(Owner)) {
+    FFlag = true;
+  }
   ~FlagScope() {
     if (!FOwner || *FOwner) FFlag = false;
   }

@@ -85,7 +85,8 @@ class HostileGridEvents : public ::testing::Test {
     data_->EmptyTable();
     const char16_t* order[] = {u"S", u"I", u"B", u"T"};
     for (int i = 0; i < 4; ++i) data_->FieldByName(order[i])->SetIndex(i);
-    const char16_t* texts[] = {u"alpha", u"beta", u"第三", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l"};
+    const char16_t* texts[] = {u"alpha", u"beta", u"第三", u"d", u"e", u"f",
+                               u"g",     u"h",    u"i",    u"j", u"k", u"l"};
     for (int r = 0; r < 12; ++r) {
       data_->Append();
       // By name: a column moved by a drag moves its field.
@@ -102,7 +103,8 @@ class HostileGridEvents : public ::testing::Test {
     auto* g = new TDBGridEx(form_);
     g->SetParent(form_);
     g->SetBounds(8, 8, 300, 160);
-    g->SetOptionsEx(g->OptionsEx() + TDBGridExOptions{dghColumnMove, dghColumnResize, dghDblClickOptimizeColWidth});
+    g->SetOptionsEx(g->OptionsEx() +
+                    TDBGridExOptions{dghColumnMove, dghColumnResize, dghDblClickOptimizeColWidth});
     g->SetDataSource(source_);
     // Each case starts in the active form with the focus elsewhere.
     uitest::Activate(form_);
@@ -180,18 +182,21 @@ class HostileGridEvents : public ::testing::Test {
     click("click the indicator", 0, 4);
     click("right click a cell", 1, 4, ui::mbRight);
     s.push_back({"wheel", [](TDBGridEx* G) { uitest::Wheel(G, CellPoint(G, 1, 2), -120, {}); }});
-    drag("drag a title", [](TDBGridEx* G) { return CellPoint(G, 1, 0); }, 160);
-    drag("drag a title edge",
-         [](TDBGridEx* G) {
-           const TRect r = G->CellRect(1, 0);
-           return TPoint{r.Right - 1, (r.Top + r.Bottom) / 2};
-         },
-         30);
+    drag(
+        "drag a title", [](TDBGridEx* G) { return CellPoint(G, 1, 0); }, 160);
+    drag(
+        "drag a title edge",
+        [](TDBGridEx* G) {
+          const TRect r = G->CellRect(1, 0);
+          return TPoint{r.Right - 1, (r.Top + r.Bottom) / 2};
+        },
+        30);
     s.push_back({"double click a title edge", [](TDBGridEx* G) {
                    const TRect r = G->CellRect(2, 0);
                    uitest::DoubleClick(G, {r.Right - 1, (r.Top + r.Bottom) / 2});
                  }});
-    drag("drag across cells", [](TDBGridEx* G) { return CellPoint(G, 1, 2); }, 120);
+    drag(
+        "drag across cells", [](TDBGridEx* G) { return CellPoint(G, 1, 2); }, 120);
     click("click elsewhere", 1, 1);
     s.push_back({"focus leaves", [this](TDBGridEx*) {
                    uitest::MousePress(other_, {4, 4}, ui::mbLeft, {});
@@ -241,50 +246,78 @@ F Handler(const std::function<void()>& Action) {
   return ui::detail::ActionHandler<F>::Make(Action);
 }
 
-#define GRID_EVENT(E)                                                                          \
-  Target {                                                                                     \
-    "grid " #E, [](TDBGridEx* G, const std::function<void()>& A) {                             \
-      G->E = Handler<decltype(G->E)>(A);                                                       \
-    }                                                                                          \
+#define GRID_EVENT(E)                                                                                   \
+  Target {                                                                                              \
+    "grid " #E, [](TDBGridEx* G, const std::function<void()>& A) { G->E = Handler<decltype(G->E)>(A); } \
   }
-#define COLUMN_EVENT(E)                                                                        \
-  Target {                                                                                     \
-    "column " #E, [](TDBGridEx* G, const std::function<void()>& A) {                           \
-      for (int i = 0; i < G->Columns()->Count(); ++i)                                          \
-        G->Columns()->ColumnAt(i)->E = Handler<decltype(G->Columns()->ColumnAt(i)->E)>(A);     \
-    }                                                                                          \
+#define COLUMN_EVENT(E)                                                                    \
+  Target {                                                                                 \
+    "column " #E, [](TDBGridEx* G, const std::function<void()>& A) {                       \
+      for (int i = 0; i < G->Columns()->Count(); ++i)                                      \
+        G->Columns()->ColumnAt(i)->E = Handler<decltype(G->Columns()->ColumnAt(i)->E)>(A); \
+    }                                                                                      \
   }
 
 // The grid's own events and its columns'; the ones it publishes besides
 // (the control's) come from its class information.
 std::vector<Target> Targets(const ui::TClassInfo& Class) {
-  std::vector<Target> out = {
-      GRID_EVENT(OnActiveGroupingStructChanged), GRID_EVENT(OnAdvDrawDataCell), GRID_EVENT(OnApplyFilter),
-      GRID_EVENT(OnBuildIndicatorTitleMenu), GRID_EVENT(OnCellClick), GRID_EVENT(OnTitleClick),
-      GRID_EVENT(OnIndicatorTitleMouseDown), GRID_EVENT(OnCheckButton), GRID_EVENT(OnCheckRowHaveDetailPanel),
-      GRID_EVENT(OnColEnter), GRID_EVENT(OnColExit), GRID_EVENT(OnColWidthsChanged), GRID_EVENT(OnSelectionChanged),
-      GRID_EVENT(OnSortMarkingChanged), GRID_EVENT(OnEditButtonClick), GRID_EVENT(OnTopLeftChanged),
-      GRID_EVENT(OnColumnMoved), GRID_EVENT(OnDataHintShow), GRID_EVENT(OnDrawColumnCell), GRID_EVENT(OnDrawDataCell),
-      GRID_EVENT(OnGetBtnParams), GRID_EVENT(OnGetCellParams), GRID_EVENT(OnGetRowHeight),
-      GRID_EVENT(OnHintShowPause), GRID_EVENT(OnMoveRecords), GRID_EVENT(OnTitleBtnClick),
-      GRID_EVENT(OnCellMouseClick), COLUMN_EVENT(OnGetCellParams), COLUMN_EVENT(OnUpdateData),
-      COLUMN_EVENT(OnNotInList), COLUMN_EVENT(OnEditButtonClick), COLUMN_EVENT(OnEditButtonDown),
-      COLUMN_EVENT(OnCheckDrawRequiredState), COLUMN_EVENT(OnAdvDrawDataCell)};
+  std::vector<Target> out = {GRID_EVENT(OnActiveGroupingStructChanged),
+                             GRID_EVENT(OnAdvDrawDataCell),
+                             GRID_EVENT(OnApplyFilter),
+                             GRID_EVENT(OnBuildIndicatorTitleMenu),
+                             GRID_EVENT(OnCellClick),
+                             GRID_EVENT(OnTitleClick),
+                             GRID_EVENT(OnIndicatorTitleMouseDown),
+                             GRID_EVENT(OnCheckButton),
+                             GRID_EVENT(OnCheckRowHaveDetailPanel),
+                             GRID_EVENT(OnColEnter),
+                             GRID_EVENT(OnColExit),
+                             GRID_EVENT(OnColWidthsChanged),
+                             GRID_EVENT(OnSelectionChanged),
+                             GRID_EVENT(OnSortMarkingChanged),
+                             GRID_EVENT(OnEditButtonClick),
+                             GRID_EVENT(OnTopLeftChanged),
+                             GRID_EVENT(OnColumnMoved),
+                             GRID_EVENT(OnDataHintShow),
+                             GRID_EVENT(OnDrawColumnCell),
+                             GRID_EVENT(OnDrawDataCell),
+                             GRID_EVENT(OnGetBtnParams),
+                             GRID_EVENT(OnGetCellParams),
+                             GRID_EVENT(OnGetRowHeight),
+                             GRID_EVENT(OnHintShowPause),
+                             GRID_EVENT(OnMoveRecords),
+                             GRID_EVENT(OnTitleBtnClick),
+                             GRID_EVENT(OnCellMouseClick),
+                             COLUMN_EVENT(OnGetCellParams),
+                             COLUMN_EVENT(OnUpdateData),
+                             COLUMN_EVENT(OnNotInList),
+                             COLUMN_EVENT(OnEditButtonClick),
+                             COLUMN_EVENT(OnEditButtonDown),
+                             COLUMN_EVENT(OnCheckDrawRequiredState),
+                             COLUMN_EVENT(OnAdvDrawDataCell)};
   std::set<std::string> named;
   for (const Target& t : out) named.insert(t.Name);
   for (const ui::TPropInfo* p : Class.Properties())
     if (p->Kind == ui::tkMethod && p->SetAction && !named.count("grid " + p->Name))
-      out.push_back({"grid " + p->Name, [p](TDBGridEx* G, const std::function<void()>& A) { p->SetAction(G, A); }});
+      out.push_back(
+          {"grid " + p->Name, [p](TDBGridEx* G, const std::function<void()>& A) { p->SetAction(G, A); }});
   return out;
 }
 
 // Events asked while the grid paints: a handler that frees the grid or
 // takes its columns there is not yet survived (the paint goes on over what
 // it freed).
-const std::set<std::string> kPaintTime = {
-    "grid OnAdvDrawDataCell", "grid OnDrawColumnCell",   "grid OnDrawDataCell",         "grid OnGetCellParams",
-    "grid OnGetBtnParams",    "column OnGetCellParams",  "column OnCheckDrawRequiredState", "column OnAdvDrawDataCell",
-    "grid OnCheckButton",     "grid OnGetRowHeight",     "grid OnCheckRowHaveDetailPanel"};
+const std::set<std::string> kPaintTime = {"grid OnAdvDrawDataCell",
+                                          "grid OnDrawColumnCell",
+                                          "grid OnDrawDataCell",
+                                          "grid OnGetCellParams",
+                                          "grid OnGetBtnParams",
+                                          "column OnGetCellParams",
+                                          "column OnCheckDrawRequiredState",
+                                          "column OnAdvDrawDataCell",
+                                          "grid OnCheckButton",
+                                          "grid OnGetRowHeight",
+                                          "grid OnCheckRowHaveDetailPanel"};
 
 TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumnsOrClosesItsDataset) {
   std::vector<Target> targets;
@@ -297,7 +330,8 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
   for (const Target& target : targets) {
     for (Hostility what : {FreeGrid, ClearColumns, CloseDataSet}) {
       SCOPED_TRACE(target.Name + " " + kHostility[what]);
-      if (std::getenv("JQ_HOSTILE_TRACE")) std::fprintf(stderr, "%s %s\n", target.Name.c_str(), kHostility[what]);
+      if (std::getenv("JQ_HOSTILE_TRACE"))
+        std::fprintf(stderr, "%s %s\n", target.Name.c_str(), kHostility[what]);
       TDBGridEx* g = Make();
       watch.Follow(g);
       int runs = 0;
@@ -314,7 +348,8 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
         if (!watch.Grid) break;
         if (std::getenv("JQ_HOSTILE_TRACE")) {
           ui::TWinControl* f = uitest::FocusedControl();
-          std::fprintf(stderr, "  %s (focus: %s)\n", step.name.c_str(), f ? f->ClassInfo().Name().c_str() : "-");
+          std::fprintf(stderr, "  %s (focus: %s)\n", step.name.c_str(),
+                       f ? f->ClassInfo().Name().c_str() : "-");
         }
         step.run(watch.Grid);
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
@@ -345,9 +380,10 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
 
   // The events a user's input reaches on a plain grid, lest the table lose them.
   for (const char* name :
-       {"grid OnColEnter", "grid OnColExit", "grid OnCellClick", "grid OnTitleClick", "grid OnDblClick", "grid OnKeyDown", "grid OnKeyUp", "grid OnKeyPress", "grid OnEnter", "grid OnExit",
-        "grid OnMouseDown", "grid OnMouseUp", "grid OnMouseMove", "grid OnTopLeftChanged", "grid OnColumnMoved",
-        "grid OnColWidthsChanged", "grid OnMouseWheel", "column OnUpdateData"})
+       {"grid OnColEnter", "grid OnColExit", "grid OnCellClick", "grid OnTitleClick", "grid OnDblClick",
+        "grid OnKeyDown", "grid OnKeyUp", "grid OnKeyPress", "grid OnEnter", "grid OnExit",
+        "grid OnMouseDown", "grid OnMouseUp", "grid OnMouseMove", "grid OnTopLeftChanged",
+        "grid OnColumnMoved", "grid OnColWidthsChanged", "grid OnMouseWheel", "column OnUpdateData"})
     EXPECT_TRUE(reached.count(name)) << name << " was never reached";
   std::printf("%d cases reached by input over %zu events\n", cases, targets.size());
   for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
