@@ -47,7 +47,11 @@ struct Step {
   std::function<void()> run;
 };
 
-class HostileEvents : public ::testing::Test {
+// The registered classes with events, each a test of its own: a class
+// whose handler crashes the process shows as that class's test.
+std::vector<std::string> ClassesWithEvents();
+
+class HostileEvents : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     desktop::RegisterComponentClasses();
@@ -60,6 +64,13 @@ class HostileEvents : public ::testing::Test {
     });
     ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
     desktop::SaveRegFrm = h.MakeForm<desktop::TSaveRegFrm>();
+  }
+  void TearDown() override { ui::SetPopupMenuHook(nullptr); }
+
+  // Every case on a form of its own, shown afresh, with a table of its own:
+  // nothing a case leaves (the focus, the control under the mouse, a
+  // closed table) reaches the next, so each replays the same.
+  void NewStage() {
     form_ = h.MakeForm<ui::TForm>();
     form_->SetBounds(0, 0, 420, 260);
     other_ = new ui::TEdit(form_);
@@ -75,15 +86,17 @@ class HostileEvents : public ::testing::Test {
     data_->FieldDefs().Add(u"D", db::ftDateTime);
     source_ = new db::TDataSource(form_);
     source_->SetDataSet(data_);
-    Refill();
+    Fill();
   }
-  void TearDown() override { ui::SetPopupMenuHook(nullptr); }
+  void EndStage() {
+    ui::Free(form_);
+    form_ = nullptr;
+    h.ProcessEvents();
+  }
 
-  // The same three records before every case.
-  void Refill() {
-    if (data_->State() == db::dsEdit || data_->State() == db::dsInsert) data_->Cancel();
-    if (!data_->Active()) data_->Open();
-    data_->EmptyTable();
+  // The same three records in every case.
+  void Fill() {
+    data_->Open();
     const char16_t* texts[] = {u"alpha", u"beta", u"第三"};
     for (int r = 0; r < 3; ++r) {
       data_->Append();
@@ -163,9 +176,10 @@ class HostileEvents : public ::testing::Test {
                            }});
       };
       key("typed 1", Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+      // Committed text goes where the keyboard is, when that is the control.
       steps.push_back({"input method", [=] {
                          QWidget* w = QApplication::focusWidget();
-                         if (!w) w = win->Widget();
+                         if (!w || (w != win->Widget() && !win->Widget()->isAncestorOf(w))) return;
                          QInputMethodEvent e(QString(), {});
                          e.setCommitString(QStringLiteral("中"));
                          QApplication::sendEvent(w, &e);
@@ -205,7 +219,7 @@ class HostileEvents : public ::testing::Test {
     }
   }
 
-  void Run(bool MendedOnly);
+  void Run();
 
   uitest::Harness h;
   ui::TForm* form_ = nullptr;
@@ -222,95 +236,98 @@ std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
   return out;
 }
 
-// The data-aware editors and their check box: the classes mended so far.
-// The other registered classes still have overrides that go on after a
-// handler freed their control (the up-down's press, ...): the table over
-// all of them is the disabled test below, left to be enabled once they are
-// mended.
-const std::set<std::string> kMended = {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx", "TDBCheckBoxEx"};
+// Cases whose crash lies in the grid's own code, mended apart; each is
+// taken back into the table once its mend is in. "Class.Event".
+const std::set<std::string> kAwaitingGridMend = {
+    "TCustomDBGridEx.OnEnter", "TDBGridEx.OnEnter", "TDBLookupGridEx.OnEnter", "TPopupDataGridEx.OnMouseMove",
+};
 
-// Events asked while the control paints: a handler that frees the control
-// there is not yet survived (the paint goes on over the freed control).
-const std::set<std::string> kPaintTime = {"OnCheckDrawRequiredState"};
+TEST_P(HostileEvents, EveryEventWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(); }
 
-TEST_F(HostileEvents, EveryEventOfTheEditorsWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(true); }
+std::vector<std::string> ClassesWithEvents() {
+  desktop::RegisterComponentClasses();
+  net::RegisterNetClasses();
+  std::vector<std::string> out;
+  for (const ui::TClassInfo* cls : ui::RegisteredComponentClasses())
+    if (!Events(*cls).empty()) out.push_back(cls->Name());
+  return out;
+}
 
-TEST_F(HostileEvents, DISABLED_EveryEventOfEveryClassWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(false); }
+INSTANTIATE_TEST_SUITE_P(EveryRegisteredClass, HostileEvents, ::testing::ValuesIn(ClassesWithEvents()),
+                         [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
 
-void HostileEvents::Run(bool MendedOnly) {
-  const auto started = std::chrono::steady_clock::now();
-  int cases = 0, classesReached = 0;
-  std::map<std::string, std::set<std::string>> fired;  // class -> events the input reached
-  for (const ui::TClassInfo* cls : ui::RegisteredComponentClasses()) {
-    if (MendedOnly && !kMended.count(cls->Name())) continue;
-    const std::vector<const ui::TPropInfo*> events = Events(*cls);
-    if (events.empty()) continue;
-    SCOPED_TRACE(cls->Name());
-    // Which step first fires each event, with handlers that only note it.
-    std::map<const ui::TPropInfo*, std::size_t> firstStep;
-    {
+void HostileEvents::Run() {
+  const ui::TClassInfo* cls = ui::FindComponentClass(GetParam());
+  ASSERT_NE(cls, nullptr);
+  const std::vector<const ui::TPropInfo*> events = Events(*cls);
+  const bool trace = std::getenv("JQ_HOSTILE_TRACE") != nullptr;
+  // Which step first fires each event, with handlers that only note it.
+  std::map<const ui::TPropInfo*, std::size_t> firstStep;
+  {
+    NewStage();
+    ui::TComponent* c = Make(*cls);
+    std::size_t step = 0;
+    for (const ui::TPropInfo* e : events) e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
+    const std::vector<Step> steps = Steps(c);
+    Drive(steps, steps.size(), [] { return true; }, [&step](std::size_t i) { step = i + 1; });
+    // The handlers note nothing more while the component goes.
+    for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
+    ui::Free(c);
+    EndStage();
+  }
+  const bool bound = cls->FindProp("DataSource") != nullptr;
+  const bool columns = cls->FindProp("Columns") != nullptr;
+  int cases = 0;
+  for (const auto& [event, first] : firstStep) {
+    if (kAwaitingGridMend.count(cls->Name() + "." + event->Name)) continue;
+    for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
+      if (what == CloseDataSet && !bound) continue;
+      if (what == ClearColumns && !columns) continue;
+      SCOPED_TRACE(event->Name + " " + kHostility[what]);
+      if (trace) std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
+      ++cases;
+      NewStage();
       ui::TComponent* c = Make(*cls);
-      std::size_t step = 0;
-      for (const ui::TPropInfo* e : events)
-        e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
+      bool freed = false;
+      int runs = 0;
+      event->SetAction(c, [&, c] {
+        if (runs++) return;
+        if (what == FreeSender) {
+          freed = true;
+          ui::Free(c);
+        } else if (what == CloseDataSet) {
+          data_->Close();
+        } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
+          list->Clear();
+        }
+      });
       const std::vector<Step> steps = Steps(c);
-      Drive(steps, steps.size(), [] { return true; }, [&step](std::size_t i) { step = i + 1; });
-      // The handlers note nothing more while the component goes.
-      for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
-      ui::Free(c);
+      // The component goes on with what the handler left for a step more.
+      Drive(steps, first + 1, [&] { return !freed; });
+      EXPECT_GT(runs, 0) << "the input no longer reaches the event";
+      if (!freed) ui::Free(c);
       h.ProcessEvents();
-      Refill();
-    }
-    if (!firstStep.empty()) ++classesReached;
-    const bool bound = cls->FindProp("DataSource") != nullptr;
-    const ui::TPropInfo* columns = cls->FindProp("Columns");
-    for (const auto& [event, first] : firstStep) {
-      fired[cls->Name()].insert(event->Name);
-      if (MendedOnly && kPaintTime.count(event->Name)) continue;
-      for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
-        if (what == CloseDataSet && !bound) continue;
-        if (what == ClearColumns && !columns) continue;
-        SCOPED_TRACE(event->Name + " " + kHostility[what]);
-        if (std::getenv("JQ_HOSTILE_TRACE"))
-          std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
-        ++cases;
-        ui::TComponent* c = Make(*cls);
-        bool freed = false;
-        int runs = 0;
-        event->SetAction(c, [&, c] {
-          if (runs++) return;
-          if (what == FreeSender) {
-            freed = true;
-            ui::Free(c);
-          } else if (what == CloseDataSet) {
-            data_->Close();
-          } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
-            list->Clear();
-          }
-        });
-        const std::vector<Step> steps = Steps(c);
-        // The component goes on with what the handler left for a step more.
-        Drive(steps, first + 1, [&] { return !freed; });
-        EXPECT_EQ(runs > 0, true) << "the input no longer reaches the event";
-        if (!freed) ui::Free(c);
-        h.ProcessEvents();
-        Refill();
-      }
+      // The form still takes input after all that.
+      other_->SetFocus();
+      h.Type(other_, u"ok");
+      EXPECT_EQ(other_->Text(), u"ok");
+      EndStage();
     }
   }
-  // The form still takes input after all that.
-  other_->SetFocus();
-  h.Type(other_, u"ok");
-  EXPECT_EQ(other_->Text(), u"ok");
 
   // The editors' own events the input must reach, lest the table lose them.
-  for (const char* name : {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx"})
+  static const std::set<std::string> kEditors = {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx"};
+  if (kEditors.count(cls->Name())) {
+    std::set<std::string> reached;
+    for (const auto& [event, first] : firstStep) reached.insert(event->Name);
     for (const char* event : {"OnKeyDown", "OnKeyPress", "OnChange", "OnEnter", "OnExit", "OnUpdateData"})
-      EXPECT_TRUE(fired[name].count(event)) << name << "." << event << " was never reached";
-
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%d cases over %d classes reached by input in %.1f s\n", cases, classesReached, seconds);
+      EXPECT_TRUE(reached.count(event)) << event << " was never reached";
+  }
+  std::string missed;
+  for (const ui::TPropInfo* e : events)
+    if (!firstStep.count(e)) missed += " " + e->Name;
+  std::printf("%s: %d cases over %zu of %zu events;%s%s\n", cls->Name().c_str(), cases, firstStep.size(),
+              events.size(), missed.empty() ? "" : " not reached:", missed.c_str());
   for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
 }
 
