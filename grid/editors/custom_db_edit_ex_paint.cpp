@@ -317,8 +317,8 @@ void TCustomDBEditEx::PaintRequiredState(TCanvas* Canvas) {
              f->IsNull();
     }
   }
-  if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, draw);
-  if (!draw) return;
+  // A handler that frees the editor ends the paint: nothing more is drawn.
+  if (!Fire(this, OnCheckDrawRequiredState, this, draw) || !draw) return;
   const TRect text = TextArea();
   const int y = InnerClientRect().Bottom - 1;
   Canvas->Pen()->SetColor(clRed);

@@ -197,9 +197,11 @@ bool TCustomDBComboBoxEx::IsValidChar(char16_t Key) const {
 
 void TCustomDBComboBoxEx::PutText(const String& Value) {
   completePending_ = false;
+  // Setting the text runs the change handler, which may free the combo.
+  const ui::TLifeMark alive = LifeMark();
   if (!keyBased_) {
     TCustomDBEditEx::PutText(Value);
-    UpdateItemIndexFromText();
+    if (*alive) UpdateItemIndexFromText();
     return;
   }
   const int i = items_->IndexOf(Value);
@@ -209,14 +211,15 @@ void TCustomDBComboBoxEx::PutText(const String& Value) {
   SelectInList();
   varValue_ = Variant(keyItems_->Get(i));
   TCustomDBEditEx::PutText(Value);
-  itemIndex_ = i;
+  if (*alive) itemIndex_ = i;
 }
 
 void TCustomDBComboBoxEx::PutValue(const Variant& Value) {
   completePending_ = false;
+  const ui::TLifeMark alive = LifeMark();
   if (!keyBased_) {
     TCustomDBEditEx::PutValue(Value);
-    UpdateItemIndexFromText();
+    if (*alive) UpdateItemIndexFromText();
     return;
   }
   varValue_ = Value.IsEmpty() ? Variant::Null() : Value;
@@ -228,6 +231,7 @@ void TCustomDBComboBoxEx::PutValue(const Variant& Value) {
   } else {
     SetEditText(String());
   }
+  if (!*alive) return;
   itemIndex_ = index;
   UpdateImageIndex();
   SelectInList();
@@ -248,8 +252,11 @@ void TCustomDBComboBoxEx::DataChanged() {
   // A character typed into a browsing dataset reloads the field on its way
   // in; its completion still follows once the edit has taken it.
   const bool pending = completePending_;
+  // Each new text runs the change handler, which may free the combo.
+  const ui::TLifeMark alive = LifeMark();
   if (db::TField* f = Field()) {
     if (!IsEditMaskStored() && EditMask() != f->EditMask()) TCustomMaskEdit::SetEditMask(f->EditMask());
+    if (!*alive) return;
     SetTextAlignment(Alignment());
     if (!Designing() && !keyBased_ && IsStringField(f) && MaxLength() == 0) TakeMaxLengthFrom(f);
     if ((IsFocusedEditor() && DataLink()->CanModify()) || keyBased_) {
@@ -257,10 +264,11 @@ void TCustomDBComboBoxEx::DataChanged() {
       PutValue(f->IsNull() ? Variant::Null() : Variant(f->Text()));
     } else {
       SetEditText(f->DisplayText());
-      UpdateItemIndexFromText();
+      if (*alive) UpdateItemIndexFromText();
     }
   } else {
     if (!IsEditMaskStored() && !EditMask().empty()) TCustomMaskEdit::SetEditMask(String());
+    if (!*alive) return;
     SetTextAlignment(Alignment());
     if (DataIndepended()) {
       const Variant& v = DataLink()->DataIndependentValue;
@@ -271,8 +279,9 @@ void TCustomDBComboBoxEx::DataChanged() {
     } else {
       SetEditText(String());
     }
-    if (!keyBased_) UpdateItemIndexFromText();
+    if (*alive && !keyBased_) UpdateItemIndexFromText();
   }
+  if (!*alive) return;
   if (EditText() == before) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -359,7 +368,10 @@ void TCustomDBComboBoxEx::SetCharCase(TEditCharCase Value) {
 void TCustomDBComboBoxEx::Change() {
   if (casing_) return;
   ApplyCharCase();
+  // The change handler may free the combo.
+  const ui::TLifeMark alive = LifeMark();
   TCustomDBEditEx::Change();
+  if (!*alive) return;
   const bool sameItem = itemIndex_ >= 0 && itemIndex_ < itemsCount_ &&
                         CompareTextLocale(items_->Get(itemIndex_), EditText()) == 0;
   if (!sameItem) UpdateItemIndexFromText();
@@ -636,12 +648,13 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   auto alive = LifeMark();
   if (OnClosingUp) OnClosingUp(this, Accept);
   if (!*alive) return;
-  if (Accept && !ReadOnly() && DataLink()->Edit()) {
+  // Starting to edit reloads the text, whose change handler may free the combo.
+  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     PutItemIndex(list->ItemIndex());
     if (!*alive) return;
     if (Focused()) SelectAll();
   }
-  if (OnCloseUp) OnCloseUp(this, Accept);
+  if (*alive) Fire(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBComboBoxEx::ListMouseUp(TMouseButton Button, int X, int Y) {
