@@ -320,7 +320,8 @@ class TExtBaseMixin : public Base {
 
  private:
   // Runs the operation already called with M as the message to forward.
-  void Keep(TMessage&) {}
+  // Static: the operation may have freed the control.
+  static void Keep(TMessage&) {}
   // A handler run inside the message may free the control: then nothing
   // is put back.
   struct CurrentScope {

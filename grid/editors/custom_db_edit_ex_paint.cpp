@@ -68,7 +68,8 @@ void TCustomDBEditEx::UpdateImageIndex() {
     default:
       break;
   }
-  if (onGetImageIndex_) onGetImageIndex_(this, index);
+  // The handler may free the editor (and with it the image).
+  if (!Fire(this, onGetImageIndex_, this, index)) return;
   image->SetImageIndex(index);
 }
 
@@ -130,7 +131,10 @@ void TCustomDBEditEx::InitWidget() {
 }
 
 void TCustomDBEditEx::SizeChanged(int OldWidth, int OldHeight) {
+  // A child's resize handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   TCustomMaskEdit::SizeChanged(OldWidth, OldHeight);
+  if (!*alive) return;
   if (!HandleAllocated()) return;
   UpdateEditButtonControlList();
   UpdateEditRect();

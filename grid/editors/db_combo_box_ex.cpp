@@ -124,7 +124,7 @@ void TCustomDBComboBoxEx::UpdateItemIndexFromText() {
   const int i = items_->IndexOf(EditText());
   itemIndex_ = i < itemsCount_ ? i : -1;
   SelectInList();
-  UpdateImageIndex();
+  UpdateImageIndex();  // last: it may free the combo
 }
 
 void TCustomDBComboBoxEx::SelectInList() {
@@ -148,6 +148,7 @@ void TCustomDBComboBoxEx::PutItemIndex(int Index) {
     if (keyBased_) varValue_ = Variant(keyItems_->Get(Index));
   }
   UpdateImageIndex();
+  if (!*alive) return;
   SelectInList();
   const int index = itemIndex_;
   if (index >= 0) {
@@ -161,14 +162,18 @@ void TCustomDBComboBoxEx::PutItemIndex(int Index) {
     TCustomDBEditEx::PutText(String());
   // The text change looked the index up again; the chosen item wins
   // (duplicate texts would otherwise point at the first of them).
-  itemIndex_ = index;
+  if (*alive) itemIndex_ = index;
 }
 
 void TCustomDBComboBoxEx::SetItemIndex(int Value) {
   if (Designing() && !DataIndepended()) return;
+  // Starting to edit reloads the text and picking sets it: the change and
+  // image handlers may free the combo either time.
+  const ui::TLifeMark alive = LifeMark();
   if (!DataIndepended()) DataLink()->Edit();
+  if (!*alive) return;
   PutItemIndex(Value);
-  if (DataPosting()) return;
+  if (!*alive || DataPosting()) return;
   try {
     UpdateData();
   } catch (...) {
@@ -208,6 +213,7 @@ void TCustomDBComboBoxEx::PutText(const String& Value) {
   if (i < 0 || i >= itemsCount_) return;
   itemIndex_ = i;
   UpdateImageIndex();
+  if (!*alive) return;
   SelectInList();
   varValue_ = Variant(keyItems_->Get(i));
   TCustomDBEditEx::PutText(Value);
@@ -234,7 +240,7 @@ void TCustomDBComboBoxEx::PutValue(const Variant& Value) {
   if (!*alive) return;
   itemIndex_ = index;
   UpdateImageIndex();
-  SelectInList();
+  if (*alive) SelectInList();
 }
 
 void TCustomDBComboBoxEx::WriteFieldText() {
@@ -302,9 +308,10 @@ void TCustomDBComboBoxEx::ResetMaxLength() {
   if (keyBased_ && MaxLength() != 0) SetMaxLength(0);
 }
 
+// The image handlers may free the combo; its callers look before going on.
 void TCustomDBComboBoxEx::UpdateImageIndex() {
   defaultItemIndex_ = itemIndex_;
-  if (OnGetItemImageIndex) OnGetItemImageIndex(this, itemIndex_, defaultItemIndex_);
+  if (!Fire(this, OnGetItemImageIndex, this, itemIndex_, defaultItemIndex_)) return;
   TCustomDBEditEx::UpdateImageIndex();
 }
 
@@ -375,7 +382,9 @@ void TCustomDBComboBoxEx::Change() {
   const bool sameItem = itemIndex_ >= 0 && itemIndex_ < itemsCount_ &&
                         CompareTextLocale(items_->Get(itemIndex_), EditText()) == 0;
   if (!sameItem) UpdateItemIndexFromText();
+  if (!*alive) return;
   UpdateImageIndex();
+  if (!*alive) return;
   if (completePending_ && !completing_) {
     completePending_ = false;
     CompleteTypedChar();
@@ -502,13 +511,20 @@ void TCustomDBComboBoxEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
+  // The close-up, key, drop-down and items handlers may each free the combo;
+  // a freed combo's key comes back as 0 and nothing of it is touched.
+  const ui::TLifeMark alive = LifeMark();
   if (listVisible_ && (Key == 13 || Key == 27)) {
     CloseUp(Key == 13);
     Key = 0;
-    completePending_ = false;
+    if (*alive) completePending_ = false;
     return;
   }
   TCustomDBEditEx::DoKeyPress(Key);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key == 0) {
     completePending_ = false;
     return;
@@ -518,7 +534,6 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
     Key = 0;
   } else if (Key >= 32) {
     if (dropDownBox_->AutoDrop() && !listVisible_) {
-      auto alive = LifeMark();
       DropDown();
       if (!*alive) {
         Key = 0;
@@ -530,7 +545,7 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
       Key = 0;
     }
   }
-  if (Key == 0) completePending_ = false;
+  if (*alive && Key == 0) completePending_ = false;
 }
 
 bool TCustomDBComboBoxEx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

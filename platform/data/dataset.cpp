@@ -220,8 +220,14 @@ void TDataSet::CreateFields() {
 }
 
 void TDataSet::DestroyDefaultFields() {
+  // Out of the list first: a dataset being freed has told its fields
+  // already, and a field that no longer knows its dataset cannot take
+  // itself out.
   for (TField* f : std::vector<TField*>(fields_))
-    if (f->Owner() == this) delete f;
+    if (f->Owner() == this) {
+      RemoveField(f);
+      delete f;
+    }
   defaultFields_ = false;
 }
 

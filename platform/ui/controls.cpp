@@ -1399,9 +1399,11 @@ void TWinControl::BoundsChanged(const TRect& OldBounds) {
 void TWinControl::SizeChanged(int OldWidth, int OldHeight) {
   if (widget_) AskNonClient();
   SyncScrollBars();
+  // The children's resize handlers may free this control.
+  const TLifeMark alive = LifeMark();
   ApplyAnchors(OldWidth, OldHeight);
-  Realign();
-  TControl::SizeChanged(OldWidth, OldHeight);
+  if (*alive) Realign();
+  if (*alive) TControl::SizeChanged(OldWidth, OldHeight);
 }
 
 void TWinControl::ChildBoundsChanged(TControl*) {}

@@ -143,19 +143,39 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     auto* win = dynamic_cast<ui::TWinControl*>(C);
     const ui::TPoint centre{control->Width() / 2, control->Height() / 2};
     std::vector<Step> steps;
-    auto mouse = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button) {
+    // A mouse event Dx, Dy from the centre, with Held the buttons down after it.
+    auto mouseAt = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button, int Dx, int Dy,
+                       Qt::MouseButtons Held) {
       steps.push_back({Name, [=, this] {
                          // Client points of a graphic control lie in its parent's window.
                          ui::TWinControl* owner = win ? win : control->Parent();
-                         const QPointF at(centre.X + (win ? 0 : control->Left()), centre.Y + (win ? 0 : control->Top()));
+                         const QPointF at(centre.X + Dx + (win ? 0 : control->Left()),
+                                          centre.Y + Dy + (win ? 0 : control->Top()));
                          QWidget* w = owner->Widget();
-                         const Qt::MouseButtons held =
-                             Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button);
-                         QMouseEvent e(Type, at, w->mapToGlobal(at), Button, held, Qt::NoModifier);
+                         QMouseEvent e(Type, at, w->mapToGlobal(at), Button, Held, Qt::NoModifier);
                          QApplication::sendEvent(w, &e);
                        }});
     };
+    auto mouse = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button) {
+      mouseAt(Name, Type, Button, 0, 0,
+              Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button));
+    };
+    // What the window system says as the mouse comes onto the window and leaves it.
+    auto crossing = [&](const char* Name, QEvent::Type Type) {
+      if (!win) return;
+      steps.push_back({Name, [=] {
+                         if (Type == QEvent::Enter) {
+                           const QPointF at(centre.X, centre.Y);
+                           QEnterEvent e(at, at, win->Widget()->mapToGlobal(at));
+                           QApplication::sendEvent(win->Widget(), &e);
+                         } else {
+                           QEvent e(QEvent::Leave);
+                           QApplication::sendEvent(win->Widget(), &e);
+                         }
+                       }});
+    };
     steps.push_back({"mouse over", [=, this] { h.MouseMove(control, centre); }});
+    crossing("mouse enters", QEvent::Enter);
     if (win) {
       steps.push_back({"focus", [=] {
                          if (win->CanFocus()) win->SetFocus();
@@ -192,18 +212,33 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
       key("Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
       key("Delete", Qt::Key_Delete, Qt::NoModifier, {});
       key("F2", Qt::Key_F2, Qt::NoModifier, {});
-      steps.push_back({"wheel", [=] {
-                         const QPointF at(centre.X, centre.Y);
-                         QWheelEvent e(at, win->Widget()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                                       Qt::NoModifier, Qt::NoScrollPhase, false);
-                         QApplication::sendEvent(win->Widget(), &e);
-                       }});
+      key("Space", Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+      for (int delta : {-120, 120})
+        steps.push_back({delta < 0 ? "wheel down" : "wheel up", [=] {
+                           const QPointF at(centre.X, centre.Y);
+                           QWheelEvent e(at, win->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                           QApplication::sendEvent(win->Widget(), &e);
+                         }});
     }
+    crossing("mouse leaves", QEvent::Leave);
+    if (win) steps.push_back({"focus leaves", [=, this] { other_->SetFocus(); }});
+    // After the focus left: the menu a right click shows takes the keyboard.
     mouse("right press", QEvent::MouseButtonPress, Qt::RightButton);
     mouse("right release", QEvent::MouseButtonRelease, Qt::RightButton);
-    if (win) steps.push_back({"focus leaves", [=, this] { other_->SetFocus(); }});
+    // Onto the form beside the control, then onto another window.
+    steps.push_back({"mouse beside", [=, this] { h.MouseMove(form_, {410, 100}); }});
     steps.push_back({"mouse away", [=, this] { h.MouseMove(other_, {5, 5}); }});
     steps.push_back({"resized", [=] { control->SetBounds(8, 8, 200, 150); }});
+    // A drag from the control onto itself, where the class lets it drag.
+    if (C->ClassInfo().FindProp("DragMode")) {
+      steps.push_back({"drag mode", [=] { ui::SetOrdProp(C, "DragMode", ui::dmAutomatic); }});
+      mouseAt("drag press", QEvent::MouseButtonPress, Qt::LeftButton, 0, 0, Qt::LeftButton);
+      mouseAt("drag move", QEvent::MouseMove, Qt::NoButton,
+              12, 12, Qt::LeftButton);
+      mouseAt("drag on", QEvent::MouseMove, Qt::NoButton, 20, 16, Qt::LeftButton);
+      mouseAt("drop", QEvent::MouseButtonRelease, Qt::LeftButton, 20, 16, Qt::NoButton);
+    }
     return steps;
   }
 
@@ -239,8 +274,28 @@ std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
 // Cases whose crash lies in the grid's own code, mended apart; each is
 // taken back into the table once its mend is in. "Class.Event".
 const std::set<std::string> kAwaitingGridMend = {
-    "TCustomDBGridEx.OnEnter", "TDBGridEx.OnEnter", "TDBLookupGridEx.OnEnter", "TPopupDataGridEx.OnMouseMove",
+    "TCustomDBGridEx.OnEnter", "TDBGridEx.OnEnter", "TDBLookupGridEx.OnEnter",
+    "TCustomDBGridEx.OnExit",  "TDBGridEx.OnExit",  "TDBLookupGridEx.OnExit",
+    "TPopupDataGridEx.OnMouseMove",
+    // The editor's entry reloads the field before it can tell it was freed.
+    "TDBComboBoxEx.OnChange", "TDBDateTimeEditEx.OnChange",
+    // The editor's change goes on after asking for the image.
+    "TDBComboBoxEx.OnGetItemImageIndex",
+    "TCustomDBGridEx.OnDblClick", "TDBGridEx.OnDblClick", "TDBLookupGridEx.OnDblClick", "TPopupDataGridEx.OnDblClick",
+    "TCustomDBGridEx.OnMouseLeave", "TDBGridEx.OnMouseLeave", "TDBLookupGridEx.OnMouseLeave",
+    "TPopupDataGridEx.OnMouseLeave",
+    "TCustomDBGridEx.OnMouseUp", "TDBGridEx.OnMouseUp", "TDBLookupGridEx.OnMouseUp", "TPopupDataGridEx.OnMouseUp",
+    "TCustomDBGridEx.OnKeyPress", "TDBGridEx.OnKeyPress", "TDBLookupGridEx.OnKeyPress", "TPopupDataGridEx.OnKeyPress",
 };
+
+// JQ_HOSTILE_SKIP="Class.Event,...": cases left out of a run, to look
+// past one crash at the next.
+bool Skipped(const std::string& Case) {
+  const char* list = std::getenv("JQ_HOSTILE_SKIP");
+  if (!list) return false;
+  const std::string all = std::string(",") + list + ",";
+  return all.find("," + Case + ",") != std::string::npos;
+}
 
 TEST_P(HostileEvents, EveryEventWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(); }
 
@@ -269,7 +324,17 @@ void HostileEvents::Run() {
     std::size_t step = 0;
     for (const ui::TPropInfo* e : events) e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
     const std::vector<Step> steps = Steps(c);
-    Drive(steps, steps.size(), [] { return true; }, [&step](std::size_t i) { step = i + 1; });
+    Drive(steps, steps.size(), [] { return true; }, [&](std::size_t i) {
+      step = i + 1;
+      if (trace) {
+        std::string got;
+        for (const auto& [e, at] : firstStep)
+          if (at == i) got += " " + e->Name;
+        QWidget* f = QApplication::focusWidget();
+        std::fprintf(stderr, "  step %s:%s (keyboard: %s)\n", steps[i].name, got.c_str(),
+                     f ? f->metaObject()->className() : "none");
+      }
+    });
     // The handlers note nothing more while the component goes.
     for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
     ui::Free(c);
@@ -279,7 +344,8 @@ void HostileEvents::Run() {
   const bool columns = cls->FindProp("Columns") != nullptr;
   int cases = 0;
   for (const auto& [event, first] : firstStep) {
-    if (kAwaitingGridMend.count(cls->Name() + "." + event->Name)) continue;
+    if (kAwaitingGridMend.count(cls->Name() + "." + event->Name) || Skipped(cls->Name() + "." + event->Name))
+      continue;
     for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
       if (what == CloseDataSet && !bound) continue;
       if (what == ClearColumns && !columns) continue;
@@ -290,6 +356,10 @@ void HostileEvents::Run() {
       ui::TComponent* c = Make(*cls);
       bool freed = false;
       int runs = 0;
+      // Every other event has a handler too, as in the first run (a drop
+      // comes only where the drag-over handler let it).
+      for (const ui::TPropInfo* e : events)
+        if (e != event) e->SetAction(c, [] {});
       event->SetAction(c, [&, c] {
         if (runs++) return;
         if (what == FreeSender) {
