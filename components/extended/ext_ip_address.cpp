@@ -152,8 +152,9 @@ void TExtIPField::WndProc(TMessage& M) {
 }
 
 void TExtIPField::Change() {
+  const ui::TLifeMark alive = LifeMark();
   ui::TCustomMaskEdit::Change();
-  if (ip_->syncing_) return;
+  if (!*alive || ip_->syncing_) return;
   edited_ = true;
   // A number beyond the field's range is held at its maximum, never wrapped.
   String t = Text();
@@ -168,7 +169,6 @@ void TExtIPField::Change() {
     }
   }
   // The change handler may free the control and with it this field.
-  auto alive = LifeMark();
   ip_->FieldTextChanged(this);
   if (!*alive) return;
   // Three digits move on to the next field.
@@ -690,7 +690,10 @@ void TExtIPAddress::NotifyEnabledChanged() {
 }
 
 void TExtIPAddress::NotifyFocusGained(ui::TWinControl* Previous) {
+  // The entry handler may free the control.
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseCustomControl::NotifyFocusGained(Previous);
+  if (!*alive) return;
   // Focus given to the control itself goes on to its first field.
   if (!focusFromField_) MoveToField(0);
 }

@@ -270,14 +270,16 @@ void TExtSpinButton::BottomClick() {
 }
 
 void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
+  // The press handler, the focus moving to the edit (its entry and exit
+  // handlers) and the click handlers may each free the button.
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != ui::mbLeft || !Enabled()) return;
+  if (!*alive || Button != ui::mbLeft || !Enabled()) return;
   leftDown_ = true;
   if (auto* fc = FocusControl(); fc && fc->TabStop() && fc->CanFocus() && !fc->Focused()) fc->SetFocus();
-  if (state_ != sbNotDown) return;
+  if (!*alive || state_ != sbNotDown) return;
   firstDown_ = InBottomHalf(X, Y) ? sbBottomDown : sbTopDown;
   SetState(firstDown_);
-  auto alive = LifeMark();
   if (firstDown_ == sbBottomDown)
     BottomClick();
   else
@@ -314,7 +316,9 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
 }
 
 void TExtSpinButton::MouseMove(ui::TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseGraphicControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   bool inside = X >= 0 && Y >= 0 && X < Width() && Y < Height();
   if (ui::ThemesEnabled()) {
     TSpinButtonState hot = inside ? (InBottomHalf(X, Y) ? sbBottomDown : sbTopDown) : sbNotDown;
@@ -343,7 +347,9 @@ void TExtSpinButton::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int
 }
 
 void TExtSpinButton::NotifyMouseLeave(ui::TControl* Control) {
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseGraphicControl::NotifyMouseLeave(Control);
+  if (!*alive) return;
   if (hot_ != sbNotDown) {
     hot_ = sbNotDown;
     Invalidate();
@@ -934,13 +940,18 @@ void TExtCustomSpinEdit::SetFocusState(bool Focused) {
 }
 
 void TExtCustomSpinEdit::NotifyFocusGained(ui::TWinControl* Previous) {
+  // The entry and exit handlers may free the edit.
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseCustomMaskEdit::NotifyFocusGained(Previous);
+  if (!*alive) return;
   SetFocusState(true);
   if (autoSelect_) SelectAll();
 }
 
 void TExtCustomSpinEdit::NotifyFocusLost(ui::TWinControl* Next) {
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseCustomMaskEdit::NotifyFocusLost(Next);
+  if (!*alive) return;
   SetFocusState(false);
   if (ComponentState().Contains(ui::csDesigning) || !checkOptions_.Contains(coCheckOnExit)) return;
   try {

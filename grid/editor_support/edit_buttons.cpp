@@ -516,7 +516,10 @@ void TEditButtonControlEx::MouseDown(TMouseButton Button, TShiftState Shift, int
 }
 
 void TEditButtonControlEx::MouseMove(TShiftState Shift, int X, int Y) {
+  // The move handler may free the button.
+  const ui::TLifeMark alive = LifeMark();
   TGraphicControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   if (!dragging_) return;
   // The speed button's own tracking: down while the held mouse is over it.
   const bool inside = X >= 0 && Y >= 0 && X < Width() && Y < Height();

@@ -174,7 +174,10 @@ unsigned TMonthCalendarEx::HitTest(TPoint P) const {
 }
 
 void TMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The press handler may free the calendar.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft) return;
   pressCode_ = HitTest(Point(X, Y));
   // Days and the scroll buttons act on the press; view changes on the release.
@@ -191,7 +194,9 @@ void TMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 }
 
 void TMonthCalendarEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft) return;
   const unsigned code = HitTest(Point(X, Y));
   const unsigned pressed = pressCode_;

@@ -183,7 +183,10 @@ void TListScrollBarEx::Notify(int Code, int Pos) {
 }
 
 void TListScrollBarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The mouse handlers may free the bar.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft) return;
   const int w = Width(), h = Height();
   const TRect t = ThumbRect();
@@ -200,7 +203,9 @@ void TListScrollBarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 }
 
 void TListScrollBarEx::MouseMove(TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   if (dragOffset_ < 0) return;
   const int w = Width();
   const TRect t = ThumbRect();
@@ -211,7 +216,9 @@ void TListScrollBarEx::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TListScrollBarEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!*alive) return;
   if (dragOffset_ >= 0) Notify(SB_THUMBPOSITION, position_);
   dragOffset_ = -1;
   Notify(SB_ENDSCROLL, 0);

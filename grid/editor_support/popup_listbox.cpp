@@ -241,7 +241,10 @@ void TPopupListboxEx::DefaultDrawItem(int Index, const TRect& R, TOwnerDrawState
 }
 
 void TPopupListboxEx::MouseMove(TShiftState Shift, int X, int Y) {
+  // The move handler may free the list.
+  const ui::TLifeMark alive = LifeMark();
   TCustomListBox::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   const TPoint pos = Point(X, Y);
   const int index = ItemAtPos(pos, true);
   const bool held =

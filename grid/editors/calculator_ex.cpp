@@ -324,10 +324,12 @@ int TCalculatorEx::BorderExtent() const {
 
 int TCalculatorEx::NonClientInset() const { return BorderExtent() / 2; }
 
+// The resize handler may free the calculator.
 void TCalculatorEx::ApplyAutoSize(int AWidth, int AHeight) {
+  const ui::TLifeMark alive = LifeMark();
   adjusting_ = true;
   TCustomControl::SetBounds(Left(), Top(), AWidth, AHeight);
-  adjusting_ = false;
+  if (*alive) adjusting_ = false;
 }
 
 void TCalculatorEx::AdjustAutoSize() {
@@ -336,8 +338,9 @@ void TCalculatorEx::AdjustAutoSize() {
 }
 
 void TCalculatorEx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (autoSize_ && !adjusting_) AdjustAutoSize();
+  if (*alive && autoSize_ && !adjusting_) AdjustAutoSize();
 }
 
 void TCalculatorEx::FrameChanged() {

@@ -430,13 +430,17 @@ bool TCustomDBDateTimeEditEx::CalendarHasFocus() const {
 void TCustomDBDateTimeEditEx::CloseUp(bool Accept) {
   if (!calendarVisible_) return;
   if (MouseCapture()) SetMouseCapture(false);
+  // The focus coming back runs the entry handler, starting to edit and the
+  // new value the change handler: each may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (CalendarHasFocus()) SetFocus();
+  if (!*alive) return;
   dropDownCalendar_->SetVisible(false);
   calendarVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
   const int tag = ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
   PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
-  if (Accept && !ReadOnly() && DataLink()->Edit()) {
+  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     rtl::TDateTime chosen = std::floor(dropDownCalendar_->Date());
     // The calendar picks a day; the time of day stays what it was.
     if (!IsNullValue(value_)) {
@@ -454,9 +458,9 @@ void TCustomDBDateTimeEditEx::CloseUp(bool Accept) {
       v = Variant::FromDate(chosen);
     }
     PutValue(v);
-    if (Focused()) SelectAll();
+    if (*alive && Focused()) SelectAll();
   }
-  if (OnCloseUp) OnCloseUp(this, Accept);
+  if (*alive) Fire(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBDateTimeEditEx::EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {

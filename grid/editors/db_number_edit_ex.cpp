@@ -296,12 +296,14 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
         ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
     PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
   }
+  // Starting to edit reloads the text and the new value changes it: the
+  // change handler may free the editor either time.
   auto alive = LifeMark();
-  if (Accept && !ReadOnly() && DataLink()->Edit()) {
+  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     const Variant v = static_cast<IPopupCalculatorEx*>(dropDownCalculator_)->GetValue();
     // "Error" on the display gives no value.
     if (!v.IsError()) PutValue(v);
-    if (Focused()) SelectAll();
+    if (*alive && Focused()) SelectAll();
   }
   if (*alive && OnCloseUp) OnCloseUp(this, Accept);
 }

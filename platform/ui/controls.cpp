@@ -418,13 +418,19 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   top_ = ATop;
   width_ = AWidth;
   height_ = AHeight;
+  // Laying the control and its neighbours out runs their resize handlers,
+  // and any of them may free this control.
+  const TLifeMark alive = LifeMark();
   BoundsChanged(old);
+  if (!*alive) return;
   const bool sized = old.Width() != width_ || old.Height() != height_;
   if (sized) SizeChanged(old.Width(), old.Height());
+  if (!*alive) return;
   RequestAlign();
+  if (!*alive) return;
   if (parent_) parent_->ChildBoundsChanged(this);
   // Last: OnResize sees the control laid out, and its handler may free it.
-  if (sized && !IsLoading()) Resize();
+  if (*alive && sized && !IsLoading()) Resize();
 }
 
 TRect TControl::ClientRect() const { return Rect(0, 0, width_, height_); }
@@ -1086,11 +1092,12 @@ void TWinControl::DestroyHandle() {
   widget_ = nullptr;
   // The frame goes with the window; a new window asks for it again.
   nonClient_ = {};
-  bool busy = false;
-  auto detach = [&busy](QWidget* x) {
+  bool busy = false, painting = false;
+  auto detach = [&busy, &painting](QWidget* x) {
     if (auto* h = dynamic_cast<qt::HostIface*>(x)) {
       h->Detach();
       busy = busy || h->depth > 0;
+      painting = painting || h->painting > 0;
     }
   };
   detach(w);
@@ -1114,7 +1121,11 @@ void TWinControl::DestroyHandle() {
     }
   }
   w->hide();
-  w->setParent(nullptr);
+  // Qt goes on painting the window's other widgets after a paint handler
+  // freed this one, and maps them to the window through their parents: a
+  // widget being painted keeps its parent until it is freed, which waits
+  // for the paint (the parent, holding a busy widget, waits too).
+  if (!painting) w->setParent(nullptr);
   // A widget whose event is being handled (a button freeing its own frame)
   // is freed once that event is over.
   if (busy)
@@ -1131,7 +1142,13 @@ void TWinControl::RecreateWnd() {
 
 void TWinControl::Realign() {
   if (alignDisabled_ > 0 || aligning_ || IsLoading() || IsDestroying()) return;
-  TScopedValue aligning(aligning_, true);
+  // A child's resize handler may free this control: the flag is put back
+  // only on a control that lives.
+  const TLifeMark alive = LifeMark();
+  aligning_ = true;
+  TScopeExit done([this, &alive] {
+    if (*alive) aligning_ = false;
+  });
   TRect r = ClientRect();
   AdjustClientRect(r);
   r.Left += padding_.Left;
@@ -1156,26 +1173,31 @@ void TWinControl::SetPadding(const TPadding& Value) {
 
 void TWinControl::AlignControls(TControl*, TRect& R) {
   static constexpr TAlign kOrder[] = {alTop, alBottom, alLeft, alRight, alClient};
+  // Each child's resize handler may free it, a sibling or this control.
+  const TLifeMark alive = LifeMark();
+  std::vector<std::pair<TControl*, TLifeMark>> children;
+  for (TControl* c : controls_) children.emplace_back(c, c->LifeMark());
   for (TAlign a : kOrder) {
-    for (TControl* c : controls_) {
-      if (c->Align() != a || !c->Visible()) continue;
+    for (const auto& [c, lives] : children) {
+      if (!*alive) return;
+      if (!*lives || c->Align() != a || !c->Visible()) continue;
       int w = c->Width(), h = c->Height();
       switch (a) {
         case alTop:
           c->SetBounds(R.Left, R.Top, R.Width(), h);
-          R.Top += c->Height();
+          R.Top += *lives ? c->Height() : h;
           break;
         case alBottom:
           c->SetBounds(R.Left, R.Bottom - h, R.Width(), h);
-          R.Bottom -= c->Height();
+          R.Bottom -= *lives ? c->Height() : h;
           break;
         case alLeft:
           c->SetBounds(R.Left, R.Top, w, R.Height());
-          R.Left += c->Width();
+          R.Left += *lives ? c->Width() : w;
           break;
         case alRight:
           c->SetBounds(R.Right - w, R.Top, w, R.Height());
-          R.Right -= c->Width();
+          R.Right -= *lives ? c->Width() : w;
           break;
         case alClient:
           c->SetBounds(R.Left, R.Top, R.Width(), R.Height());
@@ -1190,8 +1212,12 @@ void TWinControl::AlignControls(TControl*, TRect& R) {
 void TWinControl::ApplyAnchors(int OldWidth, int OldHeight) {
   int dw = Width() - OldWidth, dh = Height() - OldHeight;
   if ((dw == 0 && dh == 0) || IsLoading()) return;
-  for (TControl* c : controls_) {
-    if (c->Align() != alNone) continue;
+  const TLifeMark alive = LifeMark();
+  std::vector<std::pair<TControl*, TLifeMark>> children;
+  for (TControl* c : controls_) children.emplace_back(c, c->LifeMark());
+  for (const auto& [c, lives] : children) {
+    if (!*alive) return;
+    if (!*lives || c->Align() != alNone) continue;
     TAnchors a = c->Anchors();
     int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
     if (a.Contains(akRight)) {
@@ -1373,9 +1399,11 @@ void TWinControl::BoundsChanged(const TRect& OldBounds) {
 void TWinControl::SizeChanged(int OldWidth, int OldHeight) {
   if (widget_) AskNonClient();
   SyncScrollBars();
+  // The children's resize handlers may free this control.
+  const TLifeMark alive = LifeMark();
   ApplyAnchors(OldWidth, OldHeight);
-  Realign();
-  TControl::SizeChanged(OldWidth, OldHeight);
+  if (*alive) Realign();
+  if (*alive) TControl::SizeChanged(OldWidth, OldHeight);
 }
 
 void TWinControl::ChildBoundsChanged(TControl*) {}
@@ -2340,22 +2368,30 @@ void TWinControl::PaintWindow(QWidget* Target, const TRect& Area, const std::fun
   if (!graphicChildren && overlay_.empty()) return;
   QPainter p(Target);
   qt::ClipToPaint(p);
+  const TLifeMark alive = LifeMark();
   PaintControls(p, Area);
-  PaintOverlay(p);
+  if (*alive) PaintOverlay(p);
 }
 
 void TWinControl::PaintClient(QWidget* Target, const TRect& Area) {
   QPainter p(Target);
   qt::ClipToPaint(p);
   p.fillRect(Q(Area), qt::ToQColor(Color()));
+  const TLifeMark alive = LifeMark();
   PaintControls(p, Area);
-  PaintOverlay(p);
+  if (*alive) PaintOverlay(p);
 }
 
+// A paint handler may free its control, a sibling or this control: a
+// paint that lost its control ends there.
 void TWinControl::PaintControls(QPainter& p, const TRect& Area) {
-  for (TControl* c : std::vector<TControl*>(controls_)) {
+  const TLifeMark alive = LifeMark();
+  std::vector<std::pair<TControl*, TLifeMark>> children;
+  for (TControl* c : controls_) children.emplace_back(c, c->LifeMark());
+  for (const auto& [c, lives] : children) {
+    if (!*alive) return;
     auto* g = dynamic_cast<TGraphicControl*>(c);
-    if (!g || !g->Visible()) continue;
+    if (!*lives || !g || !g->Visible()) continue;
     TRect r = g->BoundsRect(), x;
     if (!IntersectRect(x, r, Area)) continue;
     p.save();
@@ -2363,7 +2399,7 @@ void TWinControl::PaintControls(QPainter& p, const TRect& Area) {
     p.setClipRect(QRect(0, 0, r.Width(), r.Height()), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     g->Canvas()->Attach(&p);
     Guarded([g] { g->Perform(WM_PAINT); });
-    g->Canvas()->Detach();
+    if (*lives) g->Canvas()->Detach();
     p.restore();
   }
 }
@@ -2492,13 +2528,18 @@ void TCustomControl::PaintWindow(QWidget* Target, const TRect& Area, const std::
   // invalidate repaints only what lies in it.
   qt::ClipToPaint(p);
   if (!controlStyle_.Contains(csOpaque)) p.fillRect(Q(Area), qt::ToQColor(Color()));
+  // The paint handler may free the control: its paint ends there.
+  const TLifeMark alive = LifeMark();
   canvas_->Attach(&p);
   {
-    TScopeExit detach([this] { canvas_->Detach(); });
+    TScopeExit detach([this, &alive] {
+      if (*alive) canvas_->Detach();
+    });
     Paint();
   }
+  if (!*alive) return;
   PaintControls(p, Area);
-  PaintOverlay(p);
+  if (*alive) PaintOverlay(p);
 }
 
 }  // namespace ui

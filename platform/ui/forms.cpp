@@ -842,7 +842,10 @@ TPoint TScrollBox::ClientOrigin() const {
 void TScrollBox::ChildBoundsChanged(TControl*) { UpdateContentSize(); }
 
 void TScrollBox::SizeChanged(int OldWidth, int OldHeight) {
+  // A child's resize handler may free the box.
+  const ui::TLifeMark alive = LifeMark();
   TScrollingWinControl::SizeChanged(OldWidth, OldHeight);
+  if (!*alive) return;
   UpdateContentSize();
 }
 

@@ -479,11 +479,15 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       TCustomControl::Dispatch(Message);
       return;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      // The entry and exit handlers may free the list.
+      const TLifeMark alive = LifeMark();
       TCustomControl::Dispatch(Message);
+      if (!*alive) return;
       focusLook_ = Message.Msg == WM_SETFOCUS;
       Invalidate();
       return;
+    }
     case LB_GETCOUNT:
       Message.Result = Count();
       return;

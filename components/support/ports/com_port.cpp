@@ -512,7 +512,9 @@ void TCustomComPort::DestroyHandle() {
 void TCustomComPort::Open() {
   if (FConnected || Designing()) return;
   JoinRetiredThreads();
-  if (OnBeforeOpen) OnBeforeOpen(this);
+  // Each handler may free the port: opening stops there.
+  const ui::TLifeMark alive = LifeMark();
+  if (!ui::Fire(this, OnBeforeOpen, this)) return;
   CreateHandle();
   FConnected = true;
   try {
@@ -534,7 +536,7 @@ void TCustomComPort::Open() {
   ForLinks([&](TComLink* l) {
     if (l->OnConn) l->OnConn(this, true);
   });
-  if (OnAfterOpen) OnAfterOpen(this);
+  if (!*alive || !ui::Fire(this, OnAfterOpen, this)) return;
   // Devices without modem lines (a pty) report them all off.
   TComSignals s;
   try {
@@ -542,8 +544,8 @@ void TCustomComPort::Open() {
   } catch (const EComPort&) {
   }
   CallSignal(csCTS, s.Contains(csCTS));
-  CallSignal(csDSR, s.Contains(csDSR));
-  CallSignal(csRLSD, s.Contains(csRLSD));
+  if (*alive) CallSignal(csDSR, s.Contains(csDSR));
+  if (*alive) CallSignal(csRLSD, s.Contains(csRLSD));
 }
 
 void TCustomComPort::StopThread() {
@@ -570,10 +572,18 @@ void TCustomComPort::JoinRetiredThreads() {
 
 void TCustomComPort::Close() {
   if (!FConnected || Designing()) return;
+  // A handler may free the port (which closes it): closing stops there.
+  // Freeing closes it too, with the port ending already: that close runs
+  // to its end.
+  const ui::TLifeMark alive = LifeMark();
+  const bool ending = !*alive;
+  auto freed = [&] { return !ending && !*alive; };
   CallSignal(csCTS, false);
-  CallSignal(csDSR, false);
-  CallSignal(csRLSD, false);
-  if (OnBeforeClose) OnBeforeClose(this);
+  if (!freed()) CallSignal(csDSR, false);
+  if (!freed()) CallSignal(csRLSD, false);
+  if (freed()) return;
+  ui::Fire(this, OnBeforeClose, this);
+  if (freed()) return;
   try {
     AbortAllAsync();
   } catch (...) {
@@ -585,7 +595,7 @@ void TCustomComPort::Close() {
   ForLinks([&](TComLink* l) {
     if (l->OnConn) l->OnConn(this, false);
   });
-  if (OnAfterClose) OnAfterClose(this);
+  if (!freed() && OnAfterClose) OnAfterClose(this);
 }
 
 // --- links

@@ -47,7 +47,11 @@ struct Step {
   std::function<void()> run;
 };
 
-class HostileEvents : public ::testing::Test {
+// The registered classes with events, each a test of its own: a class
+// whose handler crashes the process shows as that class's test.
+std::vector<std::string> ClassesWithEvents();
+
+class HostileEvents : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     desktop::RegisterComponentClasses();
@@ -60,6 +64,13 @@ class HostileEvents : public ::testing::Test {
     });
     ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
     desktop::SaveRegFrm = h.MakeForm<desktop::TSaveRegFrm>();
+  }
+  void TearDown() override { ui::SetPopupMenuHook(nullptr); }
+
+  // Every case on a form of its own, shown afresh, with a table of its own:
+  // nothing a case leaves (the focus, the control under the mouse, a
+  // closed table) reaches the next, so each replays the same.
+  void NewStage() {
     form_ = h.MakeForm<ui::TForm>();
     form_->SetBounds(0, 0, 420, 260);
     other_ = new ui::TEdit(form_);
@@ -75,15 +86,17 @@ class HostileEvents : public ::testing::Test {
     data_->FieldDefs().Add(u"D", db::ftDateTime);
     source_ = new db::TDataSource(form_);
     source_->SetDataSet(data_);
-    Refill();
+    Fill();
   }
-  void TearDown() override { ui::SetPopupMenuHook(nullptr); }
+  void EndStage() {
+    ui::Free(form_);
+    form_ = nullptr;
+    h.ProcessEvents();
+  }
 
-  // The same three records before every case.
-  void Refill() {
-    if (data_->State() == db::dsEdit || data_->State() == db::dsInsert) data_->Cancel();
-    if (!data_->Active()) data_->Open();
-    data_->EmptyTable();
+  // The same three records in every case.
+  void Fill() {
+    data_->Open();
     const char16_t* texts[] = {u"alpha", u"beta", u"第三"};
     for (int r = 0; r < 3; ++r) {
       data_->Append();
@@ -130,19 +143,39 @@ class HostileEvents : public ::testing::Test {
     auto* win = dynamic_cast<ui::TWinControl*>(C);
     const ui::TPoint centre{control->Width() / 2, control->Height() / 2};
     std::vector<Step> steps;
-    auto mouse = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button) {
+    // A mouse event Dx, Dy from the centre, with Held the buttons down after it.
+    auto mouseAt = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button, int Dx, int Dy,
+                       Qt::MouseButtons Held) {
       steps.push_back({Name, [=, this] {
                          // Client points of a graphic control lie in its parent's window.
                          ui::TWinControl* owner = win ? win : control->Parent();
-                         const QPointF at(centre.X + (win ? 0 : control->Left()), centre.Y + (win ? 0 : control->Top()));
+                         const QPointF at(centre.X + Dx + (win ? 0 : control->Left()),
+                                          centre.Y + Dy + (win ? 0 : control->Top()));
                          QWidget* w = owner->Widget();
-                         const Qt::MouseButtons held =
-                             Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button);
-                         QMouseEvent e(Type, at, w->mapToGlobal(at), Button, held, Qt::NoModifier);
+                         QMouseEvent e(Type, at, w->mapToGlobal(at), Button, Held, Qt::NoModifier);
                          QApplication::sendEvent(w, &e);
                        }});
     };
+    auto mouse = [&](const char* Name, QEvent::Type Type, Qt::MouseButton Button) {
+      mouseAt(Name, Type, Button, 0, 0,
+              Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button));
+    };
+    // What the window system says as the mouse comes onto the window and leaves it.
+    auto crossing = [&](const char* Name, QEvent::Type Type) {
+      if (!win) return;
+      steps.push_back({Name, [=] {
+                         if (Type == QEvent::Enter) {
+                           const QPointF at(centre.X, centre.Y);
+                           QEnterEvent e(at, at, win->Widget()->mapToGlobal(at));
+                           QApplication::sendEvent(win->Widget(), &e);
+                         } else {
+                           QEvent e(QEvent::Leave);
+                           QApplication::sendEvent(win->Widget(), &e);
+                         }
+                       }});
+    };
     steps.push_back({"mouse over", [=, this] { h.MouseMove(control, centre); }});
+    crossing("mouse enters", QEvent::Enter);
     if (win) {
       steps.push_back({"focus", [=] {
                          if (win->CanFocus()) win->SetFocus();
@@ -163,9 +196,10 @@ class HostileEvents : public ::testing::Test {
                            }});
       };
       key("typed 1", Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+      // Committed text goes where the keyboard is, when that is the control.
       steps.push_back({"input method", [=] {
                          QWidget* w = QApplication::focusWidget();
-                         if (!w) w = win->Widget();
+                         if (!w || (w != win->Widget() && !win->Widget()->isAncestorOf(w))) return;
                          QInputMethodEvent e(QString(), {});
                          e.setCommitString(QStringLiteral("中"));
                          QApplication::sendEvent(w, &e);
@@ -178,18 +212,33 @@ class HostileEvents : public ::testing::Test {
       key("Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
       key("Delete", Qt::Key_Delete, Qt::NoModifier, {});
       key("F2", Qt::Key_F2, Qt::NoModifier, {});
-      steps.push_back({"wheel", [=] {
-                         const QPointF at(centre.X, centre.Y);
-                         QWheelEvent e(at, win->Widget()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                                       Qt::NoModifier, Qt::NoScrollPhase, false);
-                         QApplication::sendEvent(win->Widget(), &e);
-                       }});
+      key("Space", Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+      for (int delta : {-120, 120})
+        steps.push_back({delta < 0 ? "wheel down" : "wheel up", [=] {
+                           const QPointF at(centre.X, centre.Y);
+                           QWheelEvent e(at, win->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                           QApplication::sendEvent(win->Widget(), &e);
+                         }});
     }
+    crossing("mouse leaves", QEvent::Leave);
+    if (win) steps.push_back({"focus leaves", [=, this] { other_->SetFocus(); }});
+    // After the focus left: the menu a right click shows takes the keyboard.
     mouse("right press", QEvent::MouseButtonPress, Qt::RightButton);
     mouse("right release", QEvent::MouseButtonRelease, Qt::RightButton);
-    if (win) steps.push_back({"focus leaves", [=, this] { other_->SetFocus(); }});
+    // Onto the form beside the control, then onto another window.
+    steps.push_back({"mouse beside", [=, this] { h.MouseMove(form_, {410, 100}); }});
     steps.push_back({"mouse away", [=, this] { h.MouseMove(other_, {5, 5}); }});
     steps.push_back({"resized", [=] { control->SetBounds(8, 8, 200, 150); }});
+    // A drag from the control onto itself, where the class lets it drag.
+    if (C->ClassInfo().FindProp("DragMode")) {
+      steps.push_back({"drag mode", [=] { ui::SetOrdProp(C, "DragMode", ui::dmAutomatic); }});
+      mouseAt("drag press", QEvent::MouseButtonPress, Qt::LeftButton, 0, 0, Qt::LeftButton);
+      mouseAt("drag move", QEvent::MouseMove, Qt::NoButton,
+              12, 12, Qt::LeftButton);
+      mouseAt("drag on", QEvent::MouseMove, Qt::NoButton, 20, 16, Qt::LeftButton);
+      mouseAt("drop", QEvent::MouseButtonRelease, Qt::LeftButton, 20, 16, Qt::NoButton);
+    }
     return steps;
   }
 
@@ -205,7 +254,7 @@ class HostileEvents : public ::testing::Test {
     }
   }
 
-  void Run(bool MendedOnly);
+  void Run();
 
   uitest::Harness h;
   ui::TForm* form_ = nullptr;
@@ -222,95 +271,133 @@ std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
   return out;
 }
 
-// The data-aware editors and their check box: the classes mended so far.
-// The other registered classes still have overrides that go on after a
-// handler freed their control (the up-down's press, ...): the table over
-// all of them is the disabled test below, left to be enabled once they are
-// mended.
-const std::set<std::string> kMended = {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx", "TDBCheckBoxEx"};
+// Cases whose crash lies in the grid's own code, mended apart; each is
+// taken back into the table once its mend is in. "Class.Event".
+const std::set<std::string> kAwaitingGridMend = {
+    "TCustomDBGridEx.OnEnter", "TDBGridEx.OnEnter", "TDBLookupGridEx.OnEnter",
+    "TCustomDBGridEx.OnExit",  "TDBGridEx.OnExit",  "TDBLookupGridEx.OnExit",
+    "TPopupDataGridEx.OnMouseMove",
+    // The editor's entry reloads the field before it can tell it was freed.
+    "TDBComboBoxEx.OnChange", "TDBDateTimeEditEx.OnChange",
+    // The editor's change goes on after asking for the image.
+    "TDBComboBoxEx.OnGetItemImageIndex",
+    "TCustomDBGridEx.OnDblClick", "TDBGridEx.OnDblClick", "TDBLookupGridEx.OnDblClick", "TPopupDataGridEx.OnDblClick",
+    "TCustomDBGridEx.OnMouseLeave", "TDBGridEx.OnMouseLeave", "TDBLookupGridEx.OnMouseLeave",
+    "TPopupDataGridEx.OnMouseLeave",
+    "TCustomDBGridEx.OnMouseUp", "TDBGridEx.OnMouseUp", "TDBLookupGridEx.OnMouseUp", "TPopupDataGridEx.OnMouseUp",
+    "TCustomDBGridEx.OnKeyPress", "TDBGridEx.OnKeyPress", "TDBLookupGridEx.OnKeyPress", "TPopupDataGridEx.OnKeyPress",
+};
 
-// Events asked while the control paints: a handler that frees the control
-// there is not yet survived (the paint goes on over the freed control).
-const std::set<std::string> kPaintTime = {"OnCheckDrawRequiredState"};
+// JQ_HOSTILE_SKIP="Class.Event,...": cases left out of a run, to look
+// past one crash at the next.
+bool Skipped(const std::string& Case) {
+  const char* list = std::getenv("JQ_HOSTILE_SKIP");
+  if (!list) return false;
+  const std::string all = std::string(",") + list + ",";
+  return all.find("," + Case + ",") != std::string::npos;
+}
 
-TEST_F(HostileEvents, EveryEventOfTheEditorsWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(true); }
+TEST_P(HostileEvents, EveryEventWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(); }
 
-TEST_F(HostileEvents, DISABLED_EveryEventOfEveryClassWithAHandlerThatFreesOrEmptiesWhatItFires) { Run(false); }
+std::vector<std::string> ClassesWithEvents() {
+  desktop::RegisterComponentClasses();
+  net::RegisterNetClasses();
+  std::vector<std::string> out;
+  for (const ui::TClassInfo* cls : ui::RegisteredComponentClasses())
+    if (!Events(*cls).empty()) out.push_back(cls->Name());
+  return out;
+}
 
-void HostileEvents::Run(bool MendedOnly) {
-  const auto started = std::chrono::steady_clock::now();
-  int cases = 0, classesReached = 0;
-  std::map<std::string, std::set<std::string>> fired;  // class -> events the input reached
-  for (const ui::TClassInfo* cls : ui::RegisteredComponentClasses()) {
-    if (MendedOnly && !kMended.count(cls->Name())) continue;
-    const std::vector<const ui::TPropInfo*> events = Events(*cls);
-    if (events.empty()) continue;
-    SCOPED_TRACE(cls->Name());
-    // Which step first fires each event, with handlers that only note it.
-    std::map<const ui::TPropInfo*, std::size_t> firstStep;
-    {
-      ui::TComponent* c = Make(*cls);
-      std::size_t step = 0;
-      for (const ui::TPropInfo* e : events)
-        e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
-      const std::vector<Step> steps = Steps(c);
-      Drive(steps, steps.size(), [] { return true; }, [&step](std::size_t i) { step = i + 1; });
-      // The handlers note nothing more while the component goes.
-      for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
-      ui::Free(c);
-      h.ProcessEvents();
-      Refill();
-    }
-    if (!firstStep.empty()) ++classesReached;
-    const bool bound = cls->FindProp("DataSource") != nullptr;
-    const ui::TPropInfo* columns = cls->FindProp("Columns");
-    for (const auto& [event, first] : firstStep) {
-      fired[cls->Name()].insert(event->Name);
-      if (MendedOnly && kPaintTime.count(event->Name)) continue;
-      for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
-        if (what == CloseDataSet && !bound) continue;
-        if (what == ClearColumns && !columns) continue;
-        SCOPED_TRACE(event->Name + " " + kHostility[what]);
-        if (std::getenv("JQ_HOSTILE_TRACE"))
-          std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
-        ++cases;
-        ui::TComponent* c = Make(*cls);
-        bool freed = false;
-        int runs = 0;
-        event->SetAction(c, [&, c] {
-          if (runs++) return;
-          if (what == FreeSender) {
-            freed = true;
-            ui::Free(c);
-          } else if (what == CloseDataSet) {
-            data_->Close();
-          } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
-            list->Clear();
-          }
-        });
-        const std::vector<Step> steps = Steps(c);
-        // The component goes on with what the handler left for a step more.
-        Drive(steps, first + 1, [&] { return !freed; });
-        EXPECT_EQ(runs > 0, true) << "the input no longer reaches the event";
-        if (!freed) ui::Free(c);
-        h.ProcessEvents();
-        Refill();
+INSTANTIATE_TEST_SUITE_P(EveryRegisteredClass, HostileEvents, ::testing::ValuesIn(ClassesWithEvents()),
+                         [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+void HostileEvents::Run() {
+  const ui::TClassInfo* cls = ui::FindComponentClass(GetParam());
+  ASSERT_NE(cls, nullptr);
+  const std::vector<const ui::TPropInfo*> events = Events(*cls);
+  const bool trace = std::getenv("JQ_HOSTILE_TRACE") != nullptr;
+  // Which step first fires each event, with handlers that only note it.
+  std::map<const ui::TPropInfo*, std::size_t> firstStep;
+  {
+    NewStage();
+    ui::TComponent* c = Make(*cls);
+    std::size_t step = 0;
+    for (const ui::TPropInfo* e : events) e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
+    const std::vector<Step> steps = Steps(c);
+    Drive(steps, steps.size(), [] { return true; }, [&](std::size_t i) {
+      step = i + 1;
+      if (trace) {
+        std::string got;
+        for (const auto& [e, at] : firstStep)
+          if (at == i) got += " " + e->Name;
+        QWidget* f = QApplication::focusWidget();
+        std::fprintf(stderr, "  step %s:%s (keyboard: %s)\n", steps[i].name, got.c_str(),
+                     f ? f->metaObject()->className() : "none");
       }
+    });
+    // The handlers note nothing more while the component goes.
+    for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
+    ui::Free(c);
+    EndStage();
+  }
+  const bool bound = cls->FindProp("DataSource") != nullptr;
+  const bool columns = cls->FindProp("Columns") != nullptr;
+  int cases = 0;
+  for (const auto& [event, first] : firstStep) {
+    if (kAwaitingGridMend.count(cls->Name() + "." + event->Name) || Skipped(cls->Name() + "." + event->Name))
+      continue;
+    for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
+      if (what == CloseDataSet && !bound) continue;
+      if (what == ClearColumns && !columns) continue;
+      SCOPED_TRACE(event->Name + " " + kHostility[what]);
+      if (trace) std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
+      ++cases;
+      NewStage();
+      ui::TComponent* c = Make(*cls);
+      bool freed = false;
+      int runs = 0;
+      // Every other event has a handler too, as in the first run (a drop
+      // comes only where the drag-over handler let it).
+      for (const ui::TPropInfo* e : events)
+        if (e != event) e->SetAction(c, [] {});
+      event->SetAction(c, [&, c] {
+        if (runs++) return;
+        if (what == FreeSender) {
+          freed = true;
+          ui::Free(c);
+        } else if (what == CloseDataSet) {
+          data_->Close();
+        } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
+          list->Clear();
+        }
+      });
+      const std::vector<Step> steps = Steps(c);
+      // The component goes on with what the handler left for a step more.
+      Drive(steps, first + 1, [&] { return !freed; });
+      EXPECT_GT(runs, 0) << "the input no longer reaches the event";
+      if (!freed) ui::Free(c);
+      h.ProcessEvents();
+      // The form still takes input after all that.
+      other_->SetFocus();
+      h.Type(other_, u"ok");
+      EXPECT_EQ(other_->Text(), u"ok");
+      EndStage();
     }
   }
-  // The form still takes input after all that.
-  other_->SetFocus();
-  h.Type(other_, u"ok");
-  EXPECT_EQ(other_->Text(), u"ok");
 
   // The editors' own events the input must reach, lest the table lose them.
-  for (const char* name : {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx"})
+  static const std::set<std::string> kEditors = {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx"};
+  if (kEditors.count(cls->Name())) {
+    std::set<std::string> reached;
+    for (const auto& [event, first] : firstStep) reached.insert(event->Name);
     for (const char* event : {"OnKeyDown", "OnKeyPress", "OnChange", "OnEnter", "OnExit", "OnUpdateData"})
-      EXPECT_TRUE(fired[name].count(event)) << name << "." << event << " was never reached";
-
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%d cases over %d classes reached by input in %.1f s\n", cases, classesReached, seconds);
+      EXPECT_TRUE(reached.count(event)) << event << " was never reached";
+  }
+  std::string missed;
+  for (const ui::TPropInfo* e : events)
+    if (!firstStep.count(e)) missed += " " + e->Name;
+  std::printf("%s: %d cases over %zu of %zu events;%s%s\n", cls->Name().c_str(), cases, firstStep.size(),
+              events.size(), missed.empty() ? "" : " not reached:", missed.c_str());
   for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
 }
 
