@@ -285,8 +285,7 @@ void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 bool TPopupListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   // The control's wheel events first; otherwise one step per turn.
-  if (!WheelEventsHandled(this, Shift, WheelDelta, MousePos))
-    SetTopIndex(TopIndex() + WheelStep(WheelDelta));
+  if (!WheelEventsHandled(this, Shift, WheelDelta, MousePos)) SetTopIndex(TopIndex() + WheelStep(WheelDelta));
   return true;
 }
 

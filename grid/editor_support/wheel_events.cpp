@@ -2,7 +2,8 @@
 
 namespace grid {
 
-bool WheelEventsHandled(ui::TWinControl* Control, ui::TShiftState Shift, int WheelDelta, ui::TPoint MousePos) {
+bool WheelEventsHandled(ui::TWinControl* Control, ui::TShiftState Shift, int WheelDelta,
+                        ui::TPoint MousePos) {
   bool handled = false;
   if (!ui::Fire(Control, Control->OnMouseWheel, Control, Shift, WheelDelta, MousePos, handled)) return true;
   if (handled) return true;

@@ -1005,7 +1005,8 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
     const ui::TLifeMark alive = LifeMark();
     for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) {
       if (!*alive) return;
-      if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) s->DataEvent(Event, Info);
+      if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end())
+        s->DataEvent(Event, Info);
     }
   } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange ||
              Event == deFieldListChange) {

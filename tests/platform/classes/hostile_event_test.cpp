@@ -234,8 +234,7 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     if (C->ClassInfo().FindProp("DragMode")) {
       steps.push_back({"drag mode", [=] { ui::SetOrdProp(C, "DragMode", ui::dmAutomatic); }});
       mouseAt("drag press", QEvent::MouseButtonPress, Qt::LeftButton, 0, 0, Qt::LeftButton);
-      mouseAt("drag move", QEvent::MouseMove, Qt::NoButton,
-              12, 12, Qt::LeftButton);
+      mouseAt("drag move", QEvent::MouseMove, Qt::NoButton, 12, 12, Qt::LeftButton);
       mouseAt("drag on", QEvent::MouseMove, Qt::NoButton, 20, 16, Qt::LeftButton);
       mouseAt("drop", QEvent::MouseButtonRelease, Qt::LeftButton, 20, 16, Qt::NoButton);
     }
@@ -274,18 +273,34 @@ std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
 // Cases whose crash lies in the grid's own code, mended apart; each is
 // taken back into the table once its mend is in. "Class.Event".
 const std::set<std::string> kAwaitingGridMend = {
-    "TCustomDBGridEx.OnEnter", "TDBGridEx.OnEnter", "TDBLookupGridEx.OnEnter",
-    "TCustomDBGridEx.OnExit",  "TDBGridEx.OnExit",  "TDBLookupGridEx.OnExit",
+    "TCustomDBGridEx.OnEnter",
+    "TDBGridEx.OnEnter",
+    "TDBLookupGridEx.OnEnter",
+    "TCustomDBGridEx.OnExit",
+    "TDBGridEx.OnExit",
+    "TDBLookupGridEx.OnExit",
     "TPopupDataGridEx.OnMouseMove",
     // The editor's entry reloads the field before it can tell it was freed.
-    "TDBComboBoxEx.OnChange", "TDBDateTimeEditEx.OnChange",
+    "TDBComboBoxEx.OnChange",
+    "TDBDateTimeEditEx.OnChange",
     // The editor's change goes on after asking for the image.
     "TDBComboBoxEx.OnGetItemImageIndex",
-    "TCustomDBGridEx.OnDblClick", "TDBGridEx.OnDblClick", "TDBLookupGridEx.OnDblClick", "TPopupDataGridEx.OnDblClick",
-    "TCustomDBGridEx.OnMouseLeave", "TDBGridEx.OnMouseLeave", "TDBLookupGridEx.OnMouseLeave",
+    "TCustomDBGridEx.OnDblClick",
+    "TDBGridEx.OnDblClick",
+    "TDBLookupGridEx.OnDblClick",
+    "TPopupDataGridEx.OnDblClick",
+    "TCustomDBGridEx.OnMouseLeave",
+    "TDBGridEx.OnMouseLeave",
+    "TDBLookupGridEx.OnMouseLeave",
     "TPopupDataGridEx.OnMouseLeave",
-    "TCustomDBGridEx.OnMouseUp", "TDBGridEx.OnMouseUp", "TDBLookupGridEx.OnMouseUp", "TPopupDataGridEx.OnMouseUp",
-    "TCustomDBGridEx.OnKeyPress", "TDBGridEx.OnKeyPress", "TDBLookupGridEx.OnKeyPress", "TPopupDataGridEx.OnKeyPress",
+    "TCustomDBGridEx.OnMouseUp",
+    "TDBGridEx.OnMouseUp",
+    "TDBLookupGridEx.OnMouseUp",
+    "TPopupDataGridEx.OnMouseUp",
+    "TCustomDBGridEx.OnKeyPress",
+    "TDBGridEx.OnKeyPress",
+    "TDBLookupGridEx.OnKeyPress",
+    "TPopupDataGridEx.OnKeyPress",
 };
 
 // JQ_HOSTILE_SKIP="Class.Event,...": cases left out of a run, to look
@@ -322,19 +337,22 @@ void HostileEvents::Run() {
     NewStage();
     ui::TComponent* c = Make(*cls);
     std::size_t step = 0;
-    for (const ui::TPropInfo* e : events) e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
+    for (const ui::TPropInfo* e : events)
+      e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
     const std::vector<Step> steps = Steps(c);
-    Drive(steps, steps.size(), [] { return true; }, [&](std::size_t i) {
-      step = i + 1;
-      if (trace) {
-        std::string got;
-        for (const auto& [e, at] : firstStep)
-          if (at == i) got += " " + e->Name;
-        QWidget* f = QApplication::focusWidget();
-        std::fprintf(stderr, "  step %s:%s (keyboard: %s)\n", steps[i].name, got.c_str(),
-                     f ? f->metaObject()->className() : "none");
-      }
-    });
+    Drive(
+        steps, steps.size(), [] { return true; },
+        [&](std::size_t i) {
+          step = i + 1;
+          if (trace) {
+            std::string got;
+            for (const auto& [e, at] : firstStep)
+              if (at == i) got += " " + e->Name;
+            QWidget* f = QApplication::focusWidget();
+            std::fprintf(stderr, "  step %s:%s (keyboard: %s)\n", steps[i].name, got.c_str(),
+                         f ? f->metaObject()->className() : "none");
+          }
+        });
     // The handlers note nothing more while the component goes.
     for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
     ui::Free(c);
@@ -350,7 +368,8 @@ void HostileEvents::Run() {
       if (what == CloseDataSet && !bound) continue;
       if (what == ClearColumns && !columns) continue;
       SCOPED_TRACE(event->Name + " " + kHostility[what]);
-      if (trace) std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
+      if (trace)
+        std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
       ++cases;
       NewStage();
       ui::TComponent* c = Make(*cls);
