@@ -16,9 +16,7 @@
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/mask_edit.h"
-#include "tests/platform/ui/user_input.h"
 
 using namespace db;
 using ext::TExtMemoryData;
@@ -236,9 +234,9 @@ TEST_F(DBEdit, TextBeyondAFieldOfBytesIsHeldBackHoweverItComes) {
   int beeps = 0;
   ui::SetBeepHook([&] { ++beeps; });
   const ui::String chinese = u"一二三四五六七八九十百千", ascii = u"abcdefghijklmnopqrstuvwxyz";
-  enum Way { kTyped, kCommitted, kPasted };
+  using enum uitest::Harness::Entry;
   struct Case {
-    Way way;
+    uitest::Harness::Entry way;
     const ui::String& text;
     ui::String kept;
   } cases[] = {
@@ -247,22 +245,12 @@ TEST_F(DBEdit, TextBeyondAFieldOfBytesIsHeldBackHoweverItComes) {
       {kCommitted, ascii, ascii.substr(0, 20)},  {kPasted, ascii, ascii.substr(0, 20)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.way << " " << (&c.text == &chinese ? "Chinese" : "ASCII"));
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.way) << " "
+                                    << (&c.text == &chinese ? "Chinese" : "ASCII"));
     EnterFromOther();
     edit->SelectAll();
     beeps = 0;
-    switch (c.way) {
-      case kTyped:
-        h.Type(edit, c.text);
-        break;
-      case kCommitted:
-        uitest::CommitText(edit, c.text);
-        break;
-      case kPasted:
-        ui::Clipboard()->SetAsText(c.text);
-        h.Key(edit, 'V', ui::TShiftState{ui::ssCtrl});
-        break;
-    }
+    h.Enter(edit, c.way, c.text);
     h.ProcessEvents();
     EXPECT_EQ(edit->Text(), c.kept);
     EXPECT_GE(beeps, 1);

@@ -22,7 +22,6 @@
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "platform/ui/keys.h"
 #include "tests/grid/editors/editor_test_text.h"
-#include "tests/platform/ui/user_input.h"
 #include "platform/ui/mask_edit.h"
 
 using namespace db;
@@ -387,10 +386,10 @@ TEST_F(DBDateTimeEdit, WhatIsShownAfterLeavingIsWhatTheFieldHolds) {
   Bind();
   int beeps = 0;
   ui::SetBeepHook([&] { ++beeps; });
-  enum Way { kTyped, kCommitted, kPasted };
+  using enum uitest::Harness::Entry;
   struct Case {
     const char* name;
-    Way way;
+    uitest::Harness::Entry way;
     const char16_t* text;
     const char* stored;  // the date kept when the text is refused
   } cases[] = {
@@ -411,18 +410,7 @@ TEST_F(DBDateTimeEdit, WhatIsShownAfterLeavingIsWhatTheFieldHolds) {
     Focus();
     edit->SelectAll();
     beeps = 0;
-    switch (c.way) {
-      case kTyped:
-        h.Type(edit, c.text);
-        break;
-      case kCommitted:
-        uitest::CommitText(edit, c.text);
-        break;
-      case kPasted:
-        ui::Clipboard()->SetAsText(c.text);
-        h.Key(edit, 'V', {ui::ssCtrl});
-        break;
-    }
+    h.Enter(edit, c.way, c.text);
     h.ProcessEvents();
     other->SetFocus();
     h.ProcessEvents();

@@ -424,7 +424,12 @@ TEST_F(DBNumberEdit, CommittedOrPastedTextTheFieldCannotReadAsGivenIsRefusedWhol
       {"commit of a decimal", [&] { commit(u"2.5"); }, "2.5", 2.5, 0},
       {"paste of a comma where grouping puts none", [&] { paste(u"1,5"); }, "42", 42.0, 1},
       {"paste of grouped thousands", [&] { paste(u"1,500"); }, "1500", 1500.0, 0},
-      {"commit of an exponent in two parts", [&] { commit(u"1.2E"); commit(u"5"); }, "1.2E5", 120000.0, 0},
+      {"commit of an exponent in two parts",
+       [&] {
+         commit(u"1.2E");
+         commit(u"5");
+       },
+       "1.2E5", 120000.0, 0},
       {"paste of an unfinished exponent", [&] { paste(u"1.2E"); }, "42", 42.0, 0},
   };
   for (const Case& c : cases) {

@@ -91,15 +91,17 @@ struct CellTextEntryTest : gridtest::ShownGrid {
 // key by key with its exponent, committed by an input method, pasted.
 // Chinese text is no number: refused, the stored value stays.
 TEST_F(CellTextEntryTest, AFloatCellStoresTheNumberAsEntered) {
-  enum Way { kTyped, kCommitted, kPasted };
+  using enum uitest::Harness::Entry;
   struct Case {
     const char* name;
-    Way way;
+    uitest::Harness::Entry way;
     const char16_t* text;
     const char16_t* stored;
   } cases[] = {
-      {"typed", kTyped, u"1.2E5", u"120000"},       {"committed", kCommitted, u"2.5e3", u"2500"},
-      {"pasted", kPasted, u"1e-2", u"0.01"},        {"typed Chinese", kTyped, u"一点五", u"0.5"},
+      {"typed", kTyped, u"1.2E5", u"120000"},
+      {"committed", kCommitted, u"2.5e3", u"2500"},
+      {"pasted", kPasted, u"1e-2", u"0.01"},
+      {"typed Chinese", kTyped, u"一点五", u"0.5"},
       {"committed Chinese", kCommitted, u"一点五", u"0.5"},
   };
   for (const Case& c : cases) {
@@ -107,21 +109,7 @@ TEST_F(CellTextEntryTest, AFloatCellStoresTheNumberAsEntered) {
     TDBGridInplaceEdit* e = OpenWithF2(4);
     ASSERT_TRUE(e);
     e->SelectAll();
-    switch (c.way) {
-      case kTyped:
-        h.Type(e, c.text);
-        break;
-      case kCommitted: {
-        QInputMethodEvent commit;
-        commit.setCommitString(QString::fromStdU16String(c.text));
-        QApplication::sendEvent(e->Widget(), &commit);
-        break;
-      }
-      case kPasted:
-        ui::Clipboard()->SetAsText(c.text);
-        h.Key(e, 'V', {ui::ssCtrl});
-        break;
-    }
+    h.Enter(e, c.way, c.text);
     h.ProcessEvents();
     EXPECT_EQ(StoredAfterDown(e, u"F"), c.stored);
     ds.Edit();
