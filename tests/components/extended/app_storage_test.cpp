@@ -2,7 +2,9 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "components/extended/core/core_errors.h"
 #include "components/extended/core/core_mime.h"
@@ -286,6 +288,33 @@ TEST(AppStorage, RoundTripThroughBothMedia) {
   TExtAppIniFileStorage again(nullptr, iniName);
   EXPECT_EQ(again.ReadInteger(u"App\\Int", 0), -12);
   EXPECT_EQ(again.ReadString(u"App\\Text"), u"轴 1 – ok");
+}
+
+// A float stored as text comes back whatever it is, NaN and the infinities
+// too: the write is taken, so the read must not fail.
+TEST(AppStorage, FloatsStoredAsTextReadBackOnBothMedia) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const String iniName = rtl::Utf8ToString(dir.filePath("floats.ini").toStdString());
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {2.5, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  for (int medium = 0; medium < 2; ++medium) {
+    SCOPED_TRACE(medium == 0 ? "memory" : "ini");
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    TExtCustomAppStorage* s = medium == 0
+                                  ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
+                                  : new TExtAppIniFileStorage(owner.get(), iniName);
+    s->StorageOptions()->SetFloatAsString(true);
+    for (double v : values) {
+      SCOPED_TRACE(v);
+      s->WriteFloat(u"F", v);
+      const double back = s->ReadFloat(u"F", 42);
+      if (std::isnan(v))
+        EXPECT_TRUE(std::isnan(back));
+      else
+        EXPECT_EQ(back, v);
+    }
+  }
 }
 
 // The handler's code units reach Base64 and come back exactly, whatever the
