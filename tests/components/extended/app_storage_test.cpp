@@ -29,6 +29,12 @@ class CountingStorage : public TExtAppMemoryStorage {
   int loads = 0;
 };
 
+// A storage on the medium the loop is at: 0 memory, 1 the ini file.
+TExtCustomAppStorage* NewStorage(int Medium, ui::TComponent* Owner, const String& IniName) {
+  if (Medium == 0) return new TExtAppMemoryStorage(Owner);
+  return new TExtAppIniFileStorage(Owner, IniName);
+}
+
 // A reversible "cipher" that keeps every character.
 void Reverse(String& s) { std::reverse(s.begin(), s.end()); }
 
@@ -234,9 +240,7 @@ TEST(AppStorage, RoundTripThroughBothMedia) {
   for (int medium = 0; medium < 2; ++medium) {
     SCOPED_TRACE(medium == 0 ? "memory" : "ini");
     auto owner = std::make_unique<ui::TComponent>(nullptr);
-    TExtCustomAppStorage* s = medium == 0
-                                  ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
-                                  : new TExtAppIniFileStorage(owner.get(), iniName);
+    TExtCustomAppStorage* s = NewStorage(medium, owner.get(), iniName);
     auto* sub = new TExtAppMemoryStorage(owner.get());
     s->SubStorages()->Add(u"Mounted", sub);
     s->OnEncryptPropertyValue = Reverse;
@@ -301,9 +305,7 @@ TEST(AppStorage, FloatsStoredAsTextReadBackOnBothMedia) {
   for (int medium = 0; medium < 2; ++medium) {
     SCOPED_TRACE(medium == 0 ? "memory" : "ini");
     auto owner = std::make_unique<ui::TComponent>(nullptr);
-    TExtCustomAppStorage* s = medium == 0
-                                  ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
-                                  : new TExtAppIniFileStorage(owner.get(), iniName);
+    TExtCustomAppStorage* s = NewStorage(medium, owner.get(), iniName);
     s->StorageOptions()->SetFloatAsString(true);
     for (double v : values) {
       SCOPED_TRACE(v);
@@ -346,9 +348,7 @@ TEST(AppStorage, EncryptedValuesComeBackUnitForUnit) {
     for (const auto& h : handlers) {
       SCOPED_TRACE(std::string(medium == 0 ? "memory, " : "ini, ") + h.name);
       auto owner = std::make_unique<ui::TComponent>(nullptr);
-      TExtCustomAppStorage* s =
-          medium == 0 ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
-                      : new TExtAppIniFileStorage(owner.get(), iniName);
+      TExtCustomAppStorage* s = NewStorage(medium, owner.get(), iniName);
       s->OnEncryptPropertyValue = h.encrypt;
       s->OnDecryptPropertyValue = h.decrypt;
       s->EnablePropertyValueCrypt();
