@@ -270,39 +270,6 @@ std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
   return out;
 }
 
-// Cases whose crash lies in the grid's own code, mended apart; each is
-// taken back into the table once its mend is in. "Class.Event".
-const std::set<std::string> kAwaitingGridMend = {
-    "TCustomDBGridEx.OnEnter",
-    "TDBGridEx.OnEnter",
-    "TDBLookupGridEx.OnEnter",
-    "TCustomDBGridEx.OnExit",
-    "TDBGridEx.OnExit",
-    "TDBLookupGridEx.OnExit",
-    "TPopupDataGridEx.OnMouseMove",
-    // The editor's entry reloads the field before it can tell it was freed.
-    "TDBComboBoxEx.OnChange",
-    "TDBDateTimeEditEx.OnChange",
-    // The editor's change goes on after asking for the image.
-    "TDBComboBoxEx.OnGetItemImageIndex",
-    "TCustomDBGridEx.OnDblClick",
-    "TDBGridEx.OnDblClick",
-    "TDBLookupGridEx.OnDblClick",
-    "TPopupDataGridEx.OnDblClick",
-    "TCustomDBGridEx.OnMouseLeave",
-    "TDBGridEx.OnMouseLeave",
-    "TDBLookupGridEx.OnMouseLeave",
-    "TPopupDataGridEx.OnMouseLeave",
-    "TCustomDBGridEx.OnMouseUp",
-    "TDBGridEx.OnMouseUp",
-    "TDBLookupGridEx.OnMouseUp",
-    "TPopupDataGridEx.OnMouseUp",
-    "TCustomDBGridEx.OnKeyPress",
-    "TDBGridEx.OnKeyPress",
-    "TDBLookupGridEx.OnKeyPress",
-    "TPopupDataGridEx.OnKeyPress",
-};
-
 // JQ_HOSTILE_SKIP="Class.Event,...": cases left out of a run, to look
 // past one crash at the next.
 bool Skipped(const std::string& Case) {
@@ -362,8 +329,7 @@ void HostileEvents::Run() {
   const bool columns = cls->FindProp("Columns") != nullptr;
   int cases = 0;
   for (const auto& [event, first] : firstStep) {
-    if (kAwaitingGridMend.count(cls->Name() + "." + event->Name) || Skipped(cls->Name() + "." + event->Name))
-      continue;
+    if (Skipped(cls->Name() + "." + event->Name)) continue;
     for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
       if (what == CloseDataSet && !bound) continue;
       if (what == ClearColumns && !columns) continue;
