@@ -238,10 +238,9 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
       // A handler that moves to another column itself has the last word.
       const int before = SelectedIndex();
       {
-        ui::TScopedValue<bool> exiting(FPrivate->FInColExit, true);
-        ColExit();
         // The flag lives in the grid: a freed grid is not written to.
-        if (!*alive) exiting.Release();
+        ui::TScopedValue<bool> exiting(FPrivate->FInColExit, true, alive);
+        ColExit();
       }
       if (!*alive || SelectedIndex() != before || Index >= FColumns->Count()) return;
     }

@@ -119,7 +119,10 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       return true;
     case CM_MOUSELEAVE: {
       const TGridCoord hot = HotTrackCell();
+      // The mouse-leave handler may free the grid.
+      const TLifeMark alive = LifeMark();
       TCustomGridEx::Dispatch(M);
+      if (!*alive) return true;
       if (FOptionsEx.Contains(dghHotTrack) && hot.Y >= TopDataOffset() && hot.Y < RowCount()) {
         FHotTrackCell = {-1, -1};
         InvalidateCellRange({0, hot.Y, FullColCount() - 1, hot.Y});

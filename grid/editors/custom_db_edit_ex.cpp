@@ -355,6 +355,7 @@ void TCustomDBEditEx::Change() {
   TCustomMaskEdit::Change();
   if (!*alive) return;
   UpdateImageIndex();
+  if (!*alive) return;
   // A character the edit window takes after its message changes the text here.
   if (userMessageDepth_ == 0 && (pendingUserChar_ || pendingUserDelete_)) {
     const char16_t ch = pendingUserChar_;
@@ -396,8 +397,11 @@ void TCustomDBEditEx::Notification(TComponent* AComponent, TOperation Operation)
 }
 
 void TCustomDBEditEx::DoEnter() {
-  SetFocused(true);
+  // Taking the focus reloads the field, and the change handler that runs
+  // may free the editor.
   const ui::TLifeMark alive = LifeMark();
+  SetFocused(true);
+  if (!*alive) return;
   TCustomMaskEdit::DoEnter();
   if (!*alive) return;
   if (autoSelect_ && GetKeyState(VK_LBUTTON) >= 0) SelectAll();

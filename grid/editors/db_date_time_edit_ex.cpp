@@ -150,11 +150,13 @@ void TCustomDBDateTimeEditEx::PutInternalText(const String& Value) {
   // must not store into a dataset that is not editing.
   const String before = EditText();
   const bool linkModified = DataLink()->IsModified(), modified = Modified();
+  // The change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   {
-    ui::TScopedValue internal(internalTextSetting_, true);
+    ui::TScopedValue internal(internalTextSetting_, true, alive);
     TCustomDBEditEx::PutText(Value);
   }
-  if (EditText() != before) return;
+  if (!*alive || EditText() != before) return;
   DataLink()->SetModified(linkModified);
   SetModified(modified);
 }
@@ -242,7 +244,8 @@ void TCustomDBDateTimeEditEx::DataChanged() {
 }
 
 void TCustomDBDateTimeEditEx::StoreValue(const Variant& Value) {
-  ui::TScopedValue whole(storingWholeValue_, true);
+  // Storing reloads the editor, whose change handler may free it.
+  ui::TScopedValue whole(storingWholeValue_, true, LifeMark());
   TCustomDBEditEx::StoreValue(Value);
 }
 

@@ -84,7 +84,8 @@ bool TCustomDBNumberEditEx::IsValidChar(char16_t Key) const {
 }
 
 void TCustomDBNumberEditEx::SetInternalText(const String& Value) {
-  ui::TScopedValue internal(internalTextSetting_, true);
+  // The change handler may free the editor.
+  ui::TScopedValue internal(internalTextSetting_, true, LifeMark());
   TCustomDBEditEx::PutText(Value);
 }
 

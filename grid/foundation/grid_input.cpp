@@ -299,7 +299,9 @@ void TCustomGridEx::ApplyKeyMove(const TKeyMove& M) {
 
 void TCustomGridEx::DoKeyPress(char16_t& Key) {
   TCustomControl::DoKeyPress(Key);
-  if (!FOptions.Contains(goAlwaysShowEditor) && Key == u'\r') {
+  // The key comes back 0 from a handler that freed the grid: it is looked
+  // at before anything of the grid is.
+  if (Key == u'\r' && !FOptions.Contains(goAlwaysShowEditor)) {
     Key = 0;
     SetEditorMode(!FEditorMode);
   }
@@ -551,7 +553,9 @@ void TCustomGridEx::Dispatch(TMessage& M) {
       M.Result = (IsOverSizingLine(XPos(M.LParam), YPos(M.LParam)) || FGridState != gsNormal) ? -1 : 0;
       return;
     case CM_MOUSELEAVE: {
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
+      if (!*alive) return;
       const TPoint p = ScreenToClient(CursorScreenPos());
       UpdateHotTrack(p.X, p.Y);
       return;

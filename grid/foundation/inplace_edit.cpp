@@ -63,10 +63,15 @@ void TInplaceEdit::Hide() {
     return;
   }
   Invalidate();
-  const bool hadFocus = Focused();
+  // The keyboard goes back to the grid before the editor hides: hidden
+  // with it, the editor would hand it to the next control on the form, and
+  // the grid would take an exit (whose handler may free it) in the middle
+  // of a move from cell to cell.
+  const TLifeMark alive = LifeMark();
+  if (Focused() && FGrid) FGrid->SetFocus();
+  if (!*alive) return;
   FShown = false;
   SetVisible(false);
-  if (hadFocus && FGrid) FGrid->SetFocus();
 }
 
 void TInplaceEdit::Invalidate() {

@@ -185,25 +185,29 @@ bool SetChanged(T& Field, V&& Value, F&& Changed) {
 
 // Sets Target to During for the object's lifetime and restores the value it
 // found on the way out, also when an exception leaves the scope, so a
-// "busy" flag cannot stay set after a handler raised.
+// "busy" flag cannot stay set after a handler raised. Given the life mark
+// of the object that holds Target, nothing is written back when a handler
+// run inside the scope freed that object.
 template <class T>
 class TScopedValue {
  public:
   TScopedValue(T& Target, std::type_identity_t<T> During) : target_(Target), saved_(Target) {
     target_ = std::move(During);
   }
+  TScopedValue(T& Target, std::type_identity_t<T> During, std::shared_ptr<const bool> HolderLives)
+      : TScopedValue(Target, std::move(During)) {
+    holderLives_ = std::move(HolderLives);
+  }
   ~TScopedValue() {
-    if (!released_) target_ = std::move(saved_);
+    if (!holderLives_ || *holderLives_) target_ = std::move(saved_);
   }
   TScopedValue(const TScopedValue&) = delete;
   TScopedValue& operator=(const TScopedValue&) = delete;
-  // Leaves the target as it is: its owner went (a handler freed it).
-  void Release() { released_ = true; }
 
  private:
   T& target_;
   T saved_;
-  bool released_ = false;
+  std::shared_ptr<const bool> holderLives_;
 };
 
 }  // namespace ui

@@ -493,8 +493,13 @@ bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(
 void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
   visible_ = Value;
+  // Hiding the control that has the keyboard moves it on, and the exit
+  // handlers that runs may free the control.
+  const TLifeMark alive = LifeMark();
   VisibleChanged();
+  if (!*alive) return;
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
+  if (!*alive) return;
   if (parent_) {
     if (align_ != alNone) parent_->Realign();
     parent_->ChildBoundsChanged(this);

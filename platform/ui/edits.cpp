@@ -269,8 +269,10 @@ void TEdit::SetTextInternal(const String& Value) {
     if (!e->hasFocus()) e->setCursorPosition(0);
     settingText_ = false;
   }
+  // The change handler may free the edit.
+  const TLifeMark alive = LifeMark();
   Change();
-  modified_ = false;
+  if (*alive) modified_ = false;
 }
 
 void TEdit::SetPasswordChar(char16_t Value) {
@@ -413,8 +415,10 @@ void TMemo::SetTextInternal(const String& Value) {
     m->setPlainText(qt::ToMultiLineText(Value));
     settingText_ = false;
   }
+  // The change handler may free the edit.
+  const TLifeMark alive = LifeMark();
   Change();
-  modified_ = false;
+  if (*alive) modified_ = false;
 }
 
 void TMemo::AppendLine(const String& Line) {
