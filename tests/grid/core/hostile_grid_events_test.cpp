@@ -30,6 +30,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
+#include "tests/components/extended/data/hostile_stage.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -53,24 +54,14 @@ class HostileGridEvents : public ::testing::Test {
     grid::InitDBGridEx();
     // Closed datasets and lost columns make some actions raise: the errors
     // are answers, shown as the program would show them.
-    ui::SetMessageBoxHook([this](const ui::TMessageBoxRequest& r) {
-      errors_.insert(rtl::StringToUtf8(r.Text));
-      return (r.Flags & ui::MB_TYPEMASK) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
-    });
-    ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
-    form_ = h.MakeForm<ui::TForm>();
-    form_->SetBounds(0, 0, 460, 300);
-    other_ = new ui::TEdit(form_);
-    other_->SetParent(form_);
-    other_->SetBounds(320, 260, 100, 21);
-    h.Show(form_);
-    data_ = new ext::TExtMemoryData(form_);
-    data_->FieldDefs().Add(u"S", db::ftString, 20);
-    data_->FieldDefs().Add(u"I", db::ftInteger);
-    data_->FieldDefs().Add(u"B", db::ftBoolean);
-    data_->FieldDefs().Add(u"T", db::ftString, 20);
-    source_ = new db::TDataSource(form_);
-    source_->SetDataSet(data_);
+    hostiletest::AnswerDialogs(errors_);
+    const hostiletest::Stage s = hostiletest::MakeStage(
+        h, ui::Bounds(0, 0, 460, 300), ui::Bounds(320, 260, 100, 21),
+        {{u"S", db::ftString, 20}, {u"I", db::ftInteger}, {u"B", db::ftBoolean}, {u"T", db::ftString, 20}});
+    form_ = s.Form;
+    other_ = s.Other;
+    data_ = s.Data;
+    source_ = s.Source;
     Refill();
   }
   void TearDown() override {

@@ -33,6 +33,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/edits.h"
 #include "transport/tcp/proxy/net_component_classes.h"
+#include "tests/components/extended/data/hostile_stage.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {
@@ -58,11 +59,7 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     net::RegisterNetClasses();
     // Hostile handlers make closed datasets and lost records raise: the
     // errors are answers, shown as the program would show them.
-    ui::SetMessageBoxHook([this](const ui::TMessageBoxRequest& r) {
-      errors_.insert(rtl::StringToUtf8(r.Text));
-      return (r.Flags & ui::MB_TYPEMASK) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
-    });
-    ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
+    hostiletest::AnswerDialogs(errors_);
     desktop::SaveRegFrm = h.MakeForm<desktop::TSaveRegFrm>();
   }
   void TearDown() override { ui::SetPopupMenuHook(nullptr); }
@@ -71,21 +68,17 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
   // nothing a case leaves (the focus, the control under the mouse, a
   // closed table) reaches the next, so each replays the same.
   void NewStage() {
-    form_ = h.MakeForm<ui::TForm>();
-    form_->SetBounds(0, 0, 420, 260);
-    other_ = new ui::TEdit(form_);
-    other_->SetParent(form_);
-    other_->SetBounds(300, 220, 100, 21);
-    h.Show(form_);
-
-    data_ = new ext::TExtMemoryData(form_);
-    data_->FieldDefs().Add(u"S", db::ftString, 20);
-    data_->FieldDefs().Add(u"I", db::ftInteger);
-    data_->FieldDefs().Add(u"F", db::ftFloat);
-    data_->FieldDefs().Add(u"B", db::ftBoolean);
-    data_->FieldDefs().Add(u"D", db::ftDateTime);
-    source_ = new db::TDataSource(form_);
-    source_->SetDataSet(data_);
+    const hostiletest::Stage s =
+        hostiletest::MakeStage(h, ui::Bounds(0, 0, 420, 260), ui::Bounds(300, 220, 100, 21),
+                               {{u"S", db::ftString, 20},
+                                {u"I", db::ftInteger},
+                                {u"F", db::ftFloat},
+                                {u"B", db::ftBoolean},
+                                {u"D", db::ftDateTime}});
+    form_ = s.Form;
+    other_ = s.Other;
+    data_ = s.Data;
+    source_ = s.Source;
     Fill();
   }
   void EndStage() {
