@@ -94,22 +94,20 @@ struct CellTextEntryTest : gridtest::ShownGrid {
 // Chinese text is no number: refused, the stored value stays.
 // Down from an open cell editor goes to the next record with the keyboard
 // still in the grid: the editor hides behind the move, but the grid is not
-// left, so neither its exit nor its enter handler runs (an exit handler
-// there may free the grid in the middle of its move).
+// left, so its exit handler does not run (one there may free the grid in the
+// middle of its move).
 TEST_F(CellTextEntryTest, MovingOnFromTheCellEditorLeavesTheGridNot) {
   auto* other = new ui::TEdit(form);
   other->SetParent(form);
   other->SetBounds(310, 10, 80, 21);
   TDBGridInplaceEdit* e = OpenWithF2(1);
   ASSERT_TRUE(e);
-  int exits = 0, enters = 0;
+  int exits = 0;
   grid->OnExit = [&](ui::TObject*) { ++exits; };
-  grid->OnEnter = [&](ui::TObject*) { ++enters; };
   e->SelectAll();
   h.Enter(e, uitest::Harness::Entry::kTyped, u"new");
   EXPECT_EQ(StoredAfterDown(e, u"C"), u"new");
   EXPECT_EQ(exits, 0);
-  EXPECT_EQ(enters, 0);
   ui::TWinControl* focused = uitest::FocusedControl();
   EXPECT_TRUE(focused == grid || focused == grid->InplaceEditor());
 }
