@@ -96,14 +96,18 @@ void TCustomDBNumberEditEx::FormatTextWhileTyping(const String& S) {
   // Grouping adds and removes separators ahead of the caret: keep its
   // distance from the end, where the typing happens.
   const int fromEnd = static_cast<int>(current.size()) - SelStart();
+  // The change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   SetInternalText(text);
+  if (!*alive) return;
   if (Focused() && !Designing()) SetSelStart(std::max(0, static_cast<int>(text.size()) - fromEnd));
 }
 
 void TCustomDBNumberEditEx::PutValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) {
+    const ui::TLifeMark alive = LifeMark();
     SetInternalText(String());
-    value_.SetValue(Variant::Null());
+    if (*alive) value_.SetValue(Variant::Null());
     return;
   }
   value_.SetValue(Value);
@@ -172,7 +176,10 @@ void TCustomDBNumberEditEx::Change() {
   // Within a commit the text is read once it is all in: its start alone
   // may read otherwise than the whole.
   if (!internalTextSetting_ && commitChars_ == 0) {
+    // Regrouping the text runs the change handler, which may free the editor.
+    const ui::TLifeMark alive = LifeMark();
     FormatTextWhileTyping(Text());
+    if (!*alive) return;
     UpdateValueFromText();
   }
   TCustomDBEditEx::Change();
@@ -182,8 +189,10 @@ void TCustomDBNumberEditEx::IncrementValue(bool IsIncrease) {
   // A step that is no number (from a damaged layout) steps nothing.
   if (value_.Increment() == 0 || !std::isfinite(value_.Increment()) || !CanModifyText()) return;
   value_.IncrementValue(IsIncrease);
+  // The step's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   PutValue(value_.Value());
-  if (Focused()) SelectAll();
+  if (*alive && Focused()) SelectAll();
 }
 
 void TCustomDBNumberEditEx::DefaultButtonDown(bool IsDownButton) {
@@ -386,8 +395,11 @@ void TCustomDBNumberEditEx::Paste(TMessage& Message) {
   }
   pasting_ = false;
   if (!pasteFailed_) return;
-  // The paste is undone as a whole; the error is not passed on.
+  // The paste is undone as a whole; the error is not passed on. The change
+  // handler that runs may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   SetInternalText(kept);
+  if (!*alive) return;
   value_.UpdateValueFromText(kept);
   SelectAll();
   if (CanFocus()) SetFocus();
