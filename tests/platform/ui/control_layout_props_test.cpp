@@ -128,8 +128,6 @@ TEST(ControlLayoutProps, FreedPopupMenuIsLetGo) {
   EXPECT_EQ(edit.PopupMenu(), nullptr);
 }
 
-}  // namespace
-
 // Hints and the 3D flag come from the parent until the control is given its
 // own; a layout keeps which of the two it was.
 TEST(ControlLayoutProps, HintAnd3DFlagsFollowTheParentUntilSetOwn) {
@@ -154,18 +152,19 @@ TEST(ControlLayoutProps, HintAnd3DFlagsFollowTheParentUntilSetOwn) {
   // A later change of the parent reaches only the child that follows it.
   panel->SetShowHint(false);
   panel->SetCtl3D(true);
-  own->SetShowHint(true);
-  panel->SetShowHint(false);
   EXPECT_FALSE(follows->ShowHint());
   EXPECT_TRUE(follows->Ctl3D());
-  EXPECT_TRUE(own->ShowHint());
+  panel->SetShowHint(true);
   panel->SetCtl3D(false);
+  EXPECT_TRUE(follows->ShowHint());
+  EXPECT_FALSE(follows->Ctl3D());
+  EXPECT_FALSE(own->ShowHint());
   EXPECT_TRUE(own->Ctl3D());
 
   // Following again takes the parent's present value.
   own->SetParentShowHint(true);
   own->SetParentCtl3D(true);
-  EXPECT_FALSE(own->ShowHint());
+  EXPECT_TRUE(own->ShowHint());
   EXPECT_FALSE(own->Ctl3D());
 }
 
@@ -212,3 +211,5 @@ TEST(ControlLayoutProps, HintAnd3DFlagsComeBackThroughALayout) {
     EXPECT_EQ(Bytes(&back), bytes);
   }
 }
+
+}  // namespace
