@@ -116,7 +116,8 @@ void SendContextMenu(TControl* Control, const TMessage& Release) {
 bool PopUpMenuAt(TControl* Control, TMessage& Message, std::shared_ptr<bool> Alive) {
   // Asked for with the keyboard, the menu shows at the control's top left.
   const bool fromKeys = IsKeyboardMenuPos(Message.LParam);
-  const TPoint at = fromKeys ? Control->ClientToScreen({0, 0}) : TPoint{XPos(Message.LParam), YPos(Message.LParam)};
+  const TPoint at =
+      fromKeys ? Control->ClientToScreen({0, 0}) : TPoint{XPos(Message.LParam), YPos(Message.LParam)};
   if (!fromKeys && !Control->ClientRect().Contains(Control->ScreenToClient(at))) return false;
   if (!Control->PopupMenu() || !Control->PopupMenu()->AutoPopup()) return false;
   // Whatever the form's active control holds open (a dropped list) closes
@@ -2146,9 +2147,11 @@ bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*
   if (!*alive) return true;
   // The menu key and Shift+F10 that reach the default handling ask for the
   // control's menu, as a right click does.
-  const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const Qt::KeyboardModifiers mods =
+      ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (k.keyWanted && k.keyResult == 0 &&
-      ((k.finalKey == VK_APPS && mods == Qt::NoModifier) || (k.finalKey == VK_F10 && mods == Qt::ShiftModifier))) {
+      ((k.finalKey == VK_APPS && mods == Qt::NoModifier) ||
+       (k.finalKey == VK_F10 && mods == Qt::ShiftModifier))) {
     e->accept();
     Guarded([this] { Perform(WM_CONTEXTMENU, 0, KeyboardMenuPos); });
     return true;

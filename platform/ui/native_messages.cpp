@@ -70,9 +70,10 @@ bool ShowWindowMenu(QWidget* w, LPARAM Pos) {
   if (!part) return false;
   const bool fromKeys = IsKeyboardMenuPos(Pos);
   QPoint global(XPos(Pos), YPos(Pos));
-  if (fromKeys) global = caretIn->mapToGlobal(caretIn->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
-  QContextMenuEvent e(fromKeys ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, part->mapFromGlobal(global),
-                      global, QApplication::keyboardModifiers());
+  if (fromKeys)
+    global = caretIn->mapToGlobal(caretIn->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  QContextMenuEvent e(fromKeys ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
+                      part->mapFromGlobal(global), global, QApplication::keyboardModifiers());
   qt::DepthScope depth(host);
   if (part == w)
     host->BaseEvent(&e);
