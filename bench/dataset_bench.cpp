@@ -258,7 +258,8 @@ void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive,
            g_sink = g_sink + WalkOrder(ds);
            return MsSince(start);
          }},
-        {"SQLite", [s] {
+        {"SQLite",
+         [s] {
            auto start = RoundClock::now();
            g_sink = g_sink + StepAll(s);
            return MsSince(start);

@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
   grid::InitDBGridEx();
   const int rounds = bench::RoundsOr(5);
   std::printf(
-      "grouping %d records next to SQLite GROUP BY and a std::map of record lists, ms per run; pinned to core "
-      "%d\n",
+      "grouping %d records next to SQLite GROUP BY and a std::map of record lists, ms per run; core %d\n",
       kRecords, core);
   bench::PrintMethod(
       "records appended in random key order (1,000 texts, 10 integers), the same for every side", rounds);
