@@ -49,6 +49,39 @@ bool ModalWindowShown() {
   return modal && modal->isVisible();
 }
 
+// Whether the modal window M keeps W from input, as Qt decides it: an
+// application-modal window blocks every window but those over it, a
+// window-modal one the windows it stands over.
+bool Blocks(QWindow* M, QWindow* W) {
+  if (M == W || M->isAncestorOf(W)) return false;
+  if (M->modality() == Qt::ApplicationModal) return true;
+  if (M->modality() != Qt::WindowModal) return false;
+  for (QWindow* w = W; w; w = w->transientParent() ? w->transientParent() : w->parent())
+    if (w->isAncestorOf(M)) return true;
+  return false;
+}
+
+// The shown modal window that keeps W from input and is itself free: the
+// one the user has to answer first. Nothing when W takes input.
+QWidget* BlockingModal(QWidget* W) {
+  QWindow* window = W ? W->windowHandle() : nullptr;
+  if (!window) return nullptr;
+  QWindow* blocking = nullptr;
+  // A modal window over another is itself blocked by none but its own
+  // modal windows; a handful of steps reach the free one.
+  for (int depth = 0; depth < 16; ++depth) {
+    QWindow* next = nullptr;
+    for (QWindow* m : QGuiApplication::topLevelWindows())
+      if (m->isVisible() && m->modality() != Qt::NonModal && Blocks(m, window)) next = m;
+    if (!next) break;
+    blocking = window = next;
+  }
+  if (!blocking) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == blocking) return w;
+  return nullptr;
+}
+
 // What the main form last saw of the window manager's stacking, so that it
 // answers only the changes others made: a side window that went below it
 // since. Its own raises only lift side windows, which asks nothing more. A
@@ -356,6 +389,13 @@ void TCustomForm::VisibleChanged() {
       qt::OnWindowStackingChanged([this, main] {
         if (main) StackingChanged();
       });
+      // While a modal window is shown nothing is raised, and the window
+      // manager may have put side windows below the main form meanwhile (a
+      // click on it beside a box of another window): once the last one has
+      // closed they come back, whether or not the stacking changes again.
+      qt::OnDialogClosed([this, main] {
+        if (main) RaiseSideForms(true);
+      });
     }
     switch (windowState_) {
       case wsMaximized:
@@ -490,6 +530,18 @@ void TCustomForm::ShowSideFormsAgain() {
 }
 
 void TCustomForm::WindowActivated() {
+  // A window a modal one blocks takes no keys: activated all the same (the
+  // user clicked it, the window manager chose it), it hands the keyboard
+  // on to the modal window, which the user has to answer first; else Escape
+  // and Return would reach nothing.
+  if (QPointer<QWidget> modal = BlockingModal(widget_)) {
+    QTimer::singleShot(0, modal, [modal] {
+      if (!modal || !modal->isVisible() || modal->isActiveWindow()) return;
+      modal->raise();
+      modal->activateWindow();
+    });
+    return;
+  }
   // The main form activated (clicked, restored) brings the program's other
   // shown windows back in front of it, as owned windows stay; one the user
   // minimised stays minimised.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <map>
@@ -214,9 +215,24 @@ void TrackCommandWindow() {
 
 }  // namespace
 
+namespace {
+
+std::function<void()>& DialogClosedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
 void DialogClosed(QWidget* Owner) {
   if (CommandWindow(Owner)) g_commandWindow = Owner;
+  if (qApp && DialogClosedHook())
+    QTimer::singleShot(0, qApp, [] {
+      if (DialogClosedHook()) DialogClosedHook()();
+    });
 }
+
+void OnDialogClosed(std::function<void()> Closed) { DialogClosedHook() = std::move(Closed); }
 
 QWidget* DialogOwner() {
   TrackCommandWindow();

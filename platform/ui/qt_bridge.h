@@ -153,6 +153,9 @@ QWidget* DialogOwner();
 // A dialog that belonged to Owner has closed: the command that opened it
 // goes on in Owner's name.
 void DialogClosed(QWidget* Owner);
+// Called soon after each dialog has closed (a box, a file dialog, a modal
+// form), once the window system has it no longer.
+void OnDialogClosed(std::function<void()> Closed);
 
 // The screen point of the latest mouse event, where a drag starts
 // (drag_drop.cpp); the cursor position before any.
