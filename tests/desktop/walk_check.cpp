@@ -883,10 +883,14 @@ class Walk {
         const auto i = static_cast<std::size_t>(Pick(50));
         if (Chance(60)) {
           TypeInto([i] { return InModal(i, IsEdit); }, "a field of " + title);
-        } else if (Depth < 2 && v->title == "参数配置" && Chance(30)) {
+        } else if (Depth < 2 && v->title.find("参数配置") != std::string::npos && Chance(30)) {
           Say("辅助计算 from " + title);
           d_.ClickOn([] { return ConfigFrm->btn_Calc; }, "", false);
           Modals(Depth + 1);
+        } else if (Chance(25)) {
+          // The window it stands over, where a user clicks beside a box.
+          Say("click beside " + title + ", on the window it stands over");
+          if (const unsigned long owner = d_.x.TransientFor(v->window)) d_.ClickUncovered(owner);
         } else {
           Say("click a button of " + title);
           // Not the ones that leave: they are the leaving below.
