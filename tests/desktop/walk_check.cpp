@@ -390,9 +390,39 @@ class Driver {
     return Ask([] { return WindowOf(MainFrm); }).value_or(0);
   }
 
+  // The window manager's order, bottom first, each window named, and
+  // whether the program has a modal window open: what a failed stacking
+  // check prints.
+  std::string StackingReport() {
+    const unsigned long main = MainWindow();
+    const auto names = Ask([] {
+                         std::vector<std::pair<unsigned long, std::string>> out;
+                         for (ui::TCustomForm* f : {static_cast<ui::TCustomForm*>(InputFrm),
+                                                    static_cast<ui::TCustomForm*>(OutputFrm),
+                                                    static_cast<ui::TCustomForm*>(AutoFrm)})
+                           out.emplace_back(WindowOf(f), Utf8(f->Caption()));
+                         return out;
+                       }).value_or(std::vector<std::pair<unsigned long, std::string>>{});
+    const auto name = [&](unsigned long W) {
+      if (W == main) return std::string("main");
+      for (const auto& [w, n] : names)
+        if (w == W) return n;
+      return std::to_string(W);
+    };
+    std::string out = "stacking, bottom first:";
+    for (unsigned long w : x.Stacking()) out += " " + name(w);
+    const std::optional<ModalView> m = Modal();
+    out += !m ? "; the program does not answer" : m->open ? "; a modal window is open" : "; no modal window";
+    return out;
+  }
+
   // Every shown side window above the main window, in the window manager's order.
   bool SidesAbove(std::string* Which = nullptr) {
     const unsigned long main = MainWindow();
+    if (!main) {
+      if (Which) *Which = "the main window (the program did not answer)";
+      return false;
+    }
     for (unsigned long w : SideWindows())
       if (!x.IsAbove(w, main)) {
         if (Which) *Which = std::to_string(w);
@@ -449,11 +479,16 @@ class Driver {
   // A click on a part of Window that no other window covers (a window a
   // modal one blocks: the user clicks beside the box); false when all of
   // it is covered.
-  bool ClickUncovered(unsigned long Window) {
+  bool ClickUncovered(unsigned long Window, std::string* On = nullptr) {
     const desktopcheck::XRect r = x.Frame(Window);
     for (int py = r.y + 10; py < r.y + r.h; py += 20)
       for (int px = r.x + 10; px < r.x + r.w; px += 20) {
         if (!x.TopAt(Window, px, py)) continue;
+        if (On)
+          *On = Ask([px, py] {
+                  ui::TControl* c = ui::FindControl(QApplication::widgetAt(px, py));
+                  return c ? Utf8(c->Name()) : std::string("no control");
+                }).value_or("?");
         x.Click(px, py);
         return true;
       }
@@ -487,6 +522,16 @@ TAxisFrm* Panel(int I) {
 }
 
 // --- modals with the side windows open
+
+// The side windows come back above the main window within a few seconds
+// (the window manager answers the program's raises in its own time).
+void SidesAboveAfter(Driver& D, const std::string& What) {
+  std::string below;
+  const bool above = WaitFor([&] { return D.SidesAbove(&below); }, 3000);
+  Check(above,
+        What + ", the side windows are above the main window" + (above ? "" : " (" + below + " is not)"));
+  if (!above) std::printf("   %s\n", D.StackingReport().c_str());
+}
 
 struct ModalCase {
   const char* name;
@@ -565,8 +610,11 @@ void ModalsRun(Driver& D) {
         for (unsigned long side : D.SideWindows()) on_top = on_top && D.x.IsAbove(v->window, side);
         Check(on_top, what + ": it stands above the side windows");
         // One it covers wholly (辅助计算 over 参数配置) cannot be clicked.
-        if (click_owner && !D.ClickUncovered(owner))
+        std::string on;
+        if (click_owner && !D.ClickUncovered(owner, &on))
           std::printf("   %s: its owner is covered\n", what.c_str());
+        else if (click_owner)
+          std::printf("   %s: its owner clicked on %s\n", what.c_str(), on.c_str());
         long took = 0;
         const std::string ids =
             Ask([] {
@@ -584,11 +632,15 @@ void ModalsRun(Driver& D) {
           D.NoModal(3000);
         }
       }
-      D.NoModal(2000);
+      if (!D.NoModal(2000)) {
+        const std::optional<ModalView> left = Modal();
+        Check(false, name + ": closed, and no modal window is left (\"" + (left ? left->title : "?") +
+                         "\", " + std::to_string(left ? left->window : 0) + ", is)");
+        ForceClose();
+        D.NoModal(3000);
+      }
       Check(D.x.Settle(1000, 4000) >= 0, name + ": closed, the stacking is still a second later");
-      std::string below;
-      Check(WaitFor([&] { return D.SidesAbove(&below); }, 3000),
-            name + ": closed, the side windows are above the main window " + below);
+      SidesAboveAfter(D, name + ": closed");
     }
   }
   // A box of the auto-run window leaves the main window free: its 急停 acts
@@ -614,9 +666,7 @@ void ModalsRun(Driver& D) {
       ForceClose();
       D.NoModal(3000);
       Check(D.x.Settle(1000, 4000) >= 0, name + ": closed, the stacking is still a second later");
-      std::string below;
-      Check(WaitFor([&] { return D.SidesAbove(&below); }, 3000),
-            name + ": closed, the side windows are above the main window " + below);
+      SidesAboveAfter(D, name + ": closed");
     }
   }
   // The main window clicked with all three open: they stay above it, and it settles.
@@ -1149,11 +1199,9 @@ class Walk {
     const long changes = d_.x.Settle(1000, 5000);
     if (changes < 0) Found("the stacking did not settle within 5 s");
     std::string below;
-    if (!d_.SidesAbove(&below)) {
-      // The window manager may still be answering; a second later it must be so.
-      Sleep(1000);
-      if (!d_.SidesAbove(&below)) Found("a side window " + below + " is below the main window");
-    }
+    // The window manager may still be answering the program's raises.
+    if (!WaitFor([&] { return d_.SidesAbove(&below); }, 3000))
+      Found("a side window " + below + " is below the main window; " + d_.StackingReport());
     // A connect the walk made with what it typed into the connection
     // dialog may have failed, which leaves the program without a link: the
     // user connects again.
