@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/ui/actions.h"
+#include "platform/ui/blocked_clicks.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -455,6 +456,8 @@ void InitApplication(int& argc, char** argv) {
       QCoreApplication::installTranslator(translator);
   }
   detail::KeepInputInOrder();
+  // After the input order, so that it sees keys before they are queued.
+  detail::DropClicksMadeWhileBlocked();
   if (!Application) Application = new TApplication();
   if (!Screen) Screen = new TScreen(nullptr);
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 
 #include "platform/classes/component_stream.h"
@@ -216,6 +219,50 @@ TEST(FormTest, WindowsMinimisedWhileAModalFormShowsComeBack) {
   owner->Widget()->setWindowState(Qt::WindowMinimized);
   h.ProcessEvents();
   EXPECT_TRUE(minimised(owner));
+}
+
+// A press and release at a button's middle, as the window system hands them
+// to its window, with the window system's times.
+void ClickAtWindow(TControl* Button, unsigned long PressedAt, unsigned long ReleasedAt) {
+  QWidget* w = Button->Parent()->Widget();
+  const QPoint local = w->mapTo(
+      w->window(), QPoint(Button->Left() + Button->Width() / 2, Button->Top() + Button->Height() / 2));
+  const QPoint global = w->window()->mapToGlobal(local);
+  for (const auto& [type, at] :
+       {std::pair{QEvent::MouseButtonPress, PressedAt}, std::pair{QEvent::MouseButtonRelease, ReleasedAt}}) {
+    QMouseEvent e(type, local, local, global, Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    e.setTimestamp(at);
+    QCoreApplication::sendEvent(w->window()->windowHandle(), &e);
+  }
+}
+
+// The window manager holds a click beside a modal window while it raises
+// the window clicked; an Escape typed at once closes the modal window first,
+// and the click arrives at a window that takes input again. Made while the
+// window was blocked, it does nothing; a click made after the close acts.
+TEST(FormTest, AClickMadeWhileAModalFormBlockedItsWindowDoesNothingWhenItArrivesLate) {
+  uitest::Harness h;
+  auto* owner = h.MakeForm<TDialog>();
+  owner->cancel->SetModalResult(mrNone);
+  int clicks = 0;
+  owner->cancel->OnClick = [&](TObject*) { ++clicks; };
+  h.Show(owner);
+  auto* f = h.MakeForm<TDialog>();
+  // Times beyond any input the process saw before.
+  const unsigned long t = 1000000000UL;
+  ClickAtWindow(owner->cancel, t, t + 5);
+  ASSERT_EQ(clicks, 1);
+  h.Post([&] {
+    // The Escape that closes it, typed after the click beside it.
+    ClickAtWindow(f->cancel, t + 120, t + 130);
+  });
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  ClickAtWindow(owner->cancel, t + 100, t + 128);
+  h.ProcessEvents();
+  EXPECT_EQ(clicks, 1) << "the click made while the modal form showed acted once it closed";
+  ClickAtWindow(owner->cancel, t + 200, t + 210);
+  EXPECT_EQ(clicks, 2) << "a click made after the close acts, once";
 }
 
 // A modal form may be freed by code running inside its own loop (its OK
