@@ -41,9 +41,6 @@ ui::TShiftState ShiftStateFromKeyData(LPARAM KeyData);
 // Record of a hint about to show (CM_HINTSHOW's LParam).
 using ui::THintInfo;
 
-// Theme services: whether themed drawing is on.
-inline bool ThemeServicesEnabled() { return ui::ThemesEnabled(); }
-
 // The operations and message table every base shares. Windowed decides
 // whether the Windows messages (focus, size, dialog codes) take part.
 template <class Base, bool Windowed>

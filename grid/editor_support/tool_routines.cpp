@@ -161,6 +161,19 @@ void DrawImageInRect(TCanvas* Canvas, const TRect& R, TImageList* ImageList, int
   if (!inside) Canvas->RestoreDC(saved);
 }
 
+void PaintPopupBorder(TWinControl* Popup, bool Ctl3D) {
+  TWindowCanvas dc(Popup);
+  TRect r = Rect(0, 0, Popup->Width(), Popup->Height());
+  if (!Ctl3D) {
+    dc.Brush()->SetColor(clWindowFrame);
+    dc.FrameRect(r);
+    return;
+  }
+  dc.DrawEdge(r, BDR_RAISEDOUTER, BF_RECT);
+  r.Inflate(-1, -1);
+  dc.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
+}
+
 void SetWorkAreaProvider(TWorkAreaProvider Provider) { WorkAreaHook() = std::move(Provider); }
 
 TRect WorkAreaNear(const TRect& ScreenRect) {

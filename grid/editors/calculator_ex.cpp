@@ -107,7 +107,7 @@ TCalculatorEx::TCalculatorEx(TComponent* AOwner) : TCalculatorEx(AOwner, Calcula
 
 TCalculatorEx::TCalculatorEx(TComponent* AOwner, const TCalculatorLayoutEx& Layout) : TCustomControl(AOwner) {
   pixelsPerInch_ = ScreenPpi();
-  LoadFromReader(Layout);
+  LoadLayout(Layout);
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* b = dynamic_cast<TSpeedButtonEx*>(Components(i))) {
       b->SetStyle(ebsGlyphEx);
@@ -119,7 +119,7 @@ TCalculatorEx::TCalculatorEx(TComponent* AOwner, const TCalculatorLayoutEx& Layo
 
 TCalculatorEx::~TCalculatorEx() { BeginDestroy(); }
 
-void TCalculatorEx::LoadFromReader(const TCalculatorLayoutEx& Layout) {
+void TCalculatorEx::LoadLayout(const TCalculatorLayoutEx& Layout) {
   DisableAlign();
   struct Resume {
     TCalculatorEx* self;

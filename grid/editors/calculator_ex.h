@@ -120,8 +120,9 @@ class TCalculatorEx : public ui::TCustomControl {
 
  protected:
   // Reads a layout into the control and scales it from the layout's text
-  // height to the one the control's font has here.
-  virtual void LoadFromReader(const TCalculatorLayoutEx& Layout);
+  // height to the one the control's font has here. Not named LoadFromReader:
+  // an overload of the stream reader would hide the base class's.
+  virtual void LoadLayout(const TCalculatorLayoutEx& Layout);
   virtual void AdjustAutoSize();
   // Room the frame takes on each side of the client area.
   virtual int NonClientInset() const;
