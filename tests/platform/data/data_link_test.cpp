@@ -124,6 +124,49 @@ TEST(LinkedScroll, AMoveWhoseFetchFailsReportsItsScrollAndPassesTheError) {
   link.SetDataSource(nullptr);
 }
 
+// First and Last refill the window from an end: when a fetch fails there,
+// the fetch's error is what the caller sees, the views hear of the new
+// window once, and the end it refilled from is known.
+TEST(LinkedScroll, ARefillFromAnEndWhoseFetchFailsReportsTheChangeAndPassesTheError) {
+  for (const bool fromFirst : {true, false}) {
+    SCOPED_TRACE(fromFirst ? "First" : "Last");
+    TVectorDataSet ds;
+    ds.FieldDefs().Add(u"N", ftInteger);
+    for (TFieldDef* d : ds.FieldDefList()) d->CreateField(&ds);
+    auto* twice = new TIntegerField(&ds);
+    twice->SetFieldName(u"TWICE");
+    twice->SetFieldKind(fkCalculated);
+    twice->SetDataSet(&ds);
+    bool armed = false;
+    const int failing = fromFirst ? 3 : 8;
+    ds.OnCalcFields = [&](TDataSet* d) {
+      const int n = d->FieldByName(u"N")->AsInteger();
+      if (armed && n == failing) throw rtl::Exception(u"record cannot be read");
+      d->FieldByName(u"TWICE")->SetAsInteger(2 * n);
+    };
+    ds.Open();
+    for (int i = 1; i <= 10; ++i) ds.AppendRecord({Variant(i)});
+    ds.MoveBy(fromFirst ? 4 : -4);
+    TDataSource src(nullptr);
+    src.SetDataSet(&ds);
+    RecordingLink link;
+    link.SetBufferCount(4);
+    link.SetDataSource(&src);
+    link.Take();
+    armed = true;
+    try {
+      fromFirst ? ds.First() : ds.Last();
+      ADD_FAILURE() << "the refill went through";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(rtl::StringToUtf8(e.Message()), "record cannot be read");
+    }
+    EXPECT_EQ(link.Take(), "check changed");
+    EXPECT_TRUE(fromFirst ? ds.Bof() : ds.Eof());
+    armed = false;
+    link.SetDataSource(nullptr);
+  }
+}
+
 // The link learns of a close and an open it could not see, before the one
 // layout change: what it kept from the old records goes with them.
 TEST_F(Linked, ClosingWhileDisabledArrivesAsOneLayoutChange) {
