@@ -436,6 +436,10 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     StopInplaceSearch();
     return;
   }
+  if (Message.Msg == WM_GRIDFOLLOWCURSOR) {
+    if (FDataLink->Active()) FDataLink->FollowDataSet();
+    return;
+  }
   if (Message.Msg == WM_GRIDDEFERREDLAYOUT) {
     if (TryLockLayout()) {
       UnlockLayout();
@@ -809,6 +813,7 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
           .Boolean("UseMultiTitle", &G::UseMultiTitle, &G::SetUseMultiTitle, 0)
           .Object("VertScrollBar", "TVertDBGridExScrollBar", &G::VertScrollBar, &G::SetVertScrollBar)
           .Integer("VTitleMargin", &G::VTitleMargin, &G::SetVTitleMargin, 10)
+          .Integer("TabOrder", &G::TabOrder, &G::SetTabOrder)
           .Unit("DBGridEx")
           .Build();
   return info;

@@ -23,7 +23,9 @@
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
+#include "grid/foundation/grid_messages.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/themes.h"
 
@@ -64,6 +66,8 @@ void TCustomDBGridEx::GetCellType(int ACol, int ARow, TCellAreaTypeEx& AreaType,
 bool TCustomDBGridEx::UsesThemedFixedCell(bool Is3D) const { return Is3D && ThemesEnabled() && !Flat(); }
 
 int TCustomDBGridEx::SetDrawRecord(int DataRow) {
+  if (FPrivate->FDrawRecordDepth == 0)
+    if (db::TDataSet* ds = FDataLink->DataSet()) FPrivate->FMovesAtRowPaint = ds->CursorMoves();
   if (FPrivate->FIntMemTable && FDataLink->Active()) {
     // A memory table reads the row's record without moving anything.
     const int view = FPrivate->FGrouping->EnterDrawRow(DataRow);
@@ -84,14 +88,29 @@ int TCustomDBGridEx::SetDrawRecord(int DataRow) {
 }
 
 void TCustomDBGridEx::RestoreDrawRecord(int OldActiveRecord) {
+  // A handler run for the row moved the cursor: it stays where the handler
+  // left it, and the grid follows once the paint is over.
+  db::TDataSet* ds = FDataLink->DataSet();
+  const bool moved = ds && ds->CursorMoves() != FPrivate->FMovesAtRowPaint;
+  if (moved) FPrivate->FMovedInPaint = true;
   if (OldActiveRecord == kInstantReadRecord) {
     if (FPrivate->FDrawRecordDepth > 0) --FPrivate->FDrawRecordDepth;
     FPrivate->FGrouping->LeaveDrawRow();
     if (FPrivate->FIntMemTable) FPrivate->FIntMemTable->InstantReadLeave();
     return;
   }
-  if (FDataLink->ActiveRecord() != OldActiveRecord) FDataLink->SetActiveRecord(OldActiveRecord);
+  if (!moved && FDataLink->ActiveRecord() != OldActiveRecord) FDataLink->SetActiveRecord(OldActiveRecord);
   if (FPrivate->FDrawRecordDepth > 0) --FPrivate->FDrawRecordDepth;
+}
+
+void TCustomDBGridEx::FollowCursorMovedInPaint() {
+  if (!FDataLink->Active() || !HandleAllocated()) return;
+  db::TDataSet* ds = FDataLink->DataSet();
+  // A place the grid already stands on needs no paint more: a handler that
+  // moves the cursor there on every paint is followed once.
+  if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) == 0) return;
+  if (!IsMessageQueued(this, WM_GRIDFOLLOWCURSOR, WM_GRIDFOLLOWCURSOR))
+    PostMessage(this, WM_GRIDFOLLOWCURSOR);
 }
 
 int TCustomDBGridEx::CurrentDataRow() const {

@@ -162,7 +162,11 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
 void TCustomDBGridEx::Paint() {
   if (PaintLocked()) return;
   ++FPrivate->FPaintDepth;
-  ui::TScopeExit painted([this] { --FPrivate->FPaintDepth; });
+  ui::TScopeExit painted([this] {
+    if (--FPrivate->FPaintDepth > 0 || !FPrivate->FMovedInPaint) return;
+    FPrivate->FMovedInPaint = false;
+    FollowCursorMovedInPaint();
+  });
   FPrivate->FGrouping->PaintStarts();
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->ErasedRowLines().clear();
   FPrivate->FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });

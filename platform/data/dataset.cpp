@@ -75,8 +75,9 @@ void TDataSet::SetActive(bool Value) {
 
 void TDataSet::DoOpen() {
   if (BeforeOpen) BeforeOpen(this);
-  opening_ = true;
   try {
+    opening_ = true;
+    ui::TScopeExit opened([this] { opening_ = false; });
     OpenStorage(false);
     bookmarkSize_ = std::max(bookmarkSize_, 0);
     bof_ = true;
@@ -88,7 +89,6 @@ void TDataSet::DoOpen() {
     bof_ = true;
     eof_ = recordCount_ == 0;
   } catch (...) {
-    opening_ = false;
     FreeBuffers();
     try {
       CloseStorage();
@@ -96,7 +96,6 @@ void TDataSet::DoOpen() {
     }
     throw;
   }
-  opening_ = false;
   ++openCount_;
   SetState(dsBrowse);
   LoadAfterOpen();

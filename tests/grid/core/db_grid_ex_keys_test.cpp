@@ -969,6 +969,54 @@ TEST_F(KeyedGrid, ACellHandlerThatDisablesControlsDuringAPaintMovesNothing) {
   EXPECT_EQ(typedInto, 1);
 }
 
+// A paint handler that moves the dataset moves it for good: once the paint
+// is over the grid stands on the record the handler left the dataset on, and
+// the dataset stays there. A handler that moves it on every paint to where
+// the grid already stands costs no paint after the one that follows it.
+TEST_F(KeyedGrid, ADatasetMovedByAPaintHandlerIsFollowedNotMovedBack) {
+  Bind();
+  ds.First();
+  ds.MoveBy(2);
+  h.ProcessEvents();
+  ASSERT_EQ(RecNo(), 3);
+  int target = 0;
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    if (target != 0) return;
+    ds.Next();
+    target = RecNo();
+  };
+  grid->Invalidate();
+  grid->Widget()->grab();
+  h.ProcessEvents();
+  grid->Widget()->grab();
+  h.ProcessEvents();
+  ASSERT_NE(target, 0);
+  EXPECT_EQ(RecNo(), target);
+  // Keys move from the row the grid stands on.
+  grid->OnGetCellParams = nullptr;
+  Press(ui::VK_DOWN);
+  EXPECT_EQ(RecNo(), target + 1);
+
+  int paints = 0;
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    ++paints;
+    ds.First();
+  };
+  grid->Invalidate();
+  for (int i = 0; i < 3; ++i) {
+    grid->Widget()->grab();
+    h.ProcessEvents();
+  }
+  EXPECT_EQ(RecNo(), 1);
+  const int settled = paints;
+  h.ProcessEvents();
+  h.ProcessEvents();
+  EXPECT_EQ(paints, settled);
+  grid->OnGetCellParams = nullptr;
+  Press(ui::VK_DOWN);
+  EXPECT_EQ(RecNo(), 2);
+}
+
 // A cell handler that closes the dataset, or closes and reopens it (the
 // columns are built anew), while the cells paint: the paint ends without an
 // error or a read of the freed columns, and the grid goes on afterwards.
