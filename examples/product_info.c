@@ -2,7 +2,8 @@
  * firmware version and resource flags.
  *     product_info uart COM1 | product_info usb | product_info tcp <host> <port>
  * Build it where it is installed:
- *     cc -std=c99 product_info.c $(pkg-config --cflags --libs jq_api) -o product_info */
+ *     cc -std=c99 product_info.c $(pkg-config --cflags --libs jq_api) -o product_info
+ */
 #include "example_link.h"
 
 int main(int argc, char** argv) {
