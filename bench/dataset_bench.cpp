@@ -232,6 +232,18 @@ void Bytes(int n) {
               ("heap bytes per record @" + std::to_string(n)).c_str(), mem, lite, lite > 0 ? mem / lite : 0);
 }
 
+// Every record in the table's order, as a report or an export reads a
+// sorted table: the sum of their SEQ fields.
+std::int64_t WalkOrder(TExtMemoryData& ds) {
+  TField* seq = ds.FieldByName(u"SEQ");
+  std::int64_t sum = 0;
+  for (ds.First(); !ds.Eof(); ds.Next()) sum += seq->AsInteger();
+  return sum;
+}
+
+// Both sides sort and hand out every record in the new order: SQLite's
+// sort runs inside its steps, which read each row's rowid; ours sorts, then
+// walks the table in its order reading each record's SEQ.
 void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive, const char* sql) {
   TExtMemoryData& ds = Shared(n);
   Lite& d = SharedLite(n);
@@ -242,6 +254,7 @@ void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive,
            InsertionOrder(ds);
            auto start = RoundClock::now();
            ds.SortOnFields(fields, caseInsensitive, false);
+           g_sink = g_sink + WalkOrder(ds);
            return MsSince(start);
          }},
         {"SQLite", [s] {

@@ -4,6 +4,7 @@
 // one run; and the grid's paints next to a raw QPainter drawing the same
 // picture. Prints the 1M / 1k ratio of each and the grid / raw ratio.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -104,41 +105,64 @@ struct ScreenGrid {
   }
   // One page down, the window's paint left pending (a scroll paints the
   // window at once unless the grid's updates are held): the next paint is
-  // the first of the rows now shown.
-  void PageUnpainted() {
-    NearTop();
+  // the first of the rows now shown. Back at the top, the first page down
+  // only takes the current record to the bottom of the screen, which shows
+  // no new row: that one is made untimed, so that every timed paint shows
+  // new rows. Answers whether the top row moved.
+  bool PageUnpainted() {
+    if (NearTop()) {
+      grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(ui::SB_PAGEDOWN), 0);
+      grid->Update();
+    }
+    const rtl::String before = TopText();
     grid::TGridUpdateLock hold(grid);
     grid->Perform(ui::WM_VSCROLL, static_cast<ui::WPARAM>(ui::SB_PAGEDOWN), 0);
+    return TopText() != before;
   }
 
  private:
-  void NearTop() {
+  bool NearTop() {
     if (table.ds.RecNo() + 2 * grid->VisibleRowCount() >= table.ds.RecordCount()) {
       table.ds.First();
       grid->Update();
+      return true;
     }
+    return false;
+  }
+  // The first text column of the top data row.
+  rtl::String TopText() {
+    const int old = grid->SetDrawRecord(0);
+    const rtl::String text = table.ds.Fields(1)->AsString();
+    grid->RestoreDrawRecord(old);
+    return text;
   }
 };
 
-// The peer: a raw QPainter drawing the grid's whole picture from the screen
-// the grid shows. It is fair in that it does what the grid does:
+// The peers: a raw QPainter drawing the grid's whole picture from the screen
+// the grid shows. They are fair in that they do what the grid does:
 // - the same picture: every cell filled, fixed cells (titles, indicator) with
 //   the grid's face (the style's tool-button face at rest under the mouse,
 //   drawn once per size and copied, as the grid keeps its faces), data cells
 //   in the window colour, the band right of the last column and below the
 //   last row filled, lines batched per colour (dark round fixed cells, light
 //   round data cells) and drawn once per colour before the cells, as the grid
-//   does, numbers right-aligned, record numbers centred in the smaller
-//   indicator font, the current-record arrow;
-// - the same text work: texts are laid out once (QStaticText) and kept while
-//   they stay on screen, a text new on the screen is laid out when it is first
-//   drawn, as the grid's canvas keeps the glyphs of the texts it has drawn;
-//   texts are clipped only where they do not fit, as the grid clips;
-// - the same moment: it is given the screen (positions and texts) the grid
-//   shows after each scroll, read untimed before either side paints, and is
-//   timed on the same paint as the grid: the first paint of rows new on the
-//   screen, or a repaint of the screen already painted.
+//   does, numbers right-aligned, record numbers centred in the indicator in
+//   the grid's font one point smaller (the font the grid makes for them), the
+//   current-record arrow; texts are clipped only where they do not fit, as
+//   the grid clips;
+// - the same moment: they are given the screen (positions and texts) the
+//   grid shows after each scroll, read untimed before any side paints, and
+//   are timed on the same paint as the grid: the first paint of rows new on
+//   the screen, or a repaint of the screen already painted.
+// Two ways to draw the texts, each the stronger peer for one paint:
+// - drawn: each text with QPainter::drawText, measured with the font's
+//   metrics where it is aligned; Qt lays it out on each call. The cheaper
+//   way for texts shown once: the first paint of new rows.
+// - prepared: each text laid out once (QStaticText) when first drawn after
+//   the screen was read, and only looked up on each later paint of that
+//   screen. The cheaper way for a repaint.
 struct ScreenPicture {
+  enum class Texts { Drawn, Prepared };
   struct Cell {
     QRect rect;
     QString text;
@@ -150,15 +174,19 @@ struct ScreenPicture {
   std::vector<Cell> cells;
   std::vector<QRect> background;  // the client right of the last column and below the last row
   QFont font, small;
+  QFontMetrics fontMetrics, smallMetrics;
   QRect arrowCell;
   QColor window, text, dark, light, ground, currentGround;
   // The fixed cells' faces by size and ground, drawn once.
   std::vector<std::pair<std::pair<QSize, QRgb>, QImage>> faces;
-  // The laid-out texts of the last screen painted, and of this one.
-  QHash<QString, QStaticText> kept, shown;
+  // The texts of the screen read last, laid out, per font (cells, numbers).
+  QHash<QString, QStaticText> prepared[2];
 
-  explicit ScreenPicture(TBenchDBGrid* Grid) : font(ui::qt::CachedQFont(*Grid->Font())), small(font) {
-    small.setPointSize(font.pointSize() - 1);
+  explicit ScreenPicture(TBenchDBGrid* Grid)
+      : font(ui::qt::CachedQFont(*Grid->Font())),
+        small(SmallFont(Grid)),
+        fontMetrics(font),
+        smallMetrics(small) {
     window = ui::qt::ToQColor(Grid->Color());
     text = ui::qt::ToQColor(ui::clWindowText);
     dark = QColor(128, 128, 128);
@@ -168,8 +196,19 @@ struct ScreenPicture {
     Read(Grid);
   }
 
+  // The grid's font one point smaller, as the grid makes it for record
+  // numbers (its size in points, also where the font was given in pixels).
+  static QFont SmallFont(TBenchDBGrid* Grid) {
+    ui::TFont smaller;
+    smaller.Assign(Grid->Font());
+    smaller.SetSize(smaller.Size() - 1);
+    return ui::qt::CachedQFont(smaller);
+  }
+
   // The screen the grid shows now: its cells, their texts and the rest.
   void Read(TBenchDBGrid* Grid) {
+    prepared[0].clear();
+    prepared[1].clear();
     cells.clear();
     background.clear();
     arrowCell = QRect();
@@ -229,19 +268,18 @@ struct ScreenPicture {
     return faces.back().second;
   }
 
-  const QStaticText& Prepared(const QString& Text, const QFont& Font) {
-    auto at = shown.find(Text);
-    if (at != shown.end()) return *at;
-    auto old = kept.find(Text);
-    if (old != kept.end()) return *shown.insert(Text, *old);
+  const QStaticText& Prepared(const QString& Text, bool Number) {
+    QHash<QString, QStaticText>& kept = prepared[Number ? 1 : 0];
+    auto at = kept.constFind(Text);
+    if (at != kept.constEnd()) return *at;
     QStaticText t(Text);
     t.setTextFormat(Qt::PlainText);
     t.setPerformanceHint(QStaticText::AggressiveCaching);
-    t.prepare(QTransform(), Font);
-    return *shown.insert(Text, t);
+    t.prepare(QTransform(), Number ? small : font);
+    return *kept.insert(Text, t);
   }
 
-  void PaintOnto(QImage& Img) {
+  void PaintOnto(QImage& Img, Texts How) {
     QPainter p(&Img);
     std::vector<QLine> darkLines, lightLines;
     darkLines.reserve(cells.size() * 2);
@@ -270,16 +308,23 @@ struct ScreenPicture {
       const QFont& f = c.number ? small : font;
       if (!(p.font() == f)) p.setFont(f);
       if (p.pen().color() != text) p.setPen(text);
-      const QStaticText& t = Prepared(c.text, f);
+      const QStaticText* t = How == Texts::Prepared ? &Prepared(c.text, c.number) : nullptr;
+      const QFontMetrics& m = c.number ? smallMetrics : fontMetrics;
+      // Measured either way: whether a text fits, and so is clipped or not,
+      // is decided as the grid decides it.
+      const int tw = t ? static_cast<int>(t->size().width()) : m.horizontalAdvance(c.text);
+      const int th = t ? static_cast<int>(t->size().height()) : m.height();
       const QRect box = c.number ? r.adjusted(0, 0, -11, 0) : r.adjusted(2, 2, -2, -2);
-      const int tw = static_cast<int>(t.size().width()), th = static_cast<int>(t.size().height());
       const int x = c.number  ? box.left() + (box.width() - tw) / 2
                     : c.right ? box.right() + 1 - tw
                               : box.left();
       const int y = c.number ? box.top() + (box.height() - th) / 2 : box.top();
       const bool fits = x >= box.left() && x + tw <= box.right() + 1 && y + th <= box.bottom() + 1;
       if (!fits) p.setClipRect(box);
-      p.drawStaticText(x, y, t);
+      if (t)
+        p.drawStaticText(x, y, *t);
+      else
+        p.drawText(x, y + m.ascent(), c.text);
       if (!fits) p.setClipping(false);
     }
     if (!arrowCell.isNull()) {
@@ -290,9 +335,6 @@ struct ScreenPicture {
       p.setBrush(dark);
       p.drawPolygon(arrow, 3);
     }
-    // What this screen showed is what the next one may find laid out.
-    kept.swap(shown);
-    shown.clear();
   }
 };
 
@@ -324,7 +366,7 @@ BENCHMARK(BM_FullPaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_FullPaintRaw(benchmark::State& state) {
   ScreenPicture raw(GridOf(static_cast<int>(state.range(0))).grid);
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
-  for (auto _ : state) raw.PaintOnto(img);
+  for (auto _ : state) raw.PaintOnto(img, ScreenPicture::Texts::Prepared);
 }
 BENCHMARK(BM_FullPaintRaw)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -369,17 +411,21 @@ void PrintTable() {
   for (Pair pair : {Pair{"1k", small, rawSmall}, Pair{"1M", large, rawLarge}}) {
     ScreenGrid& g = pair.g;
     ScreenPicture& raw = pair.raw;
+    using Texts = ScreenPicture::Texts;
     // A repaint: the screen painted already, painted again.
     g.grid->PaintOnto(img);
     raw.Read(g.grid);
-    std::vector<bench::Side> repaint = {{"grid", [&] { return time([&] { g.grid->PaintOnto(img); }); }},
-                                        {"raw QPainter", [&] { return time([&] { raw.PaintOnto(img); }); }}};
+    std::vector<bench::Side> repaint = {
+        {"grid", [&] { return time([&] { g.grid->PaintOnto(img); }); }},
+        {"prepared", [&] { return time([&] { raw.PaintOnto(img, Texts::Prepared); }); }},
+        {"drawText", [&] { return time([&] { raw.PaintOnto(img, Texts::Drawn); }); }}};
     bench::PrintCase(std::string("repaint, ") + pair.records + " records", repaint,
-                     bench::Alternate(repaint, rounds));
+                     bench::Alternate(repaint, rounds), "ms", "<= 1.1 x prepared");
     // The first paint of the rows a page down brings, each side from the same
     // state: scrolled, the screen read, nothing of it painted yet.
+    int stale = 0;
     auto firstPaint = [&](auto&& Paint) {
-      g.PageUnpainted();
+      stale += !g.PageUnpainted();
       raw.Read(g.grid);
       const double ms = time(Paint);
       g.grid->Update();
@@ -387,9 +433,11 @@ void PrintTable() {
     };
     std::vector<bench::Side> first = {
         {"grid", [&] { return firstPaint([&] { g.grid->PaintOnto(img); }); }},
-        {"raw QPainter", [&] { return firstPaint([&] { raw.PaintOnto(img); }); }}};
+        {"drawText", [&] { return firstPaint([&] { raw.PaintOnto(img, Texts::Drawn); }); }},
+        {"prepared", [&] { return firstPaint([&] { raw.PaintOnto(img, Texts::Prepared); }); }}};
     bench::PrintCase(std::string("first paint of new rows, ") + pair.records + " records", first,
-                     bench::Alternate(first, rounds), "ms", "<= 1.3");
+                     bench::Alternate(first, rounds), "ms", "<= 1.2 x drawText");
+    std::printf("  first paints that showed no new row: %d\n", stale);
   }
   small.table.ds.First();
   large.table.ds.First();

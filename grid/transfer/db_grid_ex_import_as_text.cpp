@@ -130,13 +130,19 @@ void TDBGridExImportAsText::AssignCell(TColumnEx* Column, const String& Text) {
   if (field->Lookup()) {
     db::TDataSet* lookup = field->LookupDataSet();
     if (!lookup) return;
+    // Found where the list's cursor stays: the list may be the table pasted
+    // into, whose edited record a locate would post and leave, and any view
+    // of a separate list would follow its cursor.
     const db::TLocateOptions options = db::loCaseInsensitive | db::loPartialKey;
-    if (!lookup->Locate(field->LookupResultField(), rtl::Variant(Text), options)) return;
+    rtl::Variant found;
+    if (!lookup->FindValues(field->LookupResultField(), rtl::Variant(Text), options, field->LookupKeyFields(),
+                            found))
+      return;
     std::vector<db::TField*> keys, lookupKeys;
     ds->GetFieldList(keys, field->KeyFields());
     lookup->GetFieldList(lookupKeys, field->LookupKeyFields());
     for (std::size_t i = 0; i < keys.size() && i < lookupKeys.size(); ++i)
-      keys[i]->SetValue(lookupKeys[i]->Value());
+      keys[i]->SetValue(lookupKeys.size() == 1 ? found : found[found.LowBound() + static_cast<int>(i)]);
     return;
   }
   if (Column->GetColumnType() == ctKeyPickList) {

@@ -119,6 +119,7 @@ void TDataSet::DoClose() {
   if (BeforeClose) BeforeClose(this);
   if (state_ == dsEdit || state_ == dsInsert || state_ == dsSetKey) {
     // Closing drops a pending edit; the links were told to let go already.
+    if (state_ != dsSetKey) EndFieldWrites();
     state_ = dsBrowse;
   }
   {
@@ -922,9 +923,22 @@ void TDataSet::CalculateFields(TRecordBuffer) {
 
 void TDataSet::SetState(TDataSetState Value) {
   if (state_ == Value) return;
+  if (state_ == dsEdit || state_ == dsInsert) EndFieldWrites();
   state_ = Value;
   modified_ = false;
   DataEvent(deUpdateState, 0);
+}
+
+void TDataSet::EndFieldWrites() {
+  // A field written in the edit that ends writes no more into the buffer it
+  // wrote to: the next write asks again for edit state and a writable
+  // field, and a blob's slot shows the stored record again (the posted
+  // text, or the one the cancel kept).
+  for (TField* f : fields_) {
+    if (!f->Modified()) continue;
+    f->SetModified(false);
+    if (f->IsBlob()) RestoreBlobSlot(f);
+  }
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState Value) {

@@ -285,6 +285,8 @@ class TDataSet : public ui::TComponent {
   void CalculateFields(TRecordBuffer Buffer);
   void ComputeCalcFields(TRecordBuffer Buffer);
   void FreeBuffers();
+  // The end of an edit for the fields written in it.
+  void EndFieldWrites();
 
   TDataSetState state_ = dsInactive;
   TDataSetState disableState_ = dsInactive;

@@ -162,6 +162,7 @@ struct Overlapped {
   int64_t Last_Byte_ms = -1;     // when the newest byte of that read came
   bool Return_On_Bytes = false;  // the read ends as soon as any byte came
   bool Event_Signalled = false;
+  bool Events_Looked = false;  // a pending event wait has just looked for its events
 };
 
 // The calls. Each returns false (or Invalid_Handle) on failure and leaves the
@@ -186,6 +187,9 @@ class Serial_Api {
   virtual bool PurgeComm(Handle h, uint32_t flags) = 0;
   // Reads and resets the line-error flags; `stat` (optional) gets the queue counts.
   virtual bool ClearCommError(Handle h, uint32_t& errors, ComStat* stat) = 0;
+  // The same for a receive, which needs the input queue's count alone: a
+  // backend may spare itself asking for the output queue's.
+  virtual bool ClearCommErrorInput(Handle h, uint32_t& errors, uint32_t& in_queue);
   virtual bool FlushFileBuffers(Handle h) = 0;  // waits until the output queue is sent
 
   virtual bool EscapeCommFunction(Handle h, uint32_t function) = 0;
@@ -222,6 +226,12 @@ inline bool Fail(uint32_t code) {
   return false;
 }
 inline bool Serial_Api::TransmitCommChar(Handle, char) { return Fail(Error_Not_Supported); }
+inline bool Serial_Api::ClearCommErrorInput(Handle h, uint32_t& errors, uint32_t& in_queue) {
+  ComStat stat;
+  if (!ClearCommError(h, errors, &stat)) return false;
+  in_queue = stat.InQueue;
+  return true;
+}
 
 // Monotonic milliseconds, for the backends' time-outs.
 inline int64_t Now_ms() { return static_cast<int64_t>(rtl::MonotonicMs()); }

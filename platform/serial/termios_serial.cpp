@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/serial/line_speed.h"
 #include "platform/serial/serial_api.h"
@@ -28,6 +29,9 @@ namespace platform::serial {
 namespace {
 
 bool Fail_Errno() { return Fail(Error_From_Errno(errno)); }
+
+// The events an event wait finds by comparing the modem lines with their state at its start.
+constexpr uint32_t Line_Events = EV_Cts | EV_Dsr | EV_Rlsd | EV_Ring;
 
 struct Speed {
   uint32_t baud;
@@ -270,18 +274,7 @@ class Termios_Serial_Api final : public Serial_Api {
   bool ClearCommError(Handle h, uint32_t& errors, ComStat* stat) override {
     Port* p = Find(h);
     if (!p) return false;
-    errors = 0;
-    if (p->have_icount) {
-      serial_icounter_struct now{};
-      if (::ioctl(p->fd, TIOCGICOUNT, &now) == 0) {
-        if (now.frame != p->icount.frame) errors |= CE_Frame;
-        if (now.overrun != p->icount.overrun) errors |= CE_Overrun;
-        if (now.parity != p->icount.parity) errors |= CE_RxParity;
-        if (now.buf_overrun != p->icount.buf_overrun) errors |= CE_RxOver;
-        if (now.brk != p->icount.brk) errors |= CE_Break;
-        p->icount = now;
-      }
-    }
+    Line_Errors(*p, errors);
     if (stat) {
       int in = 0, out = 0;
       if (::ioctl(p->fd, FIONREAD, &in) != 0) return Fail_Errno();
@@ -291,6 +284,32 @@ class Termios_Serial_Api final : public Serial_Api {
       stat->OutQueue = static_cast<uint32_t>(std::max(out, 0));
     }
     return true;
+  }
+
+  // Each system call here costs a receive about as much as its read: the
+  // output queue, which a receive does not look at, is not asked for.
+  bool ClearCommErrorInput(Handle h, uint32_t& errors, uint32_t& in_queue) override {
+    Port* p = Find(h);
+    if (!p) return false;
+    Line_Errors(*p, errors);
+    int in = 0;
+    if (::ioctl(p->fd, FIONREAD, &in) != 0) return Fail_Errno();
+    in_queue = static_cast<uint32_t>(std::max(in, 0));
+    return true;
+  }
+
+  // Line errors since the last look, from the driver's counters where it keeps them.
+  static void Line_Errors(Port& p, uint32_t& errors) {
+    errors = 0;
+    if (!p.have_icount) return;
+    serial_icounter_struct now{};
+    if (::ioctl(p.fd, TIOCGICOUNT, &now) != 0) return;
+    if (now.frame != p.icount.frame) errors |= CE_Frame;
+    if (now.overrun != p.icount.overrun) errors |= CE_Overrun;
+    if (now.parity != p.icount.parity) errors |= CE_RxParity;
+    if (now.buf_overrun != p.icount.buf_overrun) errors |= CE_RxOver;
+    if (now.brk != p.icount.brk) errors |= CE_Break;
+    p.icount = now;
   }
 
   bool FlushFileBuffers(Handle h) override {
@@ -358,8 +377,10 @@ class Termios_Serial_Api final : public Serial_Api {
     ov = Overlapped{};
     ov.Events_Out = &events;
     ov.Event_Mask = p->mask;
+    // Only a line event compares the lines with what they were: a wait for
+    // input alone spares itself the call.
     int bits = 0;
-    if (::ioctl(p->fd, TIOCMGET, &bits) == 0) ov.Modem_Before = Modem_Status(bits);
+    if ((p->mask & Line_Events) && ::ioctl(p->fd, TIOCMGET, &bits) == 0) ov.Modem_Before = Modem_Status(bits);
     if (const int queued = Input_Count(p->fd); (p->mask & EV_RxChar) && queued > p->rx_level) {
       p->rx_level = queued;
       events = EV_RxChar;
@@ -367,6 +388,7 @@ class Termios_Serial_Api final : public Serial_Api {
       return true;
     }
     ov.Status = Error_IO_Pending;
+    ov.Events_Looked = !(p->mask & ~EV_RxChar);
     p->pending_event = &ov;
     return Fail(Error_IO_Pending);
   }
@@ -377,9 +399,11 @@ class Termios_Serial_Api final : public Serial_Api {
     const int64_t deadline = timeout_ms == Infinite ? -1 : Now_ms() + timeout_ms;
     for (;;) {
       if (ov.Status != Error_IO_Pending) return Wait_Object_0;
-      const uint32_t found = Events_Now(*p, ov);
+      int queued = -1;
+      // Input that came since the event wait looked wakes the poll below at once.
+      const uint32_t found = std::exchange(ov.Events_Looked, false) ? 0 : Events_Now(*p, ov, queued);
       if (found) {
-        Complete_Event(*p, ov, found);
+        Complete_Event(*p, ov, found, queued);
         return Wait_Object_0;
       }
       int64_t left = deadline < 0 ? 1000 : deadline - Now_ms();
@@ -413,7 +437,8 @@ class Termios_Serial_Api final : public Serial_Api {
     if (n < 0 && errno != EAGAIN) return Fail_Errno();
     read = n > 0 ? static_cast<uint32_t>(n) : 0;
     ov.Transferred = read;
-    p->rx_level = Input_Count(p->fd);
+    // A read that took less than it asked for emptied the queue.
+    p->rx_level = read < count ? 0 : Input_Count(p->fd);
     const CommTimeouts& t = p->timeouts;
     constexpr uint32_t Max = 0xFFFFFFFF;
     const bool at_once =
@@ -609,16 +634,20 @@ class Termios_Serial_Api final : public Serial_Api {
     return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
   }
 
-  uint32_t Events_Now(Port& p, const Overlapped& ov) {
+  // `queued` gets the input count where it was read (else it stays as it was).
+  uint32_t Events_Now(Port& p, const Overlapped& ov, int& queued) {
     uint32_t found = 0;
     const uint32_t mask = ov.Event_Mask;
-    if ((mask & EV_RxChar) && Input_Count(p.fd) > p.rx_level) found |= EV_RxChar;
+    if (mask & EV_RxChar) {
+      queued = Input_Count(p.fd);
+      if (queued > p.rx_level) found |= EV_RxChar;
+    }
     // The queue empties once per write, not whenever it is found empty.
     if ((mask & EV_TxEmpty) && p.tx_since_empty) {
       int out = 0;
       if (::ioctl(p.fd, TIOCOUTQ, &out) == 0 && out == 0) found |= EV_TxEmpty;
     }
-    if (mask & (EV_Cts | EV_Dsr | EV_Rlsd | EV_Ring)) {
+    if (mask & Line_Events) {
       int bits = 0;
       if (::ioctl(p.fd, TIOCMGET, &bits) == 0) {
         const uint32_t changed = Modem_Status(bits) ^ ov.Modem_Before;
@@ -631,9 +660,10 @@ class Termios_Serial_Api final : public Serial_Api {
     return found;
   }
 
-  static void Complete_Event(Port& p, Overlapped& ov, uint32_t events) {
+  // `queued`: the input count just read, or -1 to read it here.
+  static void Complete_Event(Port& p, Overlapped& ov, uint32_t events, int queued = -1) {
     if (events & EV_TxEmpty) p.tx_since_empty = false;
-    if (events & EV_RxChar) p.rx_level = Input_Count(p.fd);
+    if (events & EV_RxChar) p.rx_level = queued >= 0 ? queued : Input_Count(p.fd);
     if (ov.Events_Out) *ov.Events_Out = events;
     ov.Status = Error_Success;
     ov.Event_Signalled = true;

@@ -453,7 +453,10 @@ std::string TSyncSerial::ReceiveAvailable(int32_t timeout) {
     result.swap(LineBuffer);
     return result;
   }
-  Sleep_ms(0);
+  // No yield before looking: on a busy core a yield hands the rest of the
+  // slice to whatever else runs there, milliseconds before the queue is even
+  // counted. A reply not yet in is waited for on the port below, which wakes
+  // as soon as its first byte lands.
   int32_t n = InputQueueCount();
   // A port that fails (hung up, device gone) is reported as that failure at once,
   // not waited on until it looks like a time-out.
@@ -462,7 +465,10 @@ std::string TSyncSerial::ReceiveAvailable(int32_t timeout) {
     return result;
   }
   if (n == 0) {
-    if (WaitReadable(timeout)) {
+    InputSeenEmpty_ = true;
+    const bool readable = WaitReadable(timeout);
+    InputSeenEmpty_ = false;
+    if (readable) {
       n = InputQueueCount();
       if (n == 0 && LastErrorCode_ == 0) SetSerialError(ErrTimeout);
     } else if (LastErrorCode_ == 0) {
@@ -508,13 +514,12 @@ int32_t TSyncSerial::ReceiveExact(void* buffer, int32_t count, int32_t timeout) 
 }
 
 int32_t TSyncSerial::InputQueueCount() {
-  ser::ComStat stat;
-  uint32_t errors = 0;
+  uint32_t errors = 0, in_queue = 0;
   int32_t n = 0;
-  if (Api_.ClearCommError(Handle_, errors, &stat)) {
+  if (Api_.ClearCommErrorInput(Handle_, errors, in_queue)) {
     SetSerialError(0);
     UnreportedLineErrors_ |= errors;
-    n = static_cast<int32_t>(stat.InQueue);
+    n = static_cast<int32_t>(in_queue);
   } else {
     CheckApiResult(-1);
   }
@@ -541,13 +546,13 @@ int32_t TSyncSerial::PendingInputCount() {
   return InputQueueCount();
 }
 
-bool TSyncSerial::WaitForLineEvent(uint32_t mask, int32_t timeout) {
+bool TSyncSerial::WaitForLineEvent(uint32_t mask, int32_t timeout, bool input_seen_empty) {
   ser::Overlapped ov;
   uint32_t events = 0;
   bool result = false;
   Api_.SetCommMask(Handle_, mask);
   SetSerialError(0);
-  if (mask == ser::EV_RxChar && InputQueueCount() > 0) {
+  if (mask == ser::EV_RxChar && !input_seen_empty && InputQueueCount() > 0) {
     result = true;
   } else if (Api_.WaitCommEvent(Handle_, events, ov)) {
     result = (events & mask) == mask;
@@ -568,9 +573,10 @@ bool TSyncSerial::WaitForLineEvent(uint32_t mask, int32_t timeout) {
 }
 
 bool TSyncSerial::WaitReadable(int32_t timeout) {
-  bool ready = InputQueueCount() > 0;
+  const bool seen_empty = std::exchange(InputSeenEmpty_, false);
+  bool ready = !seen_empty && InputQueueCount() > 0;
   if (!ready) {
-    ready = WaitForLineEvent(ser::EV_RxChar, timeout);
+    ready = WaitForLineEvent(ser::EV_RxChar, timeout, seen_empty);
     // A failed wait keeps its error; only a quiet one looks at the queue again.
     if (!ready && LastErrorCode_ == 0) ready = InputQueueCount() > 0;
   }

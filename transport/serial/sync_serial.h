@@ -185,7 +185,9 @@ class TSyncSerial : public ui::TObject {
   // wait still owed is measured from then, so a wrapped tick never reads as
   // a wait of weeks, nor a due one as already past.
   virtual void ThrottleTransfer(int32_t count, int32_t limit, uint32_t& next_tick, uint32_t& span);
-  bool WaitForLineEvent(uint32_t mask, int32_t timeout);
+  // `input_seen_empty`: the input queue was counted empty just before, so
+  // the wait need not count it again before it starts.
+  bool WaitForLineEvent(uint32_t mask, int32_t timeout, bool input_seen_empty = false);
 
  private:
   // The published fields as the class information reads and writes them by
@@ -245,6 +247,10 @@ class TSyncSerial : public ui::TObject {
   ser::DCB DeviceControl_{};
   // Line errors seen while counting the queues, reported by the next transfer.
   uint32_t UnreportedLineErrors_ = 0;
+  // Set by a receive that has just counted its input queue empty, for the
+  // wait it starts next: on a busy machine every system call spent before
+  // the wait delays the reply it waits for.
+  bool InputSeenEmpty_ = false;
 };
 
 }  // namespace jq

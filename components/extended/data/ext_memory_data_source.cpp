@@ -271,7 +271,9 @@ int TExtMemoryData::SaveToDataSet(TDataSet* Dest, int RecordCount, bool DisableA
   else
     Dest->Open();
   TBookmark destMark = Dest->GetBookmark();
-  const ui::TControlsDisabled<TDataSet> ownOff(DisableAllControls ? this : nullptr);
+  // The walk below runs over this table whatever the caller asked of the
+  // destination's views: its own views must not follow it record by record.
+  const ui::TControlsDisabled<TDataSet> ownOff(this);
   CheckBrowseMode();
   TBookmark ownMark;
   if (Tracking()) {

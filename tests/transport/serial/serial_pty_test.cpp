@@ -179,6 +179,40 @@ TEST_F(PtyTest, TricklingDataAndInterPacketTimeout) {
   }
 }
 
+// A receive waits on the port: with nothing coming it gives up no earlier
+// than its time-out, and bytes that land during the wait end it with them,
+// long before the time-out, in either time-out mode.
+TEST_F(PtyTest, AReceiveWaitsOutItsTimeOutAndWakesForBytes) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  const std::string reply("\xAA\x55\x00\x79\x00\x02\x00\x05\x00\x00\x00\x80\xCC\x33", 14);
+  for (bool per_wait : {true, false}) {
+    SCOPED_TRACE(per_wait ? "time-out per wait" : "time-out for the whole call");
+    port.InterPacketTimeout = per_wait;
+    port.PurgePort();
+    char buf[14];
+    auto start = steady_clock::now();
+    EXPECT_EQ(port.ReceiveExact(buf, 14, 300), 0);
+    EXPECT_GE(steady_clock::now() - start, milliseconds(299)) << "gave up before its time-out";
+    EXPECT_EQ(port.LastErrorCode(), jq::ErrTimeout);
+
+    std::thread peer([&] {
+      std::this_thread::sleep_for(milliseconds(50));
+      MasterWrite(reply.substr(0, 5));
+      std::this_thread::sleep_for(milliseconds(50));
+      MasterWrite(reply.substr(5));
+    });
+    start = steady_clock::now();
+    const int32_t n = port.ReceiveExact(buf, 14, 20000);
+    const auto took = steady_clock::now() - start;
+    peer.join();
+    EXPECT_EQ(n, 14);
+    EXPECT_EQ(std::string(buf, 14), reply);
+    EXPECT_EQ(port.LastErrorCode(), 0);
+    EXPECT_LT(took, milliseconds(10000)) << "waited out the time-out with the bytes in";
+  }
+}
+
 TEST_F(PtyTest, LinesOverThePty) {
   MasterWrite("first\r\nsecond\r\n");
   EXPECT_EQ(port.ReceiveLine(200), "first");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "components/extended/data/ext_memory_data.h"
+#include "tests/platform/data/recording_link.h"
 
 using namespace db;
 using namespace ext;
@@ -96,6 +97,31 @@ TEST_F(Source, SaveCopiesFromTheCurrentRecord) {
   EXPECT_EQ(Rows(dest), "2b,3c,4d");
   EXPECT_EQ(src.SaveToDataSet(&dest, 0), 4);
   EXPECT_EQ(dest.RecordCount(), 7);
+}
+
+// A view of the table being saved does not follow the save from record to
+// record, whether or not the destination's views are asked to stand still:
+// it hears of the save once, on the record it stood on.
+TEST_F(Source, AViewOfTheSavedTableStaysOnItsRecord) {
+  for (bool disableAll : {true, false}) {
+    SCOPED_TRACE(disableAll ? "all controls" : "own controls");
+    TExtMemoryData dest;
+    dest.FieldDefs().Add(u"ID", ftInteger);
+    dest.FieldDefs().Add(u"NAME", ftString, 20);
+    dest.Open();
+    TDataSource source{nullptr};
+    source.SetDataSet(&src);
+    dbtest::RecordingLink view;
+    view.SetDataSource(&source);
+    src.SetRecNo(3);
+    view.Take();
+    EXPECT_EQ(src.SaveToDataSet(&dest, 0, disableAll), 4);
+    EXPECT_EQ(src.RecNo(), 3);
+    const std::string heard = view.Take();
+    EXPECT_EQ(heard.find("scrolled"), std::string::npos) << heard;
+    EXPECT_EQ(Rows(dest), "1a,2b,3c,4d");
+    view.SetDataSource(nullptr);
+  }
 }
 
 TEST_F(Source, MergeAppliesInsertsUpdatesAndDeletes) {

@@ -686,6 +686,53 @@ TEST_F(Table, BlobStreams) {
   EXPECT_TRUE(memo->IsNull());
 }
 
+// Once an edit ends, a memo written in it is no longer "being written": a
+// later write needs edit state and a writable field again, through the
+// stream and through the field alike, whichever way the edit ended.
+TEST_F(Table, AMemoWrittenOnceIsNotWritableOutsideTheNextEdit) {
+  auto* memo = static_cast<TBlobField*>(ds.FieldByName(u"MEMO"));
+  Add(1, u"a");
+  Add(2, u"b");
+  enum End { kPost, kCancel, kScroll };
+  for (End end : {kPost, kCancel, kScroll}) {
+    SCOPED_TRACE(end);
+    ds.First();
+    ds.Edit();
+    memo->SetAsString(u"kept");
+    ds.Post();
+    ds.Edit();
+    memo->SetAsString(u"edited");
+    if (end == kPost) ds.Post();
+    if (end == kCancel) ds.Cancel();
+    if (end == kScroll) {
+      ds.Next();
+      ds.First();
+    }
+    const std::u16string stored = end == kCancel ? u"kept" : u"edited";
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_FALSE(memo->Modified());
+    EXPECT_THROW(memo->SetAsString(u"lost"), EDatabaseError);
+    EXPECT_THROW(ds.CreateBlobStream(memo, bmWrite), EDatabaseError);
+    EXPECT_EQ(memo->AsString(), stored);
+    memo->SetReadOnly(true);
+    ds.Edit();
+    EXPECT_THROW(memo->SetAsString(u"overwritten"), EDatabaseError);
+    EXPECT_THROW(ds.CreateBlobStream(memo, bmReadWrite), EDatabaseError);
+    ds.Post();
+    memo->SetReadOnly(false);
+    EXPECT_EQ(memo->AsString(), stored);
+    ds.Next();
+    EXPECT_EQ(memo->AsString(), u"");
+  }
+  // Within one edit a second write still goes to the text being written.
+  ds.First();
+  ds.Edit();
+  memo->SetAsString(u"one");
+  memo->SetAsString(u"two");
+  ds.Post();
+  EXPECT_EQ(memo->AsString(), u"two");
+}
+
 TEST_F(Table, BlobStreamsThatOutliveTheirBuffers) {
   auto* memo = static_cast<TBlobField*>(ds.FieldByName(u"MEMO"));
   Add(2, u"b");
