@@ -27,10 +27,12 @@ std::int32_t ReadFactor(rtl::TCustomIniFile& Ini, const rtl::String& Section, co
   return Default;
 }
 
-[[noreturn]] void Refuse(const TAxis_Config& Record, double Units) {
+[[noreturn]] void Refuse(const TAxis_Config& Record, const rtl::String& Units) {
   throw rtl::ERangeError(rtl::Format(u"%s: %s %s 超出控制器的步数范围, 命令未发送",
-                                     {Record.Axis_Caption, rtl::FloatToStr(Units), Record.Axis_Unit}));
+                                     {Record.Axis_Caption, Units, Record.Axis_Unit}));
 }
+
+[[noreturn]] void Refuse(const TAxis_Config& Record, double Units) { Refuse(Record, rtl::FloatToStr(Units)); }
 
 // Rounded to the nearest integer, halves to the even one (the default
 // rounding mode); in 64 bits so that a product beyond 32 bits is seen.
@@ -100,6 +102,18 @@ void Read_Axis_Config(rtl::TCustomIniFile& Ini, int Index, bool Encoders, TAxis_
 std::int32_t Units_To(const TAxis_Config& Record, std::int32_t PerPhysics, double Units) {
   double q = Scaled(Record, PerPhysics, Units);
   if (!Fits32(q)) Refuse(Record, Units);
+  return static_cast<std::int32_t>(q);
+}
+
+std::int32_t Limit_To(const TAxis_Config& Record, std::int32_t PerPhysics, float Limit) {
+  double q = 0;
+  try {
+    q = Scaled(Record, PerPhysics, Limit);
+  } catch (const rtl::ERangeError&) {
+    q = std::numeric_limits<double>::infinity();
+  }
+  // Shown as the single-precision number it is, not its double's digits.
+  if (!Fits32(q)) Refuse(Record, rtl::FloatToStrF(Limit, rtl::TFloatFormat::ffGeneral, 7, 0));
   return static_cast<std::int32_t>(q);
 }
 

@@ -75,6 +75,8 @@ std::int32_t Units_To_Steps(const TAxis_Config& Record, double Units);
 std::int32_t Units_To_Counts(const TAxis_Config& Record, double Units);
 // The same for any steps-per-Physics factor (software limits use either).
 std::int32_t Units_To(const TAxis_Config& Record, std::int32_t PerPhysics, double Units);
+// The same for a software limit, which the settings hold in single precision.
+std::int32_t Limit_To(const TAxis_Config& Record, std::int32_t PerPhysics, float Limit);
 // |Units_To_Steps|, refused when the magnitude does not fit 32 bits.
 std::int32_t Units_To_Steps_Abs(const TAxis_Config& Record, double Units);
 

@@ -190,6 +190,7 @@ void TCalcFrm::btn_OKClick(TObject*) {
                 : Checked32(Product(rtl::StrToInt(edt_GratingCount->Text()), 4, u"闭环步数"), u"闭环步数");
   } else {
     const double p = rtl::StrToFloat(edt_Line_Pitch->Text());
+    if (p < 0) throw rtl::ERangeError(u"螺距不能为负数, 结果未采用");
     const std::int64_t r = rtl::StrToInt(edt_Line_Ratio->Text());
     // The smallest power of ten that makes the pitch whole: the distance then
     // covers whole screw turns.
@@ -200,6 +201,11 @@ void TCalcFrm::btn_OKClick(TObject*) {
       if (k > kMaxScale) throw rtl::ERangeError(u"螺距的小数位数过多, 无法换算为整数, 结果未采用");
     }
     physic = Checked32(Rounded(static_cast<double>(k) * p, u"物理单位"), u"物理单位");
+    // A zero pitch, or one too small to make a whole unit, gives no distance
+    // to count steps over.
+    if (physic == 0)
+      throw rtl::ERangeError(
+          rtl::Format(u"螺距 %s mm 换算出的物理单位为 0, 结果未采用", {edt_Line_Pitch->Text()}));
     open_steps = Checked32(Product(Product(pulses, k, u"开环步数"), r, u"开环步数"), u"开环步数");
     if (encoder) {
       close_steps =

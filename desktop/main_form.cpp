@@ -515,8 +515,8 @@ void TMainFrm::Load_Axis_Config() {
     std::int32_t per = r.bSoft_Close ? r.CloseSteps : r.OpenSteps;
     std::int32_t neg = 0, pos = 0;
     try {
-      neg = Units_To(r, per, r.Soft_Neg);
-      pos = Units_To(r, per, r.Soft_Pos);
+      neg = Limit_To(r, per, r.Soft_Neg);
+      pos = Limit_To(r, per, r.Soft_Pos);
     } catch (const rtl::ERangeError& e) {
       warnings.push_back(e.Message());
       continue;

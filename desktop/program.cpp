@@ -3,6 +3,7 @@
 #include "desktop/auto_form.h"
 #include "desktop/board_port_form.h"
 #include "desktop/calc_form.h"
+#include "components/extended/core/core_sys_info.h"
 #include "components/support/hint/aux_lang_mgr.h"
 #include "desktop/config_form.h"
 #include "desktop/input_form.h"
@@ -29,6 +30,8 @@
 namespace desktop {
 
 void Start_Modules() {
+  // The facts about the running system are read once, before any window.
+  ext::SystemFacts();
   kit::InitPanelLibrary();
   kit::InitComPortsModule();
   aux::Res_String_Registry_Startup();

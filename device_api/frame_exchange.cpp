@@ -1,16 +1,29 @@
 #include "device_api/frame_exchange.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace jq {
 namespace {
 
-uint16_t Request_Command(const TRequest_Frame& frame) {
-  return static_cast<uint16_t>(frame[2] | frame[3] << 8);
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+TCommand_Request Request_Of(const TRequest_Frame& frame) {
+  TCommand_Request r;
+  r.Command = U16(&frame[2]);
+  r.Index = U16(&frame[4]);
+  r.Value =
+      static_cast<int32_t>(static_cast<uint32_t>(frame[6]) | static_cast<uint32_t>(frame[7]) << 8 |
+                           static_cast<uint32_t>(frame[8]) << 16 | static_cast<uint32_t>(frame[9]) << 24);
+  return r;
 }
 
-uint16_t Request_Index(const TRequest_Frame& frame) {
-  return static_cast<uint16_t>(frame[4] | frame[5] << 8);
+// Markers and checksum right, whatever command it answers.
+bool Whole_Frame(const uint8_t* f) {
+  unsigned sum = 0;
+  for (size_t i = 2; i <= 10; ++i) sum += f[i];
+  return f[0] == Head0 && f[1] == Head1 && f[12] == Tail0 && f[13] == Tail1 &&
+         static_cast<uint8_t>(sum) == f[11];
 }
 
 }  // namespace
@@ -22,24 +35,45 @@ void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TR
   have_last_ = true;
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
-  // Index 0 proves nothing: a controller that answers index 0 to everything echoes it.
-  const uint16_t index = Request_Index(frame);
-  if (index != 0 && reply.Index == index) echoes_index_.set(Request_Command(frame));
+  echo_.Saw(U16(&frame[4]), reply.Index);
 }
 
-bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
+void Frame_Exchange::Owe(const TRequest_Frame& frame) { owed_.Add(Request_Of(frame)); }
+
+void Frame_Exchange::Set_Aside(const uint8_t* data) {
+  std::copy_n(data, Reply_Frame_Size, set_aside_[set_aside_count_ % Set_Aside_Kept].begin());
+  ++set_aside_count_;
+}
+
+bool Frame_Exchange::Was_Set_Aside(const uint8_t* data) const {
+  const size_t kept = std::min(set_aside_count_, Set_Aside_Kept);
+  for (size_t i = 0; i < kept; ++i)
+    if (std::equal(set_aside_[i].begin(), set_aside_[i].end(), data)) return true;
+  return false;
+}
+
+bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome,
+                                  bool& suspect) {
   if (input_.size() < Reply_Frame_Size) return false;
   TReply_Block checked;
   const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, checked);
+  if (ok && echo_.Answers_Another(U16(&frame[4]), checked.Index)) {
+    // A reply to another request came just after this one went out: what
+    // follows it is weighed as on a suspect link, which skips this frame.
+    Distrust();
+    suspect = true;
+    return false;
+  }
   if (!ok || input_.size() > Reply_Frame_Size) Distrust();
+  if (ok && input_.size() > Reply_Frame_Size) copies_ = true;
   if (ok) Accept(frame, input_.data(), reply);
+  left_behind_ = input_.size() - Reply_Frame_Size;
   outcome = ok ? Outcome::Accepted : Outcome::Rejected;
   return true;
 }
 
 bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
-  const uint16_t index = Request_Index(frame);
-  const bool index_echoed = echoes_index_.test(Request_Command(frame));
+  const TCommand_Request request = Request_Of(frame);
   size_t pos = 0;
   // Something arrived that is not the reply: the link is still showing its fault.
   // A kept frame alone is no such sign; it may well be the reply.
@@ -51,36 +85,47 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     if (input_.size() - pos < Reply_Frame_Size) break;
     const uint8_t* f = input_.data() + pos;
-    TReply_Block candidate;
-    if (Accept_Reply_Frame(frame, f, Reply_Frame_Size, candidate)) {
-      // The same request (a retry) may well get the same reply again.
-      const bool repeat =
-          have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f);
-      if (candidate.Index == index && !repeat) {
-        Accept(frame, f, reply);
-        // A kept frame before it was a stale copy after all.
-        if (stray || have_fallback_ || input_.size() > pos + Reply_Frame_Size) Distrust();
-        have_fallback_ = false;
-        outcome = Outcome::Accepted;
-        return true;
-      }
-      if (candidate.Index == index || !index_echoed) {
-        if (have_fallback_) stray = true;  // the one kept before was not the reply
-        have_fallback_ = true;
-        std::copy_n(f, Reply_Frame_Size, fallback_.begin());
-      } else {
-        stray = true;
-      }
-      pos += Reply_Frame_Size;
+    if (!Whole_Frame(f)) {
+      // A damaged frame: one byte on, to find the next head.
+      stray = true;
+      ++pos;
       continue;
     }
-    // A damaged frame or another command's reply: skip it whole when it is a
-    // well-formed frame, else one byte, to find the next head.
-    stray = true;
-    unsigned sum = 0;
-    for (size_t i = 2; i <= 10; ++i) sum += f[i];
-    const bool whole = f[12] == Tail0 && f[13] == Tail1 && static_cast<uint8_t>(sum) == f[11];
-    pos += whole ? Reply_Frame_Size : 1;
+    pos += Reply_Frame_Size;
+    const uint16_t command = U16(f + 3), echoed = U16(f + 5);
+    // The owed request this frame may answer; by its index once the controller
+    // has echoed one (a controller that always echoes 0 may answer any).
+    const int owed = owed_.Find(command, echoed, !echo_.Seen());
+    if (command != request.Command || echo_.Answers_Another(request.Index, echoed)) {
+      stray = true;
+      if (owed >= 0) owed_.Settle_Through(owed);
+      Set_Aside(f);
+      continue;
+    }
+    const bool same_request = owed >= 0 && owed_.Is(owed, request);  // a retry's earlier reply
+    const bool late = owed >= 0 && !same_request;
+    const bool repeat =
+        copies_ && !same_request &&
+        ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
+         Was_Set_Aside(f));
+    const bool index_fits = echoed == request.Index || (echoed == 0 && !echo_.Seen());
+    if (!late && !repeat && index_fits) {
+      if (same_request) owed_.Settle_Before(owed);
+      Accept(frame, f, reply);
+      // A kept frame before it was a stale copy after all. A frame behind this
+      // one is a copy (replies come in order), but for the reply to this
+      // attempt when this one answered an earlier attempt of the request.
+      if (input_.size() > pos && !same_request) copies_ = true;
+      left_behind_ = input_.size() - pos;
+      if (stray || have_fallback_ || input_.size() > pos) Distrust();
+      have_fallback_ = false;
+      outcome = Outcome::Accepted;
+      return true;
+    }
+    if (late) owed_.Settle_Through(owed);
+    if (have_fallback_) stray = true;  // the one kept before was not the reply
+    have_fallback_ = true;
+    std::copy_n(f, Reply_Frame_Size, fallback_.begin());
   }
   if (stray) Distrust();
   if (pos > 0) input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -93,9 +138,19 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // clock read is a noticeable share of an exchange.
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + timeout_;
-  // Bytes waiting now answer nothing we still wait for: a late or duplicated reply.
-  if (channel.Drop_Input() > 0) Distrust();
-  const bool suspect = start < suspect_until_;
+  // Bytes waiting now, or left behind the last reply, answer nothing we still
+  // wait for: a late or duplicated reply, which settles what the oldest owed
+  // requests were waiting for.
+  const size_t dropped = channel.Drop_Input() + std::exchange(left_behind_, 0);
+  bool suspect = start < suspect_until_;
+  if (!suspect) Forget_Faults();
+  if (dropped > 0) {
+    Distrust();
+    suspect = true;
+    const size_t replies = (dropped + Reply_Frame_Size - 1) / Reply_Frame_Size;
+    if (replies > owed_.Count()) copies_ = true;
+    owed_.Settle_Oldest(replies);
+  }
   input_.clear();
   have_fallback_ = false;
   if (!channel.Send(frame)) {
@@ -105,22 +160,32 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   Outcome outcome = Outcome::Timed_Out;
   Frame_Channel::Receive_Result got = Frame_Channel::Receive_Result::Data;
   for (;;) {
-    if (suspect ? Take_Suspect(frame, reply, outcome) : Take_Trusted(frame, reply, outcome)) return outcome;
+    if (!suspect && Take_Trusted(frame, reply, outcome, suspect)) {
+      // A damaged or foreign first frame leaves this request's own reply to come.
+      if (outcome == Outcome::Rejected) Owe(frame);
+      return outcome;
+    }
+    if (suspect && Take_Suspect(frame, reply, outcome)) return outcome;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     got = channel.Receive(input_, static_cast<int>(left));
     if (got == Frame_Channel::Receive_Result::Failed) break;
   }
   if (got == Frame_Channel::Receive_Result::Failed) Distrust();
+  left_behind_ = input_.size();
   // The wait is over. On a suspect link a frame that may have been the reply is
   // taken now rather than refused: a healthy link would have taken it at once.
   if (have_fallback_) {
     have_fallback_ = false;
     if (!input_.empty()) Distrust();  // part of another frame came behind it
+    // Even one taken for a late reply to another request counts as this one's:
+    // had that late reply come, this one's would most likely have followed it
+    // within the wait, so what was owed was more likely lost.
     Accept(frame, fallback_.data(), reply);
     return Outcome::Accepted;
   }
   Distrust();
+  Owe(frame);
   return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;
 }
 

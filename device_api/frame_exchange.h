@@ -2,33 +2,41 @@
 // that keeps a reply to an earlier request from answering a later one.
 //
 // A healthy link takes the first 14 bytes as the reply and checks its head,
-// tail, checksum and command echo, nothing more: a controller may answer two
-// requests with the same bytes (an acknowledgement that carries the same value
-// for every relative move, one that echoes index 0 whatever it was asked), and
-// each of those replies answers its own request.
+// tail, checksum and command echo: a controller may answer two requests with
+// the same bytes (an acknowledgement that carries the same value for every
+// relative move, one that echoes index 0 whatever it was asked), and each of
+// those replies answers its own request. Its index echo is weighed only once
+// the controller has shown that it echoes the index (Index_Echo): from then on
+// a frame echoing another index is a late or repeated reply to another
+// request, set aside on a healthy link as on a suspect one, whatever else
+// arrives; a wrong value handed out as success is worse than a failed call.
 //
 // A link becomes suspect when it shows a fault: an exchange that ends without
 // its reply (time-out, short, damaged or mismatched reply, link error), bytes
-// found waiting before a request goes out, or bytes after an accepted reply. Any
-// of these may leave a late or duplicated reply in flight, which the command
-// echo alone cannot tell from the awaited one when the command repeats (polling
-// axis after axis). For Suspect_Hold_Replies reply time-outs after the last such
-// event the exchange weighs what arrives instead of taking the first frame:
-//  - a frame that echoes the command and the index of the request and does not
-//    repeat byte for byte the last accepted reply to another request is the reply;
-//  - a frame whose index differs, for a command whose replies have been seen to
-//    echo their index on this link, answers another request and is skipped;
-//  - any other frame with the right command echo (a repeat of the last reply, or
-//    one from a controller not known to echo the index) may be the reply or a
-//    stale copy: the newest of them is kept, and taken when nothing better has
-//    come by the end of the reply wait.
+// found waiting before a request goes out, bytes after an accepted reply, or a
+// reply to another request. Any of these may leave a late or duplicated reply
+// in flight, which the command echo alone cannot tell from the awaited one when
+// the command repeats (polling axis after axis). For Suspect_Hold_Replies reply
+// time-outs after the last such event the exchange weighs what arrives instead
+// of taking the first frame, knowing which requests' replies are still owed
+// (Owed_Replies: a controller answers in order):
+//  - a frame that answers another request (its command or, from a controller
+//    that echoes the index, its index differs) is skipped, and settles what
+//    was owed for that request;
+//  - a frame that may be a late reply to an owed request other than this one,
+//    that echoes another index than the request's (and not the 0 of a
+//    controller that always echoes 0), or, once the controller has sent more
+//    replies than it owed (a copy), that repeats byte for byte the last
+//    accepted reply to another request or a frame skipped before, may be the
+//    reply or a stale copy: the newest of them is kept, and taken when nothing
+//    better has come by the end of the reply wait;
+//  - any other frame with the right command echo is the reply, at once.
 // So a suspect link never refuses a reply that a healthy one would take; at worst
 // it takes it at the end of the wait. What it cannot tell apart stays as on a
 // healthy link: a copy that repeats the reply of the same command and index.
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +44,8 @@
 
 #include "device_api/command.h"
 #include "device_api/frames.h"
+#include "device_api/index_echo.h"
+#include "device_api/owed_replies.h"
 
 namespace jq {
 
@@ -69,22 +79,36 @@ class Frame_Exchange {
   void Trust() {
     suspect_until_ = Clock::time_point();
     have_last_ = false;
-    echoes_index_.reset();
+    echo_.Forget();
+    Forget_Faults();
   }
   bool Suspect() const { return Clock::now() < suspect_until_; }
-  // True once a reply to `command` has echoed a request's non-zero index here.
-  bool Echoes_Index(uint16_t command) const { return echoes_index_.test(command); }
+  // True once this link's controller has shown that it echoes the request's index.
+  bool Echoes_Index() const { return echo_.Known(); }
 
  private:
   void Distrust();
   // Looks for the reply in what has arrived; true once it is decided.
-  bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
+  // Turns `suspect` on when the first frame answers another request.
+  bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome, bool& suspect);
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
   void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply);
+  // The attempt ended without its reply, which may still come.
+  void Owe(const TRequest_Frame& frame);
+  void Set_Aside(const uint8_t* data);
+  bool Was_Set_Aside(const uint8_t* data) const;
+  // What a fault left behind, once the link is healthy again.
+  void Forget_Faults() {
+    owed_.Clear();
+    set_aside_count_ = 0;
+    copies_ = false;
+  }
 
   std::chrono::milliseconds timeout_;
   Clock::time_point suspect_until_{};
   std::vector<uint8_t> input_;
+  // Bytes of the last attempt's input after what it took: part of another reply.
+  size_t left_behind_ = 0;
   // The last accepted reply and its request, to know the reply when it comes again.
   bool have_last_ = false;
   TRequest_Frame last_request_{};
@@ -92,8 +116,16 @@ class Frame_Exchange {
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
-  // Per command code: its replies echo the request's index on this link.
-  std::bitset<65536> echoes_index_;
+  Index_Echo echo_;
+  Owed_Replies owed_;
+  // The newest frames skipped as replies to other requests, so that a copy of
+  // one is not taken for the awaited reply.
+  static constexpr size_t Set_Aside_Kept = 4;
+  std::array<std::array<uint8_t, Reply_Frame_Size>, Set_Aside_Kept> set_aside_{};
+  size_t set_aside_count_ = 0;
+  // Since the fault, the controller has sent a reply nobody owed: a copy, which
+  // a reply repeating an earlier one byte for byte may be.
+  bool copies_ = false;
 };
 
 }  // namespace jq

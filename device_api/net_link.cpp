@@ -2,6 +2,7 @@
 // attempt per command.
 #include <array>
 #include <cstdio>
+#include <exception>
 
 #include "platform/runtime/codepage.h"
 #include "device_api/export_table.h"
@@ -9,7 +10,10 @@
 #include "device_api/frames.h"
 #include "device_api/link_backend.h"
 #include "transport/tcp/core/net_exception.h"
+#include "transport/tcp/core/net_winsock2.h"
 #include "transport/tcp/client/net_tcp_client.h"
+#include "transport/tcp/stack/net_stack.h"
+#include "transport/tcp/stack/net_stack_windows.h"
 
 namespace jq {
 namespace {
@@ -70,13 +74,36 @@ class Net_Link final : public Link_Backend {
  public:
   ~Net_Link() override { Stop(); }
 
-  void Start() override {
-    for (Net_Slot& s : slots_) s.client = net::NetCreate<net::TNetTCPClient>(nullptr);
+  // The clients, and with them the socket modules, come with the first network
+  // open: a program that only opens serial or USB links needs none of them.
+  void Start() override {}
+
+  // Makes the slots' clients once. False, with one line on standard error,
+  // when the socket modules cannot be loaded.
+  bool Have_Clients() {
+    if (slots_[0].client) return true;
+    try {
+      for (Net_Slot& s : slots_) s.client = net::NetCreate<net::TNetTCPClient>(nullptr);
+      return true;
+    } catch (const std::exception& e) {
+      Stop();
+      if (!net::winsock::IsWinsockLoaded())
+        std::fprintf(stderr, "JQ_API: no network link: cannot load %s\n",
+                     net::winsock::WinsockSearchText().c_str());
+      else
+        std::fprintf(stderr, "JQ_API: no network link: %s\n", e.what());
+      return false;
+    }
   }
 
+  // With the last client gone nothing of the library uses the socket modules:
+  // they are unloaded, so a library that is unloaded after JQ_DeInit leaves
+  // nothing of them mapped, and a later network open loads them afresh.
   void Stop() override {
+    bool had_clients = false;
     for (Net_Slot& s : slots_) {
       if (!s.client) continue;
+      had_clients = true;
       try {
         s.client->CloseConnection();
       } catch (...) {
@@ -85,6 +112,7 @@ class Net_Link final : public Link_Backend {
       ui::Free(s.client);
       s.client = nullptr;
     }
+    if (had_clients && net::StackUsers() == 0) net::UnloadStackLibraries();
   }
 
   int32_t Transaction(int32_t slot, const TCommand_Request& request, TReply_Block& reply) override {
@@ -115,6 +143,7 @@ class Net_Link final : public Link_Backend {
   }
 
   int32_t Open(int32_t slot, const std::string& host, uint16_t port) {
+    if (!Have_Clients()) return Result_Fail;
     Net_Slot& s = slots_[slot];
     net::TNetTCPClient& client = *s.client;
     client.CloseConnection();
@@ -129,7 +158,7 @@ class Net_Link final : public Link_Backend {
   }
 
   int32_t Close(int32_t slot) {
-    slots_[slot].client->CloseConnection();
+    if (slots_[slot].client) slots_[slot].client->CloseConnection();
     slots_[slot].exchange.Trust();
     Set_Link_Kind(slot, Link_None);
     return Result_OK;

@@ -231,6 +231,7 @@ class USB_Link final : public Link_Backend {
     if (written) rx.Take_Fallback(slot);
     if (!written || !rx.Reply_Ready) {
       rx.Distrust(slot);
+      if (written) rx.Owe(slot);
       return Result_Fail;
     }
     rx.Take_Reply(slot, reply);

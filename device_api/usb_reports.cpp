@@ -21,6 +21,10 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   ++Waits;
   Reply_Ready = false;
   Have_Fallback = false;
+  if (Valid_Slot(slot) && Clock::now() >= Trust[slot].Suspect_Until) {
+    Trust[slot].Owed.Clear();
+    Trust[slot].Copies = false;
+  }
   Awaiting = true;
   Awaited_Slot = slot;
   Awaited_Command = request.Command;
@@ -39,8 +43,7 @@ void Receive_State::Complete(int32_t slot, const uint8_t* report, int length) {
   trust.Last_Value = Awaited_Value;
   std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
   std::memcpy(trust.Last_Reply, report, static_cast<size_t>(std::min(length, Reply_Push_End)));
-  // Index 0 proves nothing: a controller that answers index 0 to everything echoes it.
-  if (Awaited_Index != 0 && Read_U16(report + 4) == Awaited_Index) trust.Echoes_Index.set(Awaited_Command);
+  trust.Echo.Saw(Awaited_Index, Read_U16(report + 4));
   Reply_Arrived.notify_all();
 }
 
@@ -51,29 +54,42 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     if (length >= 5) Push_Table[slot][0] = Read_I32(report + 1);
     if (length >= 9) Push_Table[slot][1] = Read_I32(report + 5);
   } else if (report[0] == Report_Reply && length >= Reply_Value_End) {
-    if (!Awaiting || Reply_Ready || Awaited_Slot != slot || Read_U16(report + 2) != Awaited_Command)
+    Slot_Trust& trust = Trust[slot];
+    const uint16_t command = Read_U16(report + 2), echoed = Read_U16(report + 4);
+    // The owed request this report may answer; by its index once the controller
+    // has echoed one (a controller that always echoes 0 may answer any).
+    const int owed = trust.Owed.Find(command, echoed, !trust.Echo.Seen());
+    const bool awaited = Awaiting && !Reply_Ready && Awaited_Slot == slot;
+    if (!awaited || command != Awaited_Command || trust.Echo.Answers_Another(Awaited_Index, echoed)) {
+      // A reply to another request: late, repeated, or from another slot.
+      if (owed >= 0)
+        trust.Owed.Settle_Through(owed);
+      else if (!awaited)
+        trust.Copies = true;
+      if (awaited && command == Awaited_Command) Distrust(slot);
       return false;
-    const Slot_Trust& trust = Trust[slot];
+    }
     if (Clock::now() < trust.Suspect_Until) {
-      const bool same_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
+      const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
+      const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
+      const bool late = owed >= 0 && !same_request;
+      const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
                                 trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
       const int compared = std::min(length, Reply_Push_End);
-      const bool repeat = trust.Have_Last && !same_request &&
+      const bool repeat = trust.Copies && trust.Have_Last && !last_request && !same_request &&
                           std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
-      const bool index_echoed = Read_U16(report + 4) == Awaited_Index;
-      if (!index_echoed || repeat) {
+      const bool index_fits = echoed == Awaited_Index || (echoed == 0 && !trust.Echo.Seen());
+      if (late || repeat || !index_fits) {
         // A kept report alone is no sign of a fault: it may well be the reply. One
-        // skipped, or one kept before and now replaced, is.
-        if (index_echoed || !trust.Echoes_Index.test(Awaited_Command)) {
-          if (Have_Fallback) Distrust(slot);
-          std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
-          Fallback_Length = length;
-          Have_Fallback = true;
-        } else {
-          Distrust(slot);
-        }
+        // kept before and now replaced is.
+        if (late) trust.Owed.Settle_Through(owed);
+        if (Have_Fallback) Distrust(slot);
+        std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
+        Fallback_Length = length;
+        Have_Fallback = true;
         return false;
       }
+      if (same_request) trust.Owed.Settle_Before(owed);
       if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
     }
     Complete(slot, report, length);
@@ -85,8 +101,14 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
 bool Receive_State::Take_Fallback(int32_t slot) {
   if (!Have_Fallback || Reply_Ready || !Valid_Slot(slot) || Awaited_Slot != slot) return false;
   Have_Fallback = false;
+  // Even one taken for a late reply to another request counts as this one's
+  // (see Frame_Exchange::Attempt).
   Complete(slot, Fallback_Report, Fallback_Length);
   return true;
+}
+
+void Receive_State::Owe(int32_t slot) {
+  if (Valid_Slot(slot)) Trust[slot].Owed.Add({Awaited_Command, Awaited_Index, Awaited_Value});
 }
 
 void Receive_State::Distrust(int32_t slot) {

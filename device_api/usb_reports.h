@@ -3,13 +3,14 @@
 // from the reader thread and hidapi, so the reports can be tried alone.
 #pragma once
 
-#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "device_api/command.h"
+#include "device_api/index_echo.h"
+#include "device_api/owed_replies.h"
 #include "device_api/usb_link.h"
 
 namespace jq {
@@ -40,23 +41,30 @@ struct Receive_State {
   // awaited command echo: a controller may answer two requests with the same
   // report (one that echoes index 0 whatever it was asked, an acknowledgement
   // that carries the same value for every move), and each answers its own
-  // request. The command echo alone cannot tell a late or repeated reply to an
-  // earlier request from the awaited one when the command repeats (polling axis
-  // after axis), so, as on the framed links, a slot whose exchange ended without
-  // its reply is suspect for a while, and weighs what arrives: a report that
-  // echoes the awaited index and does not repeat byte for byte the last reply to
-  // another request is the reply; one with another index, for a command whose
-  // replies have echoed their index on this slot, is skipped; any other is kept,
-  // the newest of them, and taken when nothing better came by the end of the
-  // wait. A suspect slot never refuses what a healthy one would take.
+  // request. Once the slot's controller has shown that it echoes the index
+  // (Index_Echo), a report echoing another index answers another request and
+  // is skipped, on a healthy slot as on a suspect one. The command echo alone
+  // cannot tell a late or repeated reply to an earlier request from the awaited
+  // one when the command repeats (polling axis after axis), so, as on the
+  // framed links, a slot whose exchange ended without its reply, or that was
+  // sent a reply to another request, is suspect for a while, and weighs what
+  // arrives knowing which replies it still owes (Owed_Replies): a report that
+  // may be a late reply to another owed request, that echoes another index
+  // than the awaited one (but the 0 of a controller that always echoes 0), or,
+  // once the slot has sent a reply it did not owe (a copy), that repeats byte
+  // for byte the last reply to another request, is kept, the
+  // newest of them, and taken when nothing better came by the end of the
+  // wait; any other is the reply, at once. A suspect slot never refuses what
+  // a healthy one would take.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
     uint16_t Last_Command = 0, Last_Index = 0;
     int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
-    // Per command code: its replies echo the request's index on this slot.
-    std::bitset<65536> Echoes_Index;
+    Index_Echo Echo;
+    Owed_Replies Owed;
+    bool Copies = false;  // since the fault, a reply came that nothing owed
   };
   Slot_Trust Trust[Slot_Count];
   // On a suspect slot: the newest report that may be the awaited reply.
@@ -91,6 +99,9 @@ struct Receive_State {
 
   // An exchange on `slot` ended without its reply. Called with Receive_Lock held.
   void Distrust(int32_t slot);
+  // The awaited request's wait ended without its reply, which may still come.
+  // Called with Receive_Lock held.
+  void Owe(int32_t slot);
   // A link opened or closed on `slot` starts afresh. Called with Receive_Lock held.
   void Trust_Anew(int32_t slot);
 

@@ -111,7 +111,11 @@ int32_t JQ_CALL JQ_Close_UART(void);
  * 20 s for the connection; each command then waits up to 1 s for its reply.
  * 0 when connected; -1 when the host is empty, the port 0, the name does not
  * resolve, or the peer refuses or does not answer. A slot's earlier connection is
- * closed first. Close sets the slot to no link. */
+ * closed first. Close sets the slot to no link.
+ * The first network open loads the library's socket modules (from its private
+ * folder JQ_API/<major version> beside libJQ_API.so); serial and USB links need
+ * none of them. When they cannot be loaded the open returns -1 and writes one
+ * line to standard error naming the missing file and the folders looked in. */
 int32_t JQ_CALL JQ_M_Open_Net(int32_t slot, uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port);
 int32_t JQ_CALL JQ_Open_Net(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port);
 int32_t JQ_CALL JQ_M_Open_Net_Name(int32_t slot, const char* host, uint16_t port);

@@ -693,8 +693,9 @@ void TExtCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Vers
 String TExtCustomAppStorage::GetCharName(char16_t Ch) const {
   // A backslash would split a path, so it is named by number; so are the
   // small letters, whose names would meet the capitals' in media that
-  // ignore case.
-  if (Ch >= u'!' && Ch <= u'z' && Ch != u'\\' && !(Ch >= u'a' && Ch <= u'z')) return String(u"Char_") + Ch;
+  // ignore case, and '=', which ends a key in an ini file.
+  if (Ch >= u'!' && Ch <= u'z' && Ch != u'\\' && Ch != u'=' && !(Ch >= u'a' && Ch <= u'z'))
+    return String(u"Char_") + Ch;
   return u"Char#" + rtl::IntToStr(Ch);
 }
 

@@ -425,6 +425,10 @@ class TExtCustomAppStorage : public TExtComponent {
   }
   virtual void SaveBoolean(const String& Path, bool Value) { SaveInteger(Path, Value ? 1 : 0); }
   virtual bool IsReadOnlyMedium() const { return false; }
+  // Raises the medium's own error, writing nothing, when it could not store
+  // a value at Path (a name or folder it refuses); a medium that takes every
+  // path does nothing.
+  virtual void CheckValuePath(const String&) {}
   virtual String DateTimeToText(double Value);
   virtual double TextToDateTime(const String& Text);
   virtual int ReadItemCount(const String& Path) { return ReadIntegerAt(At({Path, u"Count"}), 0); }

@@ -321,6 +321,12 @@ void TExtAppIniFileStorage::DeleteSubTreeAt(const String& Path) {
   DeleteValueAt(Path);
 }
 
+void TExtAppIniFileStorage::CheckValuePath(const String& Path) {
+  String section, ident;
+  Split(Path, section, ident);
+  ini_->CheckStorable(section, ident);
+}
+
 String TExtAppIniFileStorage::LoadString(const String& Path, const String& Default) {
   String section, ident;
   Split(Path, section, ident);

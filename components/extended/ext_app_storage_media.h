@@ -78,6 +78,7 @@ class TExtAppIniFileStorage : public TExtCustomAppStorage {
   double LoadFloat(const String& Path, double Default) override;
   void SaveFloat(const String& Path, double Value) override;
   String LoadString(const String& Path, const String& Default) override;
+  void CheckValuePath(const String& Path) override;
   void SaveString(const String& Path, const String& Value) override;
   int LoadBinary(const String& Path, void* Buf, int BufSize) override;
   void SaveBinary(const String& Path, const void* Buf, int BufSize) override;

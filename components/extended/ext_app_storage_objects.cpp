@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime/convert.h"
 #include "components/extended/core/core_errors.h"
@@ -291,14 +293,20 @@ void CheckSetBase(const TTypeInfo* t) {
 void TExtCustomAppStorage::WriteSetAt(const String& Path, const TTypeInfo* TypeInfo, const void* Value) {
   CheckSetBase(TypeInfo);
   if (StorageOptions()->SetAsString()) {
+    CheckValuePath(Path);
     WriteStringAt(Path, SetValueToText(TypeInfo, Value, true));
     return;
   }
   // Every member is written as it is, printable characters included, so
-  // the folder reads back to the same set.
+  // the folder reads back to the same set. Every name is known storable
+  // before the first is written: a refusal part way would leave the set
+  // stored there before half overwritten.
+  std::vector<std::pair<String, bool>> members;
   ForEachMember(*this, *TypeInfo, [&](const String& name, std::int64_t bit) {
-    WriteBooleanAt(At({Path, name}), BitOf(Value, bit));
+    members.emplace_back(At({Path, name}), BitOf(Value, bit));
+    CheckValuePath(members.back().first);
   });
+  for (const auto& [path, in] : members) WriteBooleanAt(path, in);
 }
 
 void TExtCustomAppStorage::ReadSetAt(const String& Path, const TTypeInfo* TypeInfo, void* Value,

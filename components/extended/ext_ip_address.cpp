@@ -413,7 +413,14 @@ void TExtIPAddress::Dispatch(TMessage& M) {
     case IPM_SETADDRESS: {
       auto a = static_cast<std::uint32_t>(M.LParam);
       syncing_ = true;
-      for (int i = 0; i < 4; ++i) fields_[i]->SetText(rtl::IntToStr((a >> (24 - 8 * i)) & 0xFF));
+      // Each field shows its octet held within the field's range: what the
+      // address then reads, so a field never shows what it does not hold.
+      for (int i = 0; i < 4; ++i) {
+        const TExtIPAddressMinMax r = nativeRange_[i];
+        const int octet = static_cast<int>((a >> (24 - 8 * i)) & 0xFF);
+        fields_[i]->SetText(rtl::IntToStr(
+            std::clamp(octet, static_cast<int>(r.Min), static_cast<int>(std::max(r.Min, r.Max)))));
+      }
       syncing_ = false;
       auto alive = alive_;
       for (TExtIPField* f : fields_) {

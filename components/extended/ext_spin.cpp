@@ -633,7 +633,17 @@ void TExtCustomSpinEdit::TextChangeSteps() {
   {
     ui::TScopedValue busy(changing_, true);
     ui::TScopedValue negative(isNegative_, !oldText.empty() && oldText[0] == u'-');
-    if (!ComponentState().Contains(ui::csDesigning) && checkOptions_.Contains(coCheckOnChange)) {
+    // A number being typed stays as typed while it is in range: rewriting
+    // a half-typed "1e" or "-" as the minimum, or "1" as "1.00" with the
+    // caret before the decimals, would leave a number the user never typed
+    // ("1e3" read as 0.3). Whole numbers are still shown grouped as they
+    // come, and anything beyond a bound is held to it at once; leaving the
+    // field formats or refuses what is left.
+    double typed;
+    const bool number = ReadText(oldText, typed);
+    const bool keepTyped = !number || (valueType_ == vtFloat && ClampValue(typed) == typed);
+    if (!ComponentState().Contains(ui::csDesigning) && checkOptions_.Contains(coCheckOnChange) &&
+        !keepTyped) {
       try {
         ValidateRange(Value(), !checkOptions_.Contains(coCropBeyondLimit));
         SetValue(ClampValue(Value()));

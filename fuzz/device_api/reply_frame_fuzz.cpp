@@ -57,16 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.Index = in.U16();
     request.Value = static_cast<int32_t>(in.U32());
     const jq::TRequest_Frame frame = jq::Build_Request_Frame(request);
-    const bool suspect = exchange.Suspect();
     jq::TReply_Block reply;
     reply.Command = static_cast<uint16_t>(~request.Command);
-    const bool echoes = exchange.Echoes_Index(request.Command);
+    const bool echoes = exchange.Echoes_Index();
     if (exchange.Attempt(channel, frame, reply) == jq::Frame_Exchange::Outcome::Accepted) {
       // An accepted reply answers this request: its command always, its
-      // index too when the link was already suspect and this command's
-      // replies were known to echo it.
+      // index too once the link's controller was known to echo it.
       if (reply.Command != request.Command) __builtin_trap();
-      if (suspect && echoes && reply.Index != request.Index) __builtin_trap();
+      if (echoes && reply.Index != request.Index) __builtin_trap();
     }
   }
   return 0;

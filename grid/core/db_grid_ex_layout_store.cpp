@@ -82,18 +82,17 @@ void EraseSection(const TGridLayoutStorage& Storage, const String& Section) {
 
 using LayoutEntries = std::vector<std::pair<String, String>>;
 
-// Writes the entries into Section, erased first when asked. They go to a
-// section aside first, so a storage that refuses one of them (a key it
-// cannot hold) refuses before the stored layout is touched.
+// Writes the entries into Section, erased first when asked, and touches
+// nothing else of the storage. Every key is checked against what the
+// storage can hold before anything is written, so a storage that would
+// refuse one refuses before the stored layout is touched.
 void StoreEntries(const TGridLayoutStorage& Storage, const String& Section, bool Erase,
                   const LayoutEntries& Entries) {
-  const String aside = u"~" + Section;
-  EraseSection(Storage, aside);
-  {
-    // Gone however the writes end. After a refusal, the refusal is the
-    // news; a leftover scratch section is not.
-    const ui::TScopeExit erase([&] { EraseSection(Storage, aside); });
-    for (const auto& [key, value] : Entries) WriteValue(Storage, aside, key, value);
+  for (const auto& entry : Entries) {
+    if (auto* reg = std::get_if<rtl::TRegIniFile*>(&Storage))
+      (*reg)->CheckNames(Section, entry.first);
+    else
+      std::get<rtl::TCustomIniFile*>(Storage)->CheckStorable(Section, entry.first);
   }
   if (Erase) EraseSection(Storage, Section);
   for (const auto& [key, value] : Entries) WriteValue(Storage, Section, key, value);

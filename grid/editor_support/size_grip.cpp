@@ -187,7 +187,11 @@ void TSizeGripEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
 void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   TWinControl* p = Parent();
-  if (!p || !dragging_ || internalMove_) return;  // dragging_: the left button went down here and is held
+  // A drag needs the left button held down now and the mouse held by the
+  // grip: a list closed during a drag never saw the release, and a later
+  // pass of the mouse over the grip must not size it.
+  if (!Shift.Contains(ssLeft) || !MouseCapture()) dragging_ = false;
+  if (!p || !dragging_ || internalMove_) return;
   const TPoint mouse = ClientToScreen(Point(X, Y));
   if (mouse == oldMouseMovePos_) return;
   const TPoint origin = p->ClientOrigin();

@@ -162,6 +162,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool Visible() const;
   void SetVisible(bool Value) override;
   void SetFocus() override;
+  bool CanFocus() const override;
   void Deselect();
   ui::TFont* QueryFont() override { return Font(); }
   void ApplyBorderStyle(ui::TBorderStyle Value) override { SetBorderStyle(Value); }

@@ -105,6 +105,13 @@ void TCustomDBEditEx::SetFocus() {
   TCustomMaskEdit::SetFocus();
 }
 
+// In-place, the holder shows the window by placing it and the toolkit's
+// visible flag stays as it was before: whether the window shows decides.
+bool TCustomDBEditEx::CanFocus() const {
+  if (!inplaceMode_) return TCustomMaskEdit::CanFocus();
+  return Visible() && Enabled() && Parent() && Parent()->CanFocus();
+}
+
 void TCustomDBEditEx::Deselect() { SetSelStart(static_cast<int>(EditText().size())); }
 
 bool TCustomDBEditEx::TellFormOfFocus(TCustomForm* Form) {
@@ -217,12 +224,24 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   list->Items()->Assign(&filtered);
 
   const int rows = std::min(list->Items()->Count(), std::max(1, mruList_->Rows()));
+  // Below the text area, on opening and on each refresh alike: placed by the
+  // window's outer edges instead, a refreshed list jumped by the frame.
+  auto place = [this, list] {
+    const TRect text = TextArea();
+    const TPoint topLeft = ClientToScreen(Point(text.Left, 0)),
+                 bottomRight = ClientToScreen(Point(text.Right, Height()));
+    const TPoint at =
+        CalcDropDownPosition(Rect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y), list, daLeft);
+    list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+  };
   if (mruList_->DroppedDown()) {
     if (list->Items()->Count() == 0) {
       mruList_->CloseUp(false);
       return;
     }
-    list->PlaceUnder(this, rows);
+    list->SetRowCount(rows);
+    place();
+    list->UpdateScrollBar();
     return;
   }
   if (list->Items()->Count() == 0) return;
@@ -233,11 +252,7 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   list->SetRowCount(rows);
   const TRect text = TextArea();
   list->SetBounds(list->Left(), list->Top(), text.Width(), list->Height());
-  const TPoint topLeft = ClientToScreen(Point(text.Left, 0)),
-               bottomRight = ClientToScreen(Point(text.Right, Height()));
-  const TRect screen = Rect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y);
-  const TPoint at = CalcDropDownPosition(screen, list, daLeft);
-  list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+  place();
   list->SetVisible(true);
   list->SizeGrip()->SetGripVisible(true);
   list->SizeGrip()->OnParentResized = [this](TObject* Sender) { MRUListControlResized(Sender); };

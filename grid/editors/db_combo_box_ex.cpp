@@ -150,9 +150,14 @@ void TCustomDBComboBoxEx::PutItemIndex(int Index) {
   UpdateImageIndex();
   SelectInList();
   const int index = itemIndex_;
-  if (index >= 0)
-    SetEditText(items_->Get(index));
-  else
+  if (index >= 0) {
+    // A picked item longer than the field holds shows what the field will
+    // keep of it, and the user hears that the rest did not fit.
+    const String item = items_->Get(index);
+    const String kept = keyBased_ ? item : FitWhole(item);
+    if (kept != item) ui::MessageBeep();
+    SetEditText(kept);
+  } else
     TCustomDBEditEx::PutText(String());
   // The text change looked the index up again; the chosen item wins
   // (duplicate texts would otherwise point at the first of them).
@@ -404,6 +409,9 @@ bool TCustomDBComboBoxEx::LocateItemText(const String& Text, bool Partial) {
     int found = -1;
     for (int i = 0; i < itemsCount_ && found < 0; ++i) {
       String item = items_->Get(i);
+      // An item the field cannot hold whole is not completed into the
+      // text: the text would show what the field does not keep.
+      if (Partial && !FitsLimit(item)) continue;
       if (Partial && item.size() > Text.size()) item.resize(Text.size());
       if (CompareTextLocale(item, Text) == 0) found = i;
     }

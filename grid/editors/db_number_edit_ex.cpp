@@ -165,7 +165,9 @@ void TCustomDBNumberEditEx::UpdateValueFromText() {
 }
 
 void TCustomDBNumberEditEx::Change() {
-  if (!internalTextSetting_) {
+  // Within a commit the text is read once it is all in: its start alone
+  // ("1e" of "1e3") may be no number.
+  if (!internalTextSetting_ && commitChars_ == 0) {
     FormatTextWhileTyping(Text());
     UpdateValueFromText();
   }
@@ -199,6 +201,8 @@ void TCustomDBNumberEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
+  const bool ofCommit = commitChars_ > 0;
+  if (ofCommit) --commitChars_;
   if (calculatorVisible_ && (Key == 13 || Key == 27)) {
     CloseUp(Key == 13);
     Key = 0;
@@ -218,7 +222,7 @@ void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
   TCustomDBEditEx::DoKeyPress(Key);
   if (!*alive || Key == 0) return;
   if (Key == u'.' || Key == u',') Key = fs.DecimalSeparator;
-  if (Key >= 32 && !IsValidChar(Key)) {
+  if (Key >= 32 && !ofCommit && !IsValidChar(Key)) {
     MessageBeep();
     Key = 0;
     return;
@@ -338,8 +342,34 @@ bool TCustomDBNumberEditEx::PassToCalculator(TMessage& Message) {
   }
 }
 
+// An input method's text is judged as the field will read it, whole: its
+// characters one by one would drop the ones that make no number alone
+// ("1e400" became 1400).
+void TCustomDBNumberEditEx::TakeCommittedText(TMessage& Message) {
+  commitChars_ = 0;
+  if (Message.LParam != GCS_RESULTSTR || ReadOnly()) return;
+  String text = ImeResultString();
+  const rtl::TFormatSettings& fs = value_.FormatSettings();
+  for (char16_t& c : text)
+    if (c == u'.' || c == u',') c = fs.DecimalSeparator;
+  if (!value_.IsValidInsert(Text(), SelStart(), SelLength(), text)) {
+    MessageBeep();
+    Message.Result = 1;
+    return;
+  }
+  commitChars_ = text.size();
+}
+
 void TCustomDBNumberEditEx::Paste(TMessage& Message) {
   const String kept = Text();
+  // A thousands separator where grouping puts none is no number this field
+  // reads as the user meant it: "1,5" would be 15.
+  if (!value_.ThousandsGroupedRightly(ui::Clipboard()->AsText())) {
+    MessageBeep();
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    return;
+  }
   pasting_ = true;
   pasteFailed_ = false;
   try {
@@ -361,6 +391,10 @@ void TCustomDBNumberEditEx::Dispatch(TMessage& Message) {
   if (PassToCalculator(Message)) return;
   if (Message.Msg == WM_PASTE) {
     Paste(Message);
+    return;
+  }
+  if (Message.Msg == WM_IME_COMPOSITION) {
+    TakeCommittedText(Message);
     return;
   }
   TCustomDBEditEx::Dispatch(Message);

@@ -74,6 +74,7 @@ class TCustomDBNumberEditEx : public TCustomDBEditEx {
   void SetInternalText(const String& Value);
   void UpdateValueFromText();
   void Paste(ui::TMessage& Message);
+  void TakeCommittedText(ui::TMessage& Message);
   bool PassToCalculator(ui::TMessage& Message);
   void ApplyWindowAlignment();
   bool StepByWheel(bool Up, ui::TShiftState Shift);
@@ -85,6 +86,8 @@ class TCustomDBNumberEditEx : public TCustomDBEditEx {
   // Set while a paste is read back; a text that is no number lands here
   // instead of leaving the paste half done.
   bool pasting_ = false;
+  // Characters of an input method's commit still to come, judged whole.
+  std::size_t commitChars_ = 0;
   bool pasteFailed_ = false;
 };
 

@@ -225,10 +225,37 @@ void TNumberEditValueEx::UpdateValueFromText(const String& Text) {
 }
 
 bool TNumberEditValueEx::IsValidChar(const String& Text, int SelStart, int SelLength, char16_t Key) const {
+  return IsValidInsert(Text, SelStart, SelLength, String(1, Key));
+}
+
+bool TNumberEditValueEx::ThousandsGroupedRightly(const String& S) const {
+  const char16_t thousands = settings_.ThousandSeparator;
+  if (settings_.DecimalSeparator == thousands) return true;
+  bool seenDigit = false, inInteger = true, grouped = false;
+  int run = 0;  // digits since the number began or since the last separator
+  for (char16_t c : S) {
+    if (c >= u'0' && c <= u'9') {
+      seenDigit = true;
+      ++run;
+    } else if (c == thousands) {
+      if (!inInteger || run == 0 || (grouped && run != 3)) return false;
+      grouped = true;
+      run = 0;
+    } else if (seenDigit && inInteger) {
+      // The integer part ends (decimals, exponent, trailing blanks).
+      if (grouped && run != 3) return false;
+      inInteger = false;
+    }
+  }
+  return !inInteger || !grouped || run == 3;
+}
+
+bool TNumberEditValueEx::IsValidInsert(const String& Text, int SelStart, int SelLength,
+                                       const String& Inserted) const {
   String typed = Text;
   const std::size_t start = std::min(static_cast<std::size_t>(std::max(SelStart, 0)), typed.size());
   const std::size_t length = std::min(static_cast<std::size_t>(std::max(SelLength, 0)), typed.size() - start);
-  typed.replace(start, length, String(1, Key));
+  typed.replace(start, length, Inserted);
   const String s = NormalizeNumberText(typed, settings_);
 
   const std::size_t dec = s.find(settings_.DecimalSeparator);

@@ -67,6 +67,13 @@ class TNumberEditValueEx {
   void UpdateValueFromText(const String& Text);
   // Whether Key may replace the selection of Text.
   bool IsValidChar(const String& Text, int SelStart, int SelLength, char16_t Key) const;
+  // The same for text put in at once (an input method's commit): judged
+  // whole, as the field will read it.
+  bool IsValidInsert(const String& Text, int SelStart, int SelLength, const String& Inserted) const;
+  // Whether every thousands separator in S stands where grouping puts it
+  // (three digits after it, in the integer part): "1,5" does not, and read
+  // with its separator dropped it would be 15.
+  bool ThousandsGroupedRightly(const String& S) const;
   // The text with the edit format's grouping, or the text itself when it is
   // empty or "-".
   String FormatTextWhileTyping(const String& S) const;

@@ -543,6 +543,10 @@ void TCustomGridEx::PaintContraAreas(const TGridDrawMetricsEx& I) {
           false,
           Color()});
     cv->RestoreDC(saved);
+    // The frozen columns' border runs on down through the contra rows.
+    if (zc > 0)
+      line(FGridLineColors->GetRightBorderCellColor(fc - 1, FRowCount), H.FixedEnd - 1, top, H.FixedEnd - 1,
+           V.TrailingIndentStart);
     if (V.AxisLineWidth > 0)
       line(FGridLineColors->GetTopBorderCellColor(0, FRowCount), H.StartIndent, V.ContraStart, H.PaintEnd,
            V.ContraStart);
@@ -588,6 +592,10 @@ void TCustomGridEx::PaintContraAreas(const TGridDrawMetricsEx& I) {
             false,
             false,
             Color()});
+    // The frozen rows' border runs on across the contra columns.
+    if (zr > 0)
+      line(FGridLineColors->GetDownBorderCellColor(FColCount, fr - 1), left, V.FixedEnd - 1,
+           H.TrailingIndentStart, V.FixedEnd - 1);
     if (H.AxisLineWidth > 0)
       line(FGridLineColors->GetLeftBorderCellColor(FColCount, 0), H.ContraStart, V.StartIndent, H.ContraStart,
            V.PaintEnd);

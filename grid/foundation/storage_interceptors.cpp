@@ -38,7 +38,30 @@ void InitStorageInterceptors() {
 
 void DoneStorageInterceptors() { Registry().clear(); }
 
+const TClassInfo& TStoragePropertyInterceptor::StaticClassInfo() {
+  static const TClassInfo info = TClassBuilder<TStoragePropertyInterceptor>("TStoragePropertyInterceptor",
+                                                                            &TPersistent::StaticClassInfo())
+                                     .Build();
+  return info;
+}
+
 // --- the form interceptor -----------------------------------------------------------
+
+const TClassInfo& TFormStoragePropertyInterceptor::StaticClassInfo() {
+  using I = TFormStoragePropertyInterceptor;
+  static const TClassInfo info =
+      TClassBuilder<I>("TFormStoragePropertyInterceptor", &TStoragePropertyInterceptor::StaticClassInfo())
+          .Object("ActiveControl", "TWinControl", nullptr, &I::SetActiveControl)
+          .Integer("Height", &I::Height, &I::SetHeight)
+          .Integer("Left", &I::Left, &I::SetLeft)
+          .Integer("PixelsPerInch", nullptr, &I::SetPixelsPerInch)
+          .Integer("Top", &I::Top, &I::SetTop)
+          .Integer("Width", &I::Width, &I::SetWidth)
+          .Enum("WindowState", "TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, nullptr,
+                &I::SetWindowState)
+          .Build();
+  return info;
+}
 
 TFormStoragePropertyInterceptor::TFormStoragePropertyInterceptor(TObject* Target)
     : TStoragePropertyInterceptor(Target) {

@@ -13,6 +13,8 @@
 namespace grid {
 
 class TStoragePropertyInterceptor : public ui::TPersistent {
+  JQ_UI_CLASSINFO
+
  public:
   explicit TStoragePropertyInterceptor(ui::TObject* Target) : FTarget(Target) {}
   ui::TObject* Target() const { return FTarget; }
@@ -23,7 +25,11 @@ class TStoragePropertyInterceptor : public ui::TPersistent {
   ui::TObject* FTarget;
 };
 
+// Published: Left, Top, Width and Height (read: the form's normal
+// placement), and the write-only ActiveControl, PixelsPerInch and WindowState.
 class TFormStoragePropertyInterceptor : public TStoragePropertyInterceptor {
+  JQ_UI_CLASSINFO
+
  public:
   explicit TFormStoragePropertyInterceptor(ui::TObject* Target);
 

@@ -393,8 +393,20 @@ void TDBSumListProducer::HandleAfterInsert(db::TDataSet* DataSet) {
   if (OldAfterInsert) OldAfterInsert(DataSet);
 }
 
+bool TDBSumListProducer::AnyInvalid() const {
+  for (int i = 0; i < FSumCollection->Count(); ++i)
+    if (!FSumCollection->SumAt(i)->SumValid) return true;
+  return false;
+}
+
 void TDBSumListProducer::HandleAfterPost(db::TDataSet* DataSet) {
-  if (FActive) {
+  if (FActive && AnyInvalid()) {
+    // A difference cannot bring back a result that lost count: the record
+    // just changed may have been what spoilt it. The scan lists every
+    // record's bookmark afresh, a new one's included.
+    FTryedInsert = false;
+    RecalcAll();
+  } else if (FActive) {
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
       if (!Works(sum)) continue;
@@ -434,6 +446,7 @@ void TDBSumListProducer::HandleAfterPost(db::TDataSet* DataSet) {
 void TDBSumListProducer::HandleBeforeDelete(db::TDataSet* DataSet) {
   if (OldBeforeDelete) OldBeforeDelete(DataSet);
   if (!FActive) return;
+  if (AnyInvalid()) FRecountAfterDelete = true;
   for (int i = 0; i < FSumCollection->Count(); ++i) {
     TDBSum* sum = FSumCollection->SumAt(i);
     if (!Works(sum)) continue;
@@ -464,6 +477,12 @@ void TDBSumListProducer::HandleBeforeDelete(db::TDataSet* DataSet) {
 void TDBSumListProducer::HandleAfterScroll(db::TDataSet* DataSet) {
   if (OldAfterScroll) OldAfterScroll(DataSet);
   if (!FActive || Changing || !FDataSet) return;
+  // A delete ends with this scroll.
+  if (FRecountAfterDelete) {
+    FRecountAfterDelete = false;
+    RecalcAll();
+    return;
+  }
   bool filterChanged = FDataSet->Filtered() && FDataSet->Filter() != Filter;
   if (filterChanged || FDataSet->Filtered() != Filtered) RecalcAll();
 }

@@ -179,6 +179,10 @@ class TDBSumListProducer : public ui::TPersistent {
   ui::TComponent* FOwner;
   std::unique_ptr<TDBSumCollection> FSumCollection;
   bool FTryedInsert = false;
+  // A record deleted while a result was invalid may have been what spoilt
+  // it: the results are counted afresh once the delete is done.
+  bool FRecountAfterDelete = false;
+  bool AnyInvalid() const;
   std::unique_ptr<TSLBookmarkListEx> FVirtualRecList;
   db::TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen,
       OldAfterPost, OldAfterScroll, OldBeforeDelete, OldMasterAfterScroll;

@@ -965,14 +965,15 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
           return;
         case vaIdent: {
           std::string path = ReadIdent();
-          if (!Prop.SetObj || !Prop.GetObj) ReadError(u"Property %s is read-only", name);
+          if (!Prop.SetObj) ReadError(u"Property %s is read-only", name);
           TComponent* found = FindReferenced(path);
           // A reference nothing answers to stays as it is.
           if (!found) return;
-          TObject* old = Prop.GetObj(Instance);
+          // A write-only reference takes what it is given.
+          TObject* old = Prop.GetObj ? Prop.GetObj(Instance) : nullptr;
           if (old && !dynamic_cast<TComponent*>(old)) InvalidValue(name);
           Prop.SetObj(Instance, found);
-          if (Prop.GetObj(Instance) != found) {
+          if (Prop.GetObj && Prop.GetObj(Instance) != found) {
             // The setter refused it (a component of another class).
             Prop.SetObj(Instance, old);
             InvalidValue(name);

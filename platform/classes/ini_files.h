@@ -63,12 +63,16 @@ class TCustomIniFile {
   std::int64_t ReadBinaryStream(const String& section, const String& ident, TStream& value);
   void WriteBinaryStream(const String& section, const String& ident, TStream& value);
 
- protected:
   // Refuses (EIniFileException) names the file could not give back: line
   // breaks or outer blanks in either; a key holding '=' or starting with
   // ';' or '['.
   static void CheckNames(const String& section, const String& ident);
+  // Raises, writing nothing, as a write of the key would for names this
+  // storage cannot hold, so that a writer of several keys can check them
+  // all first; the ini files refuse what CheckNames refuses.
+  virtual void CheckStorable(const String& section, const String& ident) const { CheckNames(section, ident); }
 
+ protected:
   String fileName_;
 };
 

@@ -62,6 +62,11 @@ constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
 constexpr std::uint32_t WM_SYSCHAR = 0x0106;
 constexpr std::uint32_t WM_IME_STARTCOMPOSITION = 0x010D;
 constexpr std::uint32_t WM_IME_ENDCOMPOSITION = 0x010E;
+// A composition's text is ready (LParam GCS_RESULTSTR: ImeResultString
+// holds it). A control answering non-zero took the text itself: no WM_CHAR
+// follows for it.
+constexpr std::uint32_t WM_IME_COMPOSITION = 0x010F;
+constexpr std::uint32_t GCS_RESULTSTR = 0x0800;
 constexpr std::uint32_t WM_COMMAND = 0x0111;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t WM_TIMER = 0x0113;

@@ -72,6 +72,12 @@ void TRegIniFile::WriteString(const String& Section, const String& Ident, const 
   if (r != ERROR_SUCCESS) throw ERegistryException(Format(u"Failed to set data for '%s'", {Ident}));
 }
 
+void TRegIniFile::CheckNames(const String& Section, const String& Ident) const {
+  if (!RegNameStorable(SectionPath(Section)))
+    throw ERegistryException(Format(u"Failed to create key %s", {SectionPath(Section)}));
+  if (!RegNameStorable(Ident)) throw ERegistryException(Format(u"Failed to set data for '%s'", {Ident}));
+}
+
 void TRegIniFile::EraseSection(const String& Section) {
   if (Section.empty()) return;
   OpenKey k;

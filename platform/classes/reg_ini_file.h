@@ -27,6 +27,9 @@ class TRegIniFile {
   void WriteString(const String& Section, const String& Ident, const String& Value);
   // Removes the section's subkey with everything below it; a missing one is no error.
   void EraseSection(const String& Section);
+  // Raises ERegistryException, writing nothing, for a section or name the
+  // registry could not store: writers check with it before they write.
+  void CheckNames(const String& Section, const String& Ident) const;
 
  private:
   String SectionPath(const String& Section) const;

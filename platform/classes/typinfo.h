@@ -260,7 +260,8 @@ F BindNamed(TObject* Data, const TMethodInfo& Method, std::string_view EventName
 }  // namespace detail
 
 // Fills a TClassInfo. Getters are const member functions without arguments,
-// setters member functions of one argument, or nullptr for read-only.
+// setters member functions of one argument, or nullptr for read-only (a
+// nullptr getter of an ordinal or class property: write-only).
 template <class T>
 class TClassBuilder {
  public:
@@ -319,7 +320,8 @@ class TClassBuilder {
   template <class G, class S>
   TClassBuilder& Object(std::string name, std::string typeName, G get, S set) {
     TPropInfo p = Base(std::move(name), tkClass, std::move(typeName));
-    p.GetObj = [get](const TObject* o) -> TObject* { return (static_cast<const T*>(o)->*get)(); };
+    if constexpr (!std::is_null_pointer_v<G>)
+      p.GetObj = [get](const TObject* o) -> TObject* { return (static_cast<const T*>(o)->*get)(); };
     if constexpr (!std::is_null_pointer_v<S>) {
       using A = typename detail::SetterArg<S>::type;
       p.SetObj = [set](TObject* o, TObject* v) { (static_cast<T*>(o)->*set)(dynamic_cast<A>(v)); };
@@ -430,9 +432,11 @@ class TClassBuilder {
     TPropInfo p = Base(std::move(name), kind, std::move(typeName));
     p.Names = std::move(names);
     p.Default = def;
-    p.GetOrd = [get](const TObject* o) {
-      return static_cast<std::int64_t>((static_cast<const T*>(o)->*get)());
-    };
+    if constexpr (!std::is_null_pointer_v<G>) {
+      p.GetOrd = [get](const TObject* o) {
+        return static_cast<std::int64_t>((static_cast<const T*>(o)->*get)());
+      };
+    }
     if constexpr (!std::is_null_pointer_v<S>) {
       using A = typename detail::SetterArg<S>::type;
       p.SetOrd = [set](TObject* o, std::int64_t v) { (static_cast<T*>(o)->*set)(static_cast<A>(v)); };

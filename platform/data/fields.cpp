@@ -141,6 +141,35 @@ void TField::Notification(ui::TComponent* AComponent, ui::TOperation Operation) 
   if (AComponent == lookupDataSet_) lookupDataSet_ = nullptr;
 }
 
+void TField::PropertyChanged(bool LayoutAffected) {
+  if (dataSet_ && dataSet_->Active())
+    dataSet_->DataEvent(LayoutAffected ? deLayoutChange : deDataSetChange, 0);
+}
+
+void TField::SetDisplayLabel(const String& v) {
+  if (displayLabel_ == v) return;
+  displayLabel_ = v;
+  PropertyChanged(true);
+}
+
+void TField::SetDisplayWidth(int v) {
+  if (displayWidth_ == v) return;
+  displayWidth_ = v;
+  PropertyChanged(true);
+}
+
+void TField::SetDisplayFormat(const String& v) {
+  if (displayFormat_ == v) return;
+  displayFormat_ = v;
+  PropertyChanged(false);
+}
+
+void TField::SetAlignment(TAlignment v) {
+  if (alignment_ == v) return;
+  alignment_ = v;
+  PropertyChanged(false);
+}
+
 void TField::SetVisible(bool v) {
   if (visible_ == v) return;
   visible_ = v;

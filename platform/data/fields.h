@@ -94,18 +94,20 @@ class TField : public ui::TComponent {
   String FullName() const { return fieldName_; }
   String DisplayName() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
   String DisplayLabel() const { return DisplayName(); }
-  void SetDisplayLabel(const String& v) { displayLabel_ = v; }
+  // The label and width shape the views' layout (a grid's titles and
+  // columns); alignment and format change only what they show.
+  void SetDisplayLabel(const String& v);
   int DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : DefaultDisplayWidth(); }
-  void SetDisplayWidth(int v) { displayWidth_ = v; }
+  void SetDisplayWidth(int v);
   const String& DisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const String& v) { displayFormat_ = v; }
+  void SetDisplayFormat(const String& v);
   const String& EditFormat() const { return editFormat_; }
   void SetEditFormat(const String& v) { editFormat_ = v; }
   const String& EditMask() const { return editMask_; }
   void SetEditMask(const String& v) { editMask_ = v; }
   enum TAlignment { taLeftJustify, taRightJustify, taCenter };
   TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment v) { alignment_ = v; }
+  void SetAlignment(TAlignment v);
   const String& Origin() const { return origin_; }
   void SetOrigin(const String& v) { origin_ = v; }
 
@@ -198,6 +200,8 @@ class TField : public ui::TComponent {
   virtual void SetVarValue(const Variant& v);
   virtual String GetDisplayText(bool /*Display*/) const { return AsString(); }
   virtual int DefaultDisplayWidth() const { return size_ > 0 ? size_ : 10; }
+  // Tells an open dataset's views that a property they show changed.
+  void PropertyChanged(bool LayoutAffected);
   [[noreturn]] void AccessError(const char16_t* TypeName) const;
   [[noreturn]] void RangeError(double Value, double Min, double Max) const;
 

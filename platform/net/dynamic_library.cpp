@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/runtime/exceptions.h"
 #include "platform/net/idn_adapter.h"
@@ -78,25 +79,46 @@ std::string LibraryFileFor(const std::string& windowsName) {
   return it == Files().end() ? std::string() : it->second;
 }
 
-LibHandle LoadLibraryByName(const std::string& name) {
-  std::string file = name;
+namespace {
+
+// The file a name loads: a Windows name through its entry, "" when it has none.
+std::string FileFor(const std::string& name) {
   const std::string upper = Upper(name);
-  if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0) {
-    file = LibraryFileFor(name);
-    if (file.empty()) {
-      rtl::SetLastError(126);  // module not found
-      return nullptr;
-    }
+  if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0) return LibraryFileFor(name);
+  return name;
+}
+
+// Beside this code first (where the build puts the modules), then the private
+// module folder below it (where the installation puts them); after them the
+// loader's own search.
+std::vector<std::string> OwnFolders() {
+  const std::string dir = OwnDirectory();
+  if (dir.empty()) return {};
+  return {dir, dir + JQ_MODULE_SUBDIR "/"};
+}
+
+}  // namespace
+
+std::string LibrarySearchText(const std::string& name) {
+  const std::string file = FileFor(name);
+  if (file.empty()) return name + ", which has no file on this system";
+  if (file.find('/') != std::string::npos) return file;
+  std::string text = file + ", looked for in ";
+  for (const std::string& dir : OwnFolders()) text += dir + ", ";
+  return text + "and the system's library path";
+}
+
+LibHandle LoadLibraryByName(const std::string& name) {
+  const std::string upper = Upper(name);
+  const std::string file = FileFor(name);
+  if (file.empty()) {
+    rtl::SetLastError(126);  // module not found
+    return nullptr;
   }
   void* h = nullptr;
-  if (file.find('/') == std::string::npos) {
-    // Beside this code first (where the build puts the modules), then the
-    // private module folder below it (where the installation puts them), then
-    // the loader's own search.
-    const std::string dir = OwnDirectory();
-    if (!dir.empty()) h = dlopen((dir + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h && !dir.empty()) h = dlopen((dir + JQ_MODULE_SUBDIR "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
+  if (file.find('/') == std::string::npos)
+    for (const std::string& dir : OwnFolders())
+      if (!h) h = dlopen((dir + file).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     rtl::SetLastError(126);

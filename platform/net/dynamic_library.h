@@ -23,6 +23,10 @@ void* LibraryFunction(LibHandle handle, const char* name);
 void SetLibraryFile(const std::string& windowsName, const std::string& file);
 // The file currently mapped for a Windows name ("" when none).
 std::string LibraryFileFor(const std::string& windowsName);
+// Where LoadLibraryByName looks for a name, as one line for a person: the
+// file and the folders in order ("libjq_ws2_32.so, looked for in /a/, /a/m/
+// and the system's library path").
+std::string LibrarySearchText(const std::string& name);
 
 // The system version the socket code compares against: this platform's
 // name lookup does not convert international names itself, which is the

@@ -632,6 +632,8 @@ std::vector<String> SubKeys(const Store& store, HKEY root, const String& path) {
 
 }  // namespace
 
+bool RegNameStorable(const String& Name) { return Storable(Name); }
+
 String RegistryDirectory() {
   const char* env = ::getenv("JQ_REGISTRY_DIR");
   if (env && *env) return IncludeTrailingPathDelimiter(FromSysPath(env));

@@ -94,6 +94,10 @@ LONG RegQueryInfoKey(HKEY key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyL
 
 // The folder of the store files.
 String RegistryDirectory();
+// Whether a key path or value name can be stored and read back (names are
+// kept as UTF-8: a lone surrogate cannot be), so that a writer can check
+// all its names before it writes any.
+bool RegNameStorable(const String& Name);
 
 // SERIALCOMM also lists, as "jqsim", the device path in $JQSIM_SERIAL_PORT:
 // the pty of the controller simulator that scripts/run --simulator starts.

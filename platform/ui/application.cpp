@@ -14,6 +14,9 @@
 #include <QWheelEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -24,6 +27,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/hint_window.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/timers.h"
 
@@ -39,15 +43,32 @@ int g_fakeArgc = 1;
 char g_fakeArg0[] = "jq";
 char* g_fakeArgv[] = {g_fakeArg0, nullptr};
 
-// --- posted messages ---------------------------------------------------------
+// --- posted messages and the input queue --------------------------------------
+//
+// One queue holds the messages the program posts and the keys the window
+// system delivers. Keys and posted messages go out as the other platform
+// hands them over: every posted message before the next input, the input in
+// the order typed. Qt hands a batch of window-system events on before any
+// event posted meanwhile, so a character whose handling posted on (a grid
+// opening its editor with the typed character) came after the arrow key
+// typed behind it, and landed in the next record.
 
 struct Posted {
   std::uint64_t token;
-  const TWinControl* control;
+  const TWinControl* control;  // null for input
   TMessage msg;
+  // Input: the key event as the window system gave it, and its window.
+  std::shared_ptr<QEvent> input;
+  QPointer<QWindow> window;
 };
 std::list<Posted> g_posted;
 std::uint64_t g_nextToken = 1;
+// Input events being handed on from the queue (the same event then travels
+// from the window down to its widgets).
+std::vector<const QEvent*> g_delivering;
+// Input a control's handler hands on to another window (a composition going
+// on in the editor a grid opened) is part of the input being handled.
+int g_forwardingInput = 0;
 
 constexpr QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::User + 0x3A1);
 
@@ -57,6 +78,45 @@ class PostedEvent : public QEvent {
   std::uint64_t token;
 };
 
+bool IsInput(const Posted& p) { return p.input != nullptr; }
+
+void Deliver(std::list<Posted>::iterator It) {
+  Posted p = std::move(*It);
+  g_posted.erase(It);
+  if (!IsInput(p)) {
+    auto* control = const_cast<TWinControl*>(p.control);
+    Guarded([&] { control->CallWindowProc(p.msg); });
+    return;
+  }
+  // Keys go to the window that has the keyboard now (a dialog opened by an
+  // earlier key takes the keys typed behind it), as the window system does.
+  QWindow* to = QGuiApplication::focusWindow();
+  if (!to) to = p.window;
+  if (!to) return;
+  g_delivering.push_back(p.input.get());
+  Guarded([&] { QCoreApplication::sendEvent(to, p.input.get()); });
+  g_delivering.pop_back();
+}
+
+// Hands on what waits: every posted message first, then the input up to
+// InputLimit one by one, each after the messages its predecessor posted.
+// A message that posts itself again waits for the next round.
+void DeliverWaiting(std::uint64_t InputLimit) {
+  for (;;) {
+    const std::uint64_t bound = g_nextToken;
+    for (;;) {
+      auto it = std::find_if(g_posted.begin(), g_posted.end(),
+                             [&](const Posted& p) { return !IsInput(p) && p.token < bound; });
+      if (it == g_posted.end()) break;
+      Deliver(it);
+    }
+    auto in = std::find_if(g_posted.begin(), g_posted.end(),
+                           [&](const Posted& p) { return IsInput(p) && p.token <= InputLimit; });
+    if (in == g_posted.end()) return;
+    Deliver(in);
+  }
+}
+
 class Poster : public QObject {
  public:
   bool event(QEvent* e) override {
@@ -65,29 +125,95 @@ class Poster : public QObject {
     auto it =
         std::find_if(g_posted.begin(), g_posted.end(), [&](const Posted& p) { return p.token == token; });
     if (it == g_posted.end()) return true;  // taken out of the queue meanwhile
-    auto* control = const_cast<TWinControl*>(it->control);
-    TMessage m = it->msg;
-    g_posted.erase(it);
-    Guarded([&] { control->CallWindowProc(m); });
+    if (IsInput(*it))
+      DeliverWaiting(token);
+    else
+      Deliver(it);
     return true;
   }
 };
 Poster* g_poster = nullptr;
 
+std::uint64_t Enqueue(Posted P) {
+  if (!g_poster) g_poster = new Poster();
+  P.token = g_nextToken++;
+  g_posted.push_back(std::move(P));
+  QCoreApplication::postEvent(g_poster, new PostedEvent(g_posted.back().token));
+  return g_posted.back().token;
+}
+
+bool IsKey(const QEvent* e) { return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease; }
+
+// Keys from the window system join the queue at their window; other input
+// (clicks, the wheel, input-method text, keys handed straight to a widget)
+// is handled at once, after everything that waits.
+class InputOrder : public QObject {
+ public:
+  bool eventFilter(QObject* Object, QEvent* E) override {
+    const bool key = IsKey(E);
+    bool other = false;
+    switch (E->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        other = E->spontaneous();
+        break;
+      case QEvent::InputMethod:
+        // Not the composition a control hands on to its own editor.
+        other = g_forwardingInput == 0;
+        break;
+      default:
+        break;
+    }
+    if (!key && !other) return false;
+    if (std::find(g_delivering.begin(), g_delivering.end(), E) != g_delivering.end()) return false;
+    // A key at a window comes from the window system (or stands for it);
+    // keys code sends a widget are its own business.
+    if (key && Object->isWindowType()) {
+      Posted p{};
+      p.input.reset(E->clone());
+      p.window = static_cast<QWindow*>(Object);
+      auto* ke = static_cast<QKeyEvent*>(E);
+      p.msg.Msg = E->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+      p.msg.WParam = VirtualKeyFromQt(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+      Enqueue(std::move(p));
+      E->accept();
+      return true;
+    }
+    if (key && !E->spontaneous()) return false;
+    if (g_posted.empty()) return false;
+    QPointer<QObject> receiver = Object;
+    DeliverWaiting(g_nextToken);
+    // The receiver went with what was waiting: the input is dropped.
+    return !receiver;
+  }
+};
+
 }  // namespace
 
 namespace detail {
+ForwardingInput::ForwardingInput() { ++g_forwardingInput; }
+ForwardingInput::~ForwardingInput() { --g_forwardingInput; }
+
 void ForgetPostedMessages(const TWinControl* Control) {
-  g_posted.remove_if([&](const Posted& p) { return p.control == Control; });
+  g_posted.remove_if([&](const Posted& p) { return !IsInput(p) && p.control == Control; });
+}
+
+void KeepInputInOrder() {
+  static InputOrder* filter = nullptr;
+  if (filter || !qApp) return;
+  filter = new InputOrder();
+  qApp->installEventFilter(filter);
 }
 }  // namespace detail
 
 bool PostMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam, LPARAM LParam) {
   if (!Control || Control->IsDestroying()) return false;
-  if (!g_poster) g_poster = new Poster();
-  std::uint64_t token = g_nextToken++;
-  g_posted.push_back({token, Control, TMessage{Msg, WParam, LParam, 0}});
-  QCoreApplication::postEvent(g_poster, new PostedEvent(token));
+  Posted p{};
+  p.control = Control;
+  p.msg = TMessage{Msg, WParam, LParam, 0};
+  Enqueue(std::move(p));
   return true;
 }
 
@@ -100,12 +226,28 @@ bool QueueMainThreadCall(std::function<void()> Call) {
 
 namespace {
 
+// The control a waiting key is for: the one with the keyboard now.
+const TWinControl* KeyboardControl() { return FindControl(QApplication::focusWidget()); }
+
 // The first queued message for the control (null: any) within the range.
 std::list<Posted>::iterator FindPosted(const TWinControl* Control, std::uint32_t MsgFirst,
                                        std::uint32_t MsgLast) {
+  const TWinControl* keyboard = nullptr;
+  bool keyboardKnown = false;
   return std::find_if(g_posted.begin(), g_posted.end(), [&](const Posted& p) {
-    return (!Control || p.control == Control) && p.msg.Msg >= MsgFirst && p.msg.Msg <= MsgLast;
+    if (p.msg.Msg < MsgFirst || p.msg.Msg > MsgLast) return false;
+    if (!Control) return true;
+    if (!IsInput(p)) return p.control == Control;
+    if (!keyboardKnown) {
+      keyboard = KeyboardControl();
+      keyboardKnown = true;
+    }
+    return keyboard == Control;
   });
+}
+
+TWinControl* PostedFor(const Posted& P) {
+  return const_cast<TWinControl*>(IsInput(P) ? KeyboardControl() : P.control);
 }
 
 }  // namespace
@@ -138,7 +280,7 @@ bool PeekMessage(TMsg& Msg, const TWinControl* Wnd, std::uint32_t MsgFilterMin, 
   if (MsgFilterMin == 0 && MsgFilterMax == 0) MsgFilterMax = 0xFFFFFFFF;
   auto it = FindPosted(Wnd, MsgFilterMin, MsgFilterMax);
   if (it == g_posted.end()) return false;
-  Msg.hwnd = const_cast<TWinControl*>(it->control);
+  Msg.hwnd = PostedFor(*it);
   Msg.message = it->msg.Msg;
   Msg.wParam = it->msg.WParam;
   Msg.lParam = it->msg.LParam;
@@ -312,6 +454,7 @@ void InitApplication(int& argc, char** argv) {
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(translator);
   }
+  detail::KeepInputInOrder();
   if (!Application) Application = new TApplication();
   if (!Screen) Screen = new TScreen(nullptr);
 }

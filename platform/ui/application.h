@@ -214,6 +214,20 @@ class TScreen : public TComponent {
 };
 extern TScreen* Screen;
 
+namespace detail {
+// Marks input that a handler hands on to another window while its own input
+// is handled: messages waiting are not delivered in between.
+struct ForwardingInput {
+  ForwardingInput();
+  ~ForwardingInput();
+  ForwardingInput(const ForwardingInput&) = delete;
+  ForwardingInput& operator=(const ForwardingInput&) = delete;
+};
+// Keys from the window system join the posted-message queue, so that both
+// arrive in the order the user and the program gave them (set up once).
+void KeepInputInOrder();
+}  // namespace detail
+
 // --- posted messages ----------------------------------------------------------
 // Queues a message for the control; it arrives through WndProc after the
 // events already waiting. False when the control is gone or null.

@@ -171,6 +171,9 @@ String HintShortPart(const String& hint) {
   return bar == String::npos ? hint : hint.substr(0, bar);
 }
 
+// The input method's committed text while its characters are typed.
+String g_imeResult;
+
 // Routes key, focus and mouse events of a Qt control's inner widget (the
 // edit part of a combo box) through the owning control.
 class InnerFilter : public QObject {
@@ -709,7 +712,16 @@ void TControl::HandleMouseMessage(TMessage& m) {
     controlState_.Exclude(csLButtonDown);
     if (controlState_.Contains(csClicked)) {
       controlState_.Exclude(csClicked);
-      if (ClientRect().Contains({x, y})) Click();
+      if (ClientRect().Contains({x, y})) {
+        // The release ends the press whatever the click's handler raises:
+        // a button would stay pressed, a hold (a jog) keep running.
+        try {
+          Click();
+        } catch (...) {
+          if (*alive) MouseUp(button, shift, x, y);
+          throw;
+        }
+      }
       if (!*alive) return;
     }
   }
@@ -1447,6 +1459,8 @@ void TWinControl::DoKeyPress(char16_t& Key) {
   if (Key != 0 && OnKeyPress) OnKeyPress(this, Key);
 }
 
+String ImeResultString() { return g_imeResult; }
+
 bool TWinControl::TellFormOfFocus(TCustomForm* Form) { return Form->SetFocusedControl(this); }
 
 void TWinControl::DoEnter() {
@@ -1479,10 +1493,18 @@ bool TWinControl::RouteMouseToChild(TMessage& m) {
   TMessage cm = m;
   cm.LParam = MakeLParam(p.X - target->Left(), p.Y - target->Top());
   auto alive = alive_;
-  target->CallWindowProc(cm);
+  {
+    // The last release ends the routing also when the child's handler
+    // raises (an error box follows): else the next press, wherever it
+    // lands, would go to that child and act nowhere.
+    TScopeExit released([&] {
+      if (*alive && IsButtonUp(m.Msg) && (m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
+        mouseChild_ = nullptr;
+    });
+    target->CallWindowProc(cm);
+  }
   if (!*alive) return true;
   m.Result = cm.Result;
-  if (IsButtonUp(m.Msg) && (m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) mouseChild_ = nullptr;
   // The release was this window's: its context-menu message asks the
   // graphic control first.
   if (m.Msg == WM_RBUTTONUP && m.Result == 0) SendContextMenu(this, m);
@@ -1519,6 +1541,23 @@ void TWinControl::Dispatch(TMessage& Message) {
         Message.Result = 1;
         return;
       }
+      // Whether the control wants a dialog key the user pressed is asked
+      // before it acts on the key: a grid wants Escape while its record
+      // holds changes, and its Escape cancels them; asked afterwards it no
+      // longer wants it, and the form's cancel button closed the dialog
+      // too. A key sent by code (an editor handing keys to its drop-down)
+      // is asked about afterwards, as before.
+      auto dialogKey = [](std::uint16_t k) {
+        return k == VK_RETURN || k == VK_ESCAPE || k == VK_TAB || k == VK_CANCEL;
+      };
+      const bool typed = !g_contexts.empty() && g_contexts.back()->msg == &Message;
+      const std::uint16_t pressed = key;
+      const bool askedBefore = typed && dialogKey(pressed);
+      const bool wantedBefore = askedBefore && WantsKey(pressed, shift);
+      if (!*alive) {
+        Message.Result = 1;
+        return;
+      }
       DoKeyDown(key, shift);
       Message.WParam = key;
       if (!*alive) {
@@ -1530,8 +1569,11 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
       }
       // Keys the control does not take (Enter, Esc, Tab...) go to the form's buttons first.
-      if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB || key == VK_CANCEL) &&
-          !WantsKey(key, shift)) {
+      if (dialogKey(key) && !(askedBefore && key == pressed ? wantedBefore : WantsKey(key, shift))) {
+        if (!*alive) {
+          Message.Result = 1;
+          return;
+        }
         if (TCustomForm* form = GetParentForm(this)) {
           if (form->Perform(CM_DIALOGKEY, key, 0) != 0) {
             Message.Result = 1;
@@ -1953,6 +1995,7 @@ bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bo
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus != Source && Source->isAncestorOf(focus)) {
     if (ie->preeditString().isEmpty()) composing_ = false;
+    detail::ForwardingInput forwarding;
     QApplication::sendEvent(focus, e);
     return true;
   }
@@ -1966,9 +2009,21 @@ bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bo
     Base(&ended);
     GiveSelectionBack(line, lines);
   }
-  for (QChar ch : ie->commitString()) {
-    Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
+  if (!ie->commitString().isEmpty()) {
+    // The control sees the committed text whole first: it may judge or take
+    // it as one piece of input instead of character by character.
+    const String before = g_imeResult;
+    g_imeResult = qt::S(ie->commitString());
+    TScopeExit restore([&before] { g_imeResult = before; });
+    LRESULT took = 0;
+    Guarded([this, &took] { took = Perform(WM_IME_COMPOSITION, 0, GCS_RESULTSTR); });
     if (!*alive) return true;
+    if (took == 0) {
+      for (QChar ch : ie->commitString()) {
+        Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
+        if (!*alive) return true;
+      }
+    }
   }
   // What is still being composed shows where the window shows it (an
   // edit: at its caret); the text itself is only what was typed above.

@@ -686,5 +686,8 @@ void CancelMouseCapture();
 void SendCommandToParent(TWinControl* Control, std::uint16_t Code);
 // Control owning a widget (nullptr when not ours).
 TWinControl* FindControl(const QWidget* Widget);
+// The text an input method committed, while WM_IME_COMPOSITION with
+// GCS_RESULTSTR and the WM_CHAR messages typing it are handled; else empty.
+String ImeResultString();
 
 }  // namespace ui

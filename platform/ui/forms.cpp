@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScrollArea>
@@ -37,6 +38,53 @@ namespace {
 std::vector<QPointer<QWidget>>& HiddenWithMainForm() {
   static std::vector<QPointer<QWidget>> hidden;
   return hidden;
+}
+
+// A modal window is shown (a form's, a box, a file dialog): the window
+// manager keeps it above its owner and raises both together, so nothing the
+// program raises may go above it.
+bool ModalWindowShown() {
+  if (Application && Application->ModalLevel() > 0) return true;
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->isVisible();
+}
+
+// What the main form last saw of the window manager's stacking, so that it
+// answers only the changes others made: a side window that went below it
+// since. Its own raises only lift side windows, which asks nothing more. A
+// window manager that answered each raise with another change would keep
+// both busy for good: beyond a handful of answers a second it waits.
+class StackingWatch {
+ public:
+  // The order to compare with, and the new one remembered; nothing while a
+  // modal window is shown, so that the order from before it opened is
+  // compared once it has closed.
+  bool Look(std::vector<WId>& Before, std::vector<WId>& Now) {
+    if (ModalWindowShown()) return false;
+    Now = qt::WindowStacking();
+    Before.swap(seen_);
+    seen_ = Now;
+    return true;
+  }
+  bool MayAnswer() {
+    if (!burst_.isValid() || burst_.elapsed() > 1000) {
+      burst_.start();
+      answers_ = 0;
+    }
+    return ++answers_ <= kAnswersPerSecond;
+  }
+  void Forget() { seen_.clear(); }
+
+ private:
+  static constexpr int kAnswersPerSecond = 8;
+  std::vector<WId> seen_;
+  QElapsedTimer burst_;
+  int answers_ = 0;
+};
+
+StackingWatch& Watch() {
+  static StackingWatch watch;
+  return watch;
 }
 
 }  // namespace
@@ -304,8 +352,9 @@ void TCustomForm::VisibleChanged() {
       // in front of it; an activation alone misses a click on the window
       // that is active already.
       QPointer<QWidget> main = widget_;
+      Watch().Forget();
       qt::OnWindowStackingChanged([this, main] {
-        if (main) RaiseSideForms(true);
+        if (main) StackingChanged();
       });
     }
     switch (windowState_) {
@@ -331,8 +380,12 @@ void TCustomForm::VisibleChanged() {
         widget_->move(area.Left + (area.Width() - frame.width()) / 2,
                       area.Top + (area.Height() - frame.height()) / 2);
     }
-    widget_->raise();
-    widget_->activateWindow();
+    // A window shown while a modal one is open (from a timer, a handler of
+    // the modal window) stays below it: it could not be used anyway.
+    if (modal_ || !ModalWindowShown()) {
+      widget_->raise();
+      widget_->activateWindow();
+    }
     if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
   } else if (widget_) {
     std::vector<QPointer<QWidget>>& withMain = HiddenWithMainForm();
@@ -361,9 +414,36 @@ bool TCustomForm::IsSideForm(const TCustomForm* Form) const {
          Form->widget_->isVisible() && !(Form->widget_->windowState() & Qt::WindowMinimized);
 }
 
+void TCustomForm::StackingChanged() {
+  std::vector<WId> before, now;
+  if (!Watch().Look(before, now)) return;
+  const auto place = [](const std::vector<WId>& Order, QWidget* W) {
+    return std::find(Order.begin(), Order.end(), W->winId()) - Order.begin();
+  };
+  const auto below = [&](const std::vector<WId>& Order, QWidget* W) {
+    const auto mainAt = place(Order, widget_);
+    return mainAt < static_cast<std::ptrdiff_t>(Order.size()) && place(Order, W) < mainAt;
+  };
+  // Only a side window the window manager put below the main form since the
+  // last look: one it keeps below after a raise is not asked again.
+  std::vector<QWidget*> sunk;
+  for (QWidget* w : SideFormWidgets())
+    if (below(now, w) && !below(before, w)) sunk.push_back(w);
+  if (!sunk.empty() && Watch().MayAnswer()) RaiseSideForms(true);
+}
+
+std::vector<QWidget*> TCustomForm::SideFormWidgets() const {
+  std::vector<QWidget*> out;
+  for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
+    if (IsSideForm(form)) out.push_back(form->widget_);
+  }
+  return out;
+}
+
 void TCustomForm::RaiseSideForms(bool OnlyBelow) {
   if (!Application || Application->MainForm() != this || !widget_ || !widget_->isVisible() ||
-      (widget_->windowState() & Qt::WindowMinimized))
+      (widget_->windowState() & Qt::WindowMinimized) || ModalWindowShown())
     return;
   const std::vector<WId> order = OnlyBelow ? qt::WindowStacking() : std::vector<WId>();
   const auto place = [&order](QWidget* W) {
@@ -372,20 +452,16 @@ void TCustomForm::RaiseSideForms(bool OnlyBelow) {
   const auto mainAt = OnlyBelow ? place(widget_) : 0;
   if (OnlyBelow && mainAt == static_cast<std::ptrdiff_t>(order.size())) return;
   std::vector<QWidget*> raise;
-  for (int i = 0; i < Application->ComponentCount(); ++i) {
-    auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
-    if (!IsSideForm(form)) continue;
+  for (QWidget* w : SideFormWidgets()) {
     // One the window manager does not list yet is left to it.
-    if (OnlyBelow && place(form->widget_) >= mainAt) continue;
-    raise.push_back(form->widget_);
+    if (OnlyBelow && place(w) >= mainAt) continue;
+    raise.push_back(w);
   }
   if (raise.empty()) return;
   // Raised in the order they stand, so that they keep it among themselves.
   if (OnlyBelow)
     std::stable_sort(raise.begin(), raise.end(), [&](QWidget* A, QWidget* B) { return place(A) < place(B); });
   for (QWidget* w : raise) w->raise();
-  // A modal window stays in front of them all.
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) modal->raise();
 }
 
 void TCustomForm::HideSideForms() {

@@ -117,6 +117,10 @@ class TCustomForm : public TScrollingWinControl {
   // manager now stacks below it); with the main form minimised they are
   // hidden, and they come back when it does.
   void RaiseSideForms(bool OnlyBelow);
+  // The window manager's stacking changed: side windows it put below the
+  // main form come back in front of it; nothing while a modal window is open.
+  void StackingChanged();
+  std::vector<QWidget*> SideFormWidgets() const;
   void HideSideForms();
   void ShowSideFormsAgain();
   bool IsSideForm(const TCustomForm* Form) const;

@@ -149,12 +149,21 @@ String TCustomMaskEdit::FitInsertion(const String& Inserted) const {
   const int start = std::clamp(SelStart(), 0, static_cast<int>(rest.size()));
   const int length = std::clamp(SelLength(), 0, static_cast<int>(rest.size()) - start);
   rest.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  return FitAfter(rest, Inserted);
+}
+
+String TCustomMaskEdit::FitWhole(const String& Text) const {
+  if (maxLength_ <= 0 && !maxLengthInBytes_) return Text;
+  return FitAfter(String(), Text);
+}
+
+String TCustomMaskEdit::FitAfter(const String& Rest, const String& Inserted) const {
   const std::size_t limit =
       maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : std::numeric_limits<std::size_t>::max();
   auto sizeOf = [this](std::u16string_view t) {
     return maxLengthInBytes_ ? rtl::StringToAnsi(t).size() : t.size();
   };
-  std::size_t used = sizeOf(rest);
+  std::size_t used = sizeOf(Rest);
   String fits;
   std::size_t i = 0;
   while (i < Inserted.size()) {

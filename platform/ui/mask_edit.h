@@ -47,6 +47,11 @@ class TCustomMaskEdit : public TEdit {
   // limit in place of the selection (all of it without a limit); counted in
   // bytes, without the characters the page cannot hold.
   String FitInsertion(const String& Inserted) const;
+  // The longest start of Text, cut between characters, that fits the limit
+  // as the whole text (counted as FitInsertion counts).
+  String FitWhole(const String& Text) const;
+  // Whether Value fits the limit as the whole text.
+  bool FitsLimit(const String& Value) const;
   // Puts Text in place of the selection as a paste does: through the mask
   // from the caret when masked (refused characters dropped, literals
   // skipped), and only as much as fits the limit.
@@ -100,7 +105,8 @@ class TCustomMaskEdit : public TEdit {
   void SetMasked(const String& Shown, const std::vector<bool>& Filled);
   // Puts a user's change on the window, remembering the text before it.
   void CommitMaskedEdit(const String& Shown, const std::vector<bool>& Filled, int Caret);
-  bool FitsLimit(const String& Value) const;
+  // The longest start of Inserted that fits the limit after Rest.
+  String FitAfter(const String& Rest, const String& Inserted) const;
   void ClipboardAction(std::uint32_t Msg);
   void RouteContextMenu();
   void ApplyMultiLineOptions();

@@ -328,6 +328,27 @@ TEST_F(AxisSettingsTest, ZeroFactorsAndOversizedLimitsAreRefusedBeforeAnythingIs
   MainFrm->Close();
 }
 
+// A limit is held in single precision: the warning shows the number it holds.
+TEST_F(AxisSettingsTest, ARefusedLimitShowsTheSinglePrecisionNumberItHolds) {
+  WriteSettings({{0, u"SOFT_ENA", u"1"},
+                 {0, u"SOFT_POS", u"1e30"},
+                 {1, u"SOFT_ENA", u"1"},
+                 {1, u"SOFT_NEG", u"-3.4e38"}});
+  SimulatedController sim;
+  StartProgram();
+  h->Show(MainFrm);
+  ASSERT_EQ(JQ_Open_USB(), 0);
+  desktop::TMainFrmAccess::Set_Counts(MainFrm, 2, 0, 0, 0);
+  h->AnswerMessageBox(mrOk);
+  desktop::TMainFrmAccess::Load_Axis_Config(MainFrm);
+  auto boxes = h->TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = rtl::StringToUtf8(boxes[0].Text);
+  EXPECT_NE(text.find("第1轴: 1E30 mm"), std::string::npos) << text;
+  EXPECT_NE(text.find("第2轴: -3.4E38 mm"), std::string::npos) << text;
+  MainFrm->Close();
+}
+
 TEST_F(AxisSettingsTest, ReloadKeepsTheDirectionAndShutDownKeepsTheTypedDistance) {
   SimulatedController sim;
   Connect(sim, 1);

@@ -188,6 +188,46 @@ TEST_F(CalcTest, ResultsBeyondThirtyTwoBitsAreRefusedAndNotStored) {
   }
 }
 
+// A pitch that gives no physical unit (zero, or too small to count a
+// thousandth of a micrometre) or that is negative is refused with a message
+// naming what is wrong, and nothing is taken.
+TEST_F(CalcTest, APitchThatGivesNoFactorOrIsNegativeIsRefusedWithItsReason) {
+  StartProgram();
+  CalcFrm->btn_OKClick(nullptr);
+  ASSERT_EQ(CalcFrm->FPhysic, 1);
+  struct Case {
+    const char16_t* pitch;
+    const char16_t* says;
+  };
+  const Case cases[] = {{u"0", u"物理单位为 0"},  {u"0.0000000001", u"物理单位为 0"},
+                        {u"0.2", nullptr},        {u"-1", u"不能为负数"},
+                        {u"-2.5", u"不能为负数"}, {u"-0.0000000001", u"不能为负数"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.pitch));
+    CalcFrm->edt_Line_Pitch->SetText(c.pitch);
+    CalcFrm->SetModalResult(mrNone);
+    if (!c.says) {  // a small pitch that scales to a whole number is taken
+      CalcFrm->btn_OKClick(nullptr);
+      EXPECT_EQ(CalcFrm->FPhysic, 2);
+      CalcFrm->edt_Line_Pitch->SetText(u"1");
+      CalcFrm->btn_OKClick(nullptr);
+      continue;
+    }
+    rtl::String message;
+    try {
+      CalcFrm->btn_OKClick(nullptr);
+    } catch (const rtl::Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_NE(message.find(c.says), rtl::String::npos) << rtl::StringToUtf8(message);
+    EXPECT_NE(message.find(u"螺距"), rtl::String::npos) << rtl::StringToUtf8(message);
+    EXPECT_EQ(CalcFrm->ModalResult(), mrNone);
+    EXPECT_EQ(CalcFrm->FPhysic, 1);
+    EXPECT_EQ(CalcFrm->FOpenSteps, 1600);
+  }
+  CalcFrm->edt_Line_Pitch->SetText(u"1");
+}
+
 TEST_F(CalcTest, InputsFollowTheKindsAndAreRemembered) {
   StartProgram();
   h->Show(CalcFrm);

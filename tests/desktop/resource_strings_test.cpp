@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "components/extended/core/core_sys_info.h"
 #include "components/support/hint/aux_lang_mgr.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "desktop/program.h"
@@ -117,6 +118,14 @@ TEST_F(ResourceStringTest, ModulesStartAndStopTheGridTools) {
   EXPECT_EQ(grid::ExistingGridMoveLine(), nullptr);
   Start_Modules();
   EXPECT_NE(grid::GlobalButtonBitmapCache, nullptr);
+}
+
+// The facts about the running system are read by the module start-up,
+// before the program makes its first window.
+TEST_F(ResourceStringTest, ModulesCollectTheSystemFactsBeforeAnyWindow) {
+  EXPECT_TRUE(ext::SystemFactsCollected());
+  EXPECT_GT(ext::SystemFacts().SysProcessorCount, 0u);
+  EXPECT_GT(ext::SystemFacts().SysPageSize, 0u);
 }
 
 // Start-up registers the form's storage interceptor, once, and shut-down

@@ -4,6 +4,7 @@
 // once the fault lies behind it, not stay suspect on its own replies.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -78,7 +79,7 @@ class Scripted_Channel final : public jq::Frame_Channel {
 };
 
 constexpr uint16_t Encoder_Code = 901;
-constexpr int Timeout_ms = 20;
+constexpr int Timeout_ms = 100;  // a wait a loaded machine does not overrun before its first read
 
 TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
   bool silent = true;  // the first request goes unanswered: the link shows a fault
@@ -105,33 +106,48 @@ TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
   for (uint16_t encoder = 1; encoder <= 3; ++encoder) poll(encoder);
 }
 
+// A suspect slot that owes no reply takes an index-0 reply at once; one that
+// owes the reply of an unanswered request keeps the first report that may be
+// that late reply, and takes it when nothing else came by the end of the wait.
 TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
   jq::Receive_State rx;
-  {
-    std::lock_guard<std::mutex> lock(rx.Receive_Lock);
-    rx.Distrust(0);
-  }
-  const auto suspect_until = rx.Trust[0].Suspect_Until;
-  for (uint16_t encoder = 1; encoder <= 3; ++encoder) {
+  auto report = [](uint16_t encoder) {
+    std::array<uint8_t, jq::USB_In_Report_Size> r{};
+    r[0] = jq::Report_Reply;
+    r[2] = Encoder_Code & 0xFF;
+    r[3] = Encoder_Code >> 8;
+    r[6] = static_cast<uint8_t>(100 + encoder);
+    return r;
+  };
+  auto take = [&](uint16_t encoder, bool at_once) {
+    uint8_t r[jq::USB_In_Report_Size];
+    const auto bytes = report(encoder);
+    std::copy(bytes.begin(), bytes.end(), r);
     {
       std::lock_guard<std::mutex> lock(rx.Receive_Lock);
       rx.Await(0, {Encoder_Code, encoder, 0});
     }
-    uint8_t report[jq::USB_In_Report_Size] = {jq::Report_Reply,
-                                              0,
-                                              Encoder_Code & 0xFF,
-                                              Encoder_Code >> 8,
-                                              0,
-                                              0,
-                                              static_cast<uint8_t>(100 + encoder)};
-    EXPECT_FALSE(rx.Store_Report(0, report, 14)) << "kept until the end of the wait, not taken at once";
+    EXPECT_EQ(rx.Store_Report(0, r, 14), at_once) << "encoder " << encoder;
     std::lock_guard<std::mutex> lock(rx.Receive_Lock);
-    ASSERT_TRUE(rx.Take_Fallback(0)) << "encoder " << encoder;
+    if (!at_once) {
+      EXPECT_TRUE(rx.Take_Fallback(0)) << "encoder " << encoder;
+    }
     jq::TReply_Block reply;
     rx.Take_Reply(0, reply);
     EXPECT_EQ(reply.Value, 100 + encoder);
     rx.Awaiting = false;
+  };
+  {
+    // Encoder 4's request went unanswered.
+    std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+    rx.Await(0, {Encoder_Code, 4, 0});
+    rx.Awaiting = false;
+    rx.Distrust(0);
+    rx.Owe(0);
   }
+  const auto suspect_until = rx.Trust[0].Suspect_Until;
+  take(1, false);  // may be encoder 4's late reply
+  for (uint16_t encoder = 2; encoder <= 3; ++encoder) take(encoder, true);
   EXPECT_EQ(rx.Trust[0].Suspect_Until, suspect_until) << "the controller's own replies kept the slot suspect";
 }
 

@@ -68,4 +68,32 @@ cmake -S "$here/consumer" -B "$tmp/consumer_build" -DCMAKE_PREFIX_PATH="$prefix"
   -DCMAKE_C_COMPILER="$cc" > "$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log"; fail "find_package configure failed"; }
 cmake --build "$tmp/consumer_build" > "$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; fail "find_package build failed"; }
 "$tmp/consumer_build/consumer" "$version" || fail "find_package build does not run"
+# 3. The module folder moved away: serial links work from init to shut-down,
+# and a network open fails with one line naming the file and where it was sought.
+sim="$build/tests/sim/jqsim-cli"
+if [ -x "$sim" ]; then
+  # shellcheck disable=SC2046
+  $cc -std=c11 -Wall -Werror -o "$tmp/without_modules" "$here/consumer/without_modules.c" \
+    $(pkg-config --cflags --libs jq_api) -Wl,-rpath,"$lib" || fail "without_modules build failed"
+  mv "$modules" "$modules.away"
+  "$sim" --seconds 60 --exit-with-parent > "$tmp/sim.out" 2>&1 &
+  simpid=$!
+  pty="" port=""
+  for _ in $(seq 100); do
+    pty="$(sed -n 's/^pty: //p' "$tmp/sim.out")"; port="$(sed -n 's/^tcp: //p' "$tmp/sim.out")"
+    [ -n "$pty" ] && [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$pty" ] && [ -n "$port" ] || { kill "$simpid"; fail "the simulator did not start"; }
+  status=0
+  "$tmp/without_modules" "$pty" "$port" 2> "$tmp/without_modules.err" || status=$?
+  kill "$simpid" 2>/dev/null || true
+  wait "$simpid" 2>/dev/null || true
+  mv "$modules.away" "$modules"
+  [ "$status" = 0 ] || { cat "$tmp/without_modules.err" >&2; fail "the library does not work without its module folder"; }
+  [ "$(grep -c . "$tmp/without_modules.err")" = 1 ] || { cat "$tmp/without_modules.err" >&2; fail "not one line on standard error"; }
+  grep -q "libjq_ws2_32.so, looked for in $lib/, $modules/, and the system's library path" "$tmp/without_modules.err" \
+    || { cat "$tmp/without_modules.err" >&2; fail "the line does not name the module and its folders"; }
+fi
+
 echo "install_check: installed and consumed through pkg-config and find_package"

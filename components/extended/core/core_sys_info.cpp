@@ -1,5 +1,7 @@
 #include "components/extended/core/core_sys_info.h"
 
+#include <atomic>
+
 #include <unistd.h>
 
 namespace ext {
@@ -83,13 +85,21 @@ TSystemFacts MakeSystemFacts(const TSystemInfo& Info, const TOSVersionFacts& Ver
   return s;
 }
 
+namespace {
+std::atomic<bool> factsCollected{false};
+}  // namespace
+
 const TSystemFacts& SystemFacts() {
   static const TSystemFacts facts = [] {
     TSystemInfo info;
     QueryNativeSystemInfo(info);
-    return MakeSystemFacts(info, PlatformVersionFacts());
+    TSystemFacts made = MakeSystemFacts(info, PlatformVersionFacts());
+    factsCollected = true;
+    return made;
   }();
   return facts;
 }
+
+bool SystemFactsCollected() { return factsCollected; }
 
 }  // namespace ext

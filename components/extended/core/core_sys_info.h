@@ -76,7 +76,9 @@ struct TSystemFacts {
 // Fills the facts from the given version facts and system information.
 TSystemFacts MakeSystemFacts(const TSystemInfo& Info, const TOSVersionFacts& Version);
 // The process's facts, collected on first use and read-only afterwards. The
-// program calls it once at start-up.
+// program's module start-up calls it, before any window exists.
 const TSystemFacts& SystemFacts();
+// Whether the facts have been collected yet.
+bool SystemFactsCollected();
 
 }  // namespace ext

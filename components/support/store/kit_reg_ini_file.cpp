@@ -129,6 +129,12 @@ class TRegistryIniFile : public rtl::TCustomIniFile {
     rtl::RegDeleteValue(k.key, Name);
   }
   void UpdateFile() override {}
+  void CheckStorable(const rtl::String& Section, const rtl::String& Name) const override {
+    if (!rtl::RegNameStorable(Section) || !rtl::RegNameStorable(FileName()))
+      throw rtl::Exception(rtl::Format(u"Failed to create key %s", {Section}));
+    if (!rtl::RegNameStorable(Name))
+      throw rtl::Exception(rtl::Format(u"Failed to set data for '%s'", {Name}));
+  }
 
  private:
   // An open key of one section, closed when it goes out of scope.

@@ -12,8 +12,6 @@
 // the number of properties, then per property two bytes for the name, a
 // byte for the value's form and what that form takes; the last bytes are
 // the input events.
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
@@ -24,21 +22,15 @@
 #include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
-#include "desktop/component_classes.h"
-#include "desktop/save_reg_form.h"
+#include "fuzz/platform/classes/fuzz_form.h"
 #include "fuzz/support/fuzz_support.h"
-#include "grid/core/db_grid_ex_module.h"
 #include "platform/classes/component_stream.h"
 #include "platform/classes/messages.h"
 #include "platform/data/data_source.h"
-#include "platform/net/dynamic_library.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/application.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/menus.h"
-#include "transport/tcp/proxy/net_component_classes.h"
 
 namespace {
 
@@ -140,29 +132,7 @@ Fixture& Get() {
   // Never destroyed: the window layer's statics may go first at exit.
   static Fixture* const f = [] {
     auto* fx = new Fixture;
-    fuzz::RunFolder();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argc = 0;
-    ui::InitApplication(argc, nullptr);
-    grid::InitDBGridEx();
-    ui::SetMessageBoxHook([](const ui::TMessageBoxRequest&) { return ui::IDCANCEL; });
-    // A click may pop a menu up, which waits for its user: it is closed at
-    // once, as a user pressing Escape would.
-    ui::SetPopupMenuHook([](ui::TPopupMenu&) -> ui::TMenuItem* { return nullptr; });
-    ui::SetFileDialogHook([](const ui::TFileDialogRequest&) { return std::optional<ui::String>(); });
-    // The socket components start the socket stack over this build's modules.
-    platform::net::SetLibraryFile("WS2_32.DLL", JQ_FUZZ_WS2_32);
-    platform::net::SetLibraryFile("MSWSOCK.DLL", JQ_FUZZ_WS2_32);
-    platform::net::SetLibraryFile("IPHLPAPI.DLL", JQ_FUZZ_IPHLPAPI);
-    desktop::RegisterComponentClasses();
-    net::RegisterNetClasses();
-    // As in the program, the holder of the form settings comes before the
-    // dialogs that keep their settings in it.
-    desktop::SaveRegFrm = ui::Create<desktop::TSaveRegFrm>(ui::Application);
-    fx->Form = new ui::TForm(ui::Application);
-    fx->Form->AfterConstruction();
-    fx->Form->SetBounds(0, 0, 320, 200);
-    fx->Form->Show();
+    fx->Form = fuzz::ShownForm();
     auto* ds = new ext::TExtMemoryData(nullptr);
     ds->FieldDefs().Add(u"S", db::ftString, 8);
     ds->FieldDefs().Add(u"I", db::ftInteger);

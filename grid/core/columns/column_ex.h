@@ -312,7 +312,6 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
     Changed(true);
   }
   // The cell inside a row panel's master cell, laid out by the collection.
-  TColumnExInRowPanelPlacement& RowPlacement() { return FRowPlacement; }
   const TColumnExInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
   int InRowTabIndex() const { return FInRowTabIndex; }
   void SetInRowTabIndex(int Value) { FInRowTabIndex = Value; }
@@ -482,6 +481,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   void MarkStoredFlag(bool Value) { FStored = Value; }
 
  private:
+  // Written only by the collection's layout of the row panel.
+  TColumnExInRowPanelPlacement& WritableRowPlacement() { return FRowPlacement; }
   friend class TColumnFooterEx;
   void Assigned(TColumnExValue V) { FAssignedValues.Include(V); }
   // A value equal to its default is kept only once the property is assigned.

@@ -284,7 +284,7 @@ void TDBGridColumnsEx::RelayoutCellsInRowPanel() {
     int x = 0;
     for (const Placed& q : placed)
       if (q.first < p + n && p < q.last) x = std::max(x, q.next);
-    TColumnExInRowPanelPlacement& r = c->RowPlacement();
+    TColumnExInRowPanelPlacement& r = c->WritableRowPlacement();
     r.Left = x;
     r.Top = clamp(p * (lw + h));
     r.Width = c->Visible() ? c->Width() : 0;

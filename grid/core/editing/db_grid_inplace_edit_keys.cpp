@@ -61,6 +61,9 @@ void TDBGridInplaceEdit::SetTextSelected(const String& Text, int SelFrom, int Se
   SetText(Text);
   SetSelStart(SelFrom);
   SetSelLength(SelLen);
+  // The completed rest is selected from its end back, so the caret stands
+  // after what the user typed, where the next character goes.
+  if (SelLen > 0) Perform(EM_SETSEL, static_cast<WPARAM>(SelFrom + SelLen), SelFrom);
 }
 
 bool TDBGridInplaceEdit::FindInLookupList(db::TDataSet* List, const String& Text, bool Partial, String* Found,

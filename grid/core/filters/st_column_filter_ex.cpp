@@ -284,13 +284,19 @@ void TSTColumnFilterEx::ListLinkActiveChange(TObject*) {
     db::TField* listField = ds->FieldByName(FListField);
     db::TField* keyField = ds->FieldByName(FKeyField);
     ui::TControlsDisabled off(ds);
+    // The list may be shown elsewhere: the walk comes back to the record it
+    // stood on (the first one, for a list just opened).
+    const db::TBookmark here = ds->GetBookmark();
     ds->First();
     while (!ds->Eof()) {
       FList->Add(listField->AsString());
       FKeys->Add(keyField->AsString());
       ds->Next();
     }
-    ds->First();
+    if (!here.empty() && ds->BookmarkValid(here))
+      ds->GotoBookmark(here);
+    else
+      ds->First();
   }
   if (FColumn) FColumn->SetFieldValueList(nullptr);
 }

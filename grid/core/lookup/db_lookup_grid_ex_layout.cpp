@@ -189,8 +189,10 @@ int TDBLookupGridEx::GetColumnsWidthToFit() {
 
 TRect TDBLookupGridEx::DataRect() {
   const int first = TopDataOffset() - (FSpecRow->Visible() ? 1 : 0);
-  int last = FRowCount;
-  if (FooterRowCount() > 0) last = FRowCount - FooterRowCount() - 2;
+  // Counted from the first data row: the rows above it (titles, the
+  // special row) do not shorten the data.
+  int last = TopDataOffset() - 1 + FRowCount;
+  if (FooterRowCount() > 0) last -= FooterRowCount() + 2;
   last = std::min(std::max(last, first), TCustomGridEx::RowCount() - 1);
   return CellRangeRect(IndicatorOffset(), first, ColCount() - 1, last);
 }

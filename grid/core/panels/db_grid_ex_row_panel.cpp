@@ -509,37 +509,36 @@ TRect TCustomDBGridEx::RowPanelDetailSignRect(int ARow) {
   return RowPanelCellClientRect(ARow, TRect{p.DataCellLeft, p.Top, p.DataCellLeft + 18, p.Top + p.Height});
 }
 
+// X counts from the left edge of the first visible column's cell.
 bool TCustomDBGridEx::PointInRowDetailSign(int X) {
   if (FPrivate->FVisibleColumns.empty()) return false;
   if (RowPanelActive()) {
     const TRect sign = RowPanelDetailSignRect(Row());
-    return X >= sign.Left && X < sign.Right && RowHasDetailPanel();
+    const int left = CellBounds(FIndicatorOffset, Row()).Left;
+    return X >= sign.Left - left && X < sign.Right - left && RowHasDetailPanel();
   }
-  const int first = DataColToGridCol(FPrivate->FVisibleColumns.front()->Index());
-  TRect cell = CellBounds(first, Row());
-  if (UseRightToLeftAlignment()) X = cell.Left + cell.Right - 1 - X;
-  int start =
-      cell.Left + GetCellTreeElmentsAreaWidth() + (RowPanelActive() ? 0 : FPrivate->FExtraFirstColumnWidth);
-  if (!RowHasDetailPanel()) return false;
-  return X >= start && X < start + 18;
+  const TRect cell = CellBounds(DataColToGridCol(FPrivate->FVisibleColumns.front()->Index()), Row());
+  if (UseRightToLeftAlignment()) X = cell.Width() - 1 - X;
+  const int start = GetCellTreeElmentsAreaWidth() + FPrivate->FExtraFirstColumnWidth;
+  return X >= start && X < start + 18 && RowHasDetailPanel();
 }
 
+// The press is asked of PointInRowDetailSign, so a descendant that moves
+// the sign moves where a press finds it.
 bool TCustomDBGridEx::RowDetailSignMouseDown(int X, int Y) {
   const TGridCoord cell = MouseCoord(X, Y);
   if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset || FPrivate->FVisibleColumns.empty())
     return false;
   // A row panel shows the whole record in its one grid column, whichever
   // column comes first in it.
-  if (RowPanelActive())
-    return cell.X == FIndicatorOffset && RowPanelDetailSignRect(cell.Y).Contains(TPoint{X, Y}) &&
-           RowHasDetailPanel();
-  if (cell.X != DataColToGridCol(FPrivate->FVisibleColumns.front()->Index())) return false;
-  const TRect r = CellBounds(cell.X, cell.Y);
-  int x = X;
-  if (UseRightToLeftAlignment()) x = r.Left + r.Right - 1 - X;
-  const int start =
-      r.Left + GetCellTreeElmentsAreaWidth() + (RowPanelActive() ? 0 : FPrivate->FExtraFirstColumnWidth);
-  return RowHasDetailPanel() && x >= start && x < start + 18;
+  if (RowPanelActive()) {
+    if (cell.X != FIndicatorOffset) return false;
+    const TRect sign = RowPanelDetailSignRect(cell.Y);
+    if (Y < sign.Top || Y >= sign.Bottom) return false;
+  } else if (cell.X != DataColToGridCol(FPrivate->FVisibleColumns.front()->Index())) {
+    return false;
+  }
+  return PointInRowDetailSign(X - CellBounds(cell.X, cell.Y).Left);
 }
 
 void TCustomDBGridEx::CellEditRect(int ACol, int ARow, TRect& Rect) {

@@ -170,7 +170,10 @@ bool TCustomDBGridEx::CheckStartRowMoving(int X, int Y, bool TestOnly) {
   {
     TDrawRecordScope record(this, dataRow);
     bookmark = ds->GetBookmark();
-    FPrivate->FMoveRowSourLevel = FPrivate->FIntMemTable ? FPrivate->FIntMemTable->TreeNodeLevel() : -1;
+    // Levels count only where the records form a tree: elsewhere the landing
+    // level is -1 too, and a press released on its own row moves nothing.
+    FPrivate->FMoveRowSourLevel =
+        TreeTable(FPrivate->FIntMemTable) ? FPrivate->FIntMemTable->TreeNodeLevel() : -1;
   }
   // The keys held at the press, not at some later call.
   const ui::TShiftState shift = FPrivate->FStartShiftState;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
 #include <optional>
 
 #include "components/extended/core/core_errors.h"
@@ -324,6 +325,94 @@ TEST(AppStorageObjects, SetsAsFoldersOrText) {
   badSet.Kind = ui::tkSet;
   badSet.BaseType = &floatBase;
   EXPECT_THROW(s.WriteSet(u"Bad", &badSet, in, nullptr), EExtAppStorageError);
+}
+
+namespace {
+
+// A set of the characters 0 to 127, as 16 bytes of member bits.
+struct CharSet {
+  ui::TTypeInfo chars, set;
+  CharSet() {
+    chars.Kind = ui::tkChar;
+    chars.OrdType = ui::otUByte;
+    chars.MaxValue = 127;
+    set.Kind = ui::tkSet;
+    set.BaseType = &chars;
+  }
+  using Bits = std::array<std::uint8_t, 16>;
+  static Bits Of(std::initializer_list<int> Members) {
+    Bits b{};
+    for (int ch : Members) b[static_cast<std::size_t>(ch / 8)] |= std::uint8_t(1u << (ch % 8));
+    return b;
+  }
+};
+
+// The memory medium, refusing one value name once told to, as a medium may
+// refuse what it cannot store.
+class RefusingStorage : public TExtAppMemoryStorage {
+ public:
+  RefusingStorage() : TExtAppMemoryStorage(nullptr) {}
+  String refused;
+  void CheckValuePath(const String& Path) override {
+    if (!refused.empty() && Path.ends_with(u"\\" + refused)) throw EExtAppStorageError(u"refused: " + Path);
+  }
+  void SaveInteger(const String& Path, std::int32_t Value) override {
+    CheckValuePath(Path);
+    TExtAppMemoryStorage::SaveInteger(Path, Value);
+  }
+  void SaveString(const String& Path, const String& Value) override {
+    CheckValuePath(Path);
+    TExtAppMemoryStorage::SaveString(Path, Value);
+  }
+};
+
+}  // namespace
+
+// Every character set goes into either medium and comes back as it was,
+// stored per member or as text: each set of one member, the empty set and
+// the full one.
+TEST(AppStorageObjects, EveryCharacterSetRoundTripsThroughBothMedia) {
+  Media media;
+  const CharSet t;
+  std::vector<CharSet::Bits> sets{CharSet::Bits{}};
+  for (int ch = 0; ch < 128; ++ch) sets.push_back(CharSet::Of({ch}));
+  CharSet::Bits all;
+  all.fill(0xFF);
+  sets.push_back(all);
+  for (int medium = 0; medium < 2; ++medium)
+    for (bool asString : {false, true}) {
+      SCOPED_TRACE(std::string(medium == 0 ? "memory" : "ini") + (asString ? ", as text" : ", per member"));
+      TExtCustomAppStorage* s = media.Make(medium);
+      s->StorageOptions()->SetSetAsString(asString);
+      for (std::size_t i = 0; i < sets.size(); ++i)
+        EXPECT_NO_THROW(
+            s->WriteSet(u"S" + rtl::IntToStr(static_cast<int>(i)), &t.set, sets[i].data(), nullptr))
+            << i;
+      Media::Reload(s);
+      int wrong = 0;
+      for (std::size_t i = 0; i < sets.size(); ++i) {
+        CharSet::Bits back;
+        back.fill(0xA5);
+        s->ReadSet(u"S" + rtl::IntToStr(static_cast<int>(i)), &t.set, back.data(), nullptr);
+        if (back != sets[i] && ++wrong <= 3) ADD_FAILURE() << "set " << i << " reads back otherwise";
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A set that cannot be written whole is not written at all: the set stored
+// there before stays as it was.
+TEST(AppStorageObjects, ASetRefusedPartWayLeavesTheStoredOneWhole) {
+  const CharSet t;
+  RefusingStorage s;
+  const CharSet::Bits before = CharSet::Of({1, '!', 'A', 'M', 'Z', '~'});
+  s.WriteSet(u"Chars", &t.set, before.data(), nullptr);
+  s.refused = u"Char_M";
+  const CharSet::Bits other = CharSet::Of({'0', 'a'});
+  EXPECT_THROW(s.WriteSet(u"Chars", &t.set, other.data(), nullptr), EExtAppStorageError);
+  CharSet::Bits back{};
+  s.ReadSet(u"Chars", &t.set, back.data(), nullptr);
+  EXPECT_EQ(back, before);
 }
 
 namespace {

@@ -88,6 +88,25 @@ TEST_F(IPTest, RangesRefuseOctets) {
   EXPECT_EQ(ip->Address(), MakeIPAddress(11, 0, 0, 50));
 }
 
+// An address set beyond a field's range shows in the field what the
+// control holds, in Address, the octets and Text alike: held at the bound
+// once the window stands, refused (the octet kept) before it does.
+TEST_F(IPTest, AnAddressBeyondAFieldsRangeShowsWhatIsHeld) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "window first" : "address first");
+    ip->Range()->SetField4Max(100);
+    ip->SetAddress(MakeIPAddress(10, 0, 0, 50));
+    if (shown) h.Show(form);
+    ip->SetAddress(MakeIPAddress(10, 1, 2, 101));
+    if (!shown) h.Show(form);
+    const int held = shown ? 100 : 50;
+    EXPECT_EQ(ip->Field(3)->Text(), rtl::IntToStr(held));
+    EXPECT_EQ(ip->Address(), MakeIPAddress(10, 1, 2, held));
+    EXPECT_EQ(ip->AddressValues()->Value4(), held);
+    EXPECT_EQ(ip->Text(), u"10.1.2." + rtl::IntToStr(held));
+  }
+}
+
 TEST_F(IPTest, TypingFieldsClampsAndRefreshesTheOctets) {
   h.Show(form);
   int changes = 0;

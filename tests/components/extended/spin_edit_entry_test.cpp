@@ -172,6 +172,60 @@ TEST_F(SpinEntryTest, LeavingTextThatIsNoNumberIsARangeErrorNotTheMinimum) {
   }
 }
 
+// A number typed a key at a time, or committed by an input method, is the
+// number kept when the field is left: half-typed text ("1e", "-") is not
+// turned into the minimum under the caret, nor "1" into "1.00" with the
+// caret before the decimals, whatever the checks while typing.
+TEST_F(SpinEntryTest, ANumberTypedKeyByKeyIsTheNumberKept) {
+  struct Case {
+    TValueType type;
+    double min, max;
+    const char16_t* typed;
+    double value;
+    const char16_t* shown;  // after leaving
+  };
+  const Case cases[] = {
+      {vtFloat, 0, 0, u"1e3", 1000, u"1000.00"},
+      {vtFloat, 1, 1e9, u"1e3", 1000, u"1000.00"},
+      {vtFloat, 0, 0, u"2.5e3", 2500, u"2500.00"},
+      {vtFloat, 0, 0, u"-1.5e-1", -0.15, u"-0.15"},
+      {vtFloat, 0, 0, u"0.25", 0.25, u"0.25"},
+      {vtFloat, 1, 100, u"1e3", 100, u"100.00"},  // beyond the bound: held to it
+      {vtInteger, 0, 0, u"-5", -5, u"-5"},
+      {vtInteger, -100, 100, u"-42", -42, u"-42"},
+      {vtInteger, 0, 100, u"250", 100, u"100"},
+  };
+  for (const ext::TExtCheckOptions& options :
+       {ext::TExtCheckOptions{coCheckOnChange, coCheckOnExit, coCropBeyondLimit},
+        ext::TExtCheckOptions{coCheckOnChange, coCropBeyondLimit}}) {
+    for (const Case& c : cases)
+      for (bool commit : {false, true}) {
+        SCOPED_TRACE(rtl::StringToUtf8(c.typed) + (commit ? " committed" : " typed") +
+                     (options.Contains(coCheckOnExit) ? ", checked on exit" : ""));
+        spin->SetCheckOptions(options);
+        spin->SetValueType(c.type);
+        spin->SetMinValue(0);
+        spin->SetMaxValue(0);
+        spin->SetMinValue(c.min);
+        spin->SetMaxValue(c.max);
+        spin->SetValue(c.min);
+        Focus(spin);
+        spin->SelectAll();
+        if (commit)
+          Commit(QString::fromStdU16String(c.typed));
+        else
+          h.Type(spin, c.typed);
+        ErrorCatcher errors;
+        Focus(other);
+        EXPECT_TRUE(errors.messages.empty());
+        EXPECT_DOUBLE_EQ(spin->Value(), c.value);
+        if (options.Contains(coCheckOnExit)) {
+          EXPECT_EQ(spin->Text(), c.shown);
+        }
+      }
+  }
+}
+
 TEST_F(SpinEntryTest, AHeldButtonStopsOnceItsEditCannotBePressed) {
   struct Case {
     const char* name;

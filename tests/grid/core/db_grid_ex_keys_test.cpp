@@ -26,6 +26,7 @@
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/keys.h"
@@ -1318,3 +1319,101 @@ TEST_F(PanelEditor, OneLineCellKeepsAOneLineEditorAndWidthsMoveTheCellsBeside) {
 }
 
 }  // namespace
+
+// The user types a digit and the key after it while the window thread is
+// busy: both arrive together. The digit belongs to the record it was typed
+// on, whatever the key after it does.
+TEST_F(KeyedGrid, ACharacterAndTheKeyQueuedBehindItAreHandledInTheOrderTyped) {
+  Bind();
+  struct Case {
+    const char* name;
+    int from;  // record typed on
+    char16_t typed;
+    std::uint16_t key;
+    int typedRecordHolds;  // in field N afterwards
+    int records;           // posted records afterwards
+  };
+  const Case cases[] = {
+      {"Down", 5, u'9', ui::VK_DOWN, 9, 30},
+      {"Up", 5, u'9', ui::VK_UP, 9, 30},
+      {"Tab", 5, u'9', ui::VK_TAB, 9, 30},
+      {"Enter", 5, u'9', ui::VK_RETURN, 9, 30},
+      {"PgDn", 5, u'9', ui::VK_NEXT, 9, 30},
+      {"Escape", 5, u'9', ui::VK_ESCAPE, 5, 30},
+      {"Down on the last record", 30, u'7', ui::VK_DOWN, 7, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->SetEditorMode(false);
+    ds.Cancel();
+    ds.First();
+    ds.MoveBy(c.from - 1);
+    grid->SetSelectedIndex(0);
+    grid->SetFocus();
+    h.ProcessEvents();
+    h.QueueType(grid, ui::String(1, c.typed));
+    h.QueueKey(grid, c.key);
+    h.ProcessEvents();
+    grid->SetEditorMode(false);
+    if (ds.State() == db::dsInsert && !ds.Modified()) ds.Cancel();
+    ds.CheckBrowseMode();
+    EXPECT_EQ(ds.RecordCount(), c.records);
+    ds.First();
+    for (int i = 1; !ds.Eof(); ++i, ds.Next()) {
+      EXPECT_EQ(ds.Fields(0)->AsInteger(), i == c.from ? c.typedRecordHolds : i) << "record " << i;
+    }
+    // Put the typed record back for the next case.
+    ds.First();
+    ds.MoveBy(c.from - 1);
+    ds.Edit();
+    ds.Fields(0)->SetAsInteger(c.from);
+    ds.Post();
+  }
+}
+
+// A grid in a dialog with a Cancel button: the first Escape cancels the
+// record's changes and leaves the dialog open, the second closes it.
+TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
+  uitest::Harness h;
+  gridtest::OwnGridOnForm<> on(h, {u"N", u"M"}, 3);
+  ext::TExtMemoryData& ds = on.ds;
+  ui::TForm* form = on.form;
+  TDBGridEx* g = on.grid;
+  auto* cancel = new ui::TButton(form);
+  cancel->SetParent(form);
+  cancel->SetBounds(310, 10, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(ui::mrCancel);
+  struct Step {
+    bool open;
+    db::TDataSetState state;
+    int value;
+  };
+  std::vector<Step> seen;
+  h.Post([&] {
+    g->SetFocus();
+    h.ProcessEvents();
+    h.Type(g, u"9");
+    h.ProcessEvents();
+    ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
+    // Tab takes the typed text into the record, which now holds a change.
+    h.Key(g->InplaceEditor(), ui::VK_TAB);
+    h.ProcessEvents();
+    ASSERT_TRUE(ds.Modified());
+    auto escape = [&] {
+      auto* at = dynamic_cast<ui::TWinControl*>(ui::FindControl(QApplication::focusWidget()));
+      ASSERT_NE(at, nullptr);
+      h.Key(at, ui::VK_ESCAPE);
+      h.ProcessEvents();
+      seen.push_back({form->ModalResult() == ui::mrNone, ds.State(), ds.Fields(0)->AsInteger()});
+    };
+    escape();
+    if (form->ModalResult() == ui::mrNone) escape();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrCancel);
+  ASSERT_EQ(seen.size(), 2u) << "the first Escape closed the dialog";
+  EXPECT_TRUE(seen[0].open);
+  EXPECT_EQ(seen[0].state, db::dsBrowse);
+  EXPECT_EQ(seen[0].value, 1);
+  EXPECT_FALSE(seen[1].open);
+}

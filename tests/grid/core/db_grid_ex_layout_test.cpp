@@ -501,6 +501,53 @@ TEST_F(LayoutTest, AnInvalidSumShowsNoNumber) {
   grid->SetDataSource(nullptr);
 }
 
+// The sum comes back as soon as the value that spoilt it is gone, deleted
+// or changed, without anyone asking for a recount.
+TEST_F(LayoutTest, AnInvalidSumComesBackWhenItsCauseGoes) {
+  for (bool deleteIt : {true, false}) {
+    SCOPED_TRACE(deleteIt ? "deleted" : "changed");
+    TExtMemoryData ds{nullptr};
+    db::TDataSource src{nullptr};
+    ds.FieldDefs().Add(u"F", db::ftFloat);
+    src.SetDataSet(&ds);
+    ds.Open();
+    for (double v : {1.0, 2.0, 1e20}) {
+      ds.Append();
+      ds.Fields(0)->SetAsFloat(v);
+      ds.Post();
+    }
+    TColumnEx* sum = grid->Columns()->Add();
+    TColumnEx* avg = grid->Columns()->Add();
+    sum->SetFieldName(u"F");
+    avg->SetFieldName(u"F");
+    grid->SetDataSource(&src);
+    grid->SetFooterRowCount(1);
+    grid->SumList()->SetActive(true);
+    sum->Footer()->SetValueType(fvtSum);
+    avg->Footer()->SetValueType(fvtAvg);
+    ASSERT_EQ(grid->GetFooterValue(0, sum), u"");
+    ASSERT_EQ(grid->GetFooterValue(0, avg), u"");
+    ds.Last();
+    if (deleteIt) {
+      ds.Delete();
+      EXPECT_EQ(grid->GetFooterValue(0, sum), u"3");
+      EXPECT_EQ(grid->GetFooterValue(0, avg), u"1.5");
+    } else {
+      ds.Edit();
+      ds.Fields(0)->SetAsFloat(3);
+      ds.Post();
+      EXPECT_EQ(grid->GetFooterValue(0, sum), u"6");
+      EXPECT_EQ(grid->GetFooterValue(0, avg), u"2");
+    }
+    // Further changes count on from there.
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(grid->GetFooterValue(0, sum), deleteIt ? u"2" : u"5");
+    grid->SetDataSource(nullptr);
+    grid->Columns()->Clear();
+  }
+}
+
 // Fitting a column to its footer asks the footer-params event with the
 // data column, as painting does, not the grid column (the indicator shifts
 // it by one).

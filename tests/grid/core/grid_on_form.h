@@ -107,6 +107,36 @@ inline void OpenOneFlag(ext::TExtMemoryData& Ds) {
   Ds.Post();
 }
 
+// A grid of class G on a form of its own over Count numbered records, for
+// a test that needs a grid class or form of its own (a dialog, a
+// descendant): the grid module runs while it lives.
+template <class G = grid::TDBGridEx>
+struct OwnGridOnForm {
+  uitest::Harness& h;
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  ui::TForm* form = nullptr;
+  G* grid = nullptr;
+
+  OwnGridOnForm(uitest::Harness& H, std::initializer_list<const char16_t*> Names, int Count) : h(H) {
+    grid::InitDBGridEx();
+    OpenNumbered(ds, src, Names, Count);
+    form = h.MakeForm<ui::TForm>();
+    form->SetBounds(0, 0, 400, 300);
+    grid = new G(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetDataSource(&src);
+  }
+  ~OwnGridOnForm() {
+    grid->SetDataSource(nullptr);
+    delete form;
+    grid::DoneDBGridEx();
+  }
+  OwnGridOnForm(const OwnGridOnForm&) = delete;
+  OwnGridOnForm& operator=(const OwnGridOnForm&) = delete;
+};
+
 // A shown grid over an in-memory dataset of numbered records.
 struct ShownNumberedGrid : ShownGrid {
   ext::TExtMemoryData ds{nullptr};

@@ -9,6 +9,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/classes/ini_files.h"
 #include "platform/classes/reg_ini_file.h"
+#include "platform/runtime/files.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/platform/runtime/runtime_test_util.h"
 
@@ -327,6 +328,52 @@ TEST_F(LayoutStoreTest, RowHeightsSetInCodeStayPaintable) {
   const int height = grid->RowHeights(grid->TitleRowCount());
   EXPECT_GT(height, 20);
   EXPECT_LE(height, TCustomDBGridEx::kMaxRowExtent);
+}
+
+// A save writes its own section and nothing else: the file around it keeps
+// every byte, a neighbour whose name merely resembles the section's
+// included; in the registry its sibling subkeys keep their values.
+TEST_F(LayoutStoreTest, ASaveTouchesOnlyItsOwnSection) {
+  Arrange();
+  const String file = dir.File("shared.ini");
+  const std::string before =
+      "; settings of several windows\r\n[First]\r\nk=v\r\n[~Grid]\r\nGrid1.A=not ours\r\n\r\n"
+      "[Grid]\r\nGrid1.A=old\r\nOther=kept unless erased\r\n";
+  const std::string after = "[Last]\r\nx = 1\r\n[Grid~]\r\ny=2\r\n";
+  rtl::AtomicWriteFile(file, before + after);
+  for (bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "erasing" : "not erasing");
+    grid->SaveGridLayoutIni(file, u"Grid", erase);
+    // Without its own section (wherever the save put it) and the blank
+    // lines that set sections apart, the file is the one there was, byte
+    // for byte.
+    const auto others = [](std::string bytes) {
+      const std::size_t at = bytes.find("[Grid]\r\n");
+      if (at != std::string::npos) {
+        std::size_t end = bytes.find("\r\n[", at);
+        end = end == std::string::npos ? bytes.size() : end + 2;
+        bytes.erase(at, end - at);
+      }
+      for (std::size_t blank; (blank = bytes.find("\r\n\r\n")) != std::string::npos;) bytes.erase(blank, 2);
+      return bytes;
+    };
+    const std::string now = rtl_test::Bytes(file);
+    EXPECT_EQ(others(now), others(before + after)) << now;
+    rtl::TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(u"Grid", u"Grid1.A", u""), u"1,40,1,1,2,12,150,0,1");
+    EXPECT_EQ(ini.ReadString(u"Grid", u"Other", u""), erase ? u"" : u"kept unless erased");
+  }
+
+  rtl::TRegIniFile reg(u"Software\\GridLayoutNeighbourTest");
+  const std::pair<String, String> siblings[] = {
+      {u"~TFormGrid1", u"not ours"}, {u"TFormGrid1~", u"nor this"}, {u"TFormGrid", u"nor that"}};
+  for (const auto& [section, value] : siblings) reg.WriteString(section, u"Grid1.A", value);
+  for (int i = 0; i < 2; ++i) {
+    i == 0 ? grid->SaveGridLayout(&reg) : grid->SaveColumnsLayout(&reg);
+    EXPECT_EQ(reg.ReadString(u"TFormGrid1", u"Grid1.A", u""), u"1,40,1,1,2,12,150,0,1");
+    for (const auto& [section, value] : siblings)
+      EXPECT_EQ(reg.ReadString(section, u"Grid1.A", u"gone"), value) << rtl::StringToUtf8(section);
+  }
 }
 
 // A save that a storage refuses part way (an ini key cannot hold '=') leaves

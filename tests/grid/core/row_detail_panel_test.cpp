@@ -295,3 +295,35 @@ TEST_F(DetailRoom, APressSurvivesPanelHandlersThatRebuildTheColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose detail sign stands at the right end of the first cell.
+struct SignAtTheRight : grid::TDBGridEx {
+  using grid::TDBGridEx::TDBGridEx;
+  bool PointInRowDetailSign(int X) override {
+    const int width = CellBounds(DataColToGridCol(0), Row()).Width();
+    return X >= width - 18 && X < width;
+  }
+};
+
+}  // namespace
+
+// A descendant that places the sign elsewhere is asked where a press hits it.
+TEST(RowDetailSignPlace, APressFindsTheSignWhereTheDescendantPutsIt) {
+  uitest::Harness h;
+  gridtest::OwnGridOnForm<SignAtTheRight> on(h, {u"A", u"B"}, 5);
+  SignAtTheRight* g = on.grid;
+  g->RowDetailPanel()->SetActive(true);
+  g->RowDetailPanel()->SetHeight(60);
+  h.Show(on.form);
+  const int row = g->TopDataOffset();
+  const TRect cell = g->CellBounds(g->DataColToGridCol(0), row);
+  const int y = cell.Top + g->StdDefaultRowHeight() / 2;
+  h.Click(g, TPoint{cell.Left + 9, y});
+  h.ProcessEvents();
+  EXPECT_FALSE(g->RowDetailPanel()->Visible()) << "the sign's usual place opened the panel";
+  h.Click(g, TPoint{cell.Right - 9, y});
+  h.ProcessEvents();
+  EXPECT_TRUE(g->RowDetailPanel()->Visible());
+}

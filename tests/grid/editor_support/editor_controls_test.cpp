@@ -3,6 +3,8 @@
 // recent-values form, and the drop-down month calendar.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/editor_support/edit_buttons.h"
 #include "tests/platform/ui/harness.h"
 #include "grid/editor_support/month_calendar.h"
@@ -543,6 +545,47 @@ TEST_F(PopupList, GripDragsResizeWithinTheWorkAreaInWholeRows) {
   EXPECT_EQ(list->Width(), 190);
   EXPECT_EQ(list->Height(), 12 * 16);  // 35 more pixels: two whole rows
   h.MouseUp(grip, Point(2 - 40, 2 - 35));
+}
+
+// The grip sizes its list only while the left button is held and the grip
+// holds the mouse: a drag cut short (the list closed under it, the mouse
+// taken elsewhere) leaves later passes over the grip without effect.
+TEST_F(PopupList, GripSizesOnlyWhileTheLeftButtonIsHeldAndTheGripHoldsTheMouse) {
+  struct Case {
+    const char* name;
+    std::function<void(PopupList&, TSizeGripEx*, TPoint)> cut;
+  };
+  const Case cases[] = {
+      {"the list closed during the drag and the button went up elsewhere",
+       [](PopupList& t, TSizeGripEx*, TPoint) {
+         t.list->SetVisible(false);
+         t.h.ProcessEvents();
+         t.h.MouseUp(t.form, Point(5, 5));
+         t.list->SetVisible(true);
+         t.h.ProcessEvents();
+       }},
+      {"the mouse taken from the grip, the button still held",
+       [](PopupList&, TSizeGripEx*, TPoint) { CancelMouseCapture(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(new TPopupListboxEx(nullptr));
+    TSizeGripEx* grip = list->SizeGrip();
+    const TPoint at = Point(grip->Width() - 2, grip->Height() - 2);
+    int resized = 0;
+    grip->OnParentResized = [&](TObject*) { ++resized; };
+    h.MouseDown(grip, at);
+    c.cut(*this, grip, at);
+    const int width = list->Width(), height = list->Height();
+    h.MouseMove(grip, Point(at.X + 30, at.Y + 20));
+    h.MouseMove(grip, Point(at.X + 40, at.Y + 40));
+    EXPECT_EQ(list->Width(), width);
+    EXPECT_EQ(list->Height(), height);
+    EXPECT_EQ(resized, 0);
+    h.MouseUp(grip, Point(at.X + 40, at.Y + 40));
+    delete list;
+    list = nullptr;
+  }
 }
 
 // A resize handler that frees the list (and its grip) ends the drag there (ASan).

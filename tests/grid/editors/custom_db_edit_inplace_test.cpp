@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/runtime/exceptions.h"
@@ -227,6 +228,20 @@ TEST_F(RecentTexts, TypingShowsTheTextsStartingWithIt) {
   EXPECT_FALSE(edit->MRUList()->DroppedDown());
 }
 
+// Typing on refreshes the open list where it opened: below the text, to
+// the pixel.
+TEST_F(RecentTexts, ARefreshedListStaysWhereItOpened) {
+  h.Type(edit, u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown());
+  const ui::TPoint opened{List()->Left(), List()->Top()};
+  const ui::TPoint below = edit->ClientToScreen(ui::Point(0, edit->Height()));
+  EXPECT_EQ(opened.Y, below.Y);
+  h.Type(edit, u"p");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown());
+  EXPECT_EQ(List()->Left(), opened.X);
+  EXPECT_EQ(List()->Top(), opened.Y);
+}
+
 TEST_F(RecentTexts, TypedCharactersReachTheTextWhileKeysMoveTheList) {
   h.Type(edit, u"a");
   ASSERT_TRUE(edit->MRUList()->DroppedDown());
@@ -315,3 +330,31 @@ TEST_F(RecentTexts, EmptyingTheTextByDeleteOrCutClosesTheList) {
 }
 
 }  // namespace
+
+// The user types "it" faster than the list is filtered: while the "i" is
+// handled the "t" waits in the window system's queue, and the filtering
+// for "i" gives way to it; the "it" is filtered through.
+TEST(RecentTextsWhileTyping, FilteringGivesWayToAKeyWaitingInTheInputQueue) {
+  uitest::Harness h;
+  grid::SetWorkAreaProvider([](const TRect&) { return ui::Rect(0, 0, 1024, 768); });
+  auto* form = h.MakeForm<ui::TForm>();
+  form->SetBounds(0, 0, 320, 240);
+  auto* edit = new TCustomDBEditEx(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 120, 21);
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->SetLimit(1000);
+  for (int i = 0; i < 250; ++i) edit->MRUList()->Items()->Add(u"item" + rtl::IntToStr(i));
+  std::map<ui::String, int> asked;
+  edit->MRUList()->OnFilterItem = [&](ui::TObject*, bool&) { ++asked[edit->Text()]; };
+  h.Show(form);
+  edit->SetFocus();
+  h.ProcessEvents();
+  h.QueueType(edit, u"it");
+  h.ProcessEvents();
+  EXPECT_EQ(edit->Text(), u"it");
+  EXPECT_EQ(asked[u"i"], 0) << "filtering for \"i\" went on while \"t\" waited";
+  EXPECT_EQ(asked[u"it"], 250);
+  EXPECT_TRUE(edit->MRUList()->DroppedDown());
+  grid::SetWorkAreaProvider(nullptr);
+}

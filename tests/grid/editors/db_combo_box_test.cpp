@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include <QApplication>
+#include <QInputMethodEvent>
+
 #include "platform/data/data_source.h"
 #include "grid/editors/db_combo_box_ex.h"
 #include "platform/ui/edits.h"
@@ -435,6 +438,53 @@ TEST_F(DBComboBox, AFieldOfBytesTakesOnlyWhatFits) {
   h.ProcessEvents();
   small.Post();
   EXPECT_EQ(small.FieldByName(u"T")->AsString(), u"中文");
+  ui::SetBeepHook(nullptr);
+  combo->SetDataSource(nullptr);
+}
+
+// An item longer than a field of bytes holds is not completed into the text,
+// committed at once by an input method or typed, nor shown beyond what the
+// field keeps when it is picked: after leaving, the combo shows what the
+// field holds, and a beep told the user that the rest did not fit.
+TEST_F(DBComboBox, ItemsLongerThanAFieldOfBytesShowOnlyWhatItKeeps) {
+  TExtMemoryData small{nullptr};
+  small.FieldDefs().Add(u"T", ftString, 4);
+  small.Open();
+  small.Append();
+  small.Post();
+  TDataSource smallSrc{nullptr};
+  smallSrc.SetDataSet(&small);
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  Items({u"长长的选项", u"ab"});
+  combo->SetDataSource(&smallSrc);
+  combo->SetDataField(u"T");
+  enum Way { kCommit, kType, kPick };
+  for (Way way : {kCommit, kType, kPick}) {
+    SCOPED_TRACE(way == kCommit ? "committed" : way == kType ? "typed" : "picked");
+    beeps = 0;
+    Focus();
+    combo->SelectAll();
+    if (way == kCommit) {
+      QInputMethodEvent e;
+      e.setCommitString(QStringLiteral("长长的"));
+      QApplication::sendEvent(combo->Widget(), &e);
+    } else if (way == kType) {
+      h.Type(combo, u"长长的");
+    } else {
+      combo->SetItemIndex(-1);
+      h.Key(combo, ui::VK_DOWN);
+    }
+    other->SetFocus();
+    h.ProcessEvents();
+    if (small.State() != dsBrowse) small.Post();
+    EXPECT_EQ(small.FieldByName(u"T")->AsString(), u"长长");
+    EXPECT_EQ(combo->Text(), small.FieldByName(u"T")->AsString());
+    EXPECT_GE(beeps, 1);
+    small.Edit();
+    small.FieldByName(u"T")->Clear();
+    small.Post();
+  }
   ui::SetBeepHook(nullptr);
   combo->SetDataSource(nullptr);
 }

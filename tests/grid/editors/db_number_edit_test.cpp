@@ -4,6 +4,11 @@
 // value it hands back into the field).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QWidget>
+
+#include <functional>
 #include <limits>
 
 #include "platform/ui/clipboard.h"
@@ -357,6 +362,54 @@ TEST_F(DBNumberEdit, ScreenshotWithTheCalculatorDroppedDown) {
   edit->DropDown();
   h.ProcessEvents();
   EXPECT_FALSE(h.SaveScreenshot({form, Calc()}, "number_edit_calculator").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Text put in at once, committed by an input method or pasted, is refused
+// whole, with a beep, when the field would not read it as the user gave it;
+// what it reads as given goes in.
+TEST_F(DBNumberEdit, CommittedOrPastedTextTheFieldCannotReadAsGivenIsRefusedWhole) {
+  Focus();
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  auto commit = [&](const char16_t* text) {
+    QInputMethodEvent e;
+    e.setCommitString(QString::fromUtf16(text));
+    QApplication::sendEvent(edit->Widget()->focusProxy() ? edit->Widget()->focusProxy() : edit->Widget(), &e);
+  };
+  auto paste = [&](const char16_t* text) {
+    ui::Clipboard()->SetAsText(text);
+    edit->Perform(ui::WM_PASTE);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> put;
+    const char* text;
+    double value;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"commit beyond a double", [&] { commit(u"1e400"); }, "42", 42.0, 1},
+      {"commit of an exponent number", [&] { commit(u"1e3"); }, "1e3", 1000.0, 0},
+      {"commit of a decimal", [&] { commit(u"2.5"); }, "2.5", 2.5, 0},
+      {"paste of a comma where grouping puts none", [&] { paste(u"1,5"); }, "42", 42.0, 1},
+      {"paste of grouped thousands", [&] { paste(u"1,500"); }, "1500", 1500.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Retype(u"42");
+    beeps = 0;
+    edit->SelectAll();
+    c.put();
+    h.ProcessEvents();
+    EXPECT_EQ(Utf8(edit->Text()), c.text);
+    EXPECT_EQ(edit->Value().AsDouble(), c.value);
+    EXPECT_EQ(beeps, c.beeps);
+  }
+  ui::SetBeepHook(nullptr);
 }
 
 }  // namespace

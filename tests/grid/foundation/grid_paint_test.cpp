@@ -59,6 +59,26 @@ TEST_F(GridPaint, FixedFrozenAndContraLines) {
   h.SaveScreenshot(g, "base_grid_fixed_frozen_contra");
 }
 
+// The border between the frozen and the scrollable part runs on through the
+// contra rows (the frozen columns' border) and the contra columns (the
+// frozen rows' border).
+TEST_F(GridPaint, FrozenBordersRunOnThroughTheContraRowsAndColumns) {
+  g->SetFixedCols(2);
+  g->SetFrozenColCount(1);
+  g->SetFixedRows(2);
+  g->SetFrozenRowCount(1);
+  g->SetContraColCount(1);
+  g->SetContraRowCount(1);
+  h.Show(form);
+  const int frozenColBorder = 129, frozenRowBorder = 49;
+  // Where the frozen parts meet the scrollable ones: dark.
+  ASSERT_EQ(Rgb(At(frozenColBorder, 100)), kDark);
+  ASSERT_EQ(Rgb(At(200, frozenRowBorder)), kDark);
+  // The same borders inside the contra row and the contra column.
+  EXPECT_EQ(Rgb(At(frozenColBorder, g->ClientHeight() - 8)), kDark);
+  EXPECT_EQ(Rgb(At(g->ClientWidth() - 20, frozenRowBorder)), kDark);
+}
+
 TEST_F(GridPaint, CurrentCellAndFocusRectangle) {
   g->SetColCount(3);
   h.Show(form);

@@ -69,3 +69,37 @@ TEST_F(FormInterceptor, RestoreScalesByDensityAndZeroSkipsScaling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seven published properties: the placement read and written, the rest
+// written only; a form's values go through them as a layout reader does.
+TEST_F(FormInterceptor, PublishesItsSevenPropertiesAndTheyActWhenWritten) {
+  TFormStoragePropertyInterceptor i(form);
+  struct Case {
+    const char* name;
+    bool readable;
+  };
+  for (const Case& c :
+       {Case{"ActiveControl", false}, Case{"Height", true}, Case{"Left", true}, Case{"PixelsPerInch", false},
+        Case{"Top", true}, Case{"Width", true}, Case{"WindowState", false}}) {
+    const ui::TPropInfo* p = ui::GetPropInfo(&i, c.name);
+    ASSERT_NE(p, nullptr) << c.name;
+    EXPECT_TRUE(p->IsWritable()) << c.name;
+    EXPECT_EQ(p->IsReadable(), c.readable) << c.name;
+  }
+  EXPECT_EQ(ui::GetOrdProp(&i, "Left"), 40);
+  EXPECT_EQ(ui::GetOrdProp(&i, "Height"), 300);
+  EXPECT_FALSE(i.PosPresent());
+  ui::SetOrdProp(&i, "Left", 70);
+  EXPECT_TRUE(i.PosPresent());
+  ui::SetOrdProp(&i, "Top", 60);
+  ui::SetOrdProp(&i, "Width", 320);
+  ui::SetOrdProp(&i, "Height", 200);
+  ui::SetOrdProp(&i, "PixelsPerInch", 96);
+  ui::SetEnumProp(&i, "WindowState", "wsNormal");
+  i.Readed();
+  EXPECT_EQ(form->BoundsRect(), ui::Bounds(70, 60, 320, 200));
+}
+
+}  // namespace

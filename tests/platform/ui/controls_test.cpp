@@ -874,3 +874,44 @@ TEST_F(RightClickMenus, AMenuThatFreesItsControlEndsQuietly) {
 }
 
 }  // namespace
+
+// A click whose handler raises (the error box follows) ends its press like
+// any other: the next click, on whatever control, is the user's and acts,
+// and the raising control hears its release (a hold on it ends).
+TEST_F(ControlsTest, ClickAfterARaisingClickActs) {
+  form->SetBounds(0, 0, 300, 120);
+  auto* bar = Add<TToolBar>();
+  bar->SetButtonWidth(60);
+  bar->SetButtonHeight(40);
+  auto* failing = Add<TToolButton>(bar);
+  auto* stop = Add<TToolButton>(bar);
+  auto* button = Add<TButton>();
+  button->SetBounds(10, 60, 80, 30);
+  auto* other = Add<TButton>();
+  other->SetBounds(100, 60, 80, 30);
+  int stops = 0, others = 0, releases = 0;
+  const auto raise = [](TObject*) { throw rtl::EConvertError(u"'abc' is not a valid floating point value"); };
+  failing->OnClick = raise;
+  button->OnClick = raise;
+  stop->OnClick = [&](TObject*) { ++stops; };
+  other->OnClick = [&](TObject*) { ++others; };
+  const auto released = [&](TObject*, TMouseButton, TShiftState, int, int) { ++releases; };
+  failing->OnMouseUp = released;
+  button->OnMouseUp = released;
+  h.Show(form);
+  struct Case {
+    TControl* raising;
+    TControl* next;
+    int* acted;
+  };
+  for (const Case& c : {Case{failing, stop, &stops}, Case{button, other, &others},
+                        Case{failing, other, &others}, Case{button, stop, &stops}}) {
+    const int acted = *c.acted, heard = releases;
+    h.AnswerMessageBox(IDOK);
+    h.Click(c.raising);
+    EXPECT_EQ(h.TakeMessageBoxes().size(), 1u);
+    EXPECT_EQ(releases, heard + 1) << "the raising control hears its release";
+    h.Click(c.next);
+    EXPECT_EQ(*c.acted, acted + 1) << "the first click after the box acts";
+  }
+}

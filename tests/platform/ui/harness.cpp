@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/qt_bridge.h"
 
@@ -170,6 +171,7 @@ void Harness::MouseDown(ui::TControl* c, std::optional<ui::TPoint> At, ui::TMous
   ui::TPoint p = At.value_or(Centre(c));
   QWidget* w = Target(c, p);
   ASSERT_NE(w, nullptr);
+  heldButtons_ |= QtButton(b);
   QTest::mousePress(w, QtButton(b), QtMods(s), QPoint(p.X, p.Y));
 }
 
@@ -177,6 +179,7 @@ void Harness::MouseUp(ui::TControl* c, std::optional<ui::TPoint> At, ui::TMouseB
   ui::TPoint p = At.value_or(Centre(c));
   QWidget* w = Target(c, p);
   ASSERT_NE(w, nullptr);
+  heldButtons_ &= ~unsigned(QtButton(b));
   QTest::mouseRelease(w, QtButton(b), QtMods(s), QPoint(p.X, p.Y));
 }
 
@@ -184,14 +187,21 @@ void Harness::MouseMove(ui::TControl* c, ui::TPoint At, ui::TShiftState s) {
   ui::TPoint p = At;
   QWidget* w = Target(c, p);
   ASSERT_NE(w, nullptr);
+  // The buttons pressed by MouseDown and not yet released stay held.
   QMouseEvent e(QEvent::MouseMove, QPointF(p.X, p.Y), w->mapToGlobal(QPointF(p.X, p.Y)), Qt::NoButton,
-                Qt::NoButton, QtMods(s));
+                Qt::MouseButtons::fromInt(heldButtons_), QtMods(s));
   QApplication::sendEvent(w, &e);
 }
 
-void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
-  QWidget* w = c->Widget();
-  if (QWidget* proxy = w->focusProxy()) w = proxy;
+namespace {
+
+struct KeyOf {
+  int key;
+  Qt::KeyboardModifiers mods;
+  QString text;
+};
+
+KeyOf KeyFor(std::uint16_t vk, ui::TShiftState s) {
   int key = ui::QtKeyFromVirtualKey(vk);
   bool keypad = vk >= ui::VK_NUMPAD0 && vk <= ui::VK_DIVIDE;
   Qt::KeyboardModifiers mods = QtMods(s) | (keypad ? Qt::KeypadModifier : Qt::NoModifier);
@@ -211,31 +221,64 @@ void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
                                   : QString(QChar(s.Contains(ui::ssShift) ? vk : vk + 32));
   else if (vk >= '0' && vk <= '9')
     text = QString(QChar(vk));
-  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  return {key, mods, text};
+}
+
+KeyOf KeyForChar(char16_t ch) {
+  QString t(QChar(static_cast<char16_t>(ch)));
+  int key = Qt::Key_unknown;
+  if (ch >= u'a' && ch <= u'z')
+    key = Qt::Key_A + (ch - u'a');
+  else if (ch >= u'A' && ch <= u'Z')
+    key = Qt::Key_A + (ch - u'A');
+  else if (ch >= u'0' && ch <= u'9')
+    key = Qt::Key_0 + (ch - u'0');
+  else if (ch < 0x80)
+    key = ch;
+  return {key, Qt::NoModifier, t};
+}
+
+QWidget* FocusedPartOf(ui::TWinControl* c) {
+  QWidget* w = c->Widget();
+  if (QWidget* proxy = w->focusProxy()) w = proxy;
+  return w;
+}
+
+void SendKey(QWidget* w, const KeyOf& k) {
+  QKeyEvent press(QEvent::KeyPress, k.key, k.mods, k.text);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, k.text);
   QApplication::sendEvent(w, &release);
 }
 
-void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
-  QWidget* w = c->Widget();
-  if (QWidget* proxy = w->focusProxy()) w = proxy;
-  for (char16_t ch : Text) {
-    QString t(QChar(static_cast<char16_t>(ch)));
-    int key = Qt::Key_unknown;
-    if (ch >= u'a' && ch <= u'z')
-      key = Qt::Key_A + (ch - u'a');
-    else if (ch >= u'A' && ch <= u'Z')
-      key = Qt::Key_A + (ch - u'A');
-    else if (ch >= u'0' && ch <= u'9')
-      key = Qt::Key_0 + (ch - u'0');
-    else if (ch < 0x80)
-      key = ch;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
-    QApplication::sendEvent(w, &release);
+// As the window system hands a key to the window that has the keyboard:
+// queued behind what waits, to come with the events queued after it.
+void QueueKeyEvents(ui::TWinControl* c, const KeyOf& k) {
+  QWindow* window = c->Widget()->window()->windowHandle();
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    auto* e = new QKeyEvent(type, k.key, k.mods, k.text);
+    QSpontaneKeyEvent::setSpontaneous(e);
+    QCoreApplication::postEvent(window, e);
   }
+}
+
+}  // namespace
+
+void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
+  SendKey(FocusedPartOf(c), KeyFor(vk, s));
+}
+
+void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
+  QWidget* w = FocusedPartOf(c);
+  for (char16_t ch : Text) SendKey(w, KeyForChar(ch));
+}
+
+void Harness::QueueKey(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
+  QueueKeyEvents(c, KeyFor(vk, s));
+}
+
+void Harness::QueueType(ui::TWinControl* c, const ui::String& Text) {
+  for (char16_t ch : Text) QueueKeyEvents(c, KeyForChar(ch));
 }
 
 void Harness::Post(std::function<void()> Fn) {

@@ -53,6 +53,11 @@ class Harness {
   void Key(ui::TWinControl* Control, std::uint16_t VirtualKey, ui::TShiftState Shift = {});
   // Types text, one character at a time (any script).
   void Type(ui::TWinControl* Control, const ui::String& Text);
+  // The same keys as the window system queues them for the control's window
+  // while the program is busy: they arrive together, at the next
+  // ProcessEvents, at whichever control has the keyboard then.
+  void QueueKey(ui::TWinControl* Control, std::uint16_t VirtualKey, ui::TShiftState Shift = {});
+  void QueueType(ui::TWinControl* Control, const ui::String& Text);
 
   // What a window system does on minimising and restoring a window: state
   // changes plus spontaneous hide and show events.
@@ -96,6 +101,8 @@ class Harness {
 
  private:
   rtl::ManualClock clock_{1000000};
+  // Mouse buttons pressed by MouseDown and not released by MouseUp (Qt bits).
+  unsigned heldButtons_ = 0;
   std::deque<int> boxAnswers_;
   std::deque<std::optional<ui::String>> fileAnswers_;
   std::vector<ui::TMessageBoxRequest> boxes_;

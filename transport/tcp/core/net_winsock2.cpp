@@ -121,6 +121,8 @@ bool IsWinsockLoaded() { return g_winsockLibrary.load() != nullptr; }
 void* WinsockLibraryHandle() { return g_winsockLibrary.load(); }
 void* ExtensionLibraryHandle() { return g_extensionLibrary.load(); }
 
+std::string WinsockSearchText() { return platform::net::LibrarySearchText("WS2_32.DLL"); }
+
 void LoadWinsockLibrary() {
   if (g_winsockLibrary.load()) return;
   void* lib = platform::net::LoadLibraryByName("WS2_32.DLL");

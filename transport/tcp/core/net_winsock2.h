@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "transport/tcp/core/net_exception.h"
 #include "platform/net/winsock_types.h"
@@ -206,6 +207,9 @@ void* ExtensionLibraryHandle();
 // Loads "WS2_32.DLL" and starts it at version 2.2; nothing when loaded.
 // ENetWinsockStubError on failure, leaving the library unloaded.
 void LoadWinsockLibrary();
+// The socket library's file and the folders it is looked for in, for a
+// message to a person when it cannot be loaded.
+std::string WinsockSearchText();
 // Frees "MSWSOCK.DLL", cleans up and frees "WS2_32.DLL". The variables go
 // back to their stubs, so nothing can call into a freed library and a later
 // load binds afresh.

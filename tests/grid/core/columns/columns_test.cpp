@@ -594,3 +594,19 @@ TEST_F(CollectionTest, AutoFitRescaleWithZeroWidthsLeavesInitWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the collection's row-panel layout writes a column's placement: what
+// the column hands out reads it and cannot change it.
+template <class C>
+concept PlacementWritable = requires(C& c) {
+  c.RowPlacement().Left = 1;
+};
+
+}  // namespace
+
+TEST(ColumnPlacement, ThePublicPlacementIsReadOnly) {
+  EXPECT_FALSE(PlacementWritable<grid::TColumnEx>);
+  EXPECT_FALSE(PlacementWritable<const grid::TColumnEx>);
+}

@@ -161,6 +161,29 @@ TEST_F(HeadTreeGrid, SharedFirstWordsBecomeGroupsAndLoneLeavesSpanTheHeader) {
   EXPECT_GT(Leaf(0)->Height, grid->VTitleMargin());
 }
 
+// A default column takes its caption from its field: a label given to the
+// field while the grid shows it reaches the header's groups at once.
+TEST_F(HeadTreeGrid, AFieldLabelSetAtRunTimeRegroupsTheHeader) {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  for (const char16_t* name : {u"A", u"B", u"C"}) ds.FieldDefs().Add(name, db::ftInteger);
+  src.SetDataSet(&ds);
+  ds.Open();
+  grid->SetUseMultiTitle(true);
+  grid->SetDataSource(&src);
+  ASSERT_EQ(grid->Columns()->Count(), 3);
+  EXPECT_EQ(Leaf(0)->Host, grid->HeadTree());
+  ds.FieldByName(u"A")->SetDisplayLabel(u"Axis|from");
+  ds.FieldByName(u"B")->SetDisplayLabel(u"Axis|to");
+  EXPECT_EQ(grid->Columns()->ColumnAt(0)->Title()->Caption(), u"Axis|from");
+  ASSERT_NE(Leaf(0)->Host, grid->HeadTree());
+  EXPECT_EQ(Leaf(0)->Host->Text, u"Axis");
+  EXPECT_EQ(Leaf(1)->Host, Leaf(0)->Host);
+  EXPECT_EQ(Leaf(0)->Text, u"from");
+  EXPECT_EQ(Leaf(2)->Host, grid->HeadTree());
+  grid->SetDataSource(nullptr);
+}
+
 TEST_F(HeadTreeGrid, DeeperCaptionsNestAndPlainOnesStayFlat) {
   Captions({u"A|B|x", u"A|B|y", u"C", u"D|z"});
   THeadTreeNode* a = Leaf(0)->Host->Host;

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -160,6 +162,27 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   // A letter no entry continues is typed as it stands.
   h.Type(e, u"x");
   EXPECT_EQ(e->Text(), u"Cx");
+}
+
+// After a completion the caret stands after the typed letters, the rest
+// selected behind it, and the next letter goes there.
+TEST_F(CellEditorTest, TheCaretStandsAfterWhatWasTypedWhenTheRestIsCompleted) {
+  auto caret = [](TDBGridInplaceEdit* e) {
+    if (auto* line = qobject_cast<QLineEdit*>(e->Widget())) return line->cursorPosition();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(e->Widget())) return lines->textCursor().position();
+    return -1;
+  };
+  TDBGridInplaceEdit* e = Edit(1);
+  e->SelectAll();
+  h.Type(e, u"c");
+  ASSERT_EQ(e->Text(), u"Cherry");
+  EXPECT_EQ(caret(e), 1);
+  EXPECT_EQ(e->SelStart(), 1);
+  EXPECT_EQ(e->SelLength(), 5);
+  h.Type(e, u"h");
+  EXPECT_EQ(e->Text(), u"Cherry");
+  EXPECT_EQ(caret(e), 2);
+  EXPECT_EQ(e->SelLength(), 4);
 }
 
 // A double click that steps a pick-list cell goes on from the text the

@@ -3,6 +3,7 @@
 // clicked and chosen with Enter, and a picture of the row with its list open.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <functional>
 
@@ -837,3 +838,64 @@ TEST_F(TitleFilterList, CancelModeAndLosingTheFocusCloseTheList) {
 }
 
 }  // namespace
+
+// The focus leaves the grid while a filter cell is being edited and comes
+// back: the filter editor takes it again, so Enter applies the filter.
+TEST(FilterRowFocus, TheEditorTakesTheFocusBackHoweverItReturns) {
+  struct Case {
+    const char* name;
+    std::function<void(uitest::Harness&, ui::TForm*, grid::TCustomDBGridEx*, ui::TEdit*)> leaveAndReturn;
+  };
+  const Case cases[] = {
+      {"SetFocus",
+       [](uitest::Harness& h, ui::TForm*, grid::TCustomDBGridEx* g, ui::TEdit* other) {
+         other->SetFocus();
+         h.ProcessEvents();
+         g->SetFocus();
+       }},
+      {"Tab",
+       [](uitest::Harness& h, ui::TForm*, grid::TCustomDBGridEx*, ui::TEdit* other) {
+         other->SetFocus();
+         h.ProcessEvents();
+         h.Key(other, ui::VK_TAB);
+       }},
+      {"the form shown again",
+       [](uitest::Harness& h, ui::TForm* f, grid::TCustomDBGridEx*, ui::TEdit*) {
+         f->Hide();
+         h.ProcessEvents();
+         h.Show(f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Table : FilterTable {
+      void TestBody() override {}
+    } t;
+    t.SetUp();
+    grid::TCustomDBGridEx* g = t.grid;
+    auto* other = new ui::TEdit(t.form);
+    other->SetParent(t.form);
+    other->SetBounds(0, 210, 100, 24);
+    g->SetTabOrder(0);
+    g->STFilter()->SetVisible(true);
+    t.h.Show(t.form);
+    g->SetFocus();
+    g->StartFilterEditing(0);
+    t.h.ProcessEvents();
+    ASSERT_TRUE(t.grid->FilterEdit() && t.grid->FilterEdit()->Focused());
+    t.grid->FilterEdit()->SetText(u"=Jones");
+    c.leaveAndReturn(t.h, t.form, g, other);
+    t.h.ProcessEvents();
+    EXPECT_TRUE(g->FilterEditMode());
+    EXPECT_TRUE(t.grid->FilterEdit()->Focused());
+    auto* focused = dynamic_cast<ui::TWinControl*>(ui::FindControl(QApplication::focusWidget()));
+    ASSERT_NE(focused, nullptr);
+    t.h.Key(focused, ui::VK_RETURN);
+    t.h.ProcessEvents();
+    EXPECT_EQ(t.applied, 1);
+    EXPECT_EQ(t.Filter(0)->ExpressionStr(), u"=Jones");
+    EXPECT_TRUE(g->FilterEditMode());
+    EXPECT_FALSE(g->InplaceEditor() && g->InplaceEditor()->Visible()) << "Enter opened the cell editor";
+    t.TearDown();
+  }
+}

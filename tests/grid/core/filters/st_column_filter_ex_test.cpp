@@ -185,3 +185,29 @@ TEST_F(FilterTable, AssignCopiesTheSettingsButNotTheFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A column filter's list of values read from a list table that another view
+// shows: the walk that reads it leaves the list on the record it stood on.
+TEST_F(FilterTable, ReadingAListLeavesItWhereItStood) {
+  ext::TExtMemoryData cities{nullptr};
+  cities.FieldDefs().Add(u"ID", db::ftInteger);
+  cities.FieldDefs().Add(u"CITY", db::ftString, 20);
+  cities.Open();
+  int id = 0;
+  for (const char16_t* city : {u"Oslo", u"Rome", u"Lima"})
+    cities.AppendRecord({rtl::Variant(++id), rtl::Variant(city)});
+  cities.SetRecNo(2);
+  db::TDataSource citySrc{nullptr};
+  citySrc.SetDataSet(&cities);
+  grid::TSTColumnFilterEx* f = Filter(1);
+  f->SetKeyField(u"ID");
+  f->SetListField(u"CITY");
+  f->SetListSource(&citySrc);
+  EXPECT_EQ(f->List()->ToVector(), (std::vector<rtl::String>{u"Oslo", u"Rome", u"Lima"}));
+  EXPECT_EQ(cities.RecNo(), 2);
+  f->SetListSource(nullptr);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 // a picture of an open list.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <limits>
 
 #include <QImage>
@@ -195,6 +197,27 @@ TEST_F(LookupGrid, APressOnTheSpecialRowChoosesItAndSizesNothing) {
   EXPECT_TRUE(grid->SpecRow()->Selected());
   EXPECT_EQ(KeyOf(grid), 0);
   EXPECT_FALSE(grid->FilterEditorActive());
+}
+
+// The data rectangle reaches from the special row (or the first record's
+// row) down to the last record's row, whatever shows above the records.
+TEST_F(LookupGrid, TheDataRectangleEndsWithTheLastRecordsRow) {
+  grid->SetRowCount(5);
+  for (bool titles : {false, true})
+    for (bool spec : {false, true}) {
+      SCOPED_TRACE(std::string(titles ? "titles" : "no titles") + (spec ? ", special row" : ""));
+      grid->SetShowTitles(titles);
+      grid->SpecRow()->SetVisible(spec);
+      h.ProcessEvents();
+      const int lastRow = grid->TopDataOffset() + grid->RowCount() - 1;
+      const int firstRow = grid->TopDataOffset() - (spec ? 1 : 0);
+      const TRect first = grid->CellRangeRect(0, firstRow, 0, firstRow);
+      const TRect last = grid->CellRangeRect(0, lastRow, 0, lastRow);
+      const TRect r = grid->DataRect();
+      EXPECT_EQ(r.Top, first.Top);
+      EXPECT_EQ(r.Bottom, last.Bottom);
+      EXPECT_TRUE(r.Contains(RowPoint(grid->RowCount() - 1)));
+    }
 }
 
 // With its columns fitted, sizing one column widens the list, not the

@@ -136,6 +136,24 @@ TEST_F(TreeArea, DroppingOnTheOwnRowMovesNothing) {
   EXPECT_EQ(ds.moves[0].second, 1);
 }
 
+// In a memory table whose records are no tree, a plain click on a record's
+// indicator starts and ends a drag on its own row: nothing moves, whether or
+// not the table accepts moves.
+TEST_F(TreeArea, AClickOnTheIndicatorOfAFlatTableMovesNothing) {
+  ds.levels.clear();
+  grid->SetFocus();
+  h.ProcessEvents();
+  for (bool accepts : {true, false}) {
+    SCOPED_TRACE(accepts ? "the table accepts moves" : "the table refuses every move");
+    ds.acceptMoves = accepts;
+    const ui::TRect ind = grid->CellBounds(0, grid->TopDataOffset() + 1);
+    h.Click(grid, ui::TPoint{ind.Left + 3, (ind.Top + ind.Bottom) / 2});
+    h.ProcessEvents();
+    EXPECT_TRUE(ds.moves.empty());
+    EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
+  }
+}
+
 // A record selected by its indicator shows its tree lines on the colour its
 // text is highlighted with, as the current record does.
 TEST_F(TreeArea, SelectedRecordsHighlightTheirTreeArea) {

@@ -1,0 +1,114 @@
+// What one glitch costs: a controller leaves one request unanswered (or
+// answers it just after the reply time-out), and the next 20 commands are
+// timed one by one beside the same commands on a healthy link, on the serial
+// link (pty), the network link (loopback TCP) and USB (the simulated HID
+// device), for a controller that echoes the request's index and for one that
+// echoes 0. The commands poll axis positions round the axes, as a host does.
+// Prints per case the healthy median, the median and the slowest of the 20
+// after the glitch, each as a multiple of the healthy median, and the 20
+// commands' total beyond 20 healthy ones.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/JQ_API.h"
+#include "tests/sim/sim.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t Slot = 0;
+constexpr uint16_t Position_Code = 120;  // JQ_M_Get_Axis_Software_P_Now
+constexpr uint16_t Axes = 4;
+constexpr int Commands = 20;
+constexpr int Healthy_Rounds = 200;
+
+enum class Which { Serial, Network, USB };
+
+const char* Name(Which w) { return w == Which::Serial ? "serial" : w == Which::Network ? "network" : "usb"; }
+int Reply_Timeout_ms(Which w) { return w == Which::Network ? 1000 : 500; }
+
+struct Link {
+  jqsim::Controller sim;
+  std::unique_ptr<jqsim::PtyPort> pty;
+  std::unique_ptr<jqsim::TcpListener> listener;
+};
+
+bool Open(Which w, Link& link) {
+  switch (w) {
+    case Which::Serial:
+      link.pty = std::make_unique<jqsim::PtyPort>(link.sim);
+      return JQ_M_Open_UART(Slot, link.pty->slave_path().c_str()) == 0;
+    case Which::Network:
+      link.listener = std::make_unique<jqsim::TcpListener>(link.sim);
+      return JQ_M_Open_Net(Slot, 127, 0, 0, 1, link.listener->port()) == 0;
+    case Which::USB:
+      jqsim::AttachHid(jqsim::HidDeviceInfo{}, link.sim);
+      return JQ_M_Open_USB(Slot) == 0;
+  }
+  return false;
+}
+
+double Poll_us(uint16_t axis, int& failures) {
+  int32_t value = 0;
+  const auto start = Clock::now();
+  failures += JQ_M_Get_Axis_Software_P_Now(Slot, axis, &value) != 0;
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Run(Which w, int echo, jqsim::FaultKind glitch) {
+  JQ_Init();
+  Link link;
+  link.sim.SetIndexEcho(echo);
+  if (!Open(w, link)) {
+    std::printf("%-8s cannot open\n", Name(w));
+    JQ_DeInit();
+    return;
+  }
+  int failures = 0;
+  // A host's first look at its axes: the controller shows its index echo.
+  for (uint16_t axis = 0; axis < Axes; ++axis) Poll_us(axis, failures);
+  std::vector<double> healthy;
+  for (int i = 0; i < Healthy_Rounds; ++i)
+    healthy.push_back(Poll_us(static_cast<uint16_t>(i % Axes), failures));
+  const double healthy_us = Median(healthy);
+  // The glitch: one request of axis 1 unanswered, or answered just too late.
+  link.sim.SetFault({glitch, Reply_Timeout_ms(w) + 30, 1, Position_Code});
+  Poll_us(1, failures);
+  const int glitch_failures = failures;
+  std::vector<double> after;
+  for (int i = 0; i < Commands; ++i)
+    after.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
+  double total = 0;
+  for (double us : after) total += us;
+  if (std::getenv("JQ_GLITCH_CALLS"))
+    for (double us : after) std::printf("  %.1f\n", us);
+  std::printf(
+      "%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx | cost %8.1f ms | failed "
+      "%d\n",
+      Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
+      Commands, Median(after) / healthy_us, *std::max_element(after.begin(), after.end()) / healthy_us,
+      (total - Commands * healthy_us) / 1000.0, failures - glitch_failures);
+  JQ_DeInit();
+  link.sim.WaitQuiet(std::chrono::seconds(5));
+  jqsim::DetachAllHid();
+}
+
+}  // namespace
+
+int main() {
+  for (jqsim::FaultKind glitch : {jqsim::FaultKind::Silence, jqsim::FaultKind::Delay})
+    for (Which w : {Which::Serial, Which::Network, Which::USB})
+      for (int echo : {-1, 0}) Run(w, echo, glitch);
+  return 0;
+}

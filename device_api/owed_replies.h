@@ -1,0 +1,67 @@
+// The requests of one link whose replies have not come, oldest first.
+//
+// A controller answers its requests in the order they came, and a reply that
+// missed its wait may still arrive during a later one. Knowing which replies
+// are still owed tells such a late reply from the awaited one even where the
+// index echo cannot (a controller that echoes 0): the first reply that may
+// answer an owed request is taken for its reply; one that nothing owed can
+// have sent is the awaited reply, and needs no wait for something better.
+// A reply may also never come, so what is owed is forgotten with the fault
+// that left it (its link's suspect window) and makes a reply wait at most
+// once for the one it was taken for.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "device_api/command.h"
+
+namespace jq {
+
+class Owed_Replies {
+ public:
+  static constexpr size_t Limit = 8;
+
+  // `request` went out and its wait ended without its reply. The oldest is
+  // dropped when as many are owed as the table holds.
+  void Add(const TCommand_Request& request) {
+    if (count_ == Limit) Settle_Through(0);
+    items_[count_++] = request;
+  }
+
+  // The first owed request a reply with these echoes may answer: the same
+  // command, and the same index unless `any_index`; -1 when none.
+  int Find(uint16_t command, uint16_t index, bool any_index) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (items_[i].Command == command && (any_index || items_[i].Index == index)) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool Is(int position, const TCommand_Request& request) const {
+    const TCommand_Request& r = items_[static_cast<size_t>(position)];
+    return r.Command == request.Command && r.Index == request.Index && r.Value == request.Value;
+  }
+
+  // The reply to the request at `position` came; those before it never will.
+  void Settle_Through(int position) { Drop(static_cast<size_t>(position) + 1); }
+  // Replies to the requests before `position` will never come.
+  void Settle_Before(int position) { Drop(static_cast<size_t>(position)); }
+  // `replies` replies came that nobody awaited, answering the oldest.
+  void Settle_Oldest(size_t replies) { Drop(replies < count_ ? replies : count_); }
+
+  size_t Count() const { return count_; }
+  void Clear() { count_ = 0; }
+  bool Empty() const { return count_ == 0; }
+
+ private:
+  void Drop(size_t n) {
+    for (size_t i = n; i < count_; ++i) items_[i - n] = items_[i];
+    count_ -= n;
+  }
+
+  std::array<TCommand_Request, Limit> items_{};
+  size_t count_ = 0;
+};
+
+}  // namespace jq

@@ -1,0 +1,243 @@
+// A hostile controller on every link: it answers just after the reply time-out,
+// answers twice, and refuses. Whatever it does, no call may return success with
+// a value or a result meant for another request; once the controller has shown
+// that it echoes the request's index, a reply echoing another index answers
+// nothing, on a healthy link as on one that has just shown a fault. What the old
+// rule let through stays answered: repeated acknowledgements, controllers that
+// echo 0 or a fixed index, genuine replies after a time-out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/JQ_API.h"
+#include "tests/sim/sim.h"
+
+namespace {
+
+using jqsim::FaultKind;
+
+constexpr int32_t Slot = 3;
+constexpr uint16_t Position_Code = 120;      // JQ_M_Get_Axis_Software_P_Now
+constexpr uint16_t Set_Position_Code = 122;  // JQ_M_Set_Axis_Software_P_Now
+constexpr uint16_t Encoder_Code = 901;       // JQ_M_Get_Encoder_Pos
+constexpr uint16_t Move_Rel_Code = 115;      // JQ_M_Set_Axis_Position_P_Target_Rel
+constexpr uint16_t Axes = 8;
+// How far past the link's reply time-out the hostile controller answers.
+constexpr int Late_By_ms = 30;
+
+int32_t Position_Of(uint16_t axis) { return 1000 + 111 * axis; }
+int32_t Encoder_Of(uint16_t axis) { return -500 - 7 * axis; }
+
+enum class Which { Serial, Network, USB };
+
+// The simulated controller behind one slot, on the link under test, and the
+// ways it misbehaves.
+class Hostile_Peer {
+ public:
+  explicit Hostile_Peer(Which link) : link_(link) {}
+  ~Hostile_Peer() { Close(); }
+
+  bool Open() {
+    switch (link_) {
+      case Which::Serial:
+        pty_ = std::make_unique<jqsim::PtyPort>(sim);
+        return JQ_M_Open_UART(Slot, pty_->slave_path().c_str()) == 0;
+      case Which::Network:
+        listener_ = std::make_unique<jqsim::TcpListener>(sim);
+        return JQ_M_Open_Net(Slot, 127, 0, 0, 1, listener_->port()) == 0;
+      case Which::USB: {
+        // The slot takes the (slot + 1)-th matching device.
+        for (int i = 0; i <= Slot; ++i) {
+          jqsim::HidDeviceInfo info;
+          info.path = "hostile-" + std::to_string(i);
+          jqsim::AttachHid(info, i == Slot ? sim : idle_);
+        }
+        return JQ_M_Open_USB(Slot) == 0;
+      }
+    }
+    return false;
+  }
+
+  void Close() {
+    pty_.reset();
+    listener_.reset();
+    if (link_ == Which::USB) jqsim::DetachAllHid();
+  }
+
+  // The link closed and opened again, as for another controller.
+  bool Reopen() {
+    JQ_M_Close_UART(Slot);
+    JQ_M_Close_Net(Slot);
+    JQ_M_Close_USB(Slot);
+    Close();
+    return Open();
+  }
+
+  int Reply_Timeout_ms() const { return link_ == Which::Network ? 1000 : 500; }
+
+  // Every reply to `code` leaves just after the caller has given up on it.
+  void Answer_Late(uint16_t code) {
+    sim.SetFault({FaultKind::Delay, Reply_Timeout_ms() + Late_By_ms, -1, static_cast<int>(code)});
+  }
+  // The next reply to `code` comes twice, the copy `copy_ms` behind.
+  void Answer_Twice(uint16_t code, int copy_ms) {
+    sim.SetFault({FaultKind::Duplicate, copy_ms, 1, static_cast<int>(code)});
+  }
+  void Refuse(uint16_t code, bool refuse) { sim.SetStatus(code, refuse ? 1 : 0); }
+
+  // Waits until every reply that will leave has left (a USB controller's
+  // replies to the requests still in the log).
+  bool Settle() {
+    if (link_ == Which::USB)
+      return sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
+        for (const jqsim::LoggedRequest& r : log)
+          if (r.replied_us == 0) return false;
+        return true;
+      });
+    return sim.WaitQuiet();
+  }
+
+  jqsim::Controller sim;
+
+ private:
+  Which link_;
+  jqsim::Controller idle_;
+  std::unique_ptr<jqsim::PtyPort> pty_;
+  std::unique_ptr<jqsim::TcpListener> listener_;
+};
+
+class StaleReply : public ::testing::TestWithParam<Which> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(JQ_Init(), 0);
+    peer_ = std::make_unique<Hostile_Peer>(GetParam());
+    peer_->sim.SetAxisCount(Axes);
+    for (uint16_t axis = 0; axis < Axes; ++axis) {
+      peer_->sim.SetValue(Position_Code, axis, Position_Of(axis));
+      peer_->sim.SetValue(Encoder_Code, axis, Encoder_Of(axis));
+    }
+    ASSERT_TRUE(peer_->Open());
+  }
+  void TearDown() override {
+    JQ_DeInit();
+    peer_.reset();
+  }
+
+  // A host's first look at its axes, answered in time: the controller shows
+  // whether it echoes the index, with another command than the ones tried later.
+  void Read_Encoders(uint16_t first, uint16_t last) {
+    for (uint16_t axis = first; axis <= last; ++axis) {
+      int32_t value = 0;
+      ASSERT_EQ(JQ_M_Get_Encoder_Pos(Slot, axis, &value), 0) << "encoder " << axis;
+      ASSERT_EQ(value, Encoder_Of(axis));
+    }
+  }
+
+  // Reads an axis position; a success must carry this axis's own value.
+  int32_t Poll(uint16_t axis, const std::string& what) {
+    int32_t position = -1;
+    const int32_t result = JQ_M_Get_Axis_Software_P_Now(Slot, axis, &position);
+    if (result == 0)
+      EXPECT_EQ(position, Position_Of(axis)) << what << ": axis " << axis << " got another request's value";
+    else
+      EXPECT_EQ(position, 0) << what;
+    return result;
+  }
+
+  // One poll of `axis` left unanswered: the link has shown a fault.
+  void Time_Out_Once(uint16_t axis) {
+    peer_->sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
+    Poll(axis, "silent");
+    peer_->sim.ClearLog();
+    ASSERT_TRUE(peer_->Settle());
+  }
+
+  std::unique_ptr<Hostile_Peer> peer_;
+};
+
+// Every reply to the position poll leaves just after its caller gave up, so
+// each one arrives while the next axis is awaited. The command has not been
+// seen before on this link; the controller showed its index echo with another.
+TEST_P(StaleReply, LateRepliesNeverAnswerTheNextAxis) {
+  Read_Encoders(1, 2);
+  peer_->Answer_Late(Position_Code);
+  for (uint16_t axis = 0; axis < Axes; ++axis) Poll(axis, "late");
+  peer_->sim.ClearFaults();
+  // The late replies still on their way answer nothing either.
+  for (uint16_t axis = 0; axis < Axes; ++axis) Poll(axis, "after the fault");
+  ASSERT_TRUE(peer_->Settle());
+  for (uint16_t axis = 0; axis < Axes; ++axis) EXPECT_EQ(Poll(axis, "clean"), 0) << "axis " << axis;
+}
+
+// A success answered twice, then a refused command of the same code for
+// another axis: the copy, whether it arrives before the refused request goes
+// out or just after, must not turn the refusal into success.
+TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
+  if (GetParam() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
+  Read_Encoders(1, 2);
+  const int copies_ms[] = {0, 2, 5, 10, 20};
+  for (int trial = 0; trial < 10; ++trial) {
+    const int copy_ms = copies_ms[trial % 5];
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
+    peer_->Answer_Twice(Set_Position_Code, copy_ms);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
+    peer_->Refuse(Set_Position_Code, true);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
+    peer_->Refuse(Set_Position_Code, false);
+    ASSERT_TRUE(peer_->Settle());
+  }
+  EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
+}
+
+// The cases the old rule guarded, on a controller known to echo the index:
+// identical acknowledgements to the same axis answer each request once, and
+// the genuine replies after a time-out are taken.
+TEST_P(StaleReply, EchoingControllerKeepsItsRepeatedAndLateGenuineReplies) {
+  Read_Encoders(1, 2);
+  peer_->sim.SetValue(Move_Rel_Code, 1, 0);  // every relative move of axis 1 acknowledged alike
+  for (bool after_fault : {false, true}) {
+    SCOPED_TRACE(after_fault ? "after a time-out" : "healthy link");
+    if (after_fault) {
+      ASSERT_NO_FATAL_FAILURE(Time_Out_Once(4));
+    }
+    peer_->sim.ClearLog();
+    EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Rel(Slot, 1, 10), 0);
+    EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Rel(Slot, 1, 20), 0);
+    for (uint16_t axis = 0; axis < Axes; ++axis) EXPECT_EQ(Poll(axis, "genuine"), 0) << "axis " << axis;
+    ASSERT_TRUE(peer_->Settle());
+    const std::vector<jqsim::LoggedRequest> log = peer_->sim.Log();
+    ASSERT_EQ(log.size(), 2u + Axes) << "each request reaches the controller once";
+    EXPECT_EQ(log[0].value, 10);
+    EXPECT_EQ(log[1].value, 20);
+  }
+}
+
+// Controllers that echo no index, or one fixed index whatever they are asked,
+// are never taken for controllers that echo the request's: every axis is
+// answered, on a healthy link and after a time-out.
+TEST_P(StaleReply, ControllerWithAFixedIndexEchoAnswersEveryAxis) {
+  for (int echo : {0, 1, 2}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    for (bool after_fault : {false, true}) {
+      SCOPED_TRACE(after_fault ? "after a time-out" : "healthy link");
+      if (after_fault) {
+        ASSERT_NO_FATAL_FAILURE(Time_Out_Once(5));
+      }
+      for (int round = 0; round < 2; ++round)
+        for (uint16_t axis = 0; axis < 4; ++axis) EXPECT_EQ(Poll(axis, "fixed echo"), 0) << "axis " << axis;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StaleReply, ::testing::Values(Which::Serial, Which::Network, Which::USB),
+                         [](const auto& info) {
+                           return info.param == Which::Serial    ? "Serial"
+                                  : info.param == Which::Network ? "Network"
+                                                                 : "USB";
+                         });
+
+}  // namespace
