@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/ui/ui.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 #include "platform/classes/scoped_change.h"
 
 namespace ext {

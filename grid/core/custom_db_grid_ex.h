@@ -21,9 +21,9 @@
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "grid/foundation/custom_grid_ex.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/scroll_bar.h"
-#include "platform/ui/scroll_bars.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/widgets/scroll_bar.h"
+#include "platform/ui/core/scroll_bars.h"
 
 namespace grid {
 

@@ -5,7 +5,7 @@
 
 #include "platform/runtime/format_settings.h"
 #include "grid/editor_support/wheel_events.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/popup_window.h"
 
 namespace grid {
 

@@ -4,7 +4,7 @@
 
 #include "grid/editor_support/tool_routines.h"
 #include "grid/editor_support/wheel_events.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/popup_window.h"
 #include "platform/runtime/ticks.h"
 
 namespace grid {

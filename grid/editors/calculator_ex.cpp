@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/runtime/convert.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/popup_window.h"
 
 namespace grid {
 

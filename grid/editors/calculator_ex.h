@@ -14,8 +14,8 @@
 
 #include "grid/editors/calculator_engine_ex.h"
 #include "grid/editor_support/month_calendar.h"
-#include "platform/ui/panels.h"
-#include "platform/ui/label.h"
+#include "platform/ui/widgets/panels.h"
+#include "platform/ui/widgets/label.h"
 #include "grid/editor_support/speed_button_ex.h"
 #include "platform/ui/ui.h"
 #include "platform/runtime/variant.h"

@@ -15,8 +15,8 @@
 #include "grid/foundation/memory_stream_ex.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/dialogs.h"
 
 namespace grid {
 

@@ -339,7 +339,8 @@ def main():
                 # Shared private helpers: grid::<folder>_detail in that folder, <ns>::detail elsewhere.
                 last = parts[-1]
                 if f.startswith("grid/"):
-                    ok = parts[0] == "grid" and last == os.path.basename(os.path.dirname(f)) + "_detail"
+                    ok = parts[0] == "grid" and last in set(
+                        p + "_detail" for p in os.path.dirname(f).split("/")[1:])
                 else:
                     ok = last == "detail"
                 if not ok:

@@ -22,7 +22,7 @@
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

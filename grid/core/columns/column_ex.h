@@ -17,9 +17,9 @@
 #include "grid/editor_support/spec_row.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/core/controls.h"
+#include "platform/ui/widgets/menus.h"
 
 namespace grid {
 

@@ -13,7 +13,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

@@ -18,14 +18,14 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_center.h"
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/menus.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

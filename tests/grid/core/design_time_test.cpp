@@ -11,8 +11,8 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/panels/grid_row_panel_ex.h"
 #include "platform/classes/component_stream.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/edits.h"
+#include "platform/ui/core/controls.h"
+#include "platform/ui/widgets/edits.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/layout_bytes.h"
 

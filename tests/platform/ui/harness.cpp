@@ -1,6 +1,6 @@
 #include "tests/platform/ui/harness.h"
 
-#include "platform/ui/hint_window.h"
+#include "platform/ui/widgets/hint_window.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/ui/qt_bridge.h"
+#include "platform/ui/core/qt_bridge.h"
 
 namespace uitest {
 namespace {
