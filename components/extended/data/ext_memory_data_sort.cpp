@@ -25,13 +25,8 @@ using namespace detail;
 
 namespace {
 
-// How a sort reads a field's values: integers (and dates, times, booleans)
-// as 64-bit, floats as doubles, packed decimals as they are, texts folded,
-// GUIDs; kNone for a type no sort reads. The sort's columns and the sorted
-// key's values share it.
-enum class SortKind { kInt, kFloat, kBcd, kText, kGuid, kNone };
-
-SortKind KindOf(TFieldType t) {
+// The kind a sort reads a field of type t as.
+TSortKind KindOf(TFieldType t) {
   switch (t) {
     case ftSmallint:
     case ftInteger:
@@ -41,30 +36,30 @@ SortKind KindOf(TFieldType t) {
     case ftWord:
     case ftBoolean:
     case ftLargeint:
-      return SortKind::kInt;
+      return TSortKind::kInt;
     case ftFloat:
     case ftCurrency:
     case ftDateTime:
-      return SortKind::kFloat;
+      return TSortKind::kFloat;
     case ftBCD:
     case ftFMTBcd:
-      return SortKind::kBcd;
+      return TSortKind::kBcd;
     case ftString:
     case ftFixedChar:
     case ftWideString:
-      return SortKind::kText;
+      return TSortKind::kText;
     case ftGuid:
-      return SortKind::kGuid;
+      return TSortKind::kGuid;
     default:
-      return SortKind::kNone;
+      return TSortKind::kNone;
   }
 }
 
 // A value of the sort field in the terms of its order: integers and floats
 // as they are, texts folded (no value reads as the empty text).
 struct SortedValue {
-  using Kind = SortKind;
-  using enum SortKind;
+  using Kind = TSortKind;
+  using enum TSortKind;
   Kind kind = kInt;
   bool has = false;
   std::int64_t i = 0;
@@ -227,20 +222,9 @@ bool TExtMemoryData::SortedKeyRange(const std::vector<TField*>& Fields, const Va
   TBlockKeys& keys = blockKeys_;
   const std::size_t ids = order_.BlockIds();
   if (keys.has.size() < ids) {
-    keys.has.resize(ids);
-    switch (kind) {
-      case SortedValue::kInt:
-        keys.ints.resize(ids);
-        break;
-      case SortedValue::kFloat:
-        keys.floats.resize(ids);
-        break;
-      case SortedValue::kText:
-        keys.texts.resize(ids);
-        break;
-      default:
-        break;
-    }
+    keys.kind = kind;
+    keys.Resize(ids);
+    if (kind == TSortKind::kText) keys.texts.resize(ids);
   }
   auto blockBefore = [&](std::uint32_t Id, std::uint32_t Stale) {
     if (Stale != TExtRecordOrder::kKeyKnown) {
@@ -378,15 +362,8 @@ namespace {
 // the comparisons touch neither records nor fields: integers (and dates,
 // times, booleans) as 64-bit, floats as doubles, texts decoded (and folded
 // for a case-insensitive order), packed decimals as they are.
-struct SortColumn {
-  using Kind = SortKind;
-  using enum SortKind;
-  Kind kind = kNone;
+struct SortColumn : TSortKeys {
   bool calculated = false;  // then a missing value compares equal to anything
-  std::vector<std::uint8_t> has;
-  std::vector<std::int64_t> ints;
-  std::vector<double> floats;
-  std::vector<TBcd> bcds;
   // Every record's folded text one after another (record i's from start[i]
   // to start[i + 1]), the unfolded ones beside them where the order looks
   // at case: no allocation per record, and neighbours in memory.
@@ -405,7 +382,7 @@ struct SortColumn {
   // The value columns keep their old contents too (resizing them to the
   // same length writes nothing): every flag is written again, and a value
   // is read only where its flag is set, so it is always this sort's.
-  void Reset(Kind K) {
+  void Reset(TSortKind K) {
     kind = K;
     calculated = false;
     narrow = true;
@@ -886,25 +863,11 @@ void TExtMemoryData::SortStoredRecords() {
     bool calculated = f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup;
     int ofs = calculated ? f->Offset() : offsets_[static_cast<std::size_t>(f->FieldNo() - 1)];
     int bytes = calculated ? f->DataSize() : (t == ftGuid ? 39 : TableValueBytes(t, f->Size()));
-    c.has.resize(n);
-    switch (c.kind) {
-      case SortColumn::kInt:
-        c.ints.resize(n);
-        break;
-      case SortColumn::kFloat:
-        c.floats.resize(n);
-        break;
-      case SortColumn::kBcd:
-        c.bcds.resize(n);
-        break;
-      case SortColumn::kText:
-      case SortColumn::kGuid:
-        c.start.reserve(n + 1);
-        c.prefix.reserve(n);
-        c.start.push_back(0);
-        break;
-      case SortColumn::kNone:
-        break;
+    c.Resize(n);
+    if (c.kind == SortColumn::kText || c.kind == SortColumn::kGuid) {
+      c.start.reserve(n + 1);
+      c.prefix.reserve(n);
+      c.start.push_back(0);
     }
     // Case-insensitive orders never look at the unfolded texts.
     const bool keepRaw = c.kind == SortColumn::kText && !caseInsensitiveSort_;
