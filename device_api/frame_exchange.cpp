@@ -30,12 +30,13 @@ bool Whole_Frame(const uint8_t* f) {
 
 void Frame_Exchange::Distrust() { suspect_until_ = Clock::now() + timeout_ * Suspect_Hold_Replies; }
 
-void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply) {
+void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply,
+                            bool clean) {
   Accept_Reply_Frame(frame, data, Reply_Frame_Size, reply);
   have_last_ = true;
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
-  echo_.Saw(U16(&frame[4]), reply.Index);
+  echo_.Took(U16(&frame[4]), reply.Index, clean);
 }
 
 void Frame_Exchange::Owe(const TRequest_Frame& frame) { owed_.Add(Request_Of(frame)); }
@@ -57,16 +58,26 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
   if (input_.size() < Reply_Frame_Size) return false;
   TReply_Block checked;
   const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, checked);
-  if (ok && echo_.Answers_Another(U16(&frame[4]), checked.Index)) {
+  const uint16_t index = U16(&frame[4]);
+  if (ok) echo_.Heard(checked.Index);
+  if (ok && echo_.Answers_Another(index, checked.Index)) {
     // A reply to another request came just after this one went out: what
     // follows it is weighed as on a suspect link, which skips this frame.
     Distrust();
+    began_healthy_ = false;
+    suspect = true;
+    return false;
+  }
+  if (ok && !echo_.Fits(index, checked.Index)) {
+    // An index echo the controller has not shown for this request: a copy of
+    // an earlier reply, or a fixed echo not yet shown. What follows within the
+    // wait decides; the link is not faulted.
     suspect = true;
     return false;
   }
   if (!ok || input_.size() > Reply_Frame_Size) Distrust();
   if (ok && input_.size() > Reply_Frame_Size) copies_ = true;
-  if (ok) Accept(frame, input_.data(), reply);
+  if (ok) Accept(frame, input_.data(), reply, input_.size() == Reply_Frame_Size);
   left_behind_ = input_.size() - Reply_Frame_Size;
   outcome = ok ? Outcome::Accepted : Outcome::Rejected;
   return true;
@@ -93,12 +104,30 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     pos += Reply_Frame_Size;
     const uint16_t command = U16(f + 3), echoed = U16(f + 5);
+    echo_.Heard(echoed);
     // The owed request this frame may answer; by its index once the controller
     // has echoed one (a controller that always echoes 0 may answer any).
     const int owed = owed_.Find(command, echoed, !echo_.Seen());
-    if (command != request.Command || echo_.Answers_Another(request.Index, echoed)) {
+    // An owed request whose index this frame echoes, when the awaited one's
+    // differs: its late reply, whatever the controller echoes. Replies come in
+    // order, so the owed one's comes first.
+    const int owed_by_index = echoed != request.Index ? owed_.Find(command, echoed, false) : -1;
+    if (command != request.Command || echo_.Answers_Another(request.Index, echoed) || owed_by_index >= 0) {
       stray = true;
-      if (owed >= 0) owed_.Settle_Through(owed);
+      if (owed_by_index >= 0)
+        owed_.Settle_Through(owed_by_index);
+      else if (owed >= 0)
+        owed_.Settle_Through(owed);
+      Set_Aside(f);
+      continue;
+    }
+    if (!began_healthy_ && !echo_.Fits(request.Index, echoed)) {
+      // Another index than the request's, on a link that has shown a fault: a
+      // stale reply, or a controller with a fixed echo it has not shown on a
+      // healthy link. Never the answer here. The fixed-echo controller's every
+      // answer looks like this, so it does not keep the link suspect: once its
+      // fault lies behind it, a healthy exchange shows its echo.
+      doubted_ = true;
       Set_Aside(f);
       continue;
     }
@@ -111,7 +140,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     const bool index_fits = echoed == request.Index || (echoed == 0 && !echo_.Seen());
     if (!late && !repeat && index_fits) {
       if (same_request) owed_.Settle_Before(owed);
-      Accept(frame, f, reply);
+      Accept(frame, f, reply, false);
       // A kept frame before it was a stale copy after all. A frame behind this
       // one is a copy (replies come in order), but for the reply to this
       // attempt when this one answered an earlier attempt of the request.
@@ -153,6 +182,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   }
   input_.clear();
   have_fallback_ = false;
+  began_healthy_ = !suspect;
+  doubted_ = false;
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;
@@ -175,16 +206,21 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   left_behind_ = input_.size();
   // The wait is over. On a suspect link a frame that may have been the reply is
   // taken now rather than refused: a healthy link would have taken it at once.
+  // What came after it may have shown the controller echoing the index.
+  if (have_fallback_ && echo_.Answers_Another(U16(&frame[4]), U16(&fallback_[5]))) have_fallback_ = false;
   if (have_fallback_) {
     have_fallback_ = false;
     if (!input_.empty()) Distrust();  // part of another frame came behind it
     // Even one taken for a late reply to another request counts as this one's:
     // had that late reply come, this one's would most likely have followed it
-    // within the wait, so what was owed was more likely lost.
-    Accept(frame, fallback_.data(), reply);
+    // within the wait, so what was owed was more likely lost. One that came
+    // alone in a wait begun on a healthy link shows what the controller echoes.
+    Accept(frame, fallback_.data(), reply, began_healthy_ && !Suspect());
     return Outcome::Accepted;
   }
-  Distrust();
+  // Refused only for its index echo, the frame may have been a fixed-echo
+  // controller's answer: the time-out alone keeps the link no longer suspect.
+  if (!doubted_ || got == Frame_Channel::Receive_Result::Failed) Distrust();
   Owe(frame);
   return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;
 }

@@ -5,11 +5,17 @@
 // tail, checksum and command echo: a controller may answer two requests with
 // the same bytes (an acknowledgement that carries the same value for every
 // relative move, one that echoes index 0 whatever it was asked), and each of
-// those replies answers its own request. Its index echo is weighed only once
-// the controller has shown that it echoes the index (Index_Echo): from then on
-// a frame echoing another index is a late or repeated reply to another
-// request, set aside on a healthy link as on a suspect one, whatever else
-// arrives; a wrong value handed out as success is worse than a failed call.
+// those replies answers its own request. Its index echo is weighed by what the
+// controller has shown of it (Index_Echo): a frame echoing an index the
+// controller is proved not to send for this request (another index, once it
+// has echoed two; 0, once it has echoed another number) is a late or repeated
+// reply to another request, set aside on a healthy link as on a suspect one,
+// whatever else arrives; a wrong value handed out as success is worse than a
+// failed call. On a healthy link a frame with an index echo the controller
+// has not shown for this request (a copy of an earlier reply, or a fixed echo
+// seen for the first time) is weighed as on a suspect link, without making the
+// link suspect: the reply behind a copy comes within the wait, and a fixed
+// echo taken alone at its end is shown from then on.
 //
 // A link becomes suspect when it shows a fault: an exchange that ends without
 // its reply (time-out, short, damaged or mismatched reply, link error), bytes
@@ -20,20 +26,26 @@
 // time-outs after the last such event the exchange weighs what arrives instead
 // of taking the first frame, knowing which requests' replies are still owed
 // (Owed_Replies: a controller answers in order):
-//  - a frame that answers another request (its command or, from a controller
-//    that echoes the index, its index differs) is skipped, and settles what
-//    was owed for that request;
-//  - a frame that may be a late reply to an owed request other than this one,
-//    that echoes another index than the request's (and not the 0 of a
-//    controller that always echoes 0), or, once the controller has sent more
-//    replies than it owed (a copy), that repeats byte for byte the last
-//    accepted reply to another request or a frame skipped before, may be the
-//    reply or a stale copy: the newest of them is kept, and taken when nothing
-//    better has come by the end of the reply wait;
+//  - a frame that answers another request (its command differs, its index
+//    echo is proved another request's, or it echoes the index of an owed
+//    request whose index differs from this one's: that request's late reply)
+//    is skipped, and settles what was owed for that request;
+//  - a frame whose index echo is none the controller has shown for this
+//    request (another index than its own, 0 from one that has echoed another
+//    number) is never the reply: it may be a stale reply, or the answer of a
+//    controller with a fixed echo it has not yet shown on a healthy link. It
+//    alone does not prolong the suspect time, so such a controller's answers
+//    are taken again once its fault lies behind it;
+//  - a frame that may be a late reply to an owed request other than this one
+//    (a controller that echoes 0 may send it for any), or, once the controller
+//    has sent more replies than it owed (a copy), that repeats byte for byte
+//    the last accepted reply to another request or a frame skipped before,
+//    may be the reply or a stale copy: the newest of them is kept, and taken
+//    when nothing better has come by the end of the reply wait;
 //  - any other frame with the right command echo is the reply, at once.
-// So a suspect link never refuses a reply that a healthy one would take; at worst
-// it takes it at the end of the wait. What it cannot tell apart stays as on a
-// healthy link: a copy that repeats the reply of the same command and index.
+// What it cannot tell apart stays as on a healthy link: a copy that repeats
+// the reply of the same command and index, and, from a controller that has
+// never echoed anything but 0, a reply echoing 0.
 #pragma once
 
 #include <array>
@@ -92,7 +104,8 @@ class Frame_Exchange {
   // Turns `suspect` on when the first frame answers another request.
   bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome, bool& suspect);
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
-  void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply);
+  // `clean` when nothing on the link gave cause to doubt the reply.
+  void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply, bool clean);
   // The attempt ended without its reply, which may still come.
   void Owe(const TRequest_Frame& frame);
   void Set_Aside(const uint8_t* data);
@@ -113,6 +126,10 @@ class Frame_Exchange {
   bool have_last_ = false;
   TRequest_Frame last_request_{};
   std::array<uint8_t, Reply_Frame_Size> last_reply_{};
+  // The attempt began on a link that had shown no fault.
+  bool began_healthy_ = false;
+  // The attempt refused a frame only for its index echo.
+  bool doubted_ = false;
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};

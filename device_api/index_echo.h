@@ -1,15 +1,20 @@
 // What one slot's controller has shown of its index echo.
 //
 // A reply carries the index of the request it answers, or, from some
-// controllers, 0 (or another fixed number) whatever it was asked. Only a
-// controller seen to echo the index can have a reply told from a stale one by
-// it: once seen, a reply echoing another index answers another request, never
-// the one awaited, however healthy the link looks, since a late or duplicated
-// reply may arrive just after the next request goes out.
-//
-// Index 0 proves nothing, and neither does one index alone (a controller that
-// echoes a fixed non-zero number echoes the request's when that number is
-// asked for): two different non-zero indices echoed are the proof.
+// controllers, 0 (or another fixed number) whatever it was asked. Every reply
+// frame the controller sends tells something, whether it is taken as an
+// answer or set aside as a stale one:
+//  - two different non-zero indices echoed prove that it echoes the request's
+//    index (a fixed number is one number). From then on a reply echoing
+//    another index answers another request, never the one awaited, however
+//    healthy the link looks, since a late or duplicated reply may arrive just
+//    after the next request goes out;
+//  - one non-zero index echoed proves that it does not always echo 0, so a
+//    reply echoing 0 to a request with another index is someone else's;
+//  - a reply taken on a healthy link that echoes a non-zero number other than
+//    its request's index shows a fixed echo: replies echoing that number are
+//    this controller's answers to any index (until it echoes another).
+// Index 0 proves nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +23,38 @@ namespace jq {
 
 class Index_Echo {
  public:
-  // A reply taken as the answer to a request with `request_index`.
-  void Saw(uint16_t request_index, uint16_t reply_index) {
-    if (known_ || request_index == 0 || reply_index != request_index) return;
+  // A whole reply frame echoing `reply_index` came from the controller.
+  void Heard(uint16_t reply_index) {
+    if (known_ || reply_index == 0) return;
     if (first_ == 0)
-      first_ = request_index;
-    else if (first_ != request_index)
+      first_ = reply_index;
+    else if (first_ != reply_index)
       known_ = true;
   }
+  // A reply echoing `reply_index` was taken as the answer to a request with
+  // `request_index`; `clean` when nothing on the link gave cause to doubt it.
+  void Took(uint16_t request_index, uint16_t reply_index, bool clean) {
+    Heard(reply_index);
+    if (clean && reply_index != 0 && reply_index != request_index) fixed_ = true;
+  }
+  // The controller echoes the request's index.
   bool Known() const { return known_; }
-  // True once any reply has echoed its request's non-zero index: a reply
-  // echoing 0 to a request with another index is no longer what this
-  // controller always sends.
+  // It has echoed a non-zero index: it does not echo 0 whatever it is asked.
   bool Seen() const { return first_ != 0; }
-  // True when a reply echoing `reply_index` cannot answer a request with `request_index`.
+  // It answers every request with the one non-zero number it has echoed.
+  bool Fixed() const { return fixed_ && !known_; }
+  // True when a reply echoing `reply_index` is proved to answer another
+  // request than one with `request_index`.
   bool Answers_Another(uint16_t request_index, uint16_t reply_index) const {
-    return known_ && reply_index != request_index;
+    if (reply_index == request_index) return false;
+    return known_ || (reply_index == 0 && Seen()) || (first_ != 0 && reply_index != first_);
+  }
+  // True when a reply echoing `reply_index` is what this controller sends to
+  // a request with `request_index`, as far as it has shown: the index itself,
+  // 0 from one that has never echoed another number, or its fixed number.
+  bool Fits(uint16_t request_index, uint16_t reply_index) const {
+    return reply_index == request_index || (reply_index == 0 && !Seen()) ||
+           (Fixed() && reply_index == first_);
   }
   // Another controller may be on the link now.
   void Forget() { *this = Index_Echo{}; }
@@ -41,6 +62,7 @@ class Index_Echo {
  private:
   uint16_t first_ = 0;
   bool known_ = false;
+  bool fixed_ = false;
 };
 
 }  // namespace jq

@@ -230,7 +230,9 @@ class USB_Link final : public Link_Backend {
     rx.Awaiting = false;
     if (written) rx.Take_Fallback(slot);
     if (!written || !rx.Reply_Ready) {
-      rx.Distrust(slot);
+      // A report refused only for its index echo may have been a fixed-echo
+      // controller's answer: that alone does not prolong the slot's suspect time.
+      if (!written || !rx.Doubted) rx.Distrust(slot);
       if (written) rx.Owe(slot);
       return Result_Fail;
     }

@@ -21,7 +21,9 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   ++Waits;
   Reply_Ready = false;
   Have_Fallback = false;
-  if (Valid_Slot(slot) && Clock::now() >= Trust[slot].Suspect_Until) {
+  Doubted = false;
+  Began_Healthy = Valid_Slot(slot) && Clock::now() >= Trust[slot].Suspect_Until;
+  if (Began_Healthy) {
     Trust[slot].Owed.Clear();
     Trust[slot].Copies = false;
   }
@@ -32,7 +34,7 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   Awaited_Value = request.Value;
 }
 
-void Receive_State::Complete(int32_t slot, const uint8_t* report, int length) {
+void Receive_State::Complete(int32_t slot, const uint8_t* report, int length, bool clean) {
   Slot_Trust& trust = Trust[slot];
   std::memcpy(Reply_Report, report, sizeof Reply_Report);
   Reply_Length = length;
@@ -43,7 +45,7 @@ void Receive_State::Complete(int32_t slot, const uint8_t* report, int length) {
   trust.Last_Value = Awaited_Value;
   std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
   std::memcpy(trust.Last_Reply, report, static_cast<size_t>(std::min(length, Reply_Push_End)));
-  trust.Echo.Saw(Awaited_Index, Read_U16(report + 4));
+  trust.Echo.Took(Awaited_Index, Read_U16(report + 4), clean);
   Reply_Arrived.notify_all();
 }
 
@@ -56,30 +58,51 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
   } else if (report[0] == Report_Reply && length >= Reply_Value_End) {
     Slot_Trust& trust = Trust[slot];
     const uint16_t command = Read_U16(report + 2), echoed = Read_U16(report + 4);
+    trust.Echo.Heard(echoed);
     // The owed request this report may answer; by its index once the controller
     // has echoed one (a controller that always echoes 0 may answer any).
     const int owed = trust.Owed.Find(command, echoed, !trust.Echo.Seen());
     const bool awaited = Awaiting && !Reply_Ready && Awaited_Slot == slot;
-    if (!awaited || command != Awaited_Command || trust.Echo.Answers_Another(Awaited_Index, echoed)) {
+    // An owed request whose index this report echoes, when the awaited one's
+    // differs: its late reply, whatever the controller echoes.
+    const int owed_by_index =
+        !awaited || echoed != Awaited_Index ? trust.Owed.Find(command, echoed, false) : -1;
+    if (!awaited || command != Awaited_Command || trust.Echo.Answers_Another(Awaited_Index, echoed) ||
+        owed_by_index >= 0) {
       // A reply to another request: late, repeated, or from another slot.
-      if (owed >= 0)
+      if (owed_by_index >= 0)
+        trust.Owed.Settle_Through(owed_by_index);
+      else if (owed >= 0)
         trust.Owed.Settle_Through(owed);
       else if (!awaited)
         trust.Copies = true;
-      if (awaited && command == Awaited_Command) Distrust(slot);
+      if (awaited && command == Awaited_Command) {
+        Distrust(slot);
+        Began_Healthy = false;
+      }
       return false;
     }
-    if (Clock::now() < trust.Suspect_Until) {
+    const bool suspect = Clock::now() < trust.Suspect_Until;
+    const bool fits = trust.Echo.Fits(Awaited_Index, echoed);
+    if (suspect && !fits && !Began_Healthy) {
+      // Another index than the awaited one's on a slot that has shown a fault:
+      // a stale reply, or a fixed echo not yet shown (see Frame_Exchange).
+      Doubted = true;
+      return false;
+    }
+    const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
+                              trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
+    const int compared = std::min(length, Reply_Push_End);
+    const bool same_as_last = trust.Have_Last && !last_request &&
+                              std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
+    // On a healthy slot, a report with an index echo the controller has not
+    // shown for this request is weighed too (see Frame_Exchange).
+    if (suspect || !fits) {
       const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
       const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
       const bool late = owed >= 0 && !same_request;
-      const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
-                                trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
-      const int compared = std::min(length, Reply_Push_End);
-      const bool repeat = trust.Copies && trust.Have_Last && !last_request && !same_request &&
-                          std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
-      const bool index_fits = echoed == Awaited_Index || (echoed == 0 && !trust.Echo.Seen());
-      if (late || repeat || !index_fits) {
+      const bool repeat = trust.Copies && same_as_last && !same_request;
+      if (late || repeat || !fits) {
         // A kept report alone is no sign of a fault: it may well be the reply. One
         // kept before and now replaced is.
         if (late) trust.Owed.Settle_Through(owed);
@@ -92,7 +115,7 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       if (same_request) trust.Owed.Settle_Before(owed);
       if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
     }
-    Complete(slot, report, length);
+    Complete(slot, report, length, !suspect);
     return true;
   }
   return false;
@@ -101,9 +124,12 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
 bool Receive_State::Take_Fallback(int32_t slot) {
   if (!Have_Fallback || Reply_Ready || !Valid_Slot(slot) || Awaited_Slot != slot) return false;
   Have_Fallback = false;
+  // What came after it may have shown the controller echoing the index.
+  if (Trust[slot].Echo.Answers_Another(Awaited_Index, Read_U16(Fallback_Report + 4))) return false;
   // Even one taken for a late reply to another request counts as this one's
   // (see Frame_Exchange::Attempt).
-  Complete(slot, Fallback_Report, Fallback_Length);
+  Complete(slot, Fallback_Report, Fallback_Length,
+           Began_Healthy && Clock::now() >= Trust[slot].Suspect_Until);
   return true;
 }
 

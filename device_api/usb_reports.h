@@ -41,21 +41,23 @@ struct Receive_State {
   // awaited command echo: a controller may answer two requests with the same
   // report (one that echoes index 0 whatever it was asked, an acknowledgement
   // that carries the same value for every move), and each answers its own
-  // request. Once the slot's controller has shown that it echoes the index
-  // (Index_Echo), a report echoing another index answers another request and
-  // is skipped, on a healthy slot as on a suspect one. The command echo alone
-  // cannot tell a late or repeated reply to an earlier request from the awaited
-  // one when the command repeats (polling axis after axis), so, as on the
-  // framed links, a slot whose exchange ended without its reply, or that was
-  // sent a reply to another request, is suspect for a while, and weighs what
-  // arrives knowing which replies it still owes (Owed_Replies): a report that
-  // may be a late reply to another owed request, that echoes another index
-  // than the awaited one (but the 0 of a controller that always echoes 0), or,
-  // once the slot has sent a reply it did not owe (a copy), that repeats byte
-  // for byte the last reply to another request, is kept, the
-  // newest of them, and taken when nothing better came by the end of the
-  // wait; any other is the reply, at once. A suspect slot never refuses what
-  // a healthy one would take.
+  // request. A report whose index echo the slot's controller is proved not to
+  // send for the awaited request (Index_Echo) answers another request and is
+  // skipped, on a healthy slot as on a suspect one; one with an echo not
+  // shown for this request is weighed. The command echo
+  // alone cannot tell a late or repeated reply to an earlier request from the
+  // awaited one when the command repeats (polling axis after axis), so, as on
+  // the framed links (see Frame_Exchange for the whole rule), a slot whose
+  // exchange ended without its reply, or that was sent a reply to another
+  // request, is suspect for a while, and weighs what arrives knowing which
+  // replies it still owes (Owed_Replies): a report echoing the index of an owed
+  // request other than the awaited one is that request's late reply; one whose
+  // echo the controller has not shown for the awaited request is refused (it
+  // alone does not prolong the suspect time); one that may be a late reply to
+  // another owed request (from a controller that echoes 0) or, once the slot
+  // has sent a reply it did not owe (a copy), that repeats byte for byte the
+  // last reply to another request, is kept, the newest of them, and taken when
+  // nothing better came by the end of the wait; any other is the reply, at once.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
@@ -67,6 +69,10 @@ struct Receive_State {
     bool Copies = false;  // since the fault, a reply came that nothing owed
   };
   Slot_Trust Trust[Slot_Count];
+  // The wait began on a slot that had shown no fault.
+  bool Began_Healthy = false;
+  // The wait refused a report only for its index echo.
+  bool Doubted = false;
   // On a suspect slot: the newest report that may be the awaited reply.
   bool Have_Fallback = false;
   uint8_t Fallback_Report[USB_In_Report_Size] = {};
@@ -107,7 +113,8 @@ struct Receive_State {
 
  private:
   // Stores `report` as the awaited reply and wakes the waiter.
-  void Complete(int32_t slot, const uint8_t* report, int length);
+  // `clean` when nothing on the slot gave cause to doubt the report.
+  void Complete(int32_t slot, const uint8_t* report, int length, bool clean);
 };
 
 }  // namespace jq

@@ -151,4 +151,81 @@ TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
   EXPECT_EQ(rx.Trust[0].Suspect_Until, suspect_until) << "the controller's own replies kept the slot suspect";
 }
 
+// Controllers that answer each request only once the next one has gone out
+// (every reply late), from the first request on a fresh link: a reply echoing
+// an index that only an earlier, unanswered request carried is that request's,
+// however little the controller has shown of its echo. And a controller with a
+// fixed echo whose first request went unanswered is answered again once the
+// fault lies behind.
+TEST(ReplyTrust, FramedLinkNeverTakesALateReplyForTheNextIndex) {
+  struct Case {
+    const char* what;
+    int echo;  // -1: the request's index
+    bool late;
+  };
+  for (const Case& c : {Case{"echoes the index, late", -1, true}, Case{"echoes 2, silent first", 2, false},
+                        Case{"echoes 0, silent first", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> held;  // the late controller's reply to the previous request
+    bool silent = true;
+    Scripted_Channel channel([&](const jq::TCommand_Request& r) {
+      const auto echo = static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo);
+      std::vector<uint8_t> now = Reply_Frame(r.Command, echo, 100 + r.Index);
+      if (c.late) std::swap(now, held);
+      if (std::exchange(silent, false) && !c.late) now.clear();
+      return now;
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block reply;
+    int answered = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(Timeout_ms * jq::Suspect_Hold_Replies * 3);
+    for (uint16_t encoder = 0; Clock::now() < until; encoder = (encoder + 1) % 4) {
+      reply.Value = -1;
+      if (exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, encoder, 0}), reply) ==
+          jq::Frame_Exchange::Outcome::Accepted) {
+        EXPECT_EQ(reply.Value, 100 + encoder) << "encoder " << encoder << " took another request's reply";
+        ++answered;
+      }
+    }
+    if (c.late)
+      EXPECT_EQ(answered, 0);
+    else
+      EXPECT_GT(answered, 4) << "the controller's answers stayed refused";
+  }
+}
+
+// On a healthy link, the last reply arriving again ahead of the awaited one, on a
+// slot that has echoed one index only: a copy of it is told from the refusal
+// behind it, and a fixed-echo controller's identical acknowledgement, alone in
+// the wait, is still its answer.
+TEST(ReplyTrust, FramedLinkWeighsTheLastReplyArrivingAgainForAnotherIndex) {
+  constexpr uint16_t Set_Code = 122;
+  struct Case {
+    const char* what;
+    int echo;   // -1: the request's index
+    bool copy;  // the first reply comes again ahead of the second
+    uint8_t second_status;
+  };
+  for (const Case& c : {Case{"copy ahead of a refusal", -1, true, 1},
+                        Case{"fixed echo, same acknowledgement", 1, false, 0}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> last;
+    Scripted_Channel channel([&](const jq::TCommand_Request& r) {
+      std::vector<uint8_t> now =
+          Reply_Frame(r.Command, static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo), 0);
+      if (r.Index == 2) now[2] = c.second_status, now[11] = static_cast<uint8_t>(now[11] + c.second_status);
+      if (c.copy && !last.empty()) now.insert(now.begin(), last.begin(), last.end());
+      last = Reply_Frame(r.Command, static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo), 0);
+      return now;
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block reply;
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Set_Code, 1, 500}), reply),
+              jq::Frame_Exchange::Outcome::Accepted);
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Set_Code, 2, 500}), reply),
+              jq::Frame_Exchange::Outcome::Accepted);
+    EXPECT_EQ(reply.Status, c.second_status) << "the second request took the first one's reply";
+  }
+}
+
 }  // namespace

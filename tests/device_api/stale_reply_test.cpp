@@ -1,14 +1,14 @@
 // A hostile controller on every link: it answers just after the reply time-out,
-// answers twice, and refuses. Whatever it does, no call may return success with
-// a value or a result meant for another request; once the controller has shown
-// that it echoes the request's index, a reply echoing another index answers
-// nothing, on a healthy link as on one that has just shown a fault. What the old
-// rule let through stays answered: repeated acknowledgements, controllers that
-// echo 0 or a fixed index, genuine replies after a time-out.
+// answers twice, and refuses. Whatever it does, and however little it has shown
+// of its index echo before, no call may return success with a value or a result
+// meant for another request. What the old rule let through stays answered:
+// repeated acknowledgements, controllers that echo 0 or a fixed index, genuine
+// replies after a time-out.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "include/JQ_API.h"
@@ -108,11 +108,18 @@ class Hostile_Peer {
   std::unique_ptr<jqsim::TcpListener> listener_;
 };
 
-class StaleReply : public ::testing::TestWithParam<Which> {
+const char* Name_Of(Which link) {
+  return link == Which::Serial ? "Serial" : link == Which::Network ? "Network" : "USB";
+}
+
+// The library and one hostile controller on the link under test, with its axes.
+class Stale_Reply_Fixture : public ::testing::Test {
  protected:
+  virtual Which Link() const = 0;
+
   void SetUp() override {
     ASSERT_EQ(JQ_Init(), 0);
-    peer_ = std::make_unique<Hostile_Peer>(GetParam());
+    peer_ = std::make_unique<Hostile_Peer>(Link());
     peer_->sim.SetAxisCount(Axes);
     for (uint16_t axis = 0; axis < Axes; ++axis) {
       peer_->sim.SetValue(Position_Code, axis, Position_Of(axis));
@@ -157,11 +164,23 @@ class StaleReply : public ::testing::TestWithParam<Which> {
   std::unique_ptr<Hostile_Peer> peer_;
 };
 
+// The link, and how many encoders the host reads in time before the faults
+// start: none (the controller has shown nothing of its index echo), one (it has
+// echoed one index, as a controller with a fixed echo may), or two.
+class StaleReply : public Stale_Reply_Fixture, public ::testing::WithParamInterface<std::tuple<Which, int>> {
+ protected:
+  Which Link() const override { return std::get<0>(GetParam()); }
+  void Warm_Up() {
+    const int reads = std::get<1>(GetParam());
+    if (reads > 0) Read_Encoders(1, static_cast<uint16_t>(reads));
+  }
+};
+
 // Every reply to the position poll leaves just after its caller gave up, so
 // each one arrives while the next axis is awaited. The command has not been
-// seen before on this link; the controller showed its index echo with another.
+// seen before on this link.
 TEST_P(StaleReply, LateRepliesNeverAnswerTheNextAxis) {
-  Read_Encoders(1, 2);
+  ASSERT_NO_FATAL_FAILURE(Warm_Up());
   peer_->Answer_Late(Position_Code);
   for (uint16_t axis = 0; axis < Axes; ++axis) Poll(axis, "late");
   peer_->sim.ClearFaults();
@@ -175,8 +194,8 @@ TEST_P(StaleReply, LateRepliesNeverAnswerTheNextAxis) {
 // another axis: the copy, whether it arrives before the refused request goes
 // out or just after, must not turn the refusal into success.
 TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
-  if (GetParam() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
-  Read_Encoders(1, 2);
+  if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
+  ASSERT_NO_FATAL_FAILURE(Warm_Up());
   const int copies_ms[] = {0, 2, 5, 10, 20};
   for (int trial = 0; trial < 10; ++trial) {
     const int copy_ms = copies_ms[trial % 5];
@@ -191,11 +210,11 @@ TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
 }
 
-// The cases the old rule guarded, on a controller known to echo the index:
+// The cases the old rule guarded, whatever the controller has shown of its echo:
 // identical acknowledgements to the same axis answer each request once, and
 // the genuine replies after a time-out are taken.
 TEST_P(StaleReply, EchoingControllerKeepsItsRepeatedAndLateGenuineReplies) {
-  Read_Encoders(1, 2);
+  ASSERT_NO_FATAL_FAILURE(Warm_Up());
   peer_->sim.SetValue(Move_Rel_Code, 1, 0);  // every relative move of axis 1 acknowledged alike
   for (bool after_fault : {false, true}) {
     SCOPED_TRACE(after_fault ? "after a time-out" : "healthy link");
@@ -214,10 +233,15 @@ TEST_P(StaleReply, EchoingControllerKeepsItsRepeatedAndLateGenuineReplies) {
   }
 }
 
+class FixedEcho : public Stale_Reply_Fixture, public ::testing::WithParamInterface<Which> {
+ protected:
+  Which Link() const override { return GetParam(); }
+};
+
 // Controllers that echo no index, or one fixed index whatever they are asked,
 // are never taken for controllers that echo the request's: every axis is
 // answered, on a healthy link and after a time-out.
-TEST_P(StaleReply, ControllerWithAFixedIndexEchoAnswersEveryAxis) {
+TEST_P(FixedEcho, ControllerWithAFixedIndexEchoAnswersEveryAxis) {
   for (int echo : {0, 1, 2}) {
     SCOPED_TRACE("echoes " + std::to_string(echo));
     peer_->sim.SetIndexEcho(echo);
@@ -233,11 +257,34 @@ TEST_P(StaleReply, ControllerWithAFixedIndexEchoAnswersEveryAxis) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, StaleReply, ::testing::Values(Which::Serial, Which::Network, Which::USB),
+// A controller with a fixed echo whose very first request goes unanswered has
+// shown nothing of its echo when its answers come on a link that has just shown
+// a fault: while the fault is fresh its answers to other indices may be
+// refused, but once it lies behind, every axis is answered, and no answer ever
+// carries another axis's value.
+TEST_P(FixedEcho, ControllerFaultedBeforeItsFirstAnswerIsAnsweredOnceTheFaultLiesBehind) {
+  for (int echo : {0, 2}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Time_Out_Once(5));
+    // The fault keeps the link suspect for a few reply time-outs: a few calls.
+    int answered_in_a_row = 0;
+    for (int call = 0; call < 24 && answered_in_a_row < 8; ++call)
+      answered_in_a_row =
+          Poll(static_cast<uint16_t>(call % 4), "fixed echo") == 0 ? answered_in_a_row + 1 : 0;
+    EXPECT_EQ(answered_in_a_row, 8) << "the controller's answers are still refused";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StaleReply,
+                         ::testing::Combine(::testing::Values(Which::Serial, Which::Network, Which::USB),
+                                            ::testing::Values(0, 1, 2)),
                          [](const auto& info) {
-                           return info.param == Which::Serial    ? "Serial"
-                                  : info.param == Which::Network ? "Network"
-                                                                 : "USB";
+                           return std::string(Name_Of(std::get<0>(info.param))) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "_warm_up_reads";
                          });
+INSTANTIATE_TEST_SUITE_P(Links, FixedEcho, ::testing::Values(Which::Serial, Which::Network, Which::USB),
+                         [](const auto& info) { return Name_Of(info.param); });
 
 }  // namespace
