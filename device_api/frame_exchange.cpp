@@ -105,9 +105,9 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     pos += Reply_Frame_Size;
     const uint16_t command = U16(f + 3), echoed = U16(f + 5);
     echo_.Heard(echoed);
-    // The owed request this frame may answer; by its index once the controller
-    // has echoed one (a controller that always echoes 0 may answer any).
-    const int owed = owed_.Find(command, echoed, !echo_.Seen());
+    // The owed request this frame may answer; by its index, unless the echo
+    // tells nothing of the request (then it may answer any).
+    const int owed = owed_.Find(command, echoed, echo_.Says_Nothing(echoed));
     // An owed request whose index this frame echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes. Replies come in
     // order, so the owed one's comes first.

@@ -56,6 +56,12 @@ class Index_Echo {
     return reply_index == request_index || (reply_index == 0 && !Seen()) ||
            (Fixed() && reply_index == first_);
   }
+  // True when a reply echoing `reply_index` tells nothing of the request it
+  // answers: the 0 of a controller that has never echoed another number, or
+  // the fixed number of one that echoes it whatever it is asked.
+  bool Says_Nothing(uint16_t reply_index) const {
+    return (reply_index == 0 && !Seen()) || (Fixed() && reply_index == first_);
+  }
   // Another controller may be on the link now.
   void Forget() { *this = Index_Echo{}; }
 

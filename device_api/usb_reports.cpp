@@ -59,9 +59,9 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     Slot_Trust& trust = Trust[slot];
     const uint16_t command = Read_U16(report + 2), echoed = Read_U16(report + 4);
     trust.Echo.Heard(echoed);
-    // The owed request this report may answer; by its index once the controller
-    // has echoed one (a controller that always echoes 0 may answer any).
-    const int owed = trust.Owed.Find(command, echoed, !trust.Echo.Seen());
+    // The owed request this report may answer; by its index, unless the echo
+    // tells nothing of the request (then it may answer any).
+    const int owed = trust.Owed.Find(command, echoed, trust.Echo.Says_Nothing(echoed));
     const bool awaited = Awaiting && !Reply_Ready && Awaited_Slot == slot;
     // An owed request whose index this report echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes.

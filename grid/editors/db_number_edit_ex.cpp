@@ -157,7 +157,7 @@ void TCustomDBNumberEditEx::DataChanged() {
 
 void TCustomDBNumberEditEx::UpdateValueFromText() {
   try {
-    value_.UpdateValueFromText(Text());
+    value_.UpdateValueFromText(Text(), !pasting_);
   } catch (...) {
     if (!pasting_) throw;
     pasteFailed_ = true;
@@ -166,7 +166,7 @@ void TCustomDBNumberEditEx::UpdateValueFromText() {
 
 void TCustomDBNumberEditEx::Change() {
   // Within a commit the text is read once it is all in: its start alone
-  // ("1e" of "1e3") may be no number.
+  // may read otherwise than the whole.
   if (!internalTextSetting_ && commitChars_ == 0) {
     FormatTextWhileTyping(Text());
     UpdateValueFromText();

@@ -20,6 +20,20 @@ bool TryTypedNumber(const String& S, const rtl::TFormatSettings& fs, double& Val
   return rtl::TryStrToFloat(S, Value, fs);
 }
 
+// Besides what TryTypedNumber reads, a number whose exponent is still being
+// typed ("1.2E", "1.2E-") reads as the number before it: typed key by key,
+// "1.2E5" passes through these on its way, and refusing them dropped the E
+// and left 1.25.
+bool TryNumberBeingTyped(const String& S, const rtl::TFormatSettings& fs, double& Value) {
+  if (TryTypedNumber(S, fs, Value)) return true;
+  std::size_t mantissa = S.size();
+  if (mantissa > 0 && (S[mantissa - 1] == u'+' || S[mantissa - 1] == u'-')) --mantissa;
+  if (mantissa < 2 || (S[mantissa - 1] != u'E' && S[mantissa - 1] != u'e')) return false;
+  const String before = S.substr(0, mantissa - 1);
+  if (before.find_first_of(u"Ee") != String::npos) return false;
+  return rtl::TryStrToFloat(before, Value, fs);
+}
+
 }  // namespace
 
 String NormalizeNumberText(const String& S, const rtl::TFormatSettings& Settings) {
@@ -213,14 +227,15 @@ void TNumberEditValueEx::PutText(const String& Text) {
   SetValue(Variant(rtl::StrToFloat(NormalizeNumberText(Text, settings_), settings_)));
 }
 
-void TNumberEditValueEx::UpdateValueFromText(const String& Text) {
+void TNumberEditValueEx::UpdateValueFromText(const String& Text, bool Typing) {
   const String text = NormalizeNumberText(Text, settings_);
   if (text.empty()) {
     value_ = Variant::Null();
     return;
   }
   double x = 0;
-  if (text != u"+" && text != u"-") x = rtl::StrToFloat(text, settings_);
+  const bool read = Typing ? TryNumberBeingTyped(text, settings_, x) : TryTypedNumber(text, settings_, x);
+  if (!read) x = rtl::StrToFloat(text, settings_);
   value_ = Variant(static_cast<double>(CheckValue(x)));
 }
 
@@ -274,7 +289,7 @@ bool TNumberEditValueEx::IsValidInsert(const String& Text, int SelStart, int Sel
           c == u'E' || c == u'e'))
       return false;
   double value = 0;
-  if (!TryTypedNumber(s, settings_, value)) return false;
+  if (!TryNumberBeingTyped(s, settings_, value)) return false;
   if (MinValue() >= 0 && MaxValue() > 0 && value < 0) return false;
   return true;
 }

@@ -63,8 +63,10 @@ class TNumberEditValueEx {
   // that is not a number.
   void PutText(const String& Text);
   // The edit text after the user changed it: the value follows, limited and
-  // rounded; "+" or "-" alone count as 0.
-  void UpdateValueFromText(const String& Text);
+  // rounded; "+" or "-" alone count as 0. Typing, an exponent not yet
+  // finished ("1.2E") counts as the number before it; a pasted text is
+  // read whole.
+  void UpdateValueFromText(const String& Text, bool Typing = false);
   // Whether Key may replace the selection of Text.
   bool IsValidChar(const String& Text, int SelStart, int SelLength, char16_t Key) const;
   // The same for text put in at once (an input method's commit): judged

@@ -142,7 +142,10 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
           ReadRecord(FImpCols);
           ds->Next();
         }
-        if (grid->AllowedOperations().Contains(alopAppendEx)) {
+        // Only lines left over are appended, and only then does the grid
+        // stay on the last of them; a paste that only overwrote goes back
+        // to where it began, not to the record after the last it wrote.
+        if (!Eos && grid->AllowedOperations().Contains(alopAppendEx)) {
           AppendMode = Inserting = FAppendMode = true;
           AppendRecords();
         }

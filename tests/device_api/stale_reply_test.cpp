@@ -277,6 +277,26 @@ TEST_P(FixedEcho, ControllerFaultedBeforeItsFirstAnswerIsAnsweredOnceTheFaultLie
   }
 }
 
+// A controller that echoes 0 or a fixed index answers one request late: its
+// late reply, arriving while the next axis is awaited, carries nothing that
+// tells it from that axis's answer, and must not be taken for it. It comes
+// first, as the controller answers in order.
+TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
+  if (Link() == Which::USB)
+    GTEST_SKIP() << "the simulated USB device sends a late report after the next one's, and nothing in "
+                    "a report that carries no index tells the two apart";
+  for (int echo : {0, 2}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    for (uint16_t axis = 0; axis < 4; ++axis) EXPECT_EQ(Poll(axis, "healthy"), 0) << "axis " << axis;
+    peer_->sim.SetFault({FaultKind::Delay, peer_->Reply_Timeout_ms() + Late_By_ms, 1, Position_Code});
+    Poll(1, "late");
+    for (uint16_t axis = 2; axis < 6; ++axis) Poll(axis, "after the late one");
+    ASSERT_TRUE(peer_->Settle());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, StaleReply,
                          ::testing::Combine(::testing::Values(Which::Serial, Which::Network, Which::USB),
                                             ::testing::Values(0, 1, 2)),

@@ -433,6 +433,7 @@ void TCustomMaskEdit::MaskedPaste(const String& Pasted) {
   const int start = SelStart();
   BlankEditable(engine_, shown, filled, start, start + SelLength());
   int pos = start, caret = engine_.NextEditable(start);
+  bool taken = false;
   for (char16_t ch : Pasted) {
     // A pasted literal where the mask has that literal is the mask's own.
     if (pos < engine_.Length() && engine_.IsLiteral(pos) && shown[pos] == ch) {
@@ -450,8 +451,16 @@ void TCustomMaskEdit::MaskedPaste(const String& Pasted) {
       filled[at] = false;
       break;
     }
+    taken = true;
     pos = at + 1;
     caret = engine_.NextEditable(pos);
+  }
+  // A text of which the mask takes nothing is refused as a typed character
+  // is: with a beep, the selection left standing. Blanking it would erase
+  // what the field holds (a date) for a paste that brought nothing.
+  if (!taken && !Pasted.empty()) {
+    MessageBeep();
+    return;
   }
   if (shown == EditText() && filled == Filled()) return;
   CommitMaskedEdit(shown, filled, std::min(caret, engine_.Length()));

@@ -16,6 +16,7 @@
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/mask_edit.h"
 
 using namespace db;
 using ext::TExtMemoryData;
@@ -222,6 +223,44 @@ TEST_F(DBEdit, MaxLengthFollowsTheStringFieldOnly) {
   EXPECT_EQ(edit->MaxLength(), 5);
   edit->SetDataField(u"A");
   EXPECT_EQ(edit->MaxLength(), 5);
+}
+
+// B holds 20 bytes of the system page: ten Chinese characters. However the
+// text comes (typed, committed by an input method, pasted), the editor takes
+// no more than that, a beep says the rest did not fit, and once the user
+// leaves, the editor shows what the field holds.
+TEST_F(DBEdit, TextBeyondAFieldOfBytesIsHeldBackHoweverItComes) {
+  Bind(u"B");
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  const ui::String chinese = u"一二三四五六七八九十百千", ascii = u"abcdefghijklmnopqrstuvwxyz";
+  using enum uitest::Harness::Entry;
+  struct Case {
+    uitest::Harness::Entry way;
+    const ui::String& text;
+    ui::String kept;
+  } cases[] = {
+      {kTyped, chinese, chinese.substr(0, 10)},  {kCommitted, chinese, chinese.substr(0, 10)},
+      {kPasted, chinese, chinese.substr(0, 10)}, {kTyped, ascii, ascii.substr(0, 20)},
+      {kCommitted, ascii, ascii.substr(0, 20)},  {kPasted, ascii, ascii.substr(0, 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.way) << " "
+                                    << (&c.text == &chinese ? "Chinese" : "ASCII"));
+    EnterFromOther();
+    edit->SelectAll();
+    beeps = 0;
+    h.Enter(edit, c.way, c.text);
+    h.ProcessEvents();
+    EXPECT_EQ(edit->Text(), c.kept);
+    EXPECT_GE(beeps, 1);
+    other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_EQ(F(u"B")->AsString(), c.kept);
+    EXPECT_EQ(edit->Text(), F(u"B")->AsString());
+    ds.Cancel();
+  }
+  ui::SetBeepHook(nullptr);
 }
 
 TEST_F(DBEdit, KeysOfTheEditor) {

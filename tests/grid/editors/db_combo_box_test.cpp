@@ -18,6 +18,7 @@
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/core/keys.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/classes/string_list.h"
 
 using namespace db;
@@ -459,9 +460,9 @@ TEST_F(DBComboBox, ItemsLongerThanAFieldOfBytesShowOnlyWhatItKeeps) {
   Items({u"长长的选项", u"ab"});
   combo->SetDataSource(&smallSrc);
   combo->SetDataField(u"T");
-  enum Way { kCommit, kType, kPick };
-  for (Way way : {kCommit, kType, kPick}) {
-    SCOPED_TRACE(way == kCommit ? "committed" : way == kType ? "typed" : "picked");
+  enum Way { kCommit, kType, kPick, kPaste };
+  for (Way way : {kCommit, kType, kPick, kPaste}) {
+    SCOPED_TRACE(way == kCommit ? "committed" : way == kType ? "typed" : way == kPick ? "picked" : "pasted");
     beeps = 0;
     Focus();
     combo->SelectAll();
@@ -471,9 +472,12 @@ TEST_F(DBComboBox, ItemsLongerThanAFieldOfBytesShowOnlyWhatItKeeps) {
       QApplication::sendEvent(combo->Widget(), &e);
     } else if (way == kType) {
       h.Type(combo, u"长长的");
-    } else {
+    } else if (way == kPick) {
       combo->SetItemIndex(-1);
       h.Key(combo, ui::VK_DOWN);
+    } else {
+      ui::Clipboard()->SetAsText(u"长长的选项");
+      h.Key(combo, 'V', {ui::ssCtrl});
     }
     other->SetFocus();
     h.ProcessEvents();

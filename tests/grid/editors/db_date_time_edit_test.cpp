@@ -22,6 +22,7 @@
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/editors/editor_test_text.h"
+#include "platform/ui/widgets/mask_edit.h"
 
 using namespace db;
 using ext::TExtMemoryData;
@@ -374,6 +375,55 @@ TEST_F(DBDateTimeEdit, PasteGoesThroughTheMask) {
   h.ProcessEvents();
   if (ds.State() == dsEdit) ds.Post();
   EXPECT_EQ(F()->AsDateTime(), DT(2021, 11, 7, 8, 15, 30));
+}
+
+// Whichever way a date comes in (typed, committed by an input method,
+// pasted; ASCII, full-width or Chinese), once the user leaves, the editor
+// shows the date its field holds: what the mask takes is stored; what it
+// refuses whole is refused with a beep and the stored date stays.
+TEST_F(DBDateTimeEdit, WhatIsShownAfterLeavingIsWhatTheFieldHolds) {
+  edit->SetEditFormat(u"DD/MM/YYYY");
+  Bind();
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  using enum uitest::Harness::Entry;
+  struct Case {
+    const char* name;
+    uitest::Harness::Entry way;
+    const char16_t* text;
+    const char* stored;  // the date kept when the text is refused
+  } cases[] = {
+      {"typed digits", kTyped, u"07052021", "07/05/2021"},
+      {"committed digits", kCommitted, u"08052021", "08/05/2021"},
+      {"pasted date", kPasted, u"10/05/2021", "10/05/2021"},
+      {"committed full-width digits", kCommitted, u"０９０５２０２１", "06/05/2020"},
+      {"pasted full-width date", kPasted, u"１１/０５/２０２１", "06/05/2020"},
+      {"typed Chinese", kTyped, u"二〇二一年", "06/05/2020"},
+      {"committed Chinese", kCommitted, u"五月七日", "06/05/2020"},
+      {"pasted Chinese", kPasted, u"二〇二一年五月七日", "06/05/2020"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds.Edit();
+    F()->SetAsDateTime(DT(2020, 5, 6, 8, 15, 30));
+    ds.Post();
+    Focus();
+    edit->SelectAll();
+    beeps = 0;
+    h.Enter(edit, c.way, c.text);
+    h.ProcessEvents();
+    other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_TRUE(h.TakeMessageBoxes().empty());
+    if (ds.State() == dsEdit) ds.Post();
+    ASSERT_FALSE(F()->IsNull());
+    EXPECT_EQ(Utf8(rtl::FormatDateTime(u"DD'/'MM'/'YYYY", F()->AsDateTime())), c.stored);
+    EXPECT_EQ(Utf8(edit->EditText()), c.stored);
+    if (std::string(c.stored) == "06/05/2020") {
+      EXPECT_GE(beeps, 1);
+    }
+  }
+  ui::SetBeepHook(nullptr);
 }
 
 TEST_F(DBDateTimeEdit, WritesOnlyTheShownPartsIntoTheDateField) {

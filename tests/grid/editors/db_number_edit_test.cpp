@@ -70,8 +70,14 @@ TEST_F(DBNumberEdit, TypedCharactersKeepTheTextANumber) {
       {0, 0, 0, u"7.5", "7.", "7"},
       {2, 0, 0, u"-", "-", "0"},
       {2, 0, 0, u"-4.25", "-4.25", "-4.25"},
-      // An exponent letter with nothing after it is no number yet.
-      {2, 0, 0, u"1.2E5", "1.25", "1.25"},
+      // An exponent typed key by key: the letter waits for its digits.
+      {2, 0, 0, u"1.2E5", "1.2E5", "120000"},
+      {2, 0, 0, u"2.5e3", "2.5e3", "2500"},
+      {2, 0, 0, u"5E-1", "5E-1", "0.5"},
+      {2, 0, 0, u"1.2E", "1.2E", "1.2"},
+      {2, 0, 0, u"E5", "5", "5"},
+      {2, 0, 0, u"1E5E", "1E5", "100000"},
+      {2, 0, 0, u"1e400", "1e40", "1E40"},
       // 0..100: the value is held to the limit while the text stays; no minus.
       {2, 0, 100, u"150", "150", "100"},
       {2, 0, 100, u"-5", "-", "0"},
@@ -88,6 +94,27 @@ TEST_F(DBNumberEdit, TypedCharactersKeepTheTextANumber) {
     EXPECT_EQ(Utf8(edit->Text()), c.text);
     const Variant v = edit->Value();
     EXPECT_EQ(v.IsNull() ? std::string() : Utf8(rtl::FloatToStr(v.AsDouble(), Settings())), c.value);
+  }
+}
+
+// What the user typed is what the field gets once the editor is left, an
+// exponent included; an exponent left unfinished counts as the number
+// before it, and the editor then shows that number.
+TEST_F(DBNumberEdit, AnExponentTypedKeyByKeyReachesTheField) {
+  Bind();
+  struct Case {
+    const char16_t* typed;
+    double stored;
+    const char* shown;
+  } cases[] = {{u"1.2E5", 120000, "120000"}, {u"2.5e-1", 0.25, "0.25"}, {u"3E", 3, "3"}, {u"7e-", 7, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.typed));
+    Focus();
+    Retype(c.typed);
+    other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_EQ(F()->AsFloat(), c.stored);
+    EXPECT_EQ(Utf8(edit->Text()), c.shown);
   }
 }
 
@@ -397,6 +424,13 @@ TEST_F(DBNumberEdit, CommittedOrPastedTextTheFieldCannotReadAsGivenIsRefusedWhol
       {"commit of a decimal", [&] { commit(u"2.5"); }, "2.5", 2.5, 0},
       {"paste of a comma where grouping puts none", [&] { paste(u"1,5"); }, "42", 42.0, 1},
       {"paste of grouped thousands", [&] { paste(u"1,500"); }, "1500", 1500.0, 0},
+      {"commit of an exponent in two parts",
+       [&] {
+         commit(u"1.2E");
+         commit(u"5");
+       },
+       "1.2E5", 120000.0, 0},
+      {"paste of an unfinished exponent", [&] { paste(u"1.2E"); }, "42", 42.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,6 +45,13 @@ TEST(NumberEditValue, ValidCharacters) {
       // The exponent is not counted as a decimal.
       {u"1.2E5", 3, 0, u'3', true},
       {u"1.23E5", 4, 0, u'4', false},
+      // An exponent is typed a letter and a sign before its digits.
+      {u"1.2", 3, 0, u'E', true},
+      {u"1.2E", 4, 0, u'-', true},
+      {u"", 0, 0, u'E', false},
+      {u"-", 1, 0, u'e', false},
+      {u"1E5", 3, 0, u'E', false},
+      {u"1E-", 3, 0, u'+', false},
       // Grouped text is read without its separators.
       {u"1,234", 5, 0, u'5', true},
       {u"", 0, 0, u'.', false},

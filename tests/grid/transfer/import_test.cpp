@@ -69,6 +69,32 @@ TEST_F(ImportTest, LinesBeyondTheLastRecordAreAppendedOnlyWhenAllowed) {
   }
 }
 
+// A paste that only overwrites leaves the grid on the record it started
+// from; one that appended records ends on the last of them.
+TEST_F(ImportTest, APasteEndsWhereItStartedUnlessItAppended) {
+  struct Case {
+    const char* name;
+    int startRecNo;
+    std::string text;
+    int recNo, records;
+  } cases[] = {
+      {"two lines into the middle", 2, std::string("p\r\nq\r\n") + '\0', 2, 5},
+      {"two lines onto the last two", 4, std::string("p\r\nq") + '\0', 4, 5},
+      {"one line onto the last", 5, "p", 5, 5},
+      {"three lines onto the last two", 4, "p\r\nq\r\nr", 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FiveByFour();
+    ds->SetRecNo(c.startRecNo);
+    grid->SetSelectedIndex(1);
+    Import(ImportClassOf<TDBGridExImportAsText>, c.text);
+    EXPECT_EQ(ds->RecordCount(), c.records);
+    EXPECT_EQ(ds->RecNo(), c.recNo);
+    EXPECT_EQ(TableRows().at(static_cast<std::size_t>(c.startRecNo - 1))[1], u"p");
+  }
+}
+
 TEST_F(ImportTest, SourceEndsAndEmptyCells) {
   // N is an integer: an empty cell must clear it, not fail as a text of code 0.
   struct Case {

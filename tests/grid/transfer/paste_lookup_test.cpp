@@ -188,6 +188,8 @@ TEST_F(PasteIntoLookup, ASeparateListKeepsItsCursorAndItsGridItsRow) {
     Paste(r, "cherry\r\nDamson");
     EXPECT_TRUE(h.TakeMessageBoxes().empty());
     if (orders.State() != db::dsBrowse) orders.Post();
+    // Both lines overwrote records: the grid stays where the paste began.
+    EXPECT_EQ(orders.RecNo(), 2);
     EXPECT_EQ(fruits.RecNo(), listRecNo);
     EXPECT_EQ(listGrid->Row(), listRow);
     EXPECT_EQ(listScrolls, 0);

@@ -20,7 +20,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/ui/core/clipboard.h"
 #include "platform/ui/core/qt_bridge.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace uitest {
 namespace {
@@ -271,6 +273,21 @@ void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
 void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
   QWidget* w = FocusedPartOf(c);
   for (char16_t ch : Text) SendKey(w, KeyForChar(ch));
+}
+
+void Harness::Enter(ui::TWinControl* c, Entry Way, const ui::String& Text) {
+  switch (Way) {
+    case Entry::kTyped:
+      Type(c, Text);
+      break;
+    case Entry::kCommitted:
+      uitest::CommitText(c, Text);
+      break;
+    case Entry::kPasted:
+      ui::Clipboard()->SetAsText(Text);
+      Key(c, 'V', {ui::ssCtrl});
+      break;
+  }
 }
 
 void Harness::QueueKey(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {

@@ -53,6 +53,10 @@ class Harness {
   void Key(ui::TWinControl* Control, std::uint16_t VirtualKey, ui::TShiftState Shift = {});
   // Types text, one character at a time (any script).
   void Type(ui::TWinControl* Control, const ui::String& Text);
+  // The three ways a user puts text in: typed key by key, committed at once
+  // by an input method, pasted from the clipboard with Ctrl+V.
+  enum class Entry { kTyped, kCommitted, kPasted };
+  void Enter(ui::TWinControl* Control, Entry Way, const ui::String& Text);
   // The same keys as the window system queues them for the control's window
   // while the program is busy: they arrive together, at the next
   // ProcessEvents, at whichever control has the keyboard then.

@@ -26,8 +26,8 @@ using namespace grid;
 using ui::String;
 
 // Columns: P (a phone-like number with a mask), C (6 bytes of text),
-// W (4 UTF-16 units of text), I (a whole number). Two records, so Down
-// posts the first.
+// W (4 UTF-16 units of text), I (a whole number), F (a float). Two records,
+// so Down posts the first.
 struct CellTextEntryTest : gridtest::ShownGrid {
   ext::TExtMemoryData ds{nullptr};
   db::TDataSource src{nullptr};
@@ -39,6 +39,7 @@ struct CellTextEntryTest : gridtest::ShownGrid {
     ds.FieldDefs().Add(u"C", db::ftString, 6);
     ds.FieldDefs().Add(u"W", db::ftWideString, 4);
     ds.FieldDefs().Add(u"I", db::ftInteger);
+    ds.FieldDefs().Add(u"F", db::ftFloat);
     ds.Open();
     ds.FieldByName(u"P")->SetEditMask(u"!999-999;1;_");
     for (const char16_t* phone : {u"123-456", u"555-666"}) {
@@ -46,11 +47,12 @@ struct CellTextEntryTest : gridtest::ShownGrid {
       ds.FieldByName(u"P")->SetAsString(phone);
       ds.FieldByName(u"C")->SetAsString(u"old");
       ds.FieldByName(u"I")->SetAsInteger(1);
+      ds.FieldByName(u"F")->SetAsFloat(0.5);
       ds.Post();
     }
     ds.First();
     src.SetDataSet(&ds);
-    for (const char16_t* name : {u"P", u"C", u"W", u"I"}) {
+    for (const char16_t* name : {u"P", u"C", u"W", u"I", u"F"}) {
       TColumnEx* c = grid->Columns()->Add();
       c->SetFieldName(name);
       c->SetWidth(80);
@@ -84,6 +86,37 @@ struct CellTextEntryTest : gridtest::ShownGrid {
     return ds.FieldByName(Field)->AsString();
   }
 };
+
+// A number in a float cell is the number stored, however it comes: typed
+// key by key with its exponent, committed by an input method, pasted.
+// Chinese text is no number: refused, the stored value stays.
+TEST_F(CellTextEntryTest, AFloatCellStoresTheNumberAsEntered) {
+  using enum uitest::Harness::Entry;
+  struct Case {
+    const char* name;
+    uitest::Harness::Entry way;
+    const char16_t* text;
+    const char16_t* stored;
+  } cases[] = {
+      {"typed", kTyped, u"1.2E5", u"120000"},
+      {"committed", kCommitted, u"2.5e3", u"2500"},
+      {"pasted", kPasted, u"1e-2", u"0.01"},
+      {"typed Chinese", kTyped, u"一点五", u"0.5"},
+      {"committed Chinese", kCommitted, u"一点五", u"0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridInplaceEdit* e = OpenWithF2(4);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    h.Enter(e, c.way, c.text);
+    h.ProcessEvents();
+    EXPECT_EQ(StoredAfterDown(e, u"F"), c.stored);
+    ds.Edit();
+    ds.FieldByName(u"F")->SetAsFloat(0.5);
+    ds.Post();
+  }
+}
 
 TEST_F(CellTextEntryTest, PasteGoesThroughTheColumnsMask) {
   struct Case {
