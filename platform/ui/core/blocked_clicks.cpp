@@ -1,4 +1,4 @@
-#include "platform/ui/blocked_clicks.h"
+#include "platform/ui/core/blocked_clicks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
