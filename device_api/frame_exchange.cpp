@@ -121,6 +121,17 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       Set_Aside(f);
       continue;
     }
+    const bool unasked = !recent_.Asked(command, echoed);
+    if (!began_healthy_ && !echo_.Fits(request.Index, echoed) && unasked && !have_fallback_ && owed < 0) {
+      // Another index than the request's, on a link that has shown a fault,
+      // echoing what no recent request asked: no stale reply, the answer of a
+      // controller with a fixed echo it has not shown on a healthy link.
+      Accept(frame, f, reply, false);
+      left_behind_ = input_.size() - pos;
+      if (stray || input_.size() > pos) Distrust();
+      outcome = Outcome::Accepted;
+      return true;
+    }
     if (!began_healthy_ && !echo_.Fits(request.Index, echoed)) {
       // Another index than the request's, on a link that has shown a fault: a
       // stale reply, or a controller with a fixed echo it has not shown on a
@@ -184,6 +195,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   have_fallback_ = false;
   began_healthy_ = !suspect;
   doubted_ = false;
+  recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;

@@ -27,6 +27,7 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
     Trust[slot].Owed.Clear();
     Trust[slot].Copies = false;
   }
+  if (Valid_Slot(slot)) Trust[slot].Recent.Sent(request.Command, request.Index);
   Awaiting = true;
   Awaited_Slot = slot;
   Awaited_Command = request.Command;
@@ -84,6 +85,13 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     }
     const bool suspect = Clock::now() < trust.Suspect_Until;
     const bool fits = trust.Echo.Fits(Awaited_Index, echoed);
+    if (suspect && !fits && !Began_Healthy && owed < 0 && !Have_Fallback &&
+        !trust.Recent.Asked(command, echoed)) {
+      // Echoing what no recent request asked: no stale reply, a fixed echo's
+      // answer (see Frame_Exchange).
+      Complete(slot, report, length, false);
+      return true;
+    }
     if (suspect && !fits && !Began_Healthy) {
       // Another index than the awaited one's on a slot that has shown a fault:
       // a stale reply, or a fixed echo not yet shown (see Frame_Exchange).

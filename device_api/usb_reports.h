@@ -11,6 +11,7 @@
 #include "device_api/command.h"
 #include "device_api/index_echo.h"
 #include "device_api/owed_replies.h"
+#include "device_api/recent_requests.h"
 #include "device_api/usb_link.h"
 
 namespace jq {
@@ -52,8 +53,9 @@ struct Receive_State {
   // request, is suspect for a while, and weighs what arrives knowing which
   // replies it still owes (Owed_Replies): a report echoing the index of an owed
   // request other than the awaited one is that request's late reply; one whose
-  // echo the controller has not shown for the awaited request is refused (it
-  // alone does not prolong the suspect time); one that may be a late reply to
+  // echo the controller has not shown for the awaited request is the reply
+  // when no recent request asked its command and index (a fixed echo's
+  // answer), else refused (it alone does not prolong the suspect time); one that may be a late reply to
   // another owed request (from a controller that echoes 0) or, once the slot
   // has sent a reply it did not owe (a copy), that repeats byte for byte the
   // last reply to another request, is kept, the newest of them, and taken when
@@ -65,6 +67,7 @@ struct Receive_State {
     int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
     Index_Echo Echo;
+    Recent_Requests Recent;
     Owed_Replies Owed;
     bool Copies = false;  // since the fault, a reply came that nothing owed
   };

@@ -277,6 +277,40 @@ TEST_P(FixedEcho, ControllerFaultedBeforeItsFirstAnswerIsAnsweredOnceTheFaultLie
   }
 }
 
+// A controller with a fixed echo whose very first request goes unanswered
+// answers relative moves at once on the link that has just shown the fault.
+// Each move must reach it once, however its answers are judged: a move sent
+// again is done again. An answer echoing what no request asked can be no stale
+// reply and is taken; one echoing an index a recent move asked may be refused.
+TEST_P(FixedEcho, RelativeMovesAfterAFirstRequestLostAreSentOnce) {
+  struct Case {
+    int echo;
+    std::vector<uint16_t> axes;
+    bool all_answered;
+  };
+  const Case cases[] = {
+      {7, {1, 1, 1, 1}, true},
+      {2, {1, 3, 0, 1}, true},
+      {7, {7, 1, 1}, false},  // an answer echoing 7 may be the move of axis 7 again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("echoes " + std::to_string(c.echo) + ", first axis " + std::to_string(c.axes[0]));
+    peer_->sim.SetIndexEcho(c.echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Time_Out_Once(5));
+    for (size_t i = 0; i < c.axes.size(); ++i) {
+      const int32_t result = JQ_M_Set_Axis_Position_P_Target_Rel(Slot, c.axes[i], 10);
+      if (c.all_answered) {
+        EXPECT_EQ(result, 0) << "move " << i << " of axis " << c.axes[i];
+      }
+      ASSERT_TRUE(peer_->Settle());
+      size_t moves = 0;
+      for (const jqsim::LoggedRequest& r : peer_->sim.Log()) moves += r.code == Move_Rel_Code ? 1 : 0;
+      EXPECT_EQ(moves, i + 1) << "move " << i << " of axis " << c.axes[i] << " reached the controller again";
+    }
+  }
+}
+
 // A controller that echoes 0 or a fixed index answers one request late: its
 // late reply, arriving while the next axis is awaited, carries nothing that
 // tells it from that axis's answer, and must not be taken for it. It comes
