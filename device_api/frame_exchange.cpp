@@ -122,10 +122,12 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       continue;
     }
     const bool unasked = !recent_.Asked(command, echoed);
-    if (!began_healthy_ && !echo_.Fits(request.Index, echoed) && unasked && !have_fallback_ && owed < 0) {
+    if (!began_healthy_ && !echo_.Fits(request.Index, echoed) && unasked && !have_fallback_ &&
+        owed_.Find(command, 0, true) < 0) {
       // Another index than the request's, on a link that has shown a fault,
-      // echoing what no recent request asked: no stale reply, the answer of a
-      // controller with a fixed echo it has not shown on a healthy link.
+      // echoing what no recent request asked, with no reply of its command
+      // owed (a fixed echo's late reply may answer any of them): no stale
+      // reply, the answer of a controller with a fixed echo not yet shown.
       Accept(frame, f, reply, false);
       left_behind_ = input_.size() - pos;
       if (stray || input_.size() > pos) Distrust();

@@ -85,7 +85,7 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     }
     const bool suspect = Clock::now() < trust.Suspect_Until;
     const bool fits = trust.Echo.Fits(Awaited_Index, echoed);
-    if (suspect && !fits && !Began_Healthy && owed < 0 && !Have_Fallback &&
+    if (suspect && !fits && !Began_Healthy && trust.Owed.Find(command, 0, true) < 0 && !Have_Fallback &&
         !trust.Recent.Asked(command, echoed)) {
       // Echoing what no recent request asked: no stale reply, a fixed echo's
       // answer (see Frame_Exchange).
