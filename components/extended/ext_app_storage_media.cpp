@@ -29,13 +29,24 @@ String FloatText(double v) {
   return text;
 }
 
-// Also the words FloatText gives NaN and the infinities.
-double TextFloat(const String& s) {
+// The words float-to-text gives NaN and the infinities, which the number
+// reader does not take: else a value written as text never reads back.
+bool FloatWord(const String& s, double& Value) {
   const String t = rtl::UpperCase(rtl::Trim(s));
-  if (t == u"NAN") return std::numeric_limits<double>::quiet_NaN();
-  if (t == u"INF" || t == u"+INF") return std::numeric_limits<double>::infinity();
-  if (t == u"-INF") return -std::numeric_limits<double>::infinity();
-  return rtl::StrToFloat(s, rtl::TFormatSettings::Invariant());
+  if (t == u"NAN")
+    Value = std::numeric_limits<double>::quiet_NaN();
+  else if (t == u"INF" || t == u"+INF")
+    Value = std::numeric_limits<double>::infinity();
+  else if (t == u"-INF")
+    Value = -std::numeric_limits<double>::infinity();
+  else
+    return false;
+  return true;
+}
+
+double TextFloat(const String& s) {
+  double v;
+  return FloatWord(s, v) ? v : rtl::StrToFloat(s, rtl::TFormatSettings::Invariant());
 }
 
 String HexOf(const void* Buf, int Size) {
@@ -165,8 +176,10 @@ double TExtAppMemoryStorage::LoadFloat(const String& Path, double Default) {
       return static_cast<double>(v->i);
     case Kind::Float:
       return v->f;
-    case Kind::Text:
-      return rtl::StrToFloat(v->text);
+    case Kind::Text: {
+      double word;
+      return FloatWord(v->text, word) ? word : rtl::StrToFloat(v->text);
+    }
     default:
       throw rtl::EConvertError(u"Binary data is not a floating point value");
   }

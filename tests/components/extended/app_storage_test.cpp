@@ -2,7 +2,9 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "components/extended/core/core_errors.h"
 #include "components/extended/core/core_mime.h"
@@ -26,6 +28,12 @@ class CountingStorage : public TExtAppMemoryStorage {
   }
   int loads = 0;
 };
+
+// A storage on the medium the loop is at: 0 memory, 1 the ini file.
+TExtCustomAppStorage* NewStorage(int Medium, ui::TComponent* Owner, const String& IniName) {
+  if (Medium == 0) return new TExtAppMemoryStorage(Owner);
+  return new TExtAppIniFileStorage(Owner, IniName);
+}
 
 // A reversible "cipher" that keeps every character.
 void Reverse(String& s) { std::reverse(s.begin(), s.end()); }
@@ -232,9 +240,7 @@ TEST(AppStorage, RoundTripThroughBothMedia) {
   for (int medium = 0; medium < 2; ++medium) {
     SCOPED_TRACE(medium == 0 ? "memory" : "ini");
     auto owner = std::make_unique<ui::TComponent>(nullptr);
-    TExtCustomAppStorage* s = medium == 0
-                                  ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
-                                  : new TExtAppIniFileStorage(owner.get(), iniName);
+    TExtCustomAppStorage* s = NewStorage(medium, owner.get(), iniName);
     auto* sub = new TExtAppMemoryStorage(owner.get());
     s->SubStorages()->Add(u"Mounted", sub);
     s->OnEncryptPropertyValue = Reverse;
@@ -288,6 +294,31 @@ TEST(AppStorage, RoundTripThroughBothMedia) {
   EXPECT_EQ(again.ReadString(u"App\\Text"), u"轴 1 – ok");
 }
 
+// A float stored as text comes back whatever it is, NaN and the infinities
+// too: the write is taken, so the read must not fail.
+TEST(AppStorage, FloatsStoredAsTextReadBackOnBothMedia) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const String iniName = rtl::Utf8ToString(dir.filePath("floats.ini").toStdString());
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {2.5, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  for (int medium = 0; medium < 2; ++medium) {
+    SCOPED_TRACE(medium == 0 ? "memory" : "ini");
+    auto owner = std::make_unique<ui::TComponent>(nullptr);
+    TExtCustomAppStorage* s = NewStorage(medium, owner.get(), iniName);
+    s->StorageOptions()->SetFloatAsString(true);
+    for (double v : values) {
+      SCOPED_TRACE(v);
+      s->WriteFloat(u"F", v);
+      const double back = s->ReadFloat(u"F", 42);
+      if (std::isnan(v))
+        EXPECT_TRUE(std::isnan(back));
+      else
+        EXPECT_EQ(back, v);
+    }
+  }
+}
+
 // The handler's code units reach Base64 and come back exactly, whatever the
 // handler makes of them: a reversal splits the surrogate pairs of 𠮷 and
 // emoji, an exclusive-or makes units that are no characters at all. The
@@ -317,9 +348,7 @@ TEST(AppStorage, EncryptedValuesComeBackUnitForUnit) {
     for (const auto& h : handlers) {
       SCOPED_TRACE(std::string(medium == 0 ? "memory, " : "ini, ") + h.name);
       auto owner = std::make_unique<ui::TComponent>(nullptr);
-      TExtCustomAppStorage* s =
-          medium == 0 ? static_cast<TExtCustomAppStorage*>(new TExtAppMemoryStorage(owner.get()))
-                      : new TExtAppIniFileStorage(owner.get(), iniName);
+      TExtCustomAppStorage* s = NewStorage(medium, owner.get(), iniName);
       s->OnEncryptPropertyValue = h.encrypt;
       s->OnDecryptPropertyValue = h.decrypt;
       s->EnablePropertyValueCrypt();
