@@ -35,7 +35,10 @@
 //    number) is the reply at once when no recent request carried its command
 //    and index (Recent_Requests): no stale reply can echo them, so it is the
 //    answer of a controller with a fixed echo it has not yet shown on a
-//    healthy link. Otherwise it is never the reply: it may be a stale reply.
+//    healthy link; but one that repeats byte for byte the last reply to
+//    another request may be a copy of it, which echoes the same unasked
+//    index, and is kept as below. Otherwise it is never the reply: it may be
+//    a stale reply.
 //    It alone does not prolong the suspect time, so such a controller's
 //    answers are taken again once its fault lies behind it, and the request is
 //    not sent again (it may have been done);
@@ -140,6 +143,8 @@ class Frame_Exchange {
   bool doubted_ = false;
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
+  // It repeats the last accepted reply, echoing what no recent request asked.
+  bool fallback_copy_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
   Index_Echo echo_;
   Recent_Requests recent_;

@@ -59,7 +59,11 @@ struct Receive_State {
   // another owed request (from a controller that echoes 0) or, once the slot
   // has sent a reply it did not owe (a copy), that repeats byte for byte the
   // last reply to another request, is kept, the newest of them, and taken when
-  // nothing better came by the end of the wait; any other is the reply, at once.
+  // nothing better came by the end of the wait; any other is the reply, at once,
+  // unless a report taken for an owed request's late reply by an echo that
+  // tells nothing of the request (0, a fixed number) came before it in the
+  // wait and differs: a USB front end may send a held report after the next
+  // one's, so the two may answer either request, and the call fails.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
@@ -78,8 +82,19 @@ struct Receive_State {
   bool Doubted = false;
   // On a suspect slot: the newest report that may be the awaited reply.
   bool Have_Fallback = false;
+  // It was taken for the late reply of an owed request.
+  bool Fallback_Late = false;
+  // It repeats the slot's last reply, echoing what no recent request asked.
+  bool Fallback_Copy = false;
   uint8_t Fallback_Report[USB_In_Report_Size] = {};
   int Fallback_Length = 0;
+  // The last report of the wait taken for an owed request's late reply by
+  // what tells nothing of the request it answers.
+  bool Have_Late = false;
+  uint8_t Late_Report[Reply_Value_End] = {};
+  // The wait saw two reports either of which may be the awaited one, and
+  // cannot tell which: it ends, failed.
+  bool Ambiguous = false;
 
   // Starts the wait for the reply to `request` on `slot`. Called with Receive_Lock held.
   void Await(int32_t slot, const TCommand_Request& request);
@@ -115,6 +130,10 @@ struct Receive_State {
   void Trust_Anew(int32_t slot);
 
  private:
+  // Keeps `report` as the one that may be the awaited reply.
+  void Keep_Fallback(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length, bool late,
+                     bool copy);
+  void Keep_Late(const uint8_t* report);
   // Stores `report` as the awaited reply and wakes the waiter.
   // `clean` when nothing on the slot gave cause to doubt the report.
   void Complete(int32_t slot, const uint8_t* report, int length, bool clean);

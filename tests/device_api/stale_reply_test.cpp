@@ -315,10 +315,9 @@ TEST_P(FixedEcho, RelativeMovesAfterAFirstRequestLostAreSentOnce) {
 // late reply, arriving while the next axis is awaited, carries nothing that
 // tells it from that axis's answer, and must not be taken for it. It comes
 // first, as the controller answers in order.
+// On USB the late report comes after the next one's (the device holds it
+// back): two reports in one wait that nothing tells apart fail the call.
 TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
-  if (Link() == Which::USB)
-    GTEST_SKIP() << "the simulated USB device sends a late report after the next one's, and nothing in "
-                    "a report that carries no index tells the two apart";
   for (int echo : {0, 2}) {
     SCOPED_TRACE("echoes " + std::to_string(echo));
     peer_->sim.SetIndexEcho(echo);
@@ -328,6 +327,64 @@ TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
     Poll(1, "late");
     for (uint16_t axis = 2; axis < 6; ++axis) Poll(axis, "after the late one");
     ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+// A controller with a fixed echo, or none, whose very first reply on a fresh
+// link comes late: it arrives while the next axis is awaited, and before the
+// link has learnt anything of the controller's echo.
+TEST_P(FixedEcho, FirstAnswerLateOnAFreshLinkAnswersNoOtherAxis) {
+  for (int echo : {0, 7}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    peer_->sim.SetFault({FaultKind::Delay, peer_->Reply_Timeout_ms() + Late_By_ms, 1, Position_Code});
+    Poll(0, "late");
+    for (uint16_t axis = 1; axis < Axes; ++axis) Poll(axis, "after the late one");
+    ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+// A success answered twice, then a refused setter of another axis, from a
+// controller whose echo tells nothing of the request: the copy, arriving
+// after the refused request went out, must not turn the refusal into success.
+TEST_P(FixedEcho, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
+  if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
+  for (int echo : {0, 7}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    const int copies_ms[] = {0, 2, 5, 10, 20};
+    for (int trial = 0; trial < 10; ++trial) {
+      const int copy_ms = copies_ms[trial % 5];
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
+      peer_->Answer_Twice(Set_Position_Code, copy_ms);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
+      peer_->Refuse(Set_Position_Code, true);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
+      peer_->Refuse(Set_Position_Code, false);
+      ASSERT_TRUE(peer_->Settle());
+    }
+  }
+}
+
+// A setter answered late, then the controller refuses the next setter of the
+// same command and axis: whatever the controller echoes, and on USB where the
+// late report comes after the refusal, the refused call must fail.
+TEST_P(FixedEcho, LateSuccessDoesNotAnswerARefusalOfTheSameAxis) {
+  for (int echo : {-1, 0, 7}) {
+    SCOPED_TRACE("echoes " + (echo < 0 ? std::string("the index") : std::to_string(echo)));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
+    for (int trial = 0; trial < 2; ++trial) {
+      peer_->sim.SetFault({FaultKind::Delay, peer_->Reply_Timeout_ms() + Late_By_ms, 1, Set_Position_Code});
+      JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial);
+      peer_->Refuse(Set_Position_Code, true);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 600 + trial), -1) << "the refused setter succeeded";
+      peer_->Refuse(Set_Position_Code, false);
+      ASSERT_TRUE(peer_->Settle());
+    }
   }
 }
 
