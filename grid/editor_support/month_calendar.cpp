@@ -333,6 +333,7 @@ void TMonthCalendarEx::Paint() {
 // --- the popup -------------------------------------------------------------------
 
 TPopupMonthCalendarEx::TPopupMonthCalendarEx(TComponent* AOwner) : TMonthCalendarEx(AOwner) {
+  SetParentCtl3D(false);
   SetControlStyle(ControlStyle() + csReplicatable);
   SetVisible(false);
   SetAutoSize(true);

@@ -100,8 +100,8 @@ class TPopupMonthCalendarEx : public TMonthCalendarEx {
  public:
   explicit TPopupMonthCalendarEx(ui::TComponent* AOwner);
 
-  bool Ctl3D() const { return ctl3D_; }
-  void SetCtl3D(bool Value);
+  bool Ctl3D() const override { return ctl3D_; }
+  void SetCtl3D(bool Value) override;
   int BorderWidth() const { return borderWidth_; }
   int DownViewType() const { return downViewType_; }
   void Dispatch(ui::TMessage& Message) override;

@@ -34,6 +34,8 @@ void TPopupListboxItemEx::Execute(TPopupListboxEx*, int, TPoint, TShiftState) {}
 // --- the list -------------------------------------------------------------------
 
 TPopupListboxEx::TPopupListboxEx(TComponent* AOwner) : TCustomListBox(AOwner) {
+  // Its frame is set by the editor that drops it, never taken from a parent.
+  SetParentCtl3D(false);
   SetControlStyle(ControlStyle() + csReplicatable);
   SetStyle(lbOwnerDrawFixed);
   SetTabStop(false);

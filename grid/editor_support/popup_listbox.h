@@ -41,8 +41,8 @@ class TPopupListboxEx : public ui::TCustomListBox {
   ~TPopupListboxEx() override;
 
   int BorderWidth() const { return borderWidth_; }
-  bool Ctl3D() const { return ctl3D_; }
-  void SetCtl3D(bool Value);
+  bool Ctl3D() const override { return ctl3D_; }
+  void SetCtl3D(bool Value) override;
   ui::TImageList* ImageList() const { return imageList_; }
   void SetImageList(ui::TImageList* Value);
   bool IsMouseUpCloseListbox() const { return isMouseUpCloseListbox_; }

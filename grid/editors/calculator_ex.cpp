@@ -106,6 +106,8 @@ const TClassInfo& TCalculatorEx::StaticClassInfo() {
 TCalculatorEx::TCalculatorEx(TComponent* AOwner) : TCalculatorEx(AOwner, CalculatorLayout()) {}
 
 TCalculatorEx::TCalculatorEx(TComponent* AOwner, const TCalculatorLayoutEx& Layout) : TCustomControl(AOwner) {
+  // The frame follows the calculator's own flag, never its parent's.
+  SetParentCtl3D(false);
   pixelsPerInch_ = ScreenPpi();
   LoadFromReader(Layout);
   for (int i = 0; i < ComponentCount(); ++i)

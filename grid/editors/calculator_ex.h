@@ -97,8 +97,8 @@ class TCalculatorEx : public ui::TCustomControl {
 
   ui::TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(ui::TBorderStyle Value);
-  bool Ctl3D() const { return ctl3D_; }
-  void SetCtl3D(bool Value);
+  bool Ctl3D() const override { return ctl3D_; }
+  void SetCtl3D(bool Value) override;
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool Value);
   int LayoutClientWidth() const;

@@ -26,6 +26,10 @@ constexpr LPARAM MakeLParam(int lo, int hi) {
 // Signed coordinates packed in an LPARAM (mouse messages).
 constexpr int XPos(LPARAM l) { return static_cast<std::int16_t>(LoWord(static_cast<std::uintptr_t>(l))); }
 constexpr int YPos(LPARAM l) { return static_cast<std::int16_t>(HiWord(static_cast<std::uintptr_t>(l))); }
+// The place of a context-menu request made with the keyboard (the menu key,
+// Shift+F10): none, the control chooses where its menu shows.
+constexpr LPARAM KeyboardMenuPos = MakeLParam(-1, -1);
+constexpr bool IsKeyboardMenuPos(LPARAM l) { return XPos(l) == -1 && YPos(l) == -1; }
 
 // Standard messages.
 constexpr std::uint32_t WM_NULL = 0x0000;

@@ -114,8 +114,11 @@ void SendContextMenu(TControl* Control, const TMessage& Release) {
 // has none to pop up there, and the message goes on. The handlers of the
 // menu may free the control, which Alive tells.
 bool PopUpMenuAt(TControl* Control, TMessage& Message, std::shared_ptr<bool> Alive) {
-  const TPoint at{XPos(Message.LParam), YPos(Message.LParam)};
-  if (!Control->ClientRect().Contains(Control->ScreenToClient(at))) return false;
+  // Asked for with the keyboard, the menu shows at the control's top left.
+  const bool fromKeys = IsKeyboardMenuPos(Message.LParam);
+  const TPoint at =
+      fromKeys ? Control->ClientToScreen({0, 0}) : TPoint{XPos(Message.LParam), YPos(Message.LParam)};
+  if (!fromKeys && !Control->ClientRect().Contains(Control->ScreenToClient(at))) return false;
   if (!Control->PopupMenu() || !Control->PopupMenu()->AutoPopup()) return false;
   // Whatever the form's active control holds open (a dropped list) closes
   // before the menu shows.
@@ -174,6 +177,31 @@ String HintShortPart(const String& hint) {
 // The input method's committed text while its characters are typed.
 String g_imeResult;
 
+// A window's request for a menu (made by Qt at a right click or the menu
+// key inside an inner part) is the control's context-menu message: its
+// PopupMenu first, else the window's own menu. Requests made by code (the
+// window's own menu, asked for by that message) go on to the part.
+bool MenuRequestToControl(TWinControl* Owner, QEvent* e) {
+  if (e->type() != QEvent::ContextMenu || !e->spontaneous()) return false;
+  auto* ce = static_cast<QContextMenuEvent*>(e);
+  const LPARAM at = ce->reason() == QContextMenuEvent::Keyboard
+                        ? KeyboardMenuPos
+                        : MakeLParam(ce->globalPos().x(), ce->globalPos().y());
+  e->accept();
+  // The menu's handlers may free the control, and this filter with it.
+  Guarded([Owner, at] { Owner->Perform(WM_CONTEXTMENU, 0, at); });
+  return true;
+}
+
+class MenuRequestFilter : public QObject {
+ public:
+  explicit MenuRequestFilter(TWinControl* owner) : owner_(owner) {}
+  bool eventFilter(QObject*, QEvent* e) override { return MenuRequestToControl(owner_, e); }
+
+ private:
+  TWinControl* owner_;
+};
+
 // Routes key, focus and mouse events of a Qt control's inner widget (the
 // edit part of a combo box) through the owning control.
 class InnerFilter : public QObject {
@@ -181,6 +209,8 @@ class InnerFilter : public QObject {
   explicit InnerFilter(TWinControl* owner) : owner_(owner) {}
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::ContextMenu:
+        return MenuRequestToControl(owner_, e);
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
       case QEvent::FocusIn:
@@ -343,6 +373,11 @@ const TClassInfo& TControl::StaticClassInfo() {
           .Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont)
           .Str("Hint", &TControl::Hint, &TControl::SetHint)
           .Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
+          .StoredWhen(&TControl::ShowHintStored)
+          .Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, 1)
+          .Boolean("Ctl3D", &TControl::Ctl3D, &TControl::SetCtl3D)
+          .StoredWhen(&TControl::Ctl3DStored)
+          .Boolean("ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D, 1)
           .Integer("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault)
           .Enum("BiDiMode", "TBiDiMode",
                 {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
@@ -557,9 +592,46 @@ void TControl::SetHint(const String& Value) {
 }
 
 void TControl::SetShowHint(bool Value) {
+  parentShowHint_ = false;
+  const bool changed = Value != showHint_;
   showHint_ = Value;
   SetHint(hint_);
   Perform(CM_SHOWHINTCHANGED);
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && changed)
+    for (TControl* c : std::vector<TControl*>(w->controls_)) c->Perform(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  if (Value == parentShowHint_) return;
+  parentShowHint_ = Value;
+  if (Value) AdoptParentShowHint();
+}
+
+void TControl::AdoptParentShowHint() {
+  if (!parentShowHint_ || !parent_ || parent_->ShowHint() == showHint_) return;
+  SetShowHint(parent_->ShowHint());
+  parentShowHint_ = true;
+}
+
+void TControl::SetCtl3D(bool Value) {
+  parentCtl3D_ = false;
+  if (Value == ctl3D_) return;
+  ctl3D_ = Value;
+  Perform(CM_CTL3DCHANGED);
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* c : std::vector<TControl*>(w->controls_)) c->Perform(CM_PARENTCTL3DCHANGED);
+}
+
+void TControl::SetParentCtl3D(bool Value) {
+  if (Value == parentCtl3D_) return;
+  parentCtl3D_ = Value;
+  if (Value) AdoptParentCtl3D();
+}
+
+void TControl::AdoptParentCtl3D() {
+  if (!ParentCtl3D() || !parent_ || parent_->Ctl3D() == Ctl3D()) return;
+  SetCtl3D(parent_->Ctl3D());
+  parentCtl3D_ = true;
 }
 
 void TControl::SetCursor(TCursor Value) {
@@ -783,6 +855,12 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTBIDIMODECHANGED:
       AdoptParentBiDiMode();
       return;
+    case CM_PARENTSHOWHINTCHANGED:
+      AdoptParentShowHint();
+      return;
+    case CM_PARENTCTL3DCHANGED:
+      AdoptParentCtl3D();
+      return;
     case CM_BIDIMODECHANGED:
       Invalidate();
       return;
@@ -939,6 +1017,8 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->AdoptParentFont();
   AControl->AdoptParentColor();
   AControl->AdoptParentBiDiMode();
+  AControl->AdoptParentShowHint();
+  AControl->AdoptParentCtl3D();
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
     if (w->HandleAllocated()) {
       w->widget_->setParent(ClientWidget());
@@ -1026,6 +1106,7 @@ void TWinControl::CreateHandle() {
   if (widget_) return;
   QWidget* parentWidget = parent_ && parent_->HandleAllocated() ? parent_->ClientWidget() : nullptr;
   widget_ = CreateWidget(parentWidget);
+  if (auto* lines = qobject_cast<QPlainTextEdit*>(widget_)) RouteMenuRequests(lines->viewport());
   // Windows reports every move over a window, pressed or not.
   widget_->setMouseTracking(true);
   if (QWidget* client = ClientWidget(); client && client != widget_) client->setMouseTracking(true);
@@ -1421,6 +1502,12 @@ void TWinControl::RouteInnerWidget(QWidget* Inner) {
   Inner->installEventFilter(innerFilter_.get());
 }
 
+void TWinControl::RouteMenuRequests(QWidget* Inner) {
+  if (!Inner) return;
+  if (!menuFilter_) menuFilter_ = std::make_unique<MenuRequestFilter>(this);
+  Inner->installEventFilter(menuFilter_.get());
+}
+
 TPoint TWinControl::WidgetToClient(QWidget*, TPoint P, bool) { return P; }
 
 bool TWinControl::WantsKey(std::uint16_t Key, TShiftState) {
@@ -1664,7 +1751,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CONTEXTMENU:
       // A graphic control under the mouse has its menu shown first: this
       // window is its window.
-      if (Message.Result == 0) {
+      if (Message.Result == 0 && !IsKeyboardMenuPos(Message.LParam)) {
         const TPoint at = ScreenToClient({XPos(Message.LParam), YPos(Message.LParam)});
         if (TControl* c = ControlAtPos(at)) {
           auto alive = alive_;
@@ -2058,6 +2145,17 @@ bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*
   auto alive = alive_;
   Guarded([&] { SendKeyStroke(k, e, alive); });
   if (!*alive) return true;
+  // The menu key and Shift+F10 that reach the default handling ask for the
+  // control's menu, as a right click does.
+  const Qt::KeyboardModifiers mods =
+      ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (k.keyWanted && k.keyResult == 0 &&
+      ((k.finalKey == VK_APPS && mods == Qt::NoModifier) ||
+       (k.finalKey == VK_F10 && mods == Qt::ShiftModifier))) {
+    e->accept();
+    Guarded([this] { Perform(WM_CONTEXTMENU, 0, KeyboardMenuPos); });
+    return true;
+  }
   // A key down answered with a result was taken by the control, even when
   // its handling passed through the default first (Shift+Insert pastes
   // through the control's own paste): the widget must not act on it a

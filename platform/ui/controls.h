@@ -193,6 +193,16 @@ class TControl : public TComponent {
   void SetHint(const String& Value);
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool Value);
+  // On: ShowHint follows the parent's; a ShowHint of its own turns it off.
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool Value);
+  // The sunken 3D look: kept and stored for layouts that carry it; this
+  // platform's style draws the frames alike either way. Controls that
+  // draw a frame of their own by it override both.
+  virtual bool Ctl3D() const { return ctl3D_; }
+  virtual void SetCtl3D(bool Value);
+  virtual bool ParentCtl3D() const { return parentCtl3D_; }
+  virtual void SetParentCtl3D(bool Value);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor Value);
 
@@ -331,6 +341,13 @@ class TControl : public TComponent {
   bool adoptingFont_ = false;
   String hint_;
   bool showHint_ = false;
+  bool parentShowHint_ = true;
+  bool ShowHintStored() const { return !parentShowHint_; }
+  bool Ctl3DStored() const { return !ParentCtl3D(); }
+  void AdoptParentShowHint();
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
+  void AdoptParentCtl3D();
   TCursor cursor_ = crDefault;
   TBiDiMode biDiMode_ = bdLeftToRight;
   bool parentBiDiMode_ = true;
@@ -546,6 +563,9 @@ class TWinControl : public TControl {
   // Installs routing of key, focus and mouse events on an inner widget of a
   // composite Qt control (the edit part of a combo box).
   void RouteInnerWidget(QWidget* Inner);
+  // Only the window's requests for a menu (the text area of a multi-line
+  // editor), so the control's PopupMenu is asked before the window's own.
+  void RouteMenuRequests(QWidget* Inner);
   // A child was added, removed, moved or resized.
   virtual void ChildBoundsChanged(TControl* Child);
   void ApplyFontToWidget();
@@ -622,6 +642,7 @@ class TWinControl : public TControl {
   TControl* mouseChild_ = nullptr;  // graphic child holding the mouse
   TControl* hoverChild_ = nullptr;  // graphic child under the mouse
   std::unique_ptr<QObject> innerFilter_;
+  std::unique_ptr<QObject> menuFilter_;
   bool syncingFromWidget_ = false;
   TPoint lastPressPos_;
   TPadding nonClient_;

@@ -51,6 +51,7 @@ constexpr std::uint16_t VK_F2 = 0x71;
 constexpr std::uint16_t VK_F3 = 0x72;
 constexpr std::uint16_t VK_F4 = 0x73;
 constexpr std::uint16_t VK_F5 = 0x74;
+constexpr std::uint16_t VK_F10 = 0x79;
 constexpr std::uint16_t VK_F12 = 0x7B;
 constexpr std::uint16_t VK_F24 = 0x87;
 constexpr std::uint16_t VK_NUMLOCK = 0x90;

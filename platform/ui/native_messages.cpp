@@ -48,15 +48,37 @@ void SendKey(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
   host->BaseEvent(&e);
 }
 
-// The menu of a text window (cut, copy, paste) for a point of the screen,
-// as a click would ask for it; false for any other window, which has no
-// menu of its own here.
-bool ShowWindowMenu(QWidget* w, QPoint At) {
+// The menu of a text window (cut, copy, paste; the typing part of a combo
+// box has one too) for a point of the screen, as a click would ask for it,
+// or at the caret for the keyboard's request; false for any other window,
+// which has no menu of its own here.
+bool ShowWindowMenu(QWidget* w, LPARAM Pos) {
   auto* host = dynamic_cast<qt::HostIface*>(w);
-  if (!host || !(dynamic_cast<QLineEdit*>(w) || dynamic_cast<QPlainTextEdit*>(w))) return false;
-  QContextMenuEvent e(QContextMenuEvent::Mouse, w->mapFromGlobal(At), At, QApplication::keyboardModifiers());
+  if (!host) return false;
+  // The part that shows the menu: a multi-line editor's text area, the
+  // combo box's line.
+  QWidget* part = nullptr;
+  QWidget* caretIn = nullptr;
+  if (dynamic_cast<QLineEdit*>(w)) {
+    part = caretIn = w;
+  } else if (auto* lines = dynamic_cast<QPlainTextEdit*>(w)) {
+    part = lines->viewport();
+    caretIn = lines;
+  } else if (auto* combo = dynamic_cast<QComboBox*>(w)) {
+    part = caretIn = combo->lineEdit();
+  }
+  if (!part) return false;
+  const bool fromKeys = IsKeyboardMenuPos(Pos);
+  QPoint global(XPos(Pos), YPos(Pos));
+  if (fromKeys)
+    global = caretIn->mapToGlobal(caretIn->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  QContextMenuEvent e(fromKeys ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
+                      part->mapFromGlobal(global), global, QApplication::keyboardModifiers());
   qt::DepthScope depth(host);
-  host->BaseEvent(&e);
+  if (part == w)
+    host->BaseEvent(&e);
+  else
+    QCoreApplication::sendEvent(part, &e);
   return e.isAccepted();
 }
 
@@ -229,7 +251,7 @@ void TWinControl::NativeDefault(TMessage& Message) {
     case WM_CONTEXTMENU:
       // A window with a menu of its own (an edit's) shows it; any other
       // offers the message to its parent, as the system does.
-      if (widget_ && ShowWindowMenu(widget_, QPoint(XPos(Message.LParam), YPos(Message.LParam)))) {
+      if (widget_ && ShowWindowMenu(widget_, Message.LParam)) {
         Message.Result = 1;
         return;
       }

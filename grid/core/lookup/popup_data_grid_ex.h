@@ -21,10 +21,10 @@ class TPopupDataGridEx : public TDBLookupGridEx {
   ~TPopupDataGridEx() override;
 
   bool CanFocus() const override { return false; }
-  bool Ctl3D() const { return FCtl3D; }
-  void SetCtl3D(bool Value);
-  bool ParentCtl3D() const { return FParentCtl3D; }
-  void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
+  bool Ctl3D() const override { return FCtl3D; }
+  void SetCtl3D(bool Value) override;
+  bool ParentCtl3D() const override { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value) override { FParentCtl3D = Value; }
   // The raised edge of the window's frame (1 with the 3D look, else 0).
   int BorderWidth() const { return FBorderWidth; }
   TSizeGripEx* SizeGrip() const { return FSizeGrip; }

@@ -9,6 +9,7 @@
 #include "platform/ui/edits.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/panels.h"
 #include "platform/ui/size_constraints.h"
 #include "tests/platform/ui/harness.h"
 
@@ -125,6 +126,90 @@ TEST(ControlLayoutProps, FreedPopupMenuIsLetGo) {
   edit.SetPopupMenu(&other);
   edit.SetPopupMenu(nullptr);
   EXPECT_EQ(edit.PopupMenu(), nullptr);
+}
+
+// Hints and the 3D flag come from the parent until the control is given its
+// own; a layout keeps which of the two it was.
+TEST(ControlLayoutProps, HintAnd3DFlagsFollowTheParentUntilSetOwn) {
+  uitest::Harness h;
+  auto* form = h.MakeForm<TForm>();
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetShowHint(true);
+  panel->SetCtl3D(false);
+  auto* follows = new TEdit(form);
+  follows->SetParent(panel);
+  auto* own = new TEdit(form);
+  own->SetShowHint(false);
+  own->SetCtl3D(true);
+  own->SetParent(panel);
+  EXPECT_TRUE(follows->ParentShowHint());
+  EXPECT_TRUE(follows->ShowHint());
+  EXPECT_FALSE(follows->Ctl3D());
+  EXPECT_FALSE(own->ParentShowHint());
+  EXPECT_FALSE(own->ParentCtl3D());
+
+  // A later change of the parent reaches only the child that follows it.
+  panel->SetShowHint(false);
+  panel->SetCtl3D(true);
+  EXPECT_FALSE(follows->ShowHint());
+  EXPECT_TRUE(follows->Ctl3D());
+  panel->SetShowHint(true);
+  panel->SetCtl3D(false);
+  EXPECT_TRUE(follows->ShowHint());
+  EXPECT_FALSE(follows->Ctl3D());
+  EXPECT_FALSE(own->ShowHint());
+  EXPECT_TRUE(own->Ctl3D());
+
+  // Following again takes the parent's present value.
+  own->SetParentShowHint(true);
+  own->SetParentCtl3D(true);
+  EXPECT_TRUE(own->ShowHint());
+  EXPECT_FALSE(own->Ctl3D());
+}
+
+TEST(ControlLayoutProps, HintAnd3DFlagsComeBackThroughALayout) {
+  uitest::Harness h;
+  const TClassInfo& info = TEdit::StaticClassInfo();
+  for (const char* name : {"ParentShowHint", "Ctl3D", "ParentCtl3D"}) {
+    const TPropInfo* p = info.FindProp(name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_EQ(p->Kind, tkEnumeration) << name;
+  }
+  TEdit plain(nullptr);
+  const std::string fresh = Bytes(&plain);
+  for (const char* name : {"ShowHint", "Ctl3D"}) EXPECT_EQ(fresh.find(name), std::string::npos) << name;
+
+  const struct {
+    bool showHint, parentShowHint, ctl3D, parentCtl3D;
+  } cases[] = {{true, false, false, false}, {false, false, true, false}, {false, true, true, true}};
+  for (const auto& c : cases) {
+    TEdit edit(nullptr);
+    edit.SetShowHint(c.showHint);
+    edit.SetParentShowHint(c.parentShowHint);
+    edit.SetCtl3D(c.ctl3D);
+    edit.SetParentCtl3D(c.parentCtl3D);
+    const std::string bytes = Bytes(&edit);
+    TEdit back(nullptr);
+    back.SetShowHint(!c.showHint);
+    back.SetCtl3D(!c.ctl3D);
+    back.SetParentShowHint(true);
+    back.SetParentCtl3D(true);
+    rtl::TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    s.SetPosition(0);
+    TReader reader(s);
+    reader.ReadRootComponent(&back);
+    if (!c.parentShowHint) {
+      EXPECT_EQ(back.ShowHint(), c.showHint);
+    }
+    EXPECT_EQ(back.ParentShowHint(), c.parentShowHint);
+    if (!c.parentCtl3D) {
+      EXPECT_EQ(back.Ctl3D(), c.ctl3D);
+    }
+    EXPECT_EQ(back.ParentCtl3D(), c.parentCtl3D);
+    EXPECT_EQ(Bytes(&back), bytes);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/scroll_bar.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -819,10 +820,16 @@ TEST_F(RightClickMenus, AnEditShowsItsPopupMenuOrElseItsOwn) {
   panel->SetBounds(0, 0, 200, 100);
   auto* panelMenu = Menu();
   panel->SetPopupMenu(panelMenu);
+  auto* multiLine = new TCustomMaskEdit(form);
+  multiLine->SetMultiLine(true);
   const struct {
     const char* name;
-    TCustomEdit* edit;
-  } cases[] = {{"edit", new TEdit(form)}, {"masked edit", new TCustomMaskEdit(form)}};
+    TWinControl* edit;
+  } cases[] = {{"edit", new TEdit(form)},
+               {"masked edit", new TCustomMaskEdit(form)},
+               {"memo", new TMemo(form)},
+               {"multi-line masked edit", multiLine},
+               {"typing part of a combo box", new TComboBox(form)}};
   for (const auto& c : cases) {
     c.edit->SetParent(panel);
     c.edit->SetBounds(5, 5, 100, 40);
@@ -839,6 +846,7 @@ TEST_F(RightClickMenus, AnEditShowsItsPopupMenuOrElseItsOwn) {
     ASSERT_EQ(shown.size(), 1u) << c.name;
     EXPECT_EQ(shown[0].menu, editMenu) << c.name;
     EXPECT_EQ(shown[0].component, c.edit) << c.name;
+    EXPECT_EQ(shown[0].at, c.edit->ClientToScreen({10, 10})) << c.name;
 
     // Without one the edit keeps the cut-and-paste menu of its window; the
     // panel's is not shown.
@@ -853,6 +861,67 @@ TEST_F(RightClickMenus, AnEditShowsItsPopupMenuOrElseItsOwn) {
     own[0]->close();
     delete own[0];
   }
+}
+
+// The menu key and Shift+F10 ask the focused control for its menu, shown
+// at its top left corner; without one, an edit shows its window's menu and
+// any other control its parent's.
+TEST_F(RightClickMenus, TheMenuKeysPopTheFocusedControlsMenu) {
+  auto* panel = Add<TPanel>();
+  panel->SetBounds(0, 0, 200, 100);
+  auto* panelMenu = Menu();
+  panel->SetPopupMenu(panelMenu);
+  auto* memo = Put<TMemo>(panel, 5, 5, Menu());
+  auto* button = Put<TButton>(panel, 50, 5, Menu());
+  auto* edit = Put<TEdit>(panel, 95, 5);
+  auto* plain = Put<TButton>(panel, 140, 5);
+  auto* combo = Put<TComboBox>(panel, 5, 50, Menu());
+  uitest::Activate(form);
+  const uitest::Stroke keys[] = {{VK_APPS, {}}, {VK_F10, {ssShift}}};
+  const struct {
+    const char* name;
+    TWinControl* control;
+  } cases[] = {{"memo", memo}, {"button", button}, {"combo box", combo}};
+  for (const auto& [name, c] : cases) {
+    for (const auto& key : keys) {
+      c->SetFocus();
+      shown.clear();
+      uitest::PressKey(c, key);
+      h.ProcessEvents();
+      ASSERT_EQ(shown.size(), 1u) << name << " " << key.Key;
+      EXPECT_EQ(shown[0].menu, c->PopupMenu());
+      EXPECT_EQ(shown[0].component, c);
+      EXPECT_EQ(shown[0].at, c->ClientToScreen({0, 0}));
+    }
+  }
+  plain->SetFocus();
+  shown.clear();
+  uitest::PressKey(plain, {VK_APPS, {}});
+  h.ProcessEvents();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].menu, panelMenu);
+
+  edit->SetFocus();
+  shown.clear();
+  uitest::PressKey(edit, {VK_F10, {ssShift}});
+  h.ProcessEvents();
+  EXPECT_TRUE(shown.empty());
+  const QList<QMenu*> own = WindowMenus(edit);
+  ASSERT_EQ(own.size(), 1);
+  EXPECT_TRUE(own[0]->isVisible());
+  own[0]->close();
+  delete own[0];
+
+  // F10 alone and a key a handler took ask for nothing.
+  memo->OnKeyDown = [](TObject*, std::uint16_t& Key, TShiftState) {
+    if (Key == VK_APPS) Key = 0;
+  };
+  memo->SetFocus();
+  shown.clear();
+  uitest::PressKey(memo, {VK_APPS, {}});
+  uitest::PressKey(memo, {VK_F10, {}});
+  h.ProcessEvents();
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(RightClickMenus, AMenuThatFreesItsControlEndsQuietly) {
