@@ -153,6 +153,22 @@ class Stale_Reply_Fixture : public ::testing::Test {
     return result;
   }
 
+  // A success answered twice, the copy 0 to 20 ms behind, then a refused
+  // setter of another axis, ten times: the refusal must stay a failure.
+  void Copy_Then_Refuse() {
+    const int copies_ms[] = {0, 2, 5, 10, 20};
+    for (int trial = 0; trial < 10; ++trial) {
+      const int copy_ms = copies_ms[trial % 5];
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
+      peer_->Answer_Twice(Set_Position_Code, copy_ms);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
+      peer_->Refuse(Set_Position_Code, true);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
+      peer_->Refuse(Set_Position_Code, false);
+      ASSERT_TRUE(peer_->Settle());
+    }
+  }
+
   // One poll of `axis` left unanswered: the link has shown a fault.
   void Time_Out_Once(uint16_t axis) {
     peer_->sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
@@ -196,17 +212,7 @@ TEST_P(StaleReply, LateRepliesNeverAnswerTheNextAxis) {
 TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
   ASSERT_NO_FATAL_FAILURE(Warm_Up());
-  const int copies_ms[] = {0, 2, 5, 10, 20};
-  for (int trial = 0; trial < 10; ++trial) {
-    const int copy_ms = copies_ms[trial % 5];
-    SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
-    peer_->Answer_Twice(Set_Position_Code, copy_ms);
-    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
-    peer_->Refuse(Set_Position_Code, true);
-    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
-    peer_->Refuse(Set_Position_Code, false);
-    ASSERT_TRUE(peer_->Settle());
-  }
+  ASSERT_NO_FATAL_FAILURE(Copy_Then_Refuse());
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
 }
 
@@ -354,17 +360,7 @@ TEST_P(FixedEcho, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
     SCOPED_TRACE("echoes " + std::to_string(echo));
     peer_->sim.SetIndexEcho(echo);
     ASSERT_TRUE(peer_->Reopen());
-    const int copies_ms[] = {0, 2, 5, 10, 20};
-    for (int trial = 0; trial < 10; ++trial) {
-      const int copy_ms = copies_ms[trial % 5];
-      SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
-      peer_->Answer_Twice(Set_Position_Code, copy_ms);
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
-      peer_->Refuse(Set_Position_Code, true);
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
-      peer_->Refuse(Set_Position_Code, false);
-      ASSERT_TRUE(peer_->Settle());
-    }
+    ASSERT_NO_FATAL_FAILURE(Copy_Then_Refuse());
   }
 }
 
