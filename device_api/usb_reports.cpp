@@ -130,11 +130,12 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       }
       if (same_request) trust.Owed.Settle_Before(owed);
       if (Have_Fallback && Fallback_Late) Keep_Late(Fallback_Report);
-      if (Have_Late && std::memcmp(Late_Report + 1, report + 1, Reply_Value_End - 1) != 0) {
+      if (Have_Late && Read_U16(Late_Report + 4) == echoed &&
+          std::memcmp(Late_Report + 1, report + 1, Reply_Value_End - 1) != 0) {
         // A report taken for an owed request's late reply came first, and this
         // one, differing, would be the awaited reply: but a USB front end may
         // hold a report back and send it after the next one's, and nothing in
-        // two reports that echo alike tells which answers which. The call
+        // two reports with the same echo tells which answers which. The call
         // fails rather than risk the other request's value or result.
         Have_Fallback = false;
         Ambiguous = true;

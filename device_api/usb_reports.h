@@ -60,10 +60,10 @@ struct Receive_State {
   // has sent a reply it did not owe (a copy), that repeats byte for byte the
   // last reply to another request, is kept, the newest of them, and taken when
   // nothing better came by the end of the wait; any other is the reply, at once,
-  // unless a report taken for an owed request's late reply by an echo that
-  // tells nothing of the request (0, a fixed number) came before it in the
-  // wait and differs: a USB front end may send a held report after the next
-  // one's, so the two may answer either request, and the call fails.
+  // unless a report with the same echo came before it in the wait, taken for
+  // an owed request's late reply by that echo, and differs: a USB front end may
+  // send a held report after the next one's, so the two may answer either
+  // request, and the call fails.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
