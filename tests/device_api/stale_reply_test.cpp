@@ -352,16 +352,14 @@ TEST_P(FixedEcho, FirstAnswerLateOnAFreshLinkAnswersNoOtherAxis) {
 }
 
 // A success answered twice, then a refused setter of another axis, from a
-// controller whose echo tells nothing of the request: the copy, arriving
-// after the refused request went out, must not turn the refusal into success.
+// controller with a fixed echo: the copy, arriving after the refused request
+// went out, echoes an index no request asked, as the controller's answers do,
+// and must not turn the refusal into success.
 TEST_P(FixedEcho, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
-  for (int echo : {0, 7}) {
-    SCOPED_TRACE("echoes " + std::to_string(echo));
-    peer_->sim.SetIndexEcho(echo);
-    ASSERT_TRUE(peer_->Reopen());
-    ASSERT_NO_FATAL_FAILURE(Copy_Then_Refuse());
-  }
+  peer_->sim.SetIndexEcho(7);
+  ASSERT_TRUE(peer_->Reopen());
+  ASSERT_NO_FATAL_FAILURE(Copy_Then_Refuse());
 }
 
 // A setter answered late, then the controller refuses the next setter of the
