@@ -244,7 +244,8 @@ std::int64_t WalkOrder(TExtMemoryData& ds) {
 // Both sides sort and hand out every record in the new order: SQLite's
 // sort runs inside its steps, which read each row's rowid; ours sorts, then
 // walks the table in its order reading each record's SEQ.
-void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive, const char* sql) {
+void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive, const char* sql,
+          const char* goal = "<= 1.0") {
   TExtMemoryData& ds = Shared(n);
   Lite& d = SharedLite(n);
   sqlite3_stmt* s = d.Prepare(sql);
@@ -257,11 +258,13 @@ void Sort(int n, const char* what, const char16_t* fields, bool caseInsensitive,
            g_sink = g_sink + WalkOrder(ds);
            return MsSince(start);
          }},
-        {"SQLite", [s] {
+        {"SQLite",
+         [s] {
            auto start = RoundClock::now();
            g_sink = g_sink + StepAll(s);
            return MsSince(start);
-         }}});
+         }}},
+       goal);
   if (!g_only || (std::string(what) + " @" + std::to_string(n)).find(g_only) != std::string::npos) {
     // Untimed: both sides sorted once more and walked position by position;
     // SQLite's rowid is our SEQ + 1.
@@ -656,7 +659,8 @@ int main(int argc, char** argv) {
       continue;
     Append(n);
     Bytes(n);
-    Sort(n, "sort by an integer", u"KEY", false, "SELECT rowid FROM t ORDER BY key");
+    // The commonest sort is held to more than parity: also on busy cores.
+    Sort(n, "sort by an integer", u"KEY", false, "SELECT rowid FROM t ORDER BY key", "<= 0.9");
     Sort(n, "sort by a text, case-insensitive", u"NAME", true,
          "SELECT rowid FROM t ORDER BY name COLLATE NOCASE");
     // Ours folds case first and puts lower case first among equals: in

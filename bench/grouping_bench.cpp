@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/pin_core.h"
 #include "bench/rounds.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
@@ -79,12 +80,17 @@ struct Lite {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One core for all sides, as the other side-by-side benches: a side that
+  // moves between cores leaves its caches behind, and beside busy
+  // neighbours a move hits whichever side it happens to hit.
+  const int core = PinToOneCore();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   grid::InitDBGridEx();
   const int rounds = bench::RoundsOr(5);
-  std::printf("grouping %d records next to SQLite GROUP BY and a std::map of record lists, ms per run\n",
-              kRecords);
+  std::printf(
+      "grouping %d records next to SQLite GROUP BY and a std::map of record lists, ms per run; core %d\n",
+      kRecords, core);
   bench::PrintMethod(
       "records appended in random key order (1,000 texts, 10 integers), the same for every side", rounds);
   std::vector<std::pair<std::string, int>> rows;
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
                                         {"SQLite", [&] { return lite.Group(sql, levels); }},
                                         {"std::map", [&] { return mapGroups(levels); }}};
       bench::PrintCase(levels == 1 ? "group by one text field" : "group by a text, then an integer", sides,
-                       bench::Alternate(sides, rounds), "ms", "<= 2.0 x SQLite");
+                       bench::Alternate(sides, rounds), "ms", "<= 1.5 x SQLite");
     }
     // A title dragged onto the panel while grouped by the text: the tree is
     // rebuilt for two levels.
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
         {"SQLite",
          [&] { return lite.Group("SELECT city, kind, rowid FROM t ORDER BY city, kind, rowid", 2); }}};
     bench::PrintCase("dragged title: regroup under a second level", drag, bench::Alternate(drag, rounds),
-                     "ms", "< 300 ms");
+                     "ms", "< 200 ms");
     grouping->SetActive(false);
     grid.SetDataSource(nullptr);
   }

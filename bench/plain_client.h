@@ -15,12 +15,13 @@
 
 namespace bench {
 
-// A connection to 127.0.0.1:port without delay on small writes, or -1.
-inline int ConnectPlain(uint16_t port) {
+// A connection to 127.0.0.1:port, or -1: without delay on small writes, or
+// with `nagle`, with the delay on, as the network link's socket keeps it.
+inline int ConnectPlain(uint16_t port, bool nagle = false) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const int no_delay = nagle ? 0 : 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
