@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/core/controls.h"
 
 namespace grid {
 

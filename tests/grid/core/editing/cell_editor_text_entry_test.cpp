@@ -15,9 +15,9 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/mask_edit.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
