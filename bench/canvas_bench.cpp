@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/qt_bridge.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/core/qt_bridge.h"
 #include "bench/paint_bench_main.h"
 #include "bench/rounds.h"
 

@@ -31,8 +31,8 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/editor_support/button_faces.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/qt_bridge.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/qt_bridge.h"
 #include "bench/pin_core.h"
 #include "bench/rounds.h"
 

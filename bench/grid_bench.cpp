@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "grid/foundation/custom_grid_ex.h"
-#include "platform/ui/qt_bridge.h"
+#include "platform/ui/core/qt_bridge.h"
 #include "bench/paint_bench_main.h"
 #include "bench/rounds.h"
 

@@ -21,8 +21,8 @@
 #include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/runtime/convert.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/rtl_string.h"
-#include "platform/ui/form_layout.h"
+#include "platform/ui/widgets/form_layout.h"
 
 namespace desktop {
 

@@ -209,4 +209,15 @@ void TConfigFrm::btn_CalcClick(TObject*) {
 
 void TConfigFrm::btn_FactorClick(TObject*) {}
 
+void TConfigFrm::Dispatch(TMessage& Message) {
+  TForm::Dispatch(Message);
+  // The dialog has no cancel button, yet a user leaves a dialog by Escape:
+  // one that no control took closes it as the title bar's close does,
+  // saving nothing.
+  if (Message.Msg == CM_DIALOGKEY && Message.Result == 0 && Message.WParam == VK_ESCAPE && IsModal()) {
+    Close();
+    Message.Result = 1;
+  }
+}
+
 }  // namespace desktop

@@ -61,6 +61,9 @@ class TConfigFrm : public ui::TForm {
 
   std::int32_t Axis_Now() const { return iAxis_Now; }
 
+ protected:
+  void Dispatch(ui::TMessage& Message) override;
+
  private:
   // The shown axis has an encoder.
   bool Has_Encoder() const;

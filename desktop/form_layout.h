@@ -2,7 +2,7 @@
 // here comes with its text and the windows' usual size.
 #pragma once
 
-#include "platform/ui/form_layout.h"
+#include "platform/ui/widgets/form_layout.h"
 #include "platform/ui/ui.h"
 
 namespace desktop {

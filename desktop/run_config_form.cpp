@@ -1,6 +1,6 @@
 #include "desktop/run_config_form.h"
 
-#include "platform/ui/form_layout.h"
+#include "platform/ui/widgets/form_layout.h"
 
 namespace desktop {
 

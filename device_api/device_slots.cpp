@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "device_api/link_backend.h"
 
@@ -20,8 +21,11 @@ struct Library_State {
 };
 
 Library_State& State() {
-  // Never destroyed: exports may still run while static destructors do.
-  static Library_State* state = new Library_State;
+  // Never destroyed: exports may still run while static destructors do. It
+  // lives in the library's own storage, not on the heap, so that a host that
+  // unloads the library does not leave it behind.
+  alignas(Library_State) static unsigned char storage[sizeof(Library_State)];
+  static Library_State* state = new (storage) Library_State;
   return *state;
 }
 

@@ -121,6 +121,37 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       Set_Aside(f);
       continue;
     }
+    const bool unasked = !recent_.Asked(command, echoed);
+    // A copy of the last reply to another request echoes what that reply
+    // echoed: no recent request asked it either, when the controller has a
+    // fixed echo.
+    const bool copy_of_last =
+        have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f);
+    if (!began_healthy_ && !echo_.Fits(request.Index, echoed) && unasked && copy_of_last &&
+        owed_.Find(command, 0, true) < 0) {
+      // The controller's answer repeating its last one, or a copy of that:
+      // what comes after it within the wait tells, else it is taken.
+      if (have_fallback_) stray = true;
+      have_fallback_ = true;
+      fallback_copy_ = true;
+      std::copy_n(f, Reply_Frame_Size, fallback_.begin());
+      continue;
+    }
+    if (!began_healthy_ && !echo_.Fits(request.Index, echoed) && unasked &&
+        (!have_fallback_ || fallback_copy_) && owed_.Find(command, 0, true) < 0) {
+      // Another index than the request's, on a link that has shown a fault,
+      // echoing what no recent request asked, with no reply of its command
+      // owed (a fixed echo's late reply may answer any of them): no stale
+      // reply, the answer of a controller with a fixed echo not yet shown.
+      // A copy kept before it was a copy after all.
+      const bool kept_copy = std::exchange(have_fallback_, false);
+      if (kept_copy) copies_ = true;
+      Accept(frame, f, reply, false);
+      left_behind_ = input_.size() - pos;
+      if (stray || kept_copy || input_.size() > pos) Distrust();
+      outcome = Outcome::Accepted;
+      return true;
+    }
     if (!began_healthy_ && !echo_.Fits(request.Index, echoed)) {
       // Another index than the request's, on a link that has shown a fault: a
       // stale reply, or a controller with a fixed echo it has not shown on a
@@ -137,7 +168,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         copies_ && !same_request &&
         ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
          Was_Set_Aside(f));
-    const bool index_fits = echoed == request.Index || (echoed == 0 && !echo_.Seen());
+    const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
     if (!late && !repeat && index_fits) {
       if (same_request) owed_.Settle_Before(owed);
       Accept(frame, f, reply, false);
@@ -154,6 +185,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     if (late) owed_.Settle_Through(owed);
     if (have_fallback_) stray = true;  // the one kept before was not the reply
     have_fallback_ = true;
+    fallback_copy_ = false;
     std::copy_n(f, Reply_Frame_Size, fallback_.begin());
   }
   if (stray) Distrust();
@@ -184,6 +216,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   have_fallback_ = false;
   began_healthy_ = !suspect;
   doubted_ = false;
+  recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;

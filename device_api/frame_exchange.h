@@ -32,10 +32,16 @@
 //    is skipped, and settles what was owed for that request;
 //  - a frame whose index echo is none the controller has shown for this
 //    request (another index than its own, 0 from one that has echoed another
-//    number) is never the reply: it may be a stale reply, or the answer of a
-//    controller with a fixed echo it has not yet shown on a healthy link. It
-//    alone does not prolong the suspect time, so such a controller's answers
-//    are taken again once its fault lies behind it;
+//    number) is the reply at once when no recent request carried its command
+//    and index (Recent_Requests): no stale reply can echo them, so it is the
+//    answer of a controller with a fixed echo it has not yet shown on a
+//    healthy link; but one that repeats byte for byte the last reply to
+//    another request may be a copy of it, which echoes the same unasked
+//    index, and is kept as below. Otherwise it is never the reply: it may be
+//    a stale reply.
+//    It alone does not prolong the suspect time, so such a controller's
+//    answers are taken again once its fault lies behind it, and the request is
+//    not sent again (it may have been done);
 //  - a frame that may be a late reply to an owed request other than this one
 //    (a controller that echoes 0 may send it for any), or, once the controller
 //    has sent more replies than it owed (a copy), that repeats byte for byte
@@ -58,6 +64,7 @@
 #include "device_api/frames.h"
 #include "device_api/index_echo.h"
 #include "device_api/owed_replies.h"
+#include "device_api/recent_requests.h"
 
 namespace jq {
 
@@ -92,11 +99,15 @@ class Frame_Exchange {
     suspect_until_ = Clock::time_point();
     have_last_ = false;
     echo_.Forget();
+    recent_.Clear();
     Forget_Faults();
   }
   bool Suspect() const { return Clock::now() < suspect_until_; }
   // True once this link's controller has shown that it echoes the request's index.
   bool Echoes_Index() const { return echo_.Known(); }
+  // The last attempt refused a frame that may have been its answer: sending
+  // the request again may have the controller do it twice.
+  bool Answer_Doubted() const { return doubted_; }
 
  private:
   void Distrust();
@@ -132,8 +143,11 @@ class Frame_Exchange {
   bool doubted_ = false;
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
+  // It repeats the last accepted reply, echoing what no recent request asked.
+  bool fallback_copy_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
   Index_Echo echo_;
+  Recent_Requests recent_;
   Owed_Replies owed_;
   // The newest frames skipped as replies to other requests, so that a copy of
   // one is not taken for the awaited reply.

@@ -84,6 +84,7 @@ class UART_Link final : public Link_Backend {
     for (int attempt = 0; attempt < UART_Attempts; ++attempt) {
       if (s.exchange.Attempt(channel, frame, reply) == Frame_Exchange::Outcome::Accepted && reply.Status == 0)
         return Result_OK;
+      if (s.exchange.Answer_Doubted()) break;
     }
     return Result_Fail;
   }

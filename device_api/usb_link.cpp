@@ -226,8 +226,10 @@ class USB_Link final : public Link_Backend {
     const bool written = hid_write(handle, report, sizeof report) >= 0;
     if (written) devices_.Wake();
     std::unique_lock<std::mutex> lock(rx.Receive_Lock);
-    if (written) rx.Reply_Arrived.wait_until(lock, deadline, [&] { return rx.Reply_Ready; });
+    if (written) rx.Reply_Arrived.wait_until(lock, deadline, [&] { return rx.Reply_Ready || rx.Ambiguous; });
     rx.Awaiting = false;
+    // Both the awaited reply and an owed one came, and which is which is unknown.
+    if (rx.Ambiguous) return Result_Fail;
     if (written) rx.Take_Fallback(slot);
     if (!written || !rx.Reply_Ready) {
       // A report refused only for its index echo may have been a fixed-echo

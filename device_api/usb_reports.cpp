@@ -20,6 +20,8 @@ uint16_t Read_U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   ++Waits;
   Reply_Ready = false;
+  Ambiguous = false;
+  Have_Late = false;
   Have_Fallback = false;
   Doubted = false;
   Began_Healthy = Valid_Slot(slot) && Clock::now() >= Trust[slot].Suspect_Until;
@@ -27,6 +29,7 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
     Trust[slot].Owed.Clear();
     Trust[slot].Copies = false;
   }
+  if (Valid_Slot(slot)) Trust[slot].Recent.Sent(request.Command, request.Index);
   Awaiting = true;
   Awaited_Slot = slot;
   Awaited_Command = request.Command;
@@ -62,7 +65,7 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     // The owed request this report may answer; by its index, unless the echo
     // tells nothing of the request (then it may answer any).
     const int owed = trust.Owed.Find(command, echoed, trust.Echo.Says_Nothing(echoed));
-    const bool awaited = Awaiting && !Reply_Ready && Awaited_Slot == slot;
+    const bool awaited = Awaiting && !Reply_Ready && !Ambiguous && Awaited_Slot == slot;
     // An owed request whose index this report echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes.
     const int owed_by_index =
@@ -79,46 +82,90 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       if (awaited && command == Awaited_Command) {
         Distrust(slot);
         Began_Healthy = false;
+        // Taken for an owed request's late reply by an index that a
+        // controller echoing 0 sends for every request.
+        if (owed_by_index >= 0 && trust.Echo.Says_Nothing(echoed)) Keep_Late(report);
       }
       return false;
     }
     const bool suspect = Clock::now() < trust.Suspect_Until;
     const bool fits = trust.Echo.Fits(Awaited_Index, echoed);
+    const int compared = std::min(length, Reply_Push_End);
+    const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
+                              trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
+    // The last reply to another request again.
+    const bool copy_of_last = trust.Have_Last && !last_request &&
+                              std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
+    if (suspect && !fits && !Began_Healthy && trust.Owed.Find(command, 0, true) < 0 &&
+        !trust.Recent.Asked(command, echoed)) {
+      // Echoing what no recent request asked: no stale reply, a fixed echo's
+      // answer (see Frame_Exchange), unless it repeats the last one.
+      if (copy_of_last) {
+        Keep_Fallback(slot, report, length, false, true);
+        return false;
+      }
+      if (!Have_Fallback || Fallback_Copy) {
+        if (Have_Fallback) Distrust(slot);
+        Complete(slot, report, length, false);
+        return true;
+      }
+    }
     if (suspect && !fits && !Began_Healthy) {
       // Another index than the awaited one's on a slot that has shown a fault:
       // a stale reply, or a fixed echo not yet shown (see Frame_Exchange).
       Doubted = true;
       return false;
     }
-    const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
-                              trust.Last_Index == Awaited_Index && trust.Last_Value == Awaited_Value;
-    const int compared = std::min(length, Reply_Push_End);
-    const bool same_as_last = trust.Have_Last && !last_request &&
-                              std::memcmp(trust.Last_Reply, report, static_cast<size_t>(compared)) == 0;
     // On a healthy slot, a report with an index echo the controller has not
     // shown for this request is weighed too (see Frame_Exchange).
     if (suspect || !fits) {
       const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
       const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
       const bool late = owed >= 0 && !same_request;
-      const bool repeat = trust.Copies && same_as_last && !same_request;
+      const bool repeat = trust.Copies && copy_of_last && !same_request;
       if (late || repeat || !fits) {
-        // A kept report alone is no sign of a fault: it may well be the reply. One
-        // kept before and now replaced is.
         if (late) trust.Owed.Settle_Through(owed);
-        if (Have_Fallback) Distrust(slot);
-        std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
-        Fallback_Length = length;
-        Have_Fallback = true;
+        Keep_Fallback(slot, report, length, late, false);
         return false;
       }
       if (same_request) trust.Owed.Settle_Before(owed);
+      if (Have_Fallback && Fallback_Late) Keep_Late(Fallback_Report);
+      if (Have_Late && Read_U16(Late_Report + 4) == echoed &&
+          std::memcmp(Late_Report + 1, report + 1, Reply_Value_End - 1) != 0) {
+        // A report taken for an owed request's late reply came first, and this
+        // one, differing, would be the awaited reply: but a USB front end may
+        // hold a report back and send it after the next one's, and nothing in
+        // two reports with the same echo tells which answers which. The call
+        // fails rather than risk the other request's value or result.
+        Have_Fallback = false;
+        Ambiguous = true;
+        Distrust(slot);
+        Reply_Arrived.notify_all();
+        return false;
+      }
       if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
     }
     Complete(slot, report, length, !suspect);
     return true;
   }
   return false;
+}
+
+void Receive_State::Keep_Fallback(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length,
+                                  bool late, bool copy) {
+  // A kept report alone is no sign of a fault: it may well be the reply. One
+  // kept before and now replaced is.
+  if (Have_Fallback) Distrust(slot);
+  std::memcpy(Fallback_Report, report, sizeof Fallback_Report);
+  Fallback_Length = length;
+  Have_Fallback = true;
+  Fallback_Late = late;
+  Fallback_Copy = copy;
+}
+
+void Receive_State::Keep_Late(const uint8_t* report) {
+  std::memcpy(Late_Report, report, sizeof Late_Report);
+  Have_Late = true;
 }
 
 bool Receive_State::Take_Fallback(int32_t slot) {
@@ -150,7 +197,7 @@ void Receive_State::Trust_Anew(int32_t slot) {
 int32_t Receive_State::Slot_Awaiting_Reply(uint64_t* wait) {
   std::lock_guard<std::mutex> lock(Receive_Lock);
   if (wait) *wait = Waits;
-  return Awaiting && !Reply_Ready ? Awaited_Slot : -1;
+  return Awaiting && !Reply_Ready && !Ambiguous ? Awaited_Slot : -1;
 }
 
 void Receive_State::Take_Reply(int32_t slot, TReply_Block& reply) {

@@ -11,6 +11,7 @@
 #include "device_api/command.h"
 #include "device_api/index_echo.h"
 #include "device_api/owed_replies.h"
+#include "device_api/recent_requests.h"
 #include "device_api/usb_link.h"
 
 namespace jq {
@@ -52,12 +53,17 @@ struct Receive_State {
   // request, is suspect for a while, and weighs what arrives knowing which
   // replies it still owes (Owed_Replies): a report echoing the index of an owed
   // request other than the awaited one is that request's late reply; one whose
-  // echo the controller has not shown for the awaited request is refused (it
-  // alone does not prolong the suspect time); one that may be a late reply to
+  // echo the controller has not shown for the awaited request is the reply
+  // when no recent request asked its command and index (a fixed echo's
+  // answer), else refused (it alone does not prolong the suspect time); one that may be a late reply to
   // another owed request (from a controller that echoes 0) or, once the slot
   // has sent a reply it did not owe (a copy), that repeats byte for byte the
   // last reply to another request, is kept, the newest of them, and taken when
-  // nothing better came by the end of the wait; any other is the reply, at once.
+  // nothing better came by the end of the wait; any other is the reply, at once,
+  // unless a report with the same echo came before it in the wait, taken for
+  // an owed request's late reply by that echo, and differs: a USB front end may
+  // send a held report after the next one's, so the two may answer either
+  // request, and the call fails.
   struct Slot_Trust {
     Clock::time_point Suspect_Until{};
     bool Have_Last = false;
@@ -65,6 +71,7 @@ struct Receive_State {
     int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
     Index_Echo Echo;
+    Recent_Requests Recent;
     Owed_Replies Owed;
     bool Copies = false;  // since the fault, a reply came that nothing owed
   };
@@ -75,8 +82,19 @@ struct Receive_State {
   bool Doubted = false;
   // On a suspect slot: the newest report that may be the awaited reply.
   bool Have_Fallback = false;
+  // It was taken for the late reply of an owed request.
+  bool Fallback_Late = false;
+  // It repeats the slot's last reply, echoing what no recent request asked.
+  bool Fallback_Copy = false;
   uint8_t Fallback_Report[USB_In_Report_Size] = {};
   int Fallback_Length = 0;
+  // The last report of the wait taken for an owed request's late reply by
+  // what tells nothing of the request it answers.
+  bool Have_Late = false;
+  uint8_t Late_Report[Reply_Value_End] = {};
+  // The wait saw two reports either of which may be the awaited one, and
+  // cannot tell which: it ends, failed.
+  bool Ambiguous = false;
 
   // Starts the wait for the reply to `request` on `slot`. Called with Receive_Lock held.
   void Await(int32_t slot, const TCommand_Request& request);
@@ -112,6 +130,10 @@ struct Receive_State {
   void Trust_Anew(int32_t slot);
 
  private:
+  // Keeps `report` as the one that may be the awaited reply.
+  void Keep_Fallback(int32_t slot, const uint8_t (&report)[USB_In_Report_Size], int length, bool late,
+                     bool copy);
+  void Keep_Late(const uint8_t* report);
   // Stores `report` as the awaited reply and wakes the waiter.
   // `clean` when nothing on the slot gave cause to doubt the report.
   void Complete(int32_t slot, const uint8_t* report, int length, bool clean);

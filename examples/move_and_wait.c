@@ -1,7 +1,13 @@
 /* Moves one axis by a relative distance in position mode and waits until it
  * stands still, with a time-out.
  *     move_and_wait <axis> <steps> <speed> <link...>
- * e.g. move_and_wait 0 4000 2000 tcp 192.168.1.30 8888 */
+ * e.g. move_and_wait 0 4000 2000 tcp 192.168.1.30 8888
+ * Build it where it is installed:
+ *     cc -std=c99 move_and_wait.c $(pkg-config --cflags --libs jq_api) -o move_and_wait
+ */
+/* clock_gettime is POSIX: a strict C standard declares it only when asked. */
+#define _POSIX_C_SOURCE 200809L
+
 #include <time.h>
 
 #include "example_link.h"

@@ -1,5 +1,8 @@
 /* Opens a link to a controller, checks that it answers and closes it again.
- *     open_link uart COM1 | open_link usb | open_link tcp 192.168.1.30 8888 */
+ *     open_link uart COM1 | open_link usb | open_link tcp 192.168.1.30 8888
+ * Build it where it is installed:
+ *     cc -std=c99 open_link.c $(pkg-config --cflags --libs jq_api) -o open_link
+ */
 #include "example_link.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,9 @@
 /* Reads what a controller tells about itself: identifier, serial number,
  * firmware version and resource flags.
- *     product_info uart COM1 | product_info usb | product_info tcp <host> <port> */
+ *     product_info uart COM1 | product_info usb | product_info tcp <host> <port>
+ * Build it where it is installed:
+ *     cc -std=c99 product_info.c $(pkg-config --cflags --libs jq_api) -o product_info
+ */
 #include "example_link.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,8 @@
 /* Reads the controller's optical inputs, all at once and one by one.
- *     read_inputs uart COM1 | read_inputs usb | read_inputs tcp <host> <port> */
+ *     read_inputs uart COM1 | read_inputs usb | read_inputs tcp <host> <port>
+ * Build it where it is installed:
+ *     cc -std=c99 read_inputs.c $(pkg-config --cflags --libs jq_api) -o read_inputs
+ */
 #include "example_link.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/ui/ui.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 #include "platform/classes/scoped_change.h"
 
 namespace ext {
@@ -40,9 +40,6 @@ ui::TShiftState ShiftStateFromKeyData(LPARAM KeyData);
 
 // Record of a hint about to show (CM_HINTSHOW's LParam).
 using ui::THintInfo;
-
-// Theme services: whether themed drawing is on.
-inline bool ThemeServicesEnabled() { return ui::ThemesEnabled(); }
 
 // The operations and message table every base shares. Windowed decides
 // whether the Windows messages (focus, size, dialog codes) take part.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "components/extended/ext_base_controls.h"
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/widgets/mask_edit.h"
 
 namespace ext {
 

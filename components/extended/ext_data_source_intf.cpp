@@ -102,18 +102,13 @@ void TExtDataConnector::SetDataSource(IExtDataSource* Value) {
       source_ = nullptr;
     }
   };
+  // The new source is attached however letting go of the old one ends.
+  ui::TScopeExit attachNew(attach);
   if (source_) {
-    try {
-      if (auto* h = dynamic_cast<IExtDataConnectorHandler*>(source_)) h->RemoveConnector(this);
-      source_ = nullptr;
-      HandleSourceDisconnected();
-    } catch (...) {
-      source_ = nullptr;
-      attach();
-      throw;
-    }
+    if (auto* h = dynamic_cast<IExtDataConnectorHandler*>(source_)) h->RemoveConnector(this);
+    source_ = nullptr;
+    HandleSourceDisconnected();
   }
-  attach();
 }
 
 const ui::TClassInfo& TExtDataConnector::StaticClassInfo() {

@@ -7,7 +7,7 @@
 #include "components/extended/core/core_strings.h"
 #include "components/extended/ext_draw_utils.h"
 #include "components/extended/ext_entered_text.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 
 namespace ext {
 

@@ -8,7 +8,7 @@
 
 #include "components/extended/ext_base_controls.h"
 #include "components/extended/ext_data_source_intf.h"
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/widgets/mask_edit.h"
 
 namespace ext {
 

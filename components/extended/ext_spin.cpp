@@ -9,7 +9,7 @@
 #include "components/extended/ext_core_utils.h"
 #include "components/extended/ext_draw_utils.h"
 #include "components/extended/ext_entered_text.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/classes/scoped_change.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "components/extended/ext_base_mask.h"
-#include "platform/ui/updown.h"
+#include "platform/ui/widgets/updown.h"
 
 namespace ext {
 

@@ -1,14 +1,14 @@
 #include "components/extended/ext_translate_string.h"
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "components/extended/core/core_errors.h"
 #include "components/extended/core/core_file_utils.h"
 #include "platform/runtime/datetime.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 #include "components/extended/ext_core_utils.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/format.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "platform/classes/typinfo.h"
 
 namespace ext {

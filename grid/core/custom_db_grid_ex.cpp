@@ -12,21 +12,21 @@
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/panels/grid_row_panel_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
-#include "grid/core/db_grid_ex_sum_list.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/db_grid_ex_scroll_bar.h"
-#include "grid/core/db_grid_ex_style.h"
+#include "grid/core/scrolling/db_grid_ex_scroll_bar.h"
+#include "grid/core/painting/db_grid_ex_style.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace grid {
 
@@ -436,6 +436,10 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     StopInplaceSearch();
     return;
   }
+  if (Message.Msg == WM_GRIDFOLLOWCURSOR) {
+    if (FDataLink->Active()) FDataLink->FollowDataSet();
+    return;
+  }
   if (Message.Msg == WM_GRIDDEFERREDLAYOUT) {
     if (TryLockLayout()) {
       UnlockLayout();
@@ -811,6 +815,7 @@ const TClassInfo& TDBGridEx::StaticClassInfo() {
           .Boolean("UseMultiTitle", &G::UseMultiTitle, &G::SetUseMultiTitle, 0)
           .Object("VertScrollBar", "TVertDBGridExScrollBar", &G::VertScrollBar, &G::SetVertScrollBar)
           .Integer("VTitleMargin", &G::VTitleMargin, &G::SetVTitleMargin, 10)
+          .Integer("TabOrder", &G::TabOrder, &G::SetTabOrder)
           .Unit("DBGridEx")
           .Build();
   return info;

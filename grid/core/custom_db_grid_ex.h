@@ -21,9 +21,9 @@
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "grid/foundation/custom_grid_ex.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/scroll_bar.h"
-#include "platform/ui/scroll_bars.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/widgets/scroll_bar.h"
+#include "platform/ui/core/scroll_bars.h"
 
 namespace grid {
 
@@ -666,6 +666,15 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   String ColumnLayoutKey(TColumnEx* Column) const;
 
  public:
+  // --- the mouse's steps that callers may take too: a column moved or
+  // resized, the cell under the mouse lit, a click on a cell
+  void ColumnShifted(int FromIndex, int ToIndex) override;
+  void ColumnWidthsUpdated() override;
+  bool IsHotTrackCell(int ACol, int ARow) override;
+  void UpdateHotTrack(int X, int Y) override;
+  void DefaultCellMouseClick(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                             int Y) override;
+
   // --- edit actions
   // Whether the grid and its dataset can take each of the five edit commands now.
   bool CheckCopyAction();
@@ -865,8 +874,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
   void Dispatch(ui::TMessage& Message) override;
   void PaintCell(int ACol, int ARow, TGridDrawState AState, TRect ARect) override;
-  void DefaultCellMouseClick(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift, int X,
-                             int Y) override;
   // The layout itself (run by the last UnlockLayout).
   virtual void InternalLayout();
   void InitWidget() override;
@@ -914,10 +921,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void EditorTextFor(int ACol, int ARow, String& Text) override;
   void DetectSizingState(int X, int Y, const TGridDrawMetricsEx& Info, TGridState& State, int& Index,
                          int& Pos, int& Ofs) override;
-  void ColumnShifted(int FromIndex, int ToIndex) override;
-  void ColumnWidthsUpdated() override;
-  bool IsHotTrackCell(int ACol, int ARow) override;
-  void UpdateHotTrack(int X, int Y) override;
   void DblClick() override;
   void HandleWmChar(ui::TMessage& Message);
   // Whether a typed character goes to the incremental search instead of the editor.
@@ -929,6 +932,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                               ui::TTextLayout Layout, bool WordWrap, bool EndEllipsis);
 
  private:
+  // A paint handler moved the dataset: the grid takes the new record once
+  // the paint is over, as it would a move made anywhere else.
+  void FollowCursorMovedInPaint();
   // The steps of the layout, inside its paint lock.
   void LayoutSteps();
   void LayoutFixedColumns(int HiddenInFrozen);

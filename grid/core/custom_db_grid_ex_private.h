@@ -210,6 +210,11 @@ struct TCustomDBGridExPrivate {
   // Paints under way: a layout asked for meanwhile waits for their end.
   int FPaintDepth = 0;
   int FRealActiveRecord = -1;
+  // The dataset's cursor moves when the outermost row paint began. A handler
+  // that moved the cursor meanwhile moved it for good: it is not put back,
+  // and the grid takes the new record once the paint is over.
+  std::uint64_t FMovesAtRowPaint = 0;
+  bool FMovedInPaint = false;
 };
 
 }  // namespace grid

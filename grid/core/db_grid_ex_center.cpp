@@ -11,14 +11,14 @@
 #include "grid/core/dataset_features_ex.h"
 #include "grid/core/filters/db_utils_ex.h"
 #include "grid/core/filters/filter_list_values.h"
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/editing/db_grid_ex_clipboard.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_core_internal.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace grid {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/core/db_grid_ex_types.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/widgets/menus.h"
 
 namespace grid {
 

@@ -12,9 +12,9 @@
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editors/tool_tips_window.h"
-#include "platform/ui/application.h"
-#include "platform/ui/hint_window.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/widgets/hint_window.h"
+#include "platform/ui/core/keys.h"
 
 namespace grid {
 

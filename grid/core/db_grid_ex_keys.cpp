@@ -25,12 +25,12 @@
 #include "grid/foundation/inplace_edit.h"
 #include "platform/classes/scoped_change.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/application.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

@@ -9,7 +9,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/columns/column_footer_ex.h"
-#include "grid/core/db_grid_ex_sum_list.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
@@ -19,15 +19,15 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/db_grid_ex_scroll_bar.h"
+#include "grid/core/scrolling/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/data/dataset.h"
 #include "platform/runtime/convert.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

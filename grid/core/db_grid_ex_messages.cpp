@@ -13,13 +13,13 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/db_grid_ex_scroll_bar.h"
+#include "grid/core/scrolling/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/inplace_edit.h"
 #include "grid/editor_support/button_faces.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

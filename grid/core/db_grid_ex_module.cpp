@@ -3,15 +3,15 @@
 #include "grid/core/columns/column_property_interceptors.h"
 #include "grid/core/dataset_features_ex.h"
 #include "grid/core/db_grid_ex_center.h"
-#include "grid/core/db_grid_ex_style.h"
+#include "grid/core/painting/db_grid_ex_style.h"
 #include "grid/core/grid_core_internal.h"
-#include "grid/core/grid_images.h"
+#include "grid/core/painting/grid_images.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/application.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/keys.h"
 
 namespace grid {
 

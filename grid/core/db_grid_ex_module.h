@@ -6,7 +6,7 @@
 
 #include "grid/core/db_grid_ex_types.h"
 #include "platform/runtime/rtl_string.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/widgets/menus.h"
 
 namespace grid {
 

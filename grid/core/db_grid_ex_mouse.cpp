@@ -17,7 +17,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/db_grid_ex_scroll_bar.h"
+#include "grid/core/scrolling/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/edit_buttons.h"

@@ -3,9 +3,10 @@
 // selection queries, committing the editor's text, the previous record's
 // value, keeping the data window's position, and leaving the grid.
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_ex_private.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
-#include "grid/core/db_grid_ex_sum_list.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
@@ -112,7 +113,8 @@ void TCustomDBGridEx::HandleComponentRemoval(TComponent* AComponent) {
     TGridLayoutChange layout(this);
     for (int i = 0; i < FColumns->Count(); ++i) {
       TColumnEx* column = FColumns->ColumnAt(i);
-      if (column->FField && static_cast<TComponent*>(column->FField) == AComponent) {
+      db::TField* cached = TColumnExPrivate::Of(column)->FField;
+      if (cached && static_cast<TComponent*>(cached) == AComponent) {
         column->ClearCachedField();
         changed = true;
       }

@@ -8,14 +8,14 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/timers.h"
+#include "platform/ui/core/timers.h"
 
 namespace grid {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/canvas.h"
+#include "platform/ui/paint/canvas.h"
 #include "grid/foundation/custom_grid_ex.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/graphics.h"
 #include "platform/data/db_types.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/actions.h"
+#include "platform/ui/core/actions.h"
 
 namespace grid {
 

@@ -45,6 +45,9 @@ class TGridDataLinkEx : public db::TDataLink {
   db::TField* FieldForColumn(int Column) const;
   int FieldIndexForColumn(int Column) const;
   const db::TBookmark& LastBookmark() const { return FLastBookmark; }
+  // The dataset moved where the grid could not follow at once (a paint
+  // handler moved it): the grid takes its place now.
+  void FollowDataSet() { DataSetChanged(); }
   int MoveDataSetBy(int Distance) { return MoveBy(Distance); }
   // Actions that work on a data source (record moves, posting and the like)
   // reach the grid's dataset through its link; true when the action took

@@ -9,7 +9,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/form_layout.h"
+#include "platform/ui/widgets/form_layout.h"
 
 namespace grid {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/scoped_change.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "grid/editor_support/button_faces.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/shape.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/widgets/shape.h"
 #include "platform/ui/ui.h"
 
 namespace grid {

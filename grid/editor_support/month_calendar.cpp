@@ -5,7 +5,7 @@
 
 #include "platform/runtime/format_settings.h"
 #include "grid/editor_support/wheel_events.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/popup_window.h"
 
 namespace grid {
 
@@ -372,20 +372,7 @@ void TPopupMonthCalendarEx::SetCtl3D(bool Value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
-// Without the 3D look the window has a plain line round it; with it the
-// raised edge of BorderWidth.
-void TPopupMonthCalendarEx::PaintBorder() {
-  TWindowCanvas dc(this);
-  TRect r = Rect(0, 0, Width(), Height());
-  if (!ctl3D_) {
-    dc.Brush()->SetColor(clWindowFrame);
-    dc.FrameRect(r);
-    return;
-  }
-  dc.DrawEdge(r, BDR_RAISEDOUTER, BF_RECT);
-  r.Inflate(-1, -1);
-  dc.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
-}
+void TPopupMonthCalendarEx::PaintBorder() { PaintPopupBorder(this, ctl3D_); }
 
 void TPopupMonthCalendarEx::CloseUp(bool Accept) {
   if (auto* owner = dynamic_cast<IPopupOwnerEx*>(Owner())) owner->CloseUp(Accept);

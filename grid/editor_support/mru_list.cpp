@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/scoped_change.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/runtime/rtl_string.h"
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "grid/editor_support/tool_routines.h"
 #include "grid/editor_support/wheel_events.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/popup_window.h"
 #include "platform/runtime/ticks.h"
 
 namespace grid {
@@ -194,20 +195,7 @@ void TPopupListboxEx::Paint() {
 
 int TPopupListboxEx::FrameWidth() const { return (ctl3D_ ? 0 : 1) + borderWidth_; }
 
-// Without the 3D look the window has a plain line round it; with it the
-// raised edge of BorderWidth.
-void TPopupListboxEx::PaintBorder() {
-  TWindowCanvas dc(this);
-  TRect r = Rect(0, 0, Width(), Height());
-  if (!ctl3D_) {
-    dc.Brush()->SetColor(clWindowFrame);
-    dc.FrameRect(r);
-    return;
-  }
-  dc.DrawEdge(r, BDR_RAISEDOUTER, BF_RECT);
-  r.Inflate(-1, -1);
-  dc.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
-}
+void TPopupListboxEx::PaintBorder() { PaintPopupBorder(this, ctl3D_); }
 
 void TPopupListboxEx::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
   if (Count() == 0) {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/ui/list_box.h"
+#include "platform/ui/widgets/list_box.h"
 #include "grid/editor_support/size_grip.h"
 #include "platform/ui/ui.h"
 

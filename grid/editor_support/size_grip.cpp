@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 
@@ -159,6 +159,19 @@ void DrawImageInRect(TCanvas* Canvas, const TRect& R, TImageList* ImageList, int
     Canvas->Draw(x, y, &tmp);
   }
   if (!inside) Canvas->RestoreDC(saved);
+}
+
+void PaintPopupBorder(TWinControl* Popup, bool Ctl3D) {
+  TWindowCanvas dc(Popup);
+  TRect r = Rect(0, 0, Popup->Width(), Popup->Height());
+  if (!Ctl3D) {
+    dc.Brush()->SetColor(clWindowFrame);
+    dc.FrameRect(r);
+    return;
+  }
+  dc.DrawEdge(r, BDR_RAISEDOUTER, BF_RECT);
+  r.Inflate(-1, -1);
+  dc.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
 }
 
 void SetWorkAreaProvider(TWorkAreaProvider Provider) { WorkAreaHook() = std::move(Provider); }

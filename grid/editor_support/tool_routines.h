@@ -37,6 +37,10 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const ui::String& FieldNames, 
 void DrawImageInRect(ui::TCanvas* Canvas, const ui::TRect& Rect, ui::TImageList* ImageList, int ImageIndex,
                      bool Selected);
 
+// The frame of a drop-down window painted over its whole window: without the
+// 3D look a plain line round it, with it a raised edge two pixels wide.
+void PaintPopupBorder(ui::TWinControl* Popup, bool Ctl3D);
+
 // Work area of the monitor nearest a screen rectangle (the screen's work
 // area unless a test or the program puts in its own).
 using TWorkAreaProvider = std::function<ui::TRect(const ui::TRect& ScreenRect)>;

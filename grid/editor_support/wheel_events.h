@@ -2,7 +2,9 @@
 // first, then, where none handled it, one step of the window per turn.
 #pragma once
 
-#include "platform/ui/controls.h"
+#include <memory>
+
+#include "platform/ui/core/controls.h"
 
 namespace grid {
 

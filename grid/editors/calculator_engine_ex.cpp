@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/runtime/convert.h"
 
 namespace grid {

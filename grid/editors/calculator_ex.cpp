@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/runtime/convert.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/popup_window.h"
 
 namespace grid {
 
@@ -109,7 +109,7 @@ TCalculatorEx::TCalculatorEx(TComponent* AOwner, const TCalculatorLayoutEx& Layo
   // The frame follows the calculator's own flag, never its parent's.
   SetParentCtl3D(false);
   pixelsPerInch_ = ScreenPpi();
-  LoadFromReader(Layout);
+  LoadLayout(Layout);
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* b = dynamic_cast<TSpeedButtonEx*>(Components(i))) {
       b->SetStyle(ebsGlyphEx);
@@ -121,7 +121,7 @@ TCalculatorEx::TCalculatorEx(TComponent* AOwner, const TCalculatorLayoutEx& Layo
 
 TCalculatorEx::~TCalculatorEx() { BeginDestroy(); }
 
-void TCalculatorEx::LoadFromReader(const TCalculatorLayoutEx& Layout) {
+void TCalculatorEx::LoadLayout(const TCalculatorLayoutEx& Layout) {
   DisableAlign();
   struct Resume {
     TCalculatorEx* self;

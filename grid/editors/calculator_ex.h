@@ -14,8 +14,8 @@
 
 #include "grid/editors/calculator_engine_ex.h"
 #include "grid/editor_support/month_calendar.h"
-#include "platform/ui/panels.h"
-#include "platform/ui/label.h"
+#include "platform/ui/widgets/panels.h"
+#include "platform/ui/widgets/label.h"
 #include "grid/editor_support/speed_button_ex.h"
 #include "platform/ui/ui.h"
 #include "platform/runtime/variant.h"
@@ -120,8 +120,9 @@ class TCalculatorEx : public ui::TCustomControl {
 
  protected:
   // Reads a layout into the control and scales it from the layout's text
-  // height to the one the control's font has here.
-  virtual void LoadFromReader(const TCalculatorLayoutEx& Layout);
+  // height to the one the control's font has here. Not named LoadFromReader:
+  // an overload of the stream reader would hide the base class's.
+  virtual void LoadLayout(const TCalculatorLayoutEx& Layout);
   virtual void AdjustAutoSize();
   // Room the frame takes on each side of the client area.
   virtual int NonClientInset() const;

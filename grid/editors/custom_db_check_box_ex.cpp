@@ -3,7 +3,7 @@
 #include "grid/editor_support/button_faces.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/scoped_change.h"
-#include "platform/ui/sys_locale.h"
+#include "platform/ui/core/sys_locale.h"
 
 namespace grid {
 

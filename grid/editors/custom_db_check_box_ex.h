@@ -5,8 +5,8 @@
 // looks like the grid's check cells.
 #pragma once
 
-#include "platform/ui/action_link.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/core/action_link.h"
+#include "platform/ui/core/controls.h"
 #include "grid/editors/db_check_box_value_ex.h"
 
 namespace grid {

@@ -4,9 +4,9 @@
 #include "grid/editor_support/button_faces.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/paint/themes.h"
 #include "grid/editor_support/tool_routines.h"
 
 namespace grid {

@@ -12,12 +12,12 @@
 #include "grid/editor_support/edit_buttons.h"
 #include "grid/editors/edit_image_ex.h"
 #include "grid/editors/field_data_link_ex.h"
-#include "platform/ui/hint_window.h"
+#include "platform/ui/widgets/hint_window.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/widgets/mask_edit.h"
 #include "grid/editor_support/month_calendar.h"
 #include "grid/editor_support/mru_list.h"
-#include "platform/ui/shape.h"
+#include "platform/ui/widgets/shape.h"
 #include "platform/classes/component_stream.h"
 
 namespace grid {

@@ -5,8 +5,8 @@
 
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/custom_db_edit_ex.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/paint/themes.h"
 #include "grid/editor_support/tool_routines.h"
 
 namespace grid {

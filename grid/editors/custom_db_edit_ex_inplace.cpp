@@ -3,9 +3,9 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "grid/foundation/grid_platform_shims.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "platform/runtime/ticks.h"
 #include "grid/editor_support/tool_routines.h"
 

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "grid/editor_support/button_faces.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/paint/canvas.h"
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/editors/tool_tips_window.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/checks.h"
+#include "platform/ui/widgets/checks.h"
 #include "grid/editors/field_data_link_ex.h"
 
 namespace grid {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/classes/scoped_change.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/grid_platform_shims.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 
 namespace grid {
 

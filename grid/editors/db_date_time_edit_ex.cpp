@@ -1,16 +1,16 @@
 #include "grid/editors/db_date_time_edit_ex.h"
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 
 #include <cmath>
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
 #include "platform/runtime/exceptions.h"
 #include "grid/foundation/grid_platform_shims.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/scoped_change.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/scoped_change.h"
 

@@ -2,8 +2,8 @@
 // mode): an index into an image list, often chosen from the editor's value.
 #pragma once
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/core/controls.h"
 
 namespace grid {
 

@@ -1,7 +1,7 @@
 #include "grid/editors/field_data_link_ex.h"
 
-#include "platform/ui/actions.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/core/actions.h"
+#include "platform/ui/core/controls.h"
 
 namespace grid {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/core/controls.h"
 
 namespace grid {
 

@@ -4,8 +4,8 @@
 // One instance of each serves every grid.
 #pragma once
 
-#include "platform/ui/shape.h"
-#include "platform/ui/tool_window.h"
+#include "platform/ui/widgets/shape.h"
+#include "platform/ui/core/tool_window.h"
 #include "platform/ui/ui.h"
 
 namespace grid {

@@ -19,14 +19,14 @@ inline constexpr std::uint32_t WM_POPUPCLOSEUP = ui::WM_USER + 101;
 inline constexpr std::uint32_t WM_POPUPCLOSEDUP_NOTIFY = ui::WM_USER + 102;
 // The data grid's layout, deferred until the current message is done.
 inline constexpr std::uint32_t WM_GRIDDEFERREDLAYOUT = ui::WM_USER + 110;
+// The data grid takes the record a paint handler moved its dataset to.
+inline constexpr std::uint32_t WM_GRIDFOLLOWCURSOR = ui::WM_USER + 111;
 
 // Every private number of the grid and its editors; a new one joins here, so
 // the check below sees it.
 inline constexpr std::uint32_t kGridPrivateMessages[] = {
-    WM_SIZEGRIPCHANGEPOSITION,
-    WM_POPUPCLOSEUP,
-    WM_POPUPCLOSEDUP_NOTIFY,
-    WM_GRIDDEFERREDLAYOUT,
+    WM_SIZEGRIPCHANGEPOSITION, WM_POPUPCLOSEUP,     WM_POPUPCLOSEDUP_NOTIFY,
+    WM_GRIDDEFERREDLAYOUT,     WM_GRIDFOLLOWCURSOR,
 };
 
 constexpr bool MessageNumbersDistinct(const std::uint32_t* First, const std::uint32_t* Last) {

@@ -13,7 +13,7 @@
 
 #include "grid/foundation/custom_grid_ex.h"
 #include "grid/foundation/inplace_edit.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/paint/bitmap.h"
 
 namespace grid {
 

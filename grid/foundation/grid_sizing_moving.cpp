@@ -6,7 +6,7 @@
 #include "grid/foundation/custom_grid_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

@@ -2,7 +2,7 @@
 
 #include "grid/foundation/custom_grid_ex.h"
 #include "platform/runtime/ticks.h"
-#include "platform/ui/tool_window.h"
+#include "platform/ui/core/tool_window.h"
 
 namespace grid {
 

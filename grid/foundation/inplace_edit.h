@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/widgets/mask_edit.h"
 #include "platform/ui/ui.h"
 
 namespace grid {

@@ -10,7 +10,7 @@
 
 #include "grid/core/columns/column_ex.h"
 #include "platform/runtime/streams.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/graphics.h"
 
 namespace grid {
 

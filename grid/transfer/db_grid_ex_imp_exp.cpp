@@ -15,8 +15,8 @@
 #include "grid/foundation/memory_stream_ex.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/dialogs.h"
 
 namespace grid {
 
@@ -127,22 +127,19 @@ void PutStreamOnClipboard(unsigned Format, rtl::TStream& Stream) {
   const std::int64_t size = Stream.Size();
   ui::HGLOBAL block = ui::GlobalAlloc(ui::GMEM_MOVEABLE | ui::GMEM_DDESHARE, static_cast<std::size_t>(size));
   if (!block) throw rtl::Exception(u"Not enough memory for the clipboard");
-  void* bytes = ui::GlobalLock(block);
-  Stream.SetPosition(0);
-  try {
+  // The block is ours to free until the clipboard has taken it.
+  ui::HGLOBAL owned = block;
+  ui::TScopeExit release([&owned] {
+    if (owned) ui::GlobalFree(owned);
+  });
+  {
+    void* bytes = ui::GlobalLock(block);
+    ui::TScopeExit unlock([block] { ui::GlobalUnlock(block); });
+    Stream.SetPosition(0);
     Stream.ReadBuffer(bytes, size);
-  } catch (...) {
-    ui::GlobalUnlock(block);
-    ui::GlobalFree(block);
-    throw;
   }
-  ui::GlobalUnlock(block);
-  try {
-    ui::Clipboard()->SetAsHandle(Format, block);
-  } catch (...) {
-    ui::GlobalFree(block);
-    throw;
-  }
+  ui::Clipboard()->SetAsHandle(Format, block);
+  owned = nullptr;
 }
 
 void ReadClipboardToStream(unsigned Format, rtl::TStream& Stream) {

@@ -5,7 +5,7 @@
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 
 namespace grid {
 

@@ -834,17 +834,15 @@ void TReader::ReadProperty(TPersistent* Instance) {
 }
 
 void TReader::SkipDefined(TPersistent* Instance, const std::string& Name) {
-  propName_ = Name;
-  try {
+  bool taken;
+  {
+    // DefineProperty clears the name when one of the instance's properties takes it.
+    propName_ = Name;
+    TScopeExit forget([this] { propName_.clear(); });
     Instance->DefineProperties(this);
-  } catch (...) {
-    propName_.clear();
-    throw;
+    taken = propName_.empty();
   }
-  if (!propName_.empty()) {
-    propName_.clear();
-    ReadError(u"Property %s does not exist", Name);
-  }
+  if (!taken) ReadError(u"Property %s does not exist", Name);
 }
 
 void TReader::DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc&, bool) {

@@ -75,8 +75,9 @@ void TDataSet::SetActive(bool Value) {
 
 void TDataSet::DoOpen() {
   if (BeforeOpen) BeforeOpen(this);
-  opening_ = true;
   try {
+    opening_ = true;
+    ui::TScopeExit opened([this] { opening_ = false; });
     OpenStorage(false);
     bookmarkSize_ = std::max(bookmarkSize_, 0);
     bof_ = true;
@@ -88,7 +89,6 @@ void TDataSet::DoOpen() {
     bof_ = true;
     eof_ = recordCount_ == 0;
   } catch (...) {
-    opening_ = false;
     FreeBuffers();
     try {
       CloseStorage();
@@ -96,7 +96,6 @@ void TDataSet::DoOpen() {
     }
     throw;
   }
-  opening_ = false;
   ++openCount_;
   SetState(dsBrowse);
   LoadAfterOpen();
@@ -481,13 +480,10 @@ int TDataSet::FillWindow(bool Forward, int Limit) {
     recordCount_ = start + fetched;
     currentRecord_ = Forward ? recordCount_ - 1 : 0;
   };
-  try {
+  {
+    ui::TScopeExit placeFetched(place);
     FetchRecords(&buffers_[static_cast<std::size_t>(start)], Limit, Forward ? gmNext : gmPrior, fetched);
-  } catch (...) {
-    place();
-    throw;
   }
-  place();
   if (fetched < Limit) CursorPosChanged();
   return fetched;
 }
@@ -503,7 +499,13 @@ void TDataSet::FillFromEnd(bool FromFirst) {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    // The end it refills from is known however the fetch ends, and the views
+    // hear of the new window; the other end only when the fetch got through.
+    ui::TScopeExit changed([this, FromFirst] {
+      (FromFirst ? bof_ : eof_) = true;
+      DataEvent(deDataSetChange, 0);
+    });
     if (FromFirst) {
       MoveBeforeFirst();
       GetNextRecord();
@@ -513,19 +515,8 @@ void TDataSet::FillFromEnd(bool FromFirst) {
       GetPriorRecord();
       GetPriorRecords();
     }
-  } catch (...) {
-    (FromFirst ? bof_ : eof_) = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
+    (FromFirst ? eof_ : bof_) = recordCount_ == 0;
   }
-  if (FromFirst) {
-    bof_ = true;
-    eof_ = recordCount_ == 0;
-  } else {
-    eof_ = true;
-    bof_ = recordCount_ == 0;
-  }
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -536,11 +527,10 @@ int TDataSet::MoveBy(int Distance) {
   DoBeforeScroll();
   bof_ = eof_ = false;
   int scroll = 0;  // how far the buffers moved: negative when they moved up
-  // The scroll is announced however the moves end; when a fetch fails, its
-  // error goes on, not one from the announcement. A try block rather than a
-  // scope guard: asking whether an exception is in flight costs a
-  // thread-local look-up, twice on every step of a walk over the records.
-  try {
+  {
+    // The scroll is announced however the moves end; when a fetch fails, its
+    // error goes on, not one from the announcement.
+    ui::TScopeExit announce([this, &scroll] { DataEvent(deDataSetScroll, scroll); });
     if (Distance > 0) {
       while (Distance > 0) {
         if (activeRecord_ < recordCount_ - 1) {
@@ -577,14 +567,7 @@ int TDataSet::MoveBy(int Distance) {
         --result;
       }
     }
-  } catch (...) {
-    try {
-      DataEvent(deDataSetScroll, scroll);
-    } catch (...) {
-    }
-    throw;
   }
-  DataEvent(deDataSetScroll, scroll);
   DoAfterScroll();
   return result;
 }

@@ -130,6 +130,11 @@ class TDataSet : public ui::TComponent {
   virtual bool FindValues(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
                           const String& ResultFields, Variant& Results);
 
+  // Grows with every move of the cursor: a view that lends the active record
+  // to its rows while it paints tells by it whether a handler moved the
+  // cursor meanwhile.
+  std::uint64_t CursorMoves() const { return cursorMoves_; }
+
   // Controls: nested; changes made while disabled arrive as one event.
   void DisableControls();
   void EnableControls();
@@ -235,9 +240,11 @@ class TDataSet : public ui::TComponent {
   void SetState(TDataSetState Value);
   void SetCalcBuffer(TRecordBuffer b) { calcBuffer_ = b; }
   void DoAfterScroll() {
+    ++cursorMoves_;
     if (AfterScroll) AfterScroll(this);
   }
   void DoBeforeScroll() {
+    ++cursorMoves_;
     if (BeforeScroll) BeforeScroll(this);
   }
 
@@ -291,6 +298,7 @@ class TDataSet : public ui::TComponent {
   // Counts the openings: a data link that finds it changed was kept from
   // seeing a close and an open by DisableControls.
   unsigned openCount_ = 0;
+  std::uint64_t cursorMoves_ = 0;
   String filterText_;
   TFilterRecordEvent onFilterRecord_;
   TFieldDefs fieldDefs_;

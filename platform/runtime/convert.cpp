@@ -520,11 +520,6 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
   return static_cast<std::int32_t>(q);
 }
 
-String BoolToStr(bool value, bool useBoolStrs) {
-  if (useBoolStrs) return value ? u"True" : u"False";
-  return value ? u"-1" : u"0";
-}
-
 bool TryStrToBool(std::u16string_view s, bool& value) {
   const String t = Trim(s);
   if (SameText(t, u"True")) return value = true, true;

@@ -51,8 +51,6 @@ std::int64_t Trunc(double value);
 // -1 when c is 0 or the result does not fit 32 bits.
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 
-// "True"/"False" (useBoolStrs) or "-1"/"0".
-String BoolToStr(bool value, bool useBoolStrs = false);
 // "True"/"False" in any case, or a number (0 = false).
 bool TryStrToBool(std::u16string_view s, bool& value);
 

@@ -1,6 +1,5 @@
 #include "platform/runtime/version_info.h"
 
-#include <dlfcn.h>
 #include <elf.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -289,19 +288,6 @@ bool VerQueryValue(const void* block, const String& subBlock, const void** buffe
   if (!block) return false;
   const std::uint32_t size = Get16(static_cast<const unsigned char*>(block));
   return VerQueryValue(block, size, subBlock, buffer, len);
-}
-
-String ModuleFileNameOf(const void* address) {
-  Dl_info info{};
-  if (::dladdr(address, &info) == 0 || !info.dli_fname) return String();
-  const String name = FromSysPath(info.dli_fname);
-  // The main program reports the name it was started with; prefer its path.
-  if (name.empty() || name.find(u'/') == String::npos) {
-    std::vector<char> buf(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n > 0) return FromSysPath(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-  }
-  return name;
 }
 
 }  // namespace rtl

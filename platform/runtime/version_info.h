@@ -96,7 +96,4 @@ bool ReadVersionNode(const void* block, std::size_t size, std::size_t at, std::s
 // there is none.
 bool ReadVersionSection(const String& fileName, std::string& block);
 
-// Path of the module (program or shared library) that contains `address`.
-String ModuleFileNameOf(const void* address);
-
 }  // namespace rtl

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -702,7 +703,10 @@ class Termios_Serial_Api final : public Serial_Api {
 }  // namespace
 
 Serial_Api& System_Serial_Api() {
-  static Termios_Serial_Api* api = new Termios_Serial_Api;  // used until the process ends
+  // Used until the process ends, and kept in the program's own storage rather
+  // than on the heap, so that a library unloaded with it leaves nothing behind.
+  alignas(Termios_Serial_Api) static unsigned char storage[sizeof(Termios_Serial_Api)];
+  static Termios_Serial_Api* api = new (storage) Termios_Serial_Api;
   return *api;
 }
 

@@ -24,7 +24,7 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/dialogs/db_grid_ex_find_dlg.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 
 namespace desktoptest {
 namespace {

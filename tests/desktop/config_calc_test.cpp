@@ -83,6 +83,36 @@ TEST_F(ConfigTest, FactorsOfZeroOrLessAreStoredAsOne) {
   EXPECT_EQ(Setting(0, u"ENCODER_OVER_MAX"), u"7");
 }
 
+// The dialog has no cancel button: Escape leaves it as the title bar's
+// close does, from an entry or a check box alike, and saves nothing; Escape
+// in the calculator over it leaves only the calculator.
+TEST_F(ConfigTest, EscapeLeavesTheDialogWithoutSaving) {
+  WriteSettings({{0, u"CAPTION", u"A"}});
+  StartProgram();
+  const std::string before = ReadFile("JQHelper4.ini");
+  for (TWinControl* from :
+       {static_cast<TWinControl*>(ConfigFrm->edt_Caption), static_cast<TWinControl*>(ConfigFrm->chk_Open)}) {
+    SCOPED_TRACE(rtl::StringToUtf8(from->Name()));
+    ConfigFrm->Set_Config(1, 0);
+    bool stayedOverCalculator = false;
+    h->Post([&] {
+      ConfigFrm->edt_Caption->SetText(u"B");
+      h->Post([&] {
+        CalcFrm->edt_Div->SetFocus();
+        h->Key(CalcFrm->edt_Div, VK_ESCAPE);
+      });
+      ConfigFrm->btn_CalcClick(nullptr);
+      stayedOverCalculator = ConfigFrm->Visible() && !CalcFrm->Visible();
+      from->SetFocus();
+      h->Key(from, VK_ESCAPE);
+    });
+    EXPECT_EQ(ConfigFrm->ShowModal(), mrCancel);
+    EXPECT_TRUE(stayedOverCalculator);
+    EXPECT_FALSE(ConfigFrm->Visible());
+    EXPECT_EQ(ReadFile("JQHelper4.ini"), before);
+  }
+}
+
 TEST_F(ConfigTest, AnEntryThatDoesNotReadLeavesTheSectionAsItWas) {
   WriteSettings({{0, u"CAPTION", u"A"}});
   StartProgram();

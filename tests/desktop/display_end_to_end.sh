@@ -12,24 +12,15 @@
 #   display_end_to_end.sh <repository root> <build dir> <desktop_end_to_end_check> <script file> <picture folder>
 set -u
 root="$1"; build="$2"; check="$3"; script="$4"; pictures="$5"
-for tool in xvfb-run Xvfb openbox xprop; do
-  if ! command -v "$tool" >/dev/null 2>&1; then echo "no $tool: skipped"; exit 77; fi
-done
+. "$(dirname "$0")/display_wm_session.sh"
+prepare_wm_session xprop
 mkdir -p "$pictures/end_to_end"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-export TMPDIR="$scratch" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" JQ_REGISTRY_DIR="$scratch/registry"
 export JQ_E2E_SETTINGS="$scratch/settings" JQ_E2E_SCRIPT="$scratch/script.txt"
 mkdir -p "$JQ_E2E_SETTINGS"
 cp "$script" "$JQ_E2E_SCRIPT"
-unset QT_QPA_PLATFORM DISPLAY
 
-cat > "$scratch/session.sh" <<'SESSION'
-set -u
-openbox > "$TMPDIR/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null; wait $wm 2>/dev/null' EXIT
-sleep 1
+export ROOT="$root" BUILD="$build" CHECK="$check" PICTURES="$pictures/end_to_end"
+run_wm_session 600 <<'SESSION'
 status=0
 for link in ${JQ_E2E_LINKS:-tcp pty usb}; do
   for phase in first plain again; do
@@ -41,5 +32,3 @@ for link in ${JQ_E2E_LINKS:-tcp pty usb}; do
 done
 exit $status
 SESSION
-ROOT="$root" BUILD="$build" CHECK="$check" PICTURES="$pictures/end_to_end" \
-  timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb bash "$scratch/session.sh"

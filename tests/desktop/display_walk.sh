@@ -12,20 +12,11 @@
 set -u
 root="$1"; build="$2"; check="$3"; seed="$4"; seconds="$5"; shift 5
 modes="${*:-modals first_click walk}"
-for tool in xvfb-run Xvfb openbox; do
-  if ! command -v "$tool" >/dev/null 2>&1; then echo "no $tool: skipped"; exit 77; fi
-done
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-export TMPDIR="$scratch" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" JQ_REGISTRY_DIR="$scratch/registry"
-unset QT_QPA_PLATFORM DISPLAY
+. "$(dirname "$0")/display_wm_session.sh"
+prepare_wm_session
 
-cat > "$scratch/session.sh" <<'SESSION'
-set -u
-openbox > "$TMPDIR/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null; wait $wm 2>/dev/null' EXIT
-sleep 1
+export ROOT="$root" BUILD="$build" CHECK="$check" MODES="$modes" SEED="$seed" SECONDS_WALK="$seconds"
+run_wm_session $(( seconds * 3 + 900 )) <<'SESSION'
 status=0
 for mode in $MODES; do
   echo "== $mode"
@@ -41,5 +32,3 @@ for mode in $MODES; do
 done
 exit $status
 SESSION
-ROOT="$root" BUILD="$build" CHECK="$check" MODES="$modes" SEED="$seed" SECONDS_WALK="$seconds" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb bash "$scratch/session.sh"

@@ -71,6 +71,7 @@
 #include "platform/runtime/registry.h"
 #include "platform/runtime/thread.h"
 #include "platform/ui/ui.h"
+#include "tests/desktop/request_log.h"
 
 namespace {
 
@@ -317,52 +318,12 @@ class BoxAnswerer {
   int waits_ = 0;
 };
 
-// --- the simulator's request log: "<link>:<device> code C index I value V"
+// --- the simulator's request log
 
-struct Request {
-  int code = 0, index = 0, value = 0;
-};
-
-class RequestLog {
- public:
-  RequestLog(std::string Path, std::string Link) : path_(std::move(Path)), link_(std::move(Link)) {}
-  // Forgets what was logged so far: the next Since() sees only what follows.
-  void Mark() { Read(); }
-  std::vector<Request> Since() { return Read(); }
-
- private:
-  std::vector<Request> Read() {
-    std::vector<Request> out;
-    std::ifstream in(path_);
-    in.seekg(offset_);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (in.eof()) break;  // a line still being written is read next time
-      offset_ += static_cast<std::streamoff>(line.size() + 1);
-      if (line.rfind(link_ + ":", 0) != 0) continue;
-      Request r;
-      if (std::sscanf(line.c_str() + line.find(' '), " code %d index %d value %d", &r.code, &r.index,
-                      &r.value) == 3)
-        out.push_back(r);
-    }
-    return out;
-  }
-  std::string path_, link_;
-  std::streamoff offset_ = 0;
-};
-
-bool Has(const std::vector<Request>& Log, int Code, std::optional<int> Index = std::nullopt,
-         std::optional<int> Value = std::nullopt) {
-  for (const Request& r : Log)
-    if (r.code == Code && (!Index || r.index == *Index) && (!Value || r.value == *Value)) return true;
-  return false;
-}
-
-std::string Codes(const std::vector<Request>& Log) {
-  std::ostringstream s;
-  for (const Request& r : Log) s << r.code << '/' << r.index << ' ';
-  return s.str();
-}
+using desktopcheck::Codes;
+using desktopcheck::Has;
+using desktopcheck::Request;
+using desktopcheck::RequestLog;
 
 // Waits until the log holds Code (with Index), then checks it.
 void Expect(RequestLog& Log, std::vector<Request>& Seen, const std::string& What, int Code,

@@ -15,7 +15,7 @@
 #include "grid/editor_support/button_faces.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/storage_interceptors.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace desktoptest {
 namespace {

@@ -67,11 +67,16 @@
 #include "include/JQ_API.h"
 #include "platform/runtime/thread.h"
 #include "platform/ui/ui.h"
+#include "tests/desktop/polling.h"
+#include "tests/desktop/request_log.h"
 #include "tests/desktop/x_session.h"
 
 namespace {
 
 using namespace desktop;
+using desktopcheck::Now;
+using desktopcheck::Sleep;
+using desktopcheck::WaitFor;
 using desktopcheck::XSession;
 
 // X11 key symbols (keysymdef.h) of the keys the check presses.
@@ -85,14 +90,6 @@ std::string Env(const char* Name) {
 
 std::string Utf8(const rtl::String& S) { return rtl::StringToUtf8(S); }
 std::string Utf8(const QString& S) { return S.toStdString(); }
-
-void Sleep(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
-
-long Now() {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
-}
 
 std::atomic<int> failures{0};
 long action_no = 0;
@@ -139,15 +136,6 @@ auto Ask(F Fn, int Ms = 5000) -> std::optional<decltype(Fn())> {
 template <class F>
 void Post(F Fn) {
   QMetaObject::invokeMethod(qApp, std::move(Fn), Qt::QueuedConnection);
-}
-
-bool WaitFor(const std::function<bool()>& Ready, int Ms) {
-  const long end = Now() + Ms;
-  while (!Ready()) {
-    if (Now() >= end) return false;
-    Sleep(25);
-  }
-  return true;
 }
 
 // --- where a control is, as the window thread sees it
@@ -211,6 +199,14 @@ void Collect(ui::TWinControl* Root, const std::function<bool(ui::TControl*)>& Pi
   }
 }
 
+// The form whose own window is the modal one. A box's window is a child of
+// its owner's, so the control found for it would be the owner form, whose
+// controls the box blocks.
+ui::TCustomForm* ModalForm(QWidget* Modal) {
+  auto* form = Modal ? dynamic_cast<ui::TCustomForm*>(ui::FindControl(Modal)) : nullptr;
+  return form && form->Widget() == Modal ? form : nullptr;
+}
+
 struct ModalView {
   bool open = false;
   unsigned long window = 0;
@@ -226,20 +222,8 @@ ModalView CurrentModal() {
   v.window = static_cast<unsigned long>(m->winId());
   v.title = Utf8(m->windowTitle());
   if (auto* box = qobject_cast<QMessageBox*>(m)) v.escapes = box->escapeButton() != nullptr;
-  // A form answers Escape through its cancel button; one without (参数配置)
-  // never did.
-  if (auto* form = dynamic_cast<ui::TCustomForm*>(ui::FindControl(m))) {
-    v.escapes = false;
-    std::vector<ui::TControl*> buttons;
-    Collect(
-        form,
-        [](ui::TControl* C) {
-          auto* b = dynamic_cast<ui::TButton*>(C);
-          return b && b->Cancel();
-        },
-        buttons);
-    v.escapes = !buttons.empty();
-  }
+  // Every modal form answers Escape: through its cancel button, or (参数配置,
+  // which has none) as its title bar's close.
   return v;
 }
 
@@ -261,7 +245,7 @@ void ForceClose() {
       d->reject();
       return;
     }
-    if (auto* f = dynamic_cast<ui::TCustomForm*>(ui::FindControl(m))) f->SetModalResult(ui::mrCancel);
+    if (ui::TCustomForm* f = ModalForm(m)) f->SetModalResult(ui::mrCancel);
   });
 }
 
@@ -272,41 +256,6 @@ bool ModalGone(unsigned long Window) {
 }
 
 // --- the simulator's request log
-
-class RequestLog {
- public:
-  explicit RequestLog(std::string Path) : path_(std::move(Path)) {}
-  void Mark() { Read(); }
-  // Whether the requests since the mark hold Code.
-  bool Seen(int Code) {
-    for (int c : Read()) seen_.push_back(c);
-    for (int c : seen_)
-      if (c == Code) return true;
-    return false;
-  }
-  void Forget() {
-    Read();
-    seen_.clear();
-  }
-
- private:
-  std::vector<int> Read() {
-    std::vector<int> out;
-    std::ifstream in(path_);
-    in.seekg(offset_);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (in.eof()) break;
-      offset_ += static_cast<std::streamoff>(line.size() + 1);
-      const std::size_t at = line.find(" code ");
-      if (at != std::string::npos) out.push_back(std::atoi(line.c_str() + at + 6));
-    }
-    return out;
-  }
-  std::string path_;
-  std::streamoff offset_ = 0;
-  std::vector<int> seen_;
-};
 
 constexpr int kHaltAll = 118;
 
@@ -328,7 +277,16 @@ class Driver {
  public:
   Driver() : log_(Env("JQSIM_LOG")) {}
   XSession x;
-  RequestLog log_;
+
+  // The requests since the last ForgetRequests.
+  void ForgetRequests() {
+    log_.Mark();
+    seen_.clear();
+  }
+  bool Requested(int Code) {
+    for (const desktopcheck::Request& r : log_.Since()) seen_.push_back(r);
+    return desktopcheck::Has(seen_, Code);
+  }
 
   // A real click on a control, when the window manager shows its window at
   // that point; false when it is hidden, covered or not shown.
@@ -432,9 +390,39 @@ class Driver {
     return Ask([] { return WindowOf(MainFrm); }).value_or(0);
   }
 
+  // The window manager's order, bottom first, each window named, and
+  // whether the program has a modal window open: what a failed stacking
+  // check prints.
+  std::string StackingReport() {
+    const unsigned long main = MainWindow();
+    const auto names = Ask([] {
+                         std::vector<std::pair<unsigned long, std::string>> out;
+                         for (ui::TCustomForm* f : {static_cast<ui::TCustomForm*>(InputFrm),
+                                                    static_cast<ui::TCustomForm*>(OutputFrm),
+                                                    static_cast<ui::TCustomForm*>(AutoFrm)})
+                           out.emplace_back(WindowOf(f), Utf8(f->Caption()));
+                         return out;
+                       }).value_or(std::vector<std::pair<unsigned long, std::string>>{});
+    const auto name = [&](unsigned long W) {
+      if (W == main) return std::string("main");
+      for (const auto& [w, n] : names)
+        if (w == W) return n;
+      return std::to_string(W);
+    };
+    std::string out = "stacking, bottom first:";
+    for (unsigned long w : x.Stacking()) out += " " + name(w);
+    const std::optional<ModalView> m = Modal();
+    out += !m ? "; the program does not answer" : m->open ? "; a modal window is open" : "; no modal window";
+    return out;
+  }
+
   // Every shown side window above the main window, in the window manager's order.
   bool SidesAbove(std::string* Which = nullptr) {
     const unsigned long main = MainWindow();
+    if (!main) {
+      if (Which) *Which = "the main window (the program did not answer)";
+      return false;
+    }
     for (unsigned long w : SideWindows())
       if (!x.IsAbove(w, main)) {
         if (Which) *Which = std::to_string(w);
@@ -447,7 +435,7 @@ class Driver {
   // auto-run window's where the main one is covered); true when the
   // simulator was asked to halt every axis.
   bool EmergencyStop(std::string& Where) {
-    log_.Forget();
+    ForgetRequests();
     if (ClickOn([] { return MainFrm->btn_HaltAll; }, "", false))
       Where = "main";
     else if (ClickOn([] { return AutoFrm->btn_AutoHalt; }, "", false))
@@ -456,7 +444,7 @@ class Driver {
       Where = "none reachable";
       return false;
     }
-    return WaitFor([this] { return log_.Seen(kHaltAll); }, 3000);
+    return WaitFor([this] { return Requested(kHaltAll); }, 3000);
   }
 
   // Escape answered by the modal window on top within Ms; the next one (a
@@ -488,12 +476,23 @@ class Driver {
     x.Settle(500, 3000);
   }
 
-  bool ClosedByTitleBar(const ModalView& V, int Ms, long* Took) {
-    const long start = Now();
-    x.Close(V.window);
-    const bool gone = WaitFor([&] { return ModalGone(V.window); }, Ms);
-    *Took = Now() - start;
-    return gone;
+  // A click on a part of Window that no other window covers (a window a
+  // modal one blocks: the user clicks beside the box); false when all of
+  // it is covered.
+  bool ClickUncovered(unsigned long Window, std::string* On = nullptr) {
+    const desktopcheck::XRect r = x.Frame(Window);
+    for (int py = r.y + 10; py < r.y + r.h; py += 20)
+      for (int px = r.x + 10; px < r.x + r.w; px += 20) {
+        if (!x.TopAt(Window, px, py)) continue;
+        if (On)
+          *On = Ask([px, py] {
+                  ui::TControl* c = ui::FindControl(QApplication::widgetAt(px, py));
+                  return c ? Utf8(c->Name()) : std::string("no control");
+                }).value_or("?");
+        x.Click(px, py);
+        return true;
+      }
+    return false;
   }
 
   int AxisCount() {
@@ -512,6 +511,10 @@ class Driver {
         },
         Ms);
   }
+
+ private:
+  desktopcheck::RequestLog log_;
+  std::vector<desktopcheck::Request> seen_;
 };
 
 TAxisFrm* Panel(int I) {
@@ -520,15 +523,22 @@ TAxisFrm* Panel(int I) {
 
 // --- modals with the side windows open
 
+// The side windows come back above the main window within a few seconds
+// (the window manager answers the program's raises in its own time).
+void SidesAboveAfter(Driver& D, const std::string& What) {
+  std::string below;
+  const bool above = WaitFor([&] { return D.SidesAbove(&below); }, 3000);
+  Check(above,
+        What + ", the side windows are above the main window" + (above ? "" : " (" + below + " is not)"));
+  if (!above) std::printf("   %s\n", D.StackingReport().c_str());
+}
+
 struct ModalCase {
   const char* name;
   // Opens it: a real click (or more) on the window thread's controls.
   std::function<bool(Driver&)> open;
   // Modal windows that open one over another: each is left by Escape.
   int depth = 1;
-  // One without a cancel button (参数配置) ignores Escape, as it always did:
-  // left by its title bar's close.
-  bool by_title_bar = false;
 };
 
 void ModalsRun(Driver& D) {
@@ -550,7 +560,7 @@ void ModalsRun(Driver& D) {
     return [B](Driver& Dr) { return Dr.ClickOn([B] { return AutoFrm->*B; }, "auto-run button"); };
   };
   const std::vector<ModalCase> cases = {
-      {"参数配置 from 系统配置", main_button(&TMainFrm::btn_Setup), 1, true},
+      {"参数配置 from 系统配置", main_button(&TMainFrm::btn_Setup)},
       {"通讯口选择 from 连接设备", main_button(&TMainFrm::btn_Scan)},
       {"同时启动", main_button(&TMainFrm::btn_RunAll)},
       {"the auto-run open dialog", auto_button(&TAutoFrm::btn_Open)},
@@ -570,53 +580,94 @@ void ModalsRun(Driver& D) {
          if (!config || !Dr.ClickOn([] { return ConfigFrm->btn_Calc; }, "辅助计算")) return false;
          return Dr.AwaitModal(5000, config->window).has_value();
        },
-       2, true},
+       2},
   };
-  for (const ModalCase& c : cases) {
-    const std::string name = c.name;
-    const long before = D.x.StackingChanges();
-    if (!c.open(D)) {
-      Check(false, name + ": opened");
-      continue;
-    }
-    for (int level = c.depth; level >= 1; --level) {
-      std::optional<ModalView> v = D.AwaitModal(5000);
-      const std::string what = name + (level < c.depth ? " (the window below)" : "");
-      Check(v.has_value(), what + ": a modal window opened");
-      if (!v) break;
-      const unsigned long owner = D.x.TransientFor(v->window);
-      std::printf("   %s: transient for %s\n", what.c_str(),
-                  owner == D.MainWindow() ? "the main window" : std::to_string(owner).c_str());
-      const long settled = D.x.Settle(1000, 4000);
-      Check(settled >= 0, what + ": the stacking settles (" + std::to_string(D.x.StackingChanges() - before) +
-                              " changes since the command)");
-      bool on_top = true;
-      for (unsigned long side : D.SideWindows()) on_top = on_top && D.x.IsAbove(v->window, side);
-      Check(on_top, what + ": it stands above the side windows");
-      long took = 0;
-      const std::string ids =
-          Ask([] {
-            return std::to_string(WindowOf(ConfigFrm)) + " config, " + std::to_string(WindowOf(CalcFrm)) +
-                   " calc, active " +
-                   (QApplication::activeWindow() ? std::to_string(QApplication::activeWindow()->winId())
-                                                 : std::string("none"));
-          }).value_or("?");
-      std::printf("   %s: focus on %lu, the window is %lu (%s)\n", what.c_str(), D.x.Focus(), v->window,
-                  ids.c_str());
-      const bool title_bar = c.by_title_bar && level == 1;
-      const bool answered = title_bar ? D.ClosedByTitleBar(*v, 1000, &took) : D.Escapes(*v, 1000, &took);
-      Check(answered, what + (title_bar ? ": the title bar's close" : ": Escape") +
-                          " closes it within a second (" + std::to_string(took) + " ms)");
-      if (!answered) {
+  // Each left at once, and after a click on the window it stands over, as
+  // a user clicks beside a box: the keyboard must come back to the modal
+  // window.
+  for (const bool click_owner : {false, true}) {
+    for (const ModalCase& c : cases) {
+      const std::string name = c.name + std::string(click_owner ? ", after a click on its owner" : "");
+      const long before = D.x.StackingChanges();
+      if (!c.open(D)) {
+        Check(false, name + ": opened");
+        continue;
+      }
+      for (int level = c.depth; level >= 1; --level) {
+        std::optional<ModalView> v = D.AwaitModal(5000);
+        const std::string what = name + (level < c.depth ? " (the window below)" : "");
+        Check(v.has_value(), what + ": a modal window opened");
+        if (!v) break;
+        const unsigned long owner = D.x.TransientFor(v->window);
+        std::printf("   %s: transient for %s, %zu side windows shown\n", what.c_str(),
+                    owner == D.MainWindow() ? "the main window" : std::to_string(owner).c_str(),
+                    D.SideWindows().size());
+        const long settled = D.x.Settle(1000, 4000);
+        Check(settled >= 0, what + ": the stacking settles (" +
+                                std::to_string(D.x.StackingChanges() - before) +
+                                " changes since the command)");
+        bool on_top = true;
+        for (unsigned long side : D.SideWindows()) on_top = on_top && D.x.IsAbove(v->window, side);
+        Check(on_top, what + ": it stands above the side windows");
+        // One it covers wholly (辅助计算 over 参数配置) cannot be clicked.
+        std::string on;
+        if (click_owner && !D.ClickUncovered(owner, &on))
+          std::printf("   %s: its owner is covered\n", what.c_str());
+        else if (click_owner)
+          std::printf("   %s: its owner clicked on %s\n", what.c_str(), on.c_str());
+        long took = 0;
+        const std::string ids =
+            Ask([] {
+              return std::to_string(WindowOf(ConfigFrm)) + " config, " + std::to_string(WindowOf(CalcFrm)) +
+                     " calc, active " +
+                     (QApplication::activeWindow() ? std::to_string(QApplication::activeWindow()->winId())
+                                                   : std::string("none"));
+            }).value_or("?");
+        std::printf("   %s: focus on %lu, the window is %lu (%s)\n", what.c_str(), D.x.Focus(), v->window,
+                    ids.c_str());
+        const bool answered = D.Escapes(*v, 1000, &took);
+        Check(answered, what + ": Escape closes it within a second (" + std::to_string(took) + " ms)");
+        if (!answered) {
+          ForceClose();
+          D.NoModal(3000);
+        }
+      }
+      if (!D.NoModal(2000)) {
+        const std::optional<ModalView> left = Modal();
+        Check(false, name + ": closed, and no modal window is left (\"" + (left ? left->title : "?") +
+                         "\", " + std::to_string(left ? left->window : 0) + ", is)");
         ForceClose();
         D.NoModal(3000);
       }
+      Check(D.x.Settle(1000, 4000) >= 0, name + ": closed, the stacking is still a second later");
+      SidesAboveAfter(D, name + ": closed");
     }
-    D.NoModal(2000);
-    Check(D.x.Settle(1000, 4000) >= 0, name + ": closed, the stacking is still a second later");
-    std::string below;
-    Check(WaitFor([&] { return D.SidesAbove(&below); }, 3000),
-          name + ": closed, the side windows are above the main window " + below);
+  }
+  // A box of the auto-run window leaves the main window free: its 急停 acts
+  // at the first click; the box's owner brought back gives the box the
+  // keyboard again, and once it has closed the side windows are above the
+  // main window again.
+  {
+    const std::string name = "a box of 自动运行 with the main window clicked";
+    D.ClickOn([] { return AutoFrm->btn_Open; }, name + ": 打开方案");
+    const std::optional<ModalView> v = D.AwaitModal(5000);
+    Check(v.has_value(), name + ": the box opened");
+    if (v) {
+      const unsigned long owner = D.x.TransientFor(v->window);
+      D.ForgetRequests();
+      const bool halted = D.ClickOn([] { return MainFrm->btn_HaltAll; }, name + ": 急停") &&
+                          WaitFor([&] { return D.Requested(kHaltAll); }, 3000);
+      Check(halted, name + ": the first click on the main 急停 halts every axis");
+      // The main window covers it now: brought back from the task list.
+      if (!D.ClickUncovered(owner)) D.x.Activate(owner);
+      long took = 0;
+      const bool answered = D.Escapes(*v, 1000, &took);
+      Check(answered, name + ": Escape closes it within a second (" + std::to_string(took) + " ms)");
+      ForceClose();
+      D.NoModal(3000);
+      Check(D.x.Settle(1000, 4000) >= 0, name + ": closed, the stacking is still a second later");
+      SidesAboveAfter(D, name + ": closed");
+    }
   }
   // The main window clicked with all three open: they stay above it, and it settles.
   const desktopcheck::XRect title = D.x.Frame(D.MainWindow());
@@ -754,11 +805,11 @@ void FirstClickRun(Driver& D) {
       });
       Check(left && D.NoModal(3000), name + ": the box closed");
       Sleep(300);
-      D.log_.Forget();
+      D.ForgetRequests();
       const bool main = std::string(c.stop) == "main";
       const bool clicked = main ? D.ClickOn([] { return MainFrm->btn_HaltAll; }, name + ": 急停")
                                 : D.ClickOn([] { return AutoFrm->btn_AutoHalt; }, name + ": 急停");
-      Check(clicked && WaitFor([&] { return D.log_.Seen(kHaltAll); }, 3000),
+      Check(clicked && WaitFor([&] { return D.Requested(kHaltAll); }, 3000),
             name + ": the first click on the " + c.stop + " 急停 halts every axis");
     }
   }
@@ -807,7 +858,7 @@ bool IsButton(ui::TControl* C) {
 
 // The I-th control (modulo their count) of the modal form on top.
 ui::TControl* InModal(std::size_t I, bool (*Pick)(ui::TControl*)) {
-  auto* form = dynamic_cast<ui::TCustomForm*>(ui::FindControl(QApplication::activeModalWidget()));
+  ui::TCustomForm* form = ModalForm(QApplication::activeModalWidget());
   if (!form) return nullptr;
   std::vector<ui::TControl*> found;
   Collect(form, Pick, found);
@@ -882,10 +933,14 @@ class Walk {
         const auto i = static_cast<std::size_t>(Pick(50));
         if (Chance(60)) {
           TypeInto([i] { return InModal(i, IsEdit); }, "a field of " + title);
-        } else if (Depth < 2 && v->title == "参数配置" && Chance(30)) {
+        } else if (Depth < 2 && v->title.find("参数配置") != std::string::npos && Chance(30)) {
           Say("辅助计算 from " + title);
           d_.ClickOn([] { return ConfigFrm->btn_Calc; }, "", false);
           Modals(Depth + 1);
+        } else if (Chance(25)) {
+          // The window it stands over, where a user clicks beside a box.
+          Say("click beside " + title + ", on the window it stands over");
+          if (const unsigned long owner = d_.x.TransientFor(v->window)) d_.ClickUncovered(owner);
         } else {
           Say("click a button of " + title);
           // Not the ones that leave: they are the leaving below.
@@ -1144,11 +1199,9 @@ class Walk {
     const long changes = d_.x.Settle(1000, 5000);
     if (changes < 0) Found("the stacking did not settle within 5 s");
     std::string below;
-    if (!d_.SidesAbove(&below)) {
-      // The window manager may still be answering; a second later it must be so.
-      Sleep(1000);
-      if (!d_.SidesAbove(&below)) Found("a side window " + below + " is below the main window");
-    }
+    // The window manager may still be answering the program's raises.
+    if (!WaitFor([&] { return d_.SidesAbove(&below); }, 3000))
+      Found("a side window " + below + " is below the main window; " + d_.StackingReport());
     // A connect the walk made with what it typed into the connection
     // dialog may have failed, which leaves the program without a link: the
     // user connects again.
@@ -1164,10 +1217,10 @@ class Walk {
         Ask([] { return AutoFrm->Showing() && AutoFrm->btn_AutoStop->Enabled(); }).value_or(false);
     std::string where;
     bool halted = false;
-    d_.log_.Forget();
+    d_.ForgetRequests();
     if (running && d_.ClickOn([] { return AutoFrm->btn_AutoHalt; }, "", false)) {
       where = "auto-run";
-      halted = WaitFor([this] { return d_.log_.Seen(kHaltAll); }, 3000);
+      halted = WaitFor([this] { return d_.Requested(kHaltAll); }, 3000);
     } else {
       halted = d_.EmergencyStop(where);
     }

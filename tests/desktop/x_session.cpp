@@ -7,8 +7,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+
+#include "tests/desktop/polling.h"
 
 namespace desktopcheck {
 
@@ -23,14 +23,6 @@ Display* D(void* P) { return static_cast<Display*>(P); }
 template <class F>
 F Sym(void* Lib, const char* Name) {
   return Lib ? reinterpret_cast<F>(dlsym(Lib, Name)) : nullptr;
-}
-
-void Sleep(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
-
-long Now() {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
 }
 
 // A window may go between the question and the answer (a box closes): the

@@ -15,10 +15,6 @@
 #include <fstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 bool Mapped(const std::string& name) {
@@ -47,12 +43,6 @@ TEST(LibraryReload, TwentyLoadsLeaveNoNetworkModuleMapped) {
   fcntl(listener, F_SETFL, O_NONBLOCK);
   const bool idn_before = Mapped("libidn2");
   const int files_before = Open_Files();
-#if defined(__SANITIZE_ADDRESS__)
-  // Each unload leaves a few small objects the library made at JQ_Init
-  // (about 1.5 KB a cycle, not yet freed at JQ_DeInit); this test is about the
-  // modules' mappings, so the leak checker looks away from them here.
-  __lsan::ScopedDisabler unload_leaks;
-#endif
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     void* lib = dlopen(JQ_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);

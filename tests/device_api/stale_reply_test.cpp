@@ -153,6 +153,22 @@ class Stale_Reply_Fixture : public ::testing::Test {
     return result;
   }
 
+  // A success answered twice, the copy 0 to 20 ms behind, then a refused
+  // setter of another axis, ten times: the refusal must stay a failure.
+  void Copy_Then_Refuse() {
+    const int copies_ms[] = {0, 2, 5, 10, 20};
+    for (int trial = 0; trial < 10; ++trial) {
+      const int copy_ms = copies_ms[trial % 5];
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
+      peer_->Answer_Twice(Set_Position_Code, copy_ms);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
+      peer_->Refuse(Set_Position_Code, true);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
+      peer_->Refuse(Set_Position_Code, false);
+      ASSERT_TRUE(peer_->Settle());
+    }
+  }
+
   // One poll of `axis` left unanswered: the link has shown a fault.
   void Time_Out_Once(uint16_t axis) {
     peer_->sim.SetFault({FaultKind::Silence, 0, 1, Position_Code});
@@ -196,17 +212,7 @@ TEST_P(StaleReply, LateRepliesNeverAnswerTheNextAxis) {
 TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
   ASSERT_NO_FATAL_FAILURE(Warm_Up());
-  const int copies_ms[] = {0, 2, 5, 10, 20};
-  for (int trial = 0; trial < 10; ++trial) {
-    const int copy_ms = copies_ms[trial % 5];
-    SCOPED_TRACE("trial " + std::to_string(trial) + ", copy " + std::to_string(copy_ms) + " ms behind");
-    peer_->Answer_Twice(Set_Position_Code, copy_ms);
-    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial), 0);
-    peer_->Refuse(Set_Position_Code, true);
-    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 700 + trial), -1) << "the refused setter succeeded";
-    peer_->Refuse(Set_Position_Code, false);
-    ASSERT_TRUE(peer_->Settle());
-  }
+  ASSERT_NO_FATAL_FAILURE(Copy_Then_Refuse());
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
 }
 
@@ -277,14 +283,47 @@ TEST_P(FixedEcho, ControllerFaultedBeforeItsFirstAnswerIsAnsweredOnceTheFaultLie
   }
 }
 
+// A controller with a fixed echo whose very first request goes unanswered
+// answers relative moves at once on the link that has just shown the fault.
+// Each move must reach it once, however its answers are judged: a move sent
+// again is done again. An answer echoing what no request asked can be no stale
+// reply and is taken; one echoing an index a recent move asked may be refused.
+TEST_P(FixedEcho, RelativeMovesAfterAFirstRequestLostAreSentOnce) {
+  struct Case {
+    int echo;
+    std::vector<uint16_t> axes;
+    bool all_answered;
+  };
+  const Case cases[] = {
+      {7, {1, 1, 1, 1}, true},
+      {2, {1, 3, 0, 1}, true},
+      {7, {7, 1, 1}, false},  // an answer echoing 7 may be the move of axis 7 again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("echoes " + std::to_string(c.echo) + ", first axis " + std::to_string(c.axes[0]));
+    peer_->sim.SetIndexEcho(c.echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Time_Out_Once(5));
+    for (size_t i = 0; i < c.axes.size(); ++i) {
+      const int32_t result = JQ_M_Set_Axis_Position_P_Target_Rel(Slot, c.axes[i], 10);
+      if (c.all_answered) {
+        EXPECT_EQ(result, 0) << "move " << i << " of axis " << c.axes[i];
+      }
+      ASSERT_TRUE(peer_->Settle());
+      size_t moves = 0;
+      for (const jqsim::LoggedRequest& r : peer_->sim.Log()) moves += r.code == Move_Rel_Code ? 1 : 0;
+      EXPECT_EQ(moves, i + 1) << "move " << i << " of axis " << c.axes[i] << " reached the controller again";
+    }
+  }
+}
+
 // A controller that echoes 0 or a fixed index answers one request late: its
 // late reply, arriving while the next axis is awaited, carries nothing that
 // tells it from that axis's answer, and must not be taken for it. It comes
 // first, as the controller answers in order.
+// On USB the late report comes after the next one's (the device holds it
+// back): two reports in one wait that nothing tells apart fail the call.
 TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
-  if (Link() == Which::USB)
-    GTEST_SKIP() << "the simulated USB device sends a late report after the next one's, and nothing in "
-                    "a report that carries no index tells the two apart";
   for (int echo : {0, 2}) {
     SCOPED_TRACE("echoes " + std::to_string(echo));
     peer_->sim.SetIndexEcho(echo);
@@ -294,6 +333,52 @@ TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
     Poll(1, "late");
     for (uint16_t axis = 2; axis < 6; ++axis) Poll(axis, "after the late one");
     ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+// A controller with a fixed echo, or none, whose very first reply on a fresh
+// link comes late: it arrives while the next axis is awaited, and before the
+// link has learnt anything of the controller's echo.
+TEST_P(FixedEcho, FirstAnswerLateOnAFreshLinkAnswersNoOtherAxis) {
+  for (int echo : {0, 7}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    peer_->sim.SetFault({FaultKind::Delay, peer_->Reply_Timeout_ms() + Late_By_ms, 1, Position_Code});
+    Poll(0, "late");
+    for (uint16_t axis = 1; axis < Axes; ++axis) Poll(axis, "after the late one");
+    ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+// A success answered twice, then a refused setter of another axis, from a
+// controller with a fixed echo: the copy, arriving after the refused request
+// went out, echoes an index no request asked, as the controller's answers do,
+// and must not turn the refusal into success.
+TEST_P(FixedEcho, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
+  if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
+  peer_->sim.SetIndexEcho(7);
+  ASSERT_TRUE(peer_->Reopen());
+  ASSERT_NO_FATAL_FAILURE(Copy_Then_Refuse());
+}
+
+// A setter answered late, then the controller refuses the next setter of the
+// same command and axis: whatever the controller echoes, and on USB where the
+// late report comes after the refusal, the refused call must fail.
+TEST_P(FixedEcho, LateSuccessDoesNotAnswerARefusalOfTheSameAxis) {
+  for (int echo : {-1, 0, 7}) {
+    SCOPED_TRACE("echoes " + (echo < 0 ? std::string("the index") : std::to_string(echo)));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
+    for (int trial = 0; trial < 2; ++trial) {
+      peer_->sim.SetFault({FaultKind::Delay, peer_->Reply_Timeout_ms() + Late_By_ms, 1, Set_Position_Code});
+      JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial);
+      peer_->Refuse(Set_Position_Code, true);
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 600 + trial), -1) << "the refused setter succeeded";
+      peer_->Refuse(Set_Position_Code, false);
+      ASSERT_TRUE(peer_->Settle());
+    }
   }
 }
 

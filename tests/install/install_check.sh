@@ -45,13 +45,22 @@ $cc -std=c11 -Wall -Werror -o "$tmp/consumer_pc" "$here/consumer/consumer.c" \
   || fail "pkg-config build failed"
 "$tmp/consumer_pc" "$version" || fail "pkg-config build does not run"
 
-# The examples come with the development files and build against them alone.
+[ -f "$prefix/share/doc/JQ_API/NEWS" ] || fail "no share/doc/JQ_API/NEWS"
+
+# The examples come with the development files and build against them alone,
+# each by the command its head gives, run where it is installed (warnings as
+# errors added).
 examples="$prefix/share/doc/JQ_API/examples"
 [ -f "$examples/example_link.h" ] || fail "no share/doc/JQ_API/examples"
 for e in open_link product_info move_and_wait read_inputs; do
-  # shellcheck disable=SC2046
-  $cc -std=c11 -D_POSIX_C_SOURCE=200809L -Wall -Werror -o "$tmp/$e" "$examples/$e.c" \
-    $(pkg-config --cflags --libs jq_api) || fail "installed example $e does not build"
+  line="$(sed -n '/^ \* Build it where it is installed:$/{n;s/^ \*[[:space:]]*//p;q}' "$examples/$e.c")"
+  case "$line" in
+    "cc "*) ;;
+    *) fail "installed example $e does not say how it is built" ;;
+  esac
+  (cd "$examples" && eval "$cc ${line#cc } -Wall -Wextra -Wpedantic -Werror") > "$tmp/$e.log" 2>&1 \
+    || { cat "$tmp/$e.log"; fail "installed example $e does not build by its own command: $line"; }
+  [ -x "$examples/$e" ] || fail "installed example $e: its command made no $e"
 done
 
 # 2. find_package(JQ_API) in a CMake project of its own.

@@ -15,6 +15,9 @@ POSIX_HEADER = re.compile(
     r"sys/[\w/]+|netinet/\w+|arpa/\w+|linux/\w+|net/\w+)\.h>"
 )
 QT_HEADER = re.compile(r"^\s*#\s*include\s*<Q\w+")
+# Names the map writes in backticks that name no code of the tree: the two
+# patterns of the member-field rule and Qt's string class.
+NOT_CODE_NAMES = {"FName", "name_", "QString"}
 NAMESPACE_OPEN = re.compile(r"^\s*(?:inline\s+)?namespace\s*([\w:]*)\s*\{")
 # Lines that only name what another file defines.
 DECLARATION_ONLY = re.compile(
@@ -108,6 +111,170 @@ def covers(entry, folder):
     return folder == entry or folder.startswith(entry + "/")
 
 
+
+# Words that only ever precede a call, never a declared name.
+NOT_A_TYPE = {"return", "else", "new", "delete", "throw", "case", "goto", "co_return", "co_await", "co_yield",
+              "using", "typedef", "sizeof", "alignof", "decltype", "noexcept", "if", "while", "for", "switch",
+              "do", "not", "and", "or", "operator", "template", "typename", "public", "private", "protected"}
+# A declaration of a function: the type words, then the (qualified) name and "(".
+FUNCTION_DECL = re.compile(
+    r"^\s*(?:template\s*<[^;{]*>\s*)?((?:[\w:<>,\[\]]+[\s*&]+)+?)((?:\w+::)*~?\w+)\s*\(")
+# A constructor or destructor defined outside its class: no type words.
+QUALIFIED_DEF = re.compile(r"^\s*((?:\w+::)+~?\w+)\s*\(")
+# A field, variable or constant: type words, the name, then "=", ";", "{" or "[".
+VARIABLE_DECL = re.compile(r"^\s*(?:[\w:<>,]+[\s*&]+)+(\w+)\s*(?:=|;|\{|\[)")
+MACRO_DEF = re.compile(r"^\s*#\s*define\s+(\w+)")
+TYPE_DEF = re.compile(r"\b(?:class|struct|union|enum(?:\s+class)?|namespace)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)")
+ALIAS_DEF = re.compile(r"\busing\s+(\w+)\s*=")
+ENUMERATOR = re.compile(r"^\s*([A-Za-z_]\w*)\s*(?:=[^,;]*)?,?\s*$")
+CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)\s*(?:final\s*)?(:[^;{]*)?\{")
+
+
+def stripped_text(path):
+    """The file without comments and literals, lines kept."""
+    state = {"block": False}
+    with open(path, encoding="utf-8", errors="replace") as fh:
+        return "\n".join(strip_line(raw.rstrip("\n"), state) for raw in fh)
+
+
+def outer_level(body):
+    """A class body with the bodies nested in it (inline functions, nested
+    classes, initialisers) emptied, so only the class's own declarations stay."""
+    out = []
+    depth = 0
+    for ch in body:
+        if ch == "{":
+            depth += 1
+            if depth == 1:
+                out.append("{")
+            continue
+        if ch == "}":
+            depth -= 1
+            if depth == 0:
+                out.append("};\n")
+            continue
+        if depth == 0:
+            out.append(ch)
+    return "".join(out)
+
+
+def declared_in(text):
+    """Names a run of declarations declares: functions, fields, constants, types."""
+    names = set()
+    for stmt in re.split(r"[;}]|\{\};", text):
+        stmt = re.sub(r"^\s*(?:public|private|protected)\s*:", "", stmt.strip())
+        flat = " ".join(stmt.split())
+        m = FUNCTION_DECL.match(flat)
+        if m and not (set(re.findall(r"\w+", m.group(1))) & NOT_A_TYPE):
+            names.add(m.group(2).split("::")[-1])
+            continue
+        m = re.match(r"^(?:explicit\s+|constexpr\s+|inline\s+|virtual\s+)*(~?\w+)\s*\(", flat)
+        if m:
+            names.add(m.group(1))
+            continue
+        m = re.match(r"^(?:[\w:<>,]+[\s*&]+)+(\w+)\s*(?:=.*|\{.*|\[.*)?$", flat)
+        if m and not (set(re.findall(r"\w+", flat.split("=")[0])) & NOT_A_TYPE):
+            names.add(m.group(1))
+        names.update(TYPE_DEF.findall(flat))
+        names.update(ALIAS_DEF.findall(flat))
+    return names
+
+
+SCOPE_HEAD = re.compile(r"\b(?:namespace|class|struct|union|enum)\b[^()]*$|\bextern\s*$|=\s*$")
+
+
+def declaration_lines(text):
+    """The lines that start outside every function body: where a namespace,
+    class or enumeration declares its names. A local variable or a call
+    inside a body defines nothing the map may name."""
+    kinds = []  # per open brace: True for a scope of declarations
+    head = []
+    out = []
+    for line in text.split("\n"):
+        if all(kinds):
+            out.append(line)
+        for ch in line:
+            if ch == "{":
+                kinds.append(bool(SCOPE_HEAD.search(" ".join("".join(head).split()))) and all(kinds))
+                head = []
+            elif ch == "}":
+                if kinds:
+                    kinds.pop()
+                head = []
+            elif ch == ";":
+                head = []
+            else:
+                head.append(ch)
+        head.append(" ")
+    return out
+
+
+def code_index(files):
+    """What the tree's code defines: plain names (functions, fields, variables,
+    constants, macros, types, enumerators, namespaces), members defined outside
+    their class (Class::Member), and each class's members and bases."""
+    names = set()
+    qualified = set()
+    members = {}
+    bases = {}
+    for f in files:
+        text = stripped_text(f)
+        for line in declaration_lines(text):
+            m = FUNCTION_DECL.match(line)
+            if m and not (set(re.findall(r"\w+", m.group(1))) & NOT_A_TYPE):
+                name = m.group(2)
+                names.add(name.split("::")[-1])
+                if "::" in name:
+                    parts = name.split("::")
+                    qualified.add(parts[-2] + "::" + parts[-1])
+            m = QUALIFIED_DEF.match(line)
+            if m:
+                parts = m.group(1).split("::")
+                qualified.add(parts[-2] + "::" + parts[-1])
+                names.add(parts[-1])
+            m = VARIABLE_DECL.match(line)
+            if m and not (set(re.findall(r"\w+", line.split("=")[0])) & NOT_A_TYPE):
+                names.add(m.group(1))
+            m = MACRO_DEF.match(line)
+            if m:
+                names.add(m.group(1))
+            m = ENUMERATOR.match(line)
+            if m and m.group(1) not in NOT_A_TYPE:
+                names.add(m.group(1))
+        names.update(TYPE_DEF.findall(text))
+        names.update(ALIAS_DEF.findall(text))
+        for ns in re.findall(r"\bnamespace\s+([\w:]+)", text):
+            names.update(ns.split("::"))
+        for m in CLASS_HEAD.finditer(text):
+            depth = 0
+            start = m.end() - 1
+            end = len(text)
+            for i in range(start, len(text)):
+                if text[i] == "{":
+                    depth += 1
+                elif text[i] == "}":
+                    depth -= 1
+                    if depth == 0:
+                        end = i
+                        break
+            members.setdefault(m.group(1), set()).update(declared_in(outer_level(text[start + 1:end])))
+            if m.group(2):
+                bases.setdefault(m.group(1), set()).update(
+                    b.split("::")[-1] for b in re.findall(r"([\w:]+)(?:<[^>]*>)?\s*(?:,|$)", m.group(2)[1:].strip()))
+    return names, qualified, members, bases
+
+
+def has_member(cls, member, qualified, members, bases, seen=None):
+    """Whether the class or one of its bases declares or defines the member."""
+    seen = seen or set()
+    if cls in seen:
+        return False
+    seen.add(cls)
+    if cls + "::" + member in qualified or member in members.get(cls, ()):
+        return True
+    return any(has_member(b, member, qualified, members, bases, seen) for b in bases.get(cls, ()))
+
+
 def main():
     graph_path = sys.argv[1] if len(sys.argv) > 1 else ""
     files = [l.rstrip("\n") for l in sys.stdin if l.strip()]
@@ -172,7 +339,8 @@ def main():
                 # Shared private helpers: grid::<folder>_detail in that folder, <ns>::detail elsewhere.
                 last = parts[-1]
                 if f.startswith("grid/"):
-                    ok = parts[0] == "grid" and last == os.path.basename(os.path.dirname(f)) + "_detail"
+                    ok = parts[0] == "grid" and last in set(
+                        p + "_detail" for p in os.path.dirname(f).split("/")[1:])
                 else:
                     ok = last == "detail"
                 if not ok:
@@ -350,6 +518,46 @@ def main():
             ok = (path in names or os.path.exists("/usr/include/" + path)) if bare else (path in present or path in folders)
             if not ok:
                 failed.append("ARCHITECTURE.md:%d: `%s` is not in the tree" % (lineno, token))
+
+
+    # --- Names in backticks: each member (`Class::Member`), function (`Name(...)`)
+    # and other code name is defined in the tree; a name the code lost or
+    # never had is a map a reader cannot follow.
+    code_files = sorted(f for f in present if f.endswith((".h", ".hpp", ".c", ".cpp")))
+    known, qualified, class_members, class_bases = code_index(code_files)
+    build_names = set(made) | set(listed)
+    for f in sorted(present):
+        if os.path.basename(f) == "CMakeLists.txt" or f.endswith(".cmake"):
+            text = open(f, encoding="utf-8", errors="replace").read()
+            build_names.update(re.findall(r"^\s*(?:function|macro)\(\s*(\w+)", text, re.M))
+            build_names.update(re.findall(r"\badd_(?:executable|library|test)\(\s*(?:NAME\s+)?(\w+)", text))
+    namespaces = set()
+    for names in listed_namespaces.values():
+        for ns in names:
+            namespaces.update(ns.split("::"))
+    for lineno, line in enumerate(doc.splitlines(), 1):
+        for token in re.findall(r"`([^`]+)`", line):
+            token = token.strip()
+            m = re.fullmatch(r"((?:\w+::)*)(~?\w+)(\(.*\))?;?", token)
+            if not m or m.group(2) in NOT_CODE_NAMES or token in folders:
+                continue
+            scope = [p for p in m.group(1).split("::") if p]
+            if scope[:1] == ["std"]:
+                continue
+            name, call = m.group(2), m.group(3) is not None
+            if scope and scope[-1] in class_members or scope and scope[-1] in class_bases:
+                if not has_member(scope[-1], name, qualified, class_members, class_bases):
+                    failed.append("ARCHITECTURE.md:%d: `%s`: %s declares no member %s" % (
+                        lineno, token, scope[-1], name))
+                continue
+            if scope and scope[-1] not in namespaces and scope[-1] not in known:
+                failed.append("ARCHITECTURE.md:%d: `%s`: no class or namespace %s in the tree" % (
+                    lineno, token, scope[-1]))
+                continue
+            if not scope and (name in build_names or name in namespaces):
+                continue
+            if name not in known and not (scope and name in namespaces):
+                failed.append("ARCHITECTURE.md:%d: `%s`: nothing in the tree defines %s" % (lineno, token, name))
 
     for f in failed:
         print(f)

@@ -42,7 +42,7 @@ if [ "${#outside[@]}" -gt 0 ]; then
   while IFS= read -r f; do
     echo "$f: Qt is reached through platform/ only"; status=1
   done < <(printf '%s\0' "${outside[@]}" \
-    | xargs -0 grep -lE '^\s*#\s*include\s+[<"](Q[A-Za-z]+|qt[a-z]*/|platform/ui/(host|qt_bridge)\.h)' -- || true)
+    | xargs -0 grep -lE '^\s*#\s*include\s+[<"](Q[A-Za-z]+|qt[a-z]*/|platform/ui/core/(host|qt_bridge)\.h)' -- || true)
 fi
 if [ "$status" -eq 0 ]; then
   echo "includes: ${#files[@]} files checked"

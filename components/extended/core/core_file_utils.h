@@ -31,7 +31,6 @@ struct TLangIdRec {
 enum TFileFlag { ffDebug, ffInfoInferred, ffPatched, ffPreRelease, ffPrivateBuild, ffSpecialBuild };
 // Bit (1 << TFileFlag) per flag.
 using TFileFlags = std::uint32_t;
-inline constexpr bool HasFileFlag(TFileFlags Flags, TFileFlag F) { return (Flags >> F) & 1u; }
 
 // An identifier of a window: 0 is none.
 using TWindowHandle = std::uintptr_t;

@@ -25,6 +25,7 @@
 #include "components/extended/data/ext_expr_parser.h"
 #include "components/extended/data/ext_filter_program.h"
 #include "components/extended/data/ext_record_store.h"
+#include "components/extended/data/ext_sort_keys.h"
 
 namespace ext {
 
@@ -387,10 +388,7 @@ class TExtMemoryData : public db::TDataSet {
   // id (the order says which are current), so a search over the blocks
   // reads one short array instead of a record far away per step. Only the
   // table of the field's kind is used; texts are folded, no value is empty.
-  struct TBlockKeys {
-    std::vector<std::uint8_t> has;
-    std::vector<std::int64_t> ints;
-    std::vector<double> floats;
+  struct TBlockKeys : TSortKeys {
     std::vector<String> texts;
     // By block id, for integer and float keys: the key of every
     // kFenceStep-th record of the block, from its first.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/application.h"
-#include "platform/ui/drag_frame.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/drag_frame.h"
 #include "platform/runtime/ticks.h"
 
 namespace aux {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/hint_window.h"
+#include "platform/ui/widgets/hint_window.h"
 #include "platform/ui/ui.h"
 
 namespace aux {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/runtime/registry.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace kit {
 namespace {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace kit {
 namespace {

@@ -9,7 +9,7 @@
 #include "components/support/panels/kit_grafx.h"
 #include "components/support/panels/kit_old_prop_reader.h"
 #include "components/support/panels/kit_panel_dock.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 #include "platform/classes/scoped_change.h"
 
 namespace kit {

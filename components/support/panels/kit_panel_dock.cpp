@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/ui/drag_frame.h"
+#include "platform/ui/core/drag_frame.h"
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_grafx.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace kit {
 

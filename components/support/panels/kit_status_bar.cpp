@@ -6,7 +6,7 @@
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
 #include "components/support/panels/kit_status_pane.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace kit {
 

@@ -6,8 +6,8 @@
 #include "components/support/panels/kit_borders.h"
 #include "components/support/panels/kit_colors.h"
 #include "components/support/panels/kit_status_bar.h"
-#include "platform/ui/actions.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/actions.h"
+#include "platform/ui/paint/themes.h"
 #include "platform/classes/scoped_change.h"
 
 namespace kit {

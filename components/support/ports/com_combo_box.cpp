@@ -270,6 +270,7 @@ const ui::TClassInfo& TComComboBox::StaticClassInfo() {
                 {"cpNone", "cpPort", "cpBaudRate", "cpDataBits", "cpStopBits", "cpParity", "cpFlowControl"},
                 &TComComboBox::ComProperty, &TComComboBox::SetComProperty, cpNone)
           .Boolean("AutoApply", &TComComboBox::AutoApply, &TComComboBox::SetAutoApply, 0)
+          .Integer("TabOrder", &TComComboBox::TabOrder, &TComComboBox::SetTabOrder)
           .Build();
   return info;
 }

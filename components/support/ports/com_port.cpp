@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "components/support/ports/com_thread.h"
 #include "platform/runtime/rtl_string.h"
 #include "platform/classes/scoped_change.h"

@@ -2,7 +2,7 @@
 
 #include "platform/classes/scoped_change.h"
 #include "components/support/ports/com_port.h"
-#include "platform/ui/form_layout.h"
+#include "platform/ui/widgets/form_layout.h"
 
 namespace kit {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace kit {
 

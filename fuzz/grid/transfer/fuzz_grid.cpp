@@ -6,8 +6,8 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/classes/string_list.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace fuzz {
 namespace {

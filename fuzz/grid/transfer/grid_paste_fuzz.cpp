@@ -9,7 +9,7 @@
 #include "fuzz/grid/transfer/fuzz_grid.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzGrid& g = fuzz::FuzzGrid::Get();

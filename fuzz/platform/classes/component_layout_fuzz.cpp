@@ -28,9 +28,9 @@
 #include "platform/classes/messages.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/streams.h"
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/keys.h"
 
 namespace {
 

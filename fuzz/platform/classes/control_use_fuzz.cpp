@@ -66,11 +66,11 @@
 #include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/streams.h"
-#include "platform/ui/application.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/combobox.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/widgets/combobox.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/core/keys.h"
 #include "tests/platform/ui/user_input.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "fuzz/support/fuzz_support.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/net/dynamic_library.h"
-#include "platform/ui/application.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/widgets/menus.h"
 #include "transport/tcp/proxy/net_component_classes.h"
 
 namespace fuzz {

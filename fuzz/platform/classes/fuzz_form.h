@@ -3,7 +3,7 @@
 // dialogs a user would answer answered at once, and one shown form.
 #pragma once
 
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace fuzz {
 

@@ -19,10 +19,11 @@
 #include "platform/runtime/format_settings.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/inplace_edit.h"
+#include "grid/core/columns/column_ex_private.h"
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 
@@ -114,7 +115,7 @@ TColumnExType TColumnEx::GetColumnType() const {
   }
   if (f && f->FieldKind() == db::fkLookup) return ctLookupField;
   if (HasPickItems() && !HasKeyItems()) return ctPickList;
-  if (FImageList && !FShowImageAndText) return ctKeyImageList;
+  if (FPrivate->FImageList && !FPrivate->FShowImageAndText) return ctKeyImageList;
   if (HasKeyItems() && HasPickItems()) return ctKeyPickList;
   return ctCommon;
 }
@@ -123,22 +124,24 @@ String TColumnEx::DisplayText() const {
   db::TField* f = Field();
   if (!f || GetColumnType() == ctKeyImageList) return String();
   if (HasKeyItems()) {
-    int count = FPickList ? FPickList->Count() : 0;
-    int i = FKeyList->IndexOf(f->Text());
-    if (i >= 0 && i < count) return FPickList->Get(i);
-    if (FNotInKeyListIndex >= 0 && FNotInKeyListIndex < count) return FPickList->Get(FNotInKeyListIndex);
+    int count = FPrivate->FPickList ? FPrivate->FPickList->Count() : 0;
+    int i = FPrivate->FKeyList->IndexOf(f->Text());
+    if (i >= 0 && i < count) return FPrivate->FPickList->Get(i);
+    if (FPrivate->FNotInKeyListIndex >= 0 && FPrivate->FNotInKeyListIndex < count)
+      return FPrivate->FPickList->Get(FPrivate->FNotInKeyListIndex);
     return String();
   }
   TCustomDBGridEx* grid = Grid();
   if (grid && grid->DrawMemoText() && IsMemoType(f->DataType())) return f->AsString();
-  if (f->FieldKind() == db::fkLookup && FDropDownSpecRow->Visible() && !f->KeyFields().empty()) {
+  if (f->FieldKind() == db::fkLookup && FPrivate->FDropDownSpecRow->Visible() && !f->KeyFields().empty()) {
     rtl::Variant key = f->DataSet()->FieldValues(f->KeyFields());
     db::TDataSet* lookup = f->LookupDataSet();
     bool noLookupValue = !lookup || !lookup->Active() || f->IsNull();
-    if (key == FDropDownSpecRow->Value() || (FDropDownSpecRow->ShowIfNotInKeyList() && noLookupValue))
-      return FDropDownSpecRow->CellTextAt(0);
+    if (key == FPrivate->FDropDownSpecRow->Value() ||
+        (FPrivate->FDropDownSpecRow->ShowIfNotInKeyList() && noLookupValue))
+      return FPrivate->FDropDownSpecRow->CellTextAt(0);
   }
-  return FormatFieldValue(f, FDisplayFormat);
+  return FormatFieldValue(f, FPrivate->FDisplayFormat);
 }
 
 String TColumnEx::EditText() const {
@@ -163,8 +166,9 @@ void TColumnEx::InplaceEditText() {
   db::TField* f = Field();
   if (f) {
     if (HasKeyItems()) {
-      int i = FKeyList->IndexOf(f->Text());
-      if (i >= 0 && FPickList && i < FPickList->Count()) text = FPickList->Get(i);
+      int i = FPrivate->FKeyList->IndexOf(f->Text());
+      if (i >= 0 && FPrivate->FPickList && i < FPrivate->FPickList->Count())
+        text = FPrivate->FPickList->Get(i);
     } else if (grid->DrawMemoText() && IsMemoType(f->DataType())) {
       text = CrLfLineBreaks(f->AsString());
     } else {
@@ -181,10 +185,11 @@ void TColumnEx::InplaceEditText() {
                !lookup->FindValues(f->LookupKeyFields(), key, db::loCaseInsensitive, f->LookupKeyFields(),
                                    found);
       };
-      if (FDropDownSpecRow->Visible() &&
-          (key == FDropDownSpecRow->Value() || (FDropDownSpecRow->ShowIfNotInKeyList() && notFound()))) {
-        grid->SetEditKeyValue(FDropDownSpecRow->Value());
-        text = FDropDownSpecRow->CellTextAt(0);
+      if (FPrivate->FDropDownSpecRow->Visible() &&
+          (key == FPrivate->FDropDownSpecRow->Value() ||
+           (FPrivate->FDropDownSpecRow->ShowIfNotInKeyList() && notFound()))) {
+        grid->SetEditKeyValue(FPrivate->FDropDownSpecRow->Value());
+        text = FPrivate->FDropDownSpecRow->CellTextAt(0);
       } else {
         grid->SetEditKeyValue(key);
       }
@@ -202,7 +207,7 @@ void TColumnEx::InplaceEditText() {
 String TColumnEx::InplaceEditMask() const {
   TCustomDBGridEx* grid = Grid();
   if (grid && !grid->DataLink()->Active()) return String();
-  if (!FEditMask.empty()) return FEditMask;
+  if (!FPrivate->FEditMask.empty()) return FPrivate->FEditMask;
   db::TField* f = Field();
   if (!f || HasKeyItems()) return String();
   return f->EditMask();
@@ -219,10 +224,12 @@ TCheckBoxState TColumnEx::CheckboxState() const {
   }
   // Without key values nothing matches: the field's text (asked for every
   // painted cell) is not needed.
-  if (!FKeyList || FKeyList->Count() == 0) return cbGrayed;
+  if (!FPrivate->FKeyList || FPrivate->FKeyList->Count() == 0) return cbGrayed;
   String text = f->Text();
-  if (KeyEntryMatches(FKeyList->Get(0), text)) return cbChecked;
-  if (FKeyList && FKeyList->Count() > 1 && KeyEntryMatches(FKeyList->Get(1), text)) return cbUnchecked;
+  if (KeyEntryMatches(FPrivate->FKeyList->Get(0), text)) return cbChecked;
+  if (FPrivate->FKeyList && FPrivate->FKeyList->Count() > 1 &&
+      KeyEntryMatches(FPrivate->FKeyList->Get(1), text))
+    return cbUnchecked;
   return cbGrayed;
 }
 
@@ -237,7 +244,9 @@ void TColumnEx::SetCheckboxState(TCheckBoxState Value) {
     UpdateDataValue(String(), rtl::Variant(std::int32_t{Value == cbChecked ? 1 : 0}), false);
   } else {
     int entry = Value == cbChecked ? 0 : 1;
-    String text = FKeyList && FKeyList->Count() > entry ? FirstKeyPart(FKeyList->Get(entry)) : String();
+    String text = FPrivate->FKeyList && FPrivate->FKeyList->Count() > entry
+                      ? FirstKeyPart(FPrivate->FKeyList->Get(entry))
+                      : String();
     UpdateDataValue(text, rtl::Variant(text), true);
   }
 }
@@ -247,15 +256,15 @@ int TColumnEx::GetImageIndex() const {
   if (!f) return -1;
   int index = -1;
   if (HasKeyItems()) {
-    index = FKeyList->IndexOf(f->Text());
+    index = FPrivate->FKeyList->IndexOf(f->Text());
   } else if (HasPickItems()) {
-    index = FPickList->IndexOf(f->Text());
+    index = FPrivate->FPickList->IndexOf(f->Text());
   } else if (IsNumericFieldType(f->DataType()) && !f->IsNull()) {
     double v = f->AsFloat();
     if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
       index = static_cast<int>(v);
   }
-  return index == -1 ? FNotInKeyListIndex : index;
+  return index == -1 ? FPrivate->FNotInKeyListIndex : index;
 }
 
 // The field whose permissions decide: a lookup field's first key field.
@@ -344,8 +353,9 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   } else {
     f->SetText(Text);
   }
-  if (FMRUList->Active() && FMRUList->AutoAdd() && grid->InplaceEditor() && grid->InplaceEditor()->Visible())
-    FMRUList->Add(Text);
+  if (FPrivate->FMRUList->Active() && FPrivate->FMRUList->AutoAdd() && grid->InplaceEditor() &&
+      grid->InplaceEditor()->Visible())
+    FPrivate->FMRUList->Add(Text);
 }
 
 void TColumnEx::StepCellValue(double Step) {
@@ -378,25 +388,25 @@ void TColumnEx::StepCellValue(double Step) {
       return;
     case ctKeyPickList:
     case ctKeyImageList: {
-      int count = FKeyList->Count();
-      int i = FKeyList->IndexOf(f->Text());
+      int count = FPrivate->FKeyList->Count();
+      int i = FPrivate->FKeyList->IndexOf(f->Text());
       int next;
       if (forward)
         next = (i < 0 || i >= count - 1) ? 0 : i + 1;
       else
         next = (i <= 0) ? count - 1 : i - 1;
-      UpdateDataValue(String(), rtl::Variant(FKeyList->Get(next)), false);
+      UpdateDataValue(String(), rtl::Variant(FPrivate->FKeyList->Get(next)), false);
       return;
     }
     case ctPickList: {
-      int count = FPickList->Count();
-      int i = FPickList->IndexOf(current);
+      int count = FPrivate->FPickList->Count();
+      int i = FPrivate->FPickList->IndexOf(current);
       if (forward && (i < 0 || i >= count - 1)) {
-        f->SetText(FPickList->Get(0));
+        f->SetText(FPrivate->FPickList->Get(0));
       } else if (!forward && i <= 0) {
-        f->SetText(FPickList->Get(count - 1));
+        f->SetText(FPrivate->FPickList->Get(count - 1));
       } else {
-        String text = FPickList->Get(forward ? i + 1 : i - 1);
+        String text = FPrivate->FPickList->Get(forward ? i + 1 : i - 1);
         UpdateDataValue(text, rtl::Variant(text), true);
       }
       return;
@@ -521,7 +531,7 @@ int TColumnEx::CalcRowHeight() const {
   int margin = AlwaysShowEditButton() ? EditButtonsWidth() + 4 : 4;
   const std::vector<TColumnEx*>& visible = grid->VisibleColumns();
   if (!visible.empty() && visible.front() == this) margin += grid->GetCellTreeElmentsAreaWidth();
-  if (FShowImageAndText && FImageList) margin += FImageList->Width() + 4;
+  if (FPrivate->FShowImageAndText && FPrivate->FImageList) margin += FPrivate->FImageList->Width() + 4;
   TRect r{0, 0, std::max(0, Width() - margin), 0};
   canvas->DrawText(DisplayText(), r, DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : DT_SINGLELINE));
   const int height = r.Bottom - r.Top;
@@ -545,7 +555,7 @@ bool LoadGraphicFieldPicture(db::TField* Field, TPicture& Picture) {
 bool TColumnEx::IsTabStop() const {
   TCustomDBGridEx* grid = Grid();
   db::TField* f = Field();
-  if (!FVisible || ReadOnly() || !grid || !grid->DataLink()->Active() || !f) return false;
+  if (!FPrivate->FVisible || ReadOnly() || !grid || !grid->DataLink()->Active() || !f) return false;
   if (f->FieldKind() == db::fkCalculated) return false;
   if (f->FieldKind() == db::fkLookup) {
     std::vector<db::TField*> keys;
@@ -567,11 +577,12 @@ int TColumnEx::EditButtonsWidth() const {
   constexpr int most = TCustomDBGridEx::kMaxColExtent;
   std::int64_t width = 0;
   TColumnExType type = GetColumnType();
-  bool shows = FButtonStyle != cbsNone && (FButtonStyle != cbsAuto || type == ctPickList ||
-                                           type == ctKeyPickList || type == ctLookupField);
+  bool shows =
+      FPrivate->FButtonStyle != cbsNone && (FPrivate->FButtonStyle != cbsAuto || type == ctPickList ||
+                                            type == ctKeyPickList || type == ctLookupField);
   if (shows) width += defaultWidth;
-  for (int i = 0; i < FEditButtons->Count(); ++i) {
-    TEditButtonEx* b = FEditButtons->Items(i);
+  for (int i = 0; i < FPrivate->FEditButtons->Count(); ++i) {
+    TEditButtonEx* b = FPrivate->FEditButtons->Items(i);
     if (!b->Visible()) continue;
     width += std::min(b->Width() > 0 ? b->Width() : defaultWidth, most);
     if (flat && !ThemesEnabled()) width += 1;
@@ -580,7 +591,7 @@ int TColumnEx::EditButtonsWidth() const {
 }
 
 db::TDataSet* TColumnEx::LookupListDataSet() const {
-  if (db::TDataSource* source = FDropDownBox->ListSource()) return source->DataSet();
+  if (db::TDataSource* source = FPrivate->FDropDownBox->ListSource()) return source->DataSet();
   db::TField* f = Field();
   return f ? f->LookupDataSet() : nullptr;
 }

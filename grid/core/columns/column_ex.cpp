@@ -6,6 +6,7 @@
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_def_values_ex.h"
+#include "grid/core/columns/column_ex_private.h"
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/columns_internal.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
@@ -31,25 +32,29 @@ const TClassInfo& TColumnEx::StaticClassInfo() {
   return info;
 }
 
-TColumnEx::TColumnEx(TCollection* Collection) : TCollectionItem(Collection) {
+TColumnExPrivate::TColumnExPrivate() = default;
+TColumnExPrivate::~TColumnExPrivate() = default;
+
+TColumnEx::TColumnEx(TCollection* Collection)
+    : TCollectionItem(Collection), FPrivate(std::make_unique<TColumnExPrivate>()) {
   TCustomDBGridEx* grid = Grid();
   TGridLayoutHold hold(grid);
-  FFont = std::make_unique<TFont>();
-  RefreshFont(FFont.get(), DefaultFont());
-  FFont->OnChange = [this](TObject*) { FontChanged(); };
-  FTitle.reset(CreateTitle());
-  FFooter.reset(CreateFooter());
-  FFooters.reset(CreateFooters());
-  FInitWidth = Width();
-  FEditButtons.reset(CreateEditButtons());
-  FEditButtons->OnChanged = [this](TObject*) { Changed(false); };
-  FDropDownSpecRow = std::make_unique<TSpecRowEx>(this);
-  FDropDownSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
-  FMRUList = std::make_unique<TMRUListEx>(this);
-  FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
-  FSTFilter.reset(CreateSTFilter());
-  FImageChangeLink = std::make_unique<TChangeLink>();
-  FImageChangeLink->OnChange = [this](TObject*) { RepaintGrid(); };
+  FPrivate->FFont = std::make_unique<TFont>();
+  RefreshFont(FPrivate->FFont.get(), DefaultFont());
+  FPrivate->FFont->OnChange = [this](TObject*) { FontChanged(); };
+  FPrivate->FTitle.reset(CreateTitle());
+  FPrivate->FFooter.reset(CreateFooter());
+  FPrivate->FFooters.reset(CreateFooters());
+  FPrivate->FInitWidth = Width();
+  FPrivate->FEditButtons.reset(CreateEditButtons());
+  FPrivate->FEditButtons->OnChanged = [this](TObject*) { Changed(false); };
+  FPrivate->FDropDownSpecRow = std::make_unique<TSpecRowEx>(this);
+  FPrivate->FDropDownSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
+  FPrivate->FMRUList = std::make_unique<TMRUListEx>(this);
+  FPrivate->FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
+  FPrivate->FSTFilter.reset(CreateSTFilter());
+  FPrivate->FImageChangeLink = std::make_unique<TChangeLink>();
+  FPrivate->FImageChangeLink->OnChange = [this](TObject*) { RepaintGrid(); };
 }
 
 TColumnEx::~TColumnEx() {
@@ -63,12 +68,12 @@ TColumnEx::~TColumnEx() {
     std::erase(TCustomDBGridExPrivate::Of(grid)->FVisibleColumns, this);
     // An editor that took this column's recent-values list must not read it once it is freed.
     if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()))
-      editor->ForgetMRUList(FMRUList.get());
+      editor->ForgetMRUList(FPrivate->FMRUList.get());
   }
   if (TDBGridColumnsEx* columns = Columns())
     if (columns->FUpDownBaseColumn == this) columns->FUpDownBaseColumn = nullptr;
   // An editor showing the drop-down grid lets go of it while the column is whole.
-  FDataList.reset();
+  FPrivate->FDataList.reset();
   // Leaves the collection while still whole, so that its change notice sees only whole columns.
   SetCollection(nullptr);
 }
@@ -89,10 +94,10 @@ TCustomDBGridEx* TColumnEx::Grid() const {
   return columns ? columns->Grid() : nullptr;
 }
 
-String TColumnEx::Name() const { return u"Column_" + rtl::IntToStr(Index()) + u"_" + FFieldName; }
+String TColumnEx::Name() const { return u"Column_" + rtl::IntToStr(Index()) + u"_" + FPrivate->FFieldName; }
 
 String TColumnEx::DisplayName() const {
-  if (!FFieldName.empty()) return FFieldName;
+  if (!FPrivate->FFieldName.empty()) return FPrivate->FFieldName;
   return TCollectionItem::DisplayName();
 }
 
@@ -108,17 +113,18 @@ TColumnTitleEx* TColumnEx::CreateTitle() { return new TColumnTitleEx(this); }
 
 TSTColumnFilterEx* TColumnEx::CreateSTFilter() { return new TSTColumnFilterEx(this); }
 
-void TColumnEx::SetSTFilter(const TSTColumnFilterEx* Value) { FSTFilter->Assign(Value); }
+void TColumnEx::SetSTFilter(const TSTColumnFilterEx* Value) { FPrivate->FSTFilter->Assign(Value); }
 
 std::shared_ptr<IMemTableDataFieldValueListEx> TColumnEx::GetCurrentFieldValueList() {
-  if (!FFieldValueList) {
-    if (FSTFilter->ListSource()) {
-      FFieldValueList = FSTFilter->GetFieldValueList();
+  if (!FPrivate->FFieldValueList) {
+    if (FPrivate->FSTFilter->ListSource()) {
+      FPrivate->FFieldValueList = FPrivate->FSTFilter->GetFieldValueList();
     } else if (TCustomDBGridEx* grid = Grid()) {
-      if (IMemTableEx* table = grid->MemTable()) FFieldValueList = table->GetFieldValueList(FieldName());
+      if (IMemTableEx* table = grid->MemTable())
+        FPrivate->FFieldValueList = table->GetFieldValueList(FieldName());
     }
   }
-  return FFieldValueList;
+  return FPrivate->FFieldValueList;
 }
 
 void TColumnEx::RepaintGrid() const {
@@ -137,15 +143,15 @@ bool TColumnEx::DefaultColumnOfActiveLink() const {
 
 void TColumnEx::RefreshFont(TFont* Own, const TFont* Source) const {
   if (!Source || Own->SameAs(*Source)) return;
-  FCopyingFont = true;
+  FPrivate->FCopyingFont = true;
   Own->Assign(Source);
-  FCopyingFont = false;
+  FPrivate->FCopyingFont = false;
 }
 
 void TColumnEx::FontChanged() {
-  if (FCopyingFont) return;
+  if (FPrivate->FCopyingFont) return;
   Assigned(cvFont);
-  if (FTitle) FTitle->RefreshDefaultFont();
+  if (FPrivate->FTitle) FPrivate->FTitle->RefreshDefaultFont();
   Changed(false);
 }
 
@@ -153,32 +159,32 @@ void TColumnEx::FontChanged() {
 
 db::TField* TColumnEx::Field() const {
   TCustomDBGridEx* grid = Grid();
-  if (!FField && !FFieldName.empty() && grid) {
+  if (!FPrivate->FField && !FPrivate->FFieldName.empty() && grid) {
     db::TDataSet* ds = grid->DataLink()->DataSet();
     if (ds && (ds->Active() || !ds->DefaultFields())) {
-      db::TField* found = ds->FindField(FFieldName);
-      if (found && found != FField) {
-        FField = found;
-        FFieldName = found->FieldName();
+      db::TField* found = ds->FindField(FPrivate->FFieldName);
+      if (found && found != FPrivate->FField) {
+        FPrivate->FField = found;
+        FPrivate->FFieldName = found->FieldName();
         const_cast<TColumnEx*>(this)->EnsureSumValues();
         const_cast<TColumnEx*>(this)->BindDataListAtDesignTime(found);
       }
     }
   }
-  return FField;
+  return FPrivate->FField;
 }
 
 void TColumnEx::WriteField(db::TField* Value) {
-  if (Value == FField) return;
+  if (Value == FPrivate->FField) return;
   // A default column's change lays the default columns out again from the
   // fields, which may free this one: that waits until the write is done.
   TGridLayoutLock lock(Grid());
-  FField = Value;
-  if (Value) FFieldName = Value->FieldName();
+  FPrivate->FField = Value;
+  if (Value) FPrivate->FFieldName = Value->FieldName();
   if (DefaultColumn()) {
-    if (!Value) FFieldName.clear();
+    if (!Value) FPrivate->FFieldName.clear();
     RestoreDefaults();
-    FInitWidth = Width();
+    FPrivate->FInitWidth = Width();
   }
   BindDataListAtDesignTime(Value);
   EnsureSumValues();
@@ -188,11 +194,11 @@ void TColumnEx::WriteField(db::TField* Value) {
 // --- the drop-down data grid ---------------------------------------------------------------
 
 TPopupDataGridEx* TColumnEx::PopupDataList() {
-  if (!FDataList) {
-    FDataList = std::make_unique<TPopupDataGridEx>(nullptr);
-    FDataList->SetName(u"DataList");
+  if (!FPrivate->FDataList) {
+    FPrivate->FDataList = std::make_unique<TPopupDataGridEx>(nullptr);
+    FPrivate->FDataList->SetName(u"DataList");
   }
-  return FDataList.get();
+  return FPrivate->FDataList.get();
 }
 
 TCustomDBGridEx* TColumnEx::DataList() { return PopupDataList(); }
@@ -200,10 +206,10 @@ TCustomDBGridEx* TColumnEx::DataList() { return PopupDataList(); }
 void TColumnEx::BindDataListAtDesignTime(db::TField* F) {
   TCustomDBGridEx* grid = Grid();
   if (!F || !grid || !TCustomDBGridExPrivate::Designing(grid) || F->FieldKind() != db::fkLookup) return;
-  if (!FDTListSource) FDTListSource = std::make_unique<db::TDataSource>(nullptr);
-  FDTListSource->SetDataSet(F->LookupDataSet());
+  if (!FPrivate->FDTListSource) FPrivate->FDTListSource = std::make_unique<db::TDataSource>(nullptr);
+  FPrivate->FDTListSource->SetDataSet(F->LookupDataSet());
   TPopupDataGridEx* list = PopupDataList();
-  list->SetListSource(FDTListSource.get());
+  list->SetListSource(FPrivate->FDTListSource.get());
   list->SetKeyField(F->LookupKeyFields());
   list->SetListField(LookupDisplayFields());
 }
@@ -243,16 +249,16 @@ void TColumnEx::SetFieldName(const String& Value) {
   TGridLayoutLock lock(grid);
   if (grid && !Value.empty() && !grid->IsLoading())
     if (db::TDataSet* ds = grid->DataLink()->DataSet()) found = ds->FindField(Value);
-  FFieldName = Value;
+  FPrivate->FFieldName = Value;
   WriteField(found);
-  FInitWidth = Width();
+  FPrivate->FInitWidth = Width();
   Changed(false);
 }
 
 void TColumnEx::EnsureSumValues() {
-  if (FFooter) FFooter->EnsureSumValue();
-  if (FFooters)
-    for (int i = 0; i < FFooters->Count(); ++i) FFooters->FooterAt(i)->EnsureSumValue();
+  if (FPrivate->FFooter) FPrivate->FFooter->EnsureSumValue();
+  if (FPrivate->FFooters)
+    for (int i = 0; i < FPrivate->FFooters->Count(); ++i) FPrivate->FFooters->FooterAt(i)->EnsureSumValue();
 }
 
 void TColumnEx::SetIndex(int Value) {
@@ -277,17 +283,17 @@ TColor TColumnEx::DefaultColor() const {
 
 TFont* TColumnEx::DefaultFont() const {
   TCustomDBGridEx* grid = Grid();
-  return grid ? grid->Font() : FFont.get();
+  return grid ? grid->Font() : FPrivate->FFont.get();
 }
 
 TImeMode TColumnEx::DefaultImeMode() const {
   TCustomDBGridEx* grid = Grid();
-  return grid ? grid->ImeMode() : FImeMode;
+  return grid ? grid->ImeMode() : FPrivate->FImeMode;
 }
 
 String TColumnEx::DefaultImeName() const {
   TCustomDBGridEx* grid = Grid();
-  return grid ? grid->ImeName() : FImeName;
+  return grid ? grid->ImeName() : FPrivate->FImeName;
 }
 
 bool TColumnEx::DefaultReadOnly() const {
@@ -353,69 +359,75 @@ static TColumnDefValuesEx* DefValuesOf(const TColumnEx* C) {
 
 // --- getters ---------------------------------------------------------------------
 
-#define JQ_ASSIGNED_OR(Bit, Own, Default) return FAssignedValues.Contains(Bit) ? (Own) : (Default)
+#define JQ_ASSIGNED_OR(Bit, Own, Default) return FPrivate->FAssignedValues.Contains(Bit) ? (Own) : (Default)
 
-TAlignment TColumnEx::Alignment() const { JQ_ASSIGNED_OR(cvAlignment, FAlignment, DefaultAlignment()); }
-TColor TColumnEx::Color() const { JQ_ASSIGNED_OR(cvColor, FColor, DefaultColor()); }
-TImeMode TColumnEx::ImeMode() const { JQ_ASSIGNED_OR(cvImeMode, FImeMode, DefaultImeMode()); }
-String TColumnEx::ImeName() const { JQ_ASSIGNED_OR(cvImeName, FImeName, DefaultImeName()); }
-bool TColumnEx::ReadOnly() const { JQ_ASSIGNED_OR(cvReadOnly, FReadonly, DefaultReadOnly()); }
-int TColumnEx::Width() const { JQ_ASSIGNED_OR(cvWidth, FWidth, DefaultWidth()); }
-bool TColumnEx::WordWrap() const { JQ_ASSIGNED_OR(cvWordWrap, FWordWrap, DefaultWordWrap()); }
-bool TColumnEx::TextEditing() const { JQ_ASSIGNED_OR(cvTextEditing, FTextEditing, DefaultTextEditing()); }
-bool TColumnEx::Checkboxes() const { JQ_ASSIGNED_OR(cvCheckboxes, FCheckboxes, DefaultCheckboxes()); }
+TAlignment TColumnEx::Alignment() const {
+  JQ_ASSIGNED_OR(cvAlignment, FPrivate->FAlignment, DefaultAlignment());
+}
+TColor TColumnEx::Color() const { JQ_ASSIGNED_OR(cvColor, FPrivate->FColor, DefaultColor()); }
+TImeMode TColumnEx::ImeMode() const { JQ_ASSIGNED_OR(cvImeMode, FPrivate->FImeMode, DefaultImeMode()); }
+String TColumnEx::ImeName() const { JQ_ASSIGNED_OR(cvImeName, FPrivate->FImeName, DefaultImeName()); }
+bool TColumnEx::ReadOnly() const { JQ_ASSIGNED_OR(cvReadOnly, FPrivate->FReadonly, DefaultReadOnly()); }
+int TColumnEx::Width() const { JQ_ASSIGNED_OR(cvWidth, FPrivate->FWidth, DefaultWidth()); }
+bool TColumnEx::WordWrap() const { JQ_ASSIGNED_OR(cvWordWrap, FPrivate->FWordWrap, DefaultWordWrap()); }
+bool TColumnEx::TextEditing() const {
+  JQ_ASSIGNED_OR(cvTextEditing, FPrivate->FTextEditing, DefaultTextEditing());
+}
+bool TColumnEx::Checkboxes() const {
+  JQ_ASSIGNED_OR(cvCheckboxes, FPrivate->FCheckboxes, DefaultCheckboxes());
+}
 String TColumnEx::LookupDisplayFields() const {
-  JQ_ASSIGNED_OR(cvLookupDisplayFields, FLookupDisplayFields, DefaultLookupDisplayFields());
+  JQ_ASSIGNED_OR(cvLookupDisplayFields, FPrivate->FLookupDisplayFields, DefaultLookupDisplayFields());
 }
 TBiDiMode TColumnEx::BiDiMode() const {
   TCustomDBGridEx* grid = Grid();
-  JQ_ASSIGNED_OR(cvBiDiMode, FBiDiMode, grid ? grid->BiDiMode() : FBiDiMode);
+  JQ_ASSIGNED_OR(cvBiDiMode, FPrivate->FBiDiMode, grid ? grid->BiDiMode() : FPrivate->FBiDiMode);
 }
 
-#define JQ_DEF_VALUE(Name, Bit, Own, DefaultValue) \
-  bool TColumnEx::Name() const {                   \
-    if (FAssignedValues.Contains(Bit)) return Own; \
-    TColumnDefValuesEx* def = DefValuesOf(this);   \
-    return def ? def->Name() : DefaultValue;       \
+#define JQ_DEF_VALUE(Name, Bit, Own, DefaultValue)           \
+  bool TColumnEx::Name() const {                             \
+    if (FPrivate->FAssignedValues.Contains(Bit)) return Own; \
+    TColumnDefValuesEx* def = DefValuesOf(this);             \
+    return def ? def->Name() : DefaultValue;                 \
   }
-JQ_DEF_VALUE(AlwaysShowEditButton, cvAlwaysShowEditButton, FAlwaysShowEditButton, false)
-JQ_DEF_VALUE(AutoDropDown, cvAutoDropDown, FAutoDropDown, false)
-JQ_DEF_VALUE(DblClickNextVal, cvDblClickNextVal, FDblClickNextVal, false)
-JQ_DEF_VALUE(DropDownShowTitles, cvDropDownShowTitles, FDropDownShowTitles, false)
-JQ_DEF_VALUE(DropDownSizing, cvDropDownSizing, FDropDownSizing, false)
-JQ_DEF_VALUE(EndEllipsis, cvEndEllipsis, FEndEllipsis, false)
-JQ_DEF_VALUE(HighlightRequired, cvHighlightRequired, FHighlightRequired, false)
-JQ_DEF_VALUE(ToolTips, cvToolTips, FToolTips, false)
+JQ_DEF_VALUE(AlwaysShowEditButton, cvAlwaysShowEditButton, FPrivate->FAlwaysShowEditButton, false)
+JQ_DEF_VALUE(AutoDropDown, cvAutoDropDown, FPrivate->FAutoDropDown, false)
+JQ_DEF_VALUE(DblClickNextVal, cvDblClickNextVal, FPrivate->FDblClickNextVal, false)
+JQ_DEF_VALUE(DropDownShowTitles, cvDropDownShowTitles, FPrivate->FDropDownShowTitles, false)
+JQ_DEF_VALUE(DropDownSizing, cvDropDownSizing, FPrivate->FDropDownSizing, false)
+JQ_DEF_VALUE(EndEllipsis, cvEndEllipsis, FPrivate->FEndEllipsis, false)
+JQ_DEF_VALUE(HighlightRequired, cvHighlightRequired, FPrivate->FHighlightRequired, false)
+JQ_DEF_VALUE(ToolTips, cvToolTips, FPrivate->FToolTips, false)
 #undef JQ_DEF_VALUE
 
 TTextLayout TColumnEx::Layout() const {
-  if (FAssignedValues.Contains(cvLayout)) return FLayout;
+  if (FPrivate->FAssignedValues.Contains(cvLayout)) return FPrivate->FLayout;
   TColumnDefValuesEx* def = DefValuesOf(this);
   return def ? def->Layout() : tlTop;
 }
 
 TFont* TColumnEx::Font() const {
-  if (!FAssignedValues.Contains(cvFont)) RefreshFont(FFont.get(), DefaultFont());
-  return FFont.get();
+  if (!FPrivate->FAssignedValues.Contains(cvFont)) RefreshFont(FPrivate->FFont.get(), DefaultFont());
+  return FPrivate->FFont.get();
 }
 
 // --- setters ---------------------------------------------------------------------
 
 // Family 1: nothing when assigned and equal; else store, mark and notify.
-#define JQ_PLAIN_SETTER(Setter, Type, Bit, Own)                \
-  void TColumnEx::Setter(Type Value) {                         \
-    if (FAssignedValues.Contains(Bit) && Value == Own) return; \
-    Own = Value;                                               \
-    Assigned(Bit);                                             \
-    Changed(false);                                            \
+#define JQ_PLAIN_SETTER(Setter, Type, Bit, Own)                          \
+  void TColumnEx::Setter(Type Value) {                                   \
+    if (FPrivate->FAssignedValues.Contains(Bit) && Value == Own) return; \
+    Own = Value;                                                         \
+    Assigned(Bit);                                                       \
+    Changed(false);                                                      \
   }
-JQ_PLAIN_SETTER(SetColor, TColor, cvColor, FColor)
-JQ_PLAIN_SETTER(SetCheckboxes, bool, cvCheckboxes, FCheckboxes)
-JQ_PLAIN_SETTER(SetAlwaysShowEditButton, bool, cvAlwaysShowEditButton, FAlwaysShowEditButton)
-JQ_PLAIN_SETTER(SetEndEllipsis, bool, cvEndEllipsis, FEndEllipsis)
-JQ_PLAIN_SETTER(SetLayout, TTextLayout, cvLayout, FLayout)
-JQ_PLAIN_SETTER(WriteHighlightRequired, bool, cvHighlightRequired, FHighlightRequired)
-JQ_PLAIN_SETTER(SetBiDiMode, TBiDiMode, cvBiDiMode, FBiDiMode)
+JQ_PLAIN_SETTER(SetColor, TColor, cvColor, FPrivate->FColor)
+JQ_PLAIN_SETTER(SetCheckboxes, bool, cvCheckboxes, FPrivate->FCheckboxes)
+JQ_PLAIN_SETTER(SetAlwaysShowEditButton, bool, cvAlwaysShowEditButton, FPrivate->FAlwaysShowEditButton)
+JQ_PLAIN_SETTER(SetEndEllipsis, bool, cvEndEllipsis, FPrivate->FEndEllipsis)
+JQ_PLAIN_SETTER(SetLayout, TTextLayout, cvLayout, FPrivate->FLayout)
+JQ_PLAIN_SETTER(WriteHighlightRequired, bool, cvHighlightRequired, FPrivate->FHighlightRequired)
+JQ_PLAIN_SETTER(SetBiDiMode, TBiDiMode, cvBiDiMode, FPrivate->FBiDiMode)
 #undef JQ_PLAIN_SETTER
 
 void TColumnEx::SetHighlightRequired(bool Value) { WriteHighlightRequired(Value); }
@@ -426,8 +438,8 @@ void TColumnEx::WriteAlignment(TAlignment Value) {
     Changed(false);
     return;
   }
-  if (FAssignedValues.Contains(cvAlignment) && Value == FAlignment) return;
-  FAlignment = Value;
+  if (FPrivate->FAssignedValues.Contains(cvAlignment) && Value == FPrivate->FAlignment) return;
+  FPrivate->FAlignment = Value;
   Assigned(cvAlignment);
   Changed(false);
 }
@@ -438,52 +450,54 @@ void TColumnEx::WriteReadOnly(bool Value) {
     Changed(false);
     return;
   }
-  if (FAssignedValues.Contains(cvReadOnly) && Value == FReadonly) return;
-  FReadonly = Value;
+  if (FPrivate->FAssignedValues.Contains(cvReadOnly) && Value == FPrivate->FReadonly) return;
+  FPrivate->FReadonly = Value;
   Assigned(cvReadOnly);
   Changed(false);
 }
 
 // Family 2: store and mark when not assigned or different; no notification.
-#define JQ_QUIET_SETTER(Setter, Bit, Own)                 \
-  void TColumnEx::Setter(bool Value) {                    \
-    if (!FAssignedValues.Contains(Bit) || Value != Own) { \
-      Own = Value;                                        \
-      Assigned(Bit);                                      \
-    }                                                     \
+#define JQ_QUIET_SETTER(Setter, Bit, Own)                           \
+  void TColumnEx::Setter(bool Value) {                              \
+    if (!FPrivate->FAssignedValues.Contains(Bit) || Value != Own) { \
+      Own = Value;                                                  \
+      Assigned(Bit);                                                \
+    }                                                               \
   }
-JQ_QUIET_SETTER(SetToolTips, cvToolTips, FToolTips)
-JQ_QUIET_SETTER(SetAutoDropDown, cvAutoDropDown, FAutoDropDown)
-JQ_QUIET_SETTER(SetDblClickNextVal, cvDblClickNextVal, FDblClickNextVal)
-JQ_QUIET_SETTER(SetDropDownSizing, cvDropDownSizing, FDropDownSizing)
-JQ_QUIET_SETTER(SetDropDownShowTitles, cvDropDownShowTitles, FDropDownShowTitles)
+JQ_QUIET_SETTER(SetToolTips, cvToolTips, FPrivate->FToolTips)
+JQ_QUIET_SETTER(SetAutoDropDown, cvAutoDropDown, FPrivate->FAutoDropDown)
+JQ_QUIET_SETTER(SetDblClickNextVal, cvDblClickNextVal, FPrivate->FDblClickNextVal)
+JQ_QUIET_SETTER(SetDropDownSizing, cvDropDownSizing, FPrivate->FDropDownSizing)
+JQ_QUIET_SETTER(SetDropDownShowTitles, cvDropDownShowTitles, FPrivate->FDropDownShowTitles)
 #undef JQ_QUIET_SETTER
 
 // Family 3: marked only when already assigned or different from the default;
 // always notifies.
 void TColumnEx::WriteImeMode(TImeMode Value) {
-  WriteDefaultAware(cvImeMode, FImeMode, Value, DefaultImeMode());
+  WriteDefaultAware(cvImeMode, FPrivate->FImeMode, Value, DefaultImeMode());
 }
 
 void TColumnEx::WriteImeName(const String& Value) {
-  WriteDefaultAware(cvImeName, FImeName, Value, DefaultImeName());
+  WriteDefaultAware(cvImeName, FPrivate->FImeName, Value, DefaultImeName());
 }
 
 void TColumnEx::WriteWordWrap(bool Value) {
-  WriteDefaultAware(cvWordWrap, FWordWrap, Value, DefaultWordWrap(), LoadingGrid() != nullptr);
+  WriteDefaultAware(cvWordWrap, FPrivate->FWordWrap, Value, DefaultWordWrap(), LoadingGrid() != nullptr);
 }
 
 void TColumnEx::SetTextEditing(bool Value) {
-  WriteDefaultAware(cvTextEditing, FTextEditing, Value, DefaultTextEditing(), LoadingGrid() != nullptr);
+  WriteDefaultAware(cvTextEditing, FPrivate->FTextEditing, Value, DefaultTextEditing(),
+                    LoadingGrid() != nullptr);
 }
 
 void TColumnEx::WriteLookupDisplayFields(const String& Value) {
-  WriteDefaultAware(cvLookupDisplayFields, FLookupDisplayFields, Value, DefaultLookupDisplayFields());
+  WriteDefaultAware(cvLookupDisplayFields, FPrivate->FLookupDisplayFields, Value,
+                    DefaultLookupDisplayFields());
   PopupDataList()->SetListField(Value);
 }
 
 void TColumnEx::SetFont(const TFont* Value) {
-  FFont->Assign(Value);
+  FPrivate->FFont->Assign(Value);
   Assigned(cvFont);
   Changed(false);
 }
@@ -499,41 +513,43 @@ void TColumnEx::WriteWidth(int Value) {
       // A font without a measurable digit leaves the field's display width alone.
       if (digit > 0) f->SetDisplayWidth((Value + canvas->TextWidth(u"x") / 2 - 3) / digit);
     }
-  if (grid && DefaultColumn() && grid->LayoutFromDataset() && !FAssignedValues.Contains(cvWidth)) return;
-  if ((FAssignedValues.Contains(cvWidth) || Value != DefaultWidth()) && Value != -1) {
-    FWidth = Value;
+  if (grid && DefaultColumn() && grid->LayoutFromDataset() && !FPrivate->FAssignedValues.Contains(cvWidth))
+    return;
+  if ((FPrivate->FAssignedValues.Contains(cvWidth) || Value != DefaultWidth()) && Value != -1) {
+    FPrivate->FWidth = Value;
     Assigned(cvWidth);
-    if (FMaxWidth > 0 && FWidth > FMaxWidth) FWidth = FMaxWidth;
-    if (FWidth < FMinWidth) FWidth = FMinWidth;
+    if (FPrivate->FMaxWidth > 0 && FPrivate->FWidth > FPrivate->FMaxWidth)
+      FPrivate->FWidth = FPrivate->FMaxWidth;
+    if (FPrivate->FWidth < FPrivate->FMinWidth) FPrivate->FWidth = FPrivate->FMinWidth;
     // A limit read from a stored layout may lie beyond what the grid paints.
-    FWidth = std::clamp(FWidth, 0, TCustomDBGridEx::kMaxColExtent);
+    FPrivate->FWidth = std::clamp(FPrivate->FWidth, 0, TCustomDBGridEx::kMaxColExtent);
   }
   // In a row panel one column's width moves the cells beside it.
   Changed(grid && grid->RowPanelActive());
 }
 
 void TColumnEx::SetMaxWidth(int Value) {
-  FMaxWidth = Value;
+  FPrivate->FMaxWidth = Value;
   if (Value > 0 && Width() > Value) SetWidth(Value);
 }
 
 void TColumnEx::SetMinWidth(int Value) {
-  FMinWidth = Value;
+  FPrivate->FMinWidth = Value;
   if (Value > 0 && Width() < Value) SetWidth(std::min(Value, TCustomDBGridEx::kMaxColExtent));
 }
 
 void TColumnEx::WriteAutoFitColWidth(bool Value) {
-  if (Value == FAutoFitColWidth) return;
-  FAutoFitColWidth = Value;
+  if (Value == FPrivate->FAutoFitColWidth) return;
+  FPrivate->FAutoFitColWidth = Value;
   TCustomDBGridEx* grid = Grid();
   if (grid && grid->AutoFitColWidths() && !grid->IsLoading() && !grid->ComponentState().Contains(csDesigning))
-    SetWidth(FInitWidth);
+    SetWidth(FPrivate->FInitWidth);
   Changed(false);
 }
 
 void TColumnEx::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
+  if (Value == FPrivate->FVisible) return;
+  FPrivate->FVisible = Value;
   Changed(true);
 }
 
@@ -543,11 +559,11 @@ void TColumnEx::SetVisible(bool Value) {
     Own = Value;                            \
     Changed(false);                         \
   }
-JQ_NOTIFY_SETTER(SetButtonStyle, TColumnButtonStyleEx, FButtonStyle)
-JQ_NOTIFY_SETTER(WriteHideDuplicates, bool, FHideDuplicates)
-JQ_NOTIFY_SETTER(SetShowImageAndText, bool, FShowImageAndText)
-JQ_NOTIFY_SETTER(SetDisplayFormat, const String&, FDisplayFormat)
-JQ_NOTIFY_SETTER(SetEditMask, const String&, FEditMask)
+JQ_NOTIFY_SETTER(SetButtonStyle, TColumnButtonStyleEx, FPrivate->FButtonStyle)
+JQ_NOTIFY_SETTER(WriteHideDuplicates, bool, FPrivate->FHideDuplicates)
+JQ_NOTIFY_SETTER(SetShowImageAndText, bool, FPrivate->FShowImageAndText)
+JQ_NOTIFY_SETTER(SetDisplayFormat, const String&, FPrivate->FDisplayFormat)
+JQ_NOTIFY_SETTER(SetEditMask, const String&, FPrivate->FEditMask)
 #undef JQ_NOTIFY_SETTER
 
 void TColumnEx::SetDropDownWidth(int Value) {
@@ -555,27 +571,27 @@ void TColumnEx::SetDropDownWidth(int Value) {
   // at 0; beyond a screen the widest cell a grid paints.
   if (Value < -1) Value = 0;
   Value = std::min(Value, TCustomDBGridEx::kMaxColExtent);
-  if (Value == FDropDownWidth) return;
-  FDropDownWidth = Value;
+  if (Value == FPrivate->FDropDownWidth) return;
+  FPrivate->FDropDownWidth = Value;
   Changed(false);
 }
 
 TStrings* TColumnEx::KeyList() const {
-  if (!FKeyList) {
-    FKeyList = std::make_unique<TStringList>();
-    FKeyList->SetCaseSensitive(true);
+  if (!FPrivate->FKeyList) {
+    FPrivate->FKeyList = std::make_unique<TStringList>();
+    FPrivate->FKeyList->SetCaseSensitive(true);
   }
-  return FKeyList.get();
+  return FPrivate->FKeyList.get();
 }
 
 TStrings* TColumnEx::PickList() const {
-  if (!FPickList) FPickList = std::make_unique<TStringList>();
-  return FPickList.get();
+  if (!FPrivate->FPickList) FPrivate->FPickList = std::make_unique<TStringList>();
+  return FPrivate->FPickList.get();
 }
 
 void TColumnEx::SetKeyList(const TStrings* Value) {
   if (!Value)
-    FKeyList.reset();
+    FPrivate->FKeyList.reset();
   else
     KeyList()->Assign(Value);
   RepaintGrid();
@@ -583,13 +599,13 @@ void TColumnEx::SetKeyList(const TStrings* Value) {
 
 void TColumnEx::SetPickList(const TStrings* Value) {
   if (!Value)
-    FPickList.reset();
+    FPrivate->FPickList.reset();
   else
     PickList()->Assign(Value);
 }
 
 void TColumnEx::SetNotInKeyListIndex(int Value) {
-  FNotInKeyListIndex = Value;
+  FPrivate->FNotInKeyListIndex = Value;
   RepaintGrid();
 }
 
@@ -597,10 +613,11 @@ void TColumnEx::SetImageList(TImageList* Value) {
   TCustomDBGridEx* grid = Grid();
   // The grid stays told of the old list's end: another column or the grid's
   // titles may still show it, and the grid's notice clears only its users.
-  if (TImageList* old = FImageChangeLink->Sender()) old->UnRegisterChanges(FImageChangeLink.get());
-  FImageList = Value;
-  if (FImageList) FImageList->RegisterChanges(FImageChangeLink.get());
-  if (FImageList && grid) FImageList->FreeNotification(grid);
+  if (TImageList* old = FPrivate->FImageChangeLink->Sender())
+    old->UnRegisterChanges(FPrivate->FImageChangeLink.get());
+  FPrivate->FImageList = Value;
+  if (FPrivate->FImageList) FPrivate->FImageList->RegisterChanges(FPrivate->FImageChangeLink.get());
+  if (FPrivate->FImageList && grid) FPrivate->FImageList->FreeNotification(grid);
   RepaintGrid();
 }
 
@@ -610,20 +627,20 @@ void TColumnEx::SetOnGetCellParams(TColCellParamsEventEx Value) {
 }
 
 void TColumnEx::SetPopupMenu(TPopupMenu* Value) {
-  FPopupMenu = Value;
+  FPrivate->FPopupMenu = Value;
   if (Value)
     if (TCustomDBGridEx* grid = Grid()) Value->FreeNotification(grid);
 }
 
-void TColumnEx::SetTitle(const TColumnTitleEx* Value) { FTitle->Assign(Value); }
+void TColumnEx::SetTitle(const TColumnTitleEx* Value) { FPrivate->FTitle->Assign(Value); }
 
-void TColumnEx::SetFooter(const TColumnFooterEx* Value) { FFooter->Assign(Value); }
+void TColumnEx::SetFooter(const TColumnFooterEx* Value) { FPrivate->FFooter->Assign(Value); }
 
-void TColumnEx::SetFooters(const TColumnFootersEx* Value) { FFooters->Assign(Value); }
+void TColumnEx::SetFooters(const TColumnFootersEx* Value) { FPrivate->FFooters->Assign(Value); }
 
 void TColumnEx::SpecRowChanged(TObject*) {
   Changed(false);
-  PopupDataList()->SetSpecRow(FDropDownSpecRow.get());
+  PopupDataList()->SetSpecRow(FPrivate->FDropDownSpecRow.get());
 }
 
 int TColumnEx::FullWidth() const {
@@ -635,20 +652,20 @@ int TColumnEx::FullWidth() const {
 }
 
 TColumnFooterEx* TColumnEx::UsedFooter(int Index) const {
-  if (Index >= 0 && FFooters->Count() > Index) return FFooters->FooterAt(Index);
-  return FFooter.get();
+  if (Index >= 0 && FPrivate->FFooters->Count() > Index) return FPrivate->FFooters->FooterAt(Index);
+  return FPrivate->FFooter.get();
 }
 
 // --- restoring and copying --------------------------------------------------------
 
 void TColumnEx::RestoreDefaults() {
-  bool hadFont = FAssignedValues.Contains(cvFont);
-  FTitle->RestoreDefaults();
-  FAssignedValues = TColumnExValues();
-  RefreshFont(FFont.get(), DefaultFont());
-  FPickList.reset();
-  FKeyList.reset();
-  FButtonStyle = cbsAuto;
+  bool hadFont = FPrivate->FAssignedValues.Contains(cvFont);
+  FPrivate->FTitle->RestoreDefaults();
+  FPrivate->FAssignedValues = TColumnExValues();
+  RefreshFont(FPrivate->FFont.get(), DefaultFont());
+  FPrivate->FPickList.reset();
+  FPrivate->FKeyList.reset();
+  FPrivate->FButtonStyle = cbsAuto;
   Changed(hadFont);
 }
 
@@ -662,7 +679,7 @@ void TColumnEx::Assign(const TPersistent* Source) {
   ui::TUpdateLock lock(collection);
   RestoreDefaults();
   SetFieldName(src->FieldName());
-  TColumnExValues v = src->FAssignedValues;
+  TColumnExValues v = src->FPrivate->FAssignedValues;
   if (v.Contains(cvColor)) SetColor(src->Color());
   if (v.Contains(cvWidth)) SetWidth(src->Width());
   if (v.Contains(cvFont)) SetFont(src->Font());
@@ -677,16 +694,16 @@ void TColumnEx::Assign(const TPersistent* Source) {
   SetSTFilter(src->STFilter());
   SetDropDownRows(src->DropDownRows());
   SetButtonStyle(src->ButtonStyle());
-  SetPickList(src->FPickList.get());
+  SetPickList(src->FPrivate->FPickList.get());
   SetPopupMenu(src->PopupMenu());
-  FInitWidth = src->FInitWidth;
+  FPrivate->FInitWidth = src->FPrivate->FInitWidth;
   SetAutoFitColWidth(src->AutoFitColWidth());
   SetEndEllipsis(src->EndEllipsis());
   SetDropDownWidth(src->DropDownWidth());
   SetAutoDropDown(src->AutoDropDown());
   SetAlwaysShowEditButton(src->AlwaysShowEditButton());
   SetFooter(src->Footer());
-  SetKeyList(src->FKeyList.get());
+  SetKeyList(src->FPrivate->FKeyList.get());
   SetIncrement(src->Increment());
   SetToolTips(src->ToolTips());
   SetFooters(src->Footers());
@@ -710,7 +727,7 @@ void TColumnEx::Assign(const TPersistent* Source) {
   // The special row is a published setting like the rest: a copy (and a
   // column read back from a saved layout) keeps it.
   SetDropDownSpecRow(src->DropDownSpecRow());
-  if (!src->DropDownSpecRow()->ColorAssigned()) FDropDownSpecRow->RestoreDefaultColor();
+  if (!src->DropDownSpecRow()->ColorAssigned()) FPrivate->FDropDownSpecRow->RestoreDefaultColor();
   SetDisplayFormat(src->DisplayFormat());
   SetEditMask(src->EditMask());
   SetShowImageAndText(src->ShowImageAndText());
@@ -721,7 +738,7 @@ void TColumnEx::Assign(const TPersistent* Source) {
 // --- stored tests -------------------------------------------------------------------
 
 #define JQ_STORED_TEST(Test, Bit, Getter, Default) \
-  bool TColumnEx::Test() const { return FAssignedValues.Contains(Bit) && Getter() != Default(); }
+  bool TColumnEx::Test() const { return FPrivate->FAssignedValues.Contains(Bit) && Getter() != Default(); }
 JQ_STORED_TEST(IsAlignmentStored, cvAlignment, Alignment, DefaultAlignment)
 JQ_STORED_TEST(IsColorStored, cvColor, Color, DefaultColor)
 JQ_STORED_TEST(IsImeModeStored, cvImeMode, ImeMode, DefaultImeMode)
@@ -737,22 +754,23 @@ JQ_STORED_TEST(IsWordWrapStored, cvWordWrap, WordWrap, DefaultWordWrap)
 // Properties whose default comes from the grid's column default values.
 #define JQ_DEF_STORED_TEST(Test, Bit, Getter, Own, DefaultValue) \
   bool TColumnEx::Test() const {                                 \
-    if (!FAssignedValues.Contains(Bit)) return false;            \
+    if (!FPrivate->FAssignedValues.Contains(Bit)) return false;  \
     TColumnDefValuesEx* def = DefValuesOf(this);                 \
     return Own != (def ? def->Getter() : DefaultValue);          \
   }
 JQ_DEF_STORED_TEST(IsAlwaysShowEditButtonStored, cvAlwaysShowEditButton, AlwaysShowEditButton,
-                   FAlwaysShowEditButton, false)
-JQ_DEF_STORED_TEST(IsAutoDropDownStored, cvAutoDropDown, AutoDropDown, FAutoDropDown, false)
-JQ_DEF_STORED_TEST(IsDblClickNextValStored, cvDblClickNextVal, DblClickNextVal, FDblClickNextVal, false)
-JQ_DEF_STORED_TEST(IsDropDownShowTitlesStored, cvDropDownShowTitles, DropDownShowTitles, FDropDownShowTitles,
+                   FPrivate->FAlwaysShowEditButton, false)
+JQ_DEF_STORED_TEST(IsAutoDropDownStored, cvAutoDropDown, AutoDropDown, FPrivate->FAutoDropDown, false)
+JQ_DEF_STORED_TEST(IsDblClickNextValStored, cvDblClickNextVal, DblClickNextVal, FPrivate->FDblClickNextVal,
                    false)
-JQ_DEF_STORED_TEST(IsDropDownSizingStored, cvDropDownSizing, DropDownSizing, FDropDownSizing, false)
-JQ_DEF_STORED_TEST(IsEndEllipsisStored, cvEndEllipsis, EndEllipsis, FEndEllipsis, false)
-JQ_DEF_STORED_TEST(IsHighlightRequiredStored, cvHighlightRequired, HighlightRequired, FHighlightRequired,
-                   false)
-JQ_DEF_STORED_TEST(IsLayoutStored, cvLayout, Layout, FLayout, tlTop)
-JQ_DEF_STORED_TEST(IsToolTipsStored, cvToolTips, ToolTips, FToolTips, false)
+JQ_DEF_STORED_TEST(IsDropDownShowTitlesStored, cvDropDownShowTitles, DropDownShowTitles,
+                   FPrivate->FDropDownShowTitles, false)
+JQ_DEF_STORED_TEST(IsDropDownSizingStored, cvDropDownSizing, DropDownSizing, FPrivate->FDropDownSizing, false)
+JQ_DEF_STORED_TEST(IsEndEllipsisStored, cvEndEllipsis, EndEllipsis, FPrivate->FEndEllipsis, false)
+JQ_DEF_STORED_TEST(IsHighlightRequiredStored, cvHighlightRequired, HighlightRequired,
+                   FPrivate->FHighlightRequired, false)
+JQ_DEF_STORED_TEST(IsLayoutStored, cvLayout, Layout, FPrivate->FLayout, tlTop)
+JQ_DEF_STORED_TEST(IsToolTipsStored, cvToolTips, ToolTips, FPrivate->FToolTips, false)
 #undef JQ_DEF_STORED_TEST
 
 // --- published form ---------------------------------------------------------------
@@ -849,5 +867,144 @@ const TClassInfo& TDBGridColumnEx::StaticClassInfo() {
           .Build();
   return info;
 }
+
+TColumnExValues TColumnEx::AssignedValues() const { return FPrivate->FAssignedValues; }
+
+bool TColumnEx::AutoFitColWidth() const { return FPrivate->FAutoFitColWidth; }
+
+TColumnButtonStyleEx TColumnEx::ButtonStyle() const { return FPrivate->FButtonStyle; }
+
+const String& TColumnEx::DisplayFormat() const { return FPrivate->FDisplayFormat; }
+
+unsigned TColumnEx::DropDownRows() const { return FPrivate->FDropDownRows; }
+
+void TColumnEx::SetDropDownRows(unsigned Value) {
+  FPrivate->FDropDownRows = std::min(Value, kMaxDropDownRows);
+}
+
+TColumnDropDownBoxEx* TColumnEx::DropDownBox() const { return FPrivate->FDropDownBox.get(); }
+
+void TColumnEx::SetDropDownBox(const TColumnDropDownBoxEx* Value) { FPrivate->FDropDownBox->Assign(Value); }
+
+TSpecRowEx* TColumnEx::DropDownSpecRow() const { return FPrivate->FDropDownSpecRow.get(); }
+
+void TColumnEx::SetDropDownSpecRow(const TSpecRowEx* Value) { FPrivate->FDropDownSpecRow->Assign(Value); }
+
+int TColumnEx::DropDownWidth() const { return FPrivate->FDropDownWidth; }
+
+TEditButtonsEx* TColumnEx::EditButtons() const { return FPrivate->FEditButtons.get(); }
+
+void TColumnEx::SetEditButtons(const TEditButtonsEx* Value) { FPrivate->FEditButtons->Assign(Value); }
+
+const String& TColumnEx::EditMask() const { return FPrivate->FEditMask; }
+
+const String& TColumnEx::FieldName() const { return FPrivate->FFieldName; }
+
+TColumnFooterEx* TColumnEx::Footer() const { return FPrivate->FFooter.get(); }
+
+TColumnFootersEx* TColumnEx::Footers() const { return FPrivate->FFooters.get(); }
+
+bool TColumnEx::HideDuplicates() const { return FPrivate->FHideDuplicates; }
+
+std::vector<bool>& TColumnEx::ErasedRowLines() { return FPrivate->FErasedRowLines; }
+
+ui::TImageList* TColumnEx::ImageList() const { return FPrivate->FImageList; }
+
+double TColumnEx::Increment() const { return FPrivate->FIncrement; }
+
+void TColumnEx::SetIncrement(double Value) {
+  if (std::isfinite(Value)) FPrivate->FIncrement = Value;
+}
+
+bool TColumnEx::IncrementStored() const { return FPrivate->FIncrement != 1.0; }
+
+bool TColumnEx::HasKeyItems() const { return FPrivate->FKeyList && FPrivate->FKeyList->Count() > 0; }
+
+int TColumnEx::MaxWidth() const { return FPrivate->FMaxWidth; }
+
+int TColumnEx::MinWidth() const { return FPrivate->FMinWidth; }
+
+TMRUListEx* TColumnEx::MRUList() const { return FPrivate->FMRUList.get(); }
+
+void TColumnEx::SetMRUList(const TMRUListEx* Value) { FPrivate->FMRUList->Assign(Value); }
+
+int TColumnEx::NotInKeyListIndex() const { return FPrivate->FNotInKeyListIndex; }
+
+bool TColumnEx::HasPickItems() const { return FPrivate->FPickList && FPrivate->FPickList->Count() > 0; }
+
+ui::TPopupMenu* TColumnEx::PopupMenu() const { return FPrivate->FPopupMenu; }
+
+bool TColumnEx::ShowImageAndText() const { return FPrivate->FShowImageAndText; }
+
+int TColumnEx::Tag() const { return FPrivate->FTag; }
+
+void TColumnEx::SetTag(int Value) { FPrivate->FTag = Value; }
+
+TColumnTitleEx* TColumnEx::Title() const { return FPrivate->FTitle.get(); }
+
+bool TColumnEx::Visible() const { return FPrivate->FVisible; }
+
+int TColumnEx::InRowLinePos() const { return FPrivate->FRowLine < 0 ? 0 : FPrivate->FRowLine; }
+
+void TColumnEx::SetInRowLinePos(int Value) {
+  FPrivate->FRowLine = Value;
+  Changed(true);
+}
+
+int TColumnEx::InRowLineHeight() const { return FPrivate->FHeight < 1 ? 1 : FPrivate->FHeight; }
+
+void TColumnEx::SetInRowLineHeight(int Value) {
+  FPrivate->FHeight = Value;
+  Changed(true);
+}
+
+const TColumnExInRowPanelPlacement& TColumnEx::RowPlacement() const { return FPrivate->FRowPlacement; }
+
+int TColumnEx::InRowTabIndex() const { return FPrivate->FInRowTabIndex; }
+
+void TColumnEx::SetInRowTabIndex(int Value) { FPrivate->FInRowTabIndex = Value; }
+
+int TColumnEx::InitWidth() const { return FPrivate->FInitWidth; }
+
+void TColumnEx::SetInitWidth(int Value) { FPrivate->FInitWidth = Value; }
+
+bool TColumnEx::NotInWidthRange() const { return FPrivate->FNotInWidthRange; }
+
+void TColumnEx::SetNotInWidthRange(bool Value) { FPrivate->FNotInWidthRange = Value; }
+
+bool TColumnEx::Stored() const { return FPrivate->FStored; }
+
+bool TColumnEx::IsFontStored() const { return FPrivate->FAssignedValues.Contains(cvFont); }
+
+bool TColumnEx::IsCheckboxesStored() const { return FPrivate->FAssignedValues.Contains(cvCheckboxes); }
+
+bool TColumnEx::IsBiDiModeStored() const { return FPrivate->FAssignedValues.Contains(cvBiDiMode); }
+
+bool TColumnEx::IsInRowLinePosStored() const { return FPrivate->FRowLine != 0; }
+
+bool TColumnEx::IsInRowLineHeightStored() const { return FPrivate->FHeight != 1; }
+
+bool TColumnEx::DefaultColumn() const { return !FPrivate->FStored; }
+
+void TColumnEx::ClearCachedField() {
+  FPrivate->FField = nullptr;
+  FPrivate->FFieldValueList.reset();
+}
+
+TSTColumnFilterEx* TColumnEx::STFilter() const { return FPrivate->FSTFilter.get(); }
+
+std::shared_ptr<IMemTableDataFieldValueListEx> TColumnEx::FieldValueList() const {
+  return FPrivate->FFieldValueList;
+}
+
+void TColumnEx::SetFieldValueList(std::shared_ptr<IMemTableDataFieldValueListEx> Value) {
+  FPrivate->FFieldValueList = std::move(Value);
+}
+
+void TColumnEx::MarkStoredFlag(bool Value) { FPrivate->FStored = Value; }
+
+TColumnExInRowPanelPlacement& TColumnEx::WritableRowPlacement() { return FPrivate->FRowPlacement; }
+
+void TColumnEx::Assigned(TColumnExValue V) { FPrivate->FAssignedValues.Include(V); }
 
 }  // namespace grid

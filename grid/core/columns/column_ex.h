@@ -17,15 +17,16 @@
 #include "grid/editor_support/spec_row.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/core/controls.h"
+#include "platform/ui/widgets/menus.h"
 
 namespace grid {
 
 class TCustomDBGridEx;
 class TDBGridColumnsEx;
 class TColumnTitleEx;
+struct TColumnExPrivate;
 class TColumnFooterEx;
 class TColumnFootersEx;
 class TSTColumnFilterEx;
@@ -175,7 +176,7 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
 
   TCustomDBGridEx* Grid() const;
   TDBGridColumnsEx* Columns() const;
-  TColumnExValues AssignedValues() const { return FAssignedValues; }
+  TColumnExValues AssignedValues() const;
   // "Column_<index>_<FieldName>".
   String Name() const;
 
@@ -236,91 +237,83 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   String DefaultLookupDisplayFields() const;
 
   // --- plain properties
-  bool AutoFitColWidth() const { return FAutoFitColWidth; }
+  bool AutoFitColWidth() const;
   void SetAutoFitColWidth(bool Value) { WriteAutoFitColWidth(Value); }
-  TColumnButtonStyleEx ButtonStyle() const { return FButtonStyle; }
+  TColumnButtonStyleEx ButtonStyle() const;
   void SetButtonStyle(TColumnButtonStyleEx Value);
-  const String& DisplayFormat() const { return FDisplayFormat; }
+  const String& DisplayFormat() const;
   void SetDisplayFormat(const String& Value);
-  unsigned DropDownRows() const { return FDropDownRows; }
+  unsigned DropDownRows() const;
   // A stored count beyond what a screen shows opens a screenful.
   static constexpr unsigned kMaxDropDownRows = 1000;
-  void SetDropDownRows(unsigned Value) { FDropDownRows = std::min(Value, kMaxDropDownRows); }
-  TColumnDropDownBoxEx* DropDownBox() const { return FDropDownBox.get(); }
-  void SetDropDownBox(const TColumnDropDownBoxEx* Value) { FDropDownBox->Assign(Value); }
-  TSpecRowEx* DropDownSpecRow() const { return FDropDownSpecRow.get(); }
-  void SetDropDownSpecRow(const TSpecRowEx* Value) { FDropDownSpecRow->Assign(Value); }
-  int DropDownWidth() const { return FDropDownWidth; }
+  void SetDropDownRows(unsigned Value);
+  TColumnDropDownBoxEx* DropDownBox() const;
+  void SetDropDownBox(const TColumnDropDownBoxEx* Value);
+  TSpecRowEx* DropDownSpecRow() const;
+  void SetDropDownSpecRow(const TSpecRowEx* Value);
+  int DropDownWidth() const;
   void SetDropDownWidth(int Value);
-  TEditButtonsEx* EditButtons() const { return FEditButtons.get(); }
-  void SetEditButtons(const TEditButtonsEx* Value) { FEditButtons->Assign(Value); }
-  const String& EditMask() const { return FEditMask; }
+  TEditButtonsEx* EditButtons() const;
+  void SetEditButtons(const TEditButtonsEx* Value);
+  const String& EditMask() const;
   void SetEditMask(const String& Value);
-  const String& FieldName() const { return FFieldName; }
+  const String& FieldName() const;
   void SetFieldName(const String& Value);
-  TColumnFooterEx* Footer() const { return FFooter.get(); }
+  TColumnFooterEx* Footer() const;
   void SetFooter(const TColumnFooterEx* Value);
-  TColumnFootersEx* Footers() const { return FFooters.get(); }
+  TColumnFootersEx* Footers() const;
   void SetFooters(const TColumnFootersEx* Value);
-  bool HideDuplicates() const { return FHideDuplicates; }
+  bool HideDuplicates() const;
   void SetHideDuplicates(bool Value) { WriteHideDuplicates(Value); }
   // The row lines its hidden repeated values have erased in the paint under
   // way, one flag per screen row for the line above it.
-  std::vector<bool>& ErasedRowLines() { return FErasedRowLines; }
-  ui::TImageList* ImageList() const { return FImageList; }
+  std::vector<bool>& ErasedRowLines();
+  ui::TImageList* ImageList() const;
   void SetImageList(ui::TImageList* Value);
-  double Increment() const { return FIncrement; }
+  double Increment() const;
   // A step that is no number (from a damaged layout) is passed over.
-  void SetIncrement(double Value) {
-    if (std::isfinite(Value)) FIncrement = Value;
-  }
-  bool IncrementStored() const { return FIncrement != 1.0; }
+  void SetIncrement(double Value);
+  bool IncrementStored() const;
   // Made on first read.
   ui::TStrings* KeyList() const;
   void SetKeyList(const ui::TStrings* Value);
-  bool HasKeyItems() const { return FKeyList && FKeyList->Count() > 0; }
-  int MaxWidth() const { return FMaxWidth; }
+  bool HasKeyItems() const;
+  int MaxWidth() const;
   void SetMaxWidth(int Value);
-  int MinWidth() const { return FMinWidth; }
+  int MinWidth() const;
   void SetMinWidth(int Value);
-  TMRUListEx* MRUList() const { return FMRUList.get(); }
-  void SetMRUList(const TMRUListEx* Value) { FMRUList->Assign(Value); }
-  int NotInKeyListIndex() const { return FNotInKeyListIndex; }
+  TMRUListEx* MRUList() const;
+  void SetMRUList(const TMRUListEx* Value);
+  int NotInKeyListIndex() const;
   void SetNotInKeyListIndex(int Value);
   ui::TStrings* PickList() const;
   void SetPickList(const ui::TStrings* Value);
-  bool HasPickItems() const { return FPickList && FPickList->Count() > 0; }
-  ui::TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  bool HasPickItems() const;
+  ui::TPopupMenu* PopupMenu() const;
   void SetPopupMenu(ui::TPopupMenu* Value);
-  bool ShowImageAndText() const { return FShowImageAndText; }
+  bool ShowImageAndText() const;
   void SetShowImageAndText(bool Value);
-  int Tag() const { return FTag; }
-  void SetTag(int Value) { FTag = Value; }
-  TColumnTitleEx* Title() const { return FTitle.get(); }
+  int Tag() const;
+  void SetTag(int Value);
+  TColumnTitleEx* Title() const;
   void SetTitle(const TColumnTitleEx* Value);
-  bool Visible() const { return FVisible; }
+  bool Visible() const;
   void SetVisible(bool Value);
   // Row panels: the first line and the number of lines of the column.
-  int InRowLinePos() const { return FRowLine < 0 ? 0 : FRowLine; }
-  void SetInRowLinePos(int Value) {
-    FRowLine = Value;
-    Changed(true);
-  }
-  int InRowLineHeight() const { return FHeight < 1 ? 1 : FHeight; }
-  void SetInRowLineHeight(int Value) {
-    FHeight = Value;
-    Changed(true);
-  }
+  int InRowLinePos() const;
+  void SetInRowLinePos(int Value);
+  int InRowLineHeight() const;
+  void SetInRowLineHeight(int Value);
   // The cell inside a row panel's master cell, laid out by the collection.
-  const TColumnExInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
-  int InRowTabIndex() const { return FInRowTabIndex; }
-  void SetInRowTabIndex(int Value) { FInRowTabIndex = Value; }
-  int InitWidth() const { return FInitWidth; }
-  void SetInitWidth(int Value) { FInitWidth = Value; }
-  bool NotInWidthRange() const { return FNotInWidthRange; }
-  void SetNotInWidthRange(bool Value) { FNotInWidthRange = Value; }
+  const TColumnExInRowPanelPlacement& RowPlacement() const;
+  int InRowTabIndex() const;
+  void SetInRowTabIndex(int Value);
+  int InitWidth() const;
+  void SetInitWidth(int Value);
+  bool NotInWidthRange() const;
+  void SetNotInWidthRange(bool Value);
   // A default column is made from a field and never stored.
-  bool Stored() const { return FStored; }
+  bool Stored() const;
 
   db::TField* Field() const;
   void SetField(db::TField* Value) { WriteField(Value); }
@@ -397,7 +390,7 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   // --- stored tests
   bool IsAlignmentStored() const;
   bool IsColorStored() const;
-  bool IsFontStored() const { return FAssignedValues.Contains(cvFont); }
+  bool IsFontStored() const;
   bool IsImeModeStored() const;
   bool IsImeNameStored() const;
   bool IsReadOnlyStored() const;
@@ -414,10 +407,10 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   bool IsTextEditingStored() const;
   bool IsToolTipsStored() const;
   bool IsWordWrapStored() const;
-  bool IsCheckboxesStored() const { return FAssignedValues.Contains(cvCheckboxes); }
-  bool IsBiDiModeStored() const { return FAssignedValues.Contains(cvBiDiMode); }
-  bool IsInRowLinePosStored() const { return FRowLine != 0; }
-  bool IsInRowLineHeightStored() const { return FHeight != 1; }
+  bool IsCheckboxesStored() const;
+  bool IsBiDiModeStored() const;
+  bool IsInRowLinePosStored() const;
+  bool IsInRowLineHeightStored() const;
 
   // --- events
   TColCellParamsEventEx OnGetCellParams;
@@ -439,7 +432,7 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   virtual TColumnFooterEx* CreateFooter();
   virtual TColumnFootersEx* CreateFooters();
   virtual TColumnTitleEx* CreateTitle();
-  virtual bool DefaultColumn() const { return !FStored; }
+  virtual bool DefaultColumn() const;
   virtual void WriteAlignment(ui::TAlignment Value);
   virtual void WriteAutoFitColWidth(bool Value);
   virtual void WriteField(db::TField* Value);
@@ -459,41 +452,30 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   // Collection-item change notification (the collection repaints or re-lays out).
   void NotifyChanged(bool AllItems = false) { Changed(AllItems); }
   // Drops the cached field (the grid's layout or the link's activity changed).
-  void ClearCachedField() {
-    FField = nullptr;
-    FFieldValueList.reset();
-  }
+  void ClearCachedField();
   // The footers re-bind their sum items to the field.
   void EnsureSumValues();
 
   // --- filter row
-  TSTColumnFilterEx* STFilter() const { return FSTFilter.get(); }
+  TSTColumnFilterEx* STFilter() const;
   void SetSTFilter(const TSTColumnFilterEx* Value);
   virtual TSTColumnFilterEx* CreateSTFilter();
   // The distinct values of the column's field, kept until dropped.
-  std::shared_ptr<IMemTableDataFieldValueListEx> FieldValueList() const { return FFieldValueList; }
-  void SetFieldValueList(std::shared_ptr<IMemTableDataFieldValueListEx> Value) {
-    FFieldValueList = std::move(Value);
-  }
+  std::shared_ptr<IMemTableDataFieldValueListEx> FieldValueList() const;
+  void SetFieldValueList(std::shared_ptr<IMemTableDataFieldValueListEx> Value);
   std::shared_ptr<IMemTableDataFieldValueListEx> GetCurrentFieldValueList();
 
  protected:
-  void MarkStoredFlag(bool Value) { FStored = Value; }
+  void MarkStoredFlag(bool Value);
 
  private:
   // Written only by the collection's layout of the row panel.
-  TColumnExInRowPanelPlacement& WritableRowPlacement() { return FRowPlacement; }
+  TColumnExInRowPanelPlacement& WritableRowPlacement();
   friend class TColumnFooterEx;
-  void Assigned(TColumnExValue V) { FAssignedValues.Include(V); }
+  void Assigned(TColumnExValue V);
   // A value equal to its default is kept only once the property is assigned.
   template <class T>
-  void WriteDefaultAware(TColumnExValue Bit, T& Own, const T& Value, const T& Default, bool Force = false) {
-    if (FAssignedValues.Contains(Bit) || Value != Default || Force) {
-      Own = Value;
-      Assigned(Bit);
-    }
-    Changed(false);
-  }
+  void WriteDefaultAware(TColumnExValue Bit, T& Own, const T& Value, const T& Default, bool Force = false);
   void FontChanged();
   // Copies Source into the own font without marking it assigned.
   void RefreshFont(ui::TFont* Own, const ui::TFont* Source) const;
@@ -506,71 +488,10 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   // At design time DataList shows the lookup field's list as it would drop down.
   void BindDataListAtDesignTime(db::TField* F);
 
-  ui::TAlignment FAlignment = ui::taLeftJustify;
-  TColumnExValues FAssignedValues;
-  ui::TBiDiMode FBiDiMode = ui::bdLeftToRight;
-  TColumnButtonStyleEx FButtonStyle = cbsAuto;
-  bool FCheckboxes = false;
-  ui::TColor FColor = ui::clWindow;
-  bool FDblClickNextVal = false;
-  String FDisplayFormat;
-  unsigned FDropDownRows = 7;
-  bool FDropDownShowTitles = false;
-  bool FDropDownSizing = false;
-  std::unique_ptr<TSpecRowEx> FDropDownSpecRow;
-  std::unique_ptr<TColumnDropDownBoxEx> FDropDownBox;
-  std::unique_ptr<TPopupDataGridEx> FDataList;
-  // Binds DataList to a lookup field's list at design time.
-  std::unique_ptr<db::TDataSource> FDTListSource;
-  std::unique_ptr<TEditButtonsEx> FEditButtons;
-  String FEditMask;
-  mutable db::TField* FField = nullptr;
-  mutable String FFieldName;
-  std::unique_ptr<ui::TFont> FFont;
-  std::unique_ptr<TColumnFooterEx> FFooter;
-  std::unique_ptr<TColumnFootersEx> FFooters;
-  bool FHideDuplicates = false;
-  std::vector<bool> FErasedRowLines;
-  bool FHighlightRequired = false;
-  ui::TImageList* FImageList = nullptr;
-  // Hears the image list's changes: new pictures are painted at once.
-  std::unique_ptr<ui::TChangeLink> FImageChangeLink;
-  ui::TImeMode FImeMode = ui::imDontCare;
-  String FImeName;
-  double FIncrement = 1.0;
-  ui::TTextLayout FLayout = ui::tlTop;
-  mutable std::unique_ptr<ui::TStringList> FKeyList;
-  int FMaxWidth = 0;
-  int FMinWidth = 0;
-  std::unique_ptr<TMRUListEx> FMRUList;
-  int FNotInKeyListIndex = -1;
-  bool FNotInWidthRange = false;
-  mutable std::unique_ptr<ui::TStringList> FPickList;
-  ui::TPopupMenu* FPopupMenu = nullptr;
-  bool FReadonly = false;
-  bool FStored = true;
-  bool FShowImageAndText = false;
-  int FTag = 0;
-  bool FTextEditing = true;
-  std::unique_ptr<TColumnTitleEx> FTitle;
-  bool FToolTips = false;
-  bool FVisible = true;
-  int FWidth = 0;
-  int FRowLine = 0;
-  int FHeight = 1;
-  TColumnExInRowPanelPlacement FRowPlacement;
-  int FInRowTabIndex = 0;
-  bool FAlwaysShowEditButton = false;
-  bool FAutoDropDown = false;
-  bool FAutoFitColWidth = true;
-  int FDropDownWidth = 0;
-  bool FEndEllipsis = false;
-  int FInitWidth = 0;
-  String FLookupDisplayFields;
-  bool FWordWrap = false;
-  mutable bool FCopyingFont = false;
-  std::unique_ptr<TSTColumnFilterEx> FSTFilter;
-  std::shared_ptr<IMemTableDataFieldValueListEx> FFieldValueList;
+  friend struct TColumnExPrivate;
+  // The column's state (grid/core/columns/column_ex_private.h), which only the files
+  // of its members and of the classes working with its insides include.
+  std::unique_ptr<TColumnExPrivate> FPrivate;
 };
 
 // The column class a data grid publishes.

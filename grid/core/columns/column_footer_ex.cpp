@@ -2,7 +2,7 @@
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_def_values_ex.h"
-#include "grid/core/db_grid_ex_sum_list.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/classes/typinfo.h"
 

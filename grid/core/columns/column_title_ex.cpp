@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "grid/core/columns/column_def_values_ex.h"
+#include "grid/core/columns/column_ex_private.h"
 #include "grid/core/columns/columns_internal.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
@@ -13,7 +14,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 
@@ -127,6 +128,8 @@ TFont* TColumnTitleEx::Font() const {
   return FFont.get();
 }
 
+void TColumnTitleEx::Mark(TColumnExValue V) { TColumnExPrivate::Of(FColumn)->FAssignedValues.Include(V); }
+
 void TColumnTitleEx::RefreshDefaultFont() {
   if (Has(cvTitleFont)) return;
   const TFont* def = DefaultFont();
@@ -209,7 +212,7 @@ void TColumnTitleEx::RestoreDefaults() {
   bool hadFont = Has(cvTitleFont);
   for (TColumnExValue v : {cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont, cvTitleButton,
                            cvTitleEndEllipsis, cvTitleToolTips, cvTitleOrientation})
-    FColumn->FAssignedValues.Exclude(v);
+    TColumnExPrivate::Of(FColumn)->FAssignedValues.Exclude(v);
   FCaption.clear();
   RefreshDefaultFont();
   if (hadFont) FColumn->NotifyChanged(true);

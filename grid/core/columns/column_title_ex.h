@@ -74,8 +74,8 @@ class TColumnTitleEx : public ui::TPersistent {
   bool IsToolTipsStored() const;
 
  private:
-  bool Has(TColumnExValue V) const { return FColumn->FAssignedValues.Contains(V); }
-  void Mark(TColumnExValue V) { FColumn->FAssignedValues.Include(V); }
+  bool Has(TColumnExValue V) const { return FColumn->AssignedValues().Contains(V); }
+  void Mark(TColumnExValue V);
   void FontChanged();
   TCustomDBGridEx* Grid() const { return FColumn->Grid(); }
 

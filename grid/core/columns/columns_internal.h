@@ -4,8 +4,8 @@
 
 #include "grid/core/grid_core_internal.h"
 #include "platform/data/db_types.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/paint/graphics.h"
 
 namespace grid::columns_detail {
 

@@ -420,13 +420,13 @@ void TDBGridColumnsEx::HandleItemChanged(TColumnEx* Column) {
     } else if (c < FGrid->ColCount() && FGrid->ColWidths(c) != -1) {
       int gridWidth = FGrid->ColWidths(c) - extra;
       // Nothing to scale from: the widths stay as they are.
-      if (gridWidth != 0 && Column->FInitWidth != 0) {
-        int oldInit = Column->FInitWidth;
+      if (gridWidth != 0 && Column->InitWidth() != 0) {
+        int oldInit = Column->InitWidth();
         int newInit = static_cast<int>(static_cast<long long>(oldInit) * Column->Width() / gridWidth);
-        Column->FInitWidth = newInit;
+        Column->SetInitWidth(newInit);
         if (c < FGrid->ColCount() - 1 && Column->Index() + 1 < Count()) {
           TColumnEx* next = ColumnAt(Column->Index() + 1);
-          next->FInitWidth = std::max(0, next->FInitWidth + oldInit - newInit);
+          next->SetInitWidth(std::max(0, next->InitWidth() + oldInit - newInit));
         }
       }
       FGrid->RelayoutGrid();

@@ -9,7 +9,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/paint/canvas.h"
 
 namespace grid {
 

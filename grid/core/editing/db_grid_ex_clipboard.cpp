@@ -1,6 +1,6 @@
 #include "grid/core/editing/db_grid_ex_clipboard.h"
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 
 namespace grid {
 

@@ -1,14 +1,14 @@
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/editing/db_grid_ex_clipboard.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "platform/ui/application.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/std_actions.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/core/std_actions.h"
 
 namespace grid {
 

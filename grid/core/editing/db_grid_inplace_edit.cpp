@@ -17,7 +17,7 @@
 #include "grid/editor_support/tool_routines.h"
 #include "grid/editors/calculator_ex.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

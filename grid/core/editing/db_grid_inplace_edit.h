@@ -16,8 +16,8 @@
 #include "grid/editor_support/popup_listbox.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/shape.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/widgets/shape.h"
 
 namespace grid {
 

@@ -11,10 +11,10 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/runtime/rtl_string.h"
-#include "platform/ui/application.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/paint/themes.h"
 
 namespace grid {
 

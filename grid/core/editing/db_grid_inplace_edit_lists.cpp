@@ -15,8 +15,8 @@
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/rtl_string.h"
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace grid {
 

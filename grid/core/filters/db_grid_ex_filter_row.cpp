@@ -13,15 +13,15 @@
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_column_filter_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
-#include "grid/core/db_grid_ex_sum_list.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/messages.h"
-#include "platform/ui/application.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/keys.h"
 
 namespace grid {
 

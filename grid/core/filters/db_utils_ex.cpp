@@ -66,7 +66,7 @@ TSTOperandTypeEx STFldTypeMapEx(db::TFieldType DataType) {
     case ftLongWord:
     case ftShortint:
     case ftByte:
-    case ftExtended:
+    case db::ftExtended:
       return botNumber;
     case ftDate:
     case ftTime:

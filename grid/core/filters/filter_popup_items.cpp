@@ -13,7 +13,7 @@
 #include "grid/core/grouping/grid_data_groups_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
-#include "grid/core/grid_images.h"
+#include "grid/core/painting/grid_images.h"
 #include "grid/editor_support/button_faces.h"
 
 namespace grid {

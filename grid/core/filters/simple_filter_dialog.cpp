@@ -9,7 +9,7 @@
 #include "grid/editors/db_date_time_edit_ex.h"
 #include "grid/editors/db_number_edit_ex.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/form_layout.h"
+#include "platform/ui/widgets/form_layout.h"
 
 namespace grid {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "grid/core/filters/db_utils_ex.h"
-#include "platform/ui/shape.h"
+#include "platform/ui/widgets/shape.h"
 #include "platform/ui/ui.h"
 
 namespace grid {

@@ -7,7 +7,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 
 namespace grid {
 

@@ -16,7 +16,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/db_grid_ex_title_state.h"
+#include "grid/core/columns/db_grid_ex_title_state.h"
 #include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
@@ -24,8 +24,8 @@
 #include "grid/foundation/inplace_edit.h"
 #include "platform/classes/scoped_change.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/core/keys.h"
 
 namespace grid {
 

@@ -13,7 +13,7 @@
 
 #include "grid/core/db_grid_ex_types.h"
 #include "grid/core/mem_table_intf_ex.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/graphics.h"
 
 namespace grid {
 

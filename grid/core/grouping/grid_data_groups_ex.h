@@ -10,7 +10,7 @@
 #include "platform/classes/classes.h"
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/variant.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/graphics.h"
 
 namespace grid {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/classes/scoped_change.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/graphics.h"
 
 namespace grid::grouping_detail {
 

@@ -13,12 +13,12 @@
 #include "grid/core/lookup/db_lookup_grid_column_ex.h"
 #include "grid/core/lookup/db_lookup_grid_ex.h"
 #include "grid/core/lookup/lookup_internal.h"
-#include "grid/core/db_grid_ex_scroll_bar.h"
+#include "grid/core/scrolling/db_grid_ex_scroll_bar.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/timers.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/core/timers.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 
 namespace grid {

@@ -6,8 +6,8 @@
 #include "grid/editor_support/button_faces.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/popup_window.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/core/popup_window.h"
 
 namespace grid {
 

@@ -6,8 +6,8 @@
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"
 #include "grid/editor_support/tool_routines.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/forms.h"
 #include "platform/classes/messages.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/classes/classes.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/panels.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/panels.h"
 
 namespace grid {
 

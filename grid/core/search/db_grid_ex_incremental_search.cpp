@@ -11,7 +11,7 @@
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "platform/ui/timers.h"
+#include "platform/ui/core/timers.h"
 
 namespace grid {
 

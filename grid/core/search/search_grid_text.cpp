@@ -8,8 +8,8 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/application.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/keys.h"
 
 namespace grid {
 

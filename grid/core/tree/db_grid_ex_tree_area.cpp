@@ -9,13 +9,13 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
-#include "grid/core/db_grid_ex_style.h"
+#include "grid/core/painting/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/bm_list.h"
 #include "grid/editor_support/tool_routines.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/paint/canvas.h"
 
 namespace grid {
 

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/format.h"
-#include "platform/ui/tree_view.h"
+#include "platform/ui/widgets/tree_view.h"
 
 namespace grid {
 

@@ -18,7 +18,7 @@
 
 #include "platform/runtime/format_settings.h"
 #include "tests/platform/ui/harness.h"
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/widgets/mask_edit.h"
 
 namespace exttest {
 

@@ -10,7 +10,7 @@
 #include "components/extended/ext_spin.h"
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/paint/bitmap.h"
 #include "tests/components/extended/ext_test_util.h"
 
 namespace {

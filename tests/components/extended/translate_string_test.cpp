@@ -6,7 +6,7 @@
 #include "platform/runtime/datetime.h"
 #include "components/extended/ext_translate_string.h"
 #include "platform/runtime/files.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 #include "platform/ui/ui.h"
 

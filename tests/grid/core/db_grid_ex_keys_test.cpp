@@ -26,10 +26,10 @@
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/widgets/buttons.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/mem_table_data_set.h"
 
@@ -968,6 +968,54 @@ TEST_F(KeyedGrid, ACellHandlerThatDisablesControlsDuringAPaintMovesNothing) {
   int typedInto = 0;
   for (ds.First(); !ds.Eof(); ds.Next()) typedInto += !ds.FieldByName(u"B")->IsNull();
   EXPECT_EQ(typedInto, 1);
+}
+
+// A paint handler that moves the dataset moves it for good: once the paint
+// is over the grid stands on the record the handler left the dataset on, and
+// the dataset stays there. A handler that moves it on every paint to where
+// the grid already stands costs no paint after the one that follows it.
+TEST_F(KeyedGrid, ADatasetMovedByAPaintHandlerIsFollowedNotMovedBack) {
+  Bind();
+  ds.First();
+  ds.MoveBy(2);
+  h.ProcessEvents();
+  ASSERT_EQ(RecNo(), 3);
+  int target = 0;
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    if (target != 0) return;
+    ds.Next();
+    target = RecNo();
+  };
+  grid->Invalidate();
+  grid->Widget()->grab();
+  h.ProcessEvents();
+  grid->Widget()->grab();
+  h.ProcessEvents();
+  ASSERT_NE(target, 0);
+  EXPECT_EQ(RecNo(), target);
+  // Keys move from the row the grid stands on.
+  grid->OnGetCellParams = nullptr;
+  Press(ui::VK_DOWN);
+  EXPECT_EQ(RecNo(), target + 1);
+
+  int paints = 0;
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+    ++paints;
+    ds.First();
+  };
+  grid->Invalidate();
+  for (int i = 0; i < 3; ++i) {
+    grid->Widget()->grab();
+    h.ProcessEvents();
+  }
+  EXPECT_EQ(RecNo(), 1);
+  const int settled = paints;
+  h.ProcessEvents();
+  h.ProcessEvents();
+  EXPECT_EQ(paints, settled);
+  grid->OnGetCellParams = nullptr;
+  Press(ui::VK_DOWN);
+  EXPECT_EQ(RecNo(), 2);
 }
 
 // A cell handler that closes the dataset, or closes and reopens it (the

@@ -13,8 +13,8 @@
 #include "grid/core/grid_core_internal.h"
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/runtime/ticks.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/paint/bitmap.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

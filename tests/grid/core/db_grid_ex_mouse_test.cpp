@@ -17,14 +17,15 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/db_grid_ex_center.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/menus.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
@@ -704,6 +705,33 @@ TEST_F(MousedGrid, ClickingACheckBoxCellTogglesItOnce) {
   h.Click(grid, p);
   EXPECT_FALSE(flags.Fields(0)->AsBoolean());
   src.SetDataSet(&ds);
+}
+
+// Moving a column, lighting the cell under the mouse and the default click
+// are steps the grid's callers may take as its mouse does.
+TEST_F(MousedGrid, TheMouseStepsArePublicOnTheGrid) {
+  Bind();
+  TCustomDBGridEx* g = grid;
+  g->ColumnShifted(g->DataColToGridCol(0), g->DataColToGridCol(2));
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(Col(2)->FieldName(), u"A");
+  EXPECT_EQ(Col(0)->FieldName(), u"B");
+  g->ColumnWidthsUpdated();
+  EXPECT_FALSE(g->IsHotTrackCell(1, g->TopDataOffset()));
+  g->SetOptionsEx(g->OptionsEx() + dghHotTrack);
+  EXPECT_TRUE(g->IsHotTrackCell(1, g->TopDataOffset()));
+  const TPoint p = Centre(Cell(1, g->TopDataOffset()));
+  g->UpdateHotTrack(p.X, p.Y);
+  int clicks = 0;
+  TDBGridExCenter centre;
+  centre.OnCellMouseClick = [&](TCustomGridEx*, TGridCoord, ui::TMouseButton, ui::TShiftState, int, int) {
+    ++clicks;
+  };
+  TDBGridExCenter* shared = g->Center();
+  g->SetCenter(&centre);
+  g->DefaultCellMouseClick({1, g->TopDataOffset()}, ui::mbLeft, {}, p.X, p.Y);
+  EXPECT_EQ(clicks, 1);
+  g->SetCenter(shared);
 }
 
 // A click handler may reopen the dataset, which rebuilds the columns, or move

@@ -13,13 +13,13 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "grid/core/db_grid_ex_scroll_bar.h"
-#include "grid/core/db_grid_ex_style.h"
+#include "grid/core/scrolling/db_grid_ex_scroll_bar.h"
+#include "grid/core/painting/db_grid_ex_style.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "grid/core/grid_images.h"
+#include "grid/core/painting/grid_images.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

@@ -11,8 +11,10 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/core/panels/grid_row_panel_ex.h"
 #include "platform/classes/component_stream.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/core/controls.h"
+#include "platform/ui/widgets/edits.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/layout_bytes.h"
 
 namespace {
 
@@ -136,6 +138,35 @@ TEST_F(GridStreams, AnInheritedDetailControlIsFoundUnderItsStoredName) {
   EXPECT_EQ(read.ancestors, 2);  // the grid passed the stranger on, then the check
   EXPECT_EQ(third->RowDetailPanelControl()->Hint(), u"own hint");
   delete third;
+}
+
+// The grid's place in the Tab order goes with its layout; a layout stored
+// before the grid kept it still reads, and the grid keeps the place it has.
+TEST_F(GridStreams, TabOrderGoesWithTheLayoutAndALayoutWithoutItStillReads) {
+  auto* edit = new ui::TEdit(form);
+  edit->SetParent(form);
+  grid->SetName(u"Grid1");
+  grid->SetTabOrder(1);
+  ASSERT_EQ(edit->TabOrder(), 0);
+  const std::string bytes = gridtest::LayoutBytes(form, grid);
+  ASSERT_TRUE(gridtest::LayoutHas(bytes, "TabOrder"));
+  TDBGridEx* read = gridtest::ReadIntoSecondGrid(form, grid, bytes);
+  EXPECT_EQ(read->TabOrder(), 1);
+  EXPECT_EQ(edit->TabOrder(), 0);
+
+  // The same layout without the property: its name, its value's type and
+  // its one-byte value.
+  const std::size_t at = bytes.find(Short("TabOrder"));
+  ASSERT_EQ(static_cast<std::uint8_t>(bytes[at + 9]), ui::vaInt8);
+  const std::string older = bytes.substr(0, at) + bytes.substr(at + 11);
+  auto* other = new TDBGridEx(form);
+  other->SetParent(form);
+  const int place = other->TabOrder();
+  read->SetName(u"Grid1Read");
+  other->SetName(u"Grid1");
+  gridtest::ReadLayout(form, other, older);
+  EXPECT_EQ(other->TabOrder(), place);
+  EXPECT_EQ(other->VTitleMargin(), grid->VTitleMargin());
 }
 
 TEST_F(GridStreams, AFailedReadRestoresTheHooksAndLeavesTheControlAsItWas) {

@@ -7,8 +7,8 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/paint/themes.h"
 #include "tests/platform/ui/harness.h"
 
 namespace gridtest {

@@ -9,7 +9,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/inplace_edit.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

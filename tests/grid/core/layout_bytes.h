@@ -6,7 +6,7 @@
 
 #include "grid/core/custom_db_grid_ex.h"
 #include "platform/classes/component_stream.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace gridtest {
 

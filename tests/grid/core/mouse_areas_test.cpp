@@ -25,8 +25,8 @@
 #include "grid/foundation/inplace_edit.h"
 #include "platform/data/data_source.h"
 #include "platform/classes/messages.h"
-#include "platform/ui/hint_window.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/widgets/hint_window.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/mem_table_data_set.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/core/panels/row_detail_panel_ex.h"
-#include "platform/ui/panels.h"
+#include "platform/ui/widgets/panels.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/qt_bridge.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/core/qt_bridge.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/editor_support/popup_listbox.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

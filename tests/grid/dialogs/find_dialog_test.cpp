@@ -12,7 +12,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/foundation/custom_grid_ex.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

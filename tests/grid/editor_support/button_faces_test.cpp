@@ -5,7 +5,7 @@
 
 #include "grid/editor_support/button_faces.h"
 #include "tests/platform/ui/harness.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 #include "grid/editor_support/tool_routines.h"
 
 namespace {

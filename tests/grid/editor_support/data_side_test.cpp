@@ -8,9 +8,9 @@
 #include "grid/editor_support/spec_row.h"
 #include "grid/editor_support/tool_routines.h"
 #include "tests/platform/data/vector_dataset.h"
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/keys.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "grid/editor_support/month_calendar.h"
 #include "grid/editor_support/mru_list.h"
 #include "grid/editor_support/popup_listbox.h"
-#include "platform/ui/panels.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/widgets/panels.h"
+#include "platform/ui/paint/themes.h"
 #include "grid/editor_support/tool_routines.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "grid/editor_support/edit_buttons.h"
 #include "tests/platform/ui/harness.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/widgets/menus.h"
 #include "grid/editor_support/mru_list.h"
 #include "grid/editor_support/spec_row.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/editors/calculator_engine_ex.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/runtime/exceptions.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_test_text.h"

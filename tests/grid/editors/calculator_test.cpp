@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "grid/editors/calculator_ex.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/paint/themes.h"
 #include "tests/grid/editors/editor_test_text.h"
 
 using grid::TCalculatorEx;

@@ -8,20 +8,20 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/ui/bitmap.h"
+#include "platform/ui/paint/bitmap.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/data/data_source.h"
 #include "components/extended/data/ext_memory_data.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/application.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/application.h"
 #include "grid/editors/tool_tips_window.h"
 #include <QCoreApplication>
 #include <QWidget>
 #include "tests/platform/ui/harness.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/paint/themes.h"
 
 using namespace db;
 using ext::TExtMemoryData;

@@ -7,9 +7,9 @@
 
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "grid/editor_support/mru_list.h"
 #include "platform/runtime/ticks.h"
 #include "grid/editor_support/tool_routines.h"

@@ -9,14 +9,14 @@
 
 #include "grid/editors/custom_db_edit_ex.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/std_actions.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/core/std_actions.h"
 #include "components/extended/data/ext_memory_data.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_fixture.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/mask_edit.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/mask_edit.h"
 
 using namespace db;
 using ext::TExtMemoryData;

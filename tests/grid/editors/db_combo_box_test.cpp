@@ -12,13 +12,13 @@
 
 #include "platform/data/data_source.h"
 #include "grid/editors/db_combo_box_ex.h"
-#include "platform/ui/edits.h"
+#include "platform/ui/widgets/edits.h"
 #include "components/extended/data/ext_memory_data.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_fixture.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/classes/string_list.h"
 
 using namespace db;

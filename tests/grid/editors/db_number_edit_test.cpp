@@ -11,16 +11,16 @@
 #include <functional>
 #include <limits>
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "platform/runtime/convert.h"
 #include "platform/data/data_source.h"
 #include "grid/editors/db_number_edit_ex.h"
-#include "platform/ui/edits.h"
+#include "platform/ui/widgets/edits.h"
 #include "components/extended/data/ext_memory_data.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/editors/editor_fixture.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/editors/editor_test_text.h"
 
 using namespace db;

@@ -10,8 +10,8 @@
 
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 struct EditorField {

@@ -14,9 +14,9 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/runtime/streams.h"
-#include "platform/ui/actions.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/actions.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/keys.h"
 #include "tests/platform/ui/harness.h"
 
 using namespace db;

@@ -4,9 +4,9 @@
 
 #include "platform/data/data_source.h"
 #include "components/extended/data/ext_memory_data.h"
-#include "platform/ui/edits.h"
+#include "platform/ui/widgets/edits.h"
 #include "grid/editors/field_data_link_ex.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 using namespace db;

@@ -9,7 +9,7 @@
 #include <QCursor>
 #include <QWidget>
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/core/clipboard.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/grid_messages.h"
 #include "tests/platform/ui/harness.h"

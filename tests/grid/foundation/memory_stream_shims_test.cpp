@@ -6,7 +6,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/paint/bitmap.h"
 #include "grid/foundation/grid_platform_shims.h"
 #include "tests/platform/ui/harness.h"
 #include "grid/foundation/memory_stream_ex.h"

@@ -17,7 +17,7 @@
 #include "platform/data/fields.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/format_settings.h"
-#include "platform/ui/graphics.h"
+#include "platform/ui/paint/graphics.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
 namespace {

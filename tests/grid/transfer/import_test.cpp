@@ -8,8 +8,8 @@
 #include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "grid/transfer/db_grid_ex_vcldbif.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/dialogs.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
 namespace {

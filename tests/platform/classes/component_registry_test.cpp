@@ -15,7 +15,7 @@
 #include "desktop/save_reg_form.h"
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "transport/tcp/proxy/net_component_classes.h"
 #include "tests/platform/ui/harness.h"
 

@@ -2,6 +2,7 @@
 // while the dataset scrolls, and the single change after EnableControls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -87,41 +88,71 @@ TEST_F(Linked, EventsArriveInOrder) {
   link.SetDataSource(nullptr);
 }
 
+// The numbers 1 to 10 with a calculated field whose reading fails on one
+// record once armed, watched by a link of Window buffers: the fetches that
+// fail part of the way through a move.
+struct FailingRead {
+  TVectorDataSet ds;
+  TDataSource src{nullptr};
+  RecordingLink link;
+  bool armed = false;
+  int failing = 0;
+  explicit FailingRead(int Window) {
+    ds.FieldDefs().Add(u"N", ftInteger);
+    for (TFieldDef* d : ds.FieldDefList()) d->CreateField(&ds);
+    auto* twice = new TIntegerField(&ds);
+    twice->SetFieldName(u"TWICE");
+    twice->SetFieldKind(fkCalculated);
+    twice->SetDataSet(&ds);
+    ds.OnCalcFields = [this](TDataSet* d) {
+      const int n = d->FieldByName(u"N")->AsInteger();
+      if (armed && n == failing) throw rtl::Exception(u"record " + rtl::IntToStr(n) + u" cannot be read");
+      d->FieldByName(u"TWICE")->SetAsInteger(2 * n);
+    };
+    ds.Open();
+    for (int i = 1; i <= 10; ++i) ds.AppendRecord({Variant(i)});
+    ds.First();
+    src.SetDataSet(&ds);
+    link.SetBufferCount(Window);
+  }
+  ~FailingRead() { link.SetDataSource(nullptr); }
+  // Arms the failure at record Failing and runs Move, which must fail there.
+  void FailAt(int Failing, const std::function<void()>& Move) {
+    link.SetDataSource(&src);
+    link.Take();
+    failing = Failing;
+    armed = true;
+    try {
+      Move();
+      ADD_FAILURE() << "the move went through";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(rtl::StringToUtf8(e.Message()), "record " + std::to_string(Failing) + " cannot be read");
+    }
+    armed = false;
+  }
+};
+
 // A move whose fetch fails still reports how far the window got, and the
 // fetch's error is what the caller sees.
 TEST(LinkedScroll, AMoveWhoseFetchFailsReportsItsScrollAndPassesTheError) {
-  TVectorDataSet ds;
-  ds.FieldDefs().Add(u"N", ftInteger);
-  for (TFieldDef* d : ds.FieldDefList()) d->CreateField(&ds);
-  auto* twice = new TIntegerField(&ds);
-  twice->SetFieldName(u"TWICE");
-  twice->SetFieldKind(fkCalculated);
-  twice->SetDataSet(&ds);
-  bool armed = false;
-  ds.OnCalcFields = [&](TDataSet* d) {
-    const int n = d->FieldByName(u"N")->AsInteger();
-    if (armed && n == 5) throw rtl::Exception(u"record 5 cannot be read");
-    d->FieldByName(u"TWICE")->SetAsInteger(2 * n);
-  };
-  ds.Open();
-  for (int i = 1; i <= 10; ++i) ds.AppendRecord({Variant(i)});
-  ds.First();
-  TDataSource src(nullptr);
-  src.SetDataSet(&ds);
-  RecordingLink link;
-  link.SetBufferCount(3);
-  link.SetDataSource(&src);
-  link.Take();
-  armed = true;
+  FailingRead f(3);
   // Records 2 and 3 are in the window, 4 scrolls it by one, 5 fails.
-  try {
-    ds.MoveBy(4);
-    ADD_FAILURE() << "the move went through";
-  } catch (const rtl::Exception& e) {
-    EXPECT_EQ(rtl::StringToUtf8(e.Message()), "record 5 cannot be read");
+  f.FailAt(5, [&] { f.ds.MoveBy(4); });
+  EXPECT_EQ(f.link.Take(), "check scrolled1");
+}
+
+// First and Last refill the window from an end: when a fetch fails there,
+// the fetch's error is what the caller sees, the views hear of the new
+// window once, and the end it refilled from is known.
+TEST(LinkedScroll, ARefillFromAnEndWhoseFetchFailsReportsTheChangeAndPassesTheError) {
+  for (const bool fromFirst : {true, false}) {
+    SCOPED_TRACE(fromFirst ? "First" : "Last");
+    FailingRead f(4);
+    f.ds.MoveBy(fromFirst ? 5 : 2);
+    f.FailAt(fromFirst ? 3 : 8, [&] { fromFirst ? f.ds.First() : f.ds.Last(); });
+    EXPECT_EQ(f.link.Take(), "check changed");
+    EXPECT_TRUE(fromFirst ? f.ds.Bof() : f.ds.Eof());
   }
-  EXPECT_EQ(link.Take(), "check scrolled1");
-  link.SetDataSource(nullptr);
 }
 
 // The link learns of a close and an open it could not see, before the one

@@ -1,6 +1,6 @@
 #include "tests/platform/ui/harness.h"
 
-#include "platform/ui/hint_window.h"
+#include "platform/ui/widgets/hint_window.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/ui/clipboard.h"
-#include "platform/ui/qt_bridge.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/qt_bridge.h"
 #include "tests/platform/ui/user_input.h"
 
 namespace uitest {

@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/keys.h"
 
 namespace uitest {
 namespace {

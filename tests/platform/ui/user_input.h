@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/core/controls.h"
 
 namespace uitest {
 

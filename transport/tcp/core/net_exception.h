@@ -20,14 +20,6 @@ class ENetException : public rtl::Exception {
 // A class reference: raises an exception of the class it was made for with a
 // given text (a reply's text, for instance).
 using TNetExceptionClass = void (*)(const rtl::String& message);
-template <class E>
-[[noreturn]] void RaiseWithText(const rtl::String& message) {
-  throw E(message);
-}
-template <class E>
-constexpr TNetExceptionClass NetExceptionClass() {
-  return &RaiseWithText<E>;
-}
 
 #define NET_EXCEPTION_CLASS(Name, Base) \
   class Name : public Base {            \

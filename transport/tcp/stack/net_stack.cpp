@@ -1,6 +1,7 @@
 #include "transport/tcp/stack/net_stack.h"
 
 #include <atomic>
+#include <new>
 
 #include "platform/runtime/convert.h"
 #include "transport/tcp/stack/net_stack_windows.h"
@@ -10,9 +11,8 @@ namespace net {
 namespace {
 
 struct StackState {
-  // Made once and never freed, so that users released during process exit
-  // still find it.
-  TNetCriticalSection* lock = new TNetCriticalSection;
+  TNetCriticalSection lock_object;
+  TNetCriticalSection* lock = &lock_object;
   std::unique_ptr<TNetStack> stack;
   std::atomic<TNetStack*> current{nullptr};
   std::int32_t users = 0;
@@ -20,7 +20,11 @@ struct StackState {
 };
 
 StackState& State() {
-  static StackState* state = new StackState;
+  // Made once and never freed, so that users released during process exit
+  // still find it; in the program's own storage rather than on the heap, so
+  // that a library unloaded with it leaves nothing behind.
+  alignas(StackState) static unsigned char storage[sizeof(StackState)];
+  static StackState* state = new (storage) StackState;
   return *state;
 }
 

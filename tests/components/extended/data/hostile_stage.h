@@ -11,10 +11,10 @@
 
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/menus.h"
 #include "tests/platform/ui/harness.h"
 
 namespace hostiletest {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/paint/themes.h"
 
 namespace paneltest {
 

@@ -179,7 +179,8 @@ TEST(ComPortsModuleTest, StartUpMakesTheTerminalFontAndLampNamesShutDownClearsTh
 
 // The box's own settings go out with a layout and come back into a fresh
 // box: the kind refills the list and the chosen text is selected again,
-// though the text is read before the kind.
+// though the text is read before the kind; the box's place in the Tab order
+// goes with them.
 TEST_F(ComComboBoxTest, ItsSettingsRoundTripThroughALayout) {
   auto* form = h.MakeForm<ui::TForm>();
   form->SetName(u"Form");
@@ -201,11 +202,14 @@ TEST_F(ComComboBoxTest, ItsSettingsRoundTripThroughALayout) {
   const std::string bytes = write(box);
   EXPECT_NE(bytes.find("ComProperty"), std::string::npos);
   EXPECT_NE(bytes.find("AutoApply"), std::string::npos);
+  EXPECT_NE(bytes.find("TabOrder"), std::string::npos);
 
   box->SetName(u"Written");
   auto* fresh = new TComComboBox(form);
   fresh->SetParent(form);
   fresh->SetName(u"Box");
+  ASSERT_EQ(box->TabOrder(), 0);
+  ASSERT_EQ(fresh->TabOrder(), 1);
   rtl::TMemoryStream s;
   s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   s.SetPosition(0);
@@ -219,6 +223,7 @@ TEST_F(ComComboBoxTest, ItsSettingsRoundTripThroughALayout) {
   EXPECT_TRUE(fresh->AutoApply());
   EXPECT_EQ(fresh->Items()->Count(), 16);
   EXPECT_EQ(fresh->Text(), u"115200");
+  EXPECT_EQ(fresh->TabOrder(), 0);
   EXPECT_EQ(write(fresh), bytes);
 }
 

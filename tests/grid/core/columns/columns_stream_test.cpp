@@ -13,7 +13,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/lookup/db_lookup_grid_ex.h"
 #include "platform/classes/component_stream.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/paint/bitmap.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/layout_bytes.h"
 #include "tests/platform/runtime/runtime_test_util.h"

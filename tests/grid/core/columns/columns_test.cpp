@@ -15,8 +15,8 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/classes/typinfo.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/paint/bitmap.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "grid/core/columns/head_tree_node.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editors/calculator_ex.h"
 #include "platform/runtime/format_settings.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

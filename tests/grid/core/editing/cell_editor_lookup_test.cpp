@@ -16,7 +16,7 @@
 #include "grid/core/lookup/popup_data_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/lookup_field.h"
 

@@ -18,8 +18,8 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

@@ -3,13 +3,13 @@
 // button and menu.
 #include <gtest/gtest.h>
 
-#include "grid/core/db_grid_ex_indicator_title.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/db_grid_ex_center.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/std_actions.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/std_actions.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/foundation/inplace_edit.h"
-#include "platform/ui/application.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/filter_table.h"
 
 namespace {

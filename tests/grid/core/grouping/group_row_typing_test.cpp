@@ -9,7 +9,7 @@
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/mem_table_data_set.h"
 

@@ -16,7 +16,7 @@
 #include "grid/foundation/inplace_edit.h"
 #include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
-#include "platform/ui/buttons.h"
+#include "platform/ui/widgets/buttons.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/layout_bytes.h"
 

@@ -13,8 +13,8 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/classes/messages.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/paint/themes.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "grid/foundation/grid_drag_windows.h"
 #include "grid/foundation/inplace_edit.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/core/keys.h"
 #include "platform/data/data_source.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/mem_table_data_set.h"
