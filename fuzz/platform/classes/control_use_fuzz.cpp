@@ -1005,6 +1005,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const int events = ArmEvents(c, step.Handlers);
   for (Hostile& h : step.Handlers)
     if (h.Event >= events) h.Event = -1;
+  if (std::getenv("CONTROL_USE_TRACE")) {
+    std::fprintf(stderr, "class %s bound to %s%s%s%s, layout %zu bytes\n", cls.Name().c_str(),
+                 Utf8(shape.Field).c_str(), shape.Filtered ? ", filtered" : "", shape.Grouped ? ", grouped" : "",
+                 shape.ReadOnly ? ", read-only" : "", layout.size());
+    for (const Hostile& h : step.Handlers)
+      if (h.Event >= 0)
+        std::fprintf(stderr, "handler on event %d %s on call %d\n", h.Event, kActNames[h.What], h.CallsLeft);
+  }
   const std::u16string known = fx.Known;
   try {
     uitest::Activate(fx.Form);

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/core/keys.h"
@@ -138,12 +140,18 @@ void PressKey(ui::TWinControl* Fallback, const Stroke& k) {
 void QueueStrokes(ui::TWinControl* Fallback, const std::vector<Stroke>& Strokes) {
   QWidget* w = KeyTarget(Fallback);
   if (!w) return;
-  // The window system queues each stroke for the window that had the
-  // focus when it was typed.
+  QWindow* window = w->window()->windowHandle();
+  if (!window) return;
+  // The window system hands the strokes to the top-level window, which
+  // gives each to the control that has the keyboard when it comes out of
+  // the queue, not when it was typed.
   for (const Stroke& k : Strokes) {
     const QString text = KeyText(k);
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, KeyCode(k), StrokeMods(k), text));
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, KeyCode(k), StrokeMods(k), text));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      auto* e = new QKeyEvent(type, KeyCode(k), StrokeMods(k), text);
+      QSpontaneKeyEvent::setSpontaneous(e);
+      QCoreApplication::postEvent(window, e);
+    }
   }
   ProcessEvents();
 }
