@@ -98,7 +98,9 @@ void TCustomDBGridEx::HandleDataSetChanged() {
       !Designing() && !IsLoading())
     DeferLayout();
   SyncCurrentRow();
+  const TLifeMark alive = LifeMark();
   RefreshEditorPlacement();
+  if (!*alive) return;
   if (FPrivate->FRowDetailPanel->Active()) PlaceRowDetailControl();
   Invalidate();
 }

@@ -278,23 +278,23 @@ void TCustomDBGridEx::DataCellPress(TPress& P) {
   // Posting the cell and leaving the editor run handlers too.
   TGridUpdateLock lock(this);
   FDataLink->UpdateRecord();
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   LeaveEditorMode();
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   P.OldCol = Col();
   P.OldRow = Row();
   P.OldDataCol = SelectedIndex();
   P.OldBookmark = FDataLink->DataSet()->GetBookmark();
   // The detail panel's handlers, or the move itself, may have rebuilt the columns.
-  if (PressMovesToRecord(P) || !PressStillHolds(P, alive)) return;
+  if (PressMovesToRecord(P) || !PressStillHolds(this, P, alive)) return;
   if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
-  if (PressStillHolds(P, alive) && MouseCapture()) PressSelectsAndEdits(P);
+  if (PressStillHolds(this, P, alive) && MouseCapture()) PressSelectsAndEdits(P);
 }
 
-bool TCustomDBGridEx::PressStillHolds(TPress& P, const TLifeMark& Alive) {
-  if (!*Alive || !FDataLink->Active()) return false;
+bool TCustomDBGridEx::PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const TLifeMark& Alive) {
+  if (!*Alive || !Grid->FDataLink->Active()) return false;
   // A column that went with a handler is pressed no more.
-  if (P.ColumnId >= 0) P.Column = static_cast<TColumnEx*>(FColumns->FindItemID(P.ColumnId));
+  if (P.ColumnId >= 0) P.Column = static_cast<TColumnEx*>(Grid->FColumns->FindItemID(P.ColumnId));
   return true;
 }
 
@@ -327,9 +327,9 @@ void TCustomDBGridEx::PressSelectsAndEdits(TPress& P) {
   // The selection's handlers may free the grid or take its columns.
   const TLifeMark alive = LifeMark();
   PressStartsDataTracking(P, cellSelected);
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   PressSelectsRecords(P);
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   if (P.Button == mbLeft)
     PressOpensEditor(P);
   else
@@ -633,9 +633,12 @@ void TCustomDBGridEx::MoveExtendsSelection(const TMove& M) {
       FPrivate->FDBGridExState == dgsRectSelecting) {
     db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     if (ds) {
+      // Selection, scroll and column handlers may have swapped or closed
+      // the dataset, or freed the grid.
+      const TLifeMark alive = LifeMark();
       MoveFollowsRecord(M, ds);
-      // Selection and scroll handlers may have swapped or closed the dataset.
-      if (StillTracking(ds)) MoveFollowsColumn(M, ds);
+      if (*alive && StillTracking(ds)) MoveFollowsColumn(M, ds);
+      if (!*alive) return;
     }
     FPrivate->FDownMousePos = {M.X, M.Y};
     FPrivate->FMouseShift = M.Shift;
@@ -657,8 +660,9 @@ void TCustomDBGridEx::MoveFollowsRecord(const TMove& M, db::TDataSet* DataSet) {
   const TGridCoord cell = MouseCoord(std::clamp(M.X, 0, std::max(0, ClientWidth() - 1)), M.Y);
   if (cell.Y < TopDataOffset() || cell.Y >= RowCount() || cell.Y == Row()) return;
   if (FPrivate->FDBGridExState == dgsRectSelecting) {
+    const TLifeMark alive = LifeMark();
     MoveBy(cell.Y - Row());
-    if (StillTracking(DataSet))
+    if (*alive && StillTracking(DataSet))
       FPrivate->FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
   } else {
     MoveRecordSelecting(M.Shift.Contains(ssLeft), cell.Y - Row(), true, false);
@@ -671,8 +675,10 @@ void TCustomDBGridEx::MoveFollowsColumn(const TMove& M, db::TDataSet* DataSet) {
       MouseCoord(M.X, std::clamp(M.Y, M.Data.Top, std::max(M.Data.Top, M.Data.Bottom - 1)));
   const int target = GridColToDataCol(cell.X);
   if (cell.X < FIndicatorOffset || cell.X == Col() || target < 0 || target >= FColumns->Count()) return;
+  // The column's exit and entry handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   SelectDataColumn(target, cell.X > Col() ? 1 : -1, false);
-  if (FPrivate->FDBGridExState == dgsRectSelecting && StillTracking(DataSet))
+  if (*alive && FPrivate->FDBGridExState == dgsRectSelecting && StillTracking(DataSet))
     FPrivate->FSelection->Rect()->Select(SelectedIndex(), DataSet->GetBookmark(), true);
 }
 

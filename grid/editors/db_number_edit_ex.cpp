@@ -247,7 +247,13 @@ void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
 }
 
 bool TCustomDBNumberEditEx::StepByWheel(bool Up, TShiftState Shift) {
-  if (!Shift.Empty() || ReadOnly() || !DataLink()->Edit()) return false;
+  if (!Shift.Empty() || ReadOnly()) return false;
+  // Putting the record into edit runs the change handler, which may free
+  // the editor: the turn is then taken and goes no further.
+  const ui::TLifeMark alive = LifeMark();
+  const bool editing = DataLink()->Edit();
+  if (!*alive) return true;
+  if (!editing) return false;
   IncrementValue(Up);
   return true;
 }
@@ -387,17 +393,19 @@ void TCustomDBNumberEditEx::Paste(TMessage& Message) {
   }
   pasting_ = true;
   pasteFailed_ = false;
+  // The change handler the pasted text runs may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   try {
     TCustomDBEditEx::Dispatch(Message);
+    if (!*alive) return;
     if (!pasteFailed_) value_.UpdateValueFromText(Text());
   } catch (...) {
+    if (!*alive) return;
     pasteFailed_ = true;
   }
   pasting_ = false;
   if (!pasteFailed_) return;
-  // The paste is undone as a whole; the error is not passed on. The change
-  // handler that runs may free the editor.
-  const ui::TLifeMark alive = LifeMark();
+  // The paste is undone as a whole; the error is not passed on.
   SetInternalText(kept);
   if (!*alive) return;
   value_.UpdateValueFromText(kept);

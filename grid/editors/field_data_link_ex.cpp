@@ -54,7 +54,9 @@ bool TFieldDataLinkEx::Edit() {
       Fire(OnEditingChange);
     }
   } else if (CanModify()) {
+    const ui::TLifeMark alive = LifeMark();
     TDataLink::Edit();
+    if (!*alive) return false;
   }
   return editing_;
 }

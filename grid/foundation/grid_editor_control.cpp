@@ -46,7 +46,10 @@ void TCustomGridEx::SyncInplaceEditor() {
     EnsureInplaceEditor();
     LoadInplaceEditor();
   } else if (FCurrent.X != FInplaceCol || FCurrent.Y != FInplaceRow) {
+    // The keyboard goes back to the grid, whose enter handler may free it.
+    const TLifeMark alive = LifeMark();
     HideInplaceEditor();
+    if (!*alive) return;
     LoadInplaceEditor();
   }
   if (EditorCanShow()) {

@@ -194,8 +194,11 @@ int TDataLink::RecordCount() const {
 }
 
 bool TDataLink::Edit() {
+  // The dataset's notices run handlers that may free the link's owner, and
+  // the link with it: then no edit is the link's.
+  const ui::TLifeMark alive = LifeMark();
   if (!readOnly_ && dataSource_) dataSource_->Edit();
-  return editing_;
+  return *alive && editing_;
 }
 
 void TDataLink::UpdateRecord() {

@@ -38,12 +38,16 @@ void TCustomDBGridEx::RefreshEditorPlacement() {
   auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
   const bool keepList = editor && editor->ListVisible();
   if (keepList) editor->SetLockCloseList(true);
+  // Hiding the editor runs the grid's enter handler, which may free the
+  // grid and its editor with it.
+  const ui::TLifeMark alive = LifeMark();
   {
-    ui::TScopeExit unlock([editor, keepList] {
-      if (keepList) editor->SetLockCloseList(false);
+    ui::TScopeExit unlock([editor, keepList, alive] {
+      if (keepList && *alive) editor->SetLockCloseList(false);
     });
     TCustomGridEx::RefreshEditorPlacement();
   }
+  if (!*alive) return;
   // Moved only: reloading would drop what the user is typing there.
   if (FPrivate->FFilterRow->EditMode()) FPrivate->FFilterRow->PlaceEditor(false);
 }

@@ -592,6 +592,8 @@ void TCustomDBGridEx::HandleRowVScroll(int Code, int Pos) {
 }
 
 void TCustomDBGridEx::HandleWmHScroll(TMessage& Message) {
+  // Scrolling takes the focus: the grid's enter handler may free it.
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FHorzScrollBar->Tracking() && LoWord(Message.WParam) == SB_THUMBTRACK) {
     TMessage again = Message;
     again.WParam =
@@ -600,7 +602,7 @@ void TCustomDBGridEx::HandleWmHScroll(TMessage& Message) {
   } else {
     TCustomGridEx::Dispatch(Message);
   }
-  SyncHorzScrollBar();
+  if (*alive) SyncHorzScrollBar();
 }
 
 void TCustomDBGridEx::HandleCmMouseWheel(TMessage& Message) {

@@ -380,4 +380,66 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
   for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
 }
 
+// A handler that frees the grid armed once the user is midway (a cell
+// pressed and held, the cell editor open, the focus elsewhere), so that it
+// runs from inside what the user does next: that ends quietly.
+TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollOrAnInsertEndsItQuietly) {
+  const struct {
+    const char* name;
+    std::function<void(TDBGridEx*)> before;
+    std::function<void(TDBGridEx*, const std::function<void()>&)> arm;
+    std::function<void(TDBGridEx*)> act;
+  } cases[] = {
+      {"a drag over the next columns, the column's enter handler",
+       [](TDBGridEx* G) {
+         G->SetFocus();
+         uitest::MousePress(G, CellPoint(G, 1, 2), ui::mbLeft, {});
+       },
+       [](TDBGridEx* G, const std::function<void()>& A) { G->OnColEnter = Handler<decltype(G->OnColEnter)>(A); },
+       [](TDBGridEx* G) {
+         const ui::TLifeMark alive = G->LifeMark();
+         for (int col = 2; col <= 3 && *alive; ++col) uitest::MouseMove(G, CellPoint(G, col, 2), {}, true);
+         if (*alive) uitest::MouseRelease(G, CellPoint(G, 3, 2), ui::mbLeft, {});
+       }},
+      {"a click on the horizontal scroll bar, the grid's enter handler",
+       [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
+       [](TDBGridEx* G, const std::function<void()>& A) { G->OnEnter = Handler<decltype(G->OnEnter)>(A); },
+       [this](TDBGridEx* G) {
+         const TPoint at{G->ClientWidth() - 30, G->ClientHeight() + 4};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+       }},
+      {"Insert in the open cell editor, the grid's enter handler",
+       [](TDBGridEx* G) {
+         G->SetFocus();
+         uitest::PressKey(G, {ui::VK_F2, {}, 0});
+       },
+       [](TDBGridEx* G, const std::function<void()>& A) { G->OnEnter = Handler<decltype(G->OnEnter)>(A); },
+       [](TDBGridEx* G) { uitest::PressKey(G, {ui::VK_INSERT, {}, 0}); }},
+  };
+  Watch watch;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridEx* g = Make();
+    watch.Follow(g);
+    c.before(g);
+    h.ProcessEvents();
+    int runs = 0;
+    c.arm(g, [&, g] {
+      if (!runs++) ui::Free(g);
+    });
+    c.act(g);
+    h.ProcessEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(watch.Grid, nullptr);
+    if (watch.Grid) ui::Free(watch.Grid);
+    if (data_->State() != db::dsBrowse) data_->Cancel();
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+    Refill();
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/editors/editor_test_text.h"
@@ -152,22 +153,55 @@ TEST_F(DBNumberEdit, GroupsThousandsWhileTypingWithAGroupingFormat) {
 }
 
 // Typing that regroups the text ("123" and a 4 is "1,234") runs the change
-// handler from inside the regrouping; one that frees the editor there ends
-// the typing quietly.
-TEST_F(DBNumberEdit, AChangeHandlerMayFreeTheEditorAsTypingRegroupsIt) {
-  edit->SetDisplayFormat(u"#,##0.00");
-  Focus();
-  h.Type(edit, u"123");
-  edit->OnChange = [this](ui::TObject*) {
-    auto* e = edit;
-    edit = nullptr;
-    delete e;
+// handler from inside the regrouping, a paste from inside the paste; one
+// that frees the editor there ends the typing or the paste quietly.
+TEST_F(DBNumberEdit, AChangeHandlerMayFreeTheEditorAsTypingRegroupsItOrAPasteLands) {
+  const struct {
+    const char* name;
+    std::function<void(uitest::Harness&, TDBNumberEditEx*)> act;
+    bool bound = false;  // to the field, the record not yet in edit
+  } cases[] = {
+      {"typed", [](uitest::Harness& H, TDBNumberEditEx* E) { H.Type(E, u"4"); }},
+      {"stepped by the wheel, which puts the record into edit",
+       [](uitest::Harness&, TDBNumberEditEx* E) { uitest::Wheel(E, {5, 5}, 120, {}); }, true},
+      {"pasted with Ctrl+V",
+       [](uitest::Harness& H, TDBNumberEditEx* E) {
+         ui::Clipboard()->SetAsText(u"56");
+         H.Key(E, 'V', ui::TShiftState{ui::ssCtrl});
+       }},
+      {"pasted with Shift+Insert",
+       [](uitest::Harness& H, TDBNumberEditEx* E) {
+         ui::Clipboard()->SetAsText(u"7.5");
+         H.Key(E, ui::VK_INSERT, ui::TShiftState{ui::ssShift});
+       }},
   };
-  h.Type(edit, u"4");
-  EXPECT_EQ(edit, nullptr);
-  other->SetFocus();
-  h.Type(other, u"ok");
-  EXPECT_EQ(Utf8(other->Text()), "ok");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!edit) {
+      edit = new TDBNumberEditEx(form);
+      edit->SetFormatSettings(Settings());
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 120, 21);
+    }
+    edit->SetDisplayFormat(u"#,##0.00");
+    if (c.bound) {
+      if (ds.State() != db::dsBrowse) ds.Cancel();
+      Bind();
+    }
+    Focus();
+    if (!c.bound) h.Type(edit, u"123");
+    edit->OnChange = [this](ui::TObject*) {
+      auto* e = edit;
+      edit = nullptr;
+      delete e;
+    };
+    c.act(h, edit);
+    EXPECT_EQ(edit, nullptr);
+    other->SetFocus();
+    other->SetText(u"");
+    h.Type(other, u"ok");
+    EXPECT_EQ(Utf8(other->Text()), "ok");
+  }
 }
 
 TEST_F(DBNumberEdit, StepsRoundTiesToEvenAndHugeValuesPass) {
