@@ -38,13 +38,15 @@
 //
 // CONTROL_USE_TRACE=1 prints each step and the table after it;
 // CONTROL_USE_KNOWN names properties (by the key a report ends with) that
-// are only reported, for a long run past a fault already being mended.
+// are only reported, for a long run past a fault already being mended;
+// "paint" there leaves the grid's paint-time handler alone.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -333,20 +335,28 @@ using Records = std::map<int, std::vector<Variant>>;
 // Where a snapshot keeps the table's record count, below every key.
 constexpr int kCountKey = -1000000;
 
+// One stored record's Fields (Count of them) by its key, read where the
+// cursor stays; false when no record shown has it.
+bool ReadRecord(ext::TExtMemoryData* Ds, const String& KeyField, const String& Fields, int Count, int Key,
+                std::vector<Variant>& Row) {
+  Variant v;
+  try {
+    if (!Ds->FindValues(KeyField, Variant(Key), {}, Fields, v)) return false;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+  Row.clear();
+  for (int i = 0; i < Count; ++i) Row.push_back(Count == 1 ? v : v[v.LowBound() + i]);
+  return true;
+}
+
 Records Snapshot(ext::TExtMemoryData* Ds, const String& KeyField, const String& Fields, int Count,
                  const std::vector<int>& Keys) {
   Records out;
   if (!Ds->Active()) return out;
-  for (int id : Keys) {
-    Variant v;
-    try {
-      if (!Ds->FindValues(KeyField, Variant(id), {}, Fields, v)) continue;
-    } catch (const rtl::Exception&) {
-      continue;
-    }
-    std::vector<Variant>& row = out[id];
-    for (int i = 0; i < Count; ++i) row.push_back(Count == 1 ? v : v[v.LowBound() + i]);
-  }
+  std::vector<Variant> row;
+  for (int id : Keys)
+    if (ReadRecord(Ds, KeyField, Fields, Count, id, row)) out[id] = row;
   // A record without one of the keys counts too (hidden ones included).
   out[kCountKey].push_back(Variant(Ds->RecordCount()));
   return out;
@@ -354,9 +364,21 @@ Records Snapshot(ext::TExtMemoryData* Ds, const String& KeyField, const String& 
 
 Records MainRecords(Fixture& Fx) {
   std::vector<int> ids;
-  for (int id = firstId; id <= lastId + 8; ++id) ids.push_back(id);
+  for (int id = firstId; id <= lastId; ++id) ids.push_back(id);
   Records out = Snapshot(Fx.Main, u"ID", kMainFields, kMainFieldCount, ids);
-  if (!out.empty()) lastId = std::max(lastId, out.rbegin()->first);
+  if (out.empty()) return out;
+  // New records take the next numbers in turn; one number may be skipped
+  // (a record numbered and then not stored), two in a row end the search.
+  std::vector<Variant> row;
+  for (int id = lastId + 1, misses = 0; misses < 2 && id <= lastId + 8; ++id) {
+    if (ReadRecord(Fx.Main, u"ID", kMainFields, kMainFieldCount, id, row)) {
+      out[id] = row;
+      misses = 0;
+    } else {
+      ++misses;
+    }
+  }
+  lastId = std::max(lastId, out.rbegin()->first);
   return out;
 }
 
@@ -494,7 +516,12 @@ int ArmEvents(ui::TComponent* C, const Hostile (&H)[2]) {
     arm(g->OnEditButtonClick);
     arm(g->OnColumnMoved);
     arm(g->OnColWidthsChanged);
-    arm(g->OnGetCellParams);
+    // CONTROL_USE_KNOWN=paint: a long run spares the handler that runs while
+    // the grid paints, past its faults being mended elsewhere.
+    if (Known("paint"))
+      ++n;
+    else
+      arm(g->OnGetCellParams);
     arm(g->OnCellMouseClick);
     arm(g->OnApplyFilter);
     arm(g->OnSortMarkingChanged);
@@ -515,7 +542,8 @@ std::vector<String> EditedFields(ui::TComponent* C, const Shape& S) {
   };
   if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C)) {
     if (dynamic_cast<grid::TDBLookupGridEx*>(C)) {
-      add(S.Field);
+      // Bound as Bind binds it: LK, or else the key field itself.
+      add(S.Field == u"LK" ? String(u"LK") : String(u"I"));
       return out;
     }
     // A grid edits the fields of its columns; the columns may change under
@@ -727,6 +755,7 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
       std::vector<uitest::Stroke> strokes;
       const int n = 2 + In.Byte() % 3;
       bool moved = false;
+      String after;
       step.Name = "batch";
       for (int i = 0; i < n; ++i) {
         const std::uint8_t b = In.Byte();
@@ -735,16 +764,20 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
           strokes.push_back({k, {}, 0});
           step.Name += " key " + std::to_string(k);
           Enter(Fx, KeyChar(strokes.back()));
+          if (moved) after += KeyChar(strokes.back());
           if (Moves(k)) moved = true;
         } else {
           const char16_t ch = kChars[(b >> 1) % (sizeof(kChars) / sizeof(kChars[0]) - 1)];
           strokes.push_back({0, {}, ch});
           step.Name += " char " + Utf8(String(1, ch));
           Enter(Fx, String(1, ch));
-          if (!moved && ch != u'\t') kind.TypedBeforeMove += ch;
+          if (ch == u'\t') continue;
+          (moved ? after : kind.TypedBeforeMove) += ch;
         }
       }
-      if (!moved) kind.TypedBeforeMove.clear();
+      // Characters typed after the move may rightly give the same text in
+      // the record moved to: then no record is known to hold the wrong ones.
+      if (!moved || after.find(kind.TypedBeforeMove) != String::npos) kind.TypedBeforeMove.clear();
       kind.Batch = true;
       uitest::QueueStrokes(fallback, strokes);
       return kind;
@@ -872,7 +905,11 @@ void CheckBatch(Fixture& Fx, ui::TComponent* C, const StepKind& Kind, int IdBefo
   // Typed into a grid's cell editor on another record.
   if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C); g && g->EditorMode() && g->InplaceEditor()) {
     const int now = IdOfCurrent(Fx.Main);
-    if (now != IdBefore && g->InplaceEditor()->Text().find(Kind.TypedBeforeMove) != String::npos)
+    const String shown = g->InplaceEditor()->Text();
+    // An editor showing just its field's text holds nothing typed.
+    db::TField* f = g->SelectedField();
+    const bool unedited = f && f->DataSet() && f->DataSet()->Active() && shown == f->Text();
+    if (now != IdBefore && !unedited && shown.find(Kind.TypedBeforeMove) != String::npos)
       Broken("batch", "\"" + Utf8(Kind.TypedBeforeMove) + "\", typed on record " + std::to_string(IdBefore) +
                           " before a move, is in the cell editor on record " + std::to_string(now));
   }
@@ -933,6 +970,8 @@ void Trace(Fixture& Fx) {
                Fx.Main->State(), Fx.Main->Active() ? Fx.Main->RecNo() : -1,
                uitest::FocusedControl() ? uitest::FocusedControl()->ClassInfo().Name().c_str() : "-",
                Fx.Form->ActiveControl() ? Fx.Form->ActiveControl()->ClassInfo().Name().c_str() : "-");
+  if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(Alive(Fx)); g && g->EditorMode() && g->InplaceEditor())
+    std::fprintf(stderr, "  cell editor: \"%s\"\n", Utf8(g->InplaceEditor()->Text()).c_str());
   for (const auto& [id, row] : MainRecords(Fx)) {
     if (id == kCountKey) continue;
     std::fprintf(stderr, "  %d:", id);
@@ -1014,6 +1053,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         std::fprintf(stderr, "handler on event %d %s on call %d\n", h.Event, kActNames[h.What], h.CallsLeft);
   }
   const std::u16string known = fx.Known;
+  // Asked once: an edit the control began is posted later by others, also
+  // after a handler freed the control or cleared its field.
+  const std::vector<String> edited = EditedFields(c, shape);
+  // A click on a check box bound to a text field writes its values' texts.
+  if (auto* b = dynamic_cast<grid::TCustomDBCheckBoxEx*>(c)) Enter(fx, b->ValueChecked() + b->ValueUnchecked());
   try {
     uitest::Activate(fx.Form);
     if (auto* form = dynamic_cast<ui::TCustomForm*>(c)) form->Show();
@@ -1024,15 +1068,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   uitest::ProcessEvents();
 
+  // The tables as one step's checks read them after it are what the next
+  // step starts from, unless a check ran a control's code in between.
+  std::optional<Records> listNext, otherNext, mainNext;
   for (int n = 0; n < 48 && !in.Empty(); ++n) {
     ui::TComponent* before = Alive(fx);
     // Asked now: the step may free it.
     const bool ownsList = dynamic_cast<grid::TDBLookupGridEx*>(before) != nullptr;
-    const std::vector<String> edited = EditedFields(before, shape);
     const Cursor listAt = CursorOf(fx.List), otherAt = CursorOf(fx.Other);
-    const Records listRecords = ListRecords(fx);
-    const Records otherRecords = OtherRecords(fx);
-    const Records mainBefore = MainRecords(fx);
+    const Records listRecords = listNext ? std::move(*listNext) : ListRecords(fx);
+    const Records otherRecords = otherNext ? std::move(*otherNext) : OtherRecords(fx);
+    const Records mainBefore = mainNext ? std::move(*mainNext) : MainRecords(fx);
+    listNext.reset();
+    otherNext.reset();
+    mainNext.reset();
     const int lastIdBefore = lastId;
     const db::TDataSetState stateBefore = fx.Main->State();
     const int idBefore = IdOfCurrent(fx.Main);
@@ -1062,17 +1111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!(CursorOf(fx.Other) == otherAt))
       Broken("other-cursor", "the other grid's table moved from record " + std::to_string(otherAt.RecNo) +
                                  " to " + std::to_string(fx.Other->RecNo()));
-    if (ListRecords(fx) != listRecords) Broken("list-records", "the lookup list's records changed");
-    if (OtherRecords(fx) != otherRecords) Broken("other-records", "the other grid's records changed");
+    listNext = ListRecords(fx);
+    otherNext = OtherRecords(fx);
+    if (*listNext != listRecords) Broken("list-records", "the lookup list's records changed");
+    if (*otherNext != otherRecords) Broken("other-records", "the other grid's records changed");
 
     // A handler that freed the control: the event ends without a word.
     if (step.BoxesAtFree >= 0 && boxes > step.BoxesAtFree && !step.Raised)
       Broken("freed-quietly", "a message box after a handler freed the control");
 
     if (!step.TableReset) {
-      const Records mainAfter = MainRecords(fx);
-      CheckMain(fx, edited, mainBefore, mainAfter, kind, stateBefore, lastIdBefore);
-      if (kind.Batch) CheckBatch(fx, after, kind, idBefore, mainBefore, mainAfter);
+      mainNext = MainRecords(fx);
+      CheckMain(fx, edited, mainBefore, *mainNext, kind, stateBefore, lastIdBefore);
+      if (kind.Batch) CheckBatch(fx, after, kind, idBefore, mainBefore, *mainNext);
     }
 
     auto* winAfter = dynamic_cast<ui::TWinControl*>(after);
@@ -1080,6 +1131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       checking = true;
       CheckLeft(after);
       checking = false;
+      listNext.reset();
+      otherNext.reset();
+      mainNext.reset();
     }
   }
 
