@@ -607,10 +607,20 @@ void TCustomDBGridEx::CellClick(TColumnEx* Column) {
   if (OnCellClick) OnCellClick(Column);
 }
 
+TCustomDBGridEx::TPaintTimeMark TCustomDBGridEx::MarkPaintTime() const {
+  return {LifeMark(), FPrivate->FTakenAway, FPrivate->FPaintDepth > 0};
+}
+
+void TCustomDBGridEx::EndPaintTimeEvent(const TCustomDBGridEx* Grid, const TPaintTimeMark& Mark) {
+  if (!Mark.Painting) return;
+  if (*Mark.Alive && TCustomDBGridExPrivate::Of(Grid)->FTakenAway == Mark.TakenAway) return;
+  throw EPaintAbandoned(u"The paint's handler took away what it drew");
+}
+
 bool TCustomDBGridEx::CheckTitleButton(int ACol, TColumnEx* Column) {
   if (ACol < 0 || ACol >= FColumns->Count()) return false;
   bool enabled = true;
-  if (OnCheckButton) OnCheckButton(this, ACol, Column, enabled);
+  RaisePaintTimeEvent(OnCheckButton, this, ACol, Column, enabled);
   return enabled;
 }
 
@@ -630,11 +640,11 @@ void TCustomDBGridEx::TitleBtnClick(int ACol, TColumnEx* Column) {
 
 void TCustomDBGridEx::DrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column,
                                      TGridDrawState State) {
-  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, DataCol, Column, State);
+  RaisePaintTimeEvent(OnDrawColumnCell, this, Rect, DataCol, Column, State);
 }
 
 void TCustomDBGridEx::DrawDataCellEvent(const TRect& Rect, db::TField* Field, TGridDrawState State) {
-  if (OnDrawDataCell) OnDrawDataCell(this, Rect, Field, State);
+  RaisePaintTimeEvent(OnDrawDataCell, this, Rect, Field, State);
 }
 
 void TCustomDBGridEx::EditButtonClick() {
@@ -643,7 +653,7 @@ void TCustomDBGridEx::EditButtonClick() {
 
 void TCustomDBGridEx::GetCellParams(TColumnEx* Column, TFont* AFont, TColor& Background,
                                     TGridDrawState State) {
-  if (OnGetCellParams) OnGetCellParams(this, Column, AFont, Background, State);
+  RaisePaintTimeEvent(OnGetCellParams, this, Column, AFont, Background, State);
 }
 
 void TCustomDBGridEx::CollectDataSetFields(std::vector<db::TField*>& List) {
@@ -655,8 +665,7 @@ void TCustomDBGridEx::CollectDataSetFields(std::vector<db::TField*>& List) {
 void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, TFont* AFont,
                                       TColor& Background, TAlignment& Alignment, TGridDrawState State,
                                       String& Text) {
-  if (OnGetFooterParams)
-    OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+  RaisePaintTimeEvent(OnGetFooterParams, this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
 }
 
 void TCustomDBGridEx::TitleClick(TColumnEx* Column) {

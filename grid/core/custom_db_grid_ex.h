@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "grid/core/columns/columns_ex_list.h"
@@ -724,6 +725,18 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                      ui::TTextLayout Layout, bool MultyL, bool EndEllipsis, int LeftMarg, int RightMarg,
                      bool RightToLeftAlignment);
   void DefaultDrawDataCell(const TRect& Rect, db::TField* Field, TGridDrawState State);
+  // Runs a handler the grid asks while it may be painting (a cell's look or
+  // drawing, a row's height, a title's buttons). There a handler may free
+  // the grid, take columns away or close the dataset: the paint then ends
+  // where it is, quietly, and the next one shows what the handler left.
+  template <class F, class... A>
+  void RaisePaintTimeEvent(const F& Handler, A&&... Args) {
+    if (!Handler) return;
+    const TPaintTimeMark mark = MarkPaintTime();
+    const F call = Handler;
+    call(std::forward<A>(Args)...);
+    EndPaintTimeEvent(this, mark);
+  }
   void DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column, TGridDrawState State);
   // The themed face of a fixed or blank cell.
   void DrawThemedCellBackground(TRect ARect, TColor Color, bool Pressed);
@@ -867,6 +880,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool ValidateColumnMove(int& From, int& To, TPoint P) override;
   // Buffered: the client is painted into one bitmap and copied once.
   void Paint() override;
+  // The paint's work, in the buffer or straight to the window.
+  void PaintCells();
   void CellBorderVisibility(int ACol, int ARow, TGridCellBorderTypeEx Side, bool& Draw, TColor& Color,
                             bool& Extend) override;
 
@@ -932,6 +947,14 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                               ui::TTextLayout Layout, bool WordWrap, bool EndEllipsis);
 
  private:
+  struct TPaintTimeMark {
+    ui::TLifeMark Alive;
+    std::uint64_t TakenAway = 0;
+    bool Painting = false;
+  };
+  TPaintTimeMark MarkPaintTime() const;
+  // Static: the grid may be gone by then.
+  static void EndPaintTimeEvent(const TCustomDBGridEx* Grid, const TPaintTimeMark& Mark);
   // A paint handler moved the dataset: the grid takes the new record once
   // the paint is over, as it would a move made anywhere else.
   void FollowCursorMovedInPaint();
@@ -1124,13 +1147,16 @@ using TGridLayoutHold =
 // the one it replaced back when the scope ends, however it ends.
 class TDrawRecordScope : ui::TCleanupScope {
  public:
-  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow) : FGrid(Grid), FOld(Grid->SetDrawRecord(DataRow)) {}
+  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow)
+      : FGrid(Grid), FAlive(Grid->LifeMark()), FOld(Grid->SetDrawRecord(DataRow)) {}
   ~TDrawRecordScope() noexcept(false) {
-    Leave([this] { FGrid->RestoreDrawRecord(FOld); });
+    // A handler asked while the record was drawn may have freed the grid.
+    if (*FAlive) Leave([this] { FGrid->RestoreDrawRecord(FOld); });
   }
 
  private:
   TCustomDBGridEx* FGrid;
+  ui::TLifeMark FAlive;
   int FOld;
 };
 

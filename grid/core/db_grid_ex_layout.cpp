@@ -48,6 +48,7 @@ TLineMetrics MeasureLine(TCanvas* Canvas, const TFont* Font) {
 // --- reactions to the data link ----------------------------------------------------
 
 void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
+  ++FPrivate->FTakenAway;
   // Records dragged out of a table that closes have nowhere to go, and the
   // drag's timer must not scroll a dataset that is gone.
   if (!Value && FPrivate->FDBGridExState == dgsRowMoving) EndMouseTracking();
@@ -714,7 +715,7 @@ int TCustomDBGridEx::CalcDefaultRowHeight() {
   // height stands.
   int height = FPrivate->FVisibleColumns.empty() ? FPrivate->FStdDefaultRowHeight : 0;
   for (TColumnEx* column : FPrivate->FVisibleColumns) height = std::max(height, column->CalcRowHeight());
-  if (OnGetRowHeight) OnGetRowHeight(this, height);
+  RaisePaintTimeEvent(OnGetRowHeight, this, height);
   return height;
 }
 

@@ -220,7 +220,9 @@ void TPopupListboxEx::DefaultDrawItem(int Index, const TRect& R, TOwnerDrawState
   TRect imageCol =
       rtl ? Rect(R.Right - iw - 4, R.Top, R.Right, R.Bottom) : Rect(R.Left, R.Top, R.Left + iw + 4, R.Bottom);
   int imageIndex = Index;
-  if (OnGetImageIndex) OnGetImageIndex(Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex);
+  // The handler may close the list (its owner going takes it along): the
+  // paint ends there.
+  if (!Fire(this, OnGetImageIndex, Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex)) return;
   c->FillRect(imageCol);
   DrawImageInRect(c, imageCol, imageList_, imageIndex, State.Contains(odSelected));
   const String text = ItemText(Index);
@@ -317,10 +319,13 @@ void TPopupListboxEx::Dispatch(TMessage& Message) {
       PaintBorder();
       return;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
+    case CM_MOUSELEAVE: {
+      // The crossing's handler may close the list.
+      const TLifeMark alive = LifeMark();
       TCustomListBox::Dispatch(Message);
-      InvalidateIndex(ItemIndex());
+      if (*alive) InvalidateIndex(ItemIndex());
       return;
+    }
     default:
       TCustomListBox::Dispatch(Message);
   }

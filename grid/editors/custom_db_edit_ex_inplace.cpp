@@ -64,10 +64,15 @@ void TCustomDBEditEx::Hide() {
   }
   if (!HandleAllocated() || !inplaceShown_) return;
   Invalidate();
-  const bool hadFocus = Focused();
+  // The keyboard goes back to the holder before the editor hides: hidden
+  // with it, the editor would hand it to the next control on the form, and
+  // the holder would take an exit (whose handler may free it, and this
+  // editor with it) in the middle of placing the editor.
+  const TLifeMark alive = LifeMark();
+  if (Focused() && inplaceEditHolder_ && inplaceEditHolder_->CanFocus()) inplaceEditHolder_->SetFocus();
+  if (!*alive) return;
   inplaceShown_ = false;
   TCustomMaskEdit::VisibleChanged();
-  if (hadFocus && inplaceEditHolder_ && inplaceEditHolder_->CanFocus()) inplaceEditHolder_->SetFocus();
 }
 
 void TCustomDBEditEx::InplaceMove(const TRect& R, bool Redraw) {

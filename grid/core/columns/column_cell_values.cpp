@@ -486,7 +486,10 @@ void TColumnEx::FillColCellParams(TColCellParamsEx& Params) const {
 }
 
 void TColumnEx::GetColCellParams(bool EditMode, TColCellParamsEx& Params) {
-  if (OnGetCellParams) OnGetCellParams(this, EditMode, Params);
+  if (TCustomDBGridEx* grid = Grid())
+    grid->RaisePaintTimeEvent(OnGetCellParams, this, EditMode, Params);
+  else
+    Fire(this, OnGetCellParams, this, EditMode, Params);
 }
 
 bool TColumnEx::CellTextEditing() {

@@ -401,7 +401,7 @@ void TCustomDBGridEx::SetRowDetailPanel(TRowDetailPanelEx* Value) {
 
 bool TCustomDBGridEx::RowHasDetailPanel() {
   bool has = FPrivate->FRowDetailPanel->Active();
-  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, has);
+  RaisePaintTimeEvent(OnCheckRowHaveDetailPanel, this, has);
   return has;
 }
 

@@ -295,25 +295,8 @@ std::vector<Target> Targets(const ui::TClassInfo& Class) {
   return out;
 }
 
-// Events asked while the grid paints: a handler that frees the grid or
-// takes its columns there is not yet survived (the paint goes on over what
-// it freed).
-const std::set<std::string> kPaintTime = {"grid OnAdvDrawDataCell",
-                                          "grid OnDrawColumnCell",
-                                          "grid OnDrawDataCell",
-                                          "grid OnGetCellParams",
-                                          "grid OnGetBtnParams",
-                                          "column OnGetCellParams",
-                                          "column OnCheckDrawRequiredState",
-                                          "column OnAdvDrawDataCell",
-                                          "grid OnCheckButton",
-                                          "grid OnGetRowHeight",
-                                          "grid OnCheckRowHaveDetailPanel"};
-
 TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumnsOrClosesItsDataset) {
-  std::vector<Target> targets;
-  for (Target& t : Targets(TDBGridEx::StaticClassInfo()))
-    if (!kPaintTime.count(t.Name)) targets.push_back(std::move(t));
+  const std::vector<Target> targets = Targets(TDBGridEx::StaticClassInfo());
   const std::vector<Step> steps = Steps();
   Watch watch;
   std::set<std::string> reached;

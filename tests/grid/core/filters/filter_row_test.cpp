@@ -19,6 +19,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/core/filter_table.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -304,6 +305,48 @@ TEST_F(FilterRow, EnterAppliesOnceAndKeepsTheEditorOnItsColumn) {
   EXPECT_EQ(grid->FilterCol(), 0);
   EXPECT_TRUE(Editor()->Visible());
   EXPECT_EQ(grid->LeftCol(), left);
+}
+
+// The grid sets its focused filter editor aside (to place it afresh after
+// Enter, or for a selection) by giving the grid the keyboard first: hidden
+// with it, the editor would hand it to the next control on the form, and the
+// grid's exit handler, which may free the grid, would run in the middle of
+// the placing.
+TEST_F(FilterRow, SettingTheFocusedEditorAsideKeepsTheKeyboardInTheGrid) {
+  auto* other = new ui::TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(0, 210, 100, 21);
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  const TRect cell = grid->CellBounds(grid->DataColToGridCol(0), grid->TopDataOffset() - 1);
+  struct Way {
+    const char* name;
+    std::function<void()> act;
+    bool shownAfter;
+  };
+  const Way ways[] = {
+      {"Enter applies", [&] { h.Key(Editor(), ui::VK_RETURN); }, true},
+      {"a column selected", [&] { grid->Selection()->Columns()->Select(Column(1), false); }, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    ASSERT_TRUE(Editor()->Focused());
+    int exits = 0;
+    grid->OnExit = [&](ui::TObject*) {
+      ++exits;
+      delete grid;
+      grid = nullptr;
+    };
+    way.act();
+    h.ProcessEvents();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(Editor()->Visible(), way.shownAfter);
+    EXPECT_TRUE(uitest::FocusWithin(grid));
+    EXPECT_FALSE(other->Focused());
+    grid->OnExit = nullptr;
+    grid->ClearSelection();
+  }
 }
 
 TEST_F(FilterRow, AFailingApplyStillLaysTheGridOutAndPassesOn) {
