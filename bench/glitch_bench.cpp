@@ -5,8 +5,9 @@
 // device), for a controller that echoes the request's index and for one that
 // echoes 0. The commands poll axis positions round the axes, as a host does.
 // Prints per case the healthy median, the median and the slowest of the 20
-// after the glitch, each as a multiple of the healthy median, and the 20
-// commands' total beyond 20 healthy ones.
+// after the glitch, each as a multiple of the healthy median (and whether each
+// stayed within twice the healthy time), and the 20 commands' total beyond 20
+// healthy ones.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -93,11 +94,12 @@ void Run(Which w, int echo, jqsim::FaultKind glitch) {
   for (double us : after) total += us;
   if (std::getenv("JQ_GLITCH_CALLS"))
     for (double us : after) std::printf("  %.1f\n", us);
+  const double slowest = *std::max_element(after.begin(), after.end()) / healthy_us;
   std::printf(
-      "%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx | cost %8.1f ms | failed "
-      "%d\n",
+      "%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx (each within 2x: %s) | "
+      "cost %8.1f ms | failed %d\n",
       Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
-      Commands, Median(after) / healthy_us, *std::max_element(after.begin(), after.end()) / healthy_us,
+      Commands, Median(after) / healthy_us, slowest, slowest <= 2 ? "yes" : "no",
       (total - Commands * healthy_us) / 1000.0, failures - glitch_failures);
   JQ_DeInit();
   link.sim.WaitQuiet(std::chrono::seconds(5));
