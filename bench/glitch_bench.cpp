@@ -5,9 +5,10 @@
 // device), for a controller that echoes the request's index and for one that
 // echoes 0. The commands poll axis positions round the axes, as a host does.
 // Prints per case the healthy median, the median and the slowest of the 20
-// after the glitch, each as a multiple of the healthy median (and whether each
-// stayed within twice the healthy time), and the 20 commands' total beyond 20
-// healthy ones. A "late" glitch's reply holds the controller's later replies
+// after the glitch, each as a multiple of the healthy median, the slowest
+// beside the same command after an idle pause as long as the glitch (and
+// whether each stayed within twice that healthy time), and the 20 commands'
+// total beyond 20 healthy ones. A "late" glitch's reply holds the controller's later replies
 // back by its 30 ms, which no library can win back.
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "include/JQ_API.h"
@@ -72,7 +74,8 @@ double Median(std::vector<double> v) {
 struct Trial {
   bool opened = false;
   double healthy_us = 0;
-  std::vector<double> after;  // the next commands, in order
+  std::vector<double> idle;   // the same commands after an idle pause as long as the glitch
+  std::vector<double> after;  // the next commands after the glitch, in order
   int failures = 0;           // of the next commands
 };
 
@@ -93,6 +96,12 @@ Trial Run(Which w, int echo, jqsim::FaultKind glitch) {
   for (int i = 0; i < Healthy_Rounds; ++i)
     healthy.push_back(Poll_us(static_cast<uint16_t>(i % Axes), failures));
   t.healthy_us = Median(healthy);
+  // The healthy peer: the same link left idle as long as the glitch takes,
+  // then the same commands (a first exchange after an idle second pays for
+  // waking both threads, glitch or not).
+  std::this_thread::sleep_for(std::chrono::milliseconds(Reply_Timeout_ms(w)));
+  for (int i = 0; i < Commands; ++i)
+    t.idle.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
   // The glitch: one request of axis 1 unanswered, or answered just too late.
   link.sim.SetFault({glitch, Reply_Timeout_ms(w) + 30, 1, Position_Code});
   Poll_us(1, failures);
@@ -111,7 +120,7 @@ Trial Run(Which w, int echo, jqsim::FaultKind glitch) {
 // every trial while a scheduling hiccup of this busy machine shows in one.
 void Measure(Which w, int echo, jqsim::FaultKind glitch) {
   constexpr int Trials = 5;
-  std::vector<double> healthy, fastest(Commands, 1e300), total(Trials, 0);
+  std::vector<double> healthy, fastest(Commands, 1e300), idle(Commands, 1e300), total(Trials, 0);
   double raw_slowest = 0;
   int failures = 0;
   for (int k = 0; k < Trials; ++k) {
@@ -124,20 +133,27 @@ void Measure(Which w, int echo, jqsim::FaultKind glitch) {
     failures += t.failures;
     for (int i = 0; i < Commands; ++i) {
       fastest[static_cast<size_t>(i)] = std::min(fastest[static_cast<size_t>(i)], t.after[static_cast<size_t>(i)]);
+      idle[static_cast<size_t>(i)] = std::min(idle[static_cast<size_t>(i)], t.idle[static_cast<size_t>(i)]);
       raw_slowest = std::max(raw_slowest, t.after[static_cast<size_t>(i)]);
       total[static_cast<size_t>(k)] += t.after[static_cast<size_t>(i)];
     }
   }
   const double healthy_us = Median(healthy);
   const double slowest = *std::max_element(fastest.begin(), fastest.end()) / healthy_us;
+  // Each command beside the same command after an idle pause.
+  double beside_idle = 0;
+  for (int i = 0; i < Commands; ++i)
+    beside_idle = std::max(beside_idle, fastest[static_cast<size_t>(i)] / idle[static_cast<size_t>(i)]);
   if (std::getenv("JQ_GLITCH_CALLS"))
-    for (double us : fastest) std::printf("  %.1f\n", us);
+    for (int i = 0; i < Commands; ++i)
+      std::printf("  %.1f us (after an idle pause %.1f us)\n", fastest[static_cast<size_t>(i)],
+                  idle[static_cast<size_t>(i)]);
   std::printf(
-      "%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %6.2fx slowest %9.2fx (each within 2x: %-3s; "
-      "slowest of any trial %9.2fx) | cost %8.1f ms | failed %d of %d\n",
+      "%-8s echo %-5s %-6s healthy %6.1f us | next %d: median %5.2fx slowest %9.2fx, beside idle %9.2fx "
+      "(each within 2x: %-3s; slowest of any trial %9.2fx) | cost %7.1f ms | failed %d of %d\n",
       Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
-      Commands, Median(fastest) / healthy_us, slowest, slowest <= 2 ? "yes" : "no", raw_slowest / healthy_us,
-      (Median(total) - Commands * healthy_us) / 1000.0, failures, Commands * Trials);
+      Commands, Median(fastest) / healthy_us, slowest, beside_idle, beside_idle <= 2 ? "yes" : "no",
+      raw_slowest / healthy_us, (Median(total) - Commands * healthy_us) / 1000.0, failures, Commands * Trials);
 }
 
 }  // namespace
