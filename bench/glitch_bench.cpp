@@ -132,7 +132,8 @@ void Measure(Which w, int echo, jqsim::FaultKind glitch) {
     healthy.push_back(t.healthy_us);
     failures += t.failures;
     for (int i = 0; i < Commands; ++i) {
-      fastest[static_cast<size_t>(i)] = std::min(fastest[static_cast<size_t>(i)], t.after[static_cast<size_t>(i)]);
+      fastest[static_cast<size_t>(i)] =
+          std::min(fastest[static_cast<size_t>(i)], t.after[static_cast<size_t>(i)]);
       idle[static_cast<size_t>(i)] = std::min(idle[static_cast<size_t>(i)], t.idle[static_cast<size_t>(i)]);
       raw_slowest = std::max(raw_slowest, t.after[static_cast<size_t>(i)]);
       total[static_cast<size_t>(k)] += t.after[static_cast<size_t>(i)];
@@ -153,7 +154,8 @@ void Measure(Which w, int echo, jqsim::FaultKind glitch) {
       "(each within 2x: %-3s; slowest of any trial %9.2fx) | cost %7.1f ms | failed %d of %d\n",
       Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
       Commands, Median(fastest) / healthy_us, slowest, beside_idle, beside_idle <= 2 ? "yes" : "no",
-      raw_slowest / healthy_us, (Median(total) - Commands * healthy_us) / 1000.0, failures, Commands * Trials);
+      raw_slowest / healthy_us, (Median(total) - Commands * healthy_us) / 1000.0, failures,
+      Commands * Trials);
 }
 
 }  // namespace
