@@ -665,7 +665,8 @@ void TCustomDBGridEx::CollectDataSetFields(std::vector<db::TField*>& List) {
 void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, TFont* AFont,
                                       TColor& Background, TAlignment& Alignment, TGridDrawState State,
                                       String& Text) {
-  RaisePaintTimeEvent(OnGetFooterParams, this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+  RaisePaintTimeEvent(OnGetFooterParams, this, DataCol, Row, Column, AFont, Background, Alignment, State,
+                      Text);
 }
 
 void TCustomDBGridEx::TitleClick(TColumnEx* Column) {

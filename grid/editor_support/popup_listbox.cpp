@@ -222,7 +222,8 @@ void TPopupListboxEx::DefaultDrawItem(int Index, const TRect& R, TOwnerDrawState
   int imageIndex = Index;
   // The handler may close the list (its owner going takes it along): the
   // paint ends there.
-  if (!Fire(this, OnGetImageIndex, Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex)) return;
+  if (!Fire(this, OnGetImageIndex, Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex))
+    return;
   c->FillRect(imageCol);
   DrawImageInRect(c, imageCol, imageList_, imageIndex, State.Contains(odSelected));
   const String text = ItemText(Index);

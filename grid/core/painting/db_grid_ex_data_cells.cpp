@@ -197,7 +197,8 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   if (!present()) return;
   RaisePaintTimeEvent(OnAdvDrawDataCell, this, cell, areaCell, column, ARect, p, processed);
   if (!present()) return;
-  if (!processed) RaisePaintTimeEvent(column->OnAdvDrawDataCell, this, cell, areaCell, column, ARect, p, processed);
+  if (!processed)
+    RaisePaintTimeEvent(column->OnAdvDrawDataCell, this, cell, areaCell, column, ARect, p, processed);
   if (!processed && present()) DefaultDrawColumnDataCell(cell, areaCell, p, ARect, column);
   // Only the focused cell looks for its form.
   auto activeControl = [this] {
