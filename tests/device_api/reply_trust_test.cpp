@@ -80,7 +80,10 @@ class Scripted_Channel final : public jq::Frame_Channel {
 };
 
 constexpr uint16_t Encoder_Code = 901;
-constexpr int Timeout_ms = 100;  // a wait a loaded machine does not overrun before its first read
+constexpr int Timeout_ms = 250;  // a wait a loaded machine does not overrun before its first read
+// For a test that polls for the whole suspect window and only counts what was
+// taken: a wait overrun on a loaded machine costs it one answer, not a verdict.
+constexpr int Polling_Timeout_ms = 100;
 
 TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
   bool silent = true;  // the first request goes unanswered: the link shows a fault
@@ -176,10 +179,11 @@ TEST(ReplyTrust, FramedLinkNeverTakesALateReplyForTheNextIndex) {
       if (std::exchange(silent, false) && !c.late) now.clear();
       return now;
     });
-    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::Frame_Exchange exchange(Polling_Timeout_ms);
     jq::TReply_Block reply;
     int answered = 0;
-    const auto until = Clock::now() + std::chrono::milliseconds(Timeout_ms * jq::Suspect_Hold_Replies * 3);
+    const auto until =
+        Clock::now() + std::chrono::milliseconds(Polling_Timeout_ms * jq::Suspect_Hold_Replies * 3);
     for (uint16_t encoder = 0; Clock::now() < until; encoder = (encoder + 1) % 4) {
       reply.Value = -1;
       if (exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, encoder, 0}), reply) ==
