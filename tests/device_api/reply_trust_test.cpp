@@ -110,6 +110,27 @@ TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
   for (uint16_t encoder = 1; encoder <= 3; ++encoder) poll(encoder);
 }
 
+// A link closed with part of a reply unread, then opened to another
+// controller: the new link starts healthy, so a late reply on it costs what it
+// costs on any fresh link rather than a suspect window's refusals.
+TEST(ReplyTrust, ALinkOpenedAnewCarriesNothingTheLastOneLeftUnread) {
+  Scripted_Channel old_link([](const jq::TCommand_Request& r) {
+    std::vector<uint8_t> f = Reply_Frame(r.Command, 7, 5);
+    f.push_back(jq::Head0);  // the start of something that never came whole
+    return f;
+  });
+  Scripted_Channel new_link([](const jq::TCommand_Request& r) { return Reply_Frame(r.Command, 7, 6); });
+  jq::Frame_Exchange exchange(Timeout_ms);
+  jq::TReply_Block reply;
+  ASSERT_EQ(exchange.Attempt(old_link, jq::Build_Request_Frame({Encoder_Code, 1, 0}), reply),
+            jq::Frame_Exchange::Outcome::Accepted);
+  exchange.Trust();  // closed, and opened again
+  ASSERT_EQ(exchange.Attempt(new_link, jq::Build_Request_Frame({Encoder_Code, 1, 0}), reply),
+            jq::Frame_Exchange::Outcome::Accepted);
+  EXPECT_EQ(reply.Value, 6);
+  EXPECT_FALSE(exchange.Suspect()) << "the old link's unread byte made the new one suspect";
+}
+
 // A suspect slot that owes no reply takes an index-0 reply at once; one that
 // owes the reply of an unanswered request keeps the first report that may be
 // that late reply, and takes it when nothing else came by the end of the wait.
