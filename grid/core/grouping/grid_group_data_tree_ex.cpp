@@ -89,11 +89,11 @@ void TGroupDataTreeNodeEx::UpdateRowHeight() {
   SetRowHeight(grid->CalcDefaultRowHeight());
 }
 
-void TGroupDataTreeNodeEx::MarkAsRecord(int ViewRecNo, const rtl::Variant& FullKey) {
+void TGroupDataTreeNodeEx::MarkAsRecord(int ViewRecNo, rtl::Variant FullKey) {
   FDataGroup = nullptr;
   FGroupDataTreeNodeType = dntDataSetRecordEx;
   FDataSetRecordViewNo = ViewRecNo;
-  FFullKey = FullKey;
+  FFullKey = std::move(FullKey);
   FKeyValue = rtl::Variant(ViewRecNo);
   RowDataChanged();
 }
@@ -201,13 +201,14 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Varia
   return AddRecordNode(AKey, nullptr);
 }
 
-TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GroupOfKey(TGroupDataTreeNodeEx* Parent, int FromLevel,
+                                                       const rtl::Variant& AKey, TGroupLookup* Lookup) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
-  TGroupDataTreeNodeEx* parent = Root();
-  TGroupDataTreeNodeEx* node = Root();
+  TGroupDataTreeNodeEx* parent = Parent;
+  TGroupDataTreeNodeEx* node = Parent;
   TNodeAttachModeEx mode = naAddChildEx;
   bool making = false;
-  for (int i = 0; i < n; ++i) {
+  for (int i = FromLevel; i < n; ++i) {
     TGridDataGroupLevelEx* level = FGridDataGroups->ActiveGroupLevelAt(i);
     const rtl::Variant& k = AKey[i];
     if (!making && Lookup)
@@ -243,6 +244,12 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AK
     if (Lookup) Lookup->Remember(parent, k, group);
     parent = group;
   }
+  return parent;
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  TGroupDataTreeNodeEx* parent = GroupOfKey(Root(), 0, AKey, Lookup);
   const rtl::Variant& k = AKey[n];
   // Views come in rising order while all are added: after the last record
   // node is where the search would place the next one.
@@ -279,11 +286,13 @@ void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
       full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
     if (FGridDataGroups->KeysStale()) return;
     full[n] = rtl::Variant(r);
-    AddRecordNode(full, &lookup)->MarkAsRecord(r, full);
+    TGroupDataTreeNodeEx* record = AddRecordNode(full, &lookup);
+    record->MarkAsRecord(r, std::move(full));
   }
 }
 
 void TGridGroupDataTreeEx::RebuildDataTree(IMemTableEx* AIntMemTable) {
+  FKeptLevels = 0;
   FlatVisibleList.clear();
   Clear();
   Rebuild([&] {
@@ -292,7 +301,12 @@ void TGridGroupDataTreeEx::RebuildDataTree(IMemTableEx* AIntMemTable) {
 }
 
 void TGridGroupDataTreeEx::RebuildDataTreeEx(IMemTableEx* AIntMemTable) {
+  const int kept = std::exchange(FKeptLevels, 0);
   Rebuild([&] {
+    // A level added or taken below the others leaves the groups above it
+    // as they were: moving the record nodes is far cheaper than freeing
+    // and making a node per record again.
+    if (AIntMemTable && kept > 0 && RegroupInPlace(AIntMemTable, kept)) return;
     DeleteRecordNodes();
     if (AIntMemTable) AddAllRecords(AIntMemTable);
     DeleteEmptyNodes();
@@ -485,6 +499,145 @@ void TGridGroupDataTreeEx::DeleteRecordNodesUpToLevel(int Level) {
     if (n->Level() == Level && n->NodeType() == dntDataGroupEx) groups.push_back(n);
   for (auto it = groups.rbegin(); it != groups.rend(); ++it) DeleteNode(*it, false);
   BuildChildrenIndex(Root(), true);
+}
+
+namespace {
+
+// Takes the record nodes out of Parent's subtree into Records, leaving its
+// groups where they are.
+void TakeRecordsUnder(TGroupDataTreeNodeEx* Parent, std::vector<TGroupDataTreeNodeEx*>& Records) {
+  std::vector<TGroupDataTreeNodeEx*> groups;
+  const std::size_t before = Records.size();
+  for (int i = 0; i < Parent->Count(); ++i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() == dntDataSetRecordEx) {
+      Records.push_back(child);
+    } else {
+      TakeRecordsUnder(child, Records);
+      groups.push_back(child);
+    }
+  }
+  if (Records.size() == before) return;
+  Parent->ClearChildLists();
+  for (TGroupDataTreeNodeEx* group : groups) Parent->Add(group);
+}
+
+bool ByView(const TGroupDataTreeNodeEx* A, const TGroupDataTreeNodeEx* B) {
+  return A->DataSetRecordViewNo() < B->DataSetRecordViewNo();
+}
+
+// The groups of Level under Parent, a node of a level above it.
+void GroupsAtLevel(TGroupDataTreeNodeEx* Parent, int Level, std::vector<TGroupDataTreeNodeEx*>& Groups) {
+  for (int i = 0; i < Parent->Count(); ++i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    if (child->Level() == Level)
+      Groups.push_back(child);
+    else
+      GroupsAtLevel(child, Level, Groups);
+  }
+}
+
+}  // namespace
+
+void TGridGroupDataTreeEx::LiftRecordsToLevel(int Level) {
+  if (Level < 1) {
+    DeleteRecordNodesUpToLevel(Level + 1);
+    return;
+  }
+  FlatVisibleList.clear();
+  std::vector<TGroupDataTreeNodeEx*> holders;
+  GroupsAtLevel(Root(), Level, holders);
+  std::vector<TGroupDataTreeNodeEx*> records;
+  for (TGroupDataTreeNodeEx* holder : holders) {
+    bool deeper = false;
+    for (int i = 0; i < holder->Count() && !deeper; ++i)
+      deeper = holder->ChildAt(i)->NodeType() == dntDataGroupEx;
+    if (!deeper) continue;
+    records.clear();
+    TakeRecordsUnder(holder, records);
+    DeleteChildren(holder);
+    // Each group held its records in view order; together they are too.
+    std::sort(records.begin(), records.end(), ByView);
+    for (TGroupDataTreeNodeEx* record : records) AddNode(record, holder, naAddChildEx, false);
+  }
+}
+
+bool TGridGroupDataTreeEx::RegroupInPlace(IMemTableEx* AIntMemTable, int Kept) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  const int count = AIntMemTable->RecordViewCount();
+  if (Kept > n || count <= 0) return false;
+  // The shape a rebuild keeps: groups of the kept levels, bound to them,
+  // and below them every record of the table once, nothing else.
+  std::vector<TGroupDataTreeNodeEx*> byView(static_cast<std::size_t>(count), nullptr);
+  std::vector<TGroupDataTreeNodeEx*> holders;
+  int records = 0;
+  std::function<bool(TGroupDataTreeNodeEx*)> shaped = [&](TGroupDataTreeNodeEx* Parent) {
+    const int level = Parent->Level();
+    if (level == Kept) holders.push_back(Parent);
+    for (int i = 0; i < Parent->Count(); ++i) {
+      TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+      if (level < Kept) {
+        if (child->NodeType() != dntDataGroupEx || child->DataGroup() != FGridDataGroups->ActiveGroupLevelAt(level))
+          return false;
+        if (!shaped(child)) return false;
+        continue;
+      }
+      if (child->NodeType() != dntDataSetRecordEx || child->Count() > 0 || !child->Visible()) return false;
+      const int view = child->DataSetRecordViewNo();
+      if (view < 0 || view >= count || byView[static_cast<std::size_t>(view)]) return false;
+      byView[static_cast<std::size_t>(view)] = child;
+      ++records;
+    }
+    return true;
+  };
+  if (!shaped(Root()) || records != count) return false;
+
+  // The keys as a fresh build reads them; each record must still belong to
+  // the kept groups that hold it.
+  std::vector<rtl::Variant> keys(static_cast<std::size_t>(count));
+  {
+    const TKeyReadingScope reading(FGridDataGroups);
+    for (int r = 0; r < count; ++r) {
+      TInstantRead read(AIntMemTable, r);
+      rtl::Variant full = rtl::VarArrayCreate(0, n);
+      for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
+        full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+      // The levels changed under the reading: its end regroups.
+      if (FGridDataGroups->KeysStale()) return true;
+      full[n] = rtl::Variant(r);
+      TGroupDataTreeNodeEx* group = byView[static_cast<std::size_t>(r)]->Parent();
+      for (int i = Kept - 1; i >= 0; --i, group = group->Parent())
+        if (CompareVariantValues(group->KeyValue(), full[i]) != Rel::Equal) return false;
+      keys[static_cast<std::size_t>(r)] = std::move(full);
+    }
+  }
+
+  // Each record leaves its group and, in view order as a fresh build adds
+  // them, joins the group of its key below it (the same group again where
+  // no level was added).
+  for (TGroupDataTreeNodeEx* holder : holders) holder->ClearChildLists();
+  TGroupLookup lookup;
+  int r = 0;
+  try {
+    for (; r < count; ++r) {
+      TGroupDataTreeNodeEx* record = byView[static_cast<std::size_t>(r)];
+      rtl::Variant& key = keys[static_cast<std::size_t>(r)];
+      TGroupDataTreeNodeEx* holder = record->Parent();
+      AddNode(record, Kept < n ? GroupOfKey(holder, Kept, key, &lookup) : holder, naAddChildEx, false);
+      record->MarkAsRecord(r, std::move(key));
+    }
+  } catch (...) {
+    // Out of memory for a group: the records not yet placed go back to the
+    // groups that held them (a refused node was not linked), none is lost.
+    for (; r < count; ++r) {
+      TGroupDataTreeNodeEx* record = byView[static_cast<std::size_t>(r)];
+      AddNode(record, record->Parent(), naAddChildEx, false);
+    }
+    throw;
+  }
+  DeleteEmptyNodes();
+  return true;
 }
 
 void TGridGroupDataTreeEx::ExpandNodePathToView(TGroupDataTreeNodeEx* Node) {
