@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
@@ -161,39 +162,97 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeToInsertForKey1(TGroupDataTre
   }
 }
 
+// A group found or made, and what is known of its last child: a run of
+// additions appends records in rising view order, and reading the last
+// child of a group made long ago costs a trip to memory per record.
+struct TGridGroupDataTreeEx::TGroupEntry {
+  static constexpr int kUnknown = -2;  // else -1 (no record last) or its view
+  TGroupDataTreeNodeEx* Group;
+  int LastView = kUnknown;
+};
+
+namespace {
+
+// Groups by parent and key, in one array probed in turn: a look-up per
+// level and record costs one trip to memory, where a table of linked
+// buckets costs two or three. It only grows, as a run of additions does.
+template <class Key, class Entry>
+class TGroupTable {
+ public:
+  Entry* Find(const void* Parent, const Key& K) {
+    if (FSlots.empty()) return nullptr;
+    for (std::size_t i = Hash(Parent, K) & FMask;; i = (i + 1) & FMask) {
+      Slot& s = FSlots[i];
+      if (!s.Parent) return nullptr;
+      if (s.Parent == Parent && s.FKey == K) return &s.Value;
+    }
+  }
+  // The entry of a pair already held stays as it is.
+  Entry* Add(const void* Parent, const Key& K, const Entry& Value) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    for (std::size_t i = Hash(Parent, K) & FMask;; i = (i + 1) & FMask) {
+      Slot& s = FSlots[i];
+      if (s.Parent == Parent && s.FKey == K) return &s.Value;
+      if (s.Parent) continue;
+      s.Parent = Parent;
+      s.FKey = K;
+      s.Value = Value;
+      ++FCount;
+      return &s.Value;
+    }
+  }
+
+ private:
+  struct Slot {
+    const void* Parent = nullptr;
+    Key FKey{};
+    Entry Value{nullptr};
+  };
+  static std::size_t Hash(const void* Parent, const Key& K) {
+    std::uint64_t h = std::hash<Key>()(K) ^ (reinterpret_cast<std::uintptr_t>(Parent) * 0x9E3779B97F4A7C15ull);
+    // Node addresses differ in their high bits, small integers in their low
+    // ones: both must reach the bits the mask keeps.
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, FSlots.size() * 2));
+    old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    FCount = 0;
+    for (Slot& s : old)
+      if (s.Parent) Add(s.Parent, s.FKey, s.Value);
+  }
+  std::vector<Slot> FSlots;
+  std::size_t FMask = 0;
+  std::size_t FCount = 0;
+};
+
+}  // namespace
+
 // Identical texts or integers always land in the same group, so a group
 // once found for one under its parent is found again without a search. Keys
 // of other kinds, and equal keys of different kinds, take the search.
 struct TGridGroupDataTreeEx::TGroupLookup {
-  struct PairHash {
-    template <class T>
-    std::size_t operator()(const std::pair<const void*, T>& Key) const {
-      return std::hash<T>()(Key.second) ^ (std::hash<const void*>()(Key.first) * 0x9E3779B97F4A7C15ull);
-    }
-  };
-  std::unordered_map<std::pair<const void*, String>, TGroupDataTreeNodeEx*, PairHash> Texts;
-  std::unordered_map<std::pair<const void*, std::int64_t>, TGroupDataTreeNodeEx*, PairHash> Integers;
+  using TEntry = TGroupEntry;
+  TGroupTable<String, TEntry> Texts;
+  TGroupTable<std::int64_t, TEntry> Integers;
 
   static bool IsInteger(const rtl::Variant& K) {
     const rtl::TVarType t = K.VarType();
     return t == rtl::varSmallint || t == rtl::varInteger || t == rtl::varInt64;
   }
-  TGroupDataTreeNodeEx* Find(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K) const {
-    if (K.VarType() == rtl::varUString) {
-      auto it = Texts.find({Parent, K.AsString()});
-      return it == Texts.end() ? nullptr : it->second;
-    }
-    if (IsInteger(K)) {
-      auto it = Integers.find({Parent, K.AsInt64()});
-      return it == Integers.end() ? nullptr : it->second;
-    }
+  TEntry* Find(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K) {
+    if (K.VarType() == rtl::varUString) return Texts.Find(Parent, K.AsString());
+    if (IsInteger(K)) return Integers.Find(Parent, K.AsInt64());
     return nullptr;
   }
-  void Remember(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K, TGroupDataTreeNodeEx* Group) {
-    if (K.VarType() == rtl::varUString)
-      Texts.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsString()), Group);
-    else if (IsInteger(K))
-      Integers.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsInt64()), Group);
+  TEntry* Remember(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K, TGroupDataTreeNodeEx* Group) {
+    if (K.VarType() == rtl::varUString) return Texts.Add(Parent, K.AsString(), TEntry{Group});
+    if (IsInteger(K)) return Integers.Add(Parent, K.AsInt64(), TEntry{Group});
+    return nullptr;
   }
 };
 
@@ -202,24 +261,26 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Varia
 }
 
 TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GroupOfKey(TGroupDataTreeNodeEx* Parent, int FromLevel,
-                                                       const rtl::Variant& AKey, TGroupLookup* Lookup) {
+                                                       const rtl::Variant& AKey, TGroupLookup* Lookup,
+                                                       TGroupEntry** Innermost) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
   TGroupDataTreeNodeEx* parent = Parent;
   TGroupDataTreeNodeEx* node = Parent;
   TNodeAttachModeEx mode = naAddChildEx;
   bool making = false;
+  TGroupEntry* entry = nullptr;
   for (int i = FromLevel; i < n; ++i) {
     TGridDataGroupLevelEx* level = FGridDataGroups->ActiveGroupLevelAt(i);
     const rtl::Variant& k = AKey[i];
     if (!making && Lookup)
-      if (TGroupDataTreeNodeEx* known = Lookup->Find(parent, k)) {
-        parent = known;
+      if ((entry = Lookup->Find(parent, k))) {
+        parent = entry->Group;
         continue;
       }
     if (!making && mode == naAddChildEx && node)
       node = GetNodeToInsertForKey1(parent, k, level->SortOrder(), mode);
     if (!making && mode == naAddChildEx && node) {
-      if (Lookup) Lookup->Remember(parent, k, node);
+      if (Lookup) entry = Lookup->Remember(parent, k, node);
       parent = node;
       continue;
     }
@@ -241,23 +302,33 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GroupOfKey(TGroupDataTreeNodeEx* Par
     group->SetKeyValue(k);
     group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
     group->RowDataChanged();
-    if (Lookup) Lookup->Remember(parent, k, group);
+    if (Lookup) entry = Lookup->Remember(parent, k, group);
     parent = group;
   }
+  if (Innermost) *Innermost = entry;
   return parent;
 }
 
 TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
-  TGroupDataTreeNodeEx* parent = GroupOfKey(Root(), 0, AKey, Lookup);
+  TGroupEntry* entry = nullptr;
+  TGroupDataTreeNodeEx* parent = GroupOfKey(Root(), 0, AKey, Lookup, &entry);
   const rtl::Variant& k = AKey[n];
   // Views come in rising order while all are added: after the last record
-  // node is where the search would place the next one.
-  if (Lookup && parent->Count() > 0) {
-    TGroupDataTreeNodeEx* last = parent->ChildAt(parent->Count() - 1);
-    if (last->NodeType() == dntDataSetRecordEx && k.VarType() == rtl::varInteger &&
-        last->DataSetRecordViewNo() < k.AsInteger())
-      return AsGroupNode(AddChild(String(), parent, nullptr));
+  // node is where the search would place the next one. Only this run adds
+  // children to an innermost group, so what it knows of the last stays true.
+  if (Lookup) {
+    int last = entry ? entry->LastView : TGroupEntry::kUnknown;
+    if (last == TGroupEntry::kUnknown) {
+      TGroupDataTreeNodeEx* child = parent->Count() > 0 ? parent->ChildAt(parent->Count() - 1) : nullptr;
+      last = child && child->NodeType() == dntDataSetRecordEx ? child->DataSetRecordViewNo() : -1;
+    }
+    if (last >= 0 && k.VarType() == rtl::varInteger && last < k.AsInteger()) {
+      TGroupDataTreeNodeEx* record = AsGroupNode(AddChild(String(), parent, nullptr));
+      if (entry) entry->LastView = k.AsInteger();
+      return record;
+    }
+    if (entry) entry->LastView = TGroupEntry::kUnknown;
   }
   TNodeAttachModeEx recordMode = naAddChildEx;
   TGroupDataTreeNodeEx* sibling = GetNodeToInsertForKey1(parent, k, soAscEx, recordMode);

@@ -121,13 +121,15 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   // Adds the record nodes of every view; the caller rebuilds the lists.
   void AddAllRecords(IMemTableEx* AIntMemTable);
   struct TGroupLookup;
+  struct TGroupEntry;
   // Lookup, when given, remembers the group found or made for a text or an
   // integer key under its parent, for a run of additions that only add.
   TGroupDataTreeNodeEx* AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup);
   // The innermost group of AKey under Parent, a group of level FromLevel
-  // (the root for 0), made where missing.
+  // (the root for 0), made where missing; Innermost, when given, gets what
+  // Lookup keeps of that group.
   TGroupDataTreeNodeEx* GroupOfKey(TGroupDataTreeNodeEx* Parent, int FromLevel, const rtl::Variant& AKey,
-                                   TGroupLookup* Lookup);
+                                   TGroupLookup* Lookup, TGroupEntry** Innermost = nullptr);
   // Moves the record nodes under the groups of the first Kept levels into
   // the groups of the active levels below them, with fresh keys; false,
   // with nothing changed, where the tree does not have that shape or a
