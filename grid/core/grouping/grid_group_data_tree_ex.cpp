@@ -643,9 +643,11 @@ bool TGridGroupDataTreeEx::RegroupInPlace(IMemTableEx* AIntMemTable, int Kept) {
   std::vector<TGroupDataTreeNodeEx*> byView(static_cast<std::size_t>(count), nullptr);
   std::vector<TGroupDataTreeNodeEx*> holders;
   int records = 0;
+  bool emptyGroups = false;
   std::function<bool(TGroupDataTreeNodeEx*)> shaped = [&](TGroupDataTreeNodeEx* Parent) {
     const int level = Parent->Level();
     if (level == Kept) holders.push_back(Parent);
+    if (Parent->Count() == 0) emptyGroups = true;
     for (int i = 0; i < Parent->Count(); ++i) {
       TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
       if (level < Kept) {
@@ -707,7 +709,8 @@ bool TGridGroupDataTreeEx::RegroupInPlace(IMemTableEx* AIntMemTable, int Kept) {
     }
     throw;
   }
-  DeleteEmptyNodes();
+  // Every group made here holds a record: only groups empty before go.
+  if (emptyGroups) DeleteEmptyNodes();
   return true;
 }
 
