@@ -344,19 +344,25 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AK
   return record;
 }
 
-void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
+bool TGridGroupDataTreeEx::ReadRecordKey(IMemTableEx* AIntMemTable, int View, rtl::Variant& Key) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  TInstantRead read(AIntMemTable, View);
+  // A fresh array per record: the nodes keep their keys.
+  Key = rtl::VarArrayCreate(0, n);
+  for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
+    Key[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+  if (FGridDataGroups->KeysStale()) return false;
+  Key[n] = rtl::Variant(View);
+  return true;
+}
+
+void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
   const int count = AIntMemTable->RecordViewCount();
   TGroupLookup lookup;
   const TKeyReadingScope reading(FGridDataGroups);
   for (int r = 0; r < count; ++r) {
-    TInstantRead read(AIntMemTable, r);
-    // A fresh array per record: the nodes keep their keys.
-    rtl::Variant full = rtl::VarArrayCreate(0, n);
-    for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
-      full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
-    if (FGridDataGroups->KeysStale()) return;
-    full[n] = rtl::Variant(r);
+    rtl::Variant full;
+    if (!ReadRecordKey(AIntMemTable, r, full)) return;
     TGroupDataTreeNodeEx* record = AddRecordNode(full, &lookup);
     record->MarkAsRecord(r, std::move(full));
   }
@@ -672,13 +678,9 @@ bool TGridGroupDataTreeEx::RegroupInPlace(IMemTableEx* AIntMemTable, int Kept) {
   {
     const TKeyReadingScope reading(FGridDataGroups);
     for (int r = 0; r < count; ++r) {
-      TInstantRead read(AIntMemTable, r);
-      rtl::Variant full = rtl::VarArrayCreate(0, n);
-      for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
-        full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+      rtl::Variant full;
       // The levels changed under the reading: its end regroups.
-      if (FGridDataGroups->KeysStale()) return true;
-      full[n] = rtl::Variant(r);
+      if (!ReadRecordKey(AIntMemTable, r, full)) return true;
       TGroupDataTreeNodeEx* group = byView[static_cast<std::size_t>(r)]->Parent();
       for (int i = Kept - 1; i >= 0; --i, group = group->Parent())
         if (CompareVariantValues(group->KeyValue(), full[i]) != Rel::Equal) return false;

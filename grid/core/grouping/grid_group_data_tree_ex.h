@@ -120,6 +120,9 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   void Rebuild(const std::function<void()>& Work);
   // Adds the record nodes of every view; the caller rebuilds the lists.
   void AddAllRecords(IMemTableEx* AIntMemTable);
+  // The full key of a record view, its levels' keys and the view, inside a
+  // key reading; false where the levels changed under it.
+  bool ReadRecordKey(IMemTableEx* AIntMemTable, int View, rtl::Variant& Key);
   struct TGroupLookup;
   struct TGroupEntry;
   // Lookup, when given, remembers the group found or made for a text or an
