@@ -209,7 +209,8 @@ class TGroupTable {
     Entry Value{nullptr};
   };
   static std::size_t Hash(const void* Parent, const Key& K) {
-    std::uint64_t h = std::hash<Key>()(K) ^ (reinterpret_cast<std::uintptr_t>(Parent) * 0x9E3779B97F4A7C15ull);
+    std::uint64_t h =
+        std::hash<Key>()(K) ^ (reinterpret_cast<std::uintptr_t>(Parent) * 0x9E3779B97F4A7C15ull);
     // Node addresses differ in their high bits, small integers in their low
     // ones: both must reach the bits the mask keeps.
     h ^= h >> 32;
@@ -657,7 +658,8 @@ bool TGridGroupDataTreeEx::RegroupInPlace(IMemTableEx* AIntMemTable, int Kept) {
     for (int i = 0; i < Parent->Count(); ++i) {
       TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
       if (level < Kept) {
-        if (child->NodeType() != dntDataGroupEx || child->DataGroup() != FGridDataGroups->ActiveGroupLevelAt(level))
+        if (child->NodeType() != dntDataGroupEx ||
+            child->DataGroup() != FGridDataGroups->ActiveGroupLevelAt(level))
           return false;
         if (!shaped(child)) return false;
         continue;

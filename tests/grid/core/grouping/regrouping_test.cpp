@@ -118,7 +118,7 @@ TEST_F(Regrouping, ALevelAddedOrTakenWhileGroupedGivesTheTreeOfAFreshGrouping) {
     const char* name;
     int records;
     std::vector<int> before, after;  // columns of the levels
-    bool descending;  // the last level after the change
+    bool descending;                 // the last level after the change
     bool openByDefault;
     // Done to the table before the change (the grid told, or not).
     std::function<void(Regrouping&)> meanwhile;
@@ -182,7 +182,8 @@ TEST_F(Regrouping, ALevelAddedOrTakenWhileGroupedGivesTheTreeOfAFreshGrouping) {
     std::size_t kept = 0;
     while (kept < c.before.size() && kept < c.after.size() && c.before[kept] == c.after[kept]) ++kept;
     for (std::size_t i = c.before.size(); i-- > kept;)
-      if (std::find(c.after.begin(), c.after.end(), c.before[i]) == c.after.end()) delete levels->LevelAt(int(i));
+      if (std::find(c.after.begin(), c.after.end(), c.before[i]) == c.after.end())
+        delete levels->LevelAt(int(i));
     for (std::size_t i = kept; i < c.after.size(); ++i) {
       if (i < static_cast<std::size_t>(levels->Count()) &&
           grid->DataGrouping()->ActiveGroupLevelAt(int(i))->Column() == grid->Columns()->ColumnAt(c.after[i]))
