@@ -818,7 +818,10 @@ void TExtCustomSpinEdit::BuildButton() {
     upDown_ = new TExtUpDown(this);
     upDown_->SetParent(this);
     upDown_->OnClick = [this](ui::TObject*, ui::TUDBtnType b) {
+      // The entry and exit handlers that run may free the edit.
+      const ui::TLifeMark alive = LifeMark();
       if (TabStop() && CanFocus() && !Focused()) SetFocus();
+      if (!*alive) return;
       if (b == ui::btNext)
         StepUp();
       else

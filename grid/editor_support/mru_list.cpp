@@ -100,13 +100,11 @@ bool TMRUListEx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) 
   return completed;
 }
 
-void TMRUListEx::DropDown() {
-  if (OnSetDropDown) OnSetDropDown(this);
-}
+// Through a copy: the editor the list belongs to (and with it the list) may
+// be freed by what its handling runs.
+void TMRUListEx::DropDown() { Fire(this, OnSetDropDown, this); }
 
-void TMRUListEx::CloseUp(bool Accept) {
-  if (OnSetCloseUp) OnSetCloseUp(this, Accept);
-}
+void TMRUListEx::CloseUp(bool Accept) { Fire(this, OnSetCloseUp, this, Accept); }
 
 void TMRUListEx::Assign(const TPersistent* Source) {
   auto* src = dynamic_cast<const TMRUListEx*>(Source);

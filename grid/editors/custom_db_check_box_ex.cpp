@@ -27,13 +27,13 @@ TCustomDBCheckBoxEx::TCustomDBCheckBoxEx(TComponent* AOwner) : TCustomControl(AO
   if (SysLocaleFarEast()) SetImeMode(imDisable);
   value_.OnClick = [this](TObject*) {
     if (OnClick)
-      OnClick(this);
+      Fire(this, OnClick, this);
     else if (!Designing())
       actionLink_.Execute();
   };
   value_.OnStateShown = [this] { Invalidate(); };
   value_.OnUpdateData = [this](TObject*, bool& Handled) {
-    if (OnUpdateData) OnUpdateData(this, Handled);
+    Fire(this, OnUpdateData, this, Handled);
   };
 }
 
@@ -175,12 +175,14 @@ void TCustomDBCheckBoxEx::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       // A press on an unfocused box takes the focus first; its exit from the
       // previous control may fail, and then the press must not toggle.
+      // The entry and exit handlers that run may free the box.
       if (!Designing() && !Focused()) {
+        const ui::TLifeMark alive = LifeMark();
         {
-          ui::TScopedValue noClicks(value_.ClicksDisabled, true);
+          ui::TScopedValue noClicks(value_.ClicksDisabled, true, alive);
           if (CanFocus()) SetFocus();
         }
-        if (!Focused()) return;
+        if (!*alive || !Focused()) return;
       }
       break;
     case CM_MOUSEENTER:
@@ -194,9 +196,11 @@ void TCustomDBCheckBoxEx::Dispatch(TMessage& Message) {
     case CM_DIALOGCHAR:
       // The caption's accelerator focuses the box and toggles it.
       if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(Message.WParam), Caption())) {
-        if (CanFocus()) SetFocus();
-        if (Focused()) Click();
         Message.Result = 1;
+        // The entry and exit handlers that run may free the box.
+        const ui::TLifeMark alive = LifeMark();
+        if (CanFocus()) SetFocus();
+        if (*alive && Focused()) Click();
         return;
       }
       break;

@@ -110,6 +110,12 @@ void TCustomDBEditEx::CloseUp(bool) {
   if (ButtonControlCount() > 0) editButtonControlList_[0].EditButtonControl->SetAlwaysDown(false);
 }
 
+bool TCustomDBEditEx::CloseUpLives(bool Accept) {
+  const ui::TLifeMark alive = LifeMark();
+  CloseUp(Accept);
+  return *alive;
+}
+
 void TCustomDBEditEx::DropDown() {
   if (MRUListVisible()) mruList_->CloseUp(false);
   droppedDown_ = true;

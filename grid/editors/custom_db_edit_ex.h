@@ -224,6 +224,9 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // A cancel-mode notice from the editor itself or its drop-down keeps that
   // drop-down open; one from anywhere else closes it.
   bool CancelModeFromOutside(const ui::TMessage& Message, const ui::TWinControl* DropDownWindow) const;
+  // Closes the drop-down and answers whether the editor lives on: a
+  // close-up handler may free it.
+  bool CloseUpLives(bool Accept = false);
   // The text of an empty editor: the mask's literals, or nothing.
   String EmptyText() const;
   void InplaceMove(const ui::TRect& Rect, bool Redraw);

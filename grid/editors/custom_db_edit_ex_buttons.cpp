@@ -179,14 +179,16 @@ void TCustomDBEditEx::PopupDropdownMenu(TEditButtonEx* Button, TEditButtonContro
 }
 
 void TCustomDBEditEx::EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
-  if (CanFocus() && !Focused()) SetFocus();
+  // The focus moving in runs the entry and exit handlers; they and the
+  // button handlers (run from copies) may free the button, its control or the
+  // editor: what they leave is looked up again by the button's place.
+  auto alive = LifeMark();
   Handled = false;
+  if (CanFocus() && !Focused()) SetFocus();
+  if (!*alive) return;
   const int index = ButtonControlIndex(Sender);
   if (index < 0) return;
   TEditButtonEx* b = ButtonOfIndex(index);
-  // Handlers run from copies and may free the button, its control or the
-  // editor: what they leave is looked up again by the button's place.
-  auto alive = LifeMark();
   if (index == 0) {
     if (OnButtonDown) {
       const TButtonDownEventEx handler = OnButtonDown;
@@ -235,7 +237,7 @@ void TCustomDBEditEx::EditButtonClick(TObject* Sender) {
       if (!*alive) return;
     }
   }
-  if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0) CloseUp(false);
+  if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0 && !CloseUpLives()) return;
   noClickCloseUp_ = false;
 }
 

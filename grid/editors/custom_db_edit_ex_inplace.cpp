@@ -271,12 +271,16 @@ void TCustomDBEditEx::MRUListCloseUp(TObject*, bool Accept) {
   TMRUListboxEx* list = mruListControl_;
   const bool listHadFocus = list->Focused();
   list->SetVisible(false);
+  // The focus coming back runs the entry handler, starting to edit and the
+  // new text the change handler: each may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (listHadFocus && CanFocus()) SetFocus();
+  if (!*alive) return;
   mruList_->SetDroppedDown(false);
-  if (Accept && !readOnly_ && dataLink_->Edit()) {
+  if (Accept && !readOnly_ && dataLink_->Edit() && *alive) {
     const int i = list->ItemIndex();
     if (i >= 0 && i < list->Items()->Count()) PutText(list->Items()->Get(i));
-    if (Focused()) SelectAll();
+    if (*alive && Focused()) SelectAll();
   }
 }
 

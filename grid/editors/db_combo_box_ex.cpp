@@ -598,8 +598,7 @@ void TCustomDBComboBoxEx::DropDown() {
   TCustomDBEditEx::DropDown();
   // Either handler may free the combo.
   auto alive = LifeMark();
-  if (OnDropDown) OnDropDown(this);
-  if (!*alive) return;
+  if (!Fire(this, OnDropDown, this)) return;
   RequestItemsList();
   if (!*alive) return;
   TPopupListboxEx* list = PopupListbox();
@@ -661,8 +660,7 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   listVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
   auto alive = LifeMark();
-  if (OnClosingUp) OnClosingUp(this, Accept);
-  if (!*alive) return;
+  if (!Fire(this, OnClosingUp, this, Accept)) return;
   // Starting to edit reloads the text, whose change handler may free the combo.
   if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     PutItemIndex(list->ItemIndex());
@@ -700,10 +698,13 @@ bool TCustomDBComboBoxEx::KeyBasedMouse(TMessage& Message) {
   if (!IsMousePress(Message.Msg)) return false;
   if (Message.Msg == WM_LBUTTONDOWN) {
     if (listVisible_) {
-      if (!noClickCloseUp_) CloseUp(false);
+      if (!noClickCloseUp_ && !CloseUpLives()) return true;
     } else if (EditButtonsActive() && !DroppedDown()) {
-      if (CanFocus() && !Focused()) SetFocus();
+      // The focus moving in (the entry and exit handlers) and the drop-down
+      // handlers may free the combo.
       auto alive = LifeMark();
+      if (CanFocus() && !Focused()) SetFocus();
+      if (!*alive) return true;
       DropDown();
       if (*alive) noClickCloseUp_ = true;
     }
@@ -756,11 +757,12 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    // A close-up handler may free the combo: nothing of it is touched after.
     case WM_KILLFOCUS:
-      if (listVisible_) CloseUp(false);
+      if (listVisible_ && !CloseUpLives()) return;
       break;
     case CM_CANCELMODE:
-      if (listVisible_ && CancelModeFromOutside(Message, popupListbox_)) CloseUp(false);
+      if (listVisible_ && CancelModeFromOutside(Message, popupListbox_) && !CloseUpLives()) return;
       break;
     case WM_PASTE:
       if (keyBased_) {

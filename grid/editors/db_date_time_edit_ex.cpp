@@ -330,27 +330,31 @@ void TCustomDBDateTimeEditEx::DefaultButtonDown(bool IsDownButton) {
   if (IsMasked() && !ReadOnly() && DataLink()->Edit()) StepElement(!IsDownButton);
 }
 
-void TCustomDBDateTimeEditEx::KeyDownHooks(std::uint16_t& Key, TShiftState Shift) {
-  if (OnKeyDown) OnKeyDown(this, Key, Shift);
-  if (Key == 0 || !InplaceMode()) return;
+bool TCustomDBDateTimeEditEx::KeyDownHooks(std::uint16_t& Key, TShiftState Shift) {
+  const ui::TLifeMark alive = LifeMark();
+  if (!Fire(this, OnKeyDown, this, Key, Shift)) return false;
+  if (Key == 0 || !InplaceMode()) return true;
   if (auto* holder = dynamic_cast<IInplaceEditHolderEx*>(InplaceEditHolder()))
     holder->InplaceEditKeyDown(this, Key, Shift);
+  return *alive;
 }
 
 void TCustomDBDateTimeEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // The handlers, starting to edit and the step (their change handler) may
+  // free the editor: a freed editor has used the key up.
+  const ui::TLifeMark alive = LifeMark();
   if (IsMasked() && Shift.Empty()) {
     if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
-      KeyDownHooks(Key, Shift);
-      if (Key != 0 && DataLink()->Edit()) StepElement(Key == VK_UP);
+      if (KeyDownHooks(Key, Shift) && Key != 0 && DataLink()->Edit() && *alive) StepElement(Key == VK_UP);
     } else if ((Key == VK_LEFT || Key == VK_RIGHT) && SelLength() > 1) {
-      KeyDownHooks(Key, Shift);
-      if (Key != 0) {
+      if (KeyDownHooks(Key, Shift) && Key != 0) {
         const int start = SelStart(), length = SelLength();
         SetSelStart(Key == VK_LEFT ? start : start + length - 1);
         SetSelLength(0);
       }
     }
   }
+  if (!*alive) Key = 0;
   if (Key == 0) return;
   TCustomDBEditEx::DoKeyDown(Key, Shift);
 }
@@ -408,12 +412,7 @@ TPopupMonthCalendarEx* TCustomDBDateTimeEditEx::DropDownCalendar() {
 void TCustomDBDateTimeEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calendarVisible_) return;
-  if (OnDropDown) {
-    // The handler may free the editor.
-    auto alive = LifeMark();
-    OnDropDown(this);
-    if (!*alive) return;
-  }
+  if (!Fire(this, OnDropDown, this)) return;
   TPopupMonthCalendarEx* cal = DropDownCalendar();
   cal->SetDate(IsNullValue(value_) ? rtl::Date() : value_.AsDateTime());
   const TPoint at = CalcEditDropDownPosition(this, cal, UseRightToLeftAlignment() ? daRight : daLeft);
@@ -542,12 +541,14 @@ void TCustomDBDateTimeEditEx::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    // A close-up handler may free the editor: nothing of it is touched after.
     case WM_KILLFOCUS:
-      if (calendarVisible_ && !CalendarHasFocus()) CloseUp(false);
+      if (calendarVisible_ && !CalendarHasFocus() && !CloseUpLives()) return;
       break;
     case CM_CANCELMODE: {
       auto* sender = reinterpret_cast<TControl*>(Message.LParam);
-      if (calendarVisible_ && !Inside(sender, this) && !Inside(sender, dropDownCalendar_)) CloseUp(false);
+      if (calendarVisible_ && !Inside(sender, this) && !Inside(sender, dropDownCalendar_) && !CloseUpLives())
+        return;
       break;
     }
     default:

@@ -281,9 +281,7 @@ TWinControl* TCustomDBNumberEditEx::DropDownCalculator() {
 void TCustomDBNumberEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calculatorVisible_) return;
-  auto alive = LifeMark();
-  if (OnDropDown) OnDropDown(this);
-  if (!*alive) return;
+  if (!Fire(this, OnDropDown, this)) return;
   DropDownCalculator();
   IPopupCalculatorEx* calc = dropDownCalculator_;
   calc->SetValue(value_.Value().IsNull() ? Variant(0.0) : value_.Value());
@@ -321,7 +319,7 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
     if (!v.IsError()) PutValue(v);
     if (*alive && Focused()) SelectAll();
   }
-  if (*alive && OnCloseUp) OnCloseUp(this, Accept);
+  if (*alive) Fire(this, OnCloseUp, this, Accept);
 }
 
 bool TCustomDBNumberEditEx::PassToCalculator(TMessage& Message) {
@@ -347,16 +345,15 @@ bool TCustomDBNumberEditEx::PassToCalculator(TMessage& Message) {
       dropDownCalculator_->Perform(Message.Msg, Message.WParam, Message.LParam);
       Message.Result = 1;
       return true;
+    // A close-up handler may free the editor: then the message ends here.
     case WM_KILLFOCUS:
       // The calculator never takes the focus, so it went elsewhere.
-      CloseUp(false);
-      return false;
+      return !CloseUpLives();
     case CM_CANCELMODE: {
       auto* sender = reinterpret_cast<TControl*>(Message.LParam);
       const bool fromCalculator = Within(sender, dropDownCalculator_);
       const bool fromInside = sender != this && Within(sender, this);
-      if (!fromCalculator && !fromInside) CloseUp(false);
-      return false;
+      return !fromCalculator && !fromInside && !CloseUpLives();
     }
     default:
       return false;

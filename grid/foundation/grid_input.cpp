@@ -327,16 +327,19 @@ void TCustomGridEx::DoExit() {
 // --- mouse ---------------------------------------------------------------------------------
 
 void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // Committing the editor, the focus moving here (the grid's entry handler,
+  // the left control's exit handler) and the click handlers may free the grid.
+  auto alive = LifeMark();
   HideInplaceEditor();
+  if (!*alive) return;
   if (!Designing() && (CanFocus() || !GetParentForm(this))) {
     if (!HoldsFocus()) SetFocus();
+    if (!*alive) return;
     if (!HoldsFocus()) {
       SetMouseCapture(false);
       return;
     }
   }
-  // Click and double-click handlers may free the grid.
-  auto alive = LifeMark();
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     DblClick();
     if (!*alive) return;

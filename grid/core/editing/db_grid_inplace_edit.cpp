@@ -464,7 +464,7 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
   // the columns: the column is asked for again.
   if (Column() != column) return;
   if (styleButton) {
-    if (column && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
+    if (column) Fire(column, column->OnEditButtonClick, column, handled);
   } else if (column) {
     for (std::size_t i = 1; i < FEditButtonControlList.size(); ++i)
       if (FEditButtonControlList[i].EditButtonControl == Control) {
@@ -474,7 +474,11 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
       }
   }
   if (!*alive) return;
-  if (!handled && styleButton && !FNoClickCloseUp) CloseUp(false);
+  if (!handled && styleButton && !FNoClickCloseUp) {
+    // A close-up may run handlers that free the editor.
+    CloseUp(false);
+    if (!*alive) return;
+  }
   FNoClickCloseUp = false;
 }
 

@@ -668,12 +668,19 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
           if (c == w) return true;
         return false;
       };
+      // Closing a list may run handlers that free the editor.
+      auto alive = LifeMark();
       if (FListVisible) {
-        if (!within(to, FActiveList)) CloseUp(false);
+        if (!within(to, FActiveList)) {
+          FFocusLeaving = true;
+          CloseUp(false);
+          if (!*alive) return;
+          FFocusLeaving = false;
+        }
       } else if (FMRUList && FMRUList->DroppedDown() && to != FMRUListControl) {
         CloseMRUList(false);
+        if (!*alive) return;
       }
-      auto alive = LifeMark();
       TInplaceEdit::Dispatch(Message);
       if (!*alive) return;
       // The focus may go straight from here to another window, and the grid
@@ -702,8 +709,12 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
           if (c == w) return true;
         return false;
       };
+      // Closing a list may run handlers that free the editor.
+      auto alive = LifeMark();
       if (FListVisible && !within(sender, this) && !within(sender, FActiveList)) CloseUp(false);
+      if (!*alive) return;
       if (FMRUList && FMRUList->DroppedDown() && !within(sender, FMRUListControl)) CloseMRUList(false);
+      if (!*alive) return;
       break;
     }
     default:

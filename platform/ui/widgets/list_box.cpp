@@ -400,7 +400,10 @@ void TCustomListBox::DoKeyPress(char16_t& Key) {
 
 void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
+    // The entry and exit handlers that run may free the list.
+    const TLifeMark alive = LifeMark();
     if (CanFocus() && !Focused()) SetFocus();
+    if (!*alive) return;
     dragging_ = true;
     SelectByUser(ItemAtPos(Point(X, Y), true));
   }
