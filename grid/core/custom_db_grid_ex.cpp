@@ -351,14 +351,17 @@ void TCustomDBGridEx::LockLayout() {
 
 void TCustomDBGridEx::UnlockLayout() {
   if (FPrivate->FLayoutLock == 0) return;
-  // The lock ends also when the layout raises.
-  ui::TScopeExit unlock([this] {
+  // The lock ends also when the layout raises; a grid its handlers freed
+  // meanwhile has nothing left to unlock.
+  const TLifeMark alive = LifeMark();
+  ui::TScopeExit unlock([this, &alive] {
+    if (!*alive) return;
     --FPrivate->FLayoutLock;
     UnlockUpdate();
   });
   if (FPrivate->FLayoutLock == 1) {
-    ui::TScopeExit columns([this] {
-      if (FColumns) FColumns->EndUpdate();
+    ui::TScopeExit columns([this, &alive] {
+      if (*alive && FColumns) FColumns->EndUpdate();
     });
     InternalLayout();
   }

@@ -64,7 +64,9 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
     RecountRows();
   }
   if (IsDestroying()) return;
+  const TLifeMark alive = LifeMark();
   LayoutChanged();
+  if (!*alive) return;
   if (Value && AlwaysShowsEditor()) EnterEditorMode();
   SyncVertScrollBar();
   ReacquireMemTableInterface();
@@ -129,20 +131,26 @@ void TCustomDBGridEx::InternalLayout() {
   ++FPrivate->FLayoutRuns;
   FPrivate->FColWidthsChanged = false;
   RemovePendingMessage(this, WM_GRIDDEFERREDLAYOUT);
+  const TLifeMark alive = LifeMark();
   {
     TGridPaintLock paint(this);
     LayoutSteps();
   }
   // Scroll ranges wait while painting is locked.
-  RecalcScrollRanges();
+  if (*alive) RecalcScrollRanges();
 }
 
+// The steps set widths, the first column and the current row, whose
+// handlers (and the resize of bars coming and going) may free the grid: it
+// stops after any step that did.
 void TCustomDBGridEx::LayoutSteps() {
+  const TLifeMark alive = LifeMark();
   FColumns->FreeDefaultColumnsAfterStored();
   FIndicatorOffset = HasIndicatorColumn() ? 1 : 0;
   FDataLink->ClearMapping();
   if (FDataLink->Active()) BuildFieldMap();
   FColumns->SyncWithFieldMap();
+  if (!*alive) return;
 
   FPrivate->FVisibleColumns.clear();
   int hidden = 0, seenVisible = 0;
@@ -165,36 +173,49 @@ void TCustomDBGridEx::LayoutSteps() {
     }
     if (DataGrouping()->GroupPanelVisible()) FPrivate->FGrouping->LayoutGroupPanelItems();
   }
+  if (!*alive) return;
   LayoutFixedColumns(hidden);
+  if (!*alive) return;
   LayoutRowHeights();
+  if (!*alive) return;
   LayoutScrollBars();
+  if (!*alive) return;
   if (RowPanelActive() && FPrivate->FGridMasterCellHeight > 0) {
     FPrivate->FStdDefaultRowHeight = FPrivate->FGridMasterCellHeight;
     // The records' own heights follow the master cell at the next recount.
     FPrivate->FColWidthsChanged = true;
   }
   UpdateRowPanelColWidths();
+  if (!*alive) return;
   LayoutAutoFitWidths();
+  if (!*alive) return;
   if (RowPanelActive() && FPrivate->FAutoFitColWidths && HandleAllocated()) {
     const int lw = GridLineWidth();
     const int available =
         ClientWidth() - (HasIndicatorColumn() ? ColWidths(0) : 0) - (FOptions.Contains(dgColLines) ? 1 : 0);
     FColumns->ScaleWidths(FPrivate->FGridMasterCellWidth + lw, available);
+    if (!*alive) return;
   }
   LayoutTitleHeight();
+  if (!*alive) return;
   if (RowPanelActive() && FPrivate->FGridMasterCellHeight > 0)
     FPrivate->FTitleRowHeight = FPrivate->FGridMasterCellHeight;
   UpdateRowPanelColWidths();
+  if (!*alive) return;
   const int leftCol = LeftCol();
   try {
     RecountRows();
   } catch (...) {
-    if (FOptions.Contains(dgRowSelect) && leftCol < ColCount()) SetLeftCol(leftCol);
+    if (*alive && FOptions.Contains(dgRowSelect) && leftCol < ColCount()) SetLeftCol(leftCol);
     throw;
   }
+  if (!*alive) return;
   if (FOptions.Contains(dgRowSelect) && leftCol < ColCount() && leftCol >= FixedCols()) SetLeftCol(leftCol);
+  if (!*alive) return;
   if (FPrivate->FRowDetailPanel->Active()) PlaceRowDetailControl();
+  if (!*alive) return;
   SyncCurrentRow();
+  if (!*alive) return;
   Invalidate();
   // Columns the layout freed must leave the column selection before the
   // next paint asks it about them.
@@ -235,10 +256,17 @@ void TCustomDBGridEx::LayoutFixedColumns(int HiddenInFrozen) {
   colCount = std::max(1, colCount);
   fixed = std::clamp(fixed, 0, colCount - 1);
   frozen = std::clamp(frozen, 0, fixed);
+  // Each may move the first column or change widths, whose handlers may
+  // free the grid.
+  const TLifeMark alive = LifeMark();
   if (FixedCols() > fixed) SetFixedCols(fixed);
+  if (!*alive) return;
   TCustomGridEx::SetContraColCount(contra);
+  if (!*alive) return;
   SetColCount(colCount);
+  if (!*alive) return;
   SetFixedCols(fixed);
+  if (!*alive) return;
   SetFrozenColCount(frozen);
 }
 
@@ -629,14 +657,18 @@ int TCustomDBGridEx::StripExtraFirstColumnWidth(TColumnEx* Column, int Width) {
   return Width;
 }
 
+// Each width set fires OnColWidthsChanged, whose handler may free the grid.
 void TCustomDBGridEx::UpdateRowPanelColWidths() {
+  const TLifeMark alive = LifeMark();
   UpdateExtraFirstColumnWidth();
+  if (!*alive) return;
   const int hiddenWidth = FOptions.Contains(dgColLines) ? -1 : 0;
   if (RowPanelActive()) {
     // Only the master cell is seen; the other columns are folded away.
     for (int c = FIndicatorOffset; c < FullColCount(); ++c) {
       const int width = c == FIndicatorOffset ? FPrivate->FGridMasterCellWidth : hiddenWidth;
       if (ColWidths(c) != width) SetColWidths(c, width);
+      if (!*alive) return;
     }
   }
   for (int i = 0; i < FColumns->Count() && !RowPanelActive(); ++i) {
@@ -646,12 +678,14 @@ void TCustomDBGridEx::UpdateRowPanelColWidths() {
     SetTabStops(col, column->IsTabStop());
     const int width = AddExtraFirstColumnWidth(column, column->Visible() ? column->Width() : hiddenWidth);
     if (ColWidths(col) != width) SetColWidths(col, width);
+    if (!*alive) return;
   }
   if (HasIndicatorColumn() && HandleAllocated()) {
     // What the next dataset change compares with: a width laid out here
     // needs no second layout.
     FPrivate->FRecNoTextWidth = CalcIndicatorColWidth();
     SetColWidths(0, FPrivate->FRecNoTextWidth);
+    if (!*alive) return;
   }
   FPrivate->FLastVisibleCol = 0;
   for (int c = FullColCount() - 1; c >= 0; --c)

@@ -334,6 +334,8 @@ int TCustomGridEx::SmoothPosOfHorzBar(int BarPos) const {
   return FGridDataSize.cx - FDataPageSize.cx - BarPos;
 }
 
+// Bars that come or go resize the grid, and its resize handler may free
+// it: the callers below ask its life mark after each call.
 void TCustomGridEx::SetScrollInfoIfChanged(int Bar, int Min, int Pos, int Page, int Max) {
   TScrollInfo cur;
   cur.fMask = SIF_ALL;
@@ -376,11 +378,12 @@ void TCustomGridEx::RecalcScrollRanges() {
   const TScrollStyle saved = FScrollBars;
   const TGridCoord oldTL = FTopLeft;
   bool flushed = false;
+  const TLifeMark alive = LifeMark();
   {
     // Bars the layout hides while it measures do not feed back into it.
-    ui::TScopedValue noBars(FScrollBars, ssNone);
+    ui::TScopedValue noBars(FScrollBars, ssNone, alive);
     auto horizontal = [&](int W, int H) {
-      if (!(saved == ssHorizontal || saved == ssBoth)) return;
+      if (!(saved == ssHorizontal || saved == ssBoth) || !*alive) return;
       TGridDrawMetricsEx info;
       FillDrawInfo(info, W, H);
       if (HorzScrollIsSmooth()) {
@@ -397,6 +400,7 @@ void TCustomGridEx::RecalcScrollRanges() {
           SetScrollInfoIfChanged(SB_HORZ, 0, GetScrollPos(SB_HORZ), 0, kScrollScale);
         else
           SetScrollInfoIfChanged(SB_HORZ, 0, 0, 0, 0);
+        if (!*alive) return;
         if (mx.X < FTopLeft.X) {
           if (!flushed) Update();
           flushed = true;
@@ -406,7 +410,7 @@ void TCustomGridEx::RecalcScrollRanges() {
       }
     };
     auto vertical = [&](int W, int H) {
-      if (!(saved == ssVertical || saved == ssBoth)) return;
+      if (!(saved == ssVertical || saved == ssBoth) || !*alive) return;
       TGridDrawMetricsEx info;
       FillDrawInfo(info, W, H);
       if (VertScrollIsSmooth()) {
@@ -421,6 +425,7 @@ void TCustomGridEx::RecalcScrollRanges() {
           SetScrollInfoIfChanged(SB_VERT, 0, GetScrollPos(SB_VERT), 0, kScrollScale);
         else
           SetScrollInfoIfChanged(SB_VERT, 0, 0, 0, 0);
+        if (!*alive) return;
         if (mx.Y < FTopLeft.Y) {
           if (!flushed) Update();
           flushed = true;
@@ -430,11 +435,12 @@ void TCustomGridEx::RecalcScrollRanges() {
       }
     };
     horizontal(w, h);
-    vertical(ClientWidth(), ClientHeight());
-    if (ClientWidth() != w) horizontal(ClientWidth(), ClientHeight());
+    if (*alive) vertical(ClientWidth(), ClientHeight());
+    if (*alive && ClientWidth() != w) horizontal(ClientWidth(), ClientHeight());
   }
+  if (!*alive) return;
   SyncScrollBarPositions();
-  if (!(FTopLeft == oldTL)) AfterTopLeftChange(oldTL, FDataOffset);
+  if (*alive && !(FTopLeft == oldTL)) AfterTopLeftChange(oldTL, FDataOffset);
 }
 
 void TCustomGridEx::SyncScrollBarPositions() {
@@ -442,6 +448,7 @@ void TCustomGridEx::SyncScrollBarPositions() {
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
   const TGridCoord mx = EndAlignedTopLeft({FColCount - 1, FRowCount - 1}, info);
+  const TLifeMark alive = LifeMark();
   if (HasBar(SB_HORZ)) {
     if (HorzScrollIsSmooth()) {
       FSmoothPos.X = static_cast<int>(
@@ -456,7 +463,7 @@ void TCustomGridEx::SyncScrollBarPositions() {
       if (GetScrollPos(SB_HORZ) != pos) SetScrollPos(SB_HORZ, pos);
     }
   }
-  if (HasBar(SB_VERT)) {
+  if (*alive && HasBar(SB_VERT)) {
     if (VertScrollIsSmooth()) {
       FSmoothPos.Y = static_cast<int>(
           std::clamp<std::int64_t>(FDataOffset.cy + ExtentSpan(true, FFixedRows, FTopLeft.Y), 0, INT32_MAX));

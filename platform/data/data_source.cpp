@@ -129,7 +129,10 @@ void TDataLink::SetDataSource(TDataSource* Value) {
 TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
 
 void TDataLink::UpdateState() {
+  // The owner's answer to the change may free it, and this link with it.
+  const ui::TLifeMark alive = LifeMark();
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
+  if (!*alive) return;
   SetEditing(dataSource_ && IsEditMode(dataSource_->State()) && !readOnly_);
 }
 

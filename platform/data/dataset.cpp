@@ -98,6 +98,8 @@ void TDataSet::DoOpen() {
   }
   ++openCount_;
   SetState(dsBrowse);
+  // A handler of the change closed it again: that close is the last word.
+  if (!Active()) return;
   LoadAfterOpen();
 }
 
@@ -129,6 +131,9 @@ void TDataSet::DoClose() {
   FreeBuffers();
   bof_ = eof_ = true;
   SetState(dsInactive);
+  // A handler of the change opened it again: unbinding (or freeing) the
+  // fields now would leave an open dataset whose fields have no place.
+  if (Active()) return;
   BindFields(false);
   if (defaultFields_) DestroyDefaultFields();
   if (AfterClose) AfterClose(this);

@@ -1188,6 +1188,7 @@ void TWinControl::DestroyHandle() {
   };
   detach(w);
   for (QWidget* child : w->findChildren<QWidget*>()) detach(child);
+  busy = busy || ScrollBarBusy();
   if (innerFilter_) {
     if (busy)
       innerFilter_.release()->deleteLater();

@@ -587,6 +587,9 @@ class TWinControl : public TControl {
   bool RouteMouseToChild(TMessage& Message);
 
   ScrollBars& ScrollState();
+  // A bar of the window is handling the user's press or release: a window
+  // freed meanwhile must outlive that event.
+  bool ScrollBarBusy() const;
   void SyncScrollBars();
   void SendScrollCode(int Bar, int Code, std::int64_t Pos);
   void WheelMessage(TMessage& Message, TShiftState Shift);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/core/controls.h"
 #include "platform/ui/core/guard.h"
 #include "platform/ui/core/qt_bridge.h"
@@ -31,6 +32,7 @@ struct TWinControl::ScrollBars {
     QPointer<QScrollBar> widget;
   };
   Bar bars[2];
+  int busy = 0;  // a bar's action or release being handled
 };
 
 namespace {
@@ -89,6 +91,8 @@ void OnScrollBarRelease(QScrollBar* Bar, std::function<void()> Released) {
 
 }  // namespace qt
 
+bool TWinControl::ScrollBarBusy() const { return scrollBars_ && scrollBars_->busy > 0; }
+
 TWinControl::ScrollBars& TWinControl::ScrollState() {
   if (!scrollBars_) scrollBars_ = std::make_shared<ScrollBars>();
   return *scrollBars_;
@@ -133,8 +137,10 @@ int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool Redraw) {
     }
   }
   (void)Redraw;
+  const int pos = Clamp32(b.pos);
+  // Bars coming or going resize the control, whose handler may free it.
   SyncScrollBars();
-  return Clamp32(b.pos);
+  return pos;
 }
 
 bool TWinControl::GetScrollInfo(int Bar, TScrollInfo& Info) const {
@@ -223,6 +229,11 @@ void TWinControl::SyncScrollBars() {
           const int code = qt::ScrollCodeOfAction(action);
           if (code < 0) return;
           QPointer<QScrollBar> guard(sb);
+          // The control's answer may free it, and the bar with its window,
+          // while the bar is inside its own mouse event.
+          const std::shared_ptr<ScrollBars> state = scrollBars_;
+          ++state->busy;
+          TScopeExit idle([&state] { --state->busy; });
           Guarded([&] {
             if (code == SB_THUMBTRACK) {
               bar.dragging = true;
@@ -239,6 +250,9 @@ void TWinControl::SyncScrollBars() {
         });
         qt::OnScrollBarRelease(sb, [this, i, alive] {
           if (!*alive) return;
+          const std::shared_ptr<ScrollBars> state = scrollBars_;
+          ++state->busy;
+          TScopeExit idle([&state] { --state->busy; });
           ScrollBars::Bar& bar = scrollBars_->bars[i];
           if (bar.dragging) {
             SendScrollCode(i, SB_THUMBPOSITION, bar.track);
@@ -272,8 +286,9 @@ void TWinControl::SyncScrollBars() {
     b.shown = b.visible;
   }
   if (changed) {
+    const TLifeMark alive = LifeMark();
     Realign();
-    Resize();
+    if (*alive) Resize();
   }
 }
 

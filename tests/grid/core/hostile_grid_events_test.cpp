@@ -366,7 +366,10 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
 // A handler that frees the grid armed once the user is midway (a cell
 // pressed and held, the cell editor open, the focus elsewhere), so that it
 // runs from inside what the user does next: that ends quietly.
-TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollOrAnInsertEndsItQuietly) {
+// The layout a closing dataset starts hides the scroll bars (a resize) and
+// sets the columns' widths; a press on a scroll bar scrolls from inside the
+// bar's own mouse event. A handler freeing the grid there ends it all.
+TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEndsItQuietly) {
   const struct {
     const char* name;
     std::function<void(TDBGridEx*)> before;
@@ -378,7 +381,9 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollOrAnInsertEndsItQuietl
          G->SetFocus();
          uitest::MousePress(G, CellPoint(G, 1, 2), ui::mbLeft, {});
        },
-       [](TDBGridEx* G, const std::function<void()>& A) { G->OnColEnter = Handler<decltype(G->OnColEnter)>(A); },
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnColEnter = Handler<decltype(G->OnColEnter)>(A);
+       },
        [](TDBGridEx* G) {
          const ui::TLifeMark alive = G->LifeMark();
          for (int col = 2; col <= 3 && *alive; ++col) uitest::MouseMove(G, CellPoint(G, col, 2), {}, true);
@@ -398,7 +403,26 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollOrAnInsertEndsItQuietl
          uitest::PressKey(G, {ui::VK_F2, {}, 0});
        },
        [](TDBGridEx* G, const std::function<void()>& A) { G->OnEnter = Handler<decltype(G->OnEnter)>(A); },
-       [](TDBGridEx* G) { uitest::PressKey(G, {ui::VK_INSERT, {}, 0}); }},
+       [](TDBGridEx* G) {
+         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
+       }},
+      {"the dataset closes, the grid's resize handler as its bars go",
+       [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
+       [](TDBGridEx* G, const std::function<void()>& A) { G->OnResize = Handler<decltype(G->OnResize)>(A); },
+       [this](TDBGridEx*) { data_->Close(); }},
+      {"the dataset closes, the grid's column widths handler", [](TDBGridEx*) {},
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnColWidthsChanged = Handler<decltype(G->OnColWidthsChanged)>(A);
+       },
+       [this](TDBGridEx*) { data_->Close(); }},
+      {"a double click on the horizontal scroll bar, the grid's top-left handler",
+       [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnTopLeftChanged = Handler<decltype(G->OnTopLeftChanged)>(A);
+       },
+       [](TDBGridEx* G) {
+         uitest::DoubleClick(G, {G->ClientWidth() - 30, G->ClientHeight() + 4});
+       }},
   };
   Watch watch;
   for (const auto& c : cases) {
@@ -416,7 +440,7 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollOrAnInsertEndsItQuietl
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(watch.Grid, nullptr);
     if (watch.Grid) ui::Free(watch.Grid);
-    if (data_->State() != db::dsBrowse) data_->Cancel();
+    if (data_->Active() && data_->State() != db::dsBrowse) data_->Cancel();
     other_->SetFocus();
     other_->SetText(u"");
     h.Type(other_, u"ok");

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/data/data_source.h"
 #include "platform/runtime/codepage.h"
 #include "tests/platform/data/vector_dataset.h"
 
@@ -56,6 +57,41 @@ struct People : ::testing::Test {
     return out;
   }
 };
+
+// A control answering the dataset's state change may open it again as it
+// closes (or close it as it opens): the rest of the first call must not
+// undo the second, which would leave an open dataset with unbound or freed
+// fields.
+TEST_F(People, AHandlerReopeningTheDataSetAsItClosesOrClosingItAsItOpensIsObeyed) {
+  TDataSource source(nullptr);
+  source.SetDataSet(&ds);
+  int calls = 0;
+  source.OnStateChange = [&](TDataSource*) {
+    if (ds.State() == dsInactive && calls++ == 0) ds.Open();
+  };
+  ds.Close();
+  ASSERT_TRUE(ds.Active());
+  ASSERT_EQ(ds.FieldCount(), 11);
+  Add(2, u"cd");
+  EXPECT_EQ(Ids(), (std::vector<int>{2}));
+  EXPECT_EQ(ds.FieldByName(u"Name")->AsString(), u"cd");
+
+  ds.Close();
+  calls = 0;
+  int afterOpen = 0;
+  ds.AfterOpen = [&](TDataSet*) { ++afterOpen; };
+  source.OnStateChange = [&](TDataSource*) {
+    if (ds.State() == dsBrowse && calls++ == 0) ds.Close();
+  };
+  ds.Open();
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(afterOpen, 0);
+  source.OnStateChange = nullptr;
+  ds.Open();
+  EXPECT_EQ(afterOpen, 1);
+  Add(3, u"ef");
+  EXPECT_EQ(Ids(), (std::vector<int>{3}));
+}
 
 TEST_F(People, StatesFollowEditingAndRefuseWhatTheStateForbids) {
   EXPECT_EQ(ds.State(), dsBrowse);
