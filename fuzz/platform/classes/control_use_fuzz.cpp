@@ -57,6 +57,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/lookup/db_lookup_grid_ex.h"
 #include "grid/editors/custom_db_check_box_ex.h"
@@ -277,14 +278,20 @@ struct Shape {
 // IDs run on; a step adds a few at most).
 int firstId = 0, lastId = 0;
 
+// Closed and opened again rather than emptied: closing also starts the
+// record numbers at 1 again and drops a sort a grid put on the table, so an
+// input's tables are as if no input ran before it.
 void ResetTable(ext::TExtMemoryData* Ds) {
   if (Ds->State() == db::dsEdit || Ds->State() == db::dsInsert) Ds->Cancel();
   if (Ds->Filtered()) Ds->SetFiltered(false);
-  if (!Ds->Active()) Ds->Open();
-  Ds->EmptyTable();
+  Ds->Close();
+  Ds->Open();
 }
 
-void Refill(Fixture& Fx, const Shape& S) {
+// The tables' records as every input starts from them. Run as an input
+// ends, so that a control that left the tables unusable is caught in the
+// input that did it.
+void FillTables(Fixture& Fx) {
   // A grid's default columns move their fields and set their read-only
   // flags: each input starts from the same fields.
   for (int i = 0; i < static_cast<int>(std::size(kMainOrder)); ++i) {
@@ -318,6 +325,14 @@ void Refill(Fixture& Fx, const Shape& S) {
     if (r == 0) firstId = lastId;
   }
   ds->First();
+}
+
+bool tablesFilled = false;
+
+void Refill(Fixture& Fx, const Shape& S) {
+  if (!tablesFilled) FillTables(Fx);
+  tablesFilled = false;
+  ext::TExtMemoryData* ds = Fx.Main;
   ds->FieldByName(u"RO")->SetReadOnly(true);
   if (S.ReadOnly) {
     if (db::TField* f = ds->FindField(S.Field)) f->SetReadOnly(true);
@@ -385,6 +400,18 @@ Records MainRecords(Fixture& Fx) {
 Records ListRecords(Fixture& Fx) {
   return Snapshot(Fx.List, u"CODE", u"CODE;NAME", 2,
                   std::vector<int>(std::begin(kListCodes), std::end(kListCodes)));
+}
+
+// After is Before less one record at most, the others unchanged.
+bool OneRecordGone(const Records& Before, const Records& After) {
+  if (!Before.count(kCountKey) || !After.count(kCountKey)) return false;
+  const int gone = Before.at(kCountKey)[0].AsInteger() - After.at(kCountKey)[0].AsInteger();
+  if (gone < 0 || gone > 1 || After.size() + static_cast<std::size_t>(gone) != Before.size()) return false;
+  for (const auto& [key, row] : After) {
+    auto was = Before.find(key);
+    if (key != kCountKey && (was == Before.end() || was->second != row)) return false;
+  }
+  return true;
 }
 
 Records OtherRecords(Fixture& Fx) { return Snapshot(Fx.Other, u"N", u"N;T", 2, {0, 10, 20, 30}); }
@@ -574,6 +601,39 @@ void Bind(Fixture& Fx, ui::TComponent* C, const Shape& S) {
   }
 }
 
+// A lookup list dropped down from the control (a grid's cell, a lookup
+// combo box): a lookup grid over the list table, whose keys, wheel and clicks
+// rightly put the table's cursor on the record they choose.
+bool ListDropped(ui::TComponent* C) {
+  if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C))
+    if (auto* e = dynamic_cast<grid::TDBGridInplaceEdit*>(g->InplaceEditor()))
+      return e->ListVisible() || e->DroppedDown();
+  if (auto* e = dynamic_cast<grid::TDBComboBoxEx*>(C)) return e->ListVisible();
+  return false;
+}
+
+// A grid's cell editor that sits on a lookup column, whose list it drops.
+bool OnLookupCell(ui::TComponent* C) {
+  if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C))
+    if (auto* e = dynamic_cast<grid::TDBGridInplaceEdit*>(g->InplaceEditor()))
+      return e->ActiveList() != nullptr;
+  return dynamic_cast<grid::TDBComboBoxEx*>(C) != nullptr;
+}
+
+// The list table's current record is the one whose key the main table's
+// current record holds (or is being given): where a lookup list shown
+// for it and closed again within one step leaves the list table. (Reading
+// a lookup field's value leaves the list table alone.)
+bool ListOnChosenKey(Fixture& Fx) {
+  try {
+    if (!Fx.List->Active() || Fx.List->IsEmpty() || !Fx.Main->Active() || Fx.Main->IsEmpty()) return false;
+    const Variant key = Fx.Main->FieldByName(u"I")->Value();
+    return !key.IsNull() && Fx.List->FieldByName(u"CODE")->Value() == key;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+}
+
 // ---------------------------------------------------------------- steps
 
 const std::uint16_t kKeys[] = {ui::VK_DOWN,   ui::VK_UP,     ui::VK_LEFT,   ui::VK_RIGHT,  ui::VK_HOME,
@@ -631,7 +691,10 @@ struct StepKind {
   bool LooksOnly = false;
   int PastedLines = 0;  // a paste: its lines
   bool Batch = false;
-  String TypedBeforeMove;  // a batch: the characters before its first move
+  int BatchRecords = 0;     // a batch: the records it may edit (one more than its moves)
+  String TypedBeforeMove;   // a batch: the characters before its first move
+  bool DropsDown = false;   // F4 or Alt+Down/Up: a lookup list may drop down
+  bool CtrlDelete = false;  // deletes the current record of the grid's table
 };
 
 StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
@@ -647,7 +710,13 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
       const std::uint8_t k = In.Byte();
       const uitest::Stroke s{kKeys[k % std::size(kKeys)], ShiftOf(op >> 4), 0};
       step.Name = "key " + std::to_string(s.Key) + " shift " + std::to_string(op >> 4 & 7);
+      kind.DropsDown = s.Key == ui::VK_F4 || ((s.Key == ui::VK_DOWN || s.Key == ui::VK_UP) && (op & 0x40));
+      kind.CtrlDelete = s.Key == ui::VK_DELETE && s.Shift.Contains(ui::ssCtrl);
       Enter(Fx, KeyChar(s));
+      // Ctrl+V and Shift+Insert paste what the clipboard holds.
+      if ((s.Key == 'V' && s.Shift.Contains(ui::ssCtrl)) ||
+          (s.Key == ui::VK_INSERT && s.Shift.Contains(ui::ssShift)))
+        Enter(Fx, ui::Clipboard()->AsText());
       uitest::PressKey(fallback, s);
       return kind;
     }
@@ -765,7 +834,10 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
           step.Name += " key " + std::to_string(k);
           Enter(Fx, KeyChar(strokes.back()));
           if (moved) after += KeyChar(strokes.back());
-          if (Moves(k)) moved = true;
+          if (Moves(k)) {
+            moved = true;
+            ++kind.BatchRecords;
+          }
         } else {
           const char16_t ch = kChars[(b >> 1) % (sizeof(kChars) / sizeof(kChars[0]) - 1)];
           strokes.push_back({0, {}, ch});
@@ -779,6 +851,9 @@ StepKind RunStep(Fixture& Fx, fuzz::Bytes& In) {
       // the record moved to: then no record is known to hold the wrong ones.
       if (!moved || after.find(kind.TypedBeforeMove) != String::npos) kind.TypedBeforeMove.clear();
       kind.Batch = true;
+      // Typing, a move that posts it, typing on the next record: each move
+      // may end one record's edit and let the next one begin.
+      ++kind.BatchRecords;
       uitest::QueueStrokes(fallback, strokes);
       return kind;
     }
@@ -886,7 +961,7 @@ void CheckMain(Fixture& Fx, const std::vector<String>& Edited, const Records& Be
     }
     if (isNew || differs) ++changed;
   }
-  const int allowed = std::max(1, Kind.PastedLines);
+  const int allowed = std::max({1, Kind.PastedLines, Kind.BatchRecords});
   if (changed > allowed) Broken("one-record", std::to_string(changed) + " records changed in one step");
   if (changed > 0 && Kind.LooksOnly && StateBefore == db::dsBrowse)
     Broken("looks-only", "a step that only looked changed a browsing table");
@@ -1020,6 +1095,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (flags & 1) layout = std::string(in.Take(in.U16() % 2048));
 
   Refill(fx, shape);
+  // What an earlier input copied, typed elsewhere or stored is no part of
+  // this one.
+  ui::Clipboard()->SetAsText(String());
+  fx.Elsewhere->SetText(String());
+  fuzz::ForgetStoredSettings();
+  // The main window's buttons open the program's other windows.
+  const bool mainWindow = cls.Name() == "TMainFrm";
+  if (mainWindow) fuzz::MakeMainWindowCompanions();
   ui::TComponent* c = nullptr;
   try {
     c = ui::CreateRegisteredComponent(cls, fx.Form);
@@ -1039,15 +1122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (c) Bind(fx, c, shape);
   } catch (const rtl::Exception&) {
   }
-  if (!c) return 0;
+  if (!c) {
+    if (mainWindow) fuzz::FreeMainWindowCompanions();
+    return 0;
+  }
   fx.Control->Follow(c);
   const int events = ArmEvents(c, step.Handlers);
   for (Hostile& h : step.Handlers)
     if (h.Event >= events) h.Event = -1;
   if (std::getenv("CONTROL_USE_TRACE")) {
     std::fprintf(stderr, "class %s bound to %s%s%s%s, layout %zu bytes\n", cls.Name().c_str(),
-                 Utf8(shape.Field).c_str(), shape.Filtered ? ", filtered" : "", shape.Grouped ? ", grouped" : "",
-                 shape.ReadOnly ? ", read-only" : "", layout.size());
+                 Utf8(shape.Field).c_str(), shape.Filtered ? ", filtered" : "",
+                 shape.Grouped ? ", grouped" : "", shape.ReadOnly ? ", read-only" : "", layout.size());
     for (const Hostile& h : step.Handlers)
       if (h.Event >= 0)
         std::fprintf(stderr, "handler on event %d %s on call %d\n", h.Event, kActNames[h.What], h.CallsLeft);
@@ -1057,13 +1143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // after a handler freed the control or cleared its field.
   const std::vector<String> edited = EditedFields(c, shape);
   // A click on a check box bound to a text field writes its values' texts.
-  if (auto* b = dynamic_cast<grid::TCustomDBCheckBoxEx*>(c)) Enter(fx, b->ValueChecked() + b->ValueUnchecked());
+  if (auto* b = dynamic_cast<grid::TCustomDBCheckBoxEx*>(c))
+    Enter(fx, b->ValueChecked() + b->ValueUnchecked());
   try {
     uitest::Activate(fx.Form);
-    if (auto* form = dynamic_cast<ui::TCustomForm*>(c)) form->Show();
+    // The handlers are armed: each of these may free the control.
+    if (auto* form = dynamic_cast<ui::TCustomForm*>(Alive(fx))) form->Show();
     // Each input starts with the focus in the same place.
     if (fx.Elsewhere->CanFocus()) fx.Elsewhere->SetFocus();
-    if (auto* w = dynamic_cast<ui::TWinControl*>(c); w && (flags & 2) && w->CanFocus()) w->SetFocus();
+    if (auto* w = dynamic_cast<ui::TWinControl*>(Alive(fx)); w && (flags & 2) && w->CanFocus()) w->SetFocus();
   } catch (const rtl::Exception&) {
   }
   uitest::ProcessEvents();
@@ -1075,6 +1163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     ui::TComponent* before = Alive(fx);
     // Asked now: the step may free it.
     const bool ownsList = dynamic_cast<grid::TDBLookupGridEx*>(before) != nullptr;
+    const bool droppedBefore = ListDropped(before);
     const Cursor listAt = CursorOf(fx.List), otherAt = CursorOf(fx.Other);
     const Records listRecords = listNext ? std::move(*listNext) : ListRecords(fx);
     const Records otherRecords = otherNext ? std::move(*otherNext) : OtherRecords(fx);
@@ -1104,8 +1193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const int boxes = fuzz::MessageBoxesShown();
 
     // A table the step did not edit keeps its place and its records. A
-    // lookup grid's list is its own: its cursor is its choice.
-    if (!ownsList && !(CursorOf(fx.List) == listAt))
+    // lookup grid's list is its own, and so is a dropped-down list's: its
+    // cursor is its choice.
+    const bool listShown = ownsList || kind.DropsDown || droppedBefore || ListDropped(after) ||
+                           (OnLookupCell(after) && ListOnChosenKey(fx));
+    if (!listShown && !(CursorOf(fx.List) == listAt))
       Broken("list-cursor", "the lookup list moved from record " + std::to_string(listAt.RecNo) + " to " +
                                 std::to_string(fx.List->RecNo()));
     if (!(CursorOf(fx.Other) == otherAt))
@@ -1113,7 +1205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                                  " to " + std::to_string(fx.Other->RecNo()));
     listNext = ListRecords(fx);
     otherNext = OtherRecords(fx);
-    if (*listNext != listRecords) Broken("list-records", "the lookup list's records changed");
+    // A lookup grid's list is the table it shows, and the keys it does not
+    // use act there as in any data grid: Ctrl+Delete deletes the list's
+    // current record (a lookup grid asks no confirmation). Nothing else of
+    // the list changes.
+    if (*listNext != listRecords && !(ownsList && kind.CtrlDelete && OneRecordGone(listRecords, *listNext)))
+      Broken("list-records", "the lookup list's records changed");
     if (*otherNext != otherRecords) Broken("other-records", "the other grid's records changed");
 
     // A handler that freed the control: the event ends without a word.
@@ -1142,7 +1239,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     ui::Free(left);
   }
   fx.Control->Target = nullptr;
+  if (mainWindow) fuzz::FreeMainWindowCompanions();
   uitest::ProcessEvents();
   fx.Known = known;
+  try {
+    // Still open, the table takes a record as it stands, before the refill
+    // closes it and hides what the input left.
+    if (fx.Main->Active()) {
+      if (Editing(fx.Main)) fx.Main->Cancel();
+      fx.Main->FieldByName(u"S")->SetReadOnly(false);
+      fx.Main->Append();
+      fx.Main->FieldByName(u"S")->SetAsString(u"ab");
+      fx.Main->Cancel();
+    }
+    FillTables(fx);
+    tablesFilled = true;
+  } catch (const rtl::Exception& e) {
+    step.Name = "the control freed";
+    Broken("tables-usable", "the tables take no records after the control went: " + Utf8(e.Message()));
+  }
   return 0;
 }
