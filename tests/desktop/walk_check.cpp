@@ -8,7 +8,8 @@
 //       with 输入信号, 输出控制 and 自动运行 open, every modal window the
 //       program has opens, the stacking settles, the window answers Escape
 //       within a second, and the side windows are above the main window
-//       again once it has closed.
+//       again once it has closed; keys the display server hands to the
+//       window a modal one blocks reach the modal window.
 //   desktop_walk_check first_click
 //       each error box the tool bars raise, closed by Escape, by Return and
 //       by its button; then one click on 急停 reaches the controller (and
@@ -541,6 +542,57 @@ struct ModalCase {
   int depth = 1;
 };
 
+// The display server hands a key to the window a modal one stands over when
+// the window manager has just given it the keyboard (a click beside the
+// modal window, a moment before the program hands the keyboard back): the
+// key is the modal window's, as a user means it, not lost.
+void KeysAtTheOwner(Driver& D) {
+  for (const auto& [how, key] : {std::pair{"Escape", kEscape}, std::pair{"Return", kReturn}}) {
+    const std::string name = std::string("an error box, the keyboard at its owner as ") + how + " is pressed";
+    Ask([] {
+      Panel(0)->edt_Rel->SetText(u"abc");
+      return true;
+    });
+    D.ClickOn([] { return Panel(0)->btn_Pos_Rel; }, name + ": 单步");
+    const std::optional<ModalView> v = D.AwaitModal(5000);
+    Check(v.has_value(), name + ": the box opened");
+    if (!v) continue;
+    if (!D.Keyboard(v->window)) Check(false, name + ": the box has the keyboard");
+    D.x.GiveFocus(D.x.TransientFor(v->window));
+    D.x.Key(key);
+    const bool closed = WaitFor([&] { return ModalGone(v->window); }, 1000);
+    Check(closed, name + ": it closes the box within a second");
+    if (!closed) ForceClose();
+    D.NoModal(3000);
+  }
+  const std::string name = "参数配置, the keyboard at its owner as keys are typed";
+  D.ClickOn([] { return MainFrm->btn_Setup; }, name + ": 系统配置");
+  const std::optional<ModalView> v = D.AwaitModal(5000);
+  Check(v.has_value(), name + ": it opened");
+  if (!v) return;
+  const unsigned long owner = D.x.TransientFor(v->window);
+  const auto focused = [] { return Ask([] { return ConfigFrm->edt_Caption->Focused(); }).value_or(false); };
+  D.ClickOn([] { return ConfigFrm->edt_Caption; }, name + ": its axis name");
+  if (!D.Keyboard(v->window) || !WaitFor(focused, 1000))
+    Check(false, name + ": its axis name has the keyboard");
+  D.x.Key(kHome);
+  D.x.Key(kEnd, true);
+  D.x.GiveFocus(owner);
+  D.x.Type("xyz");
+  Check(WaitFor([] { return Ask([] { return Utf8(ConfigFrm->edt_Caption->Text()); }).value_or("") == "xyz"; },
+                1000),
+        name + ": letters reach the field that has the focus");
+  D.x.GiveFocus(owner);
+  D.x.Key(kTab);
+  Check(WaitFor([&] { return !focused(); }, 1000), name + ": Tab moves the focus on");
+  D.x.GiveFocus(owner);
+  D.x.Key(kEscape);
+  const bool closed = WaitFor([&] { return ModalGone(v->window); }, 1000);
+  Check(closed, name + ": Escape closes it within a second");
+  if (!closed) ForceClose();
+  D.NoModal(3000);
+}
+
 void ModalsRun(Driver& D) {
   if (!D.Connect()) return;
   D.OpenSide([] { return MainFrm->btn_Input; }, InputFrm, "输入信号");
@@ -643,6 +695,7 @@ void ModalsRun(Driver& D) {
       SidesAboveAfter(D, name + ": closed");
     }
   }
+  KeysAtTheOwner(D);
   // A box of the auto-run window leaves the main window free: its 急停 acts
   // at the first click; the box's owner brought back gives the box the
   // keyboard again, and once it has closed the side windows are above the

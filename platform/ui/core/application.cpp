@@ -2,6 +2,7 @@
 
 #include "platform/ui/core/actions.h"
 #include "platform/ui/core/blocked_clicks.h"
+#include "platform/ui/core/blocked_keys.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -458,6 +459,7 @@ void InitApplication(int& argc, char** argv) {
   detail::KeepInputInOrder();
   // After the input order, so that it sees keys before they are queued.
   detail::DropClicksMadeWhileBlocked();
+  detail::HandBlockedKeysToTheModalWindow();
   if (!Application) Application = new TApplication();
   if (!Screen) Screen = new TScreen(nullptr);
 }
