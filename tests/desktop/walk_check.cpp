@@ -391,6 +391,10 @@ class Driver {
     return Ask([] { return WindowOf(MainFrm); }).value_or(0);
   }
 
+  unsigned long AutoRunWindow() {
+    return Ask([] { return WindowOf(AutoFrm); }).value_or(0);
+  }
+
   // The window manager's order, bottom first, each window named, and
   // whether the program has a modal window open: what a failed stacking
   // check prints.
@@ -471,7 +475,8 @@ class Driver {
     const unsigned long w = Ask([] { return WindowOf(AutoFrm); }).value_or(0);
     if (!w) return;
     x.Maximise(w, false);
-    Sleep(300);
+    // Moved while still maximised, the window manager would undo the move.
+    WaitFor([&] { return !x.Maximised(w); }, 3000);
     x.MoveResize(w, {0, 810, 1000, 200});
     WaitFor([&] { return x.Frame(w).y >= 790; }, 3000);
     x.Settle(500, 3000);
@@ -857,9 +862,10 @@ void FirstClickRun(Driver& D) {
         return true;
       });
       Check(left && D.NoModal(3000), name + ": the box closed");
-      Sleep(300);
-      D.ForgetRequests();
       const bool main = std::string(c.stop) == "main";
+      // A user clicks once the window the box stood over is back.
+      D.Keyboard(main ? D.MainWindow() : D.AutoRunWindow());
+      D.ForgetRequests();
       const bool clicked = main ? D.ClickOn([] { return MainFrm->btn_HaltAll; }, name + ": 急停")
                                 : D.ClickOn([] { return AutoFrm->btn_AutoHalt; }, name + ": 急停");
       Check(clicked && WaitFor([&] { return D.Requested(kHaltAll); }, 3000),
@@ -872,7 +878,7 @@ void FirstClickRun(Driver& D) {
     cases[2].raise(D);
     LeaveBox(D, how);
     D.NoModal(3000);
-    Sleep(300);
+    D.Keyboard(D.AutoRunWindow());
     auto asked = std::make_shared<std::atomic<bool>>(false);
     Ask([asked] {
       ui::SetFileDialogHook([asked](const ui::TFileDialogRequest&) -> std::optional<rtl::String> {
@@ -968,7 +974,17 @@ class Walk {
     const std::string text = kTexts[static_cast<std::size_t>(Pick(static_cast<int>(kTexts.size())))];
     Say("type \"" + text + "\" into " + Where);
     if (!d_.ClickOn(Which, Where, false)) return;
-    Sleep(50);
+    // Typed once the field has the focus the click gave it (one the click
+    // could not focus gets the keys wherever they go).
+    WaitFor(
+        [&] {
+          return Ask([Which] {
+                   auto* c = dynamic_cast<ui::TWinControl*>(Which());
+                   return c && c->Focused();
+                 })
+              .value_or(false);
+        },
+        1000);
     TypeText(text);
     const int after = Pick(3);
     if (after == 1) d_.x.Key(kTab);
@@ -1005,7 +1021,8 @@ class Walk {
                 });
               },
               "", false);
-          Sleep(200);
+          // What the button opens, if anything, over this one.
+          d_.AwaitModal(500, v->window);
           Modals(Depth + 1);
         }
       }
@@ -1196,22 +1213,39 @@ class Walk {
     static const char* whats[] = {"minimise", "restore", "raise by its title", "close by its title bar"};
     Say(std::string(whats[what]) + " " + names[which] + (w ? "" : " (not open)"));
     if (!w) return;
-    if (what == 0) d_.x.Minimise(w);
-    if (what == 1) d_.x.Activate(w);
+    // Each waits for the window manager to have done it (a close the
+    // program answers with a question opens a modal window instead).
+    if (what == 0) {
+      d_.x.Minimise(w);
+      WaitFor([&] { return d_.x.Hidden(w); }, 3000);
+    }
+    if (what == 1) {
+      d_.x.Activate(w);
+      WaitFor([&] { return !d_.x.Hidden(w); }, 3000);
+    }
     if (what == 2) {
       const desktopcheck::XRect r = d_.x.Frame(w);
       if (r.w > 0 && d_.x.TopAt(w, r.x + r.w / 2, r.y - 8)) d_.x.Click(r.x + r.w / 2, r.y - 8);
+      d_.x.Settle(300, 3000);
     }
-    if (what == 3) d_.x.Close(w);
-    Sleep(300);
+    if (what == 3) {
+      d_.x.Close(w);
+      WaitFor(
+          [&] {
+            const std::optional<ModalView> m = Modal();
+            return !d_.x.Listed(w) || (m && m->open);
+          },
+          3000);
+    }
     Modals();
   }
 
   // --- after every action
 
+  static bool Alive() { return !ui::Application->Terminated() && MainFrm && MainFrm->Visible(); }
+
   bool Answers() {
-    const std::optional<bool> alive =
-        Ask([] { return !ui::Application->Terminated() && MainFrm && MainFrm->Visible(); }, 5000);
+    const std::optional<bool> alive = Ask([] { return Alive(); }, 5000);
     if (!alive) {
       Found("the program does not answer");
       return false;
@@ -1331,10 +1365,10 @@ class Walk {
         Sleep(ms);
       }
       Invariants();
-      if (!Answers()) {
-        Sleep(3000);
-        if (!Answers()) break;
-      }
+      // One that stopped answering may yet come back; the walk ends when
+      // it has not within a few seconds.
+      if (!Answers() && !WaitFor([] { return Ask([] { return Alive(); }, 500).value_or(false); }, 3000))
+        break;
     }
     std::printf("walk: %ld actions\n", action_no);
   }
@@ -1363,9 +1397,15 @@ int main(int argc, char** argv) {
   Create_Forms();
   std::atomic<bool> done{false};
   std::thread driver([&] {
-    Sleep(800);
     {
       Driver d;
+      // The main window shown and managed by the window manager.
+      WaitFor(
+          [&] {
+            const unsigned long w = d.MainWindow();
+            return w && d.x.Listed(w);
+          },
+          10000);
       if (!d.x.Ok()) {
         Check(false, "the display server's test extension");
       } else if (mode == "modals") {

@@ -171,21 +171,27 @@ bool XSession::TopAt(unsigned long Window, int X, int Y) {
   return false;
 }
 
-bool XSession::Hidden(unsigned long Window) {
+bool XSession::HasState(unsigned long Window, const char* State) {
   ::Atom type = 0;
   int format = 0;
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
-  bool hidden = false;
+  bool has = false;
   if (XGetWindowProperty(D(display_), Window, Intern("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
                          &n, &after, &data) == Success &&
       data) {
     const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    const unsigned long want = Intern("_NET_WM_STATE_HIDDEN");
-    hidden = format == 32 && std::find(atoms, atoms + n, want) != atoms + n;
+    const unsigned long want = Intern(State);
+    has = format == 32 && std::find(atoms, atoms + n, want) != atoms + n;
     XFree(data);
   }
-  return hidden;
+  return has;
+}
+
+bool XSession::Hidden(unsigned long Window) { return HasState(Window, "_NET_WM_STATE_HIDDEN"); }
+
+bool XSession::Maximised(unsigned long Window) {
+  return HasState(Window, "_NET_WM_STATE_MAXIMIZED_VERT") || HasState(Window, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 unsigned long XSession::Focus() {

@@ -50,6 +50,8 @@ class XSession {
   // Whether the window's frame is the top one at the point of the screen.
   bool TopAt(unsigned long Window, int X, int Y);
   bool Hidden(unsigned long Window);
+  // Maximised either way (the window manager's state of it).
+  bool Maximised(unsigned long Window);
   // The window with the keyboard focus (a client or a child of one).
   unsigned long Focus();
   // The window it is transient for, 0 for none.
@@ -70,6 +72,8 @@ class XSession {
  private:
   void Pump();
   unsigned long Intern(const char* Name);
+  // Whether the window manager's state list of the window holds State.
+  bool HasState(unsigned long Window, const char* State);
 
   void* display_ = nullptr;
   void* xtst_ = nullptr;
