@@ -75,7 +75,16 @@ class BlockedKeys : public QAbstractNativeEventFilter {
     if (F->detail == XCB_NOTIFY_DETAIL_POINTER) return;
     QWindow* modal = ModalOver(F->event);
     if (!modal) return;
-    F->event = static_cast<xcb_window_t>(modal->winId());
+    const auto to = static_cast<xcb_window_t>(modal->winId());
+    F->event = to;
+    // The keyboard follows at once, so that the display server and Qt agree
+    // where it is: a box closed by a key before the window manager moved it
+    // would leave Qt with no window active while the owner has the keyboard.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11 && modal->isExposed()) {
+      xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+      xcb_flush(x11->connection());
+    }
     QTimer::singleShot(0, modal, [modal = QPointer<QWindow>(modal)] {
       if (!modal || !modal->isVisible()) return;
       modal->raise();
