@@ -129,7 +129,28 @@ QPoint CentreOf(ui::TControl* C) {
   return host->mapTo(host->window(), at);
 }
 
+// The window system stamps keys and clicks from one clock. QTest stamps keys
+// with the time since the program started and clicks from a count of its
+// own, which falls behind on a busy machine: a click then looks older than
+// keys typed before it, like one the window manager held while a modal
+// window was open, and the program drops it. The clicks' clock is kept
+// ahead of the keys' (started before the application, it runs ahead).
+QElapsedTimer& Started() {
+  static QElapsedTimer started = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return started;
+}
+
+void ClicksInStep() {
+  const auto now = static_cast<int>(Started().elapsed());
+  if (QTest::lastMouseTimestamp < now) QTest::lastMouseTimestamp = now;
+}
+
 void Click(ui::TControl* C) {
+  ClicksInStep();
   QTest::mouseMove(WindowOf(C), CentreOf(C));
   QTest::mouseClick(WindowOf(C), Qt::LeftButton, {}, CentreOf(C));
 }
@@ -639,8 +660,10 @@ void FirstRun(const std::string& Link, RequestLog& Log, std::map<std::string, st
     Log.Mark();
     std::int32_t before = 0, after = 0;
     JQ_Get_Axis_Software_P_Now(0, &before);
+    ClicksInStep();
     QTest::mousePress(WindowOf(axis->btn_Neg), Qt::LeftButton, {}, CentreOf(axis->btn_Neg));
     Wait(600);
+    ClicksInStep();
     QTest::mouseRelease(WindowOf(axis->btn_Neg), Qt::LeftButton, {}, CentreOf(axis->btn_Neg));
     Expect(Log, seen, "jog: velocity mode", 106, 0);
     Expect(Log, seen, "jog: target speed", 109, 0);
@@ -867,6 +890,7 @@ int main(int argc, char** argv) {
         "usage: desktop_end_to_end_check <tcp|pty|usb> <first|plain|again> <picture folder> <state file>\n");
     return 2;
   }
+  Started();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string link = argv[1], phase = argv[2], state_file = argv[4];
   pictures = argv[3];
