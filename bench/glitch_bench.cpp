@@ -5,14 +5,18 @@
 // device), for a controller that echoes the request's index and for one that
 // echoes 0. The commands poll axis positions round the axes, as a host does.
 // Prints per case the healthy median, the median and the slowest of the 20
-// after the glitch, each as a multiple of the healthy median, and the 20
-// commands' total beyond 20 healthy ones.
+// after the glitch, each as a multiple of the healthy median, the slowest
+// beside the same command after an idle pause as long as the glitch (and
+// whether each stayed within twice that healthy time), and the 20 commands'
+// total beyond 20 healthy ones. A "late" glitch's reply holds the controller's later replies
+// back by its 30 ms, which no library can win back.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "include/JQ_API.h"
@@ -66,14 +70,24 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void Run(Which w, int echo, jqsim::FaultKind glitch) {
+// One glitch on a freshly opened, warmed-up link.
+struct Trial {
+  bool opened = false;
+  double healthy_us = 0;
+  std::vector<double> idle;   // the same commands after an idle pause as long as the glitch
+  std::vector<double> after;  // the next commands after the glitch, in order
+  int failures = 0;           // of the next commands
+};
+
+Trial Run(Which w, int echo, jqsim::FaultKind glitch) {
+  Trial t;
   JQ_Init();
   Link link;
   link.sim.SetIndexEcho(echo);
-  if (!Open(w, link)) {
-    std::printf("%-8s cannot open\n", Name(w));
+  t.opened = Open(w, link);
+  if (!t.opened) {
     JQ_DeInit();
-    return;
+    return t;
   }
   int failures = 0;
   // A host's first look at its axes: the controller shows its index echo.
@@ -81,27 +95,67 @@ void Run(Which w, int echo, jqsim::FaultKind glitch) {
   std::vector<double> healthy;
   for (int i = 0; i < Healthy_Rounds; ++i)
     healthy.push_back(Poll_us(static_cast<uint16_t>(i % Axes), failures));
-  const double healthy_us = Median(healthy);
+  t.healthy_us = Median(healthy);
+  // The healthy peer: the same link left idle as long as the glitch takes,
+  // then the same commands (a first exchange after an idle second pays for
+  // waking both threads, glitch or not).
+  std::this_thread::sleep_for(std::chrono::milliseconds(Reply_Timeout_ms(w)));
+  for (int i = 0; i < Commands; ++i)
+    t.idle.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
   // The glitch: one request of axis 1 unanswered, or answered just too late.
   link.sim.SetFault({glitch, Reply_Timeout_ms(w) + 30, 1, Position_Code});
   Poll_us(1, failures);
-  const int glitch_failures = failures;
-  std::vector<double> after;
+  failures = 0;
   for (int i = 0; i < Commands; ++i)
-    after.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
-  double total = 0;
-  for (double us : after) total += us;
-  if (std::getenv("JQ_GLITCH_CALLS"))
-    for (double us : after) std::printf("  %.1f\n", us);
-  std::printf(
-      "%-8s echo %-5s %-6s healthy %8.1f us | next %d: median %7.2fx slowest %9.2fx | cost %8.1f ms | failed "
-      "%d\n",
-      Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
-      Commands, Median(after) / healthy_us, *std::max_element(after.begin(), after.end()) / healthy_us,
-      (total - Commands * healthy_us) / 1000.0, failures - glitch_failures);
+    t.after.push_back(Poll_us(static_cast<uint16_t>((2 + i) % Axes), failures));
+  t.failures = failures;
   JQ_DeInit();
   link.sim.WaitQuiet(std::chrono::seconds(5));
   jqsim::DetachAllHid();
+  return t;
+}
+
+// Each case runs Trials times; the n-th command after the glitch counts with
+// its fastest time over the trials, so that a wait the library makes shows in
+// every trial while a scheduling hiccup of this busy machine shows in one.
+void Measure(Which w, int echo, jqsim::FaultKind glitch) {
+  constexpr int Trials = 5;
+  std::vector<double> healthy, fastest(Commands, 1e300), idle(Commands, 1e300), total(Trials, 0);
+  double raw_slowest = 0;
+  int failures = 0;
+  for (int k = 0; k < Trials; ++k) {
+    const Trial t = Run(w, echo, glitch);
+    if (!t.opened) {
+      std::printf("%-8s cannot open\n", Name(w));
+      return;
+    }
+    healthy.push_back(t.healthy_us);
+    failures += t.failures;
+    for (int i = 0; i < Commands; ++i) {
+      fastest[static_cast<size_t>(i)] =
+          std::min(fastest[static_cast<size_t>(i)], t.after[static_cast<size_t>(i)]);
+      idle[static_cast<size_t>(i)] = std::min(idle[static_cast<size_t>(i)], t.idle[static_cast<size_t>(i)]);
+      raw_slowest = std::max(raw_slowest, t.after[static_cast<size_t>(i)]);
+      total[static_cast<size_t>(k)] += t.after[static_cast<size_t>(i)];
+    }
+  }
+  const double healthy_us = Median(healthy);
+  const double slowest = *std::max_element(fastest.begin(), fastest.end()) / healthy_us;
+  // Each command beside the same command after an idle pause.
+  double beside_idle = 0;
+  for (int i = 0; i < Commands; ++i)
+    beside_idle = std::max(beside_idle, fastest[static_cast<size_t>(i)] / idle[static_cast<size_t>(i)]);
+  if (std::getenv("JQ_GLITCH_CALLS"))
+    for (int i = 0; i < Commands; ++i)
+      std::printf("  %.1f us (after an idle pause %.1f us)\n", fastest[static_cast<size_t>(i)],
+                  idle[static_cast<size_t>(i)]);
+  std::printf(
+      "%-8s echo %-5s %-6s healthy %6.1f us | next %d: median %5.2fx slowest %9.2fx, beside idle %9.2fx "
+      "(each within 2x: %-3s; slowest of any trial %9.2fx) | cost %7.1f ms | failed %d of %d\n",
+      Name(w), echo < 0 ? "index" : "0", glitch == jqsim::FaultKind::Silence ? "lost" : "late", healthy_us,
+      Commands, Median(fastest) / healthy_us, slowest, beside_idle, beside_idle <= 2 ? "yes" : "no",
+      raw_slowest / healthy_us, (Median(total) - Commands * healthy_us) / 1000.0, failures,
+      Commands * Trials);
 }
 
 }  // namespace
@@ -109,6 +163,6 @@ void Run(Which w, int echo, jqsim::FaultKind glitch) {
 int main() {
   for (jqsim::FaultKind glitch : {jqsim::FaultKind::Silence, jqsim::FaultKind::Delay})
     for (Which w : {Which::Serial, Which::Network, Which::USB})
-      for (int echo : {-1, 0}) Run(w, echo, glitch);
+      for (int echo : {-1, 0}) Measure(w, echo, glitch);
   return 0;
 }

@@ -83,6 +83,13 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
   return true;
 }
 
+void Frame_Exchange::Refuse(size_t taken, Outcome& outcome) {
+  Distrust();
+  have_fallback_ = false;
+  left_behind_ = input_.size() - taken;
+  outcome = Outcome::Rejected;
+}
+
 bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome) {
   const TCommand_Request request = Request_Of(frame);
   size_t pos = 0;
@@ -90,21 +97,43 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
   // A kept frame alone is no such sign; it may well be the reply.
   bool stray = false;
   for (;;) {
-    while (pos + 1 < input_.size() && !(input_[pos] == Head0 && input_[pos + 1] == Head1)) {
-      ++pos;
-      stray = true;
+    if (input_.size() - pos < Reply_Frame_Size) {
+      if (pos < input_.size() && input_[pos] != Head0) stray = true;
+      break;
     }
-    if (input_.size() - pos < Reply_Frame_Size) break;
     const uint8_t* f = input_.data() + pos;
     if (!Whole_Frame(f)) {
-      // A damaged frame: one byte on, to find the next head.
       stray = true;
-      ++pos;
+      // The rest of a frame cut short (its start came in an earlier wait, or
+      // it lost its end) runs up to the next head. A frame that starts with a
+      // head and ends with a tail, or one with no head behind its start, is
+      // a reply damaged on the way: refused at once, as on a healthy link,
+      // for waiting on could only find a stale frame.
+      size_t next = pos + 1;
+      const bool framed = f[0] == Head0 && f[1] == Head1 && f[12] == Tail0 && f[13] == Tail1;
+      bool undecided = false;  // a head's first byte comes last: what follows tells
+      for (; !framed && next < pos + Reply_Frame_Size; ++next) {
+        if (input_[next] != Head0) continue;
+        undecided = next + 1 == input_.size();
+        if (undecided || input_[next + 1] == Head1) break;
+      }
+      if (undecided) break;
+      if (framed || next == pos + Reply_Frame_Size) {
+        Refuse(pos + Reply_Frame_Size, outcome);
+        return true;
+      }
+      pos = next;
       continue;
     }
     pos += Reply_Frame_Size;
     const uint16_t command = U16(f + 3), echoed = U16(f + 5);
     echo_.Heard(echoed);
+    if (command != request.Command && !recent_.Carried(command)) {
+      // A command no recent request carried: no stale reply, this request's
+      // reply with its command echo damaged.
+      Refuse(pos, outcome);
+      return true;
+    }
     // The owed request this frame may answer; by its index, unless the echo
     // tells nothing of the request (then it may answer any).
     const int owed = owed_.Find(command, echoed, echo_.Says_Nothing(echoed));
@@ -229,7 +258,10 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
       if (outcome == Outcome::Rejected) Owe(frame);
       return outcome;
     }
-    if (suspect && Take_Suspect(frame, reply, outcome)) return outcome;
+    if (suspect && Take_Suspect(frame, reply, outcome)) {
+      if (outcome == Outcome::Rejected) Owe(frame);
+      return outcome;
+    }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     got = channel.Receive(input_, static_cast<int>(left));
@@ -248,7 +280,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
     // had that late reply come, this one's would most likely have followed it
     // within the wait, so what was owed was more likely lost. One that came
     // alone in a wait begun on a healthy link shows what the controller echoes.
-    Accept(frame, fallback_.data(), reply, began_healthy_ && !Suspect());
+    Accept(frame, fallback_.data(), reply,
+           began_healthy_ && !Suspect() && U16(&fallback_[5]) != U16(&frame[4]));
     return Outcome::Accepted;
   }
   // Refused only for its index echo, the frame may have been a fixed-echo

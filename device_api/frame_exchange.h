@@ -26,6 +26,9 @@
 // time-outs after the last such event the exchange weighs what arrives instead
 // of taking the first frame, knowing which requests' replies are still owed
 // (Owed_Replies: a controller answers in order):
+//  - a damaged frame (markers, checksum, or a command echo no recent request
+//    carried) ends the attempt at once, as on a healthy link: it was most
+//    likely the reply, and only a stale frame could follow it;
 //  - a frame that answers another request (its command differs, its index
 //    echo is proved another request's, or it echoes the index of an owed
 //    request whose index differs from this one's: that request's late reply)
@@ -115,6 +118,8 @@ class Frame_Exchange {
   // Turns `suspect` on when the first frame answers another request.
   bool Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome, bool& suspect);
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
+  // A damaged reply ends the attempt; `taken` bytes of the input were read.
+  void Refuse(size_t taken, Outcome& outcome);
   // `clean` when nothing on the link gave cause to doubt the reply.
   void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply, bool clean);
   // The attempt ended without its reply, which may still come.

@@ -5,7 +5,10 @@
 // frame the controller sends tells something, whether it is taken as an
 // answer or set aside as a stale one:
 //  - two different non-zero indices echoed prove that it echoes the request's
-//    index (a fixed number is one number). From then on a reply echoing
+//    index (a fixed number is one number); so do two replies taken without
+//    doubt, one echoing 0 to a request with index 0 and one echoing another
+//    index to a request with that index (a controller that echoes 0 never
+//    sends the second, one with a fixed number never the first). From then on a reply echoing
 //    another index answers another request, never the one awaited, however
 //    healthy the link looks, since a late or duplicated reply may arrive just
 //    after the next request goes out;
@@ -14,7 +17,7 @@
 //  - a reply taken on a healthy link that echoes a non-zero number other than
 //    its request's index shows a fixed echo: replies echoing that number are
 //    this controller's answers to any index (until it echoes another).
-// Index 0 proves nothing.
+// Index 0 alone proves nothing.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,16 @@ class Index_Echo {
   // `request_index`; `clean` when nothing on the link gave cause to doubt it.
   void Took(uint16_t request_index, uint16_t reply_index, bool clean) {
     Heard(reply_index);
-    if (clean && reply_index != 0 && reply_index != request_index) fixed_ = true;
+    if (!clean) return;
+    if (reply_index != request_index) {
+      if (reply_index != 0) fixed_ = true;
+      return;
+    }
+    if (reply_index == 0)
+      own_zero_ = true;
+    else
+      own_other_ = true;
+    if (own_zero_ && own_other_) known_ = true;
   }
   // The controller echoes the request's index.
   bool Known() const { return known_; }
@@ -69,6 +81,9 @@ class Index_Echo {
   uint16_t first_ = 0;
   bool known_ = false;
   bool fixed_ = false;
+  // A reply taken without doubt echoed its own request's index: 0, another.
+  bool own_zero_ = false;
+  bool own_other_ = false;
 };
 
 }  // namespace jq

@@ -28,6 +28,13 @@ class Recent_Requests {
       if (items_[i].Command == command && items_[i].Index == index) return true;
     return false;
   }
+  // Some recent request carried `command`, whatever its index.
+  bool Carried(uint16_t command) const {
+    const size_t kept = next_ < Kept ? next_ : Kept;
+    for (size_t i = 0; i < kept; ++i)
+      if (items_[i].Command == command) return true;
+    return false;
+  }
   void Clear() { next_ = 0; }
 
  private:

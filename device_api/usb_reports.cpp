@@ -176,7 +176,8 @@ bool Receive_State::Take_Fallback(int32_t slot) {
   // Even one taken for a late reply to another request counts as this one's
   // (see Frame_Exchange::Attempt).
   Complete(slot, Fallback_Report, Fallback_Length,
-           Began_Healthy && Clock::now() >= Trust[slot].Suspect_Until);
+           Began_Healthy && Clock::now() >= Trust[slot].Suspect_Until &&
+               Read_U16(Fallback_Report + 4) != Awaited_Index);
   return true;
 }
 

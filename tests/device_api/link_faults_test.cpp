@@ -276,6 +276,31 @@ TEST_P(LinkFaults, LateSuccessDoesNotAnswerALaterRefusal) {
   EXPECT_EQ(Poll(3, "clean"), 0);
 }
 
+// A reply damaged on the way while the link is still suspect after a time-out
+// ends the attempt at once, as on a healthy link: the serial link asks again
+// and reads the axis's own value, the network link fails the call; neither
+// waits out the reply time-out (holding every other slot's commands) for what
+// could only be a stale frame.
+TEST_P(LinkFaults, DamagedReplyAfterATimeOutEndsTheAttemptAtOnce) {
+  const bool serial = GetParam() == Which::Serial;
+  for (FaultKind kind : {FaultKind::BadChecksum, FaultKind::BadMarker, FaultKind::WrongEcho}) {
+    SCOPED_TRACE("fault " + std::to_string(static_cast<int>(kind)));
+    sim.SetFault({FaultKind::Silence, 0, 1, static_cast<int>(Position_Code)});
+    Poll(0, "silent");
+    Settle();
+    sim.ClearLog();
+    sim.SetFault({kind, 0, 1, static_cast<int>(Position_Code)});
+    EXPECT_EQ(Poll(2, "damaged"), serial ? 0 : -1);
+    EXPECT_EQ(Poll(3, "next"), 0);
+    Settle();
+    const std::vector<jqsim::LoggedRequest> log = sim.Log();
+    ASSERT_EQ(log.size(), serial ? 3u : 2u);
+    EXPECT_EQ(log[1].index, serial ? 2 : 3);
+    // The next request went out well within the reply time-out of the damaged reply.
+    EXPECT_LT(log[1].received_us - log[0].replied_us, link_->Reply_Timeout_ms() * 1000u / 2);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Framed, LinkFaults, ::testing::Values(Which::Serial, Which::Network),
                          [](const auto& info) { return info.param == Which::Serial ? "Serial" : "Network"; });
 

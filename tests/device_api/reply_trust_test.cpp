@@ -14,6 +14,7 @@
 
 #include "device_api/frame_exchange.h"
 #include "device_api/frames.h"
+#include "device_api/index_echo.h"
 #include "device_api/usb_reports.h"
 
 namespace {
@@ -225,6 +226,90 @@ TEST(ReplyTrust, FramedLinkWeighsTheLastReplyArrivingAgainForAnotherIndex) {
     ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Set_Code, 2, 500}), reply),
               jq::Frame_Exchange::Outcome::Accepted);
     EXPECT_EQ(reply.Status, c.second_status) << "the second request took the first one's reply";
+  }
+}
+
+// What a slot learns of its controller's index echo: replies echoing 0 and 1 to
+// requests with those indices, both taken without doubt, show that it echoes
+// the index, as two different non-zero echoes do; no sequence a controller
+// echoing 0 or a fixed number sends, nor one resting on a doubted reply, may.
+TEST(ReplyTrust, IndexEchoIsLearntOnlyFromRepliesNoOtherControllerSends) {
+  struct Took {
+    uint16_t request, reply;
+    bool clean;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Took> replies;
+    bool known;
+  };
+  const Case cases[] = {
+      {"echoes 0 and 1 to requests 0 and 1", {{0, 0, true}, {1, 1, true}}, true},
+      {"echoes 1 and 0 to requests 1 and 0", {{1, 1, true}, {0, 0, true}}, true},
+      {"echoes 1 and 2", {{1, 1, false}, {2, 2, false}}, true},
+      {"echoes 0 to every request", {{0, 0, true}, {1, 0, true}, {2, 0, true}}, false},
+      {"echoes 1 to every request", {{0, 1, true}, {1, 1, true}, {2, 1, true}}, false},
+      {"echoes 2 to every request, asked 2 first", {{2, 2, true}, {0, 2, true}}, false},
+      {"the reply echoing 0 doubted", {{0, 0, false}, {1, 1, true}}, false},
+      {"the reply echoing 1 doubted", {{0, 0, true}, {1, 1, false}}, false},
+  };
+  for (const Case& c : cases) {
+    jq::Index_Echo echo;
+    for (const Took& t : c.replies) echo.Took(t.request, t.reply, t.clean);
+    EXPECT_EQ(echo.Known(), c.known) << c.what;
+  }
+}
+
+// Inside the suspect window a time-out leaves, a reply damaged on the way ends
+// the attempt at once, as on a healthy link; what the window is there for is
+// still skipped: the rest of a frame cut short, a stray byte, the late reply of
+// the request that timed out.
+TEST(ReplyTrust, FramedLinkRefusesADamagedReplyInTheSuspectWindowAtOnce) {
+  constexpr uint16_t Position_Code = 120;
+  auto damaged = [](std::vector<uint8_t> f, size_t at, uint8_t by) {
+    f[at] = static_cast<uint8_t>(f[at] + by);
+    return f;
+  };
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<uint8_t> reply = Reply_Frame(Encoder_Code, 1, 101);
+  const std::vector<uint8_t> late = Reply_Frame(Position_Code, 3, 7);
+  const std::vector<uint8_t> cut(late.begin(), late.end() - 1);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> sent;
+    jq::Frame_Exchange::Outcome outcome;
+  };
+  using O = jq::Frame_Exchange::Outcome;
+  const Case cases[] = {
+      {"bad checksum", damaged(reply, 11, 1), O::Rejected},
+      {"head and tail damaged", damaged(damaged(reply, 0, 1), 13, 1), O::Rejected},
+      {"tail damaged", damaged(reply, 13, 1), O::Rejected},
+      {"a command echo no request carried", Reply_Frame(static_cast<uint16_t>(Encoder_Code + 1), 1, 101),
+       O::Rejected},
+      {"the late reply, then a bad checksum", join(late, damaged(reply, 11, 1)), O::Rejected},
+      {"the late reply, then the reply", join(late, reply), O::Accepted},
+      {"the late reply cut short, then the reply", join(cut, reply), O::Accepted},
+      {"a stray byte, then the reply", join({0x00}, reply), O::Accepted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool silent = true;  // the position of axis 3 goes unanswered: the link shows a fault
+    Scripted_Channel channel([&](const jq::TCommand_Request&) {
+      if (std::exchange(silent, false)) return std::vector<uint8_t>{};
+      return c.sent;
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block got;
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, 3, 0}), got), O::Timed_Out);
+    ASSERT_TRUE(exchange.Suspect());
+    got.Value = -1;
+    EXPECT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, 1, 0}), got), c.outcome);
+    if (c.outcome == O::Accepted) {
+      EXPECT_EQ(got.Value, 101);
+    }
   }
 }
 

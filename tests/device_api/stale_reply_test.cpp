@@ -382,6 +382,36 @@ TEST_P(FixedEcho, LateSuccessDoesNotAnswerARefusalOfTheSameAxis) {
   }
 }
 
+class TwoAxes : public Stale_Reply_Fixture, public ::testing::WithParamInterface<Which> {
+ protected:
+  Which Link() const override { return GetParam(); }
+};
+
+// A host that has only ever asked axes 0 and 1 (an XY table) of a controller
+// that echoes the index: replies echoing 0 and 1 to those requests are what
+// neither a controller echoing 0 nor one with a fixed echo sends. Axis 1's
+// reply comes twice and axis 0's is lost: the copy, arriving while axis 0 is
+// awaited, must never answer it; the serial link asks again and reads it.
+TEST_P(TwoAxes, CopyOfOneAxisReplyNeverAnswersTheOtherWhoseReplyIsLost) {
+  for (int copy_ms : {2, 10, 50}) {
+    SCOPED_TRACE("copy " + std::to_string(copy_ms) + " ms behind");
+    ASSERT_TRUE(peer_->Reopen());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Poll(static_cast<uint16_t>(i % 2), "healthy"), 0);
+    peer_->Answer_Twice(Position_Code, copy_ms);
+    peer_->sim.SetFault({FaultKind::Silence, 0, 1, -1});
+    EXPECT_EQ(Poll(1, "answered twice"), 0);
+    const int32_t lost = Poll(0, "reply lost");
+    if (Link() == Which::Serial) {
+      EXPECT_EQ(lost, 0) << "the serial link asks again";
+    }
+    peer_->sim.ClearFaults();
+    ASSERT_TRUE(peer_->Settle());
+    for (uint16_t axis = 0; axis < 2; ++axis) EXPECT_EQ(Poll(axis, "after"), 0) << "axis " << axis;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TwoAxes, ::testing::Values(Which::Serial, Which::Network),
+                         [](const auto& info) { return Name_Of(info.param); });
 INSTANTIATE_TEST_SUITE_P(Links, StaleReply,
                          ::testing::Combine(::testing::Values(Which::Serial, Which::Network, Which::USB),
                                             ::testing::Values(0, 1, 2)),
