@@ -100,6 +100,9 @@ class Frame_Exchange {
   // A link opened or closed starts afresh, with another controller perhaps.
   void Trust() {
     suspect_until_ = Clock::time_point();
+    // What the last link left unread stays with that link: counted on the new
+    // one, it would make its first exchange look like a fault.
+    left_behind_ = 0;
     have_last_ = false;
     echo_.Forget();
     recent_.Clear();

@@ -80,7 +80,10 @@ class Scripted_Channel final : public jq::Frame_Channel {
 };
 
 constexpr uint16_t Encoder_Code = 901;
-constexpr int Timeout_ms = 100;  // a wait a loaded machine does not overrun before its first read
+constexpr int Timeout_ms = 250;  // a wait a loaded machine does not overrun before its first read
+// For a test that polls for the whole suspect window and only counts what was
+// taken: a wait overrun on a loaded machine costs it one answer, not a verdict.
+constexpr int Polling_Timeout_ms = 100;
 
 TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
   bool silent = true;  // the first request goes unanswered: the link shows a fault
@@ -105,6 +108,27 @@ TEST(ReplyTrust, FramedLinkTrustsAgainAControllerThatEchoesIndexZero) {
     poll(encoder);
   EXPECT_FALSE(exchange.Suspect()) << "the controller's own replies kept the link suspect";
   for (uint16_t encoder = 1; encoder <= 3; ++encoder) poll(encoder);
+}
+
+// A link closed with part of a reply unread, then opened to another
+// controller: the new link starts healthy, so a late reply on it costs what it
+// costs on any fresh link rather than a suspect window's refusals.
+TEST(ReplyTrust, ALinkOpenedAnewCarriesNothingTheLastOneLeftUnread) {
+  Scripted_Channel old_link([](const jq::TCommand_Request& r) {
+    std::vector<uint8_t> f = Reply_Frame(r.Command, 7, 5);
+    f.push_back(jq::Head0);  // the start of something that never came whole
+    return f;
+  });
+  Scripted_Channel new_link([](const jq::TCommand_Request& r) { return Reply_Frame(r.Command, 7, 6); });
+  jq::Frame_Exchange exchange(Timeout_ms);
+  jq::TReply_Block reply;
+  ASSERT_EQ(exchange.Attempt(old_link, jq::Build_Request_Frame({Encoder_Code, 1, 0}), reply),
+            jq::Frame_Exchange::Outcome::Accepted);
+  exchange.Trust();  // closed, and opened again
+  ASSERT_EQ(exchange.Attempt(new_link, jq::Build_Request_Frame({Encoder_Code, 1, 0}), reply),
+            jq::Frame_Exchange::Outcome::Accepted);
+  EXPECT_EQ(reply.Value, 6);
+  EXPECT_FALSE(exchange.Suspect()) << "the old link's unread byte made the new one suspect";
 }
 
 // A suspect slot that owes no reply takes an index-0 reply at once; one that
@@ -176,10 +200,11 @@ TEST(ReplyTrust, FramedLinkNeverTakesALateReplyForTheNextIndex) {
       if (std::exchange(silent, false) && !c.late) now.clear();
       return now;
     });
-    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::Frame_Exchange exchange(Polling_Timeout_ms);
     jq::TReply_Block reply;
     int answered = 0;
-    const auto until = Clock::now() + std::chrono::milliseconds(Timeout_ms * jq::Suspect_Hold_Replies * 3);
+    const auto until =
+        Clock::now() + std::chrono::milliseconds(Polling_Timeout_ms * jq::Suspect_Hold_Replies * 3);
     for (uint16_t encoder = 0; Clock::now() < until; encoder = (encoder + 1) % 4) {
       reply.Value = -1;
       if (exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, encoder, 0}), reply) ==

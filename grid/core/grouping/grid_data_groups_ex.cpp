@@ -365,9 +365,15 @@ bool TGridDataGroupsEx::CheckGroupLevelsChanged() {
     FKeysStale = true;
     return true;
   }
-  FGroupDataTree->DeleteRecordNodesUpToLevel(static_cast<int>(j) + 1);
+  // The groups of the levels kept stay, and with them the record nodes.
+  const int kept = static_cast<int>(j);
+  FGroupDataTree->LiftRecordsToLevel(kept);
   RebuildActiveGroupLevels();
-  if (FActive) ActiveGroupingStructChanged();
+  if (FActive) {
+    FGroupDataTree->KeepGroupsOfLevels(kept);
+    ui::TScopeExit forget([this] { FGroupDataTree->KeepGroupsOfLevels(0); });
+    ActiveGroupingStructChanged();
+  }
   return true;
 }
 

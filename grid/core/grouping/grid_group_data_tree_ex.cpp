@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
@@ -89,11 +90,11 @@ void TGroupDataTreeNodeEx::UpdateRowHeight() {
   SetRowHeight(grid->CalcDefaultRowHeight());
 }
 
-void TGroupDataTreeNodeEx::MarkAsRecord(int ViewRecNo, const rtl::Variant& FullKey) {
+void TGroupDataTreeNodeEx::MarkAsRecord(int ViewRecNo, rtl::Variant FullKey) {
   FDataGroup = nullptr;
   FGroupDataTreeNodeType = dntDataSetRecordEx;
   FDataSetRecordViewNo = ViewRecNo;
-  FFullKey = FullKey;
+  FFullKey = std::move(FullKey);
   FKeyValue = rtl::Variant(ViewRecNo);
   RowDataChanged();
 }
@@ -161,39 +162,98 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GetNodeToInsertForKey1(TGroupDataTre
   }
 }
 
+// A group found or made, and what is known of its last child: a run of
+// additions appends records in rising view order, and reading the last
+// child of a group made long ago costs a trip to memory per record.
+struct TGridGroupDataTreeEx::TGroupEntry {
+  static constexpr int kUnknown = -2;  // else -1 (no record last) or its view
+  TGroupDataTreeNodeEx* Group;
+  int LastView = kUnknown;
+};
+
+namespace {
+
+// Groups by parent and key, in one array probed in turn: a look-up per
+// level and record costs one trip to memory, where a table of linked
+// buckets costs two or three. It only grows, as a run of additions does.
+template <class Key, class Entry>
+class TGroupTable {
+ public:
+  Entry* Find(const void* Parent, const Key& K) {
+    if (FSlots.empty()) return nullptr;
+    for (std::size_t i = Hash(Parent, K) & FMask;; i = (i + 1) & FMask) {
+      Slot& s = FSlots[i];
+      if (!s.Parent) return nullptr;
+      if (s.Parent == Parent && s.FKey == K) return &s.Value;
+    }
+  }
+  // The entry of a pair already held stays as it is.
+  Entry* Add(const void* Parent, const Key& K, const Entry& Value) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    for (std::size_t i = Hash(Parent, K) & FMask;; i = (i + 1) & FMask) {
+      Slot& s = FSlots[i];
+      if (s.Parent == Parent && s.FKey == K) return &s.Value;
+      if (s.Parent) continue;
+      s.Parent = Parent;
+      s.FKey = K;
+      s.Value = Value;
+      ++FCount;
+      return &s.Value;
+    }
+  }
+
+ private:
+  struct Slot {
+    const void* Parent = nullptr;
+    Key FKey{};
+    Entry Value{nullptr};
+  };
+  static std::size_t Hash(const void* Parent, const Key& K) {
+    std::uint64_t h =
+        std::hash<Key>()(K) ^ (reinterpret_cast<std::uintptr_t>(Parent) * 0x9E3779B97F4A7C15ull);
+    // Node addresses differ in their high bits, small integers in their low
+    // ones: both must reach the bits the mask keeps.
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, FSlots.size() * 2));
+    old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    FCount = 0;
+    for (Slot& s : old)
+      if (s.Parent) Add(s.Parent, s.FKey, s.Value);
+  }
+  std::vector<Slot> FSlots;
+  std::size_t FMask = 0;
+  std::size_t FCount = 0;
+};
+
+}  // namespace
+
 // Identical texts or integers always land in the same group, so a group
 // once found for one under its parent is found again without a search. Keys
 // of other kinds, and equal keys of different kinds, take the search.
 struct TGridGroupDataTreeEx::TGroupLookup {
-  struct PairHash {
-    template <class T>
-    std::size_t operator()(const std::pair<const void*, T>& Key) const {
-      return std::hash<T>()(Key.second) ^ (std::hash<const void*>()(Key.first) * 0x9E3779B97F4A7C15ull);
-    }
-  };
-  std::unordered_map<std::pair<const void*, String>, TGroupDataTreeNodeEx*, PairHash> Texts;
-  std::unordered_map<std::pair<const void*, std::int64_t>, TGroupDataTreeNodeEx*, PairHash> Integers;
+  using TEntry = TGroupEntry;
+  TGroupTable<String, TEntry> Texts;
+  TGroupTable<std::int64_t, TEntry> Integers;
 
   static bool IsInteger(const rtl::Variant& K) {
     const rtl::TVarType t = K.VarType();
     return t == rtl::varSmallint || t == rtl::varInteger || t == rtl::varInt64;
   }
-  TGroupDataTreeNodeEx* Find(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K) const {
-    if (K.VarType() == rtl::varUString) {
-      auto it = Texts.find({Parent, K.AsString()});
-      return it == Texts.end() ? nullptr : it->second;
-    }
-    if (IsInteger(K)) {
-      auto it = Integers.find({Parent, K.AsInt64()});
-      return it == Integers.end() ? nullptr : it->second;
-    }
+  TEntry* Find(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K) {
+    if (K.VarType() == rtl::varUString) return Texts.Find(Parent, K.AsString());
+    if (IsInteger(K)) return Integers.Find(Parent, K.AsInt64());
     return nullptr;
   }
-  void Remember(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K, TGroupDataTreeNodeEx* Group) {
-    if (K.VarType() == rtl::varUString)
-      Texts.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsString()), Group);
-    else if (IsInteger(K))
-      Integers.emplace(std::make_pair(static_cast<const void*>(Parent), K.AsInt64()), Group);
+  TEntry* Remember(const TGroupDataTreeNodeEx* Parent, const rtl::Variant& K, TGroupDataTreeNodeEx* Group) {
+    if (K.VarType() == rtl::varUString) return Texts.Add(Parent, K.AsString(), TEntry{Group});
+    if (IsInteger(K)) return Integers.Add(Parent, K.AsInt64(), TEntry{Group});
+    return nullptr;
   }
 };
 
@@ -201,24 +261,27 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNodeForKey(const rtl::Varia
   return AddRecordNode(AKey, nullptr);
 }
 
-TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::GroupOfKey(TGroupDataTreeNodeEx* Parent, int FromLevel,
+                                                       const rtl::Variant& AKey, TGroupLookup* Lookup,
+                                                       TGroupEntry** Innermost) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
-  TGroupDataTreeNodeEx* parent = Root();
-  TGroupDataTreeNodeEx* node = Root();
+  TGroupDataTreeNodeEx* parent = Parent;
+  TGroupDataTreeNodeEx* node = Parent;
   TNodeAttachModeEx mode = naAddChildEx;
   bool making = false;
-  for (int i = 0; i < n; ++i) {
+  TGroupEntry* entry = nullptr;
+  for (int i = FromLevel; i < n; ++i) {
     TGridDataGroupLevelEx* level = FGridDataGroups->ActiveGroupLevelAt(i);
     const rtl::Variant& k = AKey[i];
     if (!making && Lookup)
-      if (TGroupDataTreeNodeEx* known = Lookup->Find(parent, k)) {
-        parent = known;
+      if ((entry = Lookup->Find(parent, k))) {
+        parent = entry->Group;
         continue;
       }
     if (!making && mode == naAddChildEx && node)
       node = GetNodeToInsertForKey1(parent, k, level->SortOrder(), mode);
     if (!making && mode == naAddChildEx && node) {
-      if (Lookup) Lookup->Remember(parent, k, node);
+      if (Lookup) entry = Lookup->Remember(parent, k, node);
       parent = node;
       continue;
     }
@@ -240,17 +303,33 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AK
     group->SetKeyValue(k);
     group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
     group->RowDataChanged();
-    if (Lookup) Lookup->Remember(parent, k, group);
+    if (Lookup) entry = Lookup->Remember(parent, k, group);
     parent = group;
   }
+  if (Innermost) *Innermost = entry;
+  return parent;
+}
+
+TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  TGroupEntry* entry = nullptr;
+  TGroupDataTreeNodeEx* parent = GroupOfKey(Root(), 0, AKey, Lookup, &entry);
   const rtl::Variant& k = AKey[n];
   // Views come in rising order while all are added: after the last record
-  // node is where the search would place the next one.
-  if (Lookup && parent->Count() > 0) {
-    TGroupDataTreeNodeEx* last = parent->ChildAt(parent->Count() - 1);
-    if (last->NodeType() == dntDataSetRecordEx && k.VarType() == rtl::varInteger &&
-        last->DataSetRecordViewNo() < k.AsInteger())
-      return AsGroupNode(AddChild(String(), parent, nullptr));
+  // node is where the search would place the next one. Only this run adds
+  // children to an innermost group, so what it knows of the last stays true.
+  if (Lookup) {
+    int last = entry ? entry->LastView : TGroupEntry::kUnknown;
+    if (last == TGroupEntry::kUnknown) {
+      TGroupDataTreeNodeEx* child = parent->Count() > 0 ? parent->ChildAt(parent->Count() - 1) : nullptr;
+      last = child && child->NodeType() == dntDataSetRecordEx ? child->DataSetRecordViewNo() : -1;
+    }
+    if (last >= 0 && k.VarType() == rtl::varInteger && last < k.AsInteger()) {
+      TGroupDataTreeNodeEx* record = AsGroupNode(AddChild(String(), parent, nullptr));
+      if (entry) entry->LastView = k.AsInteger();
+      return record;
+    }
+    if (entry) entry->LastView = TGroupEntry::kUnknown;
   }
   TNodeAttachModeEx recordMode = naAddChildEx;
   TGroupDataTreeNodeEx* sibling = GetNodeToInsertForKey1(parent, k, soAscEx, recordMode);
@@ -266,24 +345,32 @@ TGroupDataTreeNodeEx* TGridGroupDataTreeEx::AddRecordNode(const rtl::Variant& AK
   return record;
 }
 
-void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
+bool TGridGroupDataTreeEx::ReadRecordKey(IMemTableEx* AIntMemTable, int View, rtl::Variant& Key) {
   const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  TInstantRead read(AIntMemTable, View);
+  // A fresh array per record: the nodes keep their keys.
+  Key = rtl::VarArrayCreate(0, n);
+  for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
+    Key[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
+  if (FGridDataGroups->KeysStale()) return false;
+  Key[n] = rtl::Variant(View);
+  return true;
+}
+
+void TGridGroupDataTreeEx::AddAllRecords(IMemTableEx* AIntMemTable) {
   const int count = AIntMemTable->RecordViewCount();
   TGroupLookup lookup;
   const TKeyReadingScope reading(FGridDataGroups);
   for (int r = 0; r < count; ++r) {
-    TInstantRead read(AIntMemTable, r);
-    // A fresh array per record: the nodes keep their keys.
-    rtl::Variant full = rtl::VarArrayCreate(0, n);
-    for (int i = 0; i < n && !FGridDataGroups->KeysStale(); ++i)
-      full[i] = FGridDataGroups->ActiveGroupLevelAt(i)->GetKeyValue();
-    if (FGridDataGroups->KeysStale()) return;
-    full[n] = rtl::Variant(r);
-    AddRecordNode(full, &lookup)->MarkAsRecord(r, full);
+    rtl::Variant full;
+    if (!ReadRecordKey(AIntMemTable, r, full)) return;
+    TGroupDataTreeNodeEx* record = AddRecordNode(full, &lookup);
+    record->MarkAsRecord(r, std::move(full));
   }
 }
 
 void TGridGroupDataTreeEx::RebuildDataTree(IMemTableEx* AIntMemTable) {
+  FKeptLevels = 0;
   FlatVisibleList.clear();
   Clear();
   Rebuild([&] {
@@ -292,7 +379,12 @@ void TGridGroupDataTreeEx::RebuildDataTree(IMemTableEx* AIntMemTable) {
 }
 
 void TGridGroupDataTreeEx::RebuildDataTreeEx(IMemTableEx* AIntMemTable) {
+  const int kept = std::exchange(FKeptLevels, 0);
   Rebuild([&] {
+    // A level added or taken below the others leaves the groups above it
+    // as they were: moving the record nodes is far cheaper than freeing
+    // and making a node per record again.
+    if (AIntMemTable && kept > 0 && RegroupInPlace(AIntMemTable, kept)) return;
     DeleteRecordNodes();
     if (AIntMemTable) AddAllRecords(AIntMemTable);
     DeleteEmptyNodes();
@@ -485,6 +577,145 @@ void TGridGroupDataTreeEx::DeleteRecordNodesUpToLevel(int Level) {
     if (n->Level() == Level && n->NodeType() == dntDataGroupEx) groups.push_back(n);
   for (auto it = groups.rbegin(); it != groups.rend(); ++it) DeleteNode(*it, false);
   BuildChildrenIndex(Root(), true);
+}
+
+namespace {
+
+// Takes the record nodes out of Parent's subtree into Records, leaving its
+// groups where they are.
+void TakeRecordsUnder(TGroupDataTreeNodeEx* Parent, std::vector<TGroupDataTreeNodeEx*>& Records) {
+  std::vector<TGroupDataTreeNodeEx*> groups;
+  const std::size_t before = Records.size();
+  for (int i = 0; i < Parent->Count(); ++i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() == dntDataSetRecordEx) {
+      Records.push_back(child);
+    } else {
+      TakeRecordsUnder(child, Records);
+      groups.push_back(child);
+    }
+  }
+  if (Records.size() == before) return;
+  Parent->ClearChildLists();
+  for (TGroupDataTreeNodeEx* group : groups) Parent->Add(group);
+}
+
+bool ByView(const TGroupDataTreeNodeEx* A, const TGroupDataTreeNodeEx* B) {
+  return A->DataSetRecordViewNo() < B->DataSetRecordViewNo();
+}
+
+// The groups of Level under Parent, a node of a level above it.
+void GroupsAtLevel(TGroupDataTreeNodeEx* Parent, int Level, std::vector<TGroupDataTreeNodeEx*>& Groups) {
+  for (int i = 0; i < Parent->Count(); ++i) {
+    TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+    if (child->NodeType() != dntDataGroupEx) continue;
+    if (child->Level() == Level)
+      Groups.push_back(child);
+    else
+      GroupsAtLevel(child, Level, Groups);
+  }
+}
+
+}  // namespace
+
+void TGridGroupDataTreeEx::LiftRecordsToLevel(int Level) {
+  if (Level < 1) {
+    DeleteRecordNodesUpToLevel(Level + 1);
+    return;
+  }
+  FlatVisibleList.clear();
+  std::vector<TGroupDataTreeNodeEx*> holders;
+  GroupsAtLevel(Root(), Level, holders);
+  std::vector<TGroupDataTreeNodeEx*> records;
+  for (TGroupDataTreeNodeEx* holder : holders) {
+    bool deeper = false;
+    for (int i = 0; i < holder->Count() && !deeper; ++i)
+      deeper = holder->ChildAt(i)->NodeType() == dntDataGroupEx;
+    if (!deeper) continue;
+    records.clear();
+    TakeRecordsUnder(holder, records);
+    DeleteChildren(holder);
+    // Each group held its records in view order; together they are too.
+    std::sort(records.begin(), records.end(), ByView);
+    for (TGroupDataTreeNodeEx* record : records) AddNode(record, holder, naAddChildEx, false);
+  }
+}
+
+bool TGridGroupDataTreeEx::RegroupInPlace(IMemTableEx* AIntMemTable, int Kept) {
+  const int n = FGridDataGroups->ActiveGroupLevelsCount();
+  const int count = AIntMemTable->RecordViewCount();
+  if (Kept > n || count <= 0) return false;
+  // The shape a rebuild keeps: groups of the kept levels, bound to them,
+  // and below them every record of the table once, nothing else.
+  std::vector<TGroupDataTreeNodeEx*> byView(static_cast<std::size_t>(count), nullptr);
+  std::vector<TGroupDataTreeNodeEx*> holders;
+  int records = 0;
+  bool emptyGroups = false;
+  std::function<bool(TGroupDataTreeNodeEx*)> shaped = [&](TGroupDataTreeNodeEx* Parent) {
+    const int level = Parent->Level();
+    if (level == Kept) holders.push_back(Parent);
+    if (Parent->Count() == 0) emptyGroups = true;
+    for (int i = 0; i < Parent->Count(); ++i) {
+      TGroupDataTreeNodeEx* child = Parent->ChildAt(i);
+      if (level < Kept) {
+        if (child->NodeType() != dntDataGroupEx ||
+            child->DataGroup() != FGridDataGroups->ActiveGroupLevelAt(level))
+          return false;
+        if (!shaped(child)) return false;
+        continue;
+      }
+      if (child->NodeType() != dntDataSetRecordEx || child->Count() > 0 || !child->Visible()) return false;
+      const int view = child->DataSetRecordViewNo();
+      if (view < 0 || view >= count || byView[static_cast<std::size_t>(view)]) return false;
+      byView[static_cast<std::size_t>(view)] = child;
+      ++records;
+    }
+    return true;
+  };
+  if (!shaped(Root()) || records != count) return false;
+
+  // The keys as a fresh build reads them; each record must still belong to
+  // the kept groups that hold it.
+  std::vector<rtl::Variant> keys(static_cast<std::size_t>(count));
+  {
+    const TKeyReadingScope reading(FGridDataGroups);
+    for (int r = 0; r < count; ++r) {
+      rtl::Variant full;
+      // The levels changed under the reading: its end regroups.
+      if (!ReadRecordKey(AIntMemTable, r, full)) return true;
+      TGroupDataTreeNodeEx* group = byView[static_cast<std::size_t>(r)]->Parent();
+      for (int i = Kept - 1; i >= 0; --i, group = group->Parent())
+        if (CompareVariantValues(group->KeyValue(), full[i]) != Rel::Equal) return false;
+      keys[static_cast<std::size_t>(r)] = std::move(full);
+    }
+  }
+
+  // Each record leaves its group and, in view order as a fresh build adds
+  // them, joins the group of its key below it (the same group again where
+  // no level was added).
+  for (TGroupDataTreeNodeEx* holder : holders) holder->ClearChildLists();
+  TGroupLookup lookup;
+  int r = 0;
+  try {
+    for (; r < count; ++r) {
+      TGroupDataTreeNodeEx* record = byView[static_cast<std::size_t>(r)];
+      rtl::Variant& key = keys[static_cast<std::size_t>(r)];
+      TGroupDataTreeNodeEx* holder = record->Parent();
+      AddNode(record, Kept < n ? GroupOfKey(holder, Kept, key, &lookup) : holder, naAddChildEx, false);
+      record->MarkAsRecord(r, std::move(key));
+    }
+  } catch (...) {
+    // Out of memory for a group: the records not yet placed go back to the
+    // groups that held them (a refused node was not linked), none is lost.
+    for (; r < count; ++r) {
+      TGroupDataTreeNodeEx* record = byView[static_cast<std::size_t>(r)];
+      AddNode(record, record->Parent(), naAddChildEx, false);
+    }
+    throw;
+  }
+  // Every group made here holds a record: only groups empty before go.
+  if (emptyGroups) DeleteEmptyNodes();
+  return true;
 }
 
 void TGridGroupDataTreeEx::ExpandNodePathToView(TGroupDataTreeNodeEx* Node) {

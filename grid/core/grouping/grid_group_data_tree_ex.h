@@ -49,7 +49,7 @@ class TGroupDataTreeNodeEx : public TBaseTreeNodeEx {
   void RowDataChanged() { FRowHeightNeedUpdate = true; }
   void UpdateRowHeight();
   // Marks a node as the record node of a view.
-  void MarkAsRecord(int ViewRecNo, const rtl::Variant& FullKey);
+  void MarkAsRecord(int ViewRecNo, rtl::Variant FullKey);
 
  private:
   TGridDataGroupLevelEx* FDataGroup = nullptr;
@@ -91,6 +91,14 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   void DeleteRecordNodes();
   void DeleteEmptyNodes();
   void DeleteRecordNodesUpToLevel(int Level);
+  // As DeleteRecordNodesUpToLevel(Level + 1), but the record nodes stay:
+  // each moves, in view order, under the group of Level that held it.
+  void LiftRecordsToLevel(int Level);
+  // Says that the groups of the first Levels active levels still stand as
+  // the records' keys placed them, so that the next RebuildDataTreeEx may
+  // regroup the record nodes under them instead of making them anew; 0
+  // takes that back. The rebuild checks the claim and uses it once.
+  void KeepGroupsOfLevels(int Levels) { FKeptLevels = Levels; }
   void UpdateRecordNodePosInTree(TGroupDataTreeNodeEx* RecNode);
   void SetDataSetkeyValue();
   void ExpandNodePathToView(TGroupDataTreeNodeEx* Node);
@@ -112,10 +120,24 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   void Rebuild(const std::function<void()>& Work);
   // Adds the record nodes of every view; the caller rebuilds the lists.
   void AddAllRecords(IMemTableEx* AIntMemTable);
+  // The full key of a record view, its levels' keys and the view, inside a
+  // key reading; false where the levels changed under it.
+  bool ReadRecordKey(IMemTableEx* AIntMemTable, int View, rtl::Variant& Key);
   struct TGroupLookup;
+  struct TGroupEntry;
   // Lookup, when given, remembers the group found or made for a text or an
   // integer key under its parent, for a run of additions that only add.
   TGroupDataTreeNodeEx* AddRecordNode(const rtl::Variant& AKey, TGroupLookup* Lookup);
+  // The innermost group of AKey under Parent, a group of level FromLevel
+  // (the root for 0), made where missing; Innermost, when given, gets what
+  // Lookup keeps of that group.
+  TGroupDataTreeNodeEx* GroupOfKey(TGroupDataTreeNodeEx* Parent, int FromLevel, const rtl::Variant& AKey,
+                                   TGroupLookup* Lookup, TGroupEntry** Innermost = nullptr);
+  // Moves the record nodes under the groups of the first Kept levels into
+  // the groups of the active levels below them, with fresh keys; false,
+  // with nothing changed, where the tree does not have that shape or a
+  // record's keys no longer lead to the group that holds it.
+  bool RegroupInPlace(IMemTableEx* AIntMemTable, int Kept);
   TGroupDataTreeNodeEx* First() { return static_cast<TGroupDataTreeNodeEx*>(GetFirst()); }
   TGroupDataTreeNodeEx* Next(TGroupDataTreeNodeEx* Node) {
     return static_cast<TGroupDataTreeNodeEx*>(GetNext(Node));
@@ -129,6 +151,7 @@ class TGridGroupDataTreeEx : public TTreeListEx {
   TGridDataGroupsEx* FGridDataGroups;
   std::vector<TGroupDataTreeNodeEx*> FlatVisibleList;
   int FUpateCount = 0;
+  int FKeptLevels = 0;
 };
 
 }  // namespace grid

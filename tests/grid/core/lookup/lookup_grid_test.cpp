@@ -204,13 +204,13 @@ TEST_F(LookupGrid, APressOnTheSpecialRowChoosesItAndSizesNothing) {
 TEST_F(LookupGrid, TheDataRectangleEndsWithTheLastRecordsRow) {
   grid->SetRowCount(5);
   for (bool titles : {false, true})
-    for (bool spec : {false, true}) {
-      SCOPED_TRACE(std::string(titles ? "titles" : "no titles") + (spec ? ", special row" : ""));
+    for (bool special : {false, true}) {
+      SCOPED_TRACE(std::string(titles ? "titles" : "no titles") + (special ? ", special row" : ""));
       grid->SetShowTitles(titles);
-      grid->SpecRow()->SetVisible(spec);
+      grid->SpecRow()->SetVisible(special);
       h.ProcessEvents();
       const int lastRow = grid->TopDataOffset() + grid->RowCount() - 1;
-      const int firstRow = grid->TopDataOffset() - (spec ? 1 : 0);
+      const int firstRow = grid->TopDataOffset() - (special ? 1 : 0);
       const TRect first = grid->CellRangeRect(0, firstRow, 0, firstRow);
       const TRect last = grid->CellRangeRect(0, lastRow, 0, lastRow);
       const TRect r = grid->DataRect();

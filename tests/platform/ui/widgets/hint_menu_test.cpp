@@ -78,15 +78,21 @@ class HintAnswering : public TPanel {
   }
 };
 
-TEST(HintWindowTest, ControlDecidesOnItsToolTipBeforeItShows) {
-  uitest::Harness h;
+// A shown form holding one hint panel with the given hint.
+HintAnswering* ShowHintPanel(uitest::Harness& h, const String& hint) {
   auto* form = h.MakeForm<TForm>();
   auto* panel = new HintAnswering(form);
   panel->SetParent(form);
   panel->SetBounds(10, 10, 100, 50);
-  panel->SetHint(u"short|long");
+  panel->SetHint(hint);
   panel->SetShowHint(true);
   h.Show(form);
+  return panel;
+}
+
+TEST(HintWindowTest, ControlDecidesOnItsToolTipBeforeItShows) {
+  uitest::Harness h;
+  auto* panel = ShowHintPanel(h, u"short|long");
   ASSERT_EQ(Application->HintWindow(), nullptr);
 
   // Left as it was, the platform's own tool tip shows the hint.
@@ -117,15 +123,9 @@ TEST(HintWindowTest, ControlDecidesOnItsToolTipBeforeItShows) {
 
 TEST(HintWindowTest, ATipGoesWhenTheMouseLeavesItsCursorRectangle) {
   uitest::Harness h;
-  auto* form = h.MakeForm<TForm>();
-  auto* panel = new HintAnswering(form);
-  panel->SetParent(form);
-  panel->SetBounds(10, 10, 100, 50);
-  panel->SetHint(u"hint");
-  panel->SetShowHint(true);
+  auto* panel = ShowHintPanel(h, u"hint");
   panel->answer = HintAnswering::Move;
   panel->cursorRect = Rect(0, 0, 40, 20);
-  h.Show(form);
   ASSERT_TRUE(Application->ActivateControlHint(panel, Point(200, 200)));
   ASSERT_EQ(uitest::ShownHintWindows().size(), 1u);
   // Moving inside the rectangle keeps it; leaving it hides it.
@@ -137,13 +137,7 @@ TEST(HintWindowTest, ATipGoesWhenTheMouseLeavesItsCursorRectangle) {
 
 TEST(HintWindowTest, ToolTipsShowInTheApplicationsOrTheControlsHintColour) {
   uitest::Harness h;
-  auto* form = h.MakeForm<TForm>();
-  auto* panel = new HintAnswering(form);
-  panel->SetParent(form);
-  panel->SetBounds(10, 10, 100, 50);
-  panel->SetHint(u"提示");
-  panel->SetShowHint(true);
-  h.Show(form);
+  auto* panel = ShowHintPanel(h, u"提示");
   struct Restore {
     ~Restore() { Application->SetHintColor(clInfoBk); }
   } restore;
