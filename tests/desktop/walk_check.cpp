@@ -12,8 +12,9 @@
 //       window a modal one blocks reach the modal window.
 //   desktop_walk_check first_click
 //       each error box the tool bars raise, closed by Escape, by Return and
-//       by its button; then one click on 急停 reaches the controller (and
-//       one on 打开方案 opens its dialog).
+//       by its button, and each dialog of the main window closed by its
+//       title bar; then one click on 急停 reaches the controller (and one
+//       on 打开方案 opens its dialog).
 //   desktop_walk_check walk <seed> <seconds>
 //       actions drawn from a table of what a user does, for that long; after
 //       each the program must answer (a modal window closes on Escape within
@@ -50,6 +51,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "components/extended/ext_ip_address.h"
@@ -871,6 +873,29 @@ void FirstClickRun(Driver& D) {
       Check(clicked && WaitFor([&] { return D.Requested(kHaltAll); }, 3000),
             name + ": the first click on the " + c.stop + " 急停 halts every axis");
     }
+  }
+  // A dialog of the main window left by its title bar's close, after a
+  // click inside as a user makes first: nothing stays blocked, the first
+  // click on 急停 acts.
+  const std::vector<std::tuple<const char*, ui::TToolButton * TMainFrm::*, std::function<ui::TControl*()>>>
+      dialogs = {{"通讯口选择 from 连接设备", &TMainFrm::btn_Scan, [] { return BoardPortFrm->rb_USB; }},
+                 {"参数配置 from 系统配置", &TMainFrm::btn_Setup, [] { return ConfigFrm->edt_Caption; }},
+                 {"同时启动", &TMainFrm::btn_RunAll, nullptr}};
+  for (const auto& [what, button, inside] : dialogs) {
+    const std::string name = std::string(what) + ", closed by its title bar";
+    const auto b = button;
+    if (!D.ClickOn([b] { return MainFrm->*b; }, name + ": its button")) continue;
+    const std::optional<ModalView> v = D.AwaitModal(5000);
+    Check(v.has_value(), name + ": it opened");
+    if (!v) continue;
+    if (inside) D.ClickOn(inside, name + ": a click inside");
+    D.x.Close(v->window);
+    Check(D.NoModal(3000), name + ": it closed");
+    D.Keyboard(D.MainWindow());
+    D.ForgetRequests();
+    const bool clicked = D.ClickOn([] { return MainFrm->btn_HaltAll; }, name + ": 急停");
+    Check(clicked && WaitFor([&] { return D.Requested(kHaltAll); }, 3000),
+          name + ": the first click on the main 急停 halts every axis");
   }
   // 打开方案 as the first click after a box opens its dialog.
   for (const char* how : {"Escape", "Return", "its button"}) {
