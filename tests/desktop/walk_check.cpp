@@ -1024,6 +1024,11 @@ class Walk {
       if (!v) return;
       const std::string title = "\"" + v->title + "\"";
       for (int n = Pick(3); n > 0; --n) {
+        // What was done inside may have left the window (Return in a
+        // field, an inner round that closed it) or opened another over it:
+        // a click beside a window no longer shown lands on whatever was
+        // under it. What is on top now is for the round to leave.
+        if (!StillOnTop(*v)) break;
         const auto i = static_cast<std::size_t>(Pick(50));
         if (Chance(60)) {
           TypeInto([i] { return InModal(i, IsEdit); }, "a field of " + title);
@@ -1055,6 +1060,12 @@ class Walk {
       if (!top || !top->open) return;
       Leave(*top);
     }
+  }
+
+  // V is still the modal window on top, once the program has had a moment
+  // for the input already sent.
+  static bool StillOnTop(const ModalView& V) {
+    return !WaitFor([&] { return ModalGone(V.window); }, 150);
   }
 
   void Leave(const ModalView& V) {
