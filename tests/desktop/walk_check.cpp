@@ -1024,11 +1024,6 @@ class Walk {
       if (!v) return;
       const std::string title = "\"" + v->title + "\"";
       for (int n = Pick(3); n > 0; --n) {
-        // What was done inside may have left the window (Return in a
-        // field, an inner round that closed it) or opened another over it:
-        // a click beside a window no longer shown lands on whatever was
-        // under it. What is on top now is for the round to leave.
-        if (!StillOnTop(*v)) break;
         const auto i = static_cast<std::size_t>(Pick(50));
         if (Chance(60)) {
           TypeInto([i] { return InModal(i, IsEdit); }, "a field of " + title);
@@ -1038,8 +1033,17 @@ class Walk {
           Modals(Depth + 1);
         } else if (Chance(25)) {
           // The window it stands over, where a user clicks beside a box.
-          Say("click beside " + title + ", on the window it stands over");
-          if (const unsigned long owner = d_.x.TransientFor(v->window)) d_.ClickUncovered(owner);
+          // What was done inside may have closed this window (Return in a
+          // field, an inner round that left it) or opened another over it:
+          // the click is beside the one on top now, and none is made when
+          // none is shown, or it lands on whatever was under the window.
+          const std::optional<ModalView> top = StillOnTop(*v) ? v : Modal();
+          if (!top || !top->open) {
+            Say("click beside " + title + ": no modal window is shown any more, none made");
+          } else {
+            Say("click beside \"" + top->title + "\", on the window it stands over");
+            if (const unsigned long owner = d_.x.TransientFor(top->window)) d_.ClickUncovered(owner);
+          }
         } else {
           Say("click a button of " + title);
           // Not the ones that leave: they are the leaving below.
@@ -1063,7 +1067,7 @@ class Walk {
   }
 
   // V is still the modal window on top, once the program has had a moment
-  // for the input already sent.
+  // for the input already sent to it.
   static bool StillOnTop(const ModalView& V) {
     return !WaitFor([&] { return ModalGone(V.window); }, 150);
   }
