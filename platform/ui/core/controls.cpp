@@ -1773,12 +1773,11 @@ void TWinControl::Dispatch(TMessage& Message) {
       int w = LoWord(static_cast<std::uintptr_t>(Message.LParam));
       int h = HiWord(static_cast<std::uintptr_t>(Message.LParam));
       if (w != Width() || h != Height()) {
+        // The resize handlers run inside; one may free this control.
+        const TLifeMark alive = LifeMark();
         syncingFromWidget_ = true;
-        int ow = Width(), oh = Height();
         TControl::SetBounds(Left(), Top(), w, h);
-        syncingFromWidget_ = false;
-        (void)ow;
-        (void)oh;
+        if (*alive) syncingFromWidget_ = false;
       }
       return;
     }

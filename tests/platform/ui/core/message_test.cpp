@@ -409,4 +409,33 @@ TEST_F(MessageTest, AControlFreedByTheHandlerOfItsEventEndsTheEvent) {
   EXPECT_NE(spy->Find(WM_LBUTTONUP), nullptr);
 }
 
+// The window system sizing or moving a window runs its resize handler (and
+// its children's) inside the message: one that frees the control ends it.
+TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheWindowSystemSizesItEndsTheMessage) {
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moved and sized" : "sized");
+    auto* doomed = new TSpy(form);
+    doomed->SetBounds(120, 20, 100, 50);
+    doomed->SetParent(form);
+    h.ProcessEvents();
+    const int before = form->ControlCount();
+    int runs = 0;
+    doomed->OnResize = [&runs, doomed](TObject*) {
+      if (runs++ == 0) Free(doomed);
+    };
+    QPointer<QWidget> window = doomed->Widget();
+    if (move)
+      window->setGeometry(130, 30, 150, 70);
+    else
+      window->resize(150, 70);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(form->ControlCount(), before - 1);
+    h.ProcessEvents();
+    EXPECT_TRUE(window.isNull());
+  }
+  spy->seen.clear();
+  h.Click(spy);
+  EXPECT_NE(spy->Find(WM_LBUTTONUP), nullptr);
+}
+
 }  // namespace
