@@ -52,6 +52,12 @@ class MessageTest : public ::testing::Test {
     h.Show(form);
     spy->seen.clear();
   }
+  // After a control went in the middle of its message.
+  void ExpectTheFormStillTakesInput() {
+    spy->seen.clear();
+    h.Click(spy);
+    EXPECT_NE(spy->Find(WM_LBUTTONUP), nullptr);
+  }
   uitest::Harness h;
   TForm* form = nullptr;
   TSpy* spy = nullptr;
@@ -403,10 +409,7 @@ TEST_F(MessageTest, AControlFreedByTheHandlerOfItsEventEndsTheEvent) {
     h.ProcessEvents();
     EXPECT_TRUE(window.isNull());
   }
-  // The form still takes input.
-  spy->seen.clear();
-  h.Click(spy);
-  EXPECT_NE(spy->Find(WM_LBUTTONUP), nullptr);
+  ExpectTheFormStillTakesInput();
 }
 
 // The window system sizing or moving a window runs its resize handler (and
@@ -433,9 +436,7 @@ TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheWindowSystemSizesItEndsT
     h.ProcessEvents();
     EXPECT_TRUE(window.isNull());
   }
-  spy->seen.clear();
-  h.Click(spy);
-  EXPECT_NE(spy->Find(WM_LBUTTONUP), nullptr);
+  ExpectTheFormStillTakesInput();
 }
 
 }  // namespace
