@@ -10,6 +10,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
+#include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/indicator/db_grid_ex_indicator_title.h"
@@ -503,7 +504,23 @@ void TCustomDBGridEx::RememberMouseDown(TPoint P) {
   FPrivate->FDownMousePos = P;
 }
 
-void TCustomDBGridEx::InplaceEditWndProc(TControl*, TMessage&) {}
+void TCustomDBGridEx::InplaceEditWndProc(TControl* Control, TMessage& Message) {
+  // An editor of the grid's own (the filter's) is the grid for the user:
+  // the grid enters as the focus comes into it from outside and exits as
+  // the focus goes out of it, not as it moves between the two.
+  if (!IsOwnEditor(Control)) return;
+  auto* other = reinterpret_cast<TWinControl*>(Message.WParam);
+  if (Message.Msg == WM_SETFOCUS && other != this && !IsOwnEditor(other))
+    DoEnter();
+  else if (Message.Msg == WM_KILLFOCUS && other != this && !IsOwnEditor(other))
+    DoExit();
+}
+
+bool TCustomDBGridEx::IsOwnEditor(const TControl* Other) const {
+  return TCustomGridEx::IsOwnEditor(Other) ||
+         (Other && FPrivate && FPrivate->FFilterRow &&
+          Other == static_cast<const TControl*>(FPrivate->FFilterRow->Editor()));
+}
 
 void TCustomDBGridEx::InplaceEditKeyUp(TControl*, std::uint16_t&, TShiftState) {}
 

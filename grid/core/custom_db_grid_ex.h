@@ -240,6 +240,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // A press the filter editor took over: the editor asks for it once.
   void RememberMouseDown(TPoint P);
   void InplaceEditWndProc(ui::TControl* Control, ui::TMessage& Message) override;
+  bool IsOwnEditor(const ui::TControl* Other) const override;
   void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
   void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override;
   void InplaceEditKeyUp(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;

@@ -424,11 +424,12 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
   FPrivate->FFilterRow->SetTitleListButton(button);
+  const ui::TLifeMark alive = LifeMark();
   if (FPrivate->FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
     ShowTitleFilterListbox(Column);
-  InvalidateTitle();
+  if (*alive) InvalidateTitle();
   return true;
 }
 

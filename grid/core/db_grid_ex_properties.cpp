@@ -306,7 +306,7 @@ void TCustomDBGridEx::RestoreBookmark() {
 
 void TCustomDBGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
-  if (InplaceEditor() && InplaceEditor()->Focused()) return;
+  if (FocusMovesWithin() || (InplaceEditor() && InplaceEditor()->Focused())) return;
   // Posting the cell runs the columns' and the dataset's handlers, which
   // may free the grid.
   const TLifeMark alive = LifeMark();
