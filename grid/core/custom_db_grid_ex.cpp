@@ -616,12 +616,15 @@ TDBGridExScrollBar* TCustomDBGridEx::CreateScrollBar(TScrollBarKind Kind) {
 }
 
 bool TCustomDBGridEx::MoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
-  if (OnMoveRecords) return OnMoveRecords(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  if (OnMoveRecords) {
+    const TDBGridExMoveRecordsEvent call = OnMoveRecords;
+    return call(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  }
   return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 
 void TCustomDBGridEx::CellClick(TColumnEx* Column) {
-  if (OnCellClick) OnCellClick(Column);
+  Fire(this, OnCellClick, Column);
 }
 
 TCustomDBGridEx::TPaintTimeMark TCustomDBGridEx::MarkPaintTime() const {
@@ -644,15 +647,15 @@ bool TCustomDBGridEx::CheckTitleButton(int ACol, TColumnEx* Column) {
 void TCustomDBGridEx::ColEnter() {
   // Each column may ask for its own input method (Chinese text beside plain numbers).
   ApplyColumnIme();
-  if (OnColEnter) OnColEnter(this);
+  Fire(this, OnColEnter, this);
 }
 
 void TCustomDBGridEx::ColExit() {
-  if (OnColExit) OnColExit(this);
+  Fire(this, OnColExit, this);
 }
 
 void TCustomDBGridEx::TitleBtnClick(int ACol, TColumnEx* Column) {
-  if (OnTitleBtnClick) OnTitleBtnClick(this, ACol, Column);
+  Fire(this, OnTitleBtnClick, this, ACol, Column);
 }
 
 void TCustomDBGridEx::DrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column,
@@ -665,7 +668,7 @@ void TCustomDBGridEx::DrawDataCellEvent(const TRect& Rect, db::TField* Field, TG
 }
 
 void TCustomDBGridEx::EditButtonClick() {
-  if (OnEditButtonClick) OnEditButtonClick(this);
+  Fire(this, OnEditButtonClick, this);
 }
 
 void TCustomDBGridEx::GetCellParams(TColumnEx* Column, TFont* AFont, TColor& Background,
@@ -687,7 +690,7 @@ void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, T
 }
 
 void TCustomDBGridEx::TitleClick(TColumnEx* Column) {
-  if (OnTitleClick) OnTitleClick(Column);
+  Fire(this, OnTitleClick, Column);
 }
 
 void TCustomDBGridEx::UpdateDataRowHeight(int DataRow) {

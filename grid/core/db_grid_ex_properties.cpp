@@ -184,7 +184,8 @@ void TCustomDBGridEx::UpdateData() {
     // The handler gets its own copy: what it does to the data may reload the
     // editor, and the grid's edit text with it.
     const String text = FPrivate->FEditText;
-    column->OnNotInList(column, text, Recheck);
+    // Freeing the grid frees the column too.
+    if (!Fire(column, column->OnNotInList, column, text, Recheck)) return false;
     return FDataLink->Active() && FColumns->FindItemID(columnId) && SelectedField() == field;
   };
   switch (column->GetColumnType()) {

@@ -491,7 +491,7 @@ void TDBGridInplaceEdit::HandleEditButtonDown(TEditButtonControlEx* Control, boo
   const bool styleButton =
       !FEditButtonControlList.empty() && FEditButtonControlList[0].EditButtonControl == Control;
   if (styleButton) {
-    if (column && column->OnEditButtonDown) column->OnEditButtonDown(column, TopButton, AutoRepeat, Handled);
+    if (column) Fire(column, column->OnEditButtonDown, column, TopButton, AutoRepeat, Handled);
     if (!*alive || Column() != column) return;
     if (!Handled) EditButtonPressed(!TopButton);
     return;

@@ -93,7 +93,7 @@ rtl::Variant TDBGridExDataGroupLevelEx::GetKeyValue() {
   const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
   if (column && column->OnGroupGetKeyValue) {
-    column->OnGroupGetKeyValue(Grid(), column, key);
+    ui::Fire(column, column->OnGroupGetKeyValue, Grid(), column, key);
     if (groups && groups->KeysStale()) return key;
   }
   if (OnGetKeyValue && column) OnGetKeyValue(Grid(), this, key);
@@ -107,7 +107,7 @@ String TDBGridExDataGroupLevelEx::GetKeyValueAsText(TGroupDataTreeNodeEx* Node) 
   const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
   if (column && column->OnGroupGetKeyValueAsText) {
-    column->OnGroupGetKeyValueAsText(Grid(), Node, key, text);
+    ui::Fire(column, column->OnGroupGetKeyValueAsText, Grid(), Node, key, text);
     if (groups && groups->KeysStale()) return text;
   }
   if (OnGetKeyValueAsText && column) OnGetKeyValueAsText(Grid(), Node, key, text);
