@@ -241,7 +241,7 @@ void TCustomDBGridEx::HandleWmSetCursor(TMessage& M) {
 void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   const bool setting = M.Msg == WM_SETFOCUS;
   auto* other = reinterpret_cast<TWinControl*>(M.WParam);
-  const bool editor = other && other == static_cast<TWinControl*>(InplaceEditor());
+  const bool editor = IsOwnEditor(other);
   if (setting && !editor) TakeColumnIme();
   // The sorting, enter and exit handlers may free the grid.
   const TLifeMark alive = LifeMark();
