@@ -199,12 +199,13 @@ bool TCustomDBGridEx::SelectCursorAt(TPoint P, TCursor& Cursor) {
   if (cell.X < 0 || cell.Y < 0) return false;
   const int top = TopDataOffset();
   db::TDataSet* ds = FDataLink->DataSet();
+  // Where a press starts moving records, the cursor promises no selection.
+  if (CheckStartRowMoving(P.X, P.Y, true)) return false;
   if (cell.X < FIndicatorOffset && cell.Y >= top && cell.Y < RowCount() && ds && !ds->IsEmpty() &&
       FPrivate->FAllowedSelections.Contains(gstRecordBookmarks)) {
     Cursor = UseRightToLeftAlignment() ? crLeftCurEh : crRightCurEh;
     return true;
   }
-  if (CheckStartRowMoving(P.X, P.Y, true)) return false;
   // The cursor promises what a press there does: select the column.
   if (InColumnSelectZone(P.X, P.Y)) {
     const TRect r = CellBounds(cell.X, cell.Y);
