@@ -492,6 +492,41 @@ TEST_F(ScrollBarTest, HandlerThatFreesOrUnhooksTheBarDuringItsScroll) {
   }
 }
 
+// An external bar of a grid with nothing to scroll, or of a grid freed
+// since, still answers the user's clicks without an error.
+TEST_F(ScrollBarTest, ExternalBarWithNothingToScrollStaysUsable) {
+  for (const char* how : {"closed", "empty", "grid freed"}) {
+    SCOPED_TRACE(how);
+    Data d(2);
+    auto* bar = new ui::TScrollBar(form);
+    bar->SetParent(form);
+    bar->SetKind(ui::sbVertical);
+    bar->SetBounds(305, 0, 16, 200);
+    if (!grid) {
+      grid = new TDBGridEx(form);
+      grid->SetParent(form);
+      grid->SetBounds(0, 0, 300, 200);
+    }
+    grid->SetDataSource(&d.src);
+    h.Show(form);
+    grid->VertScrollBar()->SetExtScrollBar(bar);
+    h.ProcessEvents();
+    if (std::string(how) == "closed") d.ds.Close();
+    if (std::string(how) == "empty") d.ds.Delete();
+    if (std::string(how) == "grid freed") {
+      grid->SetDataSource(nullptr);  // the form takes its data away first
+      delete grid;
+      grid = nullptr;
+    }
+    h.ProcessEvents();
+    EXPECT_LE(bar->PageSize(), bar->Max());
+    for (const int code : {ui::SB_LINEDOWN, ui::SB_PAGEDOWN, ui::SB_BOTTOM, ui::SB_LINEUP})
+      EXPECT_NO_THROW(bar->Perform(ui::CN_VSCROLL, static_cast<ui::WPARAM>(code), 0)) << code;
+    if (grid) grid->SetDataSource(nullptr);
+    delete bar;
+  }
+}
+
 // --- style and centre ----------------------------------------------------------------
 
 using SharedObjectsTest = GridFixture;
