@@ -1066,7 +1066,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void DataCellPress(TPress& P);
   // After a step that ran handlers: whether the grid lives and its dataset
   // is open; the pressed column is found again (null when it went).
-  bool PressStillHolds(TPress& P, const ui::TLifeMark& Alive);
+  static bool PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const ui::TLifeMark& Alive);
   bool PressMovesToRecord(const TPress& P);
   void PressSelectsAndEdits(TPress& P);
   void PressStartsDataTracking(const TPress& P, bool CellSelected);

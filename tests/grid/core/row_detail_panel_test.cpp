@@ -209,6 +209,36 @@ TEST_F(DetailRoom, ThePanelsOwnRowSizedByMouseKeepsThePanelInside) {
   }
 }
 
+// A press on another record moves the dataset first: a scroll handler that
+// frees the grid ends the press, on a cell as on the detail sign.
+TEST_F(DetailRoom, AScrollHandlerThatFreesTheGridEndsAPressOnAnotherRecord) {
+  for (const bool sign : {false, true}) {
+    SCOPED_TRACE(sign ? "on the sign" : "on a cell");
+    const int row = grid->TopRow() + 2;
+    const TPoint at = sign ? Sign(row) : TPoint{Cell(1, row).Left + 4, Cell(1, row).Top + 4};
+    int scrolls = 0;
+    ds.AfterScroll = [&](db::TDataSet*) {
+      ++scrolls;
+      ds.AfterScroll = nullptr;
+      grid->SetDataSource(nullptr);
+      delete grid;
+      grid = nullptr;
+    };
+    h.MouseDown(grid, at);  // the grid goes before any release
+    h.ProcessEvents();
+    EXPECT_EQ(scrolls, 1);
+    ASSERT_EQ(grid, nullptr);
+    grid = new TDBGridEx(form);  // for the next case and the fixture's end
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetDataSource(&src);
+    grid->RowDetailPanel()->SetActive(true);
+    grid->RowDetailPanel()->SetHeight(80);
+    ds.First();
+    h.ProcessEvents();
+  }
+}
+
 // A panel closed while a control inside it has the keyboard gives it back
 // to the grid first: hidden with it, the control would hand the keyboard to
 // the next control on the form, and its exit handler, which may free the
