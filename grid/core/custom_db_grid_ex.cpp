@@ -246,8 +246,15 @@ db::TField* TCustomDBGridEx::SelectedField() const {
 void TCustomDBGridEx::SetSelectedField(db::TField* Value) {
   if (!Value) return;
   // Each column showing the field is selected in turn: the last one stays.
+  // A hidden column is passed over: an editor opened there would store what
+  // the user types in a field no column shows.
   for (int i = 0; i < FDataLink->FieldCount(); ++i)
-    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount()) SetSelectedIndex(i);
+    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount() && ColumnShown(i))
+      SetSelectedIndex(i);
+}
+
+bool TCustomDBGridEx::ColumnShown(int Index) const {
+  return !FColumns || Index < 0 || Index >= FColumns->Count() || FColumns->ColumnAt(Index)->Visible();
 }
 
 void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation) {

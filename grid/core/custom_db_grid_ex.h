@@ -102,7 +102,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TGridDataLinkEx* DataLink() const { return FDataLink.get(); }
   int FieldCount() const;
   db::TField* SelectedField() const;
+  // Selects the last visible column showing the field; a field shown by
+  // hidden columns only leaves the selection where it is.
   void SetSelectedField(db::TField* Value);
+  // Whether data column Index is one the user sees.
+  bool ColumnShown(int Index) const;
   // Data column of the current cell.
   // In a row panel the grid's current column is the whole panel; the
   // selected data column is the panel's own.
@@ -1063,7 +1067,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void DataCellPress(TPress& P);
   // After a step that ran handlers: whether the grid lives and its dataset
   // is open; the pressed column is found again (null when it went).
-  bool PressStillHolds(TPress& P, const ui::TLifeMark& Alive);
+  static bool PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const ui::TLifeMark& Alive);
   bool PressMovesToRecord(const TPress& P);
   void PressSelectsAndEdits(TPress& P);
   void PressStartsDataTracking(const TPress& P, bool CellSelected);

@@ -278,23 +278,24 @@ void TCustomDBGridEx::DataCellPress(TPress& P) {
   // Posting the cell and leaving the editor run handlers too.
   TGridUpdateLock lock(this);
   FDataLink->UpdateRecord();
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   LeaveEditorMode();
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   P.OldCol = Col();
   P.OldRow = Row();
   P.OldDataCol = SelectedIndex();
   P.OldBookmark = FDataLink->DataSet()->GetBookmark();
   // The detail panel's handlers, or the move itself, may have rebuilt the columns.
-  if (PressMovesToRecord(P) || !PressStillHolds(P, alive)) return;
+  if (PressMovesToRecord(P) || !PressStillHolds(this, P, alive)) return;
   if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
-  if (PressStillHolds(P, alive) && MouseCapture()) PressSelectsAndEdits(P);
+  if (PressStillHolds(this, P, alive) && MouseCapture()) PressSelectsAndEdits(P);
 }
 
-bool TCustomDBGridEx::PressStillHolds(TPress& P, const TLifeMark& Alive) {
-  if (!*Alive || !FDataLink->Active()) return false;
+bool TCustomDBGridEx::PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const TLifeMark& Alive) {
+  // Static, so that a grid a handler freed is never the object of a call.
+  if (!*Alive || !Grid->FDataLink->Active()) return false;
   // A column that went with a handler is pressed no more.
-  if (P.ColumnId >= 0) P.Column = static_cast<TColumnEx*>(FColumns->FindItemID(P.ColumnId));
+  if (P.ColumnId >= 0) P.Column = static_cast<TColumnEx*>(Grid->FColumns->FindItemID(P.ColumnId));
   return true;
 }
 
@@ -304,12 +305,15 @@ bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
   const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
   // Moving closes an open panel; the sign of another record opens its own.
   const bool openDetail = P.Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
+  // The dataset's scroll handlers may free the grid: the press ends there.
+  const TLifeMark alive = LifeMark();
   {
     ui::TScopedValue<bool> lockedShow(FPrivate->FLockAutoShowCurCell,
-                                      onDetailSign || FPrivate->FLockAutoShowCurCell);
+                                      onDetailSign || FPrivate->FLockAutoShowCurCell, alive);
     if (!(P.Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) && P.RowTarget))
       MoveBy(P.Cell.Y - Row());
   }
+  if (!*alive) return true;
   if (onDetailSign) FPrivate->FRowDetailPanel->SetVisible(openDetail);
   return onDetailSign;
 }
@@ -327,9 +331,9 @@ void TCustomDBGridEx::PressSelectsAndEdits(TPress& P) {
   // The selection's handlers may free the grid or take its columns.
   const TLifeMark alive = LifeMark();
   PressStartsDataTracking(P, cellSelected);
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   PressSelectsRecords(P);
-  if (!PressStillHolds(P, alive)) return;
+  if (!PressStillHolds(this, P, alive)) return;
   if (P.Button == mbLeft)
     PressOpensEditor(P);
   else
