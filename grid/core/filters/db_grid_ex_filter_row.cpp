@@ -266,7 +266,7 @@ void TDBGridExFilterRow::Apply() {
   };
   ui::TScopeExit done(after);
   if (grid->OnApplyFilter)
-    grid->OnApplyFilter(grid);
+    Fire(grid, grid->OnApplyFilter, grid);
   else
     grid->DefaultApplyFilter();
 }

@@ -171,7 +171,7 @@ void TDBGridExDataGroupsEx::ActiveChanged() {
     ui::ShowMessage(u"DataSet doesn't support IMemTableEx interface. Groupoing won't work.");
   grid->DataLinkActiveChanged(linkActive);
   grid->Grouping()->UpdateGroupPanelIndent();
-  if (grid->OnActiveGroupingStructChanged) grid->OnActiveGroupingStructChanged(grid);
+  ui::Fire(grid, grid->OnActiveGroupingStructChanged, grid);
 }
 
 void TDBGridExDataGroupsEx::ActiveGroupingStructChanged() {
@@ -179,7 +179,7 @@ void TDBGridExDataGroupsEx::ActiveGroupingStructChanged() {
   if (!grid) return;
   grid->HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
   grid->Grouping()->UpdateGroupPanelIndent();
-  if (grid->OnActiveGroupingStructChanged) grid->OnActiveGroupingStructChanged(grid);
+  ui::Fire(grid, grid->OnActiveGroupingStructChanged, grid);
 }
 
 void TDBGridExDataGroupsEx::AppearanceChanged() {
