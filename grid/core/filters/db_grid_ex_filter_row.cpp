@@ -493,15 +493,20 @@ void TDBGridExFilterRow::CloseTitleList(bool Execute) {
     column->STFilter()->SetDropDownListWidth(list->Width());
   }
   FTitleListVisible = false;
-  // The keyboard must not stay with a hidden window.
+  // The keyboard must not stay with a hidden window. The grid's entry
+  // handler may free it, and this row and the list with it.
+  const TLifeMark alive = grid->LifeMark();
   if (listFocused && grid->CanFocus()) grid->SetFocus();
+  if (!*alive) return;
   FTitleListButton = TRect{};
   grid->InvalidateTitle();
   grid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
   // The chosen item still needs to know which grouping level opened the
   // list (a sort item sorts that level), so the level is let go afterwards,
   // also when the item fails.
-  ui::TScopeExit release([this] { FTitleListGroupLevel = nullptr; });
+  ui::TScopeExit release([this, alive] {
+    if (*alive) FTitleListGroupLevel = nullptr;
+  });
   if (Execute) {
     if (column) column->STFilter()->SetEnterNotClearData(false);
     const int index = list->ItemIndex();
