@@ -630,9 +630,7 @@ bool TCustomDBGridEx::MoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int Tre
   return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 
-void TCustomDBGridEx::CellClick(TColumnEx* Column) {
-  Fire(this, OnCellClick, Column);
-}
+void TCustomDBGridEx::CellClick(TColumnEx* Column) { Fire(this, OnCellClick, Column); }
 
 TCustomDBGridEx::TPaintTimeMark TCustomDBGridEx::MarkPaintTime() const {
   return {LifeMark(), FPrivate->FTakenAway, FPrivate->FPaintDepth > 0};
@@ -657,9 +655,7 @@ void TCustomDBGridEx::ColEnter() {
   Fire(this, OnColEnter, this);
 }
 
-void TCustomDBGridEx::ColExit() {
-  Fire(this, OnColExit, this);
-}
+void TCustomDBGridEx::ColExit() { Fire(this, OnColExit, this); }
 
 void TCustomDBGridEx::TitleBtnClick(int ACol, TColumnEx* Column) {
   Fire(this, OnTitleBtnClick, this, ACol, Column);
@@ -674,9 +670,7 @@ void TCustomDBGridEx::DrawDataCellEvent(const TRect& Rect, db::TField* Field, TG
   RaisePaintTimeEvent(OnDrawDataCell, this, Rect, Field, State);
 }
 
-void TCustomDBGridEx::EditButtonClick() {
-  Fire(this, OnEditButtonClick, this);
-}
+void TCustomDBGridEx::EditButtonClick() { Fire(this, OnEditButtonClick, this); }
 
 void TCustomDBGridEx::GetCellParams(TColumnEx* Column, TFont* AFont, TColor& Background,
                                     TGridDrawState State) {
@@ -696,9 +690,7 @@ void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, T
                       Text);
 }
 
-void TCustomDBGridEx::TitleClick(TColumnEx* Column) {
-  Fire(this, OnTitleClick, Column);
-}
+void TCustomDBGridEx::TitleClick(TColumnEx* Column) { Fire(this, OnTitleClick, Column); }
 
 void TCustomDBGridEx::UpdateDataRowHeight(int DataRow) {
   const int row = DataRow + TopDataOffset();

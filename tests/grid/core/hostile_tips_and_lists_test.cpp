@@ -47,8 +47,9 @@ class HostileTipsAndLists : public ::testing::Test {
   void SetUp() override {
     grid::InitDBGridEx();
     hostiletest::AnswerDialogs(errors_);
-    const hostiletest::Stage s = hostiletest::MakeStage(h, ui::Bounds(0, 0, 460, 300), ui::Bounds(320, 260, 100, 21),
-                                                        {{u"N", db::ftInteger}, {u"S", db::ftString, 60}});
+    const hostiletest::Stage s =
+        hostiletest::MakeStage(h, ui::Bounds(0, 0, 460, 300), ui::Bounds(320, 260, 100, 21),
+                               {{u"N", db::ftInteger}, {u"S", db::ftString, 60}});
     form_ = s.Form;
     other_ = s.Other;
     data_ = s.Data;
@@ -150,7 +151,9 @@ TEST_F(HostileTipsAndLists, TipHandlersThatFreeTheGridClearItsColumnsOrCloseItsD
        }},
       {"grid OnHintShowPause",
        [](TDBGridEx* G, std::function<void()> A) {
-         G->OnHintShowPause = [A](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*, int&, bool&) { A(); };
+         G->OnHintShowPause = [A](TCustomDBGridEx*, TPoint, TGridCoord, TPoint, TColumnEx*, int&, bool&) {
+           A();
+         };
          return DataCell(G);
        }},
       {"column OnHintShowPause",
@@ -170,14 +173,16 @@ TEST_F(HostileTipsAndLists, TipHandlersThatFreeTheGridClearItsColumnsOrCloseItsD
        [](TDBGridEx* G, std::function<void()> A) {
          G->Columns()->ColumnAt(1)->SetToolTips(true);
          G->Columns()->ColumnAt(1)->OnDataHintShow = [A](TCustomDBGridEx*, TPoint, TGridCoord, TPoint,
-                                                         TColumnEx*, TDBGridExDataHintParams&, bool&) { A(); };
+                                                         TColumnEx*, TDBGridExDataHintParams&,
+                                                         bool&) { A(); };
          return DataCell(G);
        }},
       {"grid OnGetCellParams asked for a data tip",
        [](TDBGridEx* G, std::function<void()> A) {
          G->Columns()->ColumnAt(1)->SetToolTips(true);
          auto armed = std::make_shared<bool>(false);
-         G->OnGetCellParams = [A, armed](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState S) {
+         G->OnGetCellParams = [A, armed](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&,
+                                         TGridDrawState S) {
            if (*armed && S.Empty()) A();
          };
          G->Repaint();
@@ -234,7 +239,9 @@ TEST_F(HostileTipsAndLists, FilterListHandlersThatFreeTheGridClearItsColumnsOrCl
   const Source sources[] = {
       {"grid", [&](TDBGridEx* G, std::function<void()> A) { G->OnFillSTFilterListValues = fill(A); }},
       {"column",
-       [&](TDBGridEx* G, std::function<void()> A) { G->Columns()->ColumnAt(1)->OnFillSTFilterListValues = fill(A); }},
+       [&](TDBGridEx* G, std::function<void()> A) {
+         G->Columns()->ColumnAt(1)->OnFillSTFilterListValues = fill(A);
+       }},
   };
   struct Way {
     const char* Name;

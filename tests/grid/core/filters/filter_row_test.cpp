@@ -376,8 +376,16 @@ TEST_F(FilterRow, TheFocusMovingBetweenTheGridAndItsEditorsNeitherEntersNorExits
       {"a click back into the data", [&] { h.Click(grid, centre(dataCell)); }, 0, 0},
       {"the cell editor opened", [&] { grid->SetEditorMode(true); }, 0, 0},
       {"a click from the cell editor into the filter cell", [&] { h.Click(grid, centre(filterCell)); }, 0, 0},
-      {"a click from the filter editor on the other edit", [&] { h.Click(other, ui::TPoint{4, 4}); }, 1, 0},
-      {"a click from outside into the filter editor", [&] { h.Click(Editor(), ui::TPoint{4, 4}); }, 0, 1},
+      {"a click from the filter editor on the other edit",
+       [&] {
+         h.Click(other, ui::TPoint{4, 4});
+       },
+       1, 0},
+      {"a click from outside into the filter editor",
+       [&] {
+         h.Click(Editor(), ui::TPoint{4, 4});
+       },
+       0, 1},
       {"a click from the filter editor into the data", [&] { h.Click(grid, centre(dataCell)); }, 0, 0},
   };
   for (const Move& move : moves) {
