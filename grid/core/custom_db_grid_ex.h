@@ -102,7 +102,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TGridDataLinkEx* DataLink() const { return FDataLink.get(); }
   int FieldCount() const;
   db::TField* SelectedField() const;
+  // Selects the last visible column showing the field; a field shown by
+  // hidden columns only leaves the selection where it is.
   void SetSelectedField(db::TField* Value);
+  // Whether data column Index is one the user sees.
+  bool ColumnShown(int Index) const;
   // Data column of the current cell.
   // In a row panel the grid's current column is the whole panel; the
   // selected data column is the panel's own.
@@ -240,6 +244,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // A press the filter editor took over: the editor asks for it once.
   void RememberMouseDown(TPoint P);
   void InplaceEditWndProc(ui::TControl* Control, ui::TMessage& Message) override;
+  bool IsOwnEditor(const ui::TControl* Other) const override;
   void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
   void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override;
   void InplaceEditKeyUp(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
@@ -1062,7 +1067,6 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void DataCellPress(TPress& P);
   // After a step that ran handlers: whether the grid lives and its dataset
   // is open; the pressed column is found again (null when it went).
-  // Static: asked after handlers that may have freed the grid.
   static bool PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const ui::TLifeMark& Alive);
   bool PressMovesToRecord(const TPress& P);
   void PressSelectsAndEdits(TPress& P);

@@ -412,8 +412,12 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
                             : nullptr;
   // The list drops down and the key goes on through the table.
   if (shortCut == FilterListShortCut && FPrivate->FFilterRow->InTitles() && selected && selected->Visible() &&
-      selected->STFilter()->Visible())
+      selected->STFilter()->Visible()) {
+    // The list's handlers may free the grid: the key then ends here.
+    const ui::TLifeMark alive = LifeMark();
     ShowTitleFilterListbox(selected);
+    if (!*alive) return true;
+  }
   if (shortCut == PrevRecordValueShortCut) {
     SetValueFromPrevRecord();
     return true;

@@ -199,12 +199,13 @@ bool TCustomDBGridEx::SelectCursorAt(TPoint P, TCursor& Cursor) {
   if (cell.X < 0 || cell.Y < 0) return false;
   const int top = TopDataOffset();
   db::TDataSet* ds = FDataLink->DataSet();
+  // Where a press starts moving records, the cursor promises no selection.
+  if (CheckStartRowMoving(P.X, P.Y, true)) return false;
   if (cell.X < FIndicatorOffset && cell.Y >= top && cell.Y < RowCount() && ds && !ds->IsEmpty() &&
       FPrivate->FAllowedSelections.Contains(gstRecordBookmarks)) {
     Cursor = UseRightToLeftAlignment() ? crLeftCurEh : crRightCurEh;
     return true;
   }
-  if (CheckStartRowMoving(P.X, P.Y, true)) return false;
   // The cursor promises what a press there does: select the column.
   if (InColumnSelectZone(P.X, P.Y)) {
     const TRect r = CellBounds(cell.X, cell.Y);
@@ -241,7 +242,7 @@ void TCustomDBGridEx::HandleWmSetCursor(TMessage& M) {
 void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   const bool setting = M.Msg == WM_SETFOCUS;
   auto* other = reinterpret_cast<TWinControl*>(M.WParam);
-  const bool editor = other && other == static_cast<TWinControl*>(InplaceEditor());
+  const bool editor = IsOwnEditor(other);
   if (setting && !editor) TakeColumnIme();
   // The sorting, enter and exit handlers may free the grid.
   const TLifeMark alive = LifeMark();

@@ -292,6 +292,7 @@ void TCustomDBGridEx::DataCellPress(TPress& P) {
 }
 
 bool TCustomDBGridEx::PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const TLifeMark& Alive) {
+  // Static, so that a grid a handler freed is never the object of a call.
   if (!*Alive || !Grid->FDataLink->Active()) return false;
   // A column that went with a handler is pressed no more.
   if (P.ColumnId >= 0) P.Column = static_cast<TColumnEx*>(Grid->FColumns->FindItemID(P.ColumnId));
@@ -304,12 +305,15 @@ bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
   const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
   // Moving closes an open panel; the sign of another record opens its own.
   const bool openDetail = P.Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
+  // The dataset's scroll handlers may free the grid: the press ends there.
+  const TLifeMark alive = LifeMark();
   {
     ui::TScopedValue<bool> lockedShow(FPrivate->FLockAutoShowCurCell,
-                                      onDetailSign || FPrivate->FLockAutoShowCurCell);
+                                      onDetailSign || FPrivate->FLockAutoShowCurCell, alive);
     if (!(P.Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) && P.RowTarget))
       MoveBy(P.Cell.Y - Row());
   }
+  if (!*alive) return true;
   if (onDetailSign) FPrivate->FRowDetailPanel->SetVisible(openDetail);
   return onDetailSign;
 }
@@ -424,11 +428,12 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
   FPrivate->FFilterRow->SetTitleListButton(button);
+  const ui::TLifeMark alive = LifeMark();
   if (FPrivate->FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
     ShowTitleFilterListbox(Column);
-  InvalidateTitle();
+  if (*alive) InvalidateTitle();
   return true;
 }
 

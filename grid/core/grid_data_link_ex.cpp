@@ -126,10 +126,20 @@ void TGridDataLinkEx::FocusControl(db::TField** Field) {
   const ui::TLifeMark alive = FGrid->LifeMark();
   FGrid->SetSelectedField(*Field);
   if (!*alive) return;
-  if (FGrid->SelectedField() == *Field && FGrid->TakeFocus()) {
-    *Field = nullptr;
-    TCustomDBGridExPrivate::EnterEditorMode(FGrid);
+  if (FGrid->SelectedField() == *Field) {
+    if (FGrid->TakeFocus()) {
+      *Field = nullptr;
+      TCustomDBGridExPrivate::EnterEditorMode(FGrid);
+    }
+    return;
   }
+  // Shown by hidden columns only: the grid takes the focus but opens no
+  // editor, and leaves the request to a control that shows the field.
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FieldForColumn(i) == *Field) {
+      FGrid->TakeFocus();
+      return;
+    }
 }
 
 void TGridDataLinkEx::LayoutChanged() {

@@ -32,9 +32,7 @@ TCustomDBCheckBoxEx::TCustomDBCheckBoxEx(TComponent* AOwner) : TCustomControl(AO
       actionLink_.Execute();
   };
   value_.OnStateShown = [this] { Invalidate(); };
-  value_.OnUpdateData = [this](TObject*, bool& Handled) {
-    Fire(this, OnUpdateData, this, Handled);
-  };
+  value_.OnUpdateData = [this](TObject*, bool& Handled) { Fire(this, OnUpdateData, this, Handled); };
 }
 
 TCustomDBCheckBoxEx::~TCustomDBCheckBoxEx() {

@@ -676,7 +676,7 @@ int TCustomGridEx::VertScrollStep() { return std::max(1, FDataPageSize.cy / 20);
 
 void TCustomGridEx::CellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnCellMouseClick)
-    OnCellMouseClick(this, Cell, Button, Shift, X, Y);
+    Fire(this, OnCellMouseClick, this, Cell, Button, Shift, X, Y);
   else
     DefaultCellMouseClick(Cell, Button, Shift, X, Y);
 }

@@ -314,9 +314,18 @@ void TCustomGridEx::SetEditorMode(bool Value) {
     LeaveEditorMode();
 }
 
+bool TCustomGridEx::IsOwnEditor(const TControl* Other) const {
+  return Other && Other == static_cast<const TControl*>(FInplaceEdit);
+}
+
+void TCustomGridEx::DoEnter() {
+  if (FFocusMovesWithin) return;
+  TCustomControl::DoEnter();
+}
+
 void TCustomGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
-  if (FInplaceEdit && FInplaceEdit->Focused()) return;
+  if (FFocusMovesWithin || (FInplaceEdit && FInplaceEdit->Focused())) return;
   // The exit handler may free the grid.
   auto alive = LifeMark();
   TCustomControl::DoExit();
@@ -478,7 +487,13 @@ void TCustomGridEx::Dispatch(TMessage& M) {
       const bool fromEditor = FFocusFromEditor;
       FFocusFromEditor = false;
       auto alive = LifeMark();
-      TCustomControl::Dispatch(M);
+      FFocusMovesWithin = IsOwnEditor(reinterpret_cast<TWinControl*>(M.WParam));
+      {
+        TScopeExit within([&] {
+          if (*alive) FFocusMovesWithin = false;
+        });
+        TCustomControl::Dispatch(M);
+      }
       if (!*alive || fromEditor) return;
       InvalidateCellRange(SelectedRect());
       SyncInplaceEditor();
@@ -486,7 +501,13 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     }
     case WM_KILLFOCUS: {
       auto alive = LifeMark();
-      TCustomControl::Dispatch(M);
+      FFocusMovesWithin = IsOwnEditor(reinterpret_cast<TWinControl*>(M.WParam));
+      {
+        TScopeExit within([&] {
+          if (*alive) FFocusMovesWithin = false;
+        });
+        TCustomControl::Dispatch(M);
+      }
       if (!*alive) return;
       InvalidateCellRange(SelectedRect());
       if (!(FInplaceEdit && FInplaceEdit->Focused())) HideInplaceEditor();

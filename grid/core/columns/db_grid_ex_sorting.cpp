@@ -62,7 +62,7 @@ void TCustomDBGridEx::KeepFirstSortMarker() {
 void TCustomDBGridEx::SortMarkingChanged() {
   if (!FOptionsEx.Contains(dghAutoSortMarking)) return;
   if (OnSortMarkingChanged)
-    OnSortMarkingChanged(this);
+    Fire(this, OnSortMarkingChanged, this);
   else
     DefaultApplySorting();
 }

@@ -491,7 +491,7 @@ void TDBGridInplaceEdit::HandleEditButtonDown(TEditButtonControlEx* Control, boo
   const bool styleButton =
       !FEditButtonControlList.empty() && FEditButtonControlList[0].EditButtonControl == Control;
   if (styleButton) {
-    if (column && column->OnEditButtonDown) column->OnEditButtonDown(column, TopButton, AutoRepeat, Handled);
+    if (column) Fire(column, column->OnEditButtonDown, column, TopButton, AutoRepeat, Handled);
     if (!*alive || Column() != column) return;
     if (!Handled) EditButtonPressed(!TopButton);
     return;
@@ -592,8 +592,9 @@ void TDBGridInplaceEdit::DrawRequiredMarker(TCanvas* ACanvas) {
     draw =
         ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && f && f->Required() && f->IsNull();
   }
-  if (column->OnCheckDrawRequiredState) column->OnCheckDrawRequiredState(this, Text(), draw);
-  if (!draw) return;
+  // Asked while the editor paints: a handler that frees the grid frees
+  // this editor too, and the paint ends here.
+  if (!Fire(this, column->OnCheckDrawRequiredState, this, Text(), draw) || !draw) return;
   TRect r;
   CalcEditRect(r);
   ACanvas->Pen()->SetColor(TColor(0x0000FF));
@@ -616,7 +617,9 @@ void TDBGridInplaceEdit::PaintWindow(QWidget* Target, const TRect& Area, const s
       grid->DrawCellTreeElements(FCanvas.get(), Rect(0, 0, tree, Height()), false, false);
       if (rtl) FCanvas->SetMirroring(false, 0);
     }
+    const TLifeMark alive = LifeMark();
     DrawRequiredMarker(FCanvas.get());
+    if (!*alive) return;
     TColumnEx* column = Column();
     if (column && column->ImageList() && column->ShowImageAndText() && FImageIndex >= 0) {
       const int w = column->ImageList()->Width();

@@ -565,6 +565,7 @@ void TDBLookupGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TDBLookupGridEx::DoEnter() {
+  if (FocusMovesWithin()) return;
   FSearchText.clear();
   FHasFocus = true;
   // The enter and exit handlers may free the grid.
@@ -574,6 +575,7 @@ void TDBLookupGridEx::DoEnter() {
 }
 
 void TDBLookupGridEx::DoExit() {
+  if (FocusMovesWithin()) return;
   FHasFocus = false;
   const TLifeMark alive = LifeMark();
   TCustomDBGridEx::DoExit();

@@ -2345,12 +2345,16 @@ std::optional<bool> TWinControl::EnterOrLeaveToMessage(QEvent* e, bool IsClient,
     m.msg.Msg = CM_MOUSEENTER;
     return std::nullopt;
   }
+  // The hint's and the child's handlers may free this control.
+  const TLifeMark alive = LifeMark();
   if (Application) Guarded([this] { Application->CancelControlHint(this); });
+  if (!*alive) return true;
   m.msg.Msg = CM_MOUSELEAVE;
   if (hoverChild_) {
     TControl* old = hoverChild_;
     hoverChild_ = nullptr;
     Guarded([old] { old->Perform(CM_MOUSELEAVE); });
+    if (!*alive) return true;
   }
   return std::nullopt;
 }

@@ -58,7 +58,9 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
 }
 
 void TScrollBar::SetPageSize(int Value) {
-  if (Value == pageSize_ || Value < 0) return;
+  // A page beyond the range is left unset: kept, it would make every later
+  // move of the bar refuse its own range.
+  if (Value == pageSize_ || Value < 0 || Value > max_) return;
   pageSize_ = Value;
   SyncWidget();
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QApplication>
@@ -232,9 +233,24 @@ struct Target {
   std::function<void(TDBGridEx*, const std::function<void()>&)> Arm;
 };
 
+// The handler holds its action itself, as a user's lambda holds what it
+// captured: a grid that calls it in place, not from a copy, frees the
+// action while it runs (AddressSanitizer tells).
+template <class F>
+struct OwningHandler;
+template <class R, class... A>
+struct OwningHandler<std::function<R(A...)>> {
+  static std::function<R(A...)> Make(std::function<void()> Action) {
+    return [Action](A...) -> R {
+      Action();
+      if constexpr (!std::is_void_v<R>) return R();
+    };
+  }
+};
+
 template <class F>
 F Handler(const std::function<void()>& Action) {
-  return ui::detail::ActionHandler<F>::Make(Action);
+  return OwningHandler<F>::Make(Action);
 }
 
 #define GRID_EVENT(E)                                                                                   \
@@ -309,6 +325,7 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
       TDBGridEx* g = Make();
       watch.Follow(g);
       int runs = 0;
+      bool ended = false;
       target.Arm(g, [&, g] {
         if (runs++) return;
         if (what == FreeGrid)
@@ -317,6 +334,9 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
           g->Columns()->Clear();
         else
           data_->Close();
+        // The handler runs to its end, reading what it holds, though what it
+        // did freed the event it was called through (a copy runs).
+        ended = true;
       });
       for (const Step& step : steps) {
         if (!watch.Grid) break;
@@ -330,6 +350,7 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
         h.ProcessEvents();
       }
       if (runs > 0) {
+        EXPECT_TRUE(ended);
         reached.insert(target.Name);
         ++cases;
       }

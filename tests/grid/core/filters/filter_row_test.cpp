@@ -349,6 +349,59 @@ TEST_F(FilterRow, SettingTheFocusedEditorAsideKeepsTheKeyboardInTheGrid) {
   }
 }
 
+// For the user the filter editor is part of the grid, as the cell editor
+// is: the grid enters as the focus comes into either from outside and exits
+// as it goes out, never as it moves between them.
+TEST_F(FilterRow, TheFocusMovingBetweenTheGridAndItsEditorsNeitherEntersNorExitsTheGrid) {
+  auto* other = new ui::TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(0, 210, 100, 21);
+  grid->SetOptions(grid->Options() + dgEditing);
+  grid->SetFocus();
+  h.ProcessEvents();
+  int exits = 0, enters = 0;
+  grid->OnExit = [&](ui::TObject*) { ++exits; };
+  grid->OnEnter = [&](ui::TObject*) { ++enters; };
+  auto centre = [](const TRect& R) { return ui::TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; };
+  const TRect filterCell = grid->CellBounds(grid->DataColToGridCol(0), grid->TopDataOffset() - 1);
+  const TRect dataCell = grid->CellBounds(grid->DataColToGridCol(1), grid->TopDataOffset() + 1);
+  struct Move {
+    const char* name;
+    std::function<void()> act;
+    int exits, enters;
+  };
+  const Move moves[] = {
+      {"a click into the filter cell", [&] { h.Click(grid, centre(filterCell)); }, 0, 0},
+      {"Enter applying the filter", [&] { h.Key(Editor(), ui::VK_RETURN); }, 0, 0},
+      {"a click back into the data", [&] { h.Click(grid, centre(dataCell)); }, 0, 0},
+      {"the cell editor opened", [&] { grid->SetEditorMode(true); }, 0, 0},
+      {"a click from the cell editor into the filter cell", [&] { h.Click(grid, centre(filterCell)); }, 0, 0},
+      {"a click from the filter editor on the other edit",
+       [&] {
+         h.Click(other, ui::TPoint{4, 4});
+       },
+       1, 0},
+      {"a click from outside into the filter editor",
+       [&] {
+         h.Click(Editor(), ui::TPoint{4, 4});
+       },
+       0, 1},
+      {"a click from the filter editor into the data", [&] { h.Click(grid, centre(dataCell)); }, 0, 0},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    exits = enters = 0;
+    move.act();
+    h.ProcessEvents();
+    EXPECT_EQ(exits, move.exits);
+    EXPECT_EQ(enters, move.enters);
+  }
+  EXPECT_FALSE(Editor()->Visible() && Editor()->Focused());
+  EXPECT_TRUE(grid->Focused());
+  grid->OnExit = nullptr;
+  grid->OnEnter = nullptr;
+}
+
 TEST_F(FilterRow, AFailingApplyStillLaysTheGridOutAndPassesOn) {
   grid->OnApplyFilter = [](ui::TObject*) { throw rtl::Exception(u"no filter here"); };
   grid->StartFilterEditing(1);
