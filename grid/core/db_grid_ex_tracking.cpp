@@ -129,8 +129,11 @@ void TCustomDBGridEx::HandleWmTimer(TMessage& Message) {
   TCustomGridEx::Dispatch(Message);
 }
 
+// Each step scrolls or moves the record, whose handlers (the first column,
+// the record, the column's exit and entry) may free the grid.
 void TCustomDBGridEx::HandleTrackingTimer() {
   const TRect D = DataRect();
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FDBGridExState == dgsColSelecting) {
     TGridDrawMetricsEx info;
     FillDrawInfo(info);
@@ -145,11 +148,13 @@ void TCustomDBGridEx::HandleTrackingTimer() {
       // The selection reaches the column scrolled in, the last one shown:
       // columns beyond it were never seen and would be cut or deleted unseen.
       if (VisibleColCount() + LeftCol() < ColCount()) SetLeftCol(LeftCol() + 1);
+      if (!*alive) return;
       extendTo(LeftCol() + VisibleColCount() - 1);
       SetGridTimer(200 - 10 * (x - D.Right));
     } else if (x < D.Left) {
       // Likewise to the left: the first column shown, not the one before it.
       if (LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
+      if (!*alive) return;
       extendTo(LeftCol());
       SetGridTimer(200 - 10 * (D.Left - x));
     }
@@ -186,14 +191,18 @@ void TCustomDBGridEx::HandleTrackingTimer() {
     TGridUpdateLock lock(this);
     if (vdir != 0 && FPrivate->FDBGridExState != dgsRectSelecting && step > 0)
       MoveRecordSelecting(FPrivate->FMouseShift.Contains(ssLeft), vdir * step, true, false);
+    if (!*alive) return;
     if (hdir != 0 && FPrivate->FDataTracking) {
       const int left = LeftCol() + hdir;
       if (left >= FixedCols() && left < ColCount()) SetLeftCol(left);
+      if (!*alive) return;
     }
     if (FPrivate->FDBGridExState != dgsRowSelecting && FDataLink->Active())
       SelectDataColumn(SelectedIndex() + hdir, hdir <= 0 ? -1 : 1, false);
+    if (!*alive) return;
     if (FPrivate->FDBGridExState == dgsRectSelecting && ds) {
       if (step > 0 && vdir != 0) MoveBy(vdir * step);
+      if (!*alive) return;
       const int col = LeftCol() == FixedCols() && hdir == -1 && !FPrivate->FVisibleColumns.empty()
                           ? FPrivate->FVisibleColumns.front()->Index()
                           : SelectedIndex();

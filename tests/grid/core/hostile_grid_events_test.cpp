@@ -436,6 +436,23 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
          G->OnColWidthsChanged = Handler<decltype(G->OnColWidthsChanged)>(A);
        },
        [this](TDBGridEx*) { data_->Close(); }},
+      {"a drag out past the right edge, the grid's top-left handler as the grid scrolls",
+       [](TDBGridEx* G) {
+         G->SetBounds(8, 8, 120, 100);
+         G->SetFocus();
+         uitest::MousePress(G, CellPoint(G, 1, 2), ui::mbLeft, {});
+       },
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnTopLeftChanged = Handler<decltype(G->OnTopLeftChanged)>(A);
+       },
+       [this](TDBGridEx* G) {
+         const ui::TLifeMark alive = G->LifeMark();
+         const TPoint at = CellPoint(G, 1, 2);
+         for (int i = 1; i <= 3 && *alive; ++i)
+           uitest::MouseMove(G, {G->ClientWidth() + 10 * i, at.Y}, {}, true);
+         if (*alive) uitest::MouseRelease(G, {G->ClientWidth() + 30, at.Y}, ui::mbLeft, {});
+         h.ProcessEvents();
+       }},
       {"a double click on the horizontal scroll bar, the grid's top-left handler",
        [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
        [](TDBGridEx* G, const std::function<void()>& A) {
