@@ -1173,6 +1173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     mainNext.reset();
     const int lastIdBefore = lastId;
     const db::TDataSetState stateBefore = fx.Main->State();
+    const bool filteredBefore = fx.Main->Active() && fx.Main->Filtered();
     const int idBefore = IdOfCurrent(fx.Main);
     auto* winBefore = dynamic_cast<ui::TWinControl*>(before);
     const bool hadFocus = winBefore && uitest::FocusWithin(winBefore);
@@ -1219,7 +1220,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     if (!step.TableReset) {
       mainNext = MainRecords(fx);
-      CheckMain(fx, edited, mainBefore, *mainNext, kind, stateBefore, lastIdBefore);
+      // A filter taken away shows records added while it hid them: their
+      // numbers may lie past every one seen, yet they are not this step's.
+      const bool filterLifted = filteredBefore && !(fx.Main->Active() && fx.Main->Filtered());
+      CheckMain(fx, edited, mainBefore, *mainNext, kind, stateBefore, filterLifted ? lastId : lastIdBefore);
       if (kind.Batch) CheckBatch(fx, after, kind, idBefore, mainBefore, *mainNext);
     }
 
