@@ -163,7 +163,10 @@ TEST_F(DBNumberEdit, AChangeHandlerMayFreeTheEditorAsTypingRegroupsItOrAPasteLan
   } cases[] = {
       {"typed", [](uitest::Harness& H, TDBNumberEditEx* E) { H.Type(E, u"4"); }},
       {"stepped by the wheel, which puts the record into edit",
-       [](uitest::Harness&, TDBNumberEditEx* E) { uitest::Wheel(E, {5, 5}, 120, {}); }, true},
+       [](uitest::Harness&, TDBNumberEditEx* E) {
+         uitest::Wheel(E, {5, 5}, 120, {});
+       },
+       true},
       {"pasted with Ctrl+V",
        [](uitest::Harness& H, TDBNumberEditEx* E) {
          ui::Clipboard()->SetAsText(u"56");
