@@ -103,7 +103,8 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
   if (ok && Copy_Ahead(frame, index)) {
     // The last reply again, with a different whole reply to this request
     // behind it: that one cannot be a copy of the first, so the first is.
-    Set_Aside(input_.data());
+    // Not set aside: the reply it copied may well come again as a genuine one.
+    resync_ = true;
     taken += Reply_Frame_Size;
   }
   const bool clean = input_.size() == Reply_Frame_Size && look_until_ == Clock::time_point();
