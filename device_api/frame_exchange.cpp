@@ -69,6 +69,7 @@ bool Frame_Exchange::Look_Behind(const TRequest_Frame& frame) {
   const Clock::time_point now = Clock::now();
   if (look_until_ == Clock::time_point()) {
     if (!pace_.Out_Of_Step(now - sent_at_)) return false;
+    looked_at_ = now;
     look_until_ = now + pace_.Look();
   }
   return now < look_until_;
@@ -107,8 +108,12 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
     resync_ = true;
     taken += Reply_Frame_Size;
   }
-  const bool clean = input_.size() == Reply_Frame_Size && look_until_ == Clock::time_point();
-  if (ok && clean) pace_.Took(Clock::now() - sent_at_);
+  const bool looked = look_until_ != Clock::time_point();
+  const bool clean = input_.size() == Reply_Frame_Size && !looked;
+  // A frame taken after a look is this link's answer too, at the time it came:
+  // left out, a pace learnt on a few quick replies would make every later one
+  // look late.
+  if (ok && input_.size() == Reply_Frame_Size) pace_.Took((looked ? looked_at_ : Clock::now()) - sent_at_);
   if (ok) Accept(frame, input_.data() + taken - Reply_Frame_Size, reply, clean);
   left_behind_ = input_.size() - taken;
   outcome = ok ? Outcome::Accepted : Outcome::Rejected;

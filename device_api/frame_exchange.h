@@ -176,6 +176,7 @@ class Frame_Exchange {
   Clock::time_point sent_at_{};
   // Until when the attempt looks for a frame behind a first one out of step.
   Clock::time_point look_until_{};
+  Clock::time_point looked_at_{};
   Recent_Requests recent_;
   Owed_Replies owed_;
   // The newest frames skipped as replies to other requests, so that a copy of

@@ -28,7 +28,9 @@ class Reply_Pace {
   }
   // A reply that took this long came out of step with the link's pace.
   bool Out_Of_Step(Duration took) const {
-    return count_ >= Learnt && (took < fastest_ / 2 || took > usual_ * 4);
+    // The slow side allows a scheduler's hiccup on a busy machine: a copy
+    // comes milliseconds after its reply, past any such jitter.
+    return count_ >= Learnt && (took < fastest_ / 2 || took > usual_ * 4 + std::chrono::milliseconds(1));
   }
   // How long to look for a frame behind one out of step: about what the
   // controller takes to answer, in whole milliseconds the link can wait.
