@@ -8,11 +8,13 @@
 //       with 输入信号, 输出控制 and 自动运行 open, every modal window the
 //       program has opens, the stacking settles, the window answers Escape
 //       within a second, and the side windows are above the main window
-//       again once it has closed.
+//       again once it has closed; keys the display server hands to the
+//       window a modal one blocks reach the modal window.
 //   desktop_walk_check first_click
 //       each error box the tool bars raise, closed by Escape, by Return and
-//       by its button; then one click on 急停 reaches the controller (and
-//       one on 打开方案 opens its dialog).
+//       by its button, and each dialog of the main window closed by its
+//       title bar; then one click on 急停 reaches the controller (and one
+//       on 打开方案 opens its dialog).
 //   desktop_walk_check walk <seed> <seconds>
 //       actions drawn from a table of what a user does, for that long; after
 //       each the program must answer (a modal window closes on Escape within
@@ -49,6 +51,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "components/extended/ext_ip_address.h"
@@ -546,6 +549,57 @@ struct ModalCase {
   int depth = 1;
 };
 
+// The display server hands a key to the window a modal one stands over when
+// the window manager has just given it the keyboard (a click beside the
+// modal window, a moment before the program hands the keyboard back): the
+// key is the modal window's, as a user means it, not lost.
+void KeysAtTheOwner(Driver& D) {
+  for (const auto& [how, key] : {std::pair{"Escape", kEscape}, std::pair{"Return", kReturn}}) {
+    const std::string name = std::string("an error box, the keyboard at its owner as ") + how + " is pressed";
+    Ask([] {
+      Panel(0)->edt_Rel->SetText(u"abc");
+      return true;
+    });
+    D.ClickOn([] { return Panel(0)->btn_Pos_Rel; }, name + ": 单步");
+    const std::optional<ModalView> v = D.AwaitModal(5000);
+    Check(v.has_value(), name + ": the box opened");
+    if (!v) continue;
+    if (!D.Keyboard(v->window)) Check(false, name + ": the box has the keyboard");
+    D.x.GiveFocus(D.x.TransientFor(v->window));
+    D.x.Key(key);
+    const bool closed = WaitFor([&] { return ModalGone(v->window); }, 1000);
+    Check(closed, name + ": it closes the box within a second");
+    if (!closed) ForceClose();
+    D.NoModal(3000);
+  }
+  const std::string name = "参数配置, the keyboard at its owner as keys are typed";
+  D.ClickOn([] { return MainFrm->btn_Setup; }, name + ": 系统配置");
+  const std::optional<ModalView> v = D.AwaitModal(5000);
+  Check(v.has_value(), name + ": it opened");
+  if (!v) return;
+  const unsigned long owner = D.x.TransientFor(v->window);
+  const auto focused = [] { return Ask([] { return ConfigFrm->edt_Caption->Focused(); }).value_or(false); };
+  D.ClickOn([] { return ConfigFrm->edt_Caption; }, name + ": its axis name");
+  if (!D.Keyboard(v->window) || !WaitFor(focused, 1000))
+    Check(false, name + ": its axis name has the keyboard");
+  D.x.Key(kHome);
+  D.x.Key(kEnd, true);
+  D.x.GiveFocus(owner);
+  D.x.Type("xyz");
+  Check(WaitFor([] { return Ask([] { return Utf8(ConfigFrm->edt_Caption->Text()); }).value_or("") == "xyz"; },
+                1000),
+        name + ": letters reach the field that has the focus");
+  D.x.GiveFocus(owner);
+  D.x.Key(kTab);
+  Check(WaitFor([&] { return !focused(); }, 1000), name + ": Tab moves the focus on");
+  D.x.GiveFocus(owner);
+  D.x.Key(kEscape);
+  const bool closed = WaitFor([&] { return ModalGone(v->window); }, 1000);
+  Check(closed, name + ": Escape closes it within a second");
+  if (!closed) ForceClose();
+  D.NoModal(3000);
+}
+
 void ModalsRun(Driver& D) {
   if (!D.Connect()) return;
   D.OpenSide([] { return MainFrm->btn_Input; }, InputFrm, "输入信号");
@@ -648,6 +702,7 @@ void ModalsRun(Driver& D) {
       SidesAboveAfter(D, name + ": closed");
     }
   }
+  KeysAtTheOwner(D);
   // A box of the auto-run window leaves the main window free: its 急停 acts
   // at the first click; the box's owner brought back gives the box the
   // keyboard again, and once it has closed the side windows are above the
@@ -819,6 +874,29 @@ void FirstClickRun(Driver& D) {
             name + ": the first click on the " + c.stop + " 急停 halts every axis");
     }
   }
+  // A dialog of the main window left by its title bar's close, after a
+  // click inside as a user makes first: nothing stays blocked, the first
+  // click on 急停 acts.
+  const std::vector<std::tuple<const char*, ui::TToolButton * TMainFrm::*, std::function<ui::TControl*()>>>
+      dialogs = {{"通讯口选择 from 连接设备", &TMainFrm::btn_Scan, [] { return BoardPortFrm->rb_USB; }},
+                 {"参数配置 from 系统配置", &TMainFrm::btn_Setup, [] { return ConfigFrm->edt_Caption; }},
+                 {"同时启动", &TMainFrm::btn_RunAll, nullptr}};
+  for (const auto& [what, button, inside] : dialogs) {
+    const std::string name = std::string(what) + ", closed by its title bar";
+    const auto b = button;
+    if (!D.ClickOn([b] { return MainFrm->*b; }, name + ": its button")) continue;
+    const std::optional<ModalView> v = D.AwaitModal(5000);
+    Check(v.has_value(), name + ": it opened");
+    if (!v) continue;
+    if (inside) D.ClickOn(inside, name + ": a click inside");
+    D.x.Close(v->window);
+    Check(D.NoModal(3000), name + ": it closed");
+    D.Keyboard(D.MainWindow());
+    D.ForgetRequests();
+    const bool clicked = D.ClickOn([] { return MainFrm->btn_HaltAll; }, name + ": 急停");
+    Check(clicked && WaitFor([&] { return D.Requested(kHaltAll); }, 3000),
+          name + ": the first click on the main 急停 halts every axis");
+  }
   // 打开方案 as the first click after a box opens its dialog.
   for (const char* how : {"Escape", "Return", "its button"}) {
     const std::string name = std::string("打开方案 after a box closed by ") + how;
@@ -955,8 +1033,17 @@ class Walk {
           Modals(Depth + 1);
         } else if (Chance(25)) {
           // The window it stands over, where a user clicks beside a box.
-          Say("click beside " + title + ", on the window it stands over");
-          if (const unsigned long owner = d_.x.TransientFor(v->window)) d_.ClickUncovered(owner);
+          // What was done inside may have closed this window (Return in a
+          // field, an inner round that left it) or opened another over it:
+          // the click is beside the one on top now, and none is made when
+          // none is shown, or it lands on whatever was under the window.
+          const std::optional<ModalView> top = StillOnTop(*v) ? v : Modal();
+          if (!top || !top->open) {
+            Say("click beside " + title + ": no modal window is shown any more, none made");
+          } else {
+            Say("click beside \"" + top->title + "\", on the window it stands over");
+            if (const unsigned long owner = d_.x.TransientFor(top->window)) d_.ClickUncovered(owner);
+          }
         } else {
           Say("click a button of " + title);
           // Not the ones that leave: they are the leaving below.
@@ -977,6 +1064,12 @@ class Walk {
       if (!top || !top->open) return;
       Leave(*top);
     }
+  }
+
+  // V is still the modal window on top, once the program has had a moment
+  // for the input already sent to it.
+  static bool StillOnTop(const ModalView& V) {
+    return !WaitFor([&] { return ModalGone(V.window); }, 150);
   }
 
   void Leave(const ModalView& V) {

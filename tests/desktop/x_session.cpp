@@ -88,6 +88,12 @@ void XSession::Type(const std::string& Text) {
   for (char ch : Text) Key(static_cast<unsigned char>(ch));
 }
 
+void XSession::GiveFocus(unsigned long Window) {
+  if (!display_) return;
+  XSetInputFocus(D(display_), Window, RevertToParent, CurrentTime);
+  XFlush(D(display_));
+}
+
 std::vector<unsigned long> XSession::Stacking() {
   std::vector<unsigned long> out;
   if (!display_) return out;

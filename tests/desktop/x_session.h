@@ -33,6 +33,10 @@ class XSession {
   void Key(unsigned long Keysym, bool Shift = false);
   // Types letters, digits and the unshifted punctuation of a US keyboard.
   void Type(const std::string& Text);
+  // Moves the keyboard to Window at once, as a window manager does when it
+  // focuses a window clicked: a key sent next reaches Window, whatever the
+  // program does about the focus meanwhile.
+  void GiveFocus(unsigned long Window);
 
   // The managed windows, bottom first.
   std::vector<unsigned long> Stacking();

@@ -2,6 +2,8 @@
 
 #include "platform/ui/core/actions.h"
 #include "platform/ui/core/blocked_clicks.h"
+#include "platform/ui/core/blocked_keys.h"
+#include "platform/ui/core/blocking_modal.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -90,10 +92,13 @@ void Deliver(std::list<Posted>::iterator It) {
     return;
   }
   // Keys go to the window that has the keyboard now (a dialog opened by an
-  // earlier key takes the keys typed behind it), as the window system does.
+  // earlier key takes the keys typed behind it), as the window system does;
+  // to the modal window over it while the window manager has not yet given
+  // that the keyboard.
   QWindow* to = QGuiApplication::focusWindow();
   if (!to) to = p.window;
   if (!to) return;
+  if (QWindow* modal = detail::BlockingModal(to)) to = modal;
   g_delivering.push_back(p.input.get());
   Guarded([&] { QCoreApplication::sendEvent(to, p.input.get()); });
   g_delivering.pop_back();
@@ -458,6 +463,7 @@ void InitApplication(int& argc, char** argv) {
   detail::KeepInputInOrder();
   // After the input order, so that it sees keys before they are queued.
   detail::DropClicksMadeWhileBlocked();
+  detail::HandBlockedKeysToTheModalWindow();
   if (!Application) Application = new TApplication();
   if (!Screen) Screen = new TScreen(nullptr);
 }

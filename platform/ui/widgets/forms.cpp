@@ -15,6 +15,7 @@
 
 #include "platform/classes/scoped_change.h"
 #include "platform/ui/core/application.h"
+#include "platform/ui/core/blocking_modal.h"
 #include "platform/ui/core/guard.h"
 #include "platform/ui/core/host.h"
 #include "platform/ui/core/qt_bridge.h"
@@ -49,33 +50,9 @@ bool ModalWindowShown() {
   return modal && modal->isVisible();
 }
 
-// Whether the modal window M keeps W from input, as Qt decides it: an
-// application-modal window blocks every window but those over it, a
-// window-modal one the windows it stands over.
-bool Blocks(QWindow* M, QWindow* W) {
-  if (M == W || M->isAncestorOf(W)) return false;
-  if (M->modality() == Qt::ApplicationModal) return true;
-  if (M->modality() != Qt::WindowModal) return false;
-  for (QWindow* w = W; w; w = w->transientParent() ? w->transientParent() : w->parent())
-    if (w->isAncestorOf(M)) return true;
-  return false;
-}
-
-// The shown modal window that keeps W from input and is itself free: the
-// one the user has to answer first. Nothing when W takes input.
+// The shown modal window the user has to answer before W takes input.
 QWidget* BlockingModal(QWidget* W) {
-  QWindow* window = W ? W->windowHandle() : nullptr;
-  if (!window) return nullptr;
-  QWindow* blocking = nullptr;
-  // A modal window over another is itself blocked by none but its own
-  // modal windows; a handful of steps reach the free one.
-  for (int depth = 0; depth < 16; ++depth) {
-    QWindow* next = nullptr;
-    for (QWindow* m : QGuiApplication::topLevelWindows())
-      if (m->isVisible() && m->modality() != Qt::NonModal && Blocks(m, window)) next = m;
-    if (!next) break;
-    blocking = window = next;
-  }
+  QWindow* blocking = detail::BlockingModal(W ? W->windowHandle() : nullptr);
   if (!blocking) return nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->windowHandle() == blocking) return w;

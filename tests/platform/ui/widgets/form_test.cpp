@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 
@@ -530,3 +532,39 @@ TEST(FrameTest, FramesBuiltAtRunTimeAndRebuiltNewestFirst) {
 }
 
 }  // namespace
+
+// A key typed behind the one whose handler opens a modal form reaches the
+// window system before the form is shown, at the window the form blocks;
+// the window manager gives the form the keyboard only later. It is the
+// form's: Escape cancels it, Return takes its default button.
+TEST(FormTest, AKeyTypedBehindTheKeyThatOpensAModalFormGoesToTheForm) {
+  const struct {
+    Qt::Key key;
+    const char* text;
+    TModalResult result;
+  } cases[] = {{Qt::Key_Escape, "\x1b", mrCancel}, {Qt::Key_Return, "\r", mrOk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text[0] == '\r' ? "Return" : "Escape");
+    uitest::Harness h;
+    auto* owner = h.MakeForm<TDialog>();
+    h.Show(owner);
+    auto* f = h.MakeForm<TDialog>();
+    TModalResult result = mrNone;
+    owner->edit->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
+      if (key != VK_F2) return;
+      // Ends a form the key did not reach, instead of hanging the test.
+      QTimer::singleShot(3000, f->Widget(), [f] { f->SetModalResult(mrAbort); });
+      result = f->ShowModal();
+    };
+    owner->edit->SetFocus();
+    QWindow* window = owner->Widget()->windowHandle();
+    for (const auto& [key, text] : {std::pair{Qt::Key_F2, ""}, std::pair{c.key, c.text}})
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(window, &e);
+      }
+    h.ProcessEvents();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(owner->closes, 0);
+  }
+}
