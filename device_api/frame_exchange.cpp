@@ -54,7 +54,8 @@ bool Frame_Exchange::Was_Set_Aside(const uint8_t* data) const {
 }
 
 bool Frame_Exchange::Copy_Ahead(const TRequest_Frame& frame, uint16_t index) const {
-  if (echo_.Known() || input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame) return false;
+  if (echo_.Known() || input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame)
+    return false;
   const uint8_t* first = input_.data();
   const uint8_t* second = first + Reply_Frame_Size;
   if (!std::equal(last_reply_.begin(), last_reply_.end(), first)) return false;
@@ -317,7 +318,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // A frame set aside, refused or left unread: the link is not in step.
   auto out_of_step = [&] {
     if (outcome == Outcome::Rejected) Owe(frame);
-    if (outcome == Outcome::Rejected || set_aside_count_ != set_aside_before || left_behind_ > 0) resync_ = true;
+    if (outcome == Outcome::Rejected || set_aside_count_ != set_aside_before || left_behind_ > 0)
+      resync_ = true;
     return outcome;
   };
   for (;;) {

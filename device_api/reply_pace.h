@@ -31,8 +31,8 @@ class Reply_Pace {
     // The slow side is measured from the fastest answer, which a busy
     // machine does not inflate as it does the usual one, and allows a
     // scheduler's hiccup: a copy comes milliseconds after its reply.
-    return count_ >= Learnt &&
-           (took < fastest_ / 2 || took > std::min(usual_ * 4, fastest_ * 8) + std::chrono::microseconds(500));
+    return count_ >= Learnt && (took < fastest_ / 2 ||
+                                took > std::min(usual_ * 4, fastest_ * 8) + std::chrono::microseconds(500));
   }
   // How long to look for a frame behind one out of step: about what the
   // controller takes to answer, in whole milliseconds the link can wait.

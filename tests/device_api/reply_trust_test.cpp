@@ -232,10 +232,10 @@ TEST(ReplyTrust, FramedLinkWeighsTheLastReplyArrivingAgainForAnotherIndex) {
     bool copy;  // the first reply comes again ahead of the second
     uint8_t second_status;
   };
-  for (const Case& c : {Case{"copy ahead of a refusal", -1, true, 1},
-                        Case{"echoes 0, copy ahead of a refusal", 0, true, 1},
-                        Case{"fixed echo, copy ahead of a refusal", 1, true, 1},
-                        Case{"fixed echo, same acknowledgement", 1, false, 0}}) {
+  for (const Case& c :
+       {Case{"copy ahead of a refusal", -1, true, 1}, Case{"echoes 0, copy ahead of a refusal", 0, true, 1},
+        Case{"fixed echo, copy ahead of a refusal", 1, true, 1},
+        Case{"fixed echo, same acknowledgement", 1, false, 0}}) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> last;
     Scripted_Channel channel([&](const jq::TCommand_Request& r) {
@@ -331,7 +331,8 @@ TEST(ReplyTrust, FramedLinkFallsBackInStepAfterACopiedReply) {
     jq::TReply_Block reply;
     auto poll = [&](uint16_t axis) {
       reply.Value = -1;
-      const auto outcome = exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, axis, 0}), reply);
+      const auto outcome =
+          exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, axis, 0}), reply);
       return outcome == jq::Frame_Exchange::Outcome::Accepted ? reply.Value : -1;
     };
     for (uint16_t axis = 0; axis < 8; ++axis) ASSERT_EQ(poll(axis), 1000 + 111 * axis);
@@ -380,7 +381,8 @@ TEST(ReplyTrust, FramedLinkLooksBehindTheLastReplyArrivingOutOfStep) {
       const int32_t value = r.Index == 1 ? c.position : 1000 + 111 * r.Index;
       std::vector<Wire_Frame> sent;
       if (std::exchange(copy, false)) sent.push_back({last, Copy_Late_ms});
-      sent.push_back({Reply_Frame(r.Command, static_cast<uint16_t>(c.echo), value), r.Index == 1 ? c.reply_late_ms : 0});
+      sent.push_back(
+          {Reply_Frame(r.Command, static_cast<uint16_t>(c.echo), value), r.Index == 1 ? c.reply_late_ms : 0});
       last = sent.back().bytes;
       return sent;
     });
