@@ -125,21 +125,28 @@ class TExtBaseMixin : public Base {
     }
     if constexpr (Windowed) {
       switch (M.Msg) {
+        // The resize, entry and exit handlers these run may free the control.
         case ui::WM_MOVE:
-        case ui::WM_SIZE:
+        case ui::WM_SIZE: {
+          const ui::TLifeMark alive = this->LifeMark();
           Base::Dispatch(M);
-          NotifyBoundsChanged();
+          if (*alive) NotifyBoundsChanged();
           return;
-        case ui::WM_SETFOCUS:
+        }
+        case ui::WM_SETFOCUS: {
+          const ui::TLifeMark alive = this->LifeMark();
           NotifyFocusGained(reinterpret_cast<ui::TWinControl*>(M.WParam));
           Keep(M);
-          AfterFrameEvent();
+          if (*alive) AfterFrameEvent();
           return;
-        case ui::WM_KILLFOCUS:
+        }
+        case ui::WM_KILLFOCUS: {
+          const ui::TLifeMark alive = this->LifeMark();
           NotifyFocusLost(reinterpret_cast<ui::TWinControl*>(M.WParam));
           Keep(M);
-          AfterFrameEvent();
+          if (*alive) AfterFrameEvent();
           return;
+        }
         case ui::WM_ERASEBKGND:
           if (M.WParam) {
             // The canvas comes back to its caller as it went.
@@ -243,20 +250,19 @@ class TExtBaseMixin : public Base {
   virtual void NotifyFontChanged() { Forward(); }
   virtual void NotifyParentFontChanged() { Forward(); }
   virtual void NotifyParentColorChanged() {
-    Forward();
-    if (OnParentColorChanged) OnParentColorChanged(this);
+    if (Forward()) ui::Fire(this, OnParentColorChanged, this);
   }
   virtual void NotifyParentShowHintChanged() { Forward(); }
   virtual void NotifyMouseEnter(ui::TControl* Control) {
     (void)Control;
     mouseOver_ = true;
-    Forward();
+    if (!Forward()) return;
     if constexpr (Windowed) AfterFrameEvent();
   }
   virtual void NotifyMouseLeave(ui::TControl* Control) {
     (void)Control;
     mouseOver_ = false;
-    Forward();
+    if (!Forward()) return;
     if constexpr (Windowed) AfterFrameEvent();
   }
   virtual void NotifyCursorChanged() { Forward(); }
@@ -291,24 +297,32 @@ class TExtBaseMixin : public Base {
   virtual void AfterFrameEvent() {}
 
   // The message being handled, passed on by the default operations.
-  void Forward() {
-    if (current_) Base::Dispatch(*current_);
+  // Answers whether the control lives on: the toolkit runs the handlers
+  // (entry, exit, mouse enter and leave), and they may free it, so an
+  // override that goes on after the default looks first.
+  bool Forward() {
+    if (!current_) return true;
+    const ui::TLifeMark alive = this->LifeMark();
+    Base::Dispatch(*current_);
+    return *alive;
   }
   void ForwardAs(std::uint32_t Msg) {
-    if (!current_) return;
-    TMessage m = *current_;
+    TMessage* current = current_;
+    if (!current) return;
+    TMessage m = *current;
     m.Msg = Msg;
     Base::Dispatch(m);
-    current_->Result = m.Result;
+    current->Result = m.Result;
   }
 
  private:
   // Runs the operation already called with M as the message to forward.
-  void Keep(TMessage&) {}
+  // Static: the operation may have freed the control.
+  static void Keep(TMessage&) {}
   // A handler run inside the message may free the control: then nothing
   // is put back.
   struct CurrentScope {
-    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_), alive(o->alive_) {
+    CurrentScope(TExtBaseMixin* o, TMessage* m) : owner(o), saved(o->current_), alive(o->LifeMark()) {
       o->current_ = m;
     }
     ~CurrentScope() {
@@ -316,7 +330,7 @@ class TExtBaseMixin : public Base {
     }
     TExtBaseMixin* owner;
     TMessage* saved;
-    std::shared_ptr<bool> alive;
+    ui::TLifeMark alive;
   };
 
  public:

@@ -152,8 +152,9 @@ void TExtIPField::WndProc(TMessage& M) {
 }
 
 void TExtIPField::Change() {
+  const ui::TLifeMark alive = LifeMark();
   ui::TCustomMaskEdit::Change();
-  if (ip_->syncing_) return;
+  if (!*alive || ip_->syncing_) return;
   edited_ = true;
   // A number beyond the field's range is held at its maximum, never wrapped.
   String t = Text();
@@ -168,7 +169,6 @@ void TExtIPField::Change() {
     }
   }
   // The change handler may free the control and with it this field.
-  auto alive = alive_;
   ip_->FieldTextChanged(this);
   if (!*alive) return;
   // Three digits move on to the next field.
@@ -289,7 +289,7 @@ void TExtIPAddress::SetAddress(std::uint32_t Value) {
   if (Value == address_) return;
   address_ = Value;
   // The fields' change events may free the control.
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (HandleAllocated()) Perform(IPM_SETADDRESS, 0, static_cast<LPARAM>(Value));
   if (*alive) values_->SetAddress(Value);
 }
@@ -422,7 +422,7 @@ void TExtIPAddress::Dispatch(TMessage& M) {
             std::clamp(octet, static_cast<int>(r.Min), static_cast<int>(std::max(r.Min, r.Max)))));
       }
       syncing_ = false;
-      auto alive = alive_;
+      auto alive = LifeMark();
       for (TExtIPField* f : fields_) {
         FieldTextChanged(f);
         if (!*alive) return;
@@ -500,7 +500,7 @@ void TExtIPAddress::FieldPaste(TExtIPField* Field, const String& Text) {
     for (int i = 0; i < 4; ++i) fields_[i]->SetText(rtl::IntToStr(octets[i]));
     syncing_ = false;
     for (TExtIPField* f : fields_) f->edited_ = true;
-    auto alive = alive_;
+    auto alive = LifeMark();
     FieldTextChanged(Field);
     if (*alive) Field->SelectAll();
     return;
@@ -534,7 +534,7 @@ void TExtIPAddress::FieldFocusLost(TExtIPField* Field, bool Edited) {
     int v = Field->Number();
     TExtIPAddressMinMax r = nativeRange_[Field->Index()];
     v = std::clamp(v, static_cast<int>(r.Min), static_cast<int>(r.Max));
-    auto alive = alive_;
+    auto alive = LifeMark();
     NotifyFieldChange(Field->Index(), v);
     if (!*alive) return;
     v = std::clamp(v, static_cast<int>(r.Min), static_cast<int>(r.Max));
@@ -545,7 +545,7 @@ void TExtIPAddress::FieldFocusLost(TExtIPField* Field, bool Edited) {
   for (TExtIPField* f : fields_)
     if (f != Field && f->Focused()) toSibling = true;
   if (toSibling) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (!IsBlank()) Perform(IPM_SETADDRESS, 0, static_cast<LPARAM>(address_));
   if (*alive) dataConnector_->UpdateRecord();
 }
@@ -604,7 +604,7 @@ bool TExtIPAddress::FieldKey(TExtIPField* Field, TMessage& M) {
 void TExtIPAddress::MoveToField(int Index) {
   TExtIPField* f = fields_.at(Index);
   // Leaving the current field runs its change handler, which may free us.
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (f->CanFocus()) f->SetFocus();
   if (*alive) f->SelectAll();
 }
@@ -690,7 +690,10 @@ void TExtIPAddress::NotifyEnabledChanged() {
 }
 
 void TExtIPAddress::NotifyFocusGained(ui::TWinControl* Previous) {
+  // The entry handler may free the control.
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseCustomControl::NotifyFocusGained(Previous);
+  if (!*alive) return;
   // Focus given to the control itself goes on to its first field.
   if (!focusFromField_) MoveToField(0);
 }

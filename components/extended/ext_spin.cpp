@@ -258,26 +258,28 @@ void TExtSpinButton::SetState(TSpinButtonState Value) {
 
 void TExtSpinButton::TopClick() {
   // The handler may free the button (with the edit that owns it).
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnTopClick) OnTopClick(this);
   if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::BottomClick() {
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (OnBottomClick) OnBottomClick(this);
   if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
+  // The press handler, the focus moving to the edit (its entry and exit
+  // handlers) and the click handlers may each free the button.
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != ui::mbLeft || !Enabled()) return;
+  if (!*alive || Button != ui::mbLeft || !Enabled()) return;
   leftDown_ = true;
   if (auto* fc = FocusControl(); fc && fc->TabStop() && fc->CanFocus() && !fc->Focused()) fc->SetFocus();
-  if (state_ != sbNotDown) return;
+  if (!*alive || state_ != sbNotDown) return;
   firstDown_ = InBottomHalf(X, Y) ? sbBottomDown : sbTopDown;
   SetState(firstDown_);
-  auto alive = alive_;
   if (firstDown_ == sbBottomDown)
     BottomClick();
   else
@@ -301,7 +303,7 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
     SetState(sbNotDown);
     return;
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   try {
     if (state_ == sbBottomDown)
       BottomClick();
@@ -314,7 +316,9 @@ void TExtSpinButton::TimerExpired(ui::TObject*) {
 }
 
 void TExtSpinButton::MouseMove(ui::TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseGraphicControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   bool inside = X >= 0 && Y >= 0 && X < Width() && Y < Height();
   if (ui::ThemesEnabled()) {
     TSpinButtonState hot = inside ? (InBottomHalf(X, Y) ? sbBottomDown : sbTopDown) : sbNotDown;
@@ -343,7 +347,9 @@ void TExtSpinButton::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int
 }
 
 void TExtSpinButton::NotifyMouseLeave(ui::TControl* Control) {
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseGraphicControl::NotifyMouseLeave(Control);
+  if (!*alive) return;
   if (hot_ != sbNotDown) {
     hot_ = sbNotDown;
     Invalidate();
@@ -412,7 +418,7 @@ void TExtUpDown::Dispatch(TMessage& M) {
   if (M.Msg == ui::CN_VSCROLL && ui::LoWord(M.WParam) == ui::SB_THUMBPOSITION && !changing_) {
     auto pos = static_cast<std::int16_t>(ui::HiWord(M.WParam));
     // The click's handler may free this control (with the edit owning it).
-    auto alive = alive_;
+    auto alive = LifeMark();
     changing_ = true;
     ui::TScopeExit reset([this, alive] {
       if (!*alive) return;
@@ -680,7 +686,7 @@ void TExtCustomSpinEdit::Step(double Delta, const ui::TNotifyEvent& Event) {
   if (!rtl::SameText(EditText(), old)) {
     SetModified(true);
     // A change handler may free the edit: then there is no step to report.
-    auto alive = alive_;
+    auto alive = LifeMark();
     TextChangeSteps();
     if (!*alive) return;
   }
@@ -812,7 +818,10 @@ void TExtCustomSpinEdit::BuildButton() {
     upDown_ = new TExtUpDown(this);
     upDown_->SetParent(this);
     upDown_->OnClick = [this](ui::TObject*, ui::TUDBtnType b) {
+      // The entry and exit handlers that run may free the edit.
+      const ui::TLifeMark alive = LifeMark();
       if (TabStop() && CanFocus() && !Focused()) SetFocus();
+      if (!*alive) return;
       if (b == ui::btNext)
         StepUp();
       else
@@ -934,13 +943,18 @@ void TExtCustomSpinEdit::SetFocusState(bool Focused) {
 }
 
 void TExtCustomSpinEdit::NotifyFocusGained(ui::TWinControl* Previous) {
+  // The entry and exit handlers may free the edit.
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseCustomMaskEdit::NotifyFocusGained(Previous);
+  if (!*alive) return;
   SetFocusState(true);
   if (autoSelect_) SelectAll();
 }
 
 void TExtCustomSpinEdit::NotifyFocusLost(ui::TWinControl* Next) {
+  const ui::TLifeMark alive = LifeMark();
   TExtBaseCustomMaskEdit::NotifyFocusLost(Next);
+  if (!*alive) return;
   SetFocusState(false);
   if (ComponentState().Contains(ui::csDesigning) || !checkOptions_.Contains(coCheckOnExit)) return;
   try {

@@ -124,9 +124,10 @@ String TExtTranslateString::TranslateString(const String& Text, bool& Changed) {
   String result;
   String rest = Text;
   // Copies: a command handler may change the delimiters, or free this
-  // engine, while the text is translated.
+  // engine (a translation whose handler freed it stops expanding), while
+  // the text is translated.
   const String leftDelimiter = leftDelimiter_, rightDelimiter = rightDelimiter_;
-  const std::shared_ptr<bool> alive = alive_;
+  const ui::TLifeMark alive = LifeMark();
   // An empty delimiter is never found (searching for it would match at every
   // place and never end).
   auto find = [](const String& s, const String& what) { return what.empty() ? String::npos : s.find(what); };

@@ -23,7 +23,7 @@ class TExtTranslateString : public TExtComponent {
   JQ_UI_CLASSINFO
  public:
   explicit TExtTranslateString(ui::TComponent* AOwner);
-  ~TExtTranslateString() override { *alive_ = false; }
+  ~TExtTranslateString() override { EndLife(); }
 
   String TranslateString(const String& Text);
   String TranslateString(const String& Text, bool& Changed);
@@ -62,9 +62,6 @@ class TExtTranslateString : public TExtComponent {
   String leftDelimiter_ = u"%";
   String rightDelimiter_ = u"%";
   String timeFormat_ = u"hh_nn_ss";
-  // Cleared when the engine goes: a translation under way whose command
-  // handler freed the engine stops expanding.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ext

@@ -10,6 +10,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
+#include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/indicator/db_grid_ex_indicator_title.h"
@@ -245,8 +246,15 @@ db::TField* TCustomDBGridEx::SelectedField() const {
 void TCustomDBGridEx::SetSelectedField(db::TField* Value) {
   if (!Value) return;
   // Each column showing the field is selected in turn: the last one stays.
+  // A hidden column is passed over: an editor opened there would store what
+  // the user types in a field no column shows.
   for (int i = 0; i < FDataLink->FieldCount(); ++i)
-    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount()) SetSelectedIndex(i);
+    if (FDataLink->FieldForColumn(i) == Value && DataColToGridCol(i) < ColCount() && ColumnShown(i))
+      SetSelectedIndex(i);
+}
+
+bool TCustomDBGridEx::ColumnShown(int Index) const {
+  return !FColumns || Index < 0 || Index >= FColumns->Count() || FColumns->ColumnAt(Index)->Visible();
 }
 
 void TCustomDBGridEx::Notification(TComponent* AComponent, TOperation Operation) {
@@ -503,7 +511,23 @@ void TCustomDBGridEx::RememberMouseDown(TPoint P) {
   FPrivate->FDownMousePos = P;
 }
 
-void TCustomDBGridEx::InplaceEditWndProc(TControl*, TMessage&) {}
+void TCustomDBGridEx::InplaceEditWndProc(TControl* Control, TMessage& Message) {
+  // An editor of the grid's own (the filter's) is the grid for the user:
+  // the grid enters as the focus comes into it from outside and exits as
+  // the focus goes out of it, not as it moves between the two.
+  if (!IsOwnEditor(Control)) return;
+  auto* other = reinterpret_cast<TWinControl*>(Message.WParam);
+  if (Message.Msg == WM_SETFOCUS && other != this && !IsOwnEditor(other))
+    DoEnter();
+  else if (Message.Msg == WM_KILLFOCUS && other != this && !IsOwnEditor(other))
+    DoExit();
+}
+
+bool TCustomDBGridEx::IsOwnEditor(const TControl* Other) const {
+  return TCustomGridEx::IsOwnEditor(Other) ||
+         (Other && FPrivate && FPrivate->FFilterRow &&
+          Other == static_cast<const TControl*>(FPrivate->FFilterRow->Editor()));
+}
 
 void TCustomDBGridEx::InplaceEditKeyUp(TControl*, std::uint16_t&, TShiftState) {}
 
@@ -563,9 +587,11 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
 
 // --- own virtual operations --------------------------------------------------------
 
+// False as well when the enter handler freed the grid.
 bool TCustomDBGridEx::TakeFocus() {
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FAcquireFocus && !Designing() && CanFocus() && !HoldsFocus()) SetFocus();
-  return HoldsFocus();
+  return *alive && HoldsFocus();
 }
 
 bool TCustomDBGridEx::CanMoveDataRows(int&, int&, TPoint) { return true; }
@@ -597,51 +623,58 @@ TDBGridExScrollBar* TCustomDBGridEx::CreateScrollBar(TScrollBarKind Kind) {
 }
 
 bool TCustomDBGridEx::MoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
-  if (OnMoveRecords) return OnMoveRecords(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  if (OnMoveRecords) {
+    const TDBGridExMoveRecordsEvent call = OnMoveRecords;
+    return call(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  }
   return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 
-void TCustomDBGridEx::CellClick(TColumnEx* Column) {
-  if (OnCellClick) OnCellClick(Column);
+void TCustomDBGridEx::CellClick(TColumnEx* Column) { Fire(this, OnCellClick, Column); }
+
+TCustomDBGridEx::TPaintTimeMark TCustomDBGridEx::MarkPaintTime() const {
+  return {LifeMark(), FPrivate->FTakenAway, FPrivate->FPaintDepth > 0};
+}
+
+void TCustomDBGridEx::EndPaintTimeEvent(const TCustomDBGridEx* Grid, const TPaintTimeMark& Mark) {
+  if (!Mark.Painting) return;
+  if (*Mark.Alive && TCustomDBGridExPrivate::Of(Grid)->FTakenAway == Mark.TakenAway) return;
+  throw EPaintAbandoned(u"The paint's handler took away what it drew");
 }
 
 bool TCustomDBGridEx::CheckTitleButton(int ACol, TColumnEx* Column) {
   if (ACol < 0 || ACol >= FColumns->Count()) return false;
   bool enabled = true;
-  if (OnCheckButton) OnCheckButton(this, ACol, Column, enabled);
+  RaisePaintTimeEvent(OnCheckButton, this, ACol, Column, enabled);
   return enabled;
 }
 
 void TCustomDBGridEx::ColEnter() {
   // Each column may ask for its own input method (Chinese text beside plain numbers).
   ApplyColumnIme();
-  if (OnColEnter) OnColEnter(this);
+  Fire(this, OnColEnter, this);
 }
 
-void TCustomDBGridEx::ColExit() {
-  if (OnColExit) OnColExit(this);
-}
+void TCustomDBGridEx::ColExit() { Fire(this, OnColExit, this); }
 
 void TCustomDBGridEx::TitleBtnClick(int ACol, TColumnEx* Column) {
-  if (OnTitleBtnClick) OnTitleBtnClick(this, ACol, Column);
+  Fire(this, OnTitleBtnClick, this, ACol, Column);
 }
 
 void TCustomDBGridEx::DrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column,
                                      TGridDrawState State) {
-  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, DataCol, Column, State);
+  RaisePaintTimeEvent(OnDrawColumnCell, this, Rect, DataCol, Column, State);
 }
 
 void TCustomDBGridEx::DrawDataCellEvent(const TRect& Rect, db::TField* Field, TGridDrawState State) {
-  if (OnDrawDataCell) OnDrawDataCell(this, Rect, Field, State);
+  RaisePaintTimeEvent(OnDrawDataCell, this, Rect, Field, State);
 }
 
-void TCustomDBGridEx::EditButtonClick() {
-  if (OnEditButtonClick) OnEditButtonClick(this);
-}
+void TCustomDBGridEx::EditButtonClick() { Fire(this, OnEditButtonClick, this); }
 
 void TCustomDBGridEx::GetCellParams(TColumnEx* Column, TFont* AFont, TColor& Background,
                                     TGridDrawState State) {
-  if (OnGetCellParams) OnGetCellParams(this, Column, AFont, Background, State);
+  RaisePaintTimeEvent(OnGetCellParams, this, Column, AFont, Background, State);
 }
 
 void TCustomDBGridEx::CollectDataSetFields(std::vector<db::TField*>& List) {
@@ -653,13 +686,11 @@ void TCustomDBGridEx::CollectDataSetFields(std::vector<db::TField*>& List) {
 void TCustomDBGridEx::GetFooterParams(int DataCol, int Row, TColumnEx* Column, TFont* AFont,
                                       TColor& Background, TAlignment& Alignment, TGridDrawState State,
                                       String& Text) {
-  if (OnGetFooterParams)
-    OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+  RaisePaintTimeEvent(OnGetFooterParams, this, DataCol, Row, Column, AFont, Background, Alignment, State,
+                      Text);
 }
 
-void TCustomDBGridEx::TitleClick(TColumnEx* Column) {
-  if (OnTitleClick) OnTitleClick(Column);
-}
+void TCustomDBGridEx::TitleClick(TColumnEx* Column) { Fire(this, OnTitleClick, Column); }
 
 void TCustomDBGridEx::UpdateDataRowHeight(int DataRow) {
   const int row = DataRow + TopDataOffset();

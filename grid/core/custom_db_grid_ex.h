@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "grid/core/columns/columns_ex_list.h"
@@ -101,7 +102,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   TGridDataLinkEx* DataLink() const { return FDataLink.get(); }
   int FieldCount() const;
   db::TField* SelectedField() const;
+  // Selects the last visible column showing the field; a field shown by
+  // hidden columns only leaves the selection where it is.
   void SetSelectedField(db::TField* Value);
+  // Whether data column Index is one the user sees.
+  bool ColumnShown(int Index) const;
   // Data column of the current cell.
   // In a row panel the grid's current column is the whole panel; the
   // selected data column is the panel's own.
@@ -239,6 +244,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // A press the filter editor took over: the editor asks for it once.
   void RememberMouseDown(TPoint P);
   void InplaceEditWndProc(ui::TControl* Control, ui::TMessage& Message) override;
+  bool IsOwnEditor(const ui::TControl* Other) const override;
   void InplaceEditKeyDown(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
   void InplaceEditKeyPress(ui::TControl* Control, char16_t& Key) override;
   void InplaceEditKeyUp(ui::TControl* Control, std::uint16_t& Key, ui::TShiftState Shift) override;
@@ -724,6 +730,18 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                      ui::TTextLayout Layout, bool MultyL, bool EndEllipsis, int LeftMarg, int RightMarg,
                      bool RightToLeftAlignment);
   void DefaultDrawDataCell(const TRect& Rect, db::TField* Field, TGridDrawState State);
+  // Runs a handler the grid asks while it may be painting (a cell's look or
+  // drawing, a row's height, a title's buttons). There a handler may free
+  // the grid, take columns away or close the dataset: the paint then ends
+  // where it is, quietly, and the next one shows what the handler left.
+  template <class F, class... A>
+  void RaisePaintTimeEvent(const F& Handler, A&&... Args) {
+    if (!Handler) return;
+    const TPaintTimeMark mark = MarkPaintTime();
+    const F call = Handler;
+    call(std::forward<A>(Args)...);
+    EndPaintTimeEvent(this, mark);
+  }
   void DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumnEx* Column, TGridDrawState State);
   // The themed face of a fixed or blank cell.
   void DrawThemedCellBackground(TRect ARect, TColor Color, bool Pressed);
@@ -867,6 +885,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool ValidateColumnMove(int& From, int& To, TPoint P) override;
   // Buffered: the client is painted into one bitmap and copied once.
   void Paint() override;
+  // The paint's work, in the buffer or straight to the window.
+  void PaintCells();
   void CellBorderVisibility(int ACol, int ARow, TGridCellBorderTypeEx Side, bool& Draw, TColor& Color,
                             bool& Extend) override;
 
@@ -932,6 +952,14 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                               ui::TTextLayout Layout, bool WordWrap, bool EndEllipsis);
 
  private:
+  struct TPaintTimeMark {
+    ui::TLifeMark Alive;
+    std::uint64_t TakenAway = 0;
+    bool Painting = false;
+  };
+  TPaintTimeMark MarkPaintTime() const;
+  // Static: the grid may be gone by then.
+  static void EndPaintTimeEvent(const TCustomDBGridEx* Grid, const TPaintTimeMark& Mark);
   // A paint handler moved the dataset: the grid takes the new record once
   // the paint is over, as it would a move made anywhere else.
   void FollowCursorMovedInPaint();
@@ -1015,6 +1043,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
     int Top = 0;
     int DataCol = -1;
     TColumnEx* Column = nullptr;
+    int ColumnId = -1;  // the pressed column's, to find it again after a handler
     bool DataRow = false;
     bool FrozenSizing = false;
     TGridState Sizing = gsNormal;
@@ -1036,8 +1065,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool DataTitlePress(const TPress& P);
   bool PressOnTitleLeaf(const TPress& P);
   void DataCellPress(TPress& P);
+  // After a step that ran handlers: whether the grid lives and its dataset
+  // is open; the pressed column is found again (null when it went).
+  static bool PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const ui::TLifeMark& Alive);
   bool PressMovesToRecord(const TPress& P);
-  void PressSelectsAndEdits(const TPress& P);
+  void PressSelectsAndEdits(TPress& P);
   void PressStartsDataTracking(const TPress& P, bool CellSelected);
   void PressSelectsRecords(const TPress& P);
   void PressOpensEditor(const TPress& P);
@@ -1119,13 +1151,16 @@ using TGridLayoutHold =
 // the one it replaced back when the scope ends, however it ends.
 class TDrawRecordScope : ui::TCleanupScope {
  public:
-  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow) : FGrid(Grid), FOld(Grid->SetDrawRecord(DataRow)) {}
+  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow)
+      : FGrid(Grid), FAlive(Grid->LifeMark()), FOld(Grid->SetDrawRecord(DataRow)) {}
   ~TDrawRecordScope() noexcept(false) {
-    Leave([this] { FGrid->RestoreDrawRecord(FOld); });
+    // A handler asked while the record was drawn may have freed the grid.
+    if (*FAlive) Leave([this] { FGrid->RestoreDrawRecord(FOld); });
   }
 
  private:
   TCustomDBGridEx* FGrid;
+  ui::TLifeMark FAlive;
   int FOld;
 };
 

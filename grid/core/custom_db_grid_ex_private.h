@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/core/custom_db_grid_ex.h"
+#include "platform/runtime/exceptions.h"
 
 namespace grid {
 
@@ -215,6 +216,16 @@ struct TCustomDBGridExPrivate {
   // and the grid takes the new record once the paint is over.
   std::uint64_t FMovesAtRowPaint = 0;
   bool FMovedInPaint = false;
+  // Columns freed and openings or closings of the dataset: what a paint
+  // handler may take from under the paint.
+  std::uint64_t FTakenAway = 0;
+};
+
+// Ends a paint whose handler took away what it was drawing; the outermost
+// paint of the grid catches it.
+class EPaintAbandoned : public rtl::EAbort {
+ public:
+  using rtl::EAbort::EAbort;
 };
 
 }  // namespace grid

@@ -95,9 +95,10 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   font->Assign(Column->Font());
   TColor background = Canvas()->Brush()->Color();
   const int id = Column->ID();
+  const ui::TLifeMark alive = LifeMark();
   GetCellParams(Column, font, background, TGridDrawState{});
-  // The handler may have freed the column: no tip then.
-  if (FColumns->FindItemID(id) != Column) {
+  // The handler may have freed the grid or the column: no tip then.
+  if (!*alive || FColumns->FindItemID(id) != Column) {
     Params.HintStr.clear();
     return;
   }
@@ -111,6 +112,10 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   params.SetCol(Cell.X);
   params.SetRow(Cell.Y);
   Column->GetColCellParams(false, params);
+  if (!*alive || FColumns->FindItemID(id) != Column) {
+    Params.HintStr.clear();
+    return;
+  }
   text = params.Text();
   alignment = params.Alignment();
   FontScope scope(Canvas(), font);
@@ -228,21 +233,27 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     params.CursorRect = r;
     FPrivate->FHintFont->Assign(Screen ? Screen->HintFont() : Font());
     params.HintFont = FPrivate->FHintFont.get();
+    const ui::TLifeMark alive = LifeMark();
     {
       TDrawRecordScope record(this, cell.Y - top);
       bool processed = false;
-      // A handler may close the data or rebuild the columns: what is gone
-      // is not asked again.
+      // A handler may free the grid, close the data or rebuild the columns:
+      // what is gone is not asked again.
       const int columnId = column->ID();
       auto stillThere = [&] {
+        if (!*alive) return false;
         column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
         return column && FDataLink->Active();
       };
-      if (OnDataHintShow) OnDataHintShow(this, FHitTest, cell, inCell, column, params, processed);
-      if (!processed && stillThere() && column->OnDataHintShow)
-        column->OnDataHintShow(this, FHitTest, cell, inCell, column, params, processed);
+      Fire(this, OnDataHintShow, this, FHitTest, cell, inCell, column, params, processed);
+      if (!processed && stillThere())
+        Fire(this, column->OnDataHintShow, this, FHitTest, cell, inCell, column, params, processed);
       if (!processed && stillThere() && column->ToolTips())
         DefaultFillDataHintShowInfo(FHitTest, cell, params, column);
+    }
+    if (!*alive) {
+      info->HintStr.clear();
+      return;
     }
     info->HintPos = ClientToScreen(params.HintPos);
     info->HintMaxWidth = params.HintMaxWidth;
@@ -263,10 +274,11 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     TColor background = footer->Color();
     tip.Alignment = footer->Alignment();
     const int columnId = column->ID();
+    const ui::TLifeMark alive = LifeMark();
     GetFooterParams(dataCol, footerRow, column, FPrivate->FHintFont.get(), background, tip.Alignment,
                     TGridDrawState{}, tip.Text);
-    // The handler may have freed the column: no tip then.
-    if (FColumns->FindItemID(columnId) != column) {
+    // The handler may have freed the grid or the column: no tip then.
+    if (!*alive || FColumns->FindItemID(columnId) != column) {
       info->HintStr.clear();
       return;
     }
@@ -306,12 +318,13 @@ void TCustomDBGridEx::HandleCmHintShowPause(TMessage& M) {
   int value = Application ? Application->HintPause : 500;
   bool processed = false;
   const int columnId = column->ID();
+  const ui::TLifeMark alive = LifeMark();
   auto stillThere = [&] {
-    return (column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId))) != nullptr;
+    return *alive && (column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId))) != nullptr;
   };
-  if (OnHintShowPause) OnHintShowPause(this, FHitTest, cell, inCell, column, value, processed);
-  if (!processed && stillThere() && column->OnHintShowPause)
-    column->OnHintShowPause(this, FHitTest, cell, inCell, column, value, processed);
+  Fire(this, OnHintShowPause, this, FHitTest, cell, inCell, column, value, processed);
+  if (!processed && stillThere())
+    Fire(this, column->OnHintShowPause, this, FHitTest, cell, inCell, column, value, processed);
   if (!processed && !stillThere()) processed = true;
   if (!processed) {
     const int top = TopDataOffset();

@@ -132,7 +132,9 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
   if (!ds) return;
   // A selection or scroll handler may close the dataset or point the source
   // at another one (freeing this one): the walk stops there.
-  auto stillOurs = [this, ds] { return FDataLink->Active() && FDataLink->DataSet() == ds; };
+  // Such a handler may free the grid as well.
+  const TLifeMark alive = LifeMark();
+  auto stillOurs = [this, ds, &alive] { return *alive && FDataLink->Active() && FDataLink->DataSet() == ds; };
   const bool rows = RowSelection || FOptions.Contains(dgRowSelect);
   {
     TGridUpdateLock lock(this);
@@ -206,17 +208,24 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
       if (rect && stillOurs()) FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), true);
     }
   }
-  if (FPrivate->FUpdateLock == 0) Update();
+  if (*alive && FPrivate->FUpdateLock == 0) Update();
 }
 
+// The column's exit and enter handlers, the selection's and the cell's
+// post may free the grid, clear its columns or close its dataset.
 void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSelection) {
+  const TLifeMark alive = LifeMark();
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   const bool rect = ExtendSelection && !FOptions.Contains(dgRowSelect) && CanSelectType(gstRectangle) && ds;
   if (rect && FPrivate->FSelection->SelectionType() != gstRectangle) {
     FPrivate->FSelection->Clear();
-    FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
+    if (!*alive) return;
+    if (FDataLink->Active() && FDataLink->DataSet() == ds)
+      FPrivate->FSelection->Rect()->Select(SelectedIndex(), ds->GetBookmark(), false);
+    if (!*alive) return;
   }
   FDataLink->UpdateRecord();
+  if (!*alive) return;
   const int count = FColumns->Count();
   if (count == 0) return;
   Index = std::clamp(Index, 0, count - 1);
@@ -229,24 +238,29 @@ void TCustomDBGridEx::SelectDataColumn(int Index, int Direction, bool ExtendSele
       // A handler that moves to another column itself has the last word.
       const int before = SelectedIndex();
       {
-        ui::TScopedValue<bool> exiting(FPrivate->FInColExit, true);
+        // The flag lives in the grid: a freed grid is not written to.
+        ui::TScopedValue<bool> exiting(FPrivate->FInColExit, true, alive);
         ColExit();
       }
-      if (SelectedIndex() != before || Index >= FColumns->Count()) return;
+      if (!*alive || SelectedIndex() != before || Index >= FColumns->Count()) return;
     }
     // A check-box or key-image column takes its keys in the grid: an editor
     // always shown stays behind on the column left and would take them.
     const bool textColumn = !core_detail::IsCheckOrImageColumn(FColumns->ColumnAt(Index));
     if (!FOptions.Contains(dgAlwaysShowEditor) || !textColumn) LeaveEditorMode();
+    if (!*alive || Index >= FColumns->Count()) return;
     if (RowPanelActive()) {
       SetInRowPanelCol(Index);
       if (ThemesEnabled()) InvalidateTitle();
     } else if (!FOptions.Contains(dgRowSelect)) {
       MoveToCell(DataColToGridCol(Index), Row(), false, true, true);
     }
+    if (!*alive) return;
     if (textColumn && FOptions.Contains(dgAlwaysShowEditor) && !FPrivate->FFilterRow->EditMode())
       EnterEditorMode();
+    if (!*alive) return;
     ColEnter();
+    if (!*alive) return;
   }
   // A handler may have closed the dataset, pointed the source at another
   // one (freeing this one) or rebuilt the columns meanwhile.
@@ -287,7 +301,9 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   FPrivate->FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEx.Contains(dghClearSelection);
   TWinControl::DoKeyDown(Key, Shift);
   if (Key == 0) return;
-  if (KeyEntersFilterRow(Key, Shift)) return;
+  // The key's actions run handlers that may free the grid: the key is then used up.
+  const TLifeMark alive = LifeMark();
+  if (KeyEntersFilterRow(Key, Shift) || !*alive) return;
   if (RightToLeft()) {
     if (Key == VK_LEFT)
       Key = VK_RIGHT;
@@ -297,12 +313,18 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (!FDataLink->Active() || !GridAcceptsKey(Key, Shift)) return;
   if (DataGroupingWorks() && CurGroupDataNode() && CurGroupDataNode()->NodeType() == dntDataGroupEx) {
     GroupKeyDown(Key, Shift);
+    if (!*alive) Key = 0;
     return;
   }
-  if (KeyRunsShortCut(Key, Shift)) return;
+  if (KeyRunsShortCut(Key, Shift) || !*alive) return;
   if (FPrivate->FInplaceSearching && KeyStaysInInplaceSearch(Key, Shift)) return;
+  if (!*alive) return;
   RunKeyTable(Key, Shift);
-  if (Key == VK_DELETE) DeleteEmptiesCheckCell(Shift);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
+  if (Key == VK_DELETE && FDataLink->Active()) DeleteEmptiesCheckCell(Shift);
 }
 
 void TCustomDBGridEx::RunKeyTable(std::uint16_t Key, TShiftState Shift) {
@@ -390,8 +412,12 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
                             : nullptr;
   // The list drops down and the key goes on through the table.
   if (shortCut == FilterListShortCut && FPrivate->FFilterRow->InTitles() && selected && selected->Visible() &&
-      selected->STFilter()->Visible())
+      selected->STFilter()->Visible()) {
+    // The list's handlers may free the grid: the key then ends here.
+    const ui::TLifeMark alive = LifeMark();
     ShowTitleFilterListbox(selected);
+    if (!*alive) return true;
+  }
   if (shortCut == PrevRecordValueShortCut) {
     SetValueFromPrevRecord();
     return true;
@@ -649,8 +675,9 @@ int TCustomDBGridEx::LastVisibleDataColumn() const {
 }
 
 void TCustomDBGridEx::MoveToDataColumn(int Index, int Direction, bool Extend) {
+  const TLifeMark alive = LifeMark();
   if (!Extend) ClearSelectionIfAsked();
-  SelectDataColumn(Index, Direction, Extend);
+  if (*alive) SelectDataColumn(Index, Direction, Extend);
 }
 
 bool TCustomDBGridEx::UntouchedInsert() {
@@ -659,7 +686,9 @@ bool TCustomDBGridEx::UntouchedInsert() {
 }
 
 void TCustomDBGridEx::TabToColumn(bool Forward) {
+  const TLifeMark alive = LifeMark();
   ClearSelectionIfAsked();
+  if (!*alive) return;
   TColumnEx* current = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count()
                            ? FColumns->ColumnAt(SelectedIndex())
                            : nullptr;
@@ -670,7 +699,7 @@ void TCustomDBGridEx::TabToColumn(bool Forward) {
     next = FColumns->GetNextTabColumn(current, Forward);
   }
   if (next == current) {
-    if (MoveBy(Forward ? 1 : -1) == 0) return;
+    if (MoveBy(Forward ? 1 : -1) == 0 || !*alive) return;
     TColumnEx* edge = Forward ? FColumns->GetFirstTabColumn() : FColumns->GetLastTabColumn();
     if (edge) SelectDataColumn(edge->Index(), 0, false);
   } else {
@@ -690,8 +719,12 @@ void TCustomDBGridEx::PanelStepAcross(bool Forward, TShiftState Shift) {
   TColumnEx* next = FColumns->GetNextHorzColumn(current, Forward, false, false);
   if (next == current) return;
   const bool shift = Shift.Contains(ssShift);
+  const int nextId = next->ID();
+  const TLifeMark alive = LifeMark();
   if (!shift) ClearSelectionIfAsked();
-  SelectDataColumn(next->Index(), 0, shift);
+  if (!*alive) return;
+  if (auto* still = static_cast<TColumnEx*>(FColumns->FindItemID(nextId)))
+    SelectDataColumn(still->Index(), 0, shift);
 }
 
 // At the panel's top or bottom the key moves to another record as usual.
@@ -700,10 +733,14 @@ bool TCustomDBGridEx::PanelStepVertically(bool Forward, TShiftState Shift) {
   if (!FColumns->UpDownBaseColumn()) FColumns->SetUpDownBaseColumn(current);
   TColumnEx* next = FColumns->GetNextVertColumn(current, Forward);
   if (next == current) return false;
-  TColumnEx* base = FColumns->UpDownBaseColumn();
+  const int baseId = FColumns->UpDownBaseColumn()->ID(), nextId = next->ID();
+  const TLifeMark alive = LifeMark();
   if (!Shift.Contains(ssShift)) ClearSelectionIfAsked();
-  SelectDataColumn(next->Index(), 0, false);
-  FColumns->SetUpDownBaseColumn(base);
+  if (!*alive) return true;
+  if (auto* still = static_cast<TColumnEx*>(FColumns->FindItemID(nextId)))
+    SelectDataColumn(still->Index(), 0, false);
+  if (!*alive) return true;
+  FColumns->SetUpDownBaseColumn(static_cast<TColumnEx*>(FColumns->FindItemID(baseId)));
   return true;
 }
 
@@ -748,8 +785,18 @@ bool TCustomDBGridEx::TypingSearches() {
 
 void TCustomDBGridEx::DoKeyPress(char16_t& Key) {
   if (FOptionsEx.Contains(dghEnterAsTab) && Key == u'\r') Key = u'\t';
+  // Posting the cell and the key's handler may free the grid: the key is then used up.
+  const TLifeMark alive = LifeMark();
   if (!FOptions.Contains(dgAlwaysShowEditor) && Key == u'\r') FDataLink->UpdateRecord();
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   TCustomGridEx::DoKeyPress(Key);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key != 0 && IsPrintable(Key) && TypingSearches()) {
     const String text = FPrivate->FCompleteKeyPress.empty() ? String(1, Key) : FPrivate->FCompleteKeyPress;
     StartInplaceSearch(text,
@@ -762,10 +809,15 @@ void TCustomDBGridEx::DoKeyPress(char16_t& Key) {
 
 void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
   FPrivate->FCompleteKeyPress = String(1, static_cast<char16_t>(Message.WParam));
+  // The character's handlers may free the grid, and the text with it.
+  const TLifeMark alive = LifeMark();
   struct ClearText {
     String& text;
-    ~ClearText() { text.clear(); }
-  } clear{FPrivate->FCompleteKeyPress};
+    const TLifeMark& alive;
+    ~ClearText() {
+      if (*alive) text.clear();
+    }
+  } clear{FPrivate->FCompleteKeyPress, alive};
   const auto ch = static_cast<char16_t>(Message.WParam);
   if (FPrivate->FFilterRow->EditMode() && (IsPrintable(ch) || ch == 0x08)) {
     // The grid has the focus while filtering only through a click elsewhere;
@@ -786,6 +838,7 @@ void TCustomDBGridEx::HandleWmChar(TMessage& Message) {
     db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     const db::TBookmark record = ds ? ds->GetBookmark() : db::TBookmark{};
     DoKeyPress(key);
+    if (!*alive) return;
     // As for a click: the handler may have replaced the column or the record.
     column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
     if (!core_detail::SameCurrentRecord(FDataLink.get(), ds, record)) return;

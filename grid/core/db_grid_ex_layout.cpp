@@ -48,6 +48,7 @@ TLineMetrics MeasureLine(TCanvas* Canvas, const TFont* Font) {
 // --- reactions to the data link ----------------------------------------------------
 
 void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
+  ++FPrivate->FTakenAway;
   // Records dragged out of a table that closes have nowhere to go, and the
   // drag's timer must not scroll a dataset that is gone.
   if (!Value && FPrivate->FDBGridExState == dgsRowMoving) EndMouseTracking();
@@ -470,7 +471,7 @@ void TCustomDBGridEx::DefaultHandler(TMessage& Message) {
     return;
   }
   // The inherited handling shows the grid's own menu, whose handlers may free the grid.
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomGridEx::DefaultHandler(Message);
   if (!*alive) return;
   const TPoint p{static_cast<std::int16_t>(LoWord(Message.LParam)),
@@ -712,7 +713,7 @@ int TCustomDBGridEx::CalcDefaultRowHeight() {
   // height stands.
   int height = FPrivate->FVisibleColumns.empty() ? FPrivate->FStdDefaultRowHeight : 0;
   for (TColumnEx* column : FPrivate->FVisibleColumns) height = std::max(height, column->CalcRowHeight());
-  if (OnGetRowHeight) OnGetRowHeight(this, height);
+  RaisePaintTimeEvent(OnGetRowHeight, this, height);
   return height;
 }
 

@@ -119,7 +119,10 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       return true;
     case CM_MOUSELEAVE: {
       const TGridCoord hot = HotTrackCell();
+      // The mouse-leave handler may free the grid.
+      const TLifeMark alive = LifeMark();
       TCustomGridEx::Dispatch(M);
+      if (!*alive) return true;
       if (FOptionsEx.Contains(dghHotTrack) && hot.Y >= TopDataOffset() && hot.Y < RowCount()) {
         FHotTrackCell = {-1, -1};
         InvalidateCellRange({0, hot.Y, FullColCount() - 1, hot.Y});
@@ -196,12 +199,13 @@ bool TCustomDBGridEx::SelectCursorAt(TPoint P, TCursor& Cursor) {
   if (cell.X < 0 || cell.Y < 0) return false;
   const int top = TopDataOffset();
   db::TDataSet* ds = FDataLink->DataSet();
+  // Where a press starts moving records, the cursor promises no selection.
+  if (CheckStartRowMoving(P.X, P.Y, true)) return false;
   if (cell.X < FIndicatorOffset && cell.Y >= top && cell.Y < RowCount() && ds && !ds->IsEmpty() &&
       FPrivate->FAllowedSelections.Contains(gstRecordBookmarks)) {
     Cursor = UseRightToLeftAlignment() ? crLeftCurEh : crRightCurEh;
     return true;
   }
-  if (CheckStartRowMoving(P.X, P.Y, true)) return false;
   // The cursor promises what a press there does: select the column.
   if (InColumnSelectZone(P.X, P.Y)) {
     const TRect r = CellBounds(cell.X, cell.Y);
@@ -238,11 +242,14 @@ void TCustomDBGridEx::HandleWmSetCursor(TMessage& M) {
 void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   const bool setting = M.Msg == WM_SETFOCUS;
   auto* other = reinterpret_cast<TWinControl*>(M.WParam);
-  const bool editor = other && other == static_cast<TWinControl*>(InplaceEditor());
+  const bool editor = IsOwnEditor(other);
   if (setting && !editor) TakeColumnIme();
+  // The sorting, enter and exit handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   if (!setting && FPrivate->FSortMarking) {
     FPrivate->FSortMarking = false;
     if (!editor) SortMarkingChanged();
+    if (!*alive) return;
   }
   if (FOptions.Contains(dgRowSelect) && HandleAllocated()) {
     TGridCellRangeEx r = SelectedRect();
@@ -250,6 +257,7 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
     InvalidateCellRange(r);
   }
   TCustomGridEx::Dispatch(M);
+  if (!*alive) return;
   // Filtering keeps the focus in the filter editor; the editor handing it
   // back to the grid is how filtering ends.
   if (setting && FPrivate->FFilterRow->EditMode() && FPrivate->FFilterRow->Editor() &&
@@ -310,7 +318,7 @@ void TCustomDBGridEx::RepositionEditor() {
       }
     }
   }
-  if (OnTopLeftChanged) OnTopLeftChanged(this);
+  if (!ui::Fire(this, OnTopLeftChanged, this)) return;
   if (FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl(false);
   FPrivate->FOldTopLeft = TopLeft();
 }
@@ -354,7 +362,9 @@ void TCustomDBGridEx::EnterEditorMode() {
 }
 
 void TCustomDBGridEx::LeaveEditorMode() {
+  const TLifeMark alive = LifeMark();
   TCustomGridEx::LeaveEditorMode();
+  if (!*alive) return;
   if (RowPanelActive() && Row() < RowCount() && Col() < ColCount()) RepaintCell(Col(), Row());
   FPrivate->FInplaceColInRowPanel = -1;
   FPrivate->FInplaceRow = -1;

@@ -60,18 +60,26 @@ bool TCustomDBGridEx::InColumnSelectZone(int X, int Y) {
 
 // --- press -------------------------------------------------------------------------------
 
+// The press's steps run handlers (the focus moving in, the filter applied,
+// a value stepped, a column left and entered) that may free the grid, clear
+// its columns or close its dataset: each step looks again at what it uses.
 void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TLifeMark alive = LifeMark();
   BeginPress(Button, Shift, X, Y);
   // A grid that never takes the focus (a drop-down list) still answers its
   // titles, sizing lines and tree buttons.
   if (CanFocus() && !TakeFocus()) {
-    SetMouseCapture(false);
+    if (*alive) SetMouseCapture(false);
     return;
   }
   TPress press = HitTestPress(Button, Shift, X, Y);
-  if (RowPanelTitleOrGroupRowPress(press)) return;
+  if (RowPanelTitleOrGroupRowPress(press) || !*alive) return;
   if (GroupPanelPress(press)) return;
-  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) FPrivate->FFilterRow->SetEditing(false);
+  if (press.DataRow && press.Cell.X >= 0 && FilterEditorActive()) {
+    FPrivate->FFilterRow->SetEditing(false);
+    if (!*alive) return;
+    press = HitTestPress(Button, Shift, X, Y);
+  }
   DetectPressSizing(press);
   if (DoubleClickPress(press)) return;
   if (SizingLinePress(press)) return;
@@ -86,14 +94,15 @@ void TCustomDBGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   // Records are dragged with the left button; the right one keeps its menus.
   if (!FDataLink->Active() || (Button == mbLeft && CheckStartRowMoving(X, Y, false)) ||
       TreeElementMouseDown(X, Y, false)) {
-    TControl::MouseDown(Button, Shift, X, Y);
+    if (*alive) TControl::MouseDown(Button, Shift, X, Y);
     return;
   }
+  if (!*alive) return;
   if (RowPanelActive())
     RowPanelDataMouseDown(press.Cell, X, Y);
   else
     DataCellPress(press);
-  TControl::MouseDown(Button, Shift, X, Y);
+  if (*alive) TControl::MouseDown(Button, Shift, X, Y);
 }
 
 // --- press: the steps
@@ -124,6 +133,7 @@ TCustomDBGridEx::TPress TCustomDBGridEx::HitTestPress(TMouseButton Button, TShif
   p.Column = p.DataCol >= 0 && p.DataCol < FColumns->Count() && p.Cell.X < ColCount()
                  ? FColumns->ColumnAt(p.DataCol)
                  : nullptr;
+  p.ColumnId = p.Column ? p.Column->ID() : -1;
   p.DataRow = p.Cell.Y >= p.Top && p.Cell.Y < RowCount();
   return p;
 }
@@ -151,6 +161,7 @@ void TCustomDBGridEx::DetectPressSizing(TPress& P) {
 
 bool TCustomDBGridEx::DoubleClickPress(const TPress& P) {
   if (P.Button != mbLeft || !P.Shift.Contains(ssDouble)) return false;
+  const TLifeMark alive = LifeMark();
   if (RowPanelActive() && P.Sizing == gsColSizing && P.Cell.Y >= 0 && P.Cell.Y < TitleRowCount()) {
     WidenRowPanelColumnToNeighbour(P.SizingIndex);
   } else if ((P.FrozenSizing || P.Sizing == gsColSizing) &&
@@ -162,15 +173,17 @@ bool TCustomDBGridEx::DoubleClickPress(const TPress& P) {
     if (P.DataRow && FDataLink->Active() && core_detail::IsCheckOrImageColumn(P.Column) &&
         P.Column->DblClickNextVal() && P.Column->CanStepCellValue() && P.Column->CanModify(true))
       P.Column->StepCellValue(P.Shift.Contains(ssShift) ? -1 : 1);
-    TControl::DblClick();
+    if (*alive) TControl::DblClick();
   }
-  TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
+  if (*alive) TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
   return true;
 }
 
 bool TCustomDBGridEx::SizingLinePress(const TPress& P) {
   if (!P.FrozenSizing && P.Sizing == gsNormal) return false;
+  const TLifeMark alive = LifeMark();
   FDataLink->UpdateRecord();
+  if (!*alive) return true;
   if (P.FrozenSizing && P.Button == mbLeft) {
     FPrivate->FDBGridExState = dgsColSizing;
     FSizingIndex = P.SizingIndex;
@@ -195,14 +208,17 @@ bool TCustomDBGridEx::SizingLinePress(const TPress& P) {
 }
 
 void TCustomDBGridEx::TitleRowPress(const TPress& P) {
-  if (ColumnSelectPress(P) || DataTitlePress(P)) return;
+  const TLifeMark alive = LifeMark();
+  if (ColumnSelectPress(P) || DataTitlePress(P) || !*alive) return;
   if (P.Cell.X == 0 && P.Cell.Y == 0 && FIndicatorOffset > 0) {
     const TRect r = CellBounds(0, 0);
     IndicatorTitlePressed(P.Cell, P.Button, P.Shift, P.X - r.Left, P.Y - r.Top);
+    if (!*alive) return;
     RefreshEditorPlacement();
   }
   // The base grid starts moving and sizing columns from here.
   FDataLink->UpdateRecord();
+  if (!*alive) return;
   Canvas()->Pen()->SetColor(kSizingPenColor);
   TCustomGridEx::MouseDown(FPrivate->FSwapButtons ? mbLeft : P.Button, P.Shift, P.X, P.Y);
 }
@@ -258,20 +274,29 @@ bool TCustomDBGridEx::PressOnTitleLeaf(const TPress& P) {
 
 void TCustomDBGridEx::DataCellPress(TPress& P) {
   P.RowTarget = FOptions.Contains(dgRowSelect) || P.Cell.X < FIndicatorOffset;
+  const TLifeMark alive = LifeMark();
+  // Posting the cell and leaving the editor run handlers too.
   TGridUpdateLock lock(this);
   FDataLink->UpdateRecord();
+  if (!PressStillHolds(this, P, alive)) return;
   LeaveEditorMode();
+  if (!PressStillHolds(this, P, alive)) return;
   P.OldCol = Col();
   P.OldRow = Row();
   P.OldDataCol = SelectedIndex();
   P.OldBookmark = FDataLink->DataSet()->GetBookmark();
-  const int columnId = P.Column ? P.Column->ID() : -1;
-  if (!PressMovesToRecord(P)) {
-    // The detail panel's handlers, or the move itself, may have rebuilt the columns.
-    if (P.Column) P.Column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
-    if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
-    if (MouseCapture()) PressSelectsAndEdits(P);
-  }
+  // The detail panel's handlers, or the move itself, may have rebuilt the columns.
+  if (PressMovesToRecord(P) || !PressStillHolds(this, P, alive)) return;
+  if (P.Cell.X >= FIndicatorOffset && P.Column) SelectDataColumn(P.DataCol, 0, false);
+  if (PressStillHolds(this, P, alive) && MouseCapture()) PressSelectsAndEdits(P);
+}
+
+bool TCustomDBGridEx::PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const TLifeMark& Alive) {
+  // Static, so that a grid a handler freed is never the object of a call.
+  if (!*Alive || !Grid->FDataLink->Active()) return false;
+  // A column that went with a handler is pressed no more.
+  if (P.ColumnId >= 0) P.Column = static_cast<TColumnEx*>(Grid->FColumns->FindItemID(P.ColumnId));
+  return true;
 }
 
 // True when the row detail sign took the press.
@@ -280,17 +305,20 @@ bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
   const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
   // Moving closes an open panel; the sign of another record opens its own.
   const bool openDetail = P.Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
+  // The dataset's scroll handlers may free the grid: the press ends there.
+  const TLifeMark alive = LifeMark();
   {
     ui::TScopedValue<bool> lockedShow(FPrivate->FLockAutoShowCurCell,
-                                      onDetailSign || FPrivate->FLockAutoShowCurCell);
+                                      onDetailSign || FPrivate->FLockAutoShowCurCell, alive);
     if (!(P.Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) && P.RowTarget))
       MoveBy(P.Cell.Y - Row());
   }
+  if (!*alive) return true;
   if (onDetailSign) FPrivate->FRowDetailPanel->SetVisible(openDetail);
   return onDetailSign;
 }
 
-void TCustomDBGridEx::PressSelectsAndEdits(const TPress& P) {
+void TCustomDBGridEx::PressSelectsAndEdits(TPress& P) {
   db::TDataSet* ds = FDataLink->DataSet();
   const bool cellSelected = FPrivate->FSelection->SelectionType() != gstNon && P.Column &&
                             FPrivate->FSelection->DataCellSelected(P.DataCol, ds->GetBookmark());
@@ -300,8 +328,12 @@ void TCustomDBGridEx::PressSelectsAndEdits(const TPress& P) {
     FPrivate->FSelectedCellPressed = true;
     return;
   }
+  // The selection's handlers may free the grid or take its columns.
+  const TLifeMark alive = LifeMark();
   PressStartsDataTracking(P, cellSelected);
+  if (!PressStillHolds(this, P, alive)) return;
   PressSelectsRecords(P);
+  if (!PressStillHolds(this, P, alive)) return;
   if (P.Button == mbLeft)
     PressOpensEditor(P);
   else
@@ -316,8 +348,12 @@ void TCustomDBGridEx::PressStartsDataTracking(const TPress& P, bool CellSelected
   FPrivate->FTracking = true;
   FPrivate->FDataTracking = true;
   // A right press keeps the selection it lands in: its menu is for that selection.
-  if (!ctrl && !shift && FOptionsEx.Contains(dghClearSelection) && (P.Button != mbRight || !CellSelected))
+  if (!ctrl && !shift && FOptionsEx.Contains(dghClearSelection) && (P.Button != mbRight || !CellSelected)) {
+    // The selection's handler may free the grid or close the dataset.
+    const TLifeMark alive = LifeMark();
     ClearSelection();
+    if (!*alive || !FDataLink->Active()) return;
+  }
   if (!CanSelectType(gstRectangle) || P.Button != mbLeft || ds->IsEmpty()) return;
   if (shift) {
     if (FPrivate->FSelection->SelectionType() != gstRectangle)
@@ -333,6 +369,8 @@ void TCustomDBGridEx::PressSelectsRecords(const TPress& P) {
   if (!CanSelectType(gstRecordBookmarks) || !(P.RowTarget || !CanSelectType(gstRectangle))) return;
   const bool ctrl = P.Shift.Contains(ssCtrl), shift = P.Shift.Contains(ssShift);
   FPrivate->FAntiSelection = ctrl || !FOptionsEx.Contains(dghClearSelection);
+  // The selection's handler may free the grid or close the dataset.
+  const TLifeMark alive = LifeMark();
   if (shift && P.Cell.Y != P.OldRow) {
     MoveRecordSelecting(true, P.Cell.Y - Row(), true, false);
   } else if ((ctrl || !FOptionsEx.Contains(dghClearSelection)) && P.Button == mbLeft) {
@@ -341,6 +379,7 @@ void TCustomDBGridEx::PressSelectsRecords(const TPress& P) {
     ClearSelectionIfAsked();
     FPrivate->FBookmarks->SetCurrentRowSelected(true);
   }
+  if (!*alive || !FDataLink->Active()) return;
   if (P.RowTarget || !CanSelectType(gstRectangle)) {
     FPrivate->FIndicatorPressed = true;
     FPrivate->FTracking = true;
@@ -360,18 +399,25 @@ void TCustomDBGridEx::PressOpensEditor(const TPress& P) {
   const bool onButtons =
       P.Column && buttonsWidth > 0 &&
       (RightToLeft() ? P.X < cellRect.Left + buttonsWidth : P.X >= cellRect.Right - buttonsWidth);
+  const TLifeMark alive = LifeMark();
+  const int columnId = P.ColumnId;
   if (AlwaysShowsEditor() || FOptions.Contains(dgAlwaysShowEditor) || onButtons ||
       (P.Cell.X == P.OldCol && P.Cell.Y == P.OldRow)) {
     if (!inIndicator) EnterEditorMode();
+    if (!*alive) return;
   }
   TInplaceEdit* editor = InplaceEditor();
   if (onButtons && editor && editor->Visible()) {
     EndMouseTracking();
     const TPoint at{P.X - editor->Left(), P.Y - editor->Top()};
+    // The button's handler may free the grid or take its columns.
     editor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+    if (!*alive) return;
   }
   // The release on the same cell steps the value.
-  if (core_detail::IsCheckOrImageColumn(P.Column)) FPrivate->FPressedCell = P.Cell;
+  if (columnId >= 0 &&
+      core_detail::IsCheckOrImageColumn(static_cast<TColumnEx*>(FColumns->FindItemID(columnId))))
+    FPrivate->FPressedCell = P.Cell;
 }
 
 // --- presses the cell press hands on -------------------------------------------------------
@@ -382,11 +428,12 @@ bool TCustomDBGridEx::TitleFilterButtonMouseDown(TGridCoord Cell, TColumnEx* Col
   // While the list is open a press on this button must not close it as a
   // press elsewhere would; the press itself decides.
   FPrivate->FFilterRow->SetTitleListButton(button);
+  const ui::TLifeMark alive = LifeMark();
   if (FPrivate->FFilterRow->TitleListVisible())
     CloseTitleFilterListbox(false);
   else
     ShowTitleFilterListbox(Column);
-  InvalidateTitle();
+  if (*alive) InvalidateTitle();
   return true;
 }
 
@@ -478,21 +525,30 @@ void TCustomDBGridEx::WidenRowPanelColumnToNeighbour(int DataCol) {
 void TCustomDBGridEx::MouseMove(TShiftState Shift, int X, int Y) {
   TMove move(Shift, X, Y, FPrivate->FMoveMousePos);
   FPrivate->FMoveMousePos = {X, Y};
+  // The steps run handlers (a drag starting, the selection, the record
+  // followed, a column's width) that may free the grid.
+  const TLifeMark alive = LifeMark();
   if (MoveStartsSelectedCellDrag()) return;
   if (MoveTracksRowPanelColumn(move)) {
-    TControl::MouseMove(Shift, X, Y);
+    if (*alive) TControl::MouseMove(Shift, X, Y);
     return;
   }
+  if (!*alive) return;
   MoveTurnsTitlePressIntoColumnMove(move);
+  if (!*alive) return;
   MoveTracksGroupPanel(move);
+  if (!*alive) return;
   if (FPrivate->FDBGridExState == dgsRowMoving) MoveFindsRowMoveTarget(move);
+  if (!*alive) return;
   move.Data = DataRect();
   FillDrawInfo(move.Info);
   move.LogicalX = LogicalX(X, move.Info.ColAxis);
   MoveExtendsSelection(move);
+  if (!*alive) return;
   const bool liveSizing =
       FOptionsEx.Contains(dghTraceColSizing) && GridState() == gsColSizing && !RowPanelActive();
   if (FPrivate->FDBGridExState == dgsColSizing || liveSizing) MoveSizesColumn(move, liveSizing);
+  if (!*alive) return;
   if (liveSizing) {
     TControl::MouseMove(Shift, X, Y);
     return;
@@ -651,9 +707,10 @@ void TCustomDBGridEx::MoveSizesColumn(const TMove& M, bool LiveSizing) {
                         ? SizedColumnUnscrolledLeft(M.Info)
                         : LineStartPixel(M.Info.ColAxis, FSizingIndex);
   const int rightCols = std::max(0, ColCount() - 1 - FSizingIndex);
+  const TLifeMark alive = LifeMark();
   if (!FPrivate->FAutoFitColWidths || Designing() || FSizingPos < ClientWidth() - rightCols)
     SetColWidths(FSizingIndex, std::max(1, FSizingPos - start));
-  NotifyDesignerModified();
+  if (*alive) NotifyDesignerModified();
 }
 
 // Frozen and fixed columns do not scroll: their left edge counts from the indent.
@@ -665,19 +722,26 @@ int TCustomDBGridEx::SizedColumnUnscrolledLeft(const TGridDrawMetricsEx& Info) {
 
 // --- release ---------------------------------------------------------------------------
 
+// Each step of the release may run handlers (widths, record moves, the
+// selection, title and cell clicks, a stepped value) that free the grid.
 void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TLifeMark alive = LifeMark();
   FPrivate->FDSMouseCapture = false;
   TRelease release(Button, Shift, X, Y, MouseCoord(X, Y));
   if (ReleaseEndsRowPanelDrag(release)) {
-    TControl::MouseUp(Button, Shift, X, Y);
+    if (*alive) TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
+  if (!*alive) return;
   const bool wasSizing =
       FPrivate->FDBGridExState == dgsColSizing || GridState() == gsColSizing || GridState() == gsRowSizing;
   if (FPrivate->FDBGridExState == dgsColSizing && !FOptionsEx.Contains(dghTraceColSizing))
     ReleaseSizesFrozenColumn();
+  if (!*alive) return;
   ReleaseEndsGridDrag(release);
+  if (!*alive) return;
   if (FPrivate->FSelectedCellPressed) ReleaseSelectsPressedCell(release);
+  if (!*alive) return;
   if (ReleaseEndsLiveSizing()) {
     TControl::MouseUp(Button, Shift, X, Y);
     return;
@@ -686,16 +750,20 @@ void TCustomDBGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   FPrivate->FDBGridExState = dgsNormal;
   FPrivate->FSelecting = false;
   ReleaseClicksTitleButton(release);
+  if (!*alive) return;
   EndMouseTracking();
   if (wasState != dgsNormal) KillGridTimer();
   // A row sized in the indicator gives every row its height.
   if (GridState() == gsRowSizing) FPrivate->FDefaultRowChanged = true;
   TCustomGridEx::MouseUp(Button, Shift, X, Y);
+  if (!*alive) return;
   // A column the base grid has just moved is hit at its new place.
   HitTestRelease(release);
   if (!wasSizing && !release.OnEditor) ReleaseClicksTitleOrCell(release);
+  if (!*alive) return;
   FPrivate->FDefaultRowChanged = false;
   ReleaseStepsCellValue(release);
+  if (!*alive) return;
   FPrivate->FPressedCell = {-1, -1};
 }
 
@@ -753,7 +821,9 @@ void TCustomDBGridEx::ReleaseClicksTitleButton(const TRelease& R) {
       EndMouseTracking();
       TColumnEx* column = FColumns->ColumnAt(dataCol);
       const int columnId = column->ID();
+      const TLifeMark alive = LifeMark();
       TitleBtnClick(dataCol, column);
+      if (!*alive) return;
       // The handler may have rebuilt the columns (reopening the dataset
       // does): the marker goes only to the column that was clicked.
       column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
@@ -762,6 +832,7 @@ void TCustomDBGridEx::ReleaseClicksTitleButton(const TRelease& R) {
       if (column && FOptionsEx.Contains(dghAutoSortMarking)) {
         column->Title()->SetNextSortMarkerValue(ctrl);
         if (!ctrl) SortMarkingChanged();
+        if (!*alive) return;
       }
     }
   } else if (FPrivate->FSwapButtons) {
@@ -802,10 +873,13 @@ void TCustomDBGridEx::ReleaseClicksTitleOrCell(TRelease& R) {
   const int columnId = R.Column->ID();
   db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   const db::TBookmark record = ds ? ds->GetBookmark() : db::TBookmark{};
+  const TLifeMark alive = LifeMark();
   if (R.Cell.Y < TitleRowCount())
     TitleClick(R.Column);
-  else if (R.Cell.Y >= TopDataOffset() && R.Cell.Y < RowCount() && !TreeElementMouseDown(R.X, R.Y, true))
+  else if (R.Cell.Y >= TopDataOffset() && R.Cell.Y < RowCount() && !TreeElementMouseDown(R.X, R.Y, true) &&
+           *alive)
     CellClick(R.Column);
+  if (!*alive) return;
   // A click handler may rebuild the columns or move to another record
   // (reopening the dataset does both): a value then steps nowhere.
   R.Column = static_cast<TColumnEx*>(FColumns->FindItemID(columnId));
@@ -816,7 +890,9 @@ void TCustomDBGridEx::ReleaseClicksTitleOrCell(TRelease& R) {
 void TCustomDBGridEx::ReleaseStepsCellValue(const TRelease& R) {
   // A release on the detail sign belongs to the detail panel, not to the value.
   const int columnId = R.Column ? R.Column->ID() : -1;
+  const TLifeMark alive = LifeMark();
   const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(R.X, R.Y);
+  if (!*alive) return;
   // The sign's handler may have rebuilt the columns.
   TColumnEx* column = R.Column ? static_cast<TColumnEx*>(FColumns->FindItemID(columnId)) : nullptr;
   if (column && R.Cell == FPrivate->FPressedCell && (!R.Panel || R.DataCol == FPrivate->FPressedDataCol) &&
@@ -835,7 +911,7 @@ void TCustomDBGridEx::ColumnShifted(int FromIndex, int ToIndex) {
   {
     ui::TUpdateLock filterUpdate(FPrivate->FFilterRow->Settings());
     FColumns->ColumnAt(from)->SetIndex(to);
-    if (OnColumnMoved) OnColumnMoved(this, from, to);
+    if (!ui::Fire(this, OnColumnMoved, this, from, to)) return;
     FPrivate->FFilterRow->SetCol(SelectedIndex());
   }
   // Moved only: reloading would drop what the user is typing there.
@@ -908,7 +984,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
   } else {
     FPrivate->FColWidthsChanged = true;
   }
-  if (OnColWidthsChanged) OnColWidthsChanged(this);
+  if (!ui::Fire(this, OnColWidthsChanged, this)) return;
   if (FPrivate->FHorzScrollBar) FPrivate->FHorzScrollBar->UpdateExtScrollBar();
 }
 

@@ -184,7 +184,8 @@ void TCustomDBGridEx::UpdateData() {
     // The handler gets its own copy: what it does to the data may reload the
     // editor, and the grid's edit text with it.
     const String text = FPrivate->FEditText;
-    column->OnNotInList(column, text, Recheck);
+    // Freeing the grid frees the column too.
+    if (!Fire(column, column->OnNotInList, column, text, Recheck)) return false;
     return FDataLink->Active() && FColumns->FindItemID(columnId) && SelectedField() == field;
   };
   switch (column->GetColumnType()) {
@@ -306,7 +307,10 @@ void TCustomDBGridEx::RestoreBookmark() {
 
 void TCustomDBGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
-  if (InplaceEditor() && InplaceEditor()->Focused()) return;
+  if (FocusMovesWithin() || (InplaceEditor() && InplaceEditor()->Focused())) return;
+  // Posting the cell runs the columns' and the dataset's handlers, which
+  // may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FDataLink->Active()) {
     db::TDataSet* ds = FDataLink->DataSet();
     if (FOptions.Contains(dgCancelOnExit) && ds->State() == db::dsInsert && !ds->Modified() &&
@@ -316,12 +320,12 @@ void TCustomDBGridEx::DoExit() {
       try {
         FDataLink->UpdateRecord();
       } catch (...) {
-        SetFocus();
+        if (*alive) SetFocus();
         throw;
       }
     }
   }
-  TCustomGridEx::DoExit();
+  if (*alive) TCustomGridEx::DoExit();
 }
 
 void TCustomDBGridEx::ShowFindDialog(const String& Text, const String& ColumnFieldName, bool Modal) {

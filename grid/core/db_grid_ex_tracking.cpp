@@ -284,7 +284,7 @@ void TCustomDBGridEx::EndRowPanelColumnMove(bool Apply) {
   RelayoutGrid();
   if (selectedColumn) FPrivate->FInRowPanelCol = selectedColumn->Index();
   RefreshEditorPlacement();
-  if (OnColumnMoved) OnColumnMoved(this, from, moved->Index());
+  if (!ui::Fire(this, OnColumnMoved, this, from, moved->Index())) return;
   NotifyDesignerModified();
   Invalidate();
 }

@@ -65,16 +65,20 @@ inline void UnlistGrid(std::vector<TCustomDBGridEx*>& List, const TCustomDBGridE
 // Measures with a font on a canvas and gives the canvas its font back.
 class FontScope {
  public:
-  FontScope(ui::TCanvas* Canvas, const ui::TFont* Font) : FCanvas(Canvas) {
+  FontScope(ui::TCanvas* Canvas, const ui::TFont* Font) : FCanvas(Canvas), FAlive(Canvas->LifeMark()) {
     FSaved.Assign(Canvas->Font());
     Canvas->SetFont(Font);
   }
-  ~FontScope() { FCanvas->SetFont(&FSaved); }
+  // A handler asked meanwhile may have freed the grid, and its canvas with it.
+  ~FontScope() {
+    if (*FAlive) FCanvas->SetFont(&FSaved);
+  }
   FontScope(const FontScope&) = delete;
   FontScope& operator=(const FontScope&) = delete;
 
  private:
   ui::TCanvas* FCanvas;
+  ui::TLifeMark FAlive;
   ui::TFont FSaved;
 };
 

@@ -73,15 +73,20 @@ void TGridDataLinkEx::TakeBookmark() {
     if (db::TDataSet* ds = DataSet()) FLastBookmark = ds->GetBookmark();
 }
 
+// What the grid does on each notice below may run handlers that free the
+// grid, and this link with it: nothing of the link is touched after that.
 void TGridDataLinkEx::ActiveChanged() {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   FGrid->DataLinkActiveChanged(Active());
+  if (!*alive) return;
   FModified = false;
   if (Active()) TakeBookmark();
 }
 
 void TGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   db::TDataLink::DataEvent(Event, Info);
-  if (Event == db::deDisabledStateChange && FGrid->Columns()) FGrid->Columns()->ActiveChanged();
+  if (*alive && Event == db::deDisabledStateChange && FGrid->Columns()) FGrid->Columns()->ActiveChanged();
 }
 
 // While a row paints, the dataset's active record is that row's for the
@@ -96,49 +101,68 @@ void TGridDataLinkEx::DataSetChanged() {
   // disables and enables the controls announces the change again: followed,
   // the two would call each other without end.
   if (InRowPaint() || FInDataSetChanged) return;
+  const ui::TLifeMark alive = FGrid->LifeMark();
   {
-    ui::TScopedValue inside(FInDataSetChanged, true);
+    ui::TScopedValue inside(FInDataSetChanged, true, alive);
     FGrid->HandleDataSetChanged();
   }
+  if (!*alive) return;
   FModified = false;
   TakeBookmark();
 }
 
 void TGridDataLinkEx::DataSetScrolled(int Distance) {
   if (InRowPaint()) return;
+  const ui::TLifeMark alive = FGrid->LifeMark();
   FGrid->ScrollData(Distance);
-  TakeBookmark();
+  if (*alive) TakeBookmark();
 }
 
 void TGridDataLinkEx::EditingChanged() { FGrid->InvalidateIndicatorCell(); }
 
 void TGridDataLinkEx::FocusControl(db::TField** Field) {
   if (!Field || !*Field) return;
+  // The column's exit and enter handlers may free the grid, and this link with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   FGrid->SetSelectedField(*Field);
-  if (FGrid->SelectedField() == *Field && FGrid->TakeFocus()) {
-    *Field = nullptr;
-    TCustomDBGridExPrivate::EnterEditorMode(FGrid);
+  if (!*alive) return;
+  if (FGrid->SelectedField() == *Field) {
+    if (FGrid->TakeFocus()) {
+      *Field = nullptr;
+      TCustomDBGridExPrivate::EnterEditorMode(FGrid);
+    }
+    return;
   }
+  // Shown by hidden columns only: the grid takes the focus but opens no
+  // editor, and leaves the request to a control that shows the field.
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FieldForColumn(i) == *Field) {
+      FGrid->TakeFocus();
+      return;
+    }
 }
 
 void TGridDataLinkEx::LayoutChanged() {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   {
-    ui::TScopedValue fromDataset(TCustomDBGridExPrivate::Of(FGrid)->FLayoutFromDataset, true);
+    ui::TScopedValue fromDataset(TCustomDBGridExPrivate::Of(FGrid)->FLayoutFromDataset, true, alive);
     FGrid->RelayoutGrid();
   }
-  db::TDataLink::LayoutChanged();
+  if (*alive) db::TDataLink::LayoutChanged();
 }
 
 void TGridDataLinkEx::RecordChanged(db::TField* Field) {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   FGrid->HandleRecordChanged(Field);
-  FModified = false;
+  if (*alive) FModified = false;
 }
 
 void TGridDataLinkEx::UpdateData() {
   if (FInUpdateData) return;
-  ui::TScopedValue updating(FInUpdateData, true);
+  const ui::TLifeMark alive = FGrid->LifeMark();
+  ui::TScopedValue updating(FInUpdateData, true, alive);
   if (FModified) FGrid->UpdateData();
-  FModified = false;
+  if (*alive) FModified = false;
 }
 
 bool TGridDataLinkEx::ExecuteAction(ui::TBasicAction* Action) {

@@ -488,7 +488,7 @@ void TEditButtonControlEx::TimerExpired() {
   }
   // The first repeat comes after 400 ms, the next ones every 100 ms.
   if (timer_->Interval() == 400) SetRepeatInterval(100);
-  auto alive = alive_;
+  auto alive = LifeMark();
   EditButtonDown(buttonNum_ == 1, autoRepeat);
   if (!*alive) return;
   if (!autoRepeat) StopRepeat();
@@ -496,7 +496,7 @@ void TEditButtonControlEx::TimerExpired() {
 
 void TEditButtonControlEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   bool autoRepeat = IsTwoHalfStyle(style_);
-  auto alive = alive_;
+  auto alive = LifeMark();
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   if (Button != mbLeft || !Enabled()) return;
@@ -516,7 +516,10 @@ void TEditButtonControlEx::MouseDown(TMouseButton Button, TShiftState Shift, int
 }
 
 void TEditButtonControlEx::MouseMove(TShiftState Shift, int X, int Y) {
+  // The move handler may free the button.
+  const ui::TLifeMark alive = LifeMark();
   TGraphicControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   if (!dragging_) return;
   // The speed button's own tracking: down while the held mouse is over it.
   const bool inside = X >= 0 && Y >= 0 && X < Width() && Y < Height();
@@ -538,7 +541,7 @@ void TEditButtonControlEx::MouseMove(TShiftState Shift, int X, int Y) {
 void TEditButtonControlEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const bool twoHalfReleased = IsTwoHalfStyle(style_) && state_ != bsDownEx;
   if (twoHalfReleased) noDoClick_ = true;
-  auto alive = alive_;
+  auto alive = LifeMark();
   const bool wasDragging = dragging_;
   dragging_ = false;
   if (wasDragging && Button == mbLeft) {

@@ -206,8 +206,6 @@ class TEditButtonControlEx : public ui::TGraphicControl {
 
   void EditButtonDown(bool TopButton, bool& AutoRepeat);
   void Click() override;
-  // False once the button is freed (a handler of its own press may free it).
-  std::shared_ptr<bool> AliveFlag() const { return alive_; }
   void Dispatch(ui::TMessage& Message) override;
 
   TButtonDownEventEx OnDown;

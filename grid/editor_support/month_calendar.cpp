@@ -174,7 +174,10 @@ unsigned TMonthCalendarEx::HitTest(TPoint P) const {
 }
 
 void TMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The press handler may free the calendar.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft) return;
   pressCode_ = HitTest(Point(X, Y));
   // Days and the scroll buttons act on the press; view changes on the release.
@@ -191,7 +194,9 @@ void TMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 }
 
 void TMonthCalendarEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft) return;
   const unsigned code = HitTest(Point(X, Y));
   const unsigned pressed = pressCode_;
@@ -374,7 +379,7 @@ void TPopupMonthCalendarEx::CloseUp(bool Accept) {
 }
 
 void TPopupMonthCalendarEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TMonthCalendarEx::DoKeyDown(Key, Shift);
   if (!*alive) return;
   if (Key == VK_RETURN || Key == VK_ESCAPE) {
@@ -385,7 +390,7 @@ void TPopupMonthCalendarEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TPopupMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TMonthCalendarEx::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   if (!Rect(0, 0, Width(), Height()).Contains(Point(X, Y))) {
@@ -398,7 +403,7 @@ void TPopupMonthCalendarEx::MouseDown(TMouseButton Button, TShiftState Shift, in
 void TPopupMonthCalendarEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const bool inside = Rect(0, 0, Width(), Height()).Contains(Point(X, Y));
   const unsigned code = HitTest(Point(X, Y));
-  auto alive = alive_;
+  auto alive = LifeMark();
   TMonthCalendarEx::MouseUp(Button, Shift, X, Y);
   if (!*alive || !inside || !dynamic_cast<IPopupOwnerEx*>(Owner())) return;
   const bool accepting = (code & 0x1) != 0 || (code & 0x20000) != 0;
@@ -408,7 +413,7 @@ void TPopupMonthCalendarEx::MouseUp(TMouseButton Button, TShiftState Shift, int 
 
 bool TPopupMonthCalendarEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   // The control's wheel events first; otherwise one step per turn.
-  if (!WheelEventsHandled(this, alive_, Shift, WheelDelta, MousePos)) SetDate(Date() + WheelStep(WheelDelta));
+  if (!WheelEventsHandled(this, Shift, WheelDelta, MousePos)) SetDate(Date() + WheelStep(WheelDelta));
   return true;
 }
 
@@ -435,7 +440,7 @@ void TPopupMonthCalendarEx::Dispatch(TMessage& Message) {
       PaintBorder();
       return;
     case WM_KILLFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       TMonthCalendarEx::Dispatch(Message);
       // Closing waits until the focus change has finished.
       if (*alive) PostMessage(this, WM_POPUPCLOSEUP, 0, 0);

@@ -100,13 +100,11 @@ bool TMRUListEx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) 
   return completed;
 }
 
-void TMRUListEx::DropDown() {
-  if (OnSetDropDown) OnSetDropDown(this);
-}
+// Through a copy: the editor the list belongs to (and with it the list) may
+// be freed by what its handling runs.
+void TMRUListEx::DropDown() { Fire(this, OnSetDropDown, this); }
 
-void TMRUListEx::CloseUp(bool Accept) {
-  if (OnSetCloseUp) OnSetCloseUp(this, Accept);
-}
+void TMRUListEx::CloseUp(bool Accept) { Fire(this, OnSetCloseUp, this, Accept); }
 
 void TMRUListEx::Assign(const TPersistent* Source) {
   auto* src = dynamic_cast<const TMRUListEx*>(Source);
@@ -183,7 +181,10 @@ void TListScrollBarEx::Notify(int Code, int Pos) {
 }
 
 void TListScrollBarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The mouse handlers may free the bar.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft) return;
   const int w = Width(), h = Height();
   const TRect t = ThumbRect();
@@ -200,7 +201,9 @@ void TListScrollBarEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 }
 
 void TListScrollBarEx::MouseMove(TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   if (dragOffset_ < 0) return;
   const int w = Width();
   const TRect t = ThumbRect();
@@ -211,7 +214,9 @@ void TListScrollBarEx::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TListScrollBarEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!*alive) return;
   if (dragOffset_ >= 0) Notify(SB_THUMBPOSITION, position_);
   dragOffset_ = -1;
   Notify(SB_ENDSCROLL, 0);
@@ -275,7 +280,7 @@ void TMRUListboxEx::ItemsChanged() {
 }
 
 bool TMRUListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   bool handled = TPopupListboxEx::DoMouseWheel(Shift, WheelDelta, MousePos);
   if (*alive) UpdateScrollBar();
   return handled;

@@ -147,7 +147,7 @@ void TPopupListboxEx::Paint() {
   TCanvas* c = Canvas();
   const int h = RowHeightOrText();
   const TRect client = ClientRect();
-  auto alive = alive_;
+  auto alive = LifeMark();
   // One row: the item, then the focus frame when the row has the focus.
   auto paintRow = [&](int Index, const TRect& R, TOwnerDrawState State) {
     c->SetFont(Font());
@@ -220,7 +220,10 @@ void TPopupListboxEx::DefaultDrawItem(int Index, const TRect& R, TOwnerDrawState
   TRect imageCol =
       rtl ? Rect(R.Right - iw - 4, R.Top, R.Right, R.Bottom) : Rect(R.Left, R.Top, R.Left + iw + 4, R.Bottom);
   int imageIndex = Index;
-  if (OnGetImageIndex) OnGetImageIndex(Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex);
+  // The handler may close the list (its owner going takes it along): the
+  // paint ends there.
+  if (!Fire(this, OnGetImageIndex, Owner() ? static_cast<TObject*>(Owner()) : this, Index, imageIndex))
+    return;
   c->FillRect(imageCol);
   DrawImageInRect(c, imageCol, imageList_, imageIndex, State.Contains(odSelected));
   const String text = ItemText(Index);
@@ -231,7 +234,10 @@ void TPopupListboxEx::DefaultDrawItem(int Index, const TRect& R, TOwnerDrawState
 }
 
 void TPopupListboxEx::MouseMove(TShiftState Shift, int X, int Y) {
+  // The move handler may free the list.
+  const ui::TLifeMark alive = LifeMark();
   TCustomListBox::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   const TPoint pos = Point(X, Y);
   const int index = ItemAtPos(pos, true);
   const bool held =
@@ -251,7 +257,7 @@ void TPopupListboxEx::MouseMove(TShiftState Shift, int X, int Y) {
 void TPopupListboxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   isMouseUpCloseListbox_ = true;
   buttonHeld_ = true;
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomListBox::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   const int index = ItemAtPos(Point(X, Y), true);
@@ -263,7 +269,7 @@ void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   isMouseUpCloseListbox_ = true;
   buttonHeld_ = false;
   const int index = ItemAtPos(Point(X, Y), true);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (TPopupListboxItemEx* obj = ItemObjectAt(index))
     obj->HandleMouseUp(this, index, isMouseUpCloseListbox_, Button, Shift, Point(X, Y));
   if (!*alive) return;
@@ -272,8 +278,7 @@ void TPopupListboxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 bool TPopupListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   // The control's wheel events first; otherwise one step per turn.
-  if (!WheelEventsHandled(this, alive_, Shift, WheelDelta, MousePos))
-    SetTopIndex(TopIndex() + WheelStep(WheelDelta));
+  if (!WheelEventsHandled(this, Shift, WheelDelta, MousePos)) SetTopIndex(TopIndex() + WheelStep(WheelDelta));
   return true;
 }
 
@@ -315,10 +320,13 @@ void TPopupListboxEx::Dispatch(TMessage& Message) {
       PaintBorder();
       return;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
+    case CM_MOUSELEAVE: {
+      // The crossing's handler may close the list.
+      const TLifeMark alive = LifeMark();
       TCustomListBox::Dispatch(Message);
-      InvalidateIndex(ItemIndex());
+      if (*alive) InvalidateIndex(ItemIndex());
       return;
+    }
     default:
       TCustomListBox::Dispatch(Message);
   }

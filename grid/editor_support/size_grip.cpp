@@ -170,7 +170,10 @@ void TSizeGripEx::Paint() {
 }
 
 void TSizeGripEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The mouse handlers may free the grip.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
   if (Button != mbLeft || !InShape(Point(X, Y))) return;
   dragging_ = true;
   initScreenMousePos_ = ClientToScreen(Point(X, Y));
@@ -185,7 +188,9 @@ void TSizeGripEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
 }
 
 void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   TWinControl* p = Parent();
   // A drag needs the left button held down now and the mouse held by the
   // grip: a list closed during a drag never saw the release, and a later
@@ -235,7 +240,7 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
   oldMouseMovePos_ = mouse;
   if (p->ClientWidth() != oldCW || p->ClientHeight() != oldCH) {
     // The handler may free the drop-down, and this grip with it.
-    auto alive = alive_;
+    auto alive = LifeMark();
     NotifyParentResized();
     if (!*alive) return;
   }

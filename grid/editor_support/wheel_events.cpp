@@ -2,16 +2,16 @@
 
 namespace grid {
 
-bool WheelEventsHandled(ui::TWinControl* Control, std::shared_ptr<bool> Alive, ui::TShiftState Shift,
-                        int WheelDelta, ui::TPoint MousePos) {
+bool WheelEventsHandled(ui::TWinControl* Control, ui::TShiftState Shift, int WheelDelta,
+                        ui::TPoint MousePos) {
   bool handled = false;
-  if (Control->OnMouseWheel) Control->OnMouseWheel(Control, Shift, WheelDelta, MousePos, handled);
-  if (!*Alive) return true;
+  if (!ui::Fire(Control, Control->OnMouseWheel, Control, Shift, WheelDelta, MousePos, handled)) return true;
   if (handled) return true;
-  if (WheelDelta < 0 && Control->OnMouseWheelDown)
-    Control->OnMouseWheelDown(Control, Shift, MousePos, handled);
-  if (WheelDelta > 0 && Control->OnMouseWheelUp) Control->OnMouseWheelUp(Control, Shift, MousePos, handled);
-  return handled || !*Alive;
+  if (WheelDelta < 0 && !ui::Fire(Control, Control->OnMouseWheelDown, Control, Shift, MousePos, handled))
+    return true;
+  if (WheelDelta > 0 && !ui::Fire(Control, Control->OnMouseWheelUp, Control, Shift, MousePos, handled))
+    return true;
+  return handled;
 }
 
 }  // namespace grid

@@ -10,11 +10,8 @@ namespace grid {
 
 // Runs OnMouseWheel, then OnMouseWheelDown or OnMouseWheelUp for the turn's
 // direction while none has handled it. True when one handled it, or when a
-// handler freed the control (Alive is its alive mark, held here so that it
-// outlives a control a handler frees): the caller then takes
-// no step of its own.
-bool WheelEventsHandled(ui::TWinControl* Control, std::shared_ptr<bool> Alive, ui::TShiftState Shift,
-                        int WheelDelta, ui::TPoint MousePos);
+// handler freed the control: the caller then takes no step of its own.
+bool WheelEventsHandled(ui::TWinControl* Control, ui::TShiftState Shift, int WheelDelta, ui::TPoint MousePos);
 
 // One row or day per turn, whatever the turn's size: down is forward.
 inline int WheelStep(int WheelDelta) { return WheelDelta < 0 ? 1 : -1; }

@@ -326,10 +326,12 @@ int TCalculatorEx::BorderExtent() const {
 
 int TCalculatorEx::NonClientInset() const { return BorderExtent() / 2; }
 
+// The resize handler may free the calculator.
 void TCalculatorEx::ApplyAutoSize(int AWidth, int AHeight) {
+  const ui::TLifeMark alive = LifeMark();
   adjusting_ = true;
   TCustomControl::SetBounds(Left(), Top(), AWidth, AHeight);
-  adjusting_ = false;
+  if (*alive) adjusting_ = false;
 }
 
 void TCalculatorEx::AdjustAutoSize() {
@@ -338,8 +340,9 @@ void TCalculatorEx::AdjustAutoSize() {
 }
 
 void TCalculatorEx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (autoSize_ && !adjusting_) AdjustAutoSize();
+  if (*alive && autoSize_ && !adjusting_) AdjustAutoSize();
 }
 
 void TCalculatorEx::FrameChanged() {
@@ -380,14 +383,14 @@ void TCalculatorEx::PaintWindowFrame() {
 }
 
 void TCalculatorEx::DoKeyPress(char16_t& Key) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomControl::DoKeyPress(Key);
   if (!*alive) return;
   ProcessKey(Key);
 }
 
 void TCalculatorEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomControl::DoKeyDown(Key, Shift);
   if (!*alive) return;
   if (Key == VK_DELETE) ProcessKey(u'C');
@@ -474,7 +477,7 @@ void TPopupCalculatorEx::ProcessKey(char16_t Key) {
 }
 
 void TPopupCalculatorEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCalculatorEx::DoKeyDown(Key, Shift);
   if (!*alive || Key != VK_ESCAPE) return;
   Key = 0;

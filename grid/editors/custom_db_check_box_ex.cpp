@@ -27,14 +27,12 @@ TCustomDBCheckBoxEx::TCustomDBCheckBoxEx(TComponent* AOwner) : TCustomControl(AO
   if (SysLocaleFarEast()) SetImeMode(imDisable);
   value_.OnClick = [this](TObject*) {
     if (OnClick)
-      OnClick(this);
+      Fire(this, OnClick, this);
     else if (!Designing())
       actionLink_.Execute();
   };
   value_.OnStateShown = [this] { Invalidate(); };
-  value_.OnUpdateData = [this](TObject*, bool& Handled) {
-    if (OnUpdateData) OnUpdateData(this, Handled);
-  };
+  value_.OnUpdateData = [this](TObject*, bool& Handled) { Fire(this, OnUpdateData, this, Handled); };
 }
 
 TCustomDBCheckBoxEx::~TCustomDBCheckBoxEx() {
@@ -97,7 +95,7 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (Key == VK_SPACE && toggleKeyDown_) {
     toggleKeyDown_ = false;
     // The click handler may free the box.
-    auto alive = alive_;
+    auto alive = LifeMark();
     Click();
     if (!*alive) {
       Key = 0;
@@ -116,26 +114,31 @@ void TCustomDBCheckBoxEx::DoKeyPress(char16_t& Key) {
 }
 
 void TCustomDBCheckBoxEx::DoEnter() {
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::DoEnter();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::DoExit() {
+  // The store and the exit event may run handlers that free the box.
+  const ui::TLifeMark alive = LifeMark();
   try {
     value_.DataLink().UpdateRecord();
   } catch (...) {
-    SetFocus();
+    if (*alive) SetFocus();
     throw;
   }
+  if (!*alive) return;
   toggleKeyDown_ = false;
   TCustomControl::DoExit();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) mousePressed_ = true;
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::MouseMove(TShiftState Shift, int X, int Y) {
@@ -149,8 +152,9 @@ void TCustomDBCheckBoxEx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomDBCheckBoxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) mousePressed_ = false;
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBCheckBoxEx::EnabledChanged() {
@@ -169,12 +173,14 @@ void TCustomDBCheckBoxEx::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       // A press on an unfocused box takes the focus first; its exit from the
       // previous control may fail, and then the press must not toggle.
+      // The entry and exit handlers that run may free the box.
       if (!Designing() && !Focused()) {
+        const ui::TLifeMark alive = LifeMark();
         {
-          ui::TScopedValue noClicks(value_.ClicksDisabled, true);
+          ui::TScopedValue noClicks(value_.ClicksDisabled, true, alive);
           if (CanFocus()) SetFocus();
         }
-        if (!Focused()) return;
+        if (!*alive || !Focused()) return;
       }
       break;
     case CM_MOUSEENTER:
@@ -188,9 +194,11 @@ void TCustomDBCheckBoxEx::Dispatch(TMessage& Message) {
     case CM_DIALOGCHAR:
       // The caption's accelerator focuses the box and toggles it.
       if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(Message.WParam), Caption())) {
-        if (CanFocus()) SetFocus();
-        if (Focused()) Click();
         Message.Result = 1;
+        // The entry and exit handlers that run may free the box.
+        const ui::TLifeMark alive = LifeMark();
+        if (CanFocus()) SetFocus();
+        if (*alive && Focused()) Click();
         return;
       }
       break;

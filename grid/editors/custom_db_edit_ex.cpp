@@ -37,8 +37,10 @@ TCustomDBEditEx::TCustomDBEditEx(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   dataLink_ = CreateDataLink();
   dataLink_->SetControl(this);
   dataLink_->OnDataChange = [this](TObject*) {
+    // The text's change handler may free the editor while it loads.
+    const ui::TLifeMark alive = LifeMark();
     DataChanged();
-    UpdateEditButtonControlsState();
+    if (*alive) UpdateEditButtonControlsState();
   };
   dataLink_->OnEditingChange = [this](TObject*) { ReflectEditingState(); };
   dataLink_->OnUpdateData = [this](TObject*) { UpdateData(); };
@@ -106,6 +108,12 @@ bool TCustomDBEditEx::UpdateAction(ui::TBasicAction* Action) {
 void TCustomDBEditEx::CloseUp(bool) {
   droppedDown_ = false;
   if (ButtonControlCount() > 0) editButtonControlList_[0].EditButtonControl->SetAlwaysDown(false);
+}
+
+bool TCustomDBEditEx::CloseUpLives(bool Accept) {
+  const ui::TLifeMark alive = LifeMark();
+  CloseUp(Accept);
+  return *alive;
 }
 
 void TCustomDBEditEx::DropDown() {
@@ -326,8 +334,12 @@ void TCustomDBEditEx::UpdateData() {
   bool handled = false;
   if (OnUpdateData) {
     dataPosting_ = true;
-    ui::TScopeExit posted([this] { dataPosting_ = false; });
-    OnUpdateData(this, handled);
+    const ui::TLifeMark alive = LifeMark();
+    ui::TScopeExit posted([this, alive] {
+      if (*alive) dataPosting_ = false;
+    });
+    // Freed by the handler: nothing is left to store.
+    if (!ui::Fire(this, OnUpdateData, this, handled)) return;
   }
   if (!handled) WriteFieldText();
   SetModified(false);
@@ -345,10 +357,11 @@ void TCustomDBEditEx::Change() {
   if (userMessageDepth_ > 0 || pendingUserChar_ || pendingUserDelete_) userTextChanged_ = true;
   dataLink_->Modified();
   SetModified(true);
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomMaskEdit::Change();
   if (!*alive) return;
   UpdateImageIndex();
+  if (!*alive) return;
   // A character the edit window takes after its message changes the text here.
   if (userMessageDepth_ == 0 && (pendingUserChar_ || pendingUserDelete_)) {
     const char16_t ch = pendingUserChar_;
@@ -390,8 +403,13 @@ void TCustomDBEditEx::Notification(TComponent* AComponent, TOperation Operation)
 }
 
 void TCustomDBEditEx::DoEnter() {
+  // Taking the focus reloads the field, and the change handler that runs
+  // may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   SetFocused(true);
+  if (!*alive) return;
   TCustomMaskEdit::DoEnter();
+  if (!*alive) return;
   if (autoSelect_ && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
   UpdateBorderActive();
 }
@@ -406,14 +424,19 @@ void TCustomDBEditEx::DoExit() {
     ValidateEdit();
     KeepCaretInMask();
   }
+  const ui::TLifeMark alive = LifeMark();
   TEdit::DoExit();  // the exit event, before the store can fail
+  if (!*alive) return;
   try {
     dataLink_->UpdateRecord();
   } catch (...) {
-    SelectAll();
-    SetFocus();
+    if (*alive) {
+      SelectAll();
+      SetFocus();
+    }
     throw;
   }
+  if (!*alive) return;
   SetFocused(false);
   KeepCaretInMask();
   UpdateBorderActive();
@@ -480,7 +503,7 @@ void TCustomDBEditEx::Dispatch(TMessage& Message) {
   if (IsUserTextMessage(Message.Msg)) {
     // The text changes the user makes open or refresh the recent-texts list
     // once the edit window has taken them.
-    auto alive = alive_;
+    auto alive = LifeMark();
     ++userMessageDepth_;
     {
       // A handler may free the edit: its depth then goes with it.

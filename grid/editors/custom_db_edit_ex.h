@@ -224,6 +224,9 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // A cancel-mode notice from the editor itself or its drop-down keeps that
   // drop-down open; one from anywhere else closes it.
   bool CancelModeFromOutside(const ui::TMessage& Message, const ui::TWinControl* DropDownWindow) const;
+  // Closes the drop-down and answers whether the editor lives on: a
+  // close-up handler may free it.
+  bool CloseUpLives(bool Accept = false);
   // The text of an empty editor: the mask's literals, or nothing.
   String EmptyText() const;
   void InplaceMove(const ui::TRect& Rect, bool Redraw);
@@ -386,7 +389,11 @@ ui::TClassBuilder<T>& PublishDBEditProperties(ui::TClassBuilder<T>& B) {
       .Boolean("Tooltips", &E::Tooltips, &E::SetTooltips, 0)
       // The mask goes as a defined property, only when set explicitly.
       .Str("EditMask", &ui::TCustomMaskEdit::EditMask, &E::SetEditMask)
-      .NotStored();
+      .NotStored()
+      .Event("OnButtonClick", "TButtonClickEventEx", &E::OnButtonClick)
+      .Event("OnButtonDown", "TButtonDownEventEx", &E::OnButtonDown)
+      .Event("OnCheckDrawRequiredState", "TOnCheckDrawRequiredStateEventEx", &E::OnCheckDrawRequiredState)
+      .Event("OnUpdateData", "TUpdateDataEventEx", &E::OnUpdateData);
   return B;
 }
 

@@ -179,14 +179,16 @@ void TCustomDBEditEx::PopupDropdownMenu(TEditButtonEx* Button, TEditButtonContro
 }
 
 void TCustomDBEditEx::EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
-  if (CanFocus() && !Focused()) SetFocus();
+  // The focus moving in runs the entry and exit handlers; they and the
+  // button handlers (run from copies) may free the button, its control or the
+  // editor: what they leave is looked up again by the button's place.
+  auto alive = LifeMark();
   Handled = false;
+  if (CanFocus() && !Focused()) SetFocus();
+  if (!*alive) return;
   const int index = ButtonControlIndex(Sender);
   if (index < 0) return;
   TEditButtonEx* b = ButtonOfIndex(index);
-  // Handlers run from copies and may free the button, its control or the
-  // editor: what they leave is looked up again by the button's place.
-  auto alive = alive_;
   if (index == 0) {
     if (OnButtonDown) {
       const TButtonDownEventEx handler = OnButtonDown;
@@ -216,7 +218,7 @@ void TCustomDBEditEx::EditButtonDown(TObject* Sender, bool TopButton, bool& Auto
 
 void TCustomDBEditEx::DefaultButtonDown(bool) {
   if (MainButtonUpDown() || droppedDown_) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   DropDown();
   if (*alive) noClickCloseUp_ = true;
 }
@@ -226,7 +228,7 @@ void TCustomDBEditEx::EditButtonClick(TObject* Sender) {
   const int index = ButtonControlIndex(Sender);
   if (index >= 0) {
     // A handler may free the button, its control or the editor itself.
-    auto alive = alive_;
+    auto alive = LifeMark();
     TEditButtonEx* b = ButtonOfIndex(index);
     b->Click(this, handled);
     if (!*alive) return;
@@ -235,7 +237,7 @@ void TCustomDBEditEx::EditButtonClick(TObject* Sender) {
       if (!*alive) return;
     }
   }
-  if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0) CloseUp(false);
+  if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0 && !CloseUpLives()) return;
   noClickCloseUp_ = false;
 }
 
@@ -266,8 +268,8 @@ bool TCustomDBEditEx::PressButtonByShortCut(std::uint16_t Key, TShiftState Shift
   if (index >= ButtonControlCount()) UpdateEditButtonControlList();
   TEditButtonControlEx* c = editButtonControlList_[index].EditButtonControl;
   bool autoRepeat = false;
-  auto alive = alive_;
-  auto controlAlive = c->AliveFlag();
+  auto alive = LifeMark();
+  auto controlAlive = c->LifeMark();
   c->EditButtonDown(true, autoRepeat);
   if (*alive && *controlAlive) c->Click();
   return true;

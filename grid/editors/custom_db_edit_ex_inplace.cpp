@@ -64,10 +64,15 @@ void TCustomDBEditEx::Hide() {
   }
   if (!HandleAllocated() || !inplaceShown_) return;
   Invalidate();
-  const bool hadFocus = Focused();
+  // The keyboard goes back to the holder before the editor hides: hidden
+  // with it, the editor would hand it to the next control on the form, and
+  // the holder would take an exit (whose handler may free it, and this
+  // editor with it) in the middle of placing the editor.
+  const TLifeMark alive = LifeMark();
+  if (Focused() && inplaceEditHolder_ && inplaceEditHolder_->CanFocus()) inplaceEditHolder_->SetFocus();
+  if (!*alive) return;
   inplaceShown_ = false;
   TCustomMaskEdit::VisibleChanged();
-  if (hadFocus && inplaceEditHolder_ && inplaceEditHolder_->CanFocus()) inplaceEditHolder_->SetFocus();
 }
 
 void TCustomDBEditEx::InplaceMove(const TRect& R, bool Redraw) {
@@ -121,7 +126,7 @@ bool TCustomDBEditEx::TellFormOfFocus(TCustomForm* Form) {
 
 bool TCustomDBEditEx::InplaceWindowMessage(TMessage& Message) {
   if (!inplaceMode_ || !intfInplaceEditHolder_) return false;
-  auto alive = alive_;
+  auto alive = LifeMark();
   intfInplaceEditHolder_->InplaceEditWndProc(this, Message);
   if (!*alive || Message.Result != 0) return true;
   switch (Message.Msg) {
@@ -266,12 +271,16 @@ void TCustomDBEditEx::MRUListCloseUp(TObject*, bool Accept) {
   TMRUListboxEx* list = mruListControl_;
   const bool listHadFocus = list->Focused();
   list->SetVisible(false);
+  // The focus coming back runs the entry handler, starting to edit and the
+  // new text the change handler: each may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (listHadFocus && CanFocus()) SetFocus();
+  if (!*alive) return;
   mruList_->SetDroppedDown(false);
-  if (Accept && !readOnly_ && dataLink_->Edit()) {
+  if (Accept && !readOnly_ && dataLink_->Edit() && *alive) {
     const int i = list->ItemIndex();
     if (i >= 0 && i < list->Items()->Count()) PutText(list->Items()->Get(i));
-    if (Focused()) SelectAll();
+    if (*alive && Focused()) SelectAll();
   }
 }
 

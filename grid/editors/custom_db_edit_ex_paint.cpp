@@ -68,7 +68,8 @@ void TCustomDBEditEx::UpdateImageIndex() {
     default:
       break;
   }
-  if (onGetImageIndex_) onGetImageIndex_(this, index);
+  // The handler may free the editor (and with it the image).
+  if (!Fire(this, onGetImageIndex_, this, index)) return;
   image->SetImageIndex(index);
 }
 
@@ -130,7 +131,10 @@ void TCustomDBEditEx::InitWidget() {
 }
 
 void TCustomDBEditEx::SizeChanged(int OldWidth, int OldHeight) {
+  // A child's resize handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   TCustomMaskEdit::SizeChanged(OldWidth, OldHeight);
+  if (!*alive) return;
   if (!HandleAllocated()) return;
   UpdateEditButtonControlList();
   UpdateEditRect();
@@ -317,8 +321,8 @@ void TCustomDBEditEx::PaintRequiredState(TCanvas* Canvas) {
              f->IsNull();
     }
   }
-  if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, draw);
-  if (!draw) return;
+  // A handler that frees the editor ends the paint: nothing more is drawn.
+  if (!Fire(this, OnCheckDrawRequiredState, this, draw) || !draw) return;
   const TRect text = TextArea();
   const int y = InnerClientRect().Bottom - 1;
   Canvas->Pen()->SetColor(clRed);

@@ -30,7 +30,7 @@ TDBCheckBoxValueEx::TDBCheckBoxValueEx(ui::TObject* Sender)
   dataLink_->DataIndependentValue = Variant(false);
 }
 
-TDBCheckBoxValueEx::~TDBCheckBoxValueEx() { *alive_ = false; }
+TDBCheckBoxValueEx::~TDBCheckBoxValueEx() { EndLife(); }
 
 void TDBCheckBoxValueEx::SetValueChecked(const String& Value) {
   valueChecked_ = Value;
@@ -62,7 +62,7 @@ ui::TCheckBoxState TDBCheckBoxValueEx::FieldState() const {
 
 void TDBCheckBoxValueEx::SetState(ui::TCheckBoxState Value) {
   if (!DataIndepended()) dataLink_->Edit();
-  auto alive = alive_;
+  auto alive = LifeMark();
   ApplyState(Value);
   if (!*alive || dataPosting_) return;
   try {
@@ -77,7 +77,7 @@ void TDBCheckBoxValueEx::ApplyState(ui::TCheckBoxState Value) {
   if (Value == state_) return;
   state_ = Value;
   if (!ClicksDisabled && OnClick) {
-    auto alive = alive_;
+    auto alive = LifeMark();
     const auto handler = OnClick;
     handler(sender_);
     if (!*alive) return;
@@ -87,7 +87,7 @@ void TDBCheckBoxValueEx::ApplyState(ui::TCheckBoxState Value) {
 }
 
 void TDBCheckBoxValueEx::DataChange() {
-  auto alive = alive_;
+  auto alive = LifeMark();
   ApplyState(FieldState());
   if (*alive) modified_ = false;
 }
@@ -95,8 +95,13 @@ void TDBCheckBoxValueEx::DataChange() {
 void TDBCheckBoxValueEx::UpdateData() {
   bool handled = false;
   if (OnUpdateData) {
-    ui::TScopedValue posting(dataPosting_, true);
-    OnUpdateData(sender_, handled);
+    dataPosting_ = true;
+    const ui::TLifeMark alive = LifeMark();
+    ui::TScopeExit posted([this, alive] {
+      if (*alive) dataPosting_ = false;
+    });
+    // Freed with the box by the handler: nothing is left to store.
+    if (!ui::Fire(this, OnUpdateData, sender_, handled)) return;
   }
   if (!handled) StoreState();
 }
@@ -118,7 +123,7 @@ void TDBCheckBoxValueEx::StoreState() {
 
 void TDBCheckBoxValueEx::ToggleState() {
   if (!dataLink_->Edit()) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   switch (state_) {
     case ui::cbUnchecked:
       ApplyState(allowGrayed_ ? ui::cbGrayed : ui::cbChecked);

@@ -14,11 +14,12 @@ namespace grid {
 
 using TUpdateDataEventEx = std::function<void(ui::TObject* Sender, bool& Handled)>;
 
-class TDBCheckBoxValueEx {
+// Its LifeMark ends with it: a handler may free the box that owns it.
+class TDBCheckBoxValueEx : public ui::TObject {
  public:
   // Sender is what the notifications report as their sender (the control).
   explicit TDBCheckBoxValueEx(ui::TObject* Sender = nullptr);
-  ~TDBCheckBoxValueEx();
+  ~TDBCheckBoxValueEx() override;
 
   TFieldDataLinkEx& DataLink() { return *dataLink_; }
   bool DataIndepended() const { return dataLink_->DataIndepended(); }
@@ -60,8 +61,6 @@ class TDBCheckBoxValueEx {
   void DataChange();
 
   ui::TObject* sender_;
-  // False once destroyed: a click handler may free the box that owns this.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TFieldDataLinkEx> dataLink_;
   bool allowGrayed_ = false;
   bool modified_ = false;

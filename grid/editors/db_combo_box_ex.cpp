@@ -124,7 +124,7 @@ void TCustomDBComboBoxEx::UpdateItemIndexFromText() {
   const int i = items_->IndexOf(EditText());
   itemIndex_ = i < itemsCount_ ? i : -1;
   SelectInList();
-  UpdateImageIndex();
+  UpdateImageIndex();  // last: it may free the combo
 }
 
 void TCustomDBComboBoxEx::SelectInList() {
@@ -137,7 +137,7 @@ void TCustomDBComboBoxEx::RequestItemsList() {
 
 void TCustomDBComboBoxEx::PutItemIndex(int Index) {
   if (Index == itemIndex_) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   RequestItemsList();
   if (!*alive) return;
   if (Index < 0 || Index >= itemsCount_) {
@@ -148,6 +148,7 @@ void TCustomDBComboBoxEx::PutItemIndex(int Index) {
     if (keyBased_) varValue_ = Variant(keyItems_->Get(Index));
   }
   UpdateImageIndex();
+  if (!*alive) return;
   SelectInList();
   const int index = itemIndex_;
   if (index >= 0) {
@@ -161,14 +162,18 @@ void TCustomDBComboBoxEx::PutItemIndex(int Index) {
     TCustomDBEditEx::PutText(String());
   // The text change looked the index up again; the chosen item wins
   // (duplicate texts would otherwise point at the first of them).
-  itemIndex_ = index;
+  if (*alive) itemIndex_ = index;
 }
 
 void TCustomDBComboBoxEx::SetItemIndex(int Value) {
   if (Designing() && !DataIndepended()) return;
+  // Starting to edit reloads the text and picking sets it: the change and
+  // image handlers may free the combo either time.
+  const ui::TLifeMark alive = LifeMark();
   if (!DataIndepended()) DataLink()->Edit();
+  if (!*alive) return;
   PutItemIndex(Value);
-  if (DataPosting()) return;
+  if (!*alive || DataPosting()) return;
   try {
     UpdateData();
   } catch (...) {
@@ -197,26 +202,30 @@ bool TCustomDBComboBoxEx::IsValidChar(char16_t Key) const {
 
 void TCustomDBComboBoxEx::PutText(const String& Value) {
   completePending_ = false;
+  // Setting the text runs the change handler, which may free the combo.
+  const ui::TLifeMark alive = LifeMark();
   if (!keyBased_) {
     TCustomDBEditEx::PutText(Value);
-    UpdateItemIndexFromText();
+    if (*alive) UpdateItemIndexFromText();
     return;
   }
   const int i = items_->IndexOf(Value);
   if (i < 0 || i >= itemsCount_) return;
   itemIndex_ = i;
   UpdateImageIndex();
+  if (!*alive) return;
   SelectInList();
   varValue_ = Variant(keyItems_->Get(i));
   TCustomDBEditEx::PutText(Value);
-  itemIndex_ = i;
+  if (*alive) itemIndex_ = i;
 }
 
 void TCustomDBComboBoxEx::PutValue(const Variant& Value) {
   completePending_ = false;
+  const ui::TLifeMark alive = LifeMark();
   if (!keyBased_) {
     TCustomDBEditEx::PutValue(Value);
-    UpdateItemIndexFromText();
+    if (*alive) UpdateItemIndexFromText();
     return;
   }
   varValue_ = Value.IsEmpty() ? Variant::Null() : Value;
@@ -228,9 +237,10 @@ void TCustomDBComboBoxEx::PutValue(const Variant& Value) {
   } else {
     SetEditText(String());
   }
+  if (!*alive) return;
   itemIndex_ = index;
   UpdateImageIndex();
-  SelectInList();
+  if (*alive) SelectInList();
 }
 
 void TCustomDBComboBoxEx::WriteFieldText() {
@@ -248,8 +258,11 @@ void TCustomDBComboBoxEx::DataChanged() {
   // A character typed into a browsing dataset reloads the field on its way
   // in; its completion still follows once the edit has taken it.
   const bool pending = completePending_;
+  // Each new text runs the change handler, which may free the combo.
+  const ui::TLifeMark alive = LifeMark();
   if (db::TField* f = Field()) {
     if (!IsEditMaskStored() && EditMask() != f->EditMask()) TCustomMaskEdit::SetEditMask(f->EditMask());
+    if (!*alive) return;
     SetTextAlignment(Alignment());
     if (!Designing() && !keyBased_ && IsStringField(f) && MaxLength() == 0) TakeMaxLengthFrom(f);
     if ((IsFocusedEditor() && DataLink()->CanModify()) || keyBased_) {
@@ -257,10 +270,11 @@ void TCustomDBComboBoxEx::DataChanged() {
       PutValue(f->IsNull() ? Variant::Null() : Variant(f->Text()));
     } else {
       SetEditText(f->DisplayText());
-      UpdateItemIndexFromText();
+      if (*alive) UpdateItemIndexFromText();
     }
   } else {
     if (!IsEditMaskStored() && !EditMask().empty()) TCustomMaskEdit::SetEditMask(String());
+    if (!*alive) return;
     SetTextAlignment(Alignment());
     if (DataIndepended()) {
       const Variant& v = DataLink()->DataIndependentValue;
@@ -271,8 +285,9 @@ void TCustomDBComboBoxEx::DataChanged() {
     } else {
       SetEditText(String());
     }
-    if (!keyBased_) UpdateItemIndexFromText();
+    if (*alive && !keyBased_) UpdateItemIndexFromText();
   }
+  if (!*alive) return;
   if (EditText() == before) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -293,9 +308,10 @@ void TCustomDBComboBoxEx::ResetMaxLength() {
   if (keyBased_ && MaxLength() != 0) SetMaxLength(0);
 }
 
+// The image handlers may free the combo; its callers look before going on.
 void TCustomDBComboBoxEx::UpdateImageIndex() {
   defaultItemIndex_ = itemIndex_;
-  if (OnGetItemImageIndex) OnGetItemImageIndex(this, itemIndex_, defaultItemIndex_);
+  if (!Fire(this, OnGetItemImageIndex, this, itemIndex_, defaultItemIndex_)) return;
   TCustomDBEditEx::UpdateImageIndex();
 }
 
@@ -311,7 +327,7 @@ String TCustomDBComboBoxEx::DisplayTextForPaintCopy() const {
 void TCustomDBComboBoxEx::UpdateData() {
   if (OnNotInList && itemIndex_ == -1) {
     bool recheck = false;
-    auto alive = alive_;
+    auto alive = LifeMark();
     OnNotInList(this, Text(), recheck);
     // Freed by the handler: nothing is left to store.
     if (!*alive) return;
@@ -359,11 +375,16 @@ void TCustomDBComboBoxEx::SetCharCase(TEditCharCase Value) {
 void TCustomDBComboBoxEx::Change() {
   if (casing_) return;
   ApplyCharCase();
+  // The change handler may free the combo.
+  const ui::TLifeMark alive = LifeMark();
   TCustomDBEditEx::Change();
+  if (!*alive) return;
   const bool sameItem = itemIndex_ >= 0 && itemIndex_ < itemsCount_ &&
                         CompareTextLocale(items_->Get(itemIndex_), EditText()) == 0;
   if (!sameItem) UpdateItemIndexFromText();
+  if (!*alive) return;
   UpdateImageIndex();
+  if (!*alive) return;
   if (completePending_ && !completing_) {
     completePending_ = false;
     CompleteTypedChar();
@@ -382,7 +403,9 @@ void TCustomDBComboBoxEx::Notification(TComponent* AComponent, TOperation Operat
 
 void TCustomDBComboBoxEx::SelectNextValue(bool IsPrior) {
   if (!TextMayChange()) return;
+  const ui::TLifeMark alive = LifeMark();
   RequestItemsList();
+  if (!*alive) return;
   const int old = itemIndex_;
   int next = old;
   if (IsPrior) {
@@ -446,7 +469,10 @@ bool TCustomDBComboBoxEx::AutoCompleteText(const String& Text) {
     }
     return false;
   }
+  const ui::TLifeMark alive = LifeMark();
   RequestItemsList();
+  // Freed by the items handler: nothing is left to complete.
+  if (!*alive) return true;
   const String typed = EditText().substr(0, std::min(len, SelStart())) + Text;
   return LocateItemText(typed, true);
 }
@@ -485,13 +511,20 @@ void TCustomDBComboBoxEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
+  // The close-up, key, drop-down and items handlers may each free the combo;
+  // a freed combo's key comes back as 0 and nothing of it is touched.
+  const ui::TLifeMark alive = LifeMark();
   if (listVisible_ && (Key == 13 || Key == 27)) {
     CloseUp(Key == 13);
     Key = 0;
-    completePending_ = false;
+    if (*alive) completePending_ = false;
     return;
   }
   TCustomDBEditEx::DoKeyPress(Key);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key == 0) {
     completePending_ = false;
     return;
@@ -501,7 +534,6 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
     Key = 0;
   } else if (Key >= 32) {
     if (dropDownBox_->AutoDrop() && !listVisible_) {
-      auto alive = alive_;
       DropDown();
       if (!*alive) {
         Key = 0;
@@ -513,7 +545,7 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
       Key = 0;
     }
   }
-  if (Key == 0) completePending_ = false;
+  if (*alive && Key == 0) completePending_ = false;
 }
 
 bool TCustomDBComboBoxEx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
@@ -565,9 +597,8 @@ void TCustomDBComboBoxEx::DropDown() {
   if (listVisible_) return;
   TCustomDBEditEx::DropDown();
   // Either handler may free the combo.
-  auto alive = alive_;
-  if (OnDropDown) OnDropDown(this);
-  if (!*alive) return;
+  auto alive = LifeMark();
+  if (!Fire(this, OnDropDown, this)) return;
   RequestItemsList();
   if (!*alive) return;
   TPopupListboxEx* list = PopupListbox();
@@ -628,15 +659,15 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   }
   listVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
-  auto alive = alive_;
-  if (OnClosingUp) OnClosingUp(this, Accept);
-  if (!*alive) return;
-  if (Accept && !ReadOnly() && DataLink()->Edit()) {
+  auto alive = LifeMark();
+  if (!Fire(this, OnClosingUp, this, Accept)) return;
+  // Starting to edit reloads the text, whose change handler may free the combo.
+  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     PutItemIndex(list->ItemIndex());
     if (!*alive) return;
     if (Focused()) SelectAll();
   }
-  if (OnCloseUp) OnCloseUp(this, Accept);
+  if (*alive) Fire(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBComboBoxEx::ListMouseUp(TMouseButton Button, int X, int Y) {
@@ -667,10 +698,13 @@ bool TCustomDBComboBoxEx::KeyBasedMouse(TMessage& Message) {
   if (!IsMousePress(Message.Msg)) return false;
   if (Message.Msg == WM_LBUTTONDOWN) {
     if (listVisible_) {
-      if (!noClickCloseUp_) CloseUp(false);
+      if (!noClickCloseUp_ && !CloseUpLives()) return true;
     } else if (EditButtonsActive() && !DroppedDown()) {
+      // The focus moving in (the entry and exit handlers) and the drop-down
+      // handlers may free the combo.
+      auto alive = LifeMark();
       if (CanFocus() && !Focused()) SetFocus();
-      auto alive = alive_;
+      if (!*alive) return true;
       DropDown();
       if (*alive) noClickCloseUp_ = true;
     }
@@ -723,11 +757,12 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    // A close-up handler may free the combo: nothing of it is touched after.
     case WM_KILLFOCUS:
-      if (listVisible_) CloseUp(false);
+      if (listVisible_ && !CloseUpLives()) return;
       break;
     case CM_CANCELMODE:
-      if (listVisible_ && CancelModeFromOutside(Message, popupListbox_)) CloseUp(false);
+      if (listVisible_ && CancelModeFromOutside(Message, popupListbox_) && !CloseUpLives()) return;
       break;
     case WM_PASTE:
       if (keyBased_) {
@@ -768,6 +803,12 @@ const TClassInfo& TDBComboBoxEx::StaticClassInfo() {
         .Str("Text", &TCustomDBEditEx::Text, &TCustomDBEditEx::SetTextProp)
         .StoredWhen(&TCustomDBEditEx::IsTextStored)
         .Boolean("WordWrap", &TCustomDBEditEx::WordWrap, &TCustomDBEditEx::SetWordWrap, 0)
+        .Event("OnCloseUp", "TCloseUpEventEx", &C::OnCloseUp)
+        .Event("OnClosingUp", "TAcceptEventEx", &C::OnClosingUp)
+        .Event("OnDropDown", "TNotifyEvent", &C::OnDropDown)
+        .Event("OnGetItemImageIndex", "TListGetImageIndexEventEx", &C::OnGetItemImageIndex)
+        .Event("OnGetItemsList", "TNotifyEvent", &C::OnGetItemsList)
+        .Event("OnNotInList", "TNotInListEventEx", &C::OnNotInList)
         .Unit("DBCtrlsEx");
     return b.Build();
   }();

@@ -150,11 +150,13 @@ void TCustomDBDateTimeEditEx::PutInternalText(const String& Value) {
   // must not store into a dataset that is not editing.
   const String before = EditText();
   const bool linkModified = DataLink()->IsModified(), modified = Modified();
+  // The change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   {
-    ui::TScopedValue internal(internalTextSetting_, true);
+    ui::TScopedValue internal(internalTextSetting_, true, alive);
     TCustomDBEditEx::PutText(Value);
   }
-  if (EditText() != before) return;
+  if (!*alive || EditText() != before) return;
   DataLink()->SetModified(linkModified);
   SetModified(modified);
 }
@@ -221,6 +223,8 @@ void TCustomDBDateTimeEditEx::DataChanged() {
   // survive it, or the key that started editing lands in the wrong place.
   const int selStart = SelStart(), selLength = SelLength();
   const String before = EditText();
+  // The text's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (db::TField* f = Field()) {
     if (IsAlignmentStored() && DefaultAlignment() != Alignment()) Invalidate();
     PutValue(f->IsNull() ? Variant::Null() : f->Value());
@@ -229,6 +233,7 @@ void TCustomDBDateTimeEditEx::DataChanged() {
   } else {
     PutValue(Variant::Null());
   }
+  if (!*alive) return;
   if (EditText() == before) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -239,7 +244,8 @@ void TCustomDBDateTimeEditEx::DataChanged() {
 }
 
 void TCustomDBDateTimeEditEx::StoreValue(const Variant& Value) {
-  ui::TScopedValue whole(storingWholeValue_, true);
+  // Storing reloads the editor, whose change handler may free it.
+  ui::TScopedValue whole(storingWholeValue_, true, LifeMark());
   TCustomDBEditEx::StoreValue(Value);
 }
 
@@ -324,27 +330,31 @@ void TCustomDBDateTimeEditEx::DefaultButtonDown(bool IsDownButton) {
   if (IsMasked() && !ReadOnly() && DataLink()->Edit()) StepElement(!IsDownButton);
 }
 
-void TCustomDBDateTimeEditEx::KeyDownHooks(std::uint16_t& Key, TShiftState Shift) {
-  if (OnKeyDown) OnKeyDown(this, Key, Shift);
-  if (Key == 0 || !InplaceMode()) return;
+bool TCustomDBDateTimeEditEx::KeyDownHooks(std::uint16_t& Key, TShiftState Shift) {
+  const ui::TLifeMark alive = LifeMark();
+  if (!Fire(this, OnKeyDown, this, Key, Shift)) return false;
+  if (Key == 0 || !InplaceMode()) return true;
   if (auto* holder = dynamic_cast<IInplaceEditHolderEx*>(InplaceEditHolder()))
     holder->InplaceEditKeyDown(this, Key, Shift);
+  return *alive;
 }
 
 void TCustomDBDateTimeEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // The handlers, starting to edit and the step (their change handler) may
+  // free the editor: a freed editor has used the key up.
+  const ui::TLifeMark alive = LifeMark();
   if (IsMasked() && Shift.Empty()) {
     if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
-      KeyDownHooks(Key, Shift);
-      if (Key != 0 && DataLink()->Edit()) StepElement(Key == VK_UP);
+      if (KeyDownHooks(Key, Shift) && Key != 0 && DataLink()->Edit() && *alive) StepElement(Key == VK_UP);
     } else if ((Key == VK_LEFT || Key == VK_RIGHT) && SelLength() > 1) {
-      KeyDownHooks(Key, Shift);
-      if (Key != 0) {
+      if (KeyDownHooks(Key, Shift) && Key != 0) {
         const int start = SelStart(), length = SelLength();
         SetSelStart(Key == VK_LEFT ? start : start + length - 1);
         SetSelLength(0);
       }
     }
   }
+  if (!*alive) Key = 0;
   if (Key == 0) return;
   TCustomDBEditEx::DoKeyDown(Key, Shift);
 }
@@ -402,12 +412,7 @@ TPopupMonthCalendarEx* TCustomDBDateTimeEditEx::DropDownCalendar() {
 void TCustomDBDateTimeEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calendarVisible_) return;
-  if (OnDropDown) {
-    // The handler may free the editor.
-    auto alive = alive_;
-    OnDropDown(this);
-    if (!*alive) return;
-  }
+  if (!Fire(this, OnDropDown, this)) return;
   TPopupMonthCalendarEx* cal = DropDownCalendar();
   cal->SetDate(IsNullValue(value_) ? rtl::Date() : value_.AsDateTime());
   const TPoint at = CalcEditDropDownPosition(this, cal, UseRightToLeftAlignment() ? daRight : daLeft);
@@ -427,13 +432,17 @@ bool TCustomDBDateTimeEditEx::CalendarHasFocus() const {
 void TCustomDBDateTimeEditEx::CloseUp(bool Accept) {
   if (!calendarVisible_) return;
   if (MouseCapture()) SetMouseCapture(false);
+  // The focus coming back runs the entry handler, starting to edit and the
+  // new value the change handler: each may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (CalendarHasFocus()) SetFocus();
+  if (!*alive) return;
   dropDownCalendar_->SetVisible(false);
   calendarVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
   const int tag = ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
   PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
-  if (Accept && !ReadOnly() && DataLink()->Edit()) {
+  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     rtl::TDateTime chosen = std::floor(dropDownCalendar_->Date());
     // The calendar picks a day; the time of day stays what it was.
     if (!IsNullValue(value_)) {
@@ -451,9 +460,9 @@ void TCustomDBDateTimeEditEx::CloseUp(bool Accept) {
       v = Variant::FromDate(chosen);
     }
     PutValue(v);
-    if (Focused()) SelectAll();
+    if (*alive && Focused()) SelectAll();
   }
-  if (OnCloseUp) OnCloseUp(this, Accept);
+  if (*alive) Fire(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBDateTimeEditEx::EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
@@ -532,12 +541,14 @@ void TCustomDBDateTimeEditEx::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    // A close-up handler may free the editor: nothing of it is touched after.
     case WM_KILLFOCUS:
-      if (calendarVisible_ && !CalendarHasFocus()) CloseUp(false);
+      if (calendarVisible_ && !CalendarHasFocus() && !CloseUpLives()) return;
       break;
     case CM_CANCELMODE: {
       auto* sender = reinterpret_cast<TControl*>(Message.LParam);
-      if (calendarVisible_ && !Inside(sender, this) && !Inside(sender, dropDownCalendar_)) CloseUp(false);
+      if (calendarVisible_ && !Inside(sender, this) && !Inside(sender, dropDownCalendar_) && !CloseUpLives())
+        return;
       break;
     }
     default:
@@ -570,6 +581,8 @@ const TClassInfo& TDBDateTimeEditEx::StaticClassInfo() {
         .NotStored()
         .Var("Value", &TCustomDBEditEx::Value, &TCustomDBEditEx::SetValueProp)
         .StoredWhen(&TCustomDBEditEx::IsValueStored)
+        .Event("OnCloseUp", "TCloseUpEventEx", &D::OnCloseUp)
+        .Event("OnDropDown", "TNotifyEvent", &D::OnDropDown)
         .Unit("DBCtrlsEx");
     return b.Build();
   }();

@@ -82,7 +82,8 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
   bool StepElement(bool Up);
   bool StepAllowed(ui::TShiftState Shift);
   // OnKeyDown and the holder's hook see an arrow before the editor acts on it.
-  void KeyDownHooks(std::uint16_t& Key, ui::TShiftState Shift);
+  // Answers whether the editor lives on after the handlers.
+  bool KeyDownHooks(std::uint16_t& Key, ui::TShiftState Shift);
   bool KeyGoesToCalendar(std::uint16_t Key, ui::TShiftState Shift) const;
   bool CalendarHasFocus() const;
   String FormatValue(const Variant& Value) const;

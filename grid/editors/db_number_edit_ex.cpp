@@ -84,7 +84,8 @@ bool TCustomDBNumberEditEx::IsValidChar(char16_t Key) const {
 }
 
 void TCustomDBNumberEditEx::SetInternalText(const String& Value) {
-  ui::TScopedValue internal(internalTextSetting_, true);
+  // The change handler may free the editor.
+  ui::TScopedValue internal(internalTextSetting_, true, LifeMark());
   TCustomDBEditEx::PutText(Value);
 }
 
@@ -95,14 +96,18 @@ void TCustomDBNumberEditEx::FormatTextWhileTyping(const String& S) {
   // Grouping adds and removes separators ahead of the caret: keep its
   // distance from the end, where the typing happens.
   const int fromEnd = static_cast<int>(current.size()) - SelStart();
+  // The change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   SetInternalText(text);
+  if (!*alive) return;
   if (Focused() && !Designing()) SetSelStart(std::max(0, static_cast<int>(text.size()) - fromEnd));
 }
 
 void TCustomDBNumberEditEx::PutValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) {
+    const ui::TLifeMark alive = LifeMark();
     SetInternalText(String());
-    value_.SetValue(Variant::Null());
+    if (*alive) value_.SetValue(Variant::Null());
     return;
   }
   value_.SetValue(Value);
@@ -133,6 +138,8 @@ void TCustomDBNumberEditEx::InitWidget() {
 }
 
 void TCustomDBNumberEditEx::DataChanged() {
+  // The text's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   value_.SetField(Field());
   value_.UpdateEditFormat();
   ApplyWindowAlignment();
@@ -146,6 +153,7 @@ void TCustomDBNumberEditEx::DataChanged() {
     PutValue(DataLink()->DataIndependentValue);
   else
     PutValue(Variant::Null());
+  if (!*alive) return;
   if (Text() == before && HandleAllocated()) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -168,7 +176,10 @@ void TCustomDBNumberEditEx::Change() {
   // Within a commit the text is read once it is all in: its start alone
   // may read otherwise than the whole.
   if (!internalTextSetting_ && commitChars_ == 0) {
+    // Regrouping the text runs the change handler, which may free the editor.
+    const ui::TLifeMark alive = LifeMark();
     FormatTextWhileTyping(Text());
+    if (!*alive) return;
     UpdateValueFromText();
   }
   TCustomDBEditEx::Change();
@@ -178,8 +189,10 @@ void TCustomDBNumberEditEx::IncrementValue(bool IsIncrease) {
   // A step that is no number (from a damaged layout) steps nothing.
   if (value_.Increment() == 0 || !std::isfinite(value_.Increment()) || !CanModifyText()) return;
   value_.IncrementValue(IsIncrease);
+  // The step's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   PutValue(value_.Value());
-  if (Focused()) SelectAll();
+  if (*alive && Focused()) SelectAll();
 }
 
 void TCustomDBNumberEditEx::DefaultButtonDown(bool IsDownButton) {
@@ -191,7 +204,7 @@ void TCustomDBNumberEditEx::DefaultButtonDown(bool IsDownButton) {
 }
 
 void TCustomDBNumberEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomDBEditEx::DoKeyDown(Key, Shift);
   if (!*alive || Key == 0) return;
   if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
@@ -218,7 +231,7 @@ void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
       return;
     }
   }
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomDBEditEx::DoKeyPress(Key);
   if (!*alive || Key == 0) return;
   if (Key == u'.' || Key == u',') Key = fs.DecimalSeparator;
@@ -262,9 +275,7 @@ TWinControl* TCustomDBNumberEditEx::DropDownCalculator() {
 void TCustomDBNumberEditEx::DropDown() {
   TCustomDBEditEx::DropDown();
   if (calculatorVisible_) return;
-  auto alive = alive_;
-  if (OnDropDown) OnDropDown(this);
-  if (!*alive) return;
+  if (!Fire(this, OnDropDown, this)) return;
   DropDownCalculator();
   IPopupCalculatorEx* calc = dropDownCalculator_;
   calc->SetValue(value_.Value().IsNull() ? Variant(0.0) : value_.Value());
@@ -293,14 +304,16 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
         ButtonControlCount() > 0 ? static_cast<int>(ButtonControl(0).EditButtonControl->Tag()) : 0;
     PostMessage(this, WM_POPUPCLOSEDUP_NOTIFY, static_cast<WPARAM>(tag), 0);
   }
-  auto alive = alive_;
-  if (Accept && !ReadOnly() && DataLink()->Edit()) {
+  // Starting to edit reloads the text and the new value changes it: the
+  // change handler may free the editor either time.
+  auto alive = LifeMark();
+  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     const Variant v = static_cast<IPopupCalculatorEx*>(dropDownCalculator_)->GetValue();
     // "Error" on the display gives no value.
     if (!v.IsError()) PutValue(v);
-    if (Focused()) SelectAll();
+    if (*alive && Focused()) SelectAll();
   }
-  if (*alive && OnCloseUp) OnCloseUp(this, Accept);
+  if (*alive) Fire(this, OnCloseUp, this, Accept);
 }
 
 bool TCustomDBNumberEditEx::PassToCalculator(TMessage& Message) {
@@ -326,16 +339,15 @@ bool TCustomDBNumberEditEx::PassToCalculator(TMessage& Message) {
       dropDownCalculator_->Perform(Message.Msg, Message.WParam, Message.LParam);
       Message.Result = 1;
       return true;
+    // A close-up handler may free the editor: then the message ends here.
     case WM_KILLFOCUS:
       // The calculator never takes the focus, so it went elsewhere.
-      CloseUp(false);
-      return false;
+      return !CloseUpLives();
     case CM_CANCELMODE: {
       auto* sender = reinterpret_cast<TControl*>(Message.LParam);
       const bool fromCalculator = Within(sender, dropDownCalculator_);
       const bool fromInside = sender != this && Within(sender, this);
-      if (!fromCalculator && !fromInside) CloseUp(false);
-      return false;
+      return !fromCalculator && !fromInside && !CloseUpLives();
     }
     default:
       return false;
@@ -380,8 +392,11 @@ void TCustomDBNumberEditEx::Paste(TMessage& Message) {
   }
   pasting_ = false;
   if (!pasteFailed_) return;
-  // The paste is undone as a whole; the error is not passed on.
+  // The paste is undone as a whole; the error is not passed on. The change
+  // handler that runs may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   SetInternalText(kept);
+  if (!*alive) return;
   value_.UpdateValueFromText(kept);
   SelectAll();
   if (CanFocus()) SetFocus();

@@ -186,9 +186,7 @@ void TFieldDataLinkEx::UpdateRightToLeft() {
   control->RecreateWnd();
 }
 
-void TFieldDataLinkEx::Fire(const TLinkNotifyEvent& Event) {
-  if (Event) Event(control_);
-}
+bool TFieldDataLinkEx::Fire(const TLinkNotifyEvent& Event) { return ui::Fire(this, Event, control_); }
 
 void TFieldDataLinkEx::ActiveChanged() {
   UpdateFields();
@@ -219,19 +217,19 @@ void TFieldDataLinkEx::LayoutChanged() { UpdateFields(); }
 
 void TFieldDataLinkEx::RecordChanged(TField* AField) {
   if (AField && !HasField(AField)) return;
-  Fire(OnDataChange);
+  if (!Fire(OnDataChange)) return;
   modified_ = false;
 }
 
 void TFieldDataLinkEx::UpdateData() {
   if (dataIndepended_) {
-    if (modified_) Fire(OnUpdateData);
+    if (modified_ && !Fire(OnUpdateData)) return;
     editing_ = false;
     modified_ = false;
     return;
   }
   if (!modified_) return;
-  if (Field()) Fire(OnUpdateData);
+  if (Field() && !Fire(OnUpdateData)) return;
   modified_ = false;
 }
 

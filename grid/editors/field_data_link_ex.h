@@ -78,7 +78,8 @@ class TFieldDataLinkEx : public db::TDataLink {
   void UpdateData() override;
 
  private:
-  void Fire(const TLinkNotifyEvent& Event);
+  // False when the handler freed the link (with the control it serves).
+  bool Fire(const TLinkNotifyEvent& Event);
   void SetFields(const TFieldsArrEx& List);
   void StoreEditing(bool Value);
   void UpdateDataIndepended();

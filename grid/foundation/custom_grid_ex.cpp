@@ -429,8 +429,9 @@ void TCustomGridEx::SetDefaultColWidth(int Value) {
   FColSums.Invalidate();
   FDefaultColWidth = Value;
   UpdateHorzDataSize();
+  auto alive = LifeMark();
   ColumnWidthsUpdated();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomGridEx::SetDefaultRowHeight(int Value) {
@@ -578,13 +579,17 @@ void TCustomGridEx::MoveToCell(int Col, int Row, bool ScrollY, bool ScrollX, boo
   const TGridCellRangeEx oldSel = SelectedRect();
   const TGridCoord oldCur = FCurrent;
   FCurrent = {Col, Row};
+  // Leaving the editor and scrolling run handlers that may free the grid.
+  auto alive = LifeMark();
   if (!FOptions.Contains(goAlwaysShowEditor)) LeaveEditorMode();
+  if (!*alive) return;
   if (MoveAnchor || !FOptions.Contains(goRangeSelect)) {
     FAnchor = FCurrent;
     if (FOptions.Contains(goRowSelect)) FAnchor.X = FColCount - 1;
   }
   if (FOptions.Contains(goRowSelect)) FCurrent.X = FTopLeft.X;
   if (ScrollX || ScrollY) ScrollCellIntoView(FCurrent, ScrollX && !FOptions.Contains(goRowSelect), ScrollY);
+  if (!*alive) return;
   InvalidateSelectionChange(oldSel);
   RepaintCell(oldCur.X, oldCur.Y);
   RepaintCell(FCurrent.X, FCurrent.Y);
@@ -613,9 +618,12 @@ void TCustomGridEx::ShiftColumn(int From, int To) {
   AdjustIndexForMove(FAnchor.X, From, To);
   if (FInplaceCol >= 0) AdjustIndexForMove(FInplaceCol, From, To);
   if (HandleAllocated()) InvalidateCellRange({std::min(From, To), 0, std::max(From, To), VisibleRowCount()});
+  // The moved and width handlers may free the grid.
+  auto alive = LifeMark();
   ColumnShifted(From, To);
+  if (!*alive) return;
   if (hadWidths) ColumnWidthsUpdated();
-  SyncInplaceEditor();
+  if (*alive) SyncInplaceEditor();
 }
 
 void TCustomGridEx::ShiftRow(int From, int To) {
@@ -668,7 +676,7 @@ int TCustomGridEx::VertScrollStep() { return std::max(1, FDataPageSize.cy / 20);
 
 void TCustomGridEx::CellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnCellMouseClick)
-    OnCellMouseClick(this, Cell, Button, Shift, X, Y);
+    Fire(this, OnCellMouseClick, this, Cell, Button, Shift, X, Y);
   else
     DefaultCellMouseClick(Cell, Button, Shift, X, Y);
 }

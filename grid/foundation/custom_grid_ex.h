@@ -387,7 +387,15 @@ class TCustomGridEx : public ui::TCustomControl {
   void LoadInplaceEditor();
   void DoKeyDown(std::uint16_t& Key, ui::TShiftState Shift) override;
   void DoKeyPress(char16_t& Key) override;
+  void DoEnter() override;
   void DoExit() override;
+  // Whether the focus now moving comes from or goes to a control inside the
+  // grid (its cell or filter editor): for the user it stays in the grid,
+  // which neither enters nor exits.
+  bool FocusMovesWithin() const { return FFocusMovesWithin; }
+  // Whether Other is an editor of the grid's own, one the focus moves to
+  // and from without leaving the grid.
+  virtual bool IsOwnEditor(const ui::TControl* Other) const;
   void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
   void MouseMove(ui::TShiftState Shift, int X, int Y) override;
   void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
@@ -515,6 +523,7 @@ class TCustomGridEx : public ui::TCustomControl {
   TInplaceEdit* FInplaceEdit = nullptr;
   // Set by the editor when it hands the focus back to the grid.
   bool FFocusFromEditor = false;
+  bool FFocusMovesWithin = false;
 
  private:
   // What the actions of a key share: the snapshot it was pressed on and the

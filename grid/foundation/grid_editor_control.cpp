@@ -58,7 +58,10 @@ void TCustomGridEx::SyncInplaceEditor() {
 
 void TCustomGridEx::HideInplaceEditor() {
   if (!FInplaceEdit) return;
-  ui::TScopeExit hide([this] {
+  // Storing the text runs the value's handlers, which may free the grid.
+  auto alive = LifeMark();
+  ui::TScopeExit hide([this, alive] {
+    if (!*alive) return;
     FInplaceCol = FInplaceRow = -1;
     FInplaceEdit->Hide();
   });

@@ -134,7 +134,7 @@ void TCustomGridEx::UpdateHotTrack(int X, int Y) {
 
 void TCustomGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   // The key event's handler may free the grid: the key is then used up.
-  auto alive = alive_;
+  auto alive = LifeMark();
   TCustomControl::DoKeyDown(Key, Shift);
   if (!*alive) {
     Key = 0;
@@ -299,9 +299,11 @@ void TCustomGridEx::ApplyKeyMove(const TKeyMove& M) {
 
 void TCustomGridEx::DoKeyPress(char16_t& Key) {
   TCustomControl::DoKeyPress(Key);
-  if (!FOptions.Contains(goAlwaysShowEditor) && Key == u'\r') {
-    SetEditorMode(!FEditorMode);
+  // The key comes back 0 from a handler that freed the grid: it is looked
+  // at before anything of the grid is.
+  if (Key == u'\r' && !FOptions.Contains(goAlwaysShowEditor)) {
     Key = 0;
+    SetEditorMode(!FEditorMode);
   }
 }
 
@@ -312,26 +314,41 @@ void TCustomGridEx::SetEditorMode(bool Value) {
     LeaveEditorMode();
 }
 
+bool TCustomGridEx::IsOwnEditor(const TControl* Other) const {
+  return Other && Other == static_cast<const TControl*>(FInplaceEdit);
+}
+
+void TCustomGridEx::DoEnter() {
+  if (FFocusMovesWithin) return;
+  TCustomControl::DoEnter();
+}
+
 void TCustomGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
-  if (FInplaceEdit && FInplaceEdit->Focused()) return;
+  if (FFocusMovesWithin || (FInplaceEdit && FInplaceEdit->Focused())) return;
+  // The exit handler may free the grid.
+  auto alive = LifeMark();
   TCustomControl::DoExit();
+  if (!*alive) return;
   if (!FOptions.Contains(goAlwaysShowEditor)) LeaveEditorMode();
 }
 
 // --- mouse ---------------------------------------------------------------------------------
 
 void TCustomGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // Committing the editor, the focus moving here (the grid's entry handler,
+  // the left control's exit handler) and the click handlers may free the grid.
+  auto alive = LifeMark();
   HideInplaceEditor();
+  if (!*alive) return;
   if (!Designing() && (CanFocus() || !GetParentForm(this))) {
     if (!HoldsFocus()) SetFocus();
+    if (!*alive) return;
     if (!HoldsFocus()) {
       SetMouseCapture(false);
       return;
     }
   }
-  // Click and double-click handlers may free the grid.
-  auto alive = alive_;
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     DblClick();
     if (!*alive) return;
@@ -422,7 +439,7 @@ void TCustomGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   // A click handler may free the grid.
-  auto alive = alive_;
+  auto alive = LifeMark();
   {
     ui::TScopeExit normal([this, alive] {
       if (*alive) FGridState = gsNormal;
@@ -469,16 +486,28 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     case WM_SETFOCUS: {
       const bool fromEditor = FFocusFromEditor;
       FFocusFromEditor = false;
-      auto alive = alive_;
-      TCustomControl::Dispatch(M);
+      auto alive = LifeMark();
+      FFocusMovesWithin = IsOwnEditor(reinterpret_cast<TWinControl*>(M.WParam));
+      {
+        TScopeExit within([&] {
+          if (*alive) FFocusMovesWithin = false;
+        });
+        TCustomControl::Dispatch(M);
+      }
       if (!*alive || fromEditor) return;
       InvalidateCellRange(SelectedRect());
       SyncInplaceEditor();
       return;
     }
     case WM_KILLFOCUS: {
-      auto alive = alive_;
-      TCustomControl::Dispatch(M);
+      auto alive = LifeMark();
+      FFocusMovesWithin = IsOwnEditor(reinterpret_cast<TWinControl*>(M.WParam));
+      {
+        TScopeExit within([&] {
+          if (*alive) FFocusMovesWithin = false;
+        });
+        TCustomControl::Dispatch(M);
+      }
       if (!*alive) return;
       InvalidateCellRange(SelectedRect());
       if (!(FInplaceEdit && FInplaceEdit->Focused())) HideInplaceEditor();
@@ -548,7 +577,9 @@ void TCustomGridEx::Dispatch(TMessage& M) {
       M.Result = (IsOverSizingLine(XPos(M.LParam), YPos(M.LParam)) || FGridState != gsNormal) ? -1 : 0;
       return;
     case CM_MOUSELEAVE: {
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
+      if (!*alive) return;
       const TPoint p = ScreenToClient(CursorScreenPos());
       UpdateHotTrack(p.X, p.Y);
       return;
@@ -556,7 +587,7 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
       if (!*alive) return;
       if (FInplaceEdit) FInplaceEdit->FClickTime = rtl::GetTickCount();
@@ -572,7 +603,7 @@ void TCustomGridEx::Dispatch(TMessage& M) {
     case WM_MBUTTONDBLCLK: {
       const int x = XPos(M.LParam), y = YPos(M.LParam);
       const bool allowed = CellClickAllowed(x, y);
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomControl::Dispatch(M);
       if (!*alive || !allowed) return;
       const TGridCoord c = MouseCoord(x, y);

@@ -223,7 +223,10 @@ void TCustomGridEx::ScrollCellIntoView(TGridCoord Cell, bool CheckX, bool CheckY
 
 void TCustomGridEx::ApplyScrollCode(int Bar, int Code, bool RightToLeftAware, int Pos) {
   const int dir = (RightToLeftAware && RightToLeft()) ? -1 : 1;
+  // The enter handler may free the grid.
+  auto alive = LifeMark();
   if (Showing() && CanFocus() && TabStop()) SetFocus();
+  if (!*alive) return;
   const bool horz = Bar == SB_HORZ;
   const bool smooth = horz ? (HorzScrollIsSmooth() || FColCount == 1) : VertScrollIsSmooth();
   if (smooth) {

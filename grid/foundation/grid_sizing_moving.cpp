@@ -248,6 +248,8 @@ void TCustomGridEx::StartColumnMove(int Index, int X, int Y, const TGridDrawMetr
 void TCustomGridEx::EndSizingOrMove(int X, int Y) {
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
+  // The width, height and move handlers may free the grid.
+  auto alive = LifeMark();
   switch (FGridState) {
     case gsRowSizing:
     case gsColSizing: {
@@ -260,7 +262,7 @@ void TCustomGridEx::EndSizingOrMove(int X, int Y) {
           SetRowHeights(FSizingIndex, extent);
         else
           SetColWidths(FSizingIndex, extent);
-        NotifyDesignerModified();
+        if (*alive) NotifyDesignerModified();
       }
       break;
     }
@@ -270,6 +272,7 @@ void TCustomGridEx::EndSizingOrMove(int X, int Y) {
       int from = FMoveIndex, to = FMovePos;
       if (ValidateRowMove(from, to, {X, Y}) && from != to) {
         ShiftRow(from, to);
+        if (!*alive) return;
         NotifyDesignerModified();
       }
       SyncInplaceEditor();
@@ -281,6 +284,7 @@ void TCustomGridEx::EndSizingOrMove(int X, int Y) {
       int from = FMoveIndex, to = FMovePos;
       if (ValidateColumnMove(from, to, {X, Y}) && from != to) {
         ShiftColumn(from, to);
+        if (!*alive) return;
         NotifyDesignerModified();
       }
       SyncInplaceEditor();
@@ -342,11 +346,14 @@ void TCustomGridEx::TrackMovePosition(int Pos, int Cell, TPoint P, bool IsRow, T
   if (IsRow) DrawMoveFeedback(Info);  // erase
   int candidate = Cell;
   const int bar = IsRow ? SB_VERT : SB_HORZ;
+  // Scrolling runs the top-left handler, which may free the grid.
+  auto alive = LifeMark();
   // Pos is the grid's own: the steps go toward the first or the last lines
   // whichever way the window shows them.
   if (Pos < A.FixedEnd) {
     if (FMovePos > A.FixedCount || A.DataOffset > 0) {
       ApplyScrollCode(bar, SB_LINEUP, false, 0);
+      if (!*alive) return;
       Update();
       FillDrawInfo(Info);
     }
@@ -354,6 +361,7 @@ void TCustomGridEx::TrackMovePosition(int Pos, int Cell, TPoint P, bool IsRow, T
   } else if (Pos >= A.LastWholeCellEnd) {
     if (FMovePos == A.LastWholeCell && FMovePos < A.CellCount - 1) {
       ApplyScrollCode(bar, SB_LINEDOWN, false, 0);
+      if (!*alive) return;
       Update();
       FillDrawInfo(Info);
     }
@@ -381,7 +389,9 @@ void TCustomGridEx::MoveTimerTick() {
     return;
   }
   const int oldLeft = FTopLeft.X, oldSmooth = FSmoothPos.X;
+  auto alive = LifeMark();
   TrackMovePosition(p.X, AxisCellAt(info.ColAxis, p.X, true), p, false, info);
+  if (!*alive) return;
   int period = kMoveTimerMs;
   const bool scrolled = FTopLeft.X > oldLeft || FSmoothPos.X > oldSmooth;
   const int x = LogicalX(p.X, info.ColAxis);

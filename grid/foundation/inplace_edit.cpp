@@ -63,10 +63,15 @@ void TInplaceEdit::Hide() {
     return;
   }
   Invalidate();
-  const bool hadFocus = Focused();
+  // The keyboard goes back to the grid before the editor hides: hidden
+  // with it, the editor would hand it to the next control on the form, and
+  // the grid would take an exit (whose handler may free it) in the middle
+  // of a move from cell to cell.
+  const TLifeMark alive = LifeMark();
+  if (Focused() && FGrid) FGrid->SetFocus();
+  if (!*alive) return;
   FShown = false;
   SetVisible(false);
-  if (hadFocus && FGrid) FGrid->SetFocus();
 }
 
 void TInplaceEdit::Invalidate() {
@@ -164,7 +169,7 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       break;
     case VK_F2: {
       // The grid's handler may free the grid and this editor with it.
-      auto alive = alive_;
+      auto alive = LifeMark();
       GridKeyHandler(Key, Shift);
       if (!*alive) {
         Key = 0;
@@ -180,7 +185,7 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       break;
   }
   if (Key == 0) return;
-  auto alive = alive_;
+  auto alive = LifeMark();
   GridKeyHandler(Key, Shift);
   if (!*alive) {
     Key = 0;
@@ -189,12 +194,21 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key != 0) TCustomMaskEdit::DoKeyDown(Key, Shift);
 }
 
+// The grid's key handlers may free the grid and this editor with it: the
+// key is then used up.
 void TInplaceEdit::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  auto alive = LifeMark();
   if (FGrid) FGrid->DoKeyUp(Key, Shift);
+  if (!*alive) Key = 0;
 }
 
 void TInplaceEdit::DoKeyPress(char16_t& Key) {
+  auto alive = LifeMark();
   if (FGrid) FGrid->DoKeyPress(Key);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key >= 32 && FGrid && !FGrid->EditorAcceptsKey(Key)) {
     Key = 0;
     MessageBeep(0);
@@ -270,7 +284,7 @@ void TInplaceEdit::Dispatch(TMessage& M) {
     case CM_SHOWINGCHANGED:
       return;
     case WM_KILLFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       TCustomMaskEdit::Dispatch(M);
       if (!*alive || !FGrid) return;
       if (FGrid->Focused())

@@ -28,6 +28,26 @@ const TClassInfo& TObject::StaticClassInfo() {
   return info;
 }
 
+TObject::~TObject() {
+  if (life_) *life_ = false;
+}
+
+TLifeMark TObject::LifeMark() const {
+  if (!life_) life_ = std::make_shared<bool>(true);
+  return life_;
+}
+
+void TObject::EndLife() {
+  if (life_) {
+    *life_ = false;
+    return;
+  }
+  // A mark asked for later in the teardown reads false from the start.
+  // Never freed: objects may end after the statics at exit.
+  static const auto* const ended = new std::shared_ptr<bool>(std::make_shared<bool>(false));
+  life_ = *ended;
+}
+
 String TObject::ClassName() const { return rtl::Utf8ToString(ClassInfo().Name()); }
 
 const TClassInfo& TPersistent::StaticClassInfo() {

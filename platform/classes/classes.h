@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/exceptions.h"
@@ -33,12 +34,30 @@ class EComponentError : public rtl::Exception {
   using rtl::Exception::Exception;
 };
 
+// Whether an object lives on after a call that may free it.
+//
+// Handlers may free the object whose event they handle (a control, its
+// column, the editor that asked), and so may anything that runs one. The
+// one way to go on safely after such a call:
+//
+//   const TLifeMark alive = LifeMark();   // before the call
+//   DoSomethingThatFiresAnEvent();
+//   if (!*alive) return;                  // freed: touch nothing of it
+//
+// and for an event of one's own, Fire (below), which does the same around
+// the handler. A mark reads true until the object's teardown begins and
+// false from then on; it stays readable after the object is gone.
+using TLifeMark = std::shared_ptr<const bool>;
+
 class TObject {
  public:
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
+  virtual ~TObject();
+
+  // This object's life mark (made on first use).
+  TLifeMark LifeMark() const;
 
   static const TClassInfo& StaticClassInfo();
   virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
@@ -48,7 +67,31 @@ class TObject {
   // Message dispatch for any object; controls route window messages here.
   virtual void Dispatch(TMessage& Message) { DefaultHandler(Message); }
   virtual void DefaultHandler(TMessage&) {}
+
+ protected:
+  // Ends the life mark now. A destructor whose teardown may run code that
+  // reads marks (handlers, notifications, focus moves) calls it first; the
+  // mark ends with ~TObject otherwise.
+  void EndLife();
+
+ private:
+  mutable std::shared_ptr<bool> life_;
 };
+
+// Fires an event of Sender: calls Handler(Args...) when it is assigned and
+// answers whether Sender lives on. The handler runs through a copy, so one
+// that frees Sender (and with it the event it was called through) runs to
+// its end. The code after an event touches Sender only when this answers
+// true; an event whose handler may free something else as well (the
+// dataset, the columns) is followed by a look at that too.
+template <class F, class... A>
+bool Fire(const TObject* Sender, const F& Handler, A&&... Args) {
+  if (!Handler) return true;
+  const TLifeMark alive = Sender->LifeMark();
+  const F call = Handler;
+  call(std::forward<A>(Args)...);
+  return *alive;
+}
 
 class TPersistent : public TObject {
   JQ_UI_CLASSINFO

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -51,17 +52,39 @@ class TScopeExit : TCleanupScope {
   F cleanup_;
 };
 
+// Whether the target of a guard below lives on: a handler run inside the
+// scope may free it (a control, a grid), and then there is nothing left to
+// end. Targets without a life mark are taken to live, and so is one already
+// in its teardown when the scope began (its own clean-up stays balanced).
+template <class T>
+class TTargetLife {
+ protected:
+  void Mark(const T* Target) {
+    if constexpr (requires(const T& t) { t.LifeMark(); }) {
+      std::shared_ptr<const bool> alive = Target->LifeMark();
+      if (*alive) alive_ = std::move(alive);
+    }
+  }
+  bool Lives() const { return !alive_ || *alive_; }
+
+ private:
+  std::shared_ptr<const bool> alive_;
+};
+
 // Calls Begin on the target now and End when the scope ends: a lock pair of
-// one class, named once in that class's header. A null target locks nothing.
+// one class, named once in that class's header. A null target locks nothing;
+// a target freed inside the scope is not called again.
 template <class T, void (T::*Begin)(), void (T::*End)()>
-class TCallPair : TCleanupScope {
+class TCallPair : TCleanupScope, TTargetLife<T> {
  public:
   explicit TCallPair(T& Target) : TCallPair(&Target) {}
   explicit TCallPair(T* Target) : target_(Target) {
-    if (target_) (target_->*Begin)();
+    if (!target_) return;
+    this->Mark(target_);
+    (target_->*Begin)();
   }
   ~TCallPair() noexcept(false) {
-    if (target_) Leave([this] { (target_->*End)(); });
+    if (target_ && this->Lives()) Leave([this] { (target_->*End)(); });
   }
 
  private:
@@ -75,17 +98,18 @@ class TCallPair : TCleanupScope {
 // Insert, Append) before building the guard. Commit() ends the change early,
 // inside the scope: when it raises, the guard cancels on the way out, as a
 // record that cannot be posted is not left in edit. A null target does
-// nothing.
+// nothing, nor does a target freed inside the scope.
 template <class T, void (T::*OnCommit)(), void (T::*OnCancel)(), void (T::*OnBegin)() = nullptr>
-class TCommitOrCancel : TCleanupScope {
+class TCommitOrCancel : TCleanupScope, TTargetLife<T> {
  public:
   explicit TCommitOrCancel(T& Target) : TCommitOrCancel(&Target) {}
   explicit TCommitOrCancel(T* Target) : target_(Target) {
+    if (target_) this->Mark(target_);
     if constexpr (kHasBegin)
       if (target_) (target_->*OnBegin)();
   }
   ~TCommitOrCancel() noexcept(false) {
-    if (!target_) return;
+    if (!target_ || !this->Lives()) return;
     T* target = target_;
     if (Unwinding())
       Leave([target] { (target->*OnCancel)(); });
@@ -99,7 +123,7 @@ class TCommitOrCancel : TCleanupScope {
                                                     std::integral_constant<decltype(OnBegin), nullptr>>;
 
   void Commit() {
-    if (!target_) return;
+    if (!target_ || !this->Lives()) return;
     (target_->*OnCommit)();
     target_ = nullptr;
   }
@@ -111,16 +135,19 @@ class TCommitOrCancel : TCleanupScope {
 };
 
 // BeginUpdate now, EndUpdate when the scope ends, on any object with the pair
-// (string lists, collections, stores). A null target locks nothing.
+// (string lists, collections, stores). A null target locks nothing, nor
+// does one freed inside the scope.
 template <class T>
-class TUpdateLock : TCleanupScope {
+class TUpdateLock : TCleanupScope, TTargetLife<T> {
  public:
   explicit TUpdateLock(T& Target) : TUpdateLock(&Target) {}
   explicit TUpdateLock(T* Target) : target_(Target) {
-    if (target_) target_->BeginUpdate();
+    if (!target_) return;
+    this->Mark(target_);
+    target_->BeginUpdate();
   }
   ~TUpdateLock() noexcept(false) {
-    if (target_) Leave([this] { target_->EndUpdate(); });
+    if (target_ && this->Lives()) Leave([this] { target_->EndUpdate(); });
   }
 
  private:
@@ -158,20 +185,29 @@ bool SetChanged(T& Field, V&& Value, F&& Changed) {
 
 // Sets Target to During for the object's lifetime and restores the value it
 // found on the way out, also when an exception leaves the scope, so a
-// "busy" flag cannot stay set after a handler raised.
+// "busy" flag cannot stay set after a handler raised. Given the life mark
+// of the object that holds Target, nothing is written back when a handler
+// run inside the scope freed that object.
 template <class T>
 class TScopedValue {
  public:
   TScopedValue(T& Target, std::type_identity_t<T> During) : target_(Target), saved_(Target) {
     target_ = std::move(During);
   }
-  ~TScopedValue() { target_ = std::move(saved_); }
+  TScopedValue(T& Target, std::type_identity_t<T> During, std::shared_ptr<const bool> HolderLives)
+      : TScopedValue(Target, std::move(During)) {
+    holderLives_ = std::move(HolderLives);
+  }
+  ~TScopedValue() {
+    if (!holderLives_ || *holderLives_) target_ = std::move(saved_);
+  }
   TScopedValue(const TScopedValue&) = delete;
   TScopedValue& operator=(const TScopedValue&) = delete;
 
  private:
   T& target_;
   T saved_;
+  std::shared_ptr<const bool> holderLives_;
 };
 
 }  // namespace ui

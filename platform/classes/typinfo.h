@@ -190,6 +190,10 @@ struct TPropInfo {
   std::function<void(TObject*, const rtl::Variant&)> SetVar;
   std::function<TMethod(const TObject*)> GetMethod;
   std::function<void(TObject*, const TMethod&)> SetMethod;
+  // Events: makes the handler one that runs Action and leaves the event's
+  // parameters as they came, whatever its signature (for tools that drive
+  // every event of a class).
+  std::function<void(TObject*, std::function<void()>)> SetAction;
   // The object's own answer whether the property is stored (a value equal
   // to what a container supplies need not be); empty: Stored decides.
   std::function<bool(const TObject*)> StoredTest;
@@ -257,6 +261,23 @@ struct SetterArg<void (C::*)(A)> {
 // Binds a method to an event of type F, keeping the method's name.
 template <class F>
 F BindNamed(TObject* Data, const TMethodInfo& Method, std::string_view EventName);
+
+// An event handler of type F that runs Action and answers the result
+// type's default.
+template <class F>
+struct ActionHandler;
+template <class R, class... A>
+struct ActionHandler<std::function<R(A...)>> {
+  static std::function<R(A...)> Make(std::function<void()> Action) {
+    // Held apart from the handler, which the action may free with its sender.
+    auto shared = std::make_shared<std::function<void()>>(std::move(Action));
+    return [shared](A...) -> R {
+      const auto keep = shared;
+      (*keep)();
+      if constexpr (!std::is_void_v<R>) return R();
+    };
+  }
+};
 }  // namespace detail
 
 // Fills a TClassInfo. Getters are const member functions without arguments,
@@ -350,6 +371,9 @@ class TClassBuilder {
     p.SetMethod = [field, event = p.Name](TObject* o, const TMethod& m) {
       static_cast<T*>(o)->*field = m.IsNamed() ? detail::BindNamed<F>(m.Data, RequireMethod(m), event) : F();
     };
+    p.SetAction = [field](TObject* o, std::function<void()> Action) {
+      static_cast<T*>(o)->*field = detail::ActionHandler<F>::Make(std::move(Action));
+    };
     info_.props_.push_back(std::move(p));
     return *this;
   }
@@ -361,6 +385,9 @@ class TClassBuilder {
     p.GetMethod = [get](const TObject* o) { return MethodOf<F>((static_cast<const T*>(o)->*get)()); };
     p.SetMethod = [set, event = p.Name](TObject* o, const TMethod& m) {
       (static_cast<T*>(o)->*set)(m.IsNamed() ? detail::BindNamed<F>(m.Data, RequireMethod(m), event) : F());
+    };
+    p.SetAction = [set](TObject* o, std::function<void()> Action) {
+      (static_cast<T*>(o)->*set)(detail::ActionHandler<F>::Make(std::move(Action)));
     };
     info_.props_.push_back(std::move(p));
     return *this;

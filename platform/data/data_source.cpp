@@ -63,9 +63,13 @@ void TDataSource::SetState(TDataSetState Value) {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, std::intptr_t Info) {
-  // A link may detach itself while reacting; walk a copy.
-  for (TDataLink* l : std::vector<TDataLink*>(links_))
+  // A link may detach itself while reacting, and a control's handler may
+  // free this source: walk a copy while the source lives.
+  const ui::TLifeMark alive = LifeMark();
+  for (TDataLink* l : std::vector<TDataLink*>(links_)) {
+    if (!*alive) return;
     if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->DataEvent(Event, Info);
+  }
 }
 
 void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
@@ -74,7 +78,9 @@ void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
     return;
   }
   if (state_ == dsInactive) return;
+  const ui::TLifeMark alive = LifeMark();
   NotifyDataLinks(Event, Info);
+  if (!*alive) return;
   switch (Event) {
     case deFieldChange:
       if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
@@ -193,7 +199,11 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
-  ui::TScopedValue updating(updating_, true);
+  const ui::TLifeMark alive = LifeMark();
+  updating_ = true;
+  ui::TScopeExit done([this, alive] {
+    if (*alive) updating_ = false;
+  });
   UpdateData();
 }
 

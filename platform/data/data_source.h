@@ -54,12 +54,12 @@ class TDataSource : public ui::TComponent {
   std::vector<TDataLink*> links_;
 };
 
-class TDataLink {
+// A link belongs to the control it serves, which a handler run through the
+// link may free: the link's LifeMark tells.
+class TDataLink : public ui::TObject {
  public:
   TDataLink() = default;
-  TDataLink(const TDataLink&) = delete;
-  TDataLink& operator=(const TDataLink&) = delete;
-  virtual ~TDataLink();
+  ~TDataLink() override;
 
   TDataSource* DataSource() const { return dataSource_; }
   void SetDataSource(TDataSource* Value);

@@ -219,8 +219,14 @@ void TDataSet::CreateFields() {
 }
 
 void TDataSet::DestroyDefaultFields() {
+  // Out of the list first: a dataset being freed has told its fields
+  // already, and a field that no longer knows its dataset cannot take
+  // itself out.
   for (TField* f : std::vector<TField*>(fields_))
-    if (f->Owner() == this) delete f;
+    if (f->Owner() == this) {
+      RemoveField(f);
+      delete f;
+    }
   defaultFields_ = false;
 }
 
@@ -978,7 +984,13 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
     if (f && f->OnChange) f->OnChange(f);
   }
   if (disableCount_ == 0) {
-    for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) s->DataEvent(Event, Info);
+    // A control's handler may free a source (or this dataset) on the way.
+    const ui::TLifeMark alive = LifeMark();
+    for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) {
+      if (!*alive) return;
+      if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end())
+        s->DataEvent(Event, Info);
+    }
   } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange ||
              Event == deFieldListChange) {
     enableEvent_ = deLayoutChange;

@@ -481,7 +481,7 @@ void TAuxInternalHintWindow::Paint() {
 void TAuxInternalHintWindow::TimerFired(TObject*) {
   timer_->SetEnabled(false);
   // The cancel handler may free the window (with the component owning it).
-  auto alive = alive_;
+  auto alive = LifeMark();
   DoCancelHint();
   if (*alive) ReleaseHandle();
 }

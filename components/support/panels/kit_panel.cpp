@@ -177,7 +177,10 @@ TRect TKitCustomPanel::GetPaintRect() { return ui::Rect(0, 0, Width(), Height())
 TPoint TKitCustomPanel::GetBorderRepaintExtent() { return {1, 1}; }
 
 void TKitCustomPanel::SizeChanged(int OldWidth, int OldHeight) {
+  // A child's resize handler may free the panel.
+  const ui::TLifeMark alive = LifeMark();
   ui::TPanel::SizeChanged(OldWidth, OldHeight);
+  if (!*alive) return;
   if (FFullRepaint || !Caption().empty()) {
     Invalidate();
     return;

@@ -303,7 +303,7 @@ TCustomComPort::TCustomComPort(ui::TComponent* AOwner)
       FFlowControl(std::make_unique<TComFlowControl>(this)) {}
 
 TCustomComPort::~TCustomComPort() {
-  *FAlive = false;
+  EndLife();
   BeginDestroy();
   try {
     Close();
@@ -512,7 +512,9 @@ void TCustomComPort::DestroyHandle() {
 void TCustomComPort::Open() {
   if (FConnected || Designing()) return;
   JoinRetiredThreads();
-  if (OnBeforeOpen) OnBeforeOpen(this);
+  // Each handler may free the port: opening stops there.
+  const ui::TLifeMark alive = LifeMark();
+  if (!ui::Fire(this, OnBeforeOpen, this)) return;
   CreateHandle();
   FConnected = true;
   try {
@@ -534,7 +536,7 @@ void TCustomComPort::Open() {
   ForLinks([&](TComLink* l) {
     if (l->OnConn) l->OnConn(this, true);
   });
-  if (OnAfterOpen) OnAfterOpen(this);
+  if (!*alive || !ui::Fire(this, OnAfterOpen, this)) return;
   // Devices without modem lines (a pty) report them all off.
   TComSignals s;
   try {
@@ -542,8 +544,8 @@ void TCustomComPort::Open() {
   } catch (const EComPort&) {
   }
   CallSignal(csCTS, s.Contains(csCTS));
-  CallSignal(csDSR, s.Contains(csDSR));
-  CallSignal(csRLSD, s.Contains(csRLSD));
+  if (*alive) CallSignal(csDSR, s.Contains(csDSR));
+  if (*alive) CallSignal(csRLSD, s.Contains(csRLSD));
 }
 
 void TCustomComPort::StopThread() {
@@ -570,10 +572,18 @@ void TCustomComPort::JoinRetiredThreads() {
 
 void TCustomComPort::Close() {
   if (!FConnected || Designing()) return;
+  // A handler may free the port (which closes it): closing stops there.
+  // Freeing closes it too, with the port ending already: that close runs
+  // to its end.
+  const ui::TLifeMark alive = LifeMark();
+  const bool ending = !*alive;
+  auto freed = [&] { return !ending && !*alive; };
   CallSignal(csCTS, false);
-  CallSignal(csDSR, false);
-  CallSignal(csRLSD, false);
-  if (OnBeforeClose) OnBeforeClose(this);
+  if (!freed()) CallSignal(csDSR, false);
+  if (!freed()) CallSignal(csRLSD, false);
+  if (freed()) return;
+  ui::Fire(this, OnBeforeClose, this);
+  if (freed()) return;
   try {
     AbortAllAsync();
   } catch (...) {
@@ -585,7 +595,7 @@ void TCustomComPort::Close() {
   ForLinks([&](TComLink* l) {
     if (l->OnConn) l->OnConn(this, false);
   });
-  if (OnAfterClose) OnAfterClose(this);
+  if (!freed() && OnAfterClose) OnAfterClose(this);
 }
 
 // --- links
@@ -608,7 +618,7 @@ template <class F>
 void TCustomComPort::ForLinks(F&& f) {
   // A callback may unregister links: walk a copy.
   const std::vector<TComLink*> links = FLinks;
-  auto alive = FAlive;
+  auto alive = LifeMark();
   for (TComLink* l : links) {
     if (!*alive) return;  // freed by a callback
     if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) f(l);
@@ -921,7 +931,7 @@ void TCustomComPort::WaitForEvent(TComEvents& Events, rtl::TEvent* StopEvent, in
 // --- events
 
 void TCustomComPort::CallSignal(TComSignal Signal, bool OnOff) {
-  auto alive = FAlive;
+  auto alive = LifeMark();
   ForLinks([&](TComLink* l) {
     auto& cb = Signal == csCTS ? l->OnCTSChange : Signal == csDSR ? l->OnDSRChange : l->OnRLSDChange;
     if (cb) cb(this, OnOff);
@@ -932,7 +942,7 @@ void TCustomComPort::CallSignal(TComSignal Signal, bool OnOff) {
 }
 
 void TCustomComPort::CallTxEmpty() {
-  auto alive = FAlive;
+  auto alive = LifeMark();
   ForLinks([&](TComLink* l) {
     if (l->OnTx) l->OnTx(this, false);
   });
@@ -946,7 +956,7 @@ void TCustomComPort::CallTxEmpty() {
 void TCustomComPort::CallRxChar() {
   if (FInputCountNotSupported) return;
   // A handler may close or free the port: the rest is then not asked of it.
-  auto alive = FAlive;
+  auto alive = LifeMark();
   auto going = [&] { return !*alive || !FConnected; };
   int n = InputCount();
   if (n > 0)
@@ -970,7 +980,7 @@ void TCustomComPort::CallRxChar() {
 void TCustomComPort::CallEvents(TComEvents Events) {
   // A handler that closes or frees the port ends the batch: the handlers
   // after it would ask a closed (or freed) port about its line.
-  auto alive = FAlive;
+  auto alive = LifeMark();
   auto going = [&] { return !*alive || !FConnected; };
   if (Events.Contains(evError)) {
     const TComErrors errors = LastErrors();

@@ -370,8 +370,6 @@ class TCustomComPort : public ui::TComponent {
   TThreadPriority FEventThreadPriority = tpNormal;
   bool FHasLink = false;
   bool FConnected = false;
-  // Cleared when the port is freed: a handler may free it mid-batch.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TBaudRate FBaudRate = br9600;
   int FCustomBaudRate = 9600;
   rtl::String FPort = u"COM1";

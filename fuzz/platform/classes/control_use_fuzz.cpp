@@ -392,9 +392,7 @@ void DoAct(Fixture& Fx, Act What) {
   ui::TComponent* c = Alive(Fx);
   switch (What) {
     case kFree:
-      // "free" among the known: the handlers that free the control are
-      // spared, for a run past the faults they find.
-      if (c && !Known("free")) {
+      if (c) {
         step.BoxesAtFree = fuzz::MessageBoxesShown();
         ui::Free(c);
       }

@@ -307,7 +307,7 @@ bool TColumnEx::CanModifyChecks() {
 }
 
 bool TColumnEx::CanModify(bool TryEdit) {
-  const auto alive = FPrivate->FAlive;
+  const auto alive = LifeMark();
   bool result = CanModifyChecks();
   // OnGetCellParams may have freed the column (the columns cleared).
   if (!*alive) return false;
@@ -329,7 +329,7 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
     // one (and the handler it holds) with them, and then nothing is left to
     // write for.
     const TColumnExUpdateDataEvent handler = OnUpdateData;
-    const auto alive = FPrivate->FAlive;
+    const auto alive = LifeMark();
     handler(this, Text, Value, UseText, handled);
     if (!*alive) return;
   }
@@ -360,7 +360,7 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
 
 void TColumnEx::StepCellValue(double Step) {
   TCustomDBGridEx* grid = Grid();
-  const auto alive = FPrivate->FAlive;
+  const auto alive = LifeMark();
   if (!CanStepCellValue() || !CanModifyChecks() || !*alive || !grid) return;
   db::TField* f = Field();
   bool forward = Step == 1;
@@ -486,7 +486,10 @@ void TColumnEx::FillColCellParams(TColCellParamsEx& Params) const {
 }
 
 void TColumnEx::GetColCellParams(bool EditMode, TColCellParamsEx& Params) {
-  if (OnGetCellParams) OnGetCellParams(this, EditMode, Params);
+  if (TCustomDBGridEx* grid = Grid())
+    grid->RaisePaintTimeEvent(OnGetCellParams, this, EditMode, Params);
+  else
+    Fire(this, OnGetCellParams, this, EditMode, Params);
 }
 
 bool TColumnEx::CellTextEditing() {

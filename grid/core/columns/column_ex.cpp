@@ -58,8 +58,9 @@ TColumnEx::TColumnEx(TCollection* Collection)
 }
 
 TColumnEx::~TColumnEx() {
-  *FPrivate->FAlive = false;
+  EndLife();
   if (TCustomDBGridEx* grid = Grid()) {
+    ++TCustomDBGridExPrivate::Of(grid)->FTakenAway;
     grid->FilterRow()->ColumnGoing(this);
     // Group levels that let go of this column rebuild the grid's layout while the
     // column is still in the collection, so it is struck from the grid's lists after that.

@@ -83,8 +83,6 @@ struct TColumnExPrivate {
   mutable bool FCopyingFont = false;
   std::unique_ptr<TSTColumnFilterEx> FSTFilter;
   std::shared_ptr<IMemTableDataFieldValueListEx> FFieldValueList;
-  // Cleared when the column is freed: a handler it calls may free it.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 template <class T>

@@ -188,7 +188,7 @@ void TCustomDBGridEx::DrawFooterCell(int ACol, int ARow, TCellAreaTypeEx AreaTyp
     cv->Brush()->SetColor(background);
     Draw3DCellEdge(cv, ARect, true, true, highlighted, false);
   }
-  if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterIndex, column, ARect, State);
+  RaisePaintTimeEvent(OnDrawFooterCell, this, DataCol, FooterIndex, column, ARect, State);
 }
 
 void TCustomDBGridEx::InvalidateFooter() {

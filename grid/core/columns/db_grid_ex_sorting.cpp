@@ -62,7 +62,7 @@ void TCustomDBGridEx::KeepFirstSortMarker() {
 void TCustomDBGridEx::SortMarkingChanged() {
   if (!FOptionsEx.Contains(dghAutoSortMarking)) return;
   if (OnSortMarkingChanged)
-    OnSortMarkingChanged(this);
+    Fire(this, OnSortMarkingChanged, this);
   else
     DefaultApplySorting();
 }
@@ -75,7 +75,13 @@ void TCustomDBGridEx::DefaultApplySorting() {
 void TCustomDBGridEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (FPrivate->FSortMarking && Key == VK_CONTROL) {
     FPrivate->FSortMarking = false;
+    // The sorting handler may free the grid: the key is then used up.
+    const TLifeMark alive = LifeMark();
     SortMarkingChanged();
+    if (!*alive) {
+      Key = 0;
+      return;
+    }
   }
   TCustomGridEx::DoKeyUp(Key, Shift);
 }

@@ -136,8 +136,8 @@ void TCustomDBGridEx::DrawMultiTitleCell(int ACol, int ARow, TCellAreaTypeEx Are
   // The handler may free the column: its cell is then left empty.
   const int id = column->ID();
   auto askHandler = [&] {
-    if (column->Field() && OnGetBtnParams)
-      OnGetBtnParams(this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
+    if (column->Field())
+      RaisePaintTimeEvent(OnGetBtnParams, this, column, cv->Font(), ts.BackColor, ts.SortMarker, ts.Down);
     if (FColumns->FindItemID(id) == column) return true;
     cv->Brush()->SetColor(ts.BackColor);
     cv->FillRect(ARect);

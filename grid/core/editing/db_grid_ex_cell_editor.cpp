@@ -12,7 +12,14 @@
 
 namespace grid {
 
-TInplaceEdit* TCustomDBGridEx::NewInplaceEditor() { return new TDBGridInplaceEdit(this); }
+TInplaceEdit* TCustomDBGridEx::NewInplaceEditor() {
+  auto* editor = new TDBGridInplaceEdit(this);
+  // The column entered before the first editor was made chose the input
+  // method; later editors are told as the column changes.
+  editor->SetImeName(ImeName());
+  editor->SetImeMode(ImeMode());
+  return editor;
+}
 
 void TCustomDBGridEx::StoreCellText(int, int, const String& Text) { FPrivate->FEditText = Text; }
 

@@ -143,7 +143,7 @@ bool TCustomDBGridEx::UpdateAction(ui::TBasicAction* Action) {
 
 void TCustomDBGridEx::BuildIndicatorTitleMenu(ui::TPopupMenu*& PopupMenu) {
   if (OnBuildIndicatorTitleMenu)
-    OnBuildIndicatorTitleMenu(this, PopupMenu);
+    ui::Fire(this, OnBuildIndicatorTitleMenu, this, PopupMenu);
   else
     DefaultBuildIndicatorTitleMenu(PopupMenu);
 }
@@ -155,7 +155,7 @@ void TCustomDBGridEx::DefaultBuildIndicatorTitleMenu(ui::TPopupMenu*& PopupMenu)
 void TCustomDBGridEx::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift,
                                               int X, int Y) {
   if (OnIndicatorTitleMouseDown)
-    OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y);
+    ui::Fire(this, OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y);
   else
     DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }

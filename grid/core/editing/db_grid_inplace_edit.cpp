@@ -455,7 +455,7 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
   const bool styleButton =
       !FEditButtonControlList.empty() && FEditButtonControlList[0].EditButtonControl == Control;
   bool handled = false;
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (styleButton && (FEditStyle == esEllipsis || FEditStyle == esDropDown || FEditStyle == esAltDropDown) &&
       grid)
     grid->EditButtonClick();
@@ -464,7 +464,7 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
   // the columns: the column is asked for again.
   if (Column() != column) return;
   if (styleButton) {
-    if (column && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
+    if (column) Fire(column, column->OnEditButtonClick, column, handled);
   } else if (column) {
     for (std::size_t i = 1; i < FEditButtonControlList.size(); ++i)
       if (FEditButtonControlList[i].EditButtonControl == Control) {
@@ -474,20 +474,24 @@ void TDBGridInplaceEdit::HandleEditButtonClick(TEditButtonControlEx* Control) {
       }
   }
   if (!*alive) return;
-  if (!handled && styleButton && !FNoClickCloseUp) CloseUp(false);
+  if (!handled && styleButton && !FNoClickCloseUp) {
+    // A close-up may run handlers that free the editor.
+    CloseUp(false);
+    if (!*alive) return;
+  }
   FNoClickCloseUp = false;
 }
 
 void TDBGridInplaceEdit::HandleEditButtonDown(TEditButtonControlEx* Control, bool TopButton, bool& Handled,
                                               bool& AutoRepeat) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (CanFocus() && !Focused()) SetFocus();
   if (!*alive) return;
   TColumnEx* column = Column();
   const bool styleButton =
       !FEditButtonControlList.empty() && FEditButtonControlList[0].EditButtonControl == Control;
   if (styleButton) {
-    if (column && column->OnEditButtonDown) column->OnEditButtonDown(column, TopButton, AutoRepeat, Handled);
+    if (column) Fire(column, column->OnEditButtonDown, column, TopButton, AutoRepeat, Handled);
     if (!*alive || Column() != column) return;
     if (!Handled) EditButtonPressed(!TopButton);
     return;
@@ -557,7 +561,7 @@ void TDBGridInplaceEdit::UserTextChanged() {
 }
 
 void TDBGridInplaceEdit::Change() {
-  auto alive = alive_;
+  auto alive = LifeMark();
   TInplaceEdit::Change();
   if (!*alive) return;
   UserTextChanged();
@@ -588,8 +592,9 @@ void TDBGridInplaceEdit::DrawRequiredMarker(TCanvas* ACanvas) {
     draw =
         ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && f && f->Required() && f->IsNull();
   }
-  if (column->OnCheckDrawRequiredState) column->OnCheckDrawRequiredState(this, Text(), draw);
-  if (!draw) return;
+  // Asked while the editor paints: a handler that frees the grid frees
+  // this editor too, and the paint ends here.
+  if (!Fire(this, column->OnCheckDrawRequiredState, this, Text(), draw) || !draw) return;
   TRect r;
   CalcEditRect(r);
   ACanvas->Pen()->SetColor(TColor(0x0000FF));
@@ -612,7 +617,9 @@ void TDBGridInplaceEdit::PaintWindow(QWidget* Target, const TRect& Area, const s
       grid->DrawCellTreeElements(FCanvas.get(), Rect(0, 0, tree, Height()), false, false);
       if (rtl) FCanvas->SetMirroring(false, 0);
     }
+    const TLifeMark alive = LifeMark();
     DrawRequiredMarker(FCanvas.get());
+    if (!*alive) return;
     TColumnEx* column = Column();
     if (column && column->ImageList() && column->ShowImageAndText() && FImageIndex >= 0) {
       const int w = column->ImageList()->Width();
@@ -624,7 +631,7 @@ void TDBGridInplaceEdit::PaintWindow(QWidget* Target, const TRect& Area, const s
 }
 
 void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   // The expand button in the tree area the editor leaves free toggles the
   // current node, as a press on it in the grid does.
   if (Button == mbLeft && !Shift.Contains(ssDouble)) {

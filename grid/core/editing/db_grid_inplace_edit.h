@@ -218,6 +218,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   TMRUListEx* FMRUList = nullptr;
   TMRUListboxEx* FMRUListControl = nullptr;
   bool FNoClickCloseUp = false;
+  // The list closes because the focus is leaving: the cell does not take it back.
+  bool FFocusLeaving = false;
   TPopupListboxEx* FPickList = nullptr;
   ui::TWinControl* FPopupCalculator = nullptr;
   TPopupMonthCalendarEx* FPopupMonthCalendar = nullptr;

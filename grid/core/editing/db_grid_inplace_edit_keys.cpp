@@ -124,7 +124,7 @@ void TDBGridInplaceEdit::ProcessTypedText(String& Text) {
 
   // Letting the field be edited starts the edit, whose dataset handlers may
   // rebuild the columns: the column is asked for again afterwards.
-  auto alive = alive_;
+  auto alive = LifeMark();
   db::TDataSet* list = column->LookupListDataSet();
   bool editable = FEditStyle == esDataList && list && GridStartsFieldEdit();
   if (!*alive) return;
@@ -391,7 +391,9 @@ void TDBGridInplaceEdit::ShowFindDialog() {
 }
 
 void TDBGridInplaceEdit::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  auto alive = LifeMark();
   TInplaceEdit::DoKeyUp(Key, Shift);
+  if (!*alive) return;
   if (FEditStyle == esDataList && FListVisible && FDataList && Key == VK_CONTROL) {
     std::uint16_t listKey = Key;
     FDataList->KeyUp(listKey, Shift);
@@ -408,7 +410,9 @@ void TDBGridInplaceEdit::DoKeyPress(char16_t& Key) {
   if (Key == 10 && !FWordWrap) Key = 0;
   if (Key == 0) return;
   const bool backspace = Key == 8;
+  auto alive = LifeMark();
   TInplaceEdit::DoKeyPress(Key);
+  if (!*alive) return;
   if (backspace && Text().empty() && FMRUList && FMRUList->Active() && Visible() && !FDroppedDown)
     ShowMRUList();
 }
@@ -605,7 +609,7 @@ void TDBGridInplaceEdit::PasteText() {
     // dataset handlers may rebuild the columns.
     const String entry = i >= 0 ? column->PickList()->Get(i) : String();
     const bool takesOthers = static_cast<bool>(column->OnNotInList);
-    auto alive = alive_;
+    auto alive = LifeMark();
     const bool editable = i >= 0 && GridStartsFieldEdit();
     if (!*alive) return;
     if (editable) {
@@ -664,12 +668,19 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
           if (c == w) return true;
         return false;
       };
+      // Closing a list may run handlers that free the editor.
+      auto alive = LifeMark();
       if (FListVisible) {
-        if (!within(to, FActiveList)) CloseUp(false);
+        if (!within(to, FActiveList)) {
+          FFocusLeaving = true;
+          CloseUp(false);
+          if (!*alive) return;
+          FFocusLeaving = false;
+        }
       } else if (FMRUList && FMRUList->DroppedDown() && to != FMRUListControl) {
         CloseMRUList(false);
+        if (!*alive) return;
       }
-      auto alive = alive_;
       TInplaceEdit::Dispatch(Message);
       if (!*alive) return;
       // The focus may go straight from here to another window, and the grid
@@ -684,7 +695,7 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
     case WM_SETFOCUS: {
       // The form learns of the editor's focus in the base handling, and only
       // then does the grid count as focused.
-      auto alive = alive_;
+      auto alive = LifeMark();
       TInplaceEdit::Dispatch(Message);
       if (!*alive) return;
       if (TCustomDBGridEx* grid = DBGrid(); grid && grid->GridOrEditorFocused() != grid->SelectionActive())
@@ -698,8 +709,12 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
           if (c == w) return true;
         return false;
       };
+      // Closing a list may run handlers that free the editor.
+      auto alive = LifeMark();
       if (FListVisible && !within(sender, this) && !within(sender, FActiveList)) CloseUp(false);
+      if (!*alive) return;
       if (FMRUList && FMRUList->DroppedDown() && !within(sender, FMRUListControl)) CloseMRUList(false);
+      if (!*alive) return;
       break;
     }
     default:

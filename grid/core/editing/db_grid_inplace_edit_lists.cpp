@@ -275,7 +275,7 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
   Invalidate();
   if (!CaretShown()) ShowCaret();
 
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (Accept) {
     if (FActiveList == FPickList)
       CommitPickList(true);
@@ -289,8 +289,9 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     SetText(grid->EditText());
   }
   if (!*alive) return;
-  // The focus stays in the cell: the grid takes it only when the editor lost it.
-  if (grid && !Focused() && grid->CanFocus()) grid->SetFocus();
+  // The focus stays in the cell: the grid takes it only when the editor lost
+  // it on the way, not when the user sent it elsewhere.
+  if (grid && !FFocusLeaving && !Focused() && grid->CanFocus()) grid->SetFocus();
 }
 
 void TDBGridInplaceEdit::ListMouseUp(TMouseButton Button, int X, int Y) {
@@ -394,16 +395,21 @@ void TDBGridInplaceEdit::CloseMRUList(bool Accept) {
   if (TControl* c = GetCaptureControl()) c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
   const bool listHadFocus = FMRUListControl->Focused();
   FMRUListControl->SetVisible(false);
+  // The focus coming back, starting to edit and the new text run handlers
+  // that may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (listHadFocus && CanFocus()) SetFocus();
+  if (!*alive) return;
   FMRUList->SetDroppedDown(false);
   TCustomDBGridEx* grid = DBGrid();
-  if (!Accept || ReadOnly() || !grid || !LinkEdits()) return;
+  if (!Accept || ReadOnly() || !grid || !LinkEdits() || !*alive) return;
   const int i = FMRUListControl->ItemIndex();
   if (i >= 0 && i < FMRUListControl->Items()->Count()) {
     SetText(FMRUListControl->Items()->Get(i));
+    if (!*alive) return;
     grid->SetEditText(Text());
   }
-  if (Focused()) SelectAll();
+  if (*alive && Focused()) SelectAll();
 }
 
 }  // namespace grid

@@ -255,7 +255,10 @@ void TDBGridExFilterRow::Apply() {
   TCustomDBGridEx* grid = FGrid;
   if (FEditor && FEditor->Visible()) CommitEditText();
   const int left = grid->LeftCol();
+  // The filter's handler may free the grid, and this row with it.
+  const ui::TLifeMark alive = grid->LifeMark();
   auto after = [&] {
+    if (!*alive) return;
     if (left < grid->ColCount()) grid->SetLeftCol(left);
     PlaceEditor(true);
     if (grid->SumList() && grid->SumList()->Active()) grid->SumList()->RecalcAll();
@@ -263,7 +266,7 @@ void TDBGridExFilterRow::Apply() {
   };
   ui::TScopeExit done(after);
   if (grid->OnApplyFilter)
-    grid->OnApplyFilter(grid);
+    Fire(grid, grid->OnApplyFilter, grid);
   else
     grid->DefaultApplyFilter();
 }
@@ -312,20 +315,20 @@ bool TDBGridExFilterRow::FillListValues(TSTColumnFilterEx* Filter, TStrings* Ite
                                         TPopupListboxEx* ListControl) {
   TCustomDBGridEx* grid = FGrid;
   TColumnEx* column = Filter->Column();
-  // A handler may close the dataset, which rebuilds default columns: the
-  // column and its filter are then gone and nothing more is filled.
+  // A handler may free the grid (and with it this row and the list), or
+  // close the dataset, which rebuilds default columns: the column and its
+  // filter are then gone and nothing more is filled. The caller tells the
+  // two apart by the grid's life mark.
   const int columnId = column->ID();
-  auto columnKept = [&] { return grid->Columns()->FindItemID(columnId) != nullptr; };
+  auto kept = [&](bool Alive) { return Alive && grid->Columns()->FindItemID(columnId) != nullptr; };
   bool processed = false;
-  if (grid->OnFillSTFilterListValues) grid->OnFillSTFilterListValues(grid, column, Items, processed);
-  if (!columnKept()) return false;
-  if (column->OnFillSTFilterListValues) column->OnFillSTFilterListValues(grid, column, Items, processed);
-  if (!columnKept()) return false;
-  if (grid->Center() && grid->Center()->OnFillSTFilterListValues)
-    grid->Center()->OnFillSTFilterListValues(grid, column, Items, processed);
-  if (!columnKept()) return false;
+  if (!kept(Fire(grid, grid->OnFillSTFilterListValues, grid, column, Items, processed))) return false;
+  if (!kept(Fire(grid, column->OnFillSTFilterListValues, grid, column, Items, processed))) return false;
+  if (TDBGridExCenter* center = grid->Center())
+    if (!kept(Fire(grid, center->OnFillSTFilterListValues, grid, column, Items, processed))) return false;
+  const TLifeMark alive = grid->LifeMark();
   if (!processed) grid->DefaultFillSTFilterListValues(column, Items);
-  if (!columnKept()) return false;
+  if (!kept(*alive)) return false;
 
   TCanvas canvas;
   canvas.SetFont(ListControl ? ListControl->Font() : grid->Font());
@@ -420,8 +423,9 @@ void TDBGridExFilterRow::ShowTitleList(TColumnEx* Column) {
   } else {
     r = grid->CellBounds(grid->DataColToGridCol(Column->Index()), 0);
   }
+  const TLifeMark alive = grid->LifeMark();
   ShowTitleListAt(Column, r);
-  grid->InvalidateTitle();
+  if (*alive) grid->InvalidateTitle();
 }
 
 void TDBGridExFilterRow::ShowTitleListAt(TColumnEx* Column, TRect R) {
@@ -448,8 +452,9 @@ void TDBGridExFilterRow::ShowTitleListAt(TColumnEx* Column, TRect R) {
   filter->SetEnterNotClearData(false);
   list->Items()->Clear();
   int width = filter->DropDownListWidth();
+  const TLifeMark alive = grid->LifeMark();
   if (!FillListValues(filter, list->Items(), width, list)) {
-    list->Items()->Clear();
+    if (*alive) list->Items()->Clear();
     return;
   }
   list->SetColor(grid->Color());
@@ -488,15 +493,20 @@ void TDBGridExFilterRow::CloseTitleList(bool Execute) {
     column->STFilter()->SetDropDownListWidth(list->Width());
   }
   FTitleListVisible = false;
-  // The keyboard must not stay with a hidden window.
+  // The keyboard must not stay with a hidden window. The grid's entry
+  // handler may free it, and this row and the list with it.
+  const TLifeMark alive = grid->LifeMark();
   if (listFocused && grid->CanFocus()) grid->SetFocus();
+  if (!*alive) return;
   FTitleListButton = TRect{};
   grid->InvalidateTitle();
   grid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
   // The chosen item still needs to know which grouping level opened the
   // list (a sort item sorts that level), so the level is let go afterwards,
   // also when the item fails.
-  ui::TScopeExit release([this] { FTitleListGroupLevel = nullptr; });
+  ui::TScopeExit release([this, alive] {
+    if (*alive) FTitleListGroupLevel = nullptr;
+  });
   if (Execute) {
     if (column) column->STFilter()->SetEnterNotClearData(false);
     const int index = list->ItemIndex();

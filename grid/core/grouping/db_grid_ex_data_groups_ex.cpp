@@ -93,7 +93,7 @@ rtl::Variant TDBGridExDataGroupLevelEx::GetKeyValue() {
   const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
   if (column && column->OnGroupGetKeyValue) {
-    column->OnGroupGetKeyValue(Grid(), column, key);
+    ui::Fire(column, column->OnGroupGetKeyValue, Grid(), column, key);
     if (groups && groups->KeysStale()) return key;
   }
   if (OnGetKeyValue && column) OnGetKeyValue(Grid(), this, key);
@@ -107,7 +107,7 @@ String TDBGridExDataGroupLevelEx::GetKeyValueAsText(TGroupDataTreeNodeEx* Node) 
   const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
   if (column && column->OnGroupGetKeyValueAsText) {
-    column->OnGroupGetKeyValueAsText(Grid(), Node, key, text);
+    ui::Fire(column, column->OnGroupGetKeyValueAsText, Grid(), Node, key, text);
     if (groups && groups->KeysStale()) return text;
   }
   if (OnGetKeyValueAsText && column) OnGetKeyValueAsText(Grid(), Node, key, text);
@@ -171,7 +171,7 @@ void TDBGridExDataGroupsEx::ActiveChanged() {
     ui::ShowMessage(u"DataSet doesn't support IMemTableEx interface. Groupoing won't work.");
   grid->DataLinkActiveChanged(linkActive);
   grid->Grouping()->UpdateGroupPanelIndent();
-  if (grid->OnActiveGroupingStructChanged) grid->OnActiveGroupingStructChanged(grid);
+  ui::Fire(grid, grid->OnActiveGroupingStructChanged, grid);
 }
 
 void TDBGridExDataGroupsEx::ActiveGroupingStructChanged() {
@@ -179,7 +179,7 @@ void TDBGridExDataGroupsEx::ActiveGroupingStructChanged() {
   if (!grid) return;
   grid->HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
   grid->Grouping()->UpdateGroupPanelIndent();
-  if (grid->OnActiveGroupingStructChanged) grid->OnActiveGroupingStructChanged(grid);
+  ui::Fire(grid, grid->OnActiveGroupingStructChanged, grid);
 }
 
 void TDBGridExDataGroupsEx::AppearanceChanged() {

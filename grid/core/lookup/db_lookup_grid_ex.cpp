@@ -350,26 +350,31 @@ bool TDBLookupGridEx::CanModifyKey() {
 }
 
 void TDBLookupGridEx::SelectKeyValue(const rtl::Variant& Value) {
+  // The value's and the record's handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FMasterFields.empty()) {
     SetKeyValue(Value);
   } else if (FDataLink->Edit()) {
     SetDataSetFieldValues(FDataLink->DataSet(), FMasterFieldNames, Value);
   }
+  if (!*alive) return;
   SyncCurrentRow();
   Update();
   Click();
 }
 
+// Choosing runs the change and click handlers, which may free the grid.
 void TDBLookupGridEx::SelectCurrent() {
-  lookup_detail::FlagScope lock(FLockPosition);
+  lookup_detail::FlagScope lock(FLockPosition, LifeMark());
   const rtl::Variant key = CurrentRecordKey();
   if (!VariantsEqual(key, FKeyValue)) SelectKeyValue(key);
 }
 
 void TDBLookupGridEx::SelectSpecRow() {
-  lookup_detail::FlagScope lock(FLockPosition);
+  const TLifeMark alive = LifeMark();
+  lookup_detail::FlagScope lock(FLockPosition, alive);
   if (!VariantsEqual(FSpecRow->Value(), FKeyValue)) SelectKeyValue(FSpecRow->Value());
-  FSpecRow->SetSelected(true);
+  if (*alive) FSpecRow->SetSelected(true);
 }
 
 void TDBLookupGridEx::SpecRowChanged(TObject*) {

@@ -565,16 +565,21 @@ void TDBLookupGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TDBLookupGridEx::DoEnter() {
+  if (FocusMovesWithin()) return;
   FSearchText.clear();
   FHasFocus = true;
+  // The enter and exit handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   TCustomDBGridEx::DoEnter();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TDBLookupGridEx::DoExit() {
+  if (FocusMovesWithin()) return;
   FHasFocus = false;
+  const TLifeMark alive = LifeMark();
   TCustomDBGridEx::DoExit();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 // --- mouse ----------------------------------------------------------------------------------
@@ -612,8 +617,7 @@ void TDBLookupGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TCustomDBGridEx::MouseDown(Button, Shift, X, Y);
     return;
   }
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
-  if (Button != mbLeft) return;
+  if (!ui::Fire(this, OnMouseDown, this, Button, Shift, X, Y) || Button != mbLeft) return;
   FSearchText.clear();
   if (!FPopup && !TakeFocus()) return;
   if (!CanModifyKey()) return;
@@ -631,10 +635,13 @@ void TDBLookupGridEx::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomDBGridEx::MouseMove(Shift, X, Y);
     return;
   }
+  // Choosing runs the change handlers, which may free the grid.
+  const TLifeMark alive = LifeMark();
   SelectItemAt(X, Y);
+  if (!*alive) return;
   FMousePos = Y;
   HandleTrackingTimer();
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+  if (*alive) ui::Fire(this, OnMouseMove, this, Shift, X, Y);
 }
 
 void TDBLookupGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -644,8 +651,9 @@ void TDBLookupGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   }
   FSelectionTracking = false;
   KillTrackingTimer();
+  const TLifeMark alive = LifeMark();
   if (Y >= TitlesHeight()) SelectItemAt(X, Y);
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  if (*alive) ui::Fire(this, OnMouseUp, this, Button, Shift, X, Y);
 }
 
 void TDBLookupGridEx::HandleTrackingTimer() {
@@ -662,12 +670,13 @@ void TDBLookupGridEx::HandleTrackingTimer() {
     KillTrackingTimer();
     return;
   }
+  const TLifeMark alive = LifeMark();
   if (direction < 0 && FSpecRow->Visible() && list->Bof()) {
     SelectSpecRow();
   } else if (list->MoveBy(direction) != 0) {
     SelectCurrent();
   }
-  SetTrackingTimer(LookupAutoScrollInterval(distance));
+  if (*alive) SetTrackingTimer(LookupAutoScrollInterval(distance));
 }
 
 void TDBLookupGridEx::SetTrackingTimer(unsigned Interval) {

@@ -129,12 +129,13 @@ void TPopupDataGridEx::Dispatch(TMessage& Message) {
 }
 
 void TPopupDataGridEx::KeyValueChanged() {
+  const TLifeMark alive = LifeMark();
   TDBLookupGridEx::KeyValueChanged();
-  if (FUserKeyValueChanged && OnUserKeyValueChange) OnUserKeyValueChange(this);
+  if (*alive && FUserKeyValueChanged) ui::Fire(this, OnUserKeyValueChange, this);
 }
 
 void TPopupDataGridEx::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  FlagScope user(FUserKeyValueChanged);
+  FlagScope user(FUserKeyValueChanged, LifeMark());
   DoKeyDown(Key, Shift);
 }
 
@@ -143,13 +144,16 @@ void TPopupDataGridEx::KeyUp(std::uint16_t& Key, TShiftState Shift) { TDBLookupG
 void TPopupDataGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   // Asked before the press acts: a folded node may bring another row under the mouse.
   FKeySelection = !OnTreeElement(X, Y);
-  FlagScope user(FUserKeyValueChanged);
+  FlagScope user(FUserKeyValueChanged, LifeMark());
   TDBLookupGridEx::MouseDown(Button, Shift, X, Y);
 }
 
 void TPopupDataGridEx::MouseMove(TShiftState Shift, int X, int Y) {
-  FlagScope user(FUserKeyValueChanged);
+  // The move's and the choice's handlers may free the list.
+  const TLifeMark alive = LifeMark();
+  FlagScope user(FUserKeyValueChanged, alive);
   TDBLookupGridEx::MouseMove(Shift, X, Y);
+  if (!*alive) return;
   const bool held = Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
   if (!held && !ReadOnly()) SelectItemAt(X, Y);
 }
@@ -157,8 +161,9 @@ void TPopupDataGridEx::MouseMove(TShiftState Shift, int X, int Y) {
 void TPopupDataGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const TGridState before = GridState();
   const bool wasNormal = before == gsNormal && DBGridExState() == dgsNormal;
+  const TLifeMark alive = LifeMark();
   TDBLookupGridEx::MouseUp(Button, Shift, X, Y);
-  if (!wasNormal || !FKeySelection) return;
+  if (!*alive || !wasNormal || !FKeySelection) return;
   if (X < 0 || Y < 0 || X >= Width() || Y >= Height()) {
     if (OnMouseCloseUp) OnMouseCloseUp(this, false);
     return;

@@ -195,10 +195,10 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   bool processed = false;
   const TGridCoord cell{ACol, ARow}, areaCell{DataCol, DataRow};
   if (!present()) return;
-  if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
+  RaisePaintTimeEvent(OnAdvDrawDataCell, this, cell, areaCell, column, ARect, p, processed);
   if (!present()) return;
-  if (!processed && column->OnAdvDrawDataCell)
-    column->OnAdvDrawDataCell(this, cell, areaCell, column, ARect, p, processed);
+  if (!processed)
+    RaisePaintTimeEvent(column->OnAdvDrawDataCell, this, cell, areaCell, column, ARect, p, processed);
   if (!processed && present()) DefaultDrawColumnDataCell(cell, areaCell, p, ARect, column);
   // Only the focused cell looks for its form.
   auto activeControl = [this] {
@@ -388,7 +388,7 @@ void TCustomDBGridEx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     if (ds && field && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && field->Required() &&
         field->IsNull()) {
       bool draw = true;
-      if (Column->OnCheckDrawRequiredState) Column->OnCheckDrawRequiredState(Column, Params.Text(), draw);
+      RaisePaintTimeEvent(Column->OnCheckDrawRequiredState, Column, Params.Text(), draw);
       if (!present()) return;
       if (draw) {
         cv->Pen()->SetColor(static_cast<TColor>(0x0000FF));

@@ -161,12 +161,25 @@ void TCustomDBGridEx::CellBorderVisibility(int ACol, int ARow, TGridCellBorderTy
 
 void TCustomDBGridEx::Paint() {
   if (PaintLocked()) return;
+  // A handler asked during the paint may free the grid, take its columns or
+  // close its dataset; the paint then stops where it is (the outermost one
+  // quietly), and the layout and the repaint follow once it is over.
+  const ui::TLifeMark alive = LifeMark();
+  const bool outermost = FPrivate->FPaintDepth == 0;
   ++FPrivate->FPaintDepth;
-  ui::TScopeExit painted([this] {
-    if (--FPrivate->FPaintDepth > 0 || !FPrivate->FMovedInPaint) return;
+  ui::TScopeExit painted([this, &alive] {
+    if (!*alive || --FPrivate->FPaintDepth > 0 || !FPrivate->FMovedInPaint) return;
     FPrivate->FMovedInPaint = false;
     FollowCursorMovedInPaint();
   });
+  try {
+    PaintCells();
+  } catch (const EPaintAbandoned&) {
+    if (!outermost) throw;
+  }
+}
+
+void TCustomDBGridEx::PaintCells() {
   FPrivate->FGrouping->PaintStarts();
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->ColumnAt(i)->ErasedRowLines().clear();
   FPrivate->FHeadTree->DoForAllNode([](THeadTreeNode* Node) { Node->Drawed = false; });
@@ -209,7 +222,9 @@ void TCustomDBGridEx::Paint() {
   bc->Brush()->SetColor(Color());
   bc->FillRect(area);
   // The grid's canvas draws through the bitmap's painter for the paint.
+  const ui::TLifeMark alive = LifeMark();
   auto restore = [&] {
+    if (!*alive) return;
     cv->Detach();
     cv->Attach(window);
   };

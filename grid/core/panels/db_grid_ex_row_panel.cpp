@@ -401,7 +401,7 @@ void TCustomDBGridEx::SetRowDetailPanel(TRowDetailPanelEx* Value) {
 
 bool TCustomDBGridEx::RowHasDetailPanel() {
   bool has = FPrivate->FRowDetailPanel->Active();
-  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, has);
+  RaisePaintTimeEvent(OnCheckRowHaveDetailPanel, this, has);
   return has;
 }
 
@@ -468,6 +468,18 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     FPrivate->FRowDetailControl->SetBounds(left, ptop, std::max(0, width), std::max(0, height));
     FPrivate->FRowDetailControl->SetVisible(true);
   } else {
+    // The keyboard comes back to the grid before the panel hides: hidden
+    // with it, the panel's control would hand it to the next control on the
+    // form, and that control's exit handler (which may free the grid) would
+    // run in the middle of this placing.
+    TRowDetailPanelControlEx* box = FPrivate->FRowDetailControl;
+    ui::TCustomForm* form = ui::GetParentForm(this);
+    ui::TWinControl* active = form ? form->ActiveControl() : nullptr;
+    if (active && active != box && box->ContainsControl(active) && CanFocus()) {
+      const ui::TLifeMark alive = LifeMark();
+      SetFocus();
+      if (!*alive) return;
+    }
     FPrivate->FRowDetailControl->SetVisible(false);
     if (Designing() && !panel->Active()) FPrivate->FRowDetailControl->SetBounds(0, 0, 0, 0);
   }

@@ -194,14 +194,25 @@ void TRowDetailPanelEx::SetVisible(bool Value) {
     db::TDataSet* ds = link && link->Active() ? link->DataSet() : nullptr;
     allowed = ds && !ds->IsEmpty() && link->ActiveRecord() < link->RecordCount();
   }
+  // The handlers, and the exit of a control inside the panel as it closes,
+  // may free the grid and this panel with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (!FGrid->IsDestroying()) {
-    if (Value && FGrid->OnRowDetailPanelShow) FGrid->OnRowDetailPanelShow(FGrid, allowed);
-    if (!Value && FGrid->OnRowDetailPanelHide) FGrid->OnRowDetailPanelHide(FGrid, allowed);
+    if (Value && FGrid->OnRowDetailPanelShow) {
+      auto handler = FGrid->OnRowDetailPanelShow;
+      handler(FGrid, allowed);
+    }
+    if (!Value && FGrid->OnRowDetailPanelHide) {
+      auto handler = FGrid->OnRowDetailPanelHide;
+      handler(FGrid, allowed);
+    }
+    if (!*alive) return;
   }
   if (!allowed) return;
   FVisible = Value;
   // Placed, an open panel scrolls the grid so that it fits.
   Replace();
+  if (!*alive) return;
   if (!Value && !FGrid->IsDestroying()) FGrid->ClampTopRow();
 }
 

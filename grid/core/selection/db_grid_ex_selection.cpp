@@ -42,7 +42,7 @@ TBookmarkListEx* TDBGridExSelection::Rows() const { return FGrid->Bookmarks(); }
 
 void TDBGridExSelection::SelectionChanged() {
   if (FGrid->IsDestroying()) return;
-  if (FGrid->OnSelectionChanged) FGrid->OnSelectionChanged(FGrid);
+  ui::Fire(FGrid, FGrid->OnSelectionChanged, FGrid);
 }
 
 bool TDBGridExSelection::DataCellSelected(int DataCol, const TBytes& DataRow) {

@@ -587,8 +587,14 @@ TApplication::THintOutcome TApplication::ShowHintOf(TControl* Control, TPoint Sc
   info.ReshowTimeout = 0;
   const String plainText = info.HintStr;
   const TPoint plainPos = info.HintPos;
+  // The control's tip handlers may free it: then there is no tip.
+  const TLifeMark alive = Control ? Control->LifeMark() : TLifeMark{};
   const bool refused = Control && Control->ShowHint() &&
                        Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+  if (Control && !*alive) {
+    HideHintWindows();
+    return THintOutcome::Nothing;
+  }
   if (refused || !Control || !Control->ShowHint() || info.HintStr.empty()) {
     HideHintWindows();
     return refused ? THintOutcome::Refused : THintOutcome::Nothing;

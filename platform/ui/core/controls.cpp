@@ -113,7 +113,7 @@ void SendContextMenu(TControl* Control, const TMessage& Release) {
 // Pops the control's own menu up for a context-menu message; false when it
 // has none to pop up there, and the message goes on. The handlers of the
 // menu may free the control, which Alive tells.
-bool PopUpMenuAt(TControl* Control, TMessage& Message, std::shared_ptr<bool> Alive) {
+bool PopUpMenuAt(TControl* Control, TMessage& Message, const TLifeMark& Alive) {
   // Asked for with the keyboard, the menu shows at the control's top left.
   const bool fromKeys = IsKeyboardMenuPos(Message.LParam);
   const TPoint at =
@@ -392,6 +392,18 @@ const TClassInfo& TControl::StaticClassInfo() {
           .Enum("DragMode", "TDragMode", {"dmManual", "dmAutomatic"}, &TControl::DragMode,
                 &TControl::SetDragMode, dmManual)
           .Object("PopupMenu", "TPopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
+          .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+          .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+          .Event("OnDragDrop", "TDragDropEvent", &TControl::OnDragDrop)
+          .Event("OnDragOver", "TDragOverEvent", &TControl::OnDragOver)
+          .Event("OnEndDrag", "TEndDragEvent", &TControl::OnEndDrag)
+          .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+          .Event("OnMouseEnter", "TNotifyEvent", &TControl::OnMouseEnter)
+          .Event("OnMouseLeave", "TNotifyEvent", &TControl::OnMouseLeave)
+          .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+          .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
+          .Event("OnResize", "TNotifyEvent", &TControl::OnResize)
+          .Event("OnStartDrag", "TStartDragEvent", &TControl::OnStartDrag)
           .Build();
   return info;
 }
@@ -408,7 +420,7 @@ TControl::TControl(TComponent* AOwner)
 }
 
 TControl::~TControl() {
-  *alive_ = false;
+  EndLife();
   BeginDestroy();
   if (Application) Application->ControlDestroyed(this);
   if (g_capture == this) g_capture = nullptr;
@@ -441,10 +453,19 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   top_ = ATop;
   width_ = AWidth;
   height_ = AHeight;
+  // Laying the control and its neighbours out runs their resize handlers,
+  // and any of them may free this control.
+  const TLifeMark alive = LifeMark();
   BoundsChanged(old);
-  if (old.Width() != width_ || old.Height() != height_) SizeChanged(old.Width(), old.Height());
+  if (!*alive) return;
+  const bool sized = old.Width() != width_ || old.Height() != height_;
+  if (sized) SizeChanged(old.Width(), old.Height());
+  if (!*alive) return;
   RequestAlign();
+  if (!*alive) return;
   if (parent_) parent_->ChildBoundsChanged(this);
+  // Last: OnResize sees the control laid out, and its handler may free it.
+  if (*alive && sized && !IsLoading()) Resize();
 }
 
 TRect TControl::ClientRect() const { return Rect(0, 0, width_, height_); }
@@ -507,8 +528,13 @@ bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(
 void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
   visible_ = Value;
+  // Hiding the control that has the keyboard moves it on, and the exit
+  // handlers that runs may free the control.
+  const TLifeMark alive = LifeMark();
   VisibleChanged();
+  if (!*alive) return;
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
+  if (!*alive) return;
   if (parent_) {
     if (align_ != alNone) parent_->Realign();
     parent_->ChildBoundsChanged(this);
@@ -742,7 +768,7 @@ void TControl::CallWindowProc(TMessage& Message) {
 void TControl::HandleMouseMessage(TMessage& m) {
   TShiftState shift = ShiftFromKeys(m.WParam);
   int x = XPos(m.LParam), y = YPos(m.LParam);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (m.Msg == WM_MOUSEMOVE) {
     DefaultHandler(m);
     if (*alive) MouseMove(shift, x, y);
@@ -819,7 +845,7 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case WM_CONTEXTMENU:
       if (Message.Result == 0 && !ComponentState().Contains(csDesigning) &&
-          !PopUpMenuAt(this, Message, alive_))
+          !PopUpMenuAt(this, Message, LifeMark()))
         DefaultHandler(Message);
       return;
     case WM_CANCELMODE:
@@ -836,15 +862,15 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case CM_MOUSEENTER: {
       DefaultHandler(Message);
-      auto alive = alive_;
+      auto alive = LifeMark();
       // The control under the mouse decides the application's hint.
       if (Application) Application->SetHint(GetLongHint(GetControlHint(this)));
-      if (*alive && OnMouseEnter) OnMouseEnter(this);
+      if (*alive) Fire(this, OnMouseEnter, this);
       return;
     }
     case CM_MOUSELEAVE:
       DefaultHandler(Message);
-      if (OnMouseLeave) OnMouseLeave(this);
+      Fire(this, OnMouseLeave, this);
       return;
     case CM_PARENTFONTCHANGED:
       AdoptParentFont();
@@ -881,29 +907,21 @@ void TControl::Dispatch(TMessage& Message) {
   }
 }
 
-void TControl::Click() {
-  if (OnClick) OnClick(this);
-}
+void TControl::Click() { Fire(this, OnClick, this); }
 
-void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
-}
+void TControl::DblClick() { Fire(this, OnDblClick, this); }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  Fire(this, OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  Fire(this, OnMouseUp, this, Button, Shift, X, Y);
 }
 
-void TControl::MouseMove(TShiftState Shift, int X, int Y) {
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
-}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) { Fire(this, OnMouseMove, this, Shift, X, Y); }
 
-void TControl::Resize() {
-  if (OnResize) OnResize(this);
-}
+void TControl::Resize() { Fire(this, OnResize, this); }
 
 void TControl::Loaded() {
   TComponent::Loaded();
@@ -919,9 +937,7 @@ void TControl::BoundsChanged(const TRect& OldBounds) {
     parent_->InvalidateRect(UnionRect(OldBounds, BoundsRect()));
 }
 
-void TControl::SizeChanged(int, int) {
-  if (!IsLoading()) Resize();
-}
+void TControl::SizeChanged(int, int) {}
 
 void TControl::FontChanged() { Perform(CM_FONTCHANGED); }
 void TControl::ColorChanged() { Perform(CM_COLORCHANGED); }
@@ -979,6 +995,14 @@ const TClassInfo& TWinControl::StaticClassInfo() {
                  "imKata", "imChinese", "imSHanguel", "imHanguel"},
                 &TWinControl::ImeMode, &TWinControl::SetImeMode, imDontCare)
           .Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName)
+          .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+          .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+          .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+          .Event("OnKeyPress", "TKeyPressEvent", &TWinControl::OnKeyPress)
+          .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+          .Event("OnMouseWheel", "TMouseWheelEvent", &TWinControl::OnMouseWheel)
+          .Event("OnMouseWheelDown", "TMouseWheelUpDownEvent", &TWinControl::OnMouseWheelDown)
+          .Event("OnMouseWheelUp", "TMouseWheelUpDownEvent", &TWinControl::OnMouseWheelUp)
           .Build();
   return info;
 }
@@ -987,7 +1011,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   BeginDestroy();
-  *alive_ = false;
+  EndLife();
   timers::KillAll(this);
   detail::ForgetPostedMessages(this);
   // Owned components first, newest first; then children owned elsewhere;
@@ -1154,11 +1178,12 @@ void TWinControl::DestroyHandle() {
   widget_ = nullptr;
   // The frame goes with the window; a new window asks for it again.
   nonClient_ = {};
-  bool busy = false;
-  auto detach = [&busy](QWidget* x) {
+  bool busy = false, painting = false;
+  auto detach = [&busy, &painting](QWidget* x) {
     if (auto* h = dynamic_cast<qt::HostIface*>(x)) {
       h->Detach();
       busy = busy || h->depth > 0;
+      painting = painting || h->painting > 0;
     }
   };
   detach(w);
@@ -1182,7 +1207,11 @@ void TWinControl::DestroyHandle() {
     }
   }
   w->hide();
-  w->setParent(nullptr);
+  // Qt goes on painting the window's other widgets after a paint handler
+  // freed this one, and maps them to the window through their parents: a
+  // widget being painted keeps its parent until it is freed, which waits
+  // for the paint (the parent, holding a busy widget, waits too).
+  if (!painting) w->setParent(nullptr);
   // A widget whose event is being handled (a button freeing its own frame)
   // is freed once that event is over.
   if (busy)
@@ -1199,7 +1228,13 @@ void TWinControl::RecreateWnd() {
 
 void TWinControl::Realign() {
   if (alignDisabled_ > 0 || aligning_ || IsLoading() || IsDestroying()) return;
-  TScopedValue aligning(aligning_, true);
+  // A child's resize handler may free this control: the flag is put back
+  // only on a control that lives.
+  const TLifeMark alive = LifeMark();
+  aligning_ = true;
+  TScopeExit done([this, &alive] {
+    if (*alive) aligning_ = false;
+  });
   TRect r = ClientRect();
   AdjustClientRect(r);
   r.Left += padding_.Left;
@@ -1224,26 +1259,31 @@ void TWinControl::SetPadding(const TPadding& Value) {
 
 void TWinControl::AlignControls(TControl*, TRect& R) {
   static constexpr TAlign kOrder[] = {alTop, alBottom, alLeft, alRight, alClient};
+  // Each child's resize handler may free it, a sibling or this control.
+  const TLifeMark alive = LifeMark();
+  std::vector<std::pair<TControl*, TLifeMark>> children;
+  for (TControl* c : controls_) children.emplace_back(c, c->LifeMark());
   for (TAlign a : kOrder) {
-    for (TControl* c : controls_) {
-      if (c->Align() != a || !c->Visible()) continue;
+    for (const auto& [c, lives] : children) {
+      if (!*alive) return;
+      if (!*lives || c->Align() != a || !c->Visible()) continue;
       int w = c->Width(), h = c->Height();
       switch (a) {
         case alTop:
           c->SetBounds(R.Left, R.Top, R.Width(), h);
-          R.Top += c->Height();
+          R.Top += *lives ? c->Height() : h;
           break;
         case alBottom:
           c->SetBounds(R.Left, R.Bottom - h, R.Width(), h);
-          R.Bottom -= c->Height();
+          R.Bottom -= *lives ? c->Height() : h;
           break;
         case alLeft:
           c->SetBounds(R.Left, R.Top, w, R.Height());
-          R.Left += c->Width();
+          R.Left += *lives ? c->Width() : w;
           break;
         case alRight:
           c->SetBounds(R.Right - w, R.Top, w, R.Height());
-          R.Right -= c->Width();
+          R.Right -= *lives ? c->Width() : w;
           break;
         case alClient:
           c->SetBounds(R.Left, R.Top, R.Width(), R.Height());
@@ -1258,8 +1298,12 @@ void TWinControl::AlignControls(TControl*, TRect& R) {
 void TWinControl::ApplyAnchors(int OldWidth, int OldHeight) {
   int dw = Width() - OldWidth, dh = Height() - OldHeight;
   if ((dw == 0 && dh == 0) || IsLoading()) return;
-  for (TControl* c : controls_) {
-    if (c->Align() != alNone) continue;
+  const TLifeMark alive = LifeMark();
+  std::vector<std::pair<TControl*, TLifeMark>> children;
+  for (TControl* c : controls_) children.emplace_back(c, c->LifeMark());
+  for (const auto& [c, lives] : children) {
+    if (!*alive) return;
+    if (!*lives || c->Align() != alNone) continue;
     TAnchors a = c->Anchors();
     int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
     if (a.Contains(akRight)) {
@@ -1360,7 +1404,7 @@ void TWinControl::SetFocus() {
     // The form focuses its new active control itself; a second attempt here
     // would make a control that refuses to be left report its refusal twice.
     // The control left may free this one in its exit handler.
-    auto alive = alive_;
+    auto alive = LifeMark();
     form->SetActiveControl(this);
     if (!*alive || (widget_ && form->Showing() && CanFocus())) return;
   }
@@ -1441,9 +1485,11 @@ void TWinControl::BoundsChanged(const TRect& OldBounds) {
 void TWinControl::SizeChanged(int OldWidth, int OldHeight) {
   if (widget_) AskNonClient();
   SyncScrollBars();
+  // The children's resize handlers may free this control.
+  const TLifeMark alive = LifeMark();
   ApplyAnchors(OldWidth, OldHeight);
-  Realign();
-  TControl::SizeChanged(OldWidth, OldHeight);
+  if (*alive) Realign();
+  if (*alive) TControl::SizeChanged(OldWidth, OldHeight);
 }
 
 void TWinControl::ChildBoundsChanged(TControl*) {}
@@ -1528,35 +1574,37 @@ bool TWinControl::WantsKey(std::uint16_t Key, TShiftState) {
   }
 }
 
+// A key whose handler (the form's, when it previews keys, or the control's
+// own) freed the control is used up: every override that stops on a
+// cleared key then stops before touching the freed control.
 void TWinControl::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  const TLifeMark alive = LifeMark();
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) form->DoKeyDown(Key, Shift);
-  if (Key != 0 && OnKeyDown) OnKeyDown(this, Key, Shift);
+  if (!*alive || (Key != 0 && !Fire(this, OnKeyDown, this, Key, Shift))) Key = 0;
 }
 
 void TWinControl::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  const TLifeMark alive = LifeMark();
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) form->DoKeyUp(Key, Shift);
-  if (Key != 0 && OnKeyUp) OnKeyUp(this, Key, Shift);
+  if (!*alive || (Key != 0 && !Fire(this, OnKeyUp, this, Key, Shift))) Key = 0;
 }
 
 void TWinControl::DoKeyPress(char16_t& Key) {
+  const TLifeMark alive = LifeMark();
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) form->DoKeyPress(Key);
-  if (Key != 0 && OnKeyPress) OnKeyPress(this, Key);
+  if (!*alive || (Key != 0 && !Fire(this, OnKeyPress, this, Key))) Key = 0;
 }
 
 String ImeResultString() { return g_imeResult; }
 
 bool TWinControl::TellFormOfFocus(TCustomForm* Form) { return Form->SetFocusedControl(this); }
 
-void TWinControl::DoEnter() {
-  if (OnEnter) OnEnter(this);
-}
+void TWinControl::DoEnter() { Fire(this, OnEnter, this); }
 
-void TWinControl::DoExit() {
-  if (OnExit) OnExit(this);
-}
+void TWinControl::DoExit() { Fire(this, OnExit, this); }
 
 void TWinControl::WndProc(TMessage& Message) {
   if (IsMouseMessage(Message.Msg) && RouteMouseToChild(Message)) return;
@@ -1566,20 +1614,25 @@ void TWinControl::WndProc(TMessage& Message) {
 bool TWinControl::RouteMouseToChild(TMessage& m) {
   TPoint p{XPos(m.LParam), YPos(m.LParam)};
   TControl* target = mouseChild_ ? mouseChild_ : ControlAtPos(p);
+  const TLifeMark alive = LifeMark();
+  // The leave and enter handlers may free either child, or this control.
+  const TLifeMark targetAlive = target ? target->LifeMark() : alive;
   if (m.Msg == WM_MOUSEMOVE && target != hoverChild_) {
     TControl* old = hoverChild_;
     hoverChild_ = target;
     if (old) old->Perform(CM_MOUSELEAVE);
-    if (target)
+    if (!*alive) return true;
+    if (target && *targetAlive)
       target->Perform(CM_MOUSEENTER);
-    else if (Application)
+    else if (!target && Application)
       Application->SetHint(GetLongHint(GetControlHint(this)));  // back over this control itself
+    if (!*alive) return true;
   }
   if (!target) return false;
+  if (!*targetAlive) return true;
   if (IsButtonDown(m.Msg)) mouseChild_ = target;
   TMessage cm = m;
   cm.LParam = MakeLParam(p.X - target->Left(), p.Y - target->Top());
-  auto alive = alive_;
   {
     // The last release ends the routing also when the child's handler
     // raises (an error box follows): else the next press, wherever it
@@ -1617,7 +1670,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_SYSKEYDOWN: {
       auto key = static_cast<std::uint16_t>(Message.WParam);
       TShiftState shift = ShiftStateFromQt(QApplication::keyboardModifiers(), 0);
-      auto alive = alive_;
+      auto alive = LifeMark();
       // The control's containers see the key first and may take it.
       if (!ComponentState().Contains(csDesigning) &&
           Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0) {
@@ -1674,7 +1727,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       auto key = static_cast<std::uint16_t>(Message.WParam);
-      auto alive = alive_;
+      auto alive = LifeMark();
       DoKeyUp(key, ShiftStateFromQt(QApplication::keyboardModifiers(), 0));
       Message.WParam = key;
       if (key == 0 || !*alive) return;
@@ -1684,7 +1737,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR:
     case WM_SYSCHAR: {
       auto ch = static_cast<char16_t>(Message.WParam);
-      auto alive = alive_;
+      auto alive = LifeMark();
       DoKeyPress(ch);
       Message.WParam = ch;
       if (ch == 0 || !*alive) return;
@@ -1701,7 +1754,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_SETFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       DefaultHandler(Message);
       if (!*alive) return;
       if (TCustomForm* form = GetParentForm(this); form && form != this && !TellFormOfFocus(form)) return;
@@ -1709,7 +1762,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_KILLFOCUS: {
-      auto alive = alive_;
+      auto alive = LifeMark();
       DefaultHandler(Message);
       if (*alive) DoExit();
       return;
@@ -1754,7 +1807,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       if (Message.Result == 0 && !IsKeyboardMenuPos(Message.LParam)) {
         const TPoint at = ScreenToClient({XPos(Message.LParam), YPos(Message.LParam)});
         if (TControl* c = ControlAtPos(at)) {
-          auto alive = alive_;
+          auto alive = LifeMark();
           Message.Result = c->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
           if (!*alive) return;
         }
@@ -1786,8 +1839,8 @@ void TWinControl::Dispatch(TMessage& Message) {
 void TWinControl::DefaultHandler(TMessage& Message) {
   // A release's default handling ends in the context-menu message; a
   // descendant that calls this first sees the menu shown before it goes on.
-  std::shared_ptr<bool> alive;
-  if (Message.Msg == WM_RBUTTONUP) alive = alive_;
+  TLifeMark alive;
+  if (Message.Msg == WM_RBUTTONUP) alive = LifeMark();
   if (!g_contexts.empty()) {
     EventContext* c = g_contexts.back();
     if (c->msg == &Message) {
@@ -2046,7 +2099,7 @@ bool TWinControl::MouseOnFrame(QEvent* e, TPoint P) const {
 bool TWinControl::AnnouncePress(TPoint P, std::uint32_t Msg) {
   lastPressPos_ = P;
   if (Application) Guarded([] { Application->CancelHint(); });
-  auto alive = alive_;
+  auto alive = LifeMark();
   const LPARAM activate = MakeLParam(HTCLIENT, static_cast<int>(Msg));
   std::vector<TWinControl*> chain;
   for (TWinControl* w = this; w; w = w->Parent()) chain.push_back(w);
@@ -2062,7 +2115,7 @@ bool TWinControl::AnnouncePress(TPoint P, std::uint32_t Msg) {
 bool TWinControl::LookChanged(QEvent* e, bool IsClient, const std::function<bool(QEvent*)>& Base) {
   if (IsClient) return Base(e);
   bool r = Base(e);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (e->type() == QEvent::ApplicationPaletteChange) Guarded([this] { Perform(CM_SYSCOLORCHANGE); });
   if (*alive) Guarded([this] { Perform(CM_THEMECHANGED); });
   return r;
@@ -2071,7 +2124,7 @@ bool TWinControl::LookChanged(QEvent* e, bool IsClient, const std::function<bool
 bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bool(QEvent*)>& Base) {
   if (!takesComposition_) return Base(e);
   auto* ie = static_cast<QInputMethodEvent*>(e);
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (!composing_ && !ie->preeditString().isEmpty()) {
     composing_ = true;
     Guarded([this] { Perform(WM_IME_STARTCOMPOSITION); });
@@ -2142,7 +2195,7 @@ bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*
   if (k.vk == VK_DELETE) k.text.clear();  // no character for Delete
   k.finalKey = k.vk;
   k.finalChar = k.text.isEmpty() ? 0 : k.text.at(0).unicode();
-  auto alive = alive_;
+  auto alive = LifeMark();
   Guarded([&] { SendKeyStroke(k, e, alive); });
   if (!*alive) return true;
   // The menu key and Shift+F10 that reach the default handling ask for the
@@ -2168,7 +2221,7 @@ bool TWinControl::KeyPressToMessages(QEvent* e, const std::function<bool(QEvent*
 
 // The key down, then its character; the control may be freed by either,
 // which Alive tells.
-void TWinControl::SendKeyStroke(KeyStroke& k, QEvent* e, const std::shared_ptr<bool>& Alive) {
+void TWinControl::SendKeyStroke(KeyStroke& k, QEvent* e, const TLifeMark& Alive) {
   auto* ke = static_cast<QKeyEvent*>(e);
   TMessage kd{k.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, k.vk,
               static_cast<LPARAM>(1 | (ke->isAutoRepeat() ? (1 << 30) : 0)), 0};
@@ -2260,7 +2313,7 @@ std::optional<bool> TWinControl::ActivationFocus(QEvent* e, TCustomForm*& form,
     if (c->IsDestroying()) return Base(e);
   if (TWinControl* old = form->focusTold_) {
     form->focusTold_ = nullptr;
-    auto alive = alive_;
+    auto alive = LifeMark();
     Guarded([old] { old->Perform(WM_KILLFOCUS); });
     if (!*alive) return true;
     form = GetParentForm(this);
@@ -2292,12 +2345,16 @@ std::optional<bool> TWinControl::EnterOrLeaveToMessage(QEvent* e, bool IsClient,
     m.msg.Msg = CM_MOUSEENTER;
     return std::nullopt;
   }
+  // The hint's and the child's handlers may free this control.
+  const TLifeMark alive = LifeMark();
   if (Application) Guarded([this] { Application->CancelControlHint(this); });
+  if (!*alive) return true;
   m.msg.Msg = CM_MOUSELEAVE;
   if (hoverChild_) {
     TControl* old = hoverChild_;
     hoverChild_ = nullptr;
     Guarded([old] { old->Perform(CM_MOUSELEAVE); });
+    if (!*alive) return true;
   }
   return std::nullopt;
 }
@@ -2344,7 +2401,7 @@ bool TWinControl::FormActivateEvent(QWidget* Source, QEvent* e, bool IsClient,
 // The message goes through the control's window procedure with Qt's own
 // handling of the event as its default.
 bool TWinControl::SendHostMessage(QEvent* e, HostMessage& m, const std::function<bool(QEvent*)>& Base) {
-  auto alive = alive_;
+  auto alive = LifeMark();
   EventContext ctx{&m.msg, &Base, e};
   Guarded([&] {
     ContextScope scope(&ctx);
@@ -2386,7 +2443,7 @@ void TWinControl::PaintFramed(QWidget* Source, QEvent* e, const std::function<vo
                      std::max(0, Height() - nonClient_.Top - nonClient_.Bottom));
   if (!(event->region() - client).isEmpty()) {
     qt::PaintScope scope(Source, event->region());
-    auto alive = alive_;
+    auto alive = LifeMark();
     Guarded([this] { Perform(WM_NCPAINT, 1, 0); });
     if (!*alive) return;
   }
@@ -2418,22 +2475,30 @@ void TWinControl::PaintWindow(QWidget* Target, const TRect& Area, const std::fun
   if (!graphicChildren && overlay_.empty()) return;
   QPainter p(Target);
   qt::ClipToPaint(p);
+  const TLifeMark alive = LifeMark();
   PaintControls(p, Area);
-  PaintOverlay(p);
+  if (*alive) PaintOverlay(p);
 }
 
 void TWinControl::PaintClient(QWidget* Target, const TRect& Area) {
   QPainter p(Target);
   qt::ClipToPaint(p);
   p.fillRect(Q(Area), qt::ToQColor(Color()));
+  const TLifeMark alive = LifeMark();
   PaintControls(p, Area);
-  PaintOverlay(p);
+  if (*alive) PaintOverlay(p);
 }
 
+// A paint handler may free its control, a sibling or this control: a
+// paint that lost its control ends there.
 void TWinControl::PaintControls(QPainter& p, const TRect& Area) {
-  for (TControl* c : std::vector<TControl*>(controls_)) {
+  const TLifeMark alive = LifeMark();
+  std::vector<std::pair<TControl*, TLifeMark>> children;
+  for (TControl* c : controls_) children.emplace_back(c, c->LifeMark());
+  for (const auto& [c, lives] : children) {
+    if (!*alive) return;
     auto* g = dynamic_cast<TGraphicControl*>(c);
-    if (!g || !g->Visible()) continue;
+    if (!*lives || !g || !g->Visible()) continue;
     TRect r = g->BoundsRect(), x;
     if (!IntersectRect(x, r, Area)) continue;
     p.save();
@@ -2441,7 +2506,7 @@ void TWinControl::PaintControls(QPainter& p, const TRect& Area) {
     p.setClipRect(QRect(0, 0, r.Width(), r.Height()), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     g->Canvas()->Attach(&p);
     Guarded([g] { g->Perform(WM_PAINT); });
-    g->Canvas()->Detach();
+    if (*lives) g->Canvas()->Detach();
     p.restore();
   }
 }
@@ -2570,13 +2635,18 @@ void TCustomControl::PaintWindow(QWidget* Target, const TRect& Area, const std::
   // invalidate repaints only what lies in it.
   qt::ClipToPaint(p);
   if (!controlStyle_.Contains(csOpaque)) p.fillRect(Q(Area), qt::ToQColor(Color()));
+  // The paint handler may free the control: its paint ends there.
+  const TLifeMark alive = LifeMark();
   canvas_->Attach(&p);
   {
-    TScopeExit detach([this] { canvas_->Detach(); });
+    TScopeExit detach([this, &alive] {
+      if (*alive) canvas_->Detach();
+    });
     Paint();
   }
+  if (!*alive) return;
   PaintControls(p, Area);
-  PaintOverlay(p);
+  if (*alive) PaintOverlay(p);
 }
 
 }  // namespace ui

@@ -308,7 +308,8 @@ class TControl : public TComponent {
   void Loaded() override;
   // Bounds changed: move the widget or repaint the parent.
   virtual void BoundsChanged(const TRect& OldBounds);
-  // Size changed (after BoundsChanged).
+  // Size changed (after BoundsChanged); Resize (OnResize) follows once the
+  // parent has heard of the new bounds too.
   virtual void SizeChanged(int OldWidth, int OldHeight);
   virtual void FontChanged();
   virtual void ColorChanged();
@@ -353,11 +354,6 @@ class TControl : public TComponent {
   bool parentBiDiMode_ = true;
   void AdoptParentBiDiMode();
   int buttonsDown_ = 0;  // mouse buttons pressed on this control
-
- protected:
-  // False once the control is being destroyed: handlers may free the control
-  // whose event they handle, and the code after them must not touch it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
  private:
   TWndMethod windowProc_;  // empty: WndProc
@@ -532,12 +528,16 @@ class TWinControl : public TControl {
   // Shrinks the rectangle aligned children fill (borders, captions).
   virtual void AdjustClientRect(TRect& Rect);
   virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // The key events. A key whose handler freed the control comes back
+  // cleared, so an override stops on it as on a key a handler took.
   virtual void DoKeyDown(std::uint16_t& Key, TShiftState Shift);
   virtual void DoKeyUp(std::uint16_t& Key, TShiftState Shift);
   virtual void DoKeyPress(char16_t& Key);
   // The focus came to this control: the form records who holds it. False
   // leaves the focus message unanswered (no OnEnter).
   virtual bool TellFormOfFocus(TCustomForm* Form);
+  // OnEnter and OnExit; an override that goes on after them takes the
+  // control's LifeMark first (their handlers may free it).
   virtual void DoEnter();
   virtual void DoExit();
   // The wheel: OnMouseWheel first, then one Down or Up per whole notch (120).
@@ -604,7 +604,7 @@ class TWinControl : public TControl {
   bool LookChanged(QEvent* Event, bool IsClient, const std::function<bool(QEvent*)>& Base);
   bool ComposeText(QWidget* Source, QEvent* Event, const std::function<bool(QEvent*)>& Base);
   bool KeyPressToMessages(QEvent* Event, const std::function<bool(QEvent*)>& Base);
-  void SendKeyStroke(KeyStroke& Key, QEvent* Event, const std::shared_ptr<bool>& Alive);
+  void SendKeyStroke(KeyStroke& Key, QEvent* Event, const TLifeMark& Alive);
   static void PassKeyToWidget(const KeyStroke& Key, QEvent* Event, const std::function<bool(QEvent*)>& Base);
   std::optional<bool> FocusEventToMessage(QWidget* Source, QEvent* Event, bool IsClient,
                                           const std::function<bool(QEvent*)>& Base, HostMessage& Message);

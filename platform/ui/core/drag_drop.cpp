@@ -226,7 +226,7 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
   if (controlState_.Contains(csLButtonDown)) {
     controlState_.Exclude(csClicked);
     const TPoint p = ScreenToClient(start);
-    auto alive = alive_;
+    auto alive = LifeMark();
     Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
     if (!*alive) return;
   }

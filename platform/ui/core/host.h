@@ -30,6 +30,15 @@ class HostIface {
   virtual bool BaseEvent(QEvent* e) = 0;
   // Events of this widget being handled now (a widget in use is freed later).
   int depth = 0;
+  // Paints of this widget under way: Qt is walking the window's widgets,
+  // so a widget freed by a handler during one stays where it is until then.
+  int painting = 0;
+};
+
+struct PaintingScope {
+  explicit PaintingScope(HostIface* h) : host(h) { ++host->painting; }
+  ~PaintingScope() { --host->painting; }
+  HostIface* host;
 };
 
 struct DepthScope {
@@ -57,6 +66,7 @@ class Host : public Base, public HostIface {
     // not through paintEvent: a frame of the control's own is painted then.
     if constexpr (std::is_base_of_v<QAbstractScrollArea, Base>) {
       if (control_ && e->type() == QEvent::Paint && control_->NonClientMargins() != TPadding{}) {
+        PaintingScope painting(this);
         control_->HostPaint(
             this, e, [this, e] { Base::event(e); }, isClient_);
         return true;
@@ -69,6 +79,7 @@ class Host : public Base, public HostIface {
  protected:
   void paintEvent(QPaintEvent* e) override {
     DepthScope scope(this);
+    PaintingScope painting(this);
     // A scroll area gets its viewport's paint events here, but may only paint on the
     // viewport; what the control shows there is painted by its client widget.
     if constexpr (std::is_base_of_v<QAbstractScrollArea, Base>) {

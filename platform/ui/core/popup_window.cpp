@@ -102,8 +102,10 @@ void TPopupWindow::CloseUp(bool Accept) {
 
 void TPopupWindow::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_CANCELMODE || Message.Msg == CM_CANCELMODE) {
+    // A press cut short ends as a release, whose handler may free the window.
+    const TLifeMark alive = LifeMark();
     TCustomControl::Dispatch(Message);
-    CloseUp(false);
+    if (*alive) CloseUp(false);
     return;
   }
   if (Message.Msg == WM_MOUSEACTIVATE) {

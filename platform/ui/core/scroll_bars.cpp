@@ -215,7 +215,7 @@ void TWinControl::SyncScrollBars() {
         // alone, not the control's painting under it along the whole edge.
         sb->setAutoFillBackground(true);
         b.widget = sb;
-        auto alive = alive_;
+        auto alive = LifeMark();
         QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, i, alive, sb](int action) {
           if (!*alive) return;
           ScrollBars::Bar& bar = scrollBars_->bars[i];
@@ -308,14 +308,14 @@ void TWinControl::ScrollWindowEx(int DX, int DY, const TRect* Scroll, const TRec
 
 bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   bool handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-  if (handled) return true;
+  // A handler that freed the control took the turn.
+  if (!Fire(this, OnMouseWheel, this, Shift, WheelDelta, MousePos, handled) || handled) return true;
   wheelAccumulator_ += WheelDelta;
   // Fine-grained wheels send parts of a notch; whole notches make steps.
   while (std::abs(wheelAccumulator_) >= WHEEL_DELTA) {
     const bool down = wheelAccumulator_ < 0;
     wheelAccumulator_ += down ? WHEEL_DELTA : -WHEEL_DELTA;
-    auto alive = alive_;
+    auto alive = LifeMark();
     handled = (down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos)) || handled;
     if (!*alive) return true;
   }
@@ -324,19 +324,17 @@ bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePo
 
 bool TWinControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
   bool handled = false;
-  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
-  return handled;
+  return !Fire(this, OnMouseWheelDown, this, Shift, MousePos, handled) || handled;
 }
 
 bool TWinControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   bool handled = false;
-  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
-  return handled;
+  return !Fire(this, OnMouseWheelUp, this, Shift, MousePos, handled) || handled;
 }
 
 void TWinControl::WheelMessage(TMessage& Message, TShiftState Shift) {
   const int delta = static_cast<std::int16_t>(HiWord(Message.WParam));
-  auto alive = alive_;
+  auto alive = LifeMark();
   if (DoMouseWheel(Shift, delta, {XPos(Message.LParam), YPos(Message.LParam)})) {
     Message.Result = 1;
     return;

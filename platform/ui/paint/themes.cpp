@@ -363,7 +363,10 @@ void PaintOnWidget(QWidget* Target, TCanvas* Canvas, const std::function<void()>
   QPainter p(Target);
   qt::ClipToPaint(p);
   Canvas->Attach(&p);
-  TScopeExit detach([Canvas] { Canvas->Detach(); });
+  // What Fn runs may free the canvas's owner, and with it the canvas.
+  TScopeExit detach([Canvas, alive = Canvas->LifeMark()] {
+    if (*alive) Canvas->Detach();
+  });
   Fn();
 }
 

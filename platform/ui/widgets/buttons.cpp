@@ -40,7 +40,7 @@ QWidget* TButton::CreateWidget(QWidget* Parent) {
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, b, [this] {
     Guarded([this] {
-      auto alive = alive_;
+      auto alive = LifeMark();
       SendCommandToParent(this, BN_CLICKED);
       if (*alive) Click();
     });

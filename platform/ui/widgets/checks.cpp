@@ -39,7 +39,7 @@ QWidget* TCheckBox::CreateWidget(QWidget* Parent) {
     Guarded([this, b] {
       Qt::CheckState s = b->checkState();
       state_ = s == Qt::Checked ? cbChecked : s == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
-      auto alive = alive_;
+      auto alive = LifeMark();
       SendCommandToParent(this, BN_CLICKED);
       if (*alive) Click();
     });
@@ -110,7 +110,7 @@ QWidget* TRadioButton::CreateWidget(QWidget* Parent) {
         return;
       }
       checked_ = false;
-      auto alive = alive_;
+      auto alive = LifeMark();
       SendCommandToParent(this, BN_CLICKED);
       if (*alive) SetChecked(true);
     });

@@ -77,6 +77,7 @@ const TClassInfo& TCustomEdit::StaticClassInfo() {
       TClassBuilder<TCustomEdit>("TCustomEdit", &TWinControl::StaticClassInfo())
           .Boolean("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, 0)
           .Integer("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0)
+          .Event("OnChange", "TNotifyEvent", &TCustomEdit::OnChange)
           .Build();
   return info;
 }
@@ -93,7 +94,7 @@ int TCustomEdit::ColorRole() const { return QPalette::Base; }
 
 void TCustomEdit::WindowTextChanged() {
   Guarded([this] {
-    auto alive = alive_;
+    auto alive = LifeMark();
     SendCommandToParent(this, EN_CHANGE);
     if (*alive) Change();
   });
@@ -268,8 +269,10 @@ void TEdit::SetTextInternal(const String& Value) {
     if (!e->hasFocus()) e->setCursorPosition(0);
     settingText_ = false;
   }
+  // The change handler may free the edit.
+  const TLifeMark alive = LifeMark();
   Change();
-  modified_ = false;
+  if (*alive) modified_ = false;
 }
 
 void TEdit::SetPasswordChar(char16_t Value) {
@@ -412,8 +415,10 @@ void TMemo::SetTextInternal(const String& Value) {
     m->setPlainText(qt::ToMultiLineText(Value));
     settingText_ = false;
   }
+  // The change handler may free the edit.
+  const TLifeMark alive = LifeMark();
   Change();
-  modified_ = false;
+  if (*alive) modified_ = false;
 }
 
 void TMemo::AppendLine(const String& Line) {

@@ -639,7 +639,7 @@ TModalResult TCustomForm::ShowModal() {
   modalLoop_ = &loop;
   // Handlers run inside the loop may free this form (Release, an owner
   // going away); from then on only the loop on this stack may be touched.
-  auto alive = alive_;
+  auto alive = LifeMark();
   QPointer<QWidget> owner = qt::DialogOwner();
   bool madeDialog = false;
   auto finish = [&] {
@@ -871,7 +871,10 @@ TPoint TScrollBox::ClientOrigin() const {
 void TScrollBox::ChildBoundsChanged(TControl*) { UpdateContentSize(); }
 
 void TScrollBox::SizeChanged(int OldWidth, int OldHeight) {
+  // A child's resize handler may free the box.
+  const ui::TLifeMark alive = LifeMark();
   TScrollingWinControl::SizeChanged(OldWidth, OldHeight);
+  if (!*alive) return;
   UpdateContentSize();
 }
 

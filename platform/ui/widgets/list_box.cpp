@@ -400,7 +400,10 @@ void TCustomListBox::DoKeyPress(char16_t& Key) {
 
 void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
+    // The entry and exit handlers that run may free the list.
+    const TLifeMark alive = LifeMark();
     if (CanFocus() && !Focused()) SetFocus();
+    if (!*alive) return;
     dragging_ = true;
     SelectByUser(ItemAtPos(Point(X, Y), true));
   }
@@ -441,7 +444,7 @@ void TCustomListBox::Paint() {
       c->Brush()->SetColor(clHighlight);
       c->Font()->SetColor(clHighlightText);
     }
-    auto alive = alive_;
+    auto alive = LifeMark();
     DrawItem(i, r, state);
     if (!*alive) return;
     if (state.Contains(odFocused) && !state.Contains(odNoFocusRect)) c->DrawFocusRect(r);
@@ -479,11 +482,15 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       TCustomControl::Dispatch(Message);
       return;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      // The entry and exit handlers may free the list.
+      const TLifeMark alive = LifeMark();
       TCustomControl::Dispatch(Message);
+      if (!*alive) return;
       focusLook_ = Message.Msg == WM_SETFOCUS;
       Invalidate();
       return;
+    }
     case LB_GETCOUNT:
       Message.Result = Count();
       return;

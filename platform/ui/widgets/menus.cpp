@@ -341,7 +341,9 @@ void SetPopupMenuHook(TPopupMenuHook Hook) { g_popupHook = std::move(Hook); }
 
 void TPopupMenu::Popup(int X, int Y) {
   popupPoint_ = Point(X, Y);
-  if (OnPopup) OnPopup(this);
+  // The popup and close handlers may free the menu: it shows nothing then,
+  // and runs no item of its own afterwards.
+  if (!Fire(this, OnPopup, this)) return;
   QMenu menu;
   std::map<QAction*, TMenuItem*> items;
   Fill(&menu, Items(), Images(), items);
@@ -360,7 +362,7 @@ void TPopupMenu::Popup(int X, int Y) {
   } else {
     chosen = menu.exec(at);
   }
-  if (OnClose) OnClose(this);
+  if (!Fire(this, OnClose, this)) return;
   auto it = chosen ? items.find(chosen) : items.end();
   if (it == items.end()) return;
   // Items may be freed by handlers that ran while the menu showed.

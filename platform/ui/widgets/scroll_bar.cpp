@@ -58,7 +58,9 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
 }
 
 void TScrollBar::SetPageSize(int Value) {
-  if (Value == pageSize_ || Value < 0) return;
+  // A page beyond the range is left unset: kept, it would make every later
+  // move of the bar refuse its own range.
+  if (Value == pageSize_ || Value < 0 || Value > max_) return;
   pageSize_ = Value;
   SyncWidget();
 }
@@ -127,7 +129,7 @@ void TScrollBar::DoScroll(const TMessage& Message) {
       break;
   }
   int scrollPos = static_cast<int>(std::clamp<std::int64_t>(pos, min_, max_));
-  auto alive = alive_;
+  auto alive = LifeMark();
   Scroll(code, scrollPos);
   if (*alive) SetPosition(scrollPos);
 }
@@ -152,7 +154,7 @@ QWidget* TScrollBar::CreateWidget(QWidget* Parent) {
   auto* sb =
       new qt::Host<QScrollBar>(this, false, kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical, Parent);
   sb->setMaximumSize(kMaxBarExtent, kMaxBarExtent);
-  auto alive = alive_;
+  auto alive = LifeMark();
   QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, alive, sb](int action) {
     if (!*alive || syncing_) return;
     const int code = qt::ScrollCodeOfAction(action);

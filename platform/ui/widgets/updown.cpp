@@ -36,11 +36,11 @@ void TCustomUpDown::Step() {
 }
 
 void TCustomUpDown::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  auto alive = LifeMark();
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !Enabled()) return;
+  if (!*alive || Button != mbLeft || !Enabled()) return;
   pressed_ = Y < Height() / 2 ? 0 : 1;
   Invalidate();
-  auto alive = alive_;
   Step();
   if (*alive && pressed_ >= 0) SetTimer(this, kRepeatTimer, kInitialRepeat);
 }

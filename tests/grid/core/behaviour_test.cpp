@@ -169,6 +169,26 @@ TEST_F(Behaviour, ResizingUnderTheUpdateLockWaitsForItsEnd) {
   EXPECT_GT(grid->RowCount(), shrunk);
 }
 
+// On a selected record's indicator a press starts moving the records: the
+// cursor there does not promise a selection.
+TEST_F(Behaviour, RowSelectCursorNotWhereAPressMovesRecords) {
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  grid->SetOptionsEx(grid->OptionsEx() + TDBGridExOptions{dghRecordMoving});
+  const TRect selected = grid->CellRect(0, grid->TopDataOffset() + 1);
+  const TRect other = grid->CellRect(0, grid->TopDataOffset() + 3);
+  const ui::TPoint at{(selected.Left + selected.Right) / 2, (selected.Top + selected.Bottom) / 2};
+  h.Click(grid, at);
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRecordBookmarks);
+  ASSERT_TRUE(grid->CheckStartRowMoving(at.X, at.Y, true));
+  ui::TCursor cursor = ui::crDefault;
+  EXPECT_FALSE(grid->SelectCursorAt(at, cursor));
+  h.MouseMove(grid, {at.X, at.Y + 1});
+  EXPECT_NE(grid->Widget()->cursor().shape(), Qt::SizeHorCursor);
+  // A record not selected is selected by a press: the cursor says so.
+  EXPECT_TRUE(grid->SelectCursorAt({other.Left + 3, other.Top + 3}, cursor));
+  EXPECT_EQ(cursor, crRightCurEh);
+}
+
 TEST_F(Behaviour, ColumnSelectCursorOnlyAtTheFootOfATitle) {
   grid->SetOptions(grid->Options() + dgMultiSelect);
   const TRect title = grid->CellRangeRect(1, 0, 1, 0);

@@ -752,6 +752,14 @@ TEST_F(KeyedGrid, EnteringAColumnTakesItsInputMethod) {
   h.ProcessEvents();
   ASSERT_EQ(grid->SelectedIndex(), 1);
   EXPECT_EQ(grid->ImeMode(), ui::imOpen);
+
+  // The first cell editor, made in that column, takes it too, as the
+  // editors made before do.
+  ASSERT_EQ(grid->InplaceEditor(), nullptr);
+  Press(ui::VK_F2);
+  ASSERT_NE(grid->InplaceEditor(), nullptr);
+  EXPECT_EQ(grid->InplaceEditor()->ImeMode(), ui::imOpen);
+  EXPECT_EQ(grid->InplaceEditor()->ImeName(), u"中文 - 拼音");
 }
 
 // A detail panel under the current record with one edit in it.

@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+#include <string>
+#include <vector>
+
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
@@ -19,8 +22,11 @@
 #include "grid/core/painting/grid_images.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "platform/classes/typinfo.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -306,6 +312,61 @@ TEST_F(FieldMapTest, FocusRequestForAnUnshownFieldLeavesTheReference) {
   EXPECT_TRUE(grid->HoldsFocus());
 }
 
+// A field asking for the focus is edited only where a column shows it: a
+// hidden column is never selected, so what the user types next cannot land
+// in a field no column shows.
+TEST_F(FieldMapTest, FocusRequestPassesOverHiddenColumns) {
+  struct Case {
+    const char* name;
+    std::vector<int> fields;  // the field of each column
+    std::vector<bool> shown;
+    int asked;     // field asking for the focus
+    int selected;  // the column selected after it
+    bool editor, cleared;
+  };
+  const Case cases[] = {
+      {"visible", {0, 1, 2}, {true, true, true}, 2, 2, true, true},
+      {"hidden only", {0, 1, 2}, {true, true, false}, 2, 0, false, false},
+      {"last one hidden", {0, 1, 2, 1}, {true, true, true, false}, 1, 1, true, true},
+      {"first one hidden", {0, 1, 2, 1}, {true, false, true, true}, 1, 3, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d(3);
+    grid->Columns()->SetState(csCustomized);
+    grid->Columns()->Clear();
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+      TColumnEx* column = grid->Columns()->Add();
+      column->SetFieldName(u"F" + rtl::IntToStr(c.fields[i]));
+      column->SetVisible(c.shown[i]);
+    }
+    auto* other = new ui::TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(0, 210, 80, 20);
+    grid->SetDataSource(&d.src);
+    h.Show(form);
+    grid->SetSelectedIndex(0);
+    other->SetFocus();
+    h.ProcessEvents();
+    db::TField* f = d.ds.Fields(c.asked);
+    d.ds.DataEvent(db::deFocusControl, reinterpret_cast<std::intptr_t>(&f));
+    h.ProcessEvents();
+    EXPECT_EQ(grid->SelectedIndex(), c.selected);
+    EXPECT_EQ(grid->EditorMode(), c.editor);
+    EXPECT_EQ(f == nullptr, c.cleared);
+    EXPECT_TRUE(grid->HoldsFocus());
+    // What the user types goes only where the grid shows an editor.
+    h.Type(uitest::FocusedControl(), u"7");
+    h.Key(uitest::FocusedControl(), ui::VK_RETURN);
+    h.ProcessEvents();
+    if (d.ds.State() != db::dsBrowse) d.ds.Post();
+    const int into = c.editor ? c.fields[static_cast<std::size_t>(c.selected)] : -1;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.ds.Fields(i)->AsInteger() == 7, i == into) << "field F" << i;
+    grid->SetDataSource(nullptr);
+    delete other;
+  }
+}
+
 TEST_F(FieldMapTest, DataSourceFreedFirstIsDropped) {
   auto d = std::make_unique<Data>(2);
   grid->SetDataSource(&d->src);
@@ -428,6 +489,41 @@ TEST_F(ScrollBarTest, HandlerThatFreesOrUnhooksTheBarDuringItsScroll) {
       EXPECT_EQ(bar->Position(), 1);
       delete bar;
     }
+  }
+}
+
+// An external bar of a grid with nothing to scroll, or of a grid freed
+// since, still answers the user's clicks without an error.
+TEST_F(ScrollBarTest, ExternalBarWithNothingToScrollStaysUsable) {
+  for (const char* how : {"closed", "empty", "grid freed"}) {
+    SCOPED_TRACE(how);
+    Data d(2);
+    auto* bar = new ui::TScrollBar(form);
+    bar->SetParent(form);
+    bar->SetKind(ui::sbVertical);
+    bar->SetBounds(305, 0, 16, 200);
+    if (!grid) {
+      grid = new TDBGridEx(form);
+      grid->SetParent(form);
+      grid->SetBounds(0, 0, 300, 200);
+    }
+    grid->SetDataSource(&d.src);
+    h.Show(form);
+    grid->VertScrollBar()->SetExtScrollBar(bar);
+    h.ProcessEvents();
+    if (std::string(how) == "closed") d.ds.Close();
+    if (std::string(how) == "empty") d.ds.Delete();
+    if (std::string(how) == "grid freed") {
+      grid->SetDataSource(nullptr);  // the form takes its data away first
+      delete grid;
+      grid = nullptr;
+    }
+    h.ProcessEvents();
+    EXPECT_LE(bar->PageSize(), bar->Max());
+    for (const int code : {ui::SB_LINEDOWN, ui::SB_PAGEDOWN, ui::SB_BOTTOM, ui::SB_LINEUP})
+      EXPECT_NO_THROW(bar->Perform(ui::CN_VSCROLL, static_cast<ui::WPARAM>(code), 0)) << code;
+    if (grid) grid->SetDataSource(nullptr);
+    delete bar;
   }
 }
 

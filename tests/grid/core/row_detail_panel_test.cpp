@@ -16,6 +16,7 @@
 #include "grid/core/panels/row_detail_panel_ex.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/core/qt_bridge.h"
+#include "platform/ui/widgets/edits.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
@@ -205,6 +206,85 @@ TEST_F(DetailRoom, ThePanelsOwnRowSizedByMouseKeepsThePanelInside) {
     EXPECT_EQ(box->Height(), 80) << c.delta;
     EXPECT_LE(box->Top() + box->Height(), grid->CellBounds(0, row + 1).Top) << c.delta;
     EXPECT_EQ(RecNo(), 1) << c.delta;
+  }
+}
+
+// A press on another record moves the dataset first: a scroll handler that
+// frees the grid ends the press, on a cell as on the detail sign.
+TEST_F(DetailRoom, AScrollHandlerThatFreesTheGridEndsAPressOnAnotherRecord) {
+  for (const bool sign : {false, true}) {
+    SCOPED_TRACE(sign ? "on the sign" : "on a cell");
+    const int row = grid->TopRow() + 2;
+    const TPoint at = sign ? Sign(row) : TPoint{Cell(1, row).Left + 4, Cell(1, row).Top + 4};
+    int scrolls = 0;
+    ds.AfterScroll = [&](db::TDataSet*) {
+      ++scrolls;
+      ds.AfterScroll = nullptr;
+      grid->SetDataSource(nullptr);
+      delete grid;
+      grid = nullptr;
+    };
+    h.MouseDown(grid, at);  // the grid goes before any release
+    h.ProcessEvents();
+    EXPECT_EQ(scrolls, 1);
+    ASSERT_EQ(grid, nullptr);
+    grid = new TDBGridEx(form);  // for the next case and the fixture's end
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetDataSource(&src);
+    grid->RowDetailPanel()->SetActive(true);
+    grid->RowDetailPanel()->SetHeight(80);
+    ds.First();
+    h.ProcessEvents();
+  }
+}
+
+// A panel closed while a control inside it has the keyboard gives it back
+// to the grid first: hidden with it, the control would hand the keyboard to
+// the next control on the form, and its exit handler, which may free the
+// grid, would run in the middle of the panel's placing.
+TEST_F(DetailRoom, ClosedWhileHoldingTheKeyboardGivesItToTheGrid) {
+  for (const bool freeing : {false, true}) {
+    SCOPED_TRACE(freeing ? "the exit handler frees the grid" : "plain");
+    auto* other = new ui::TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(0, 210, 100, 21);
+    h.Click(grid, Sign(grid->TopRow()));
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+    auto* inside = new ui::TEdit(form);
+    inside->SetParent(grid->RowDetailPanelControl());
+    inside->SetBounds(4, 4, 60, 21);
+    h.ProcessEvents();
+    inside->SetFocus();
+    h.ProcessEvents();
+    ASSERT_TRUE(inside->Focused());
+    int exits = 0;
+    inside->OnExit = [&](ui::TObject*) {
+      ++exits;
+      if (!freeing) return;
+      grid->SetDataSource(nullptr);
+      delete grid;
+      grid = nullptr;
+    };
+    grid->RowDetailPanel()->SetVisible(false);
+    h.ProcessEvents();
+    EXPECT_EQ(exits, 1);
+    if (freeing) {
+      ASSERT_EQ(grid, nullptr);
+      grid = new TDBGridEx(form);  // for the fixture's end
+      grid->SetParent(form);
+      grid->SetDataSource(&src);
+      grid->RowDetailPanel()->SetActive(true);
+      grid->RowDetailPanel()->SetHeight(80);
+      h.ProcessEvents();
+    } else {
+      EXPECT_FALSE(grid->RowDetailPanel()->Visible());
+      EXPECT_TRUE(grid->Focused());
+      EXPECT_FALSE(other->Focused());
+      inside->OnExit = nullptr;
+    }
+    delete other;
   }
 }
 

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QWidget>
 
 #include "grid/editor_support/edit_buttons.h"
 #include "tests/platform/ui/harness.h"
@@ -419,6 +424,59 @@ TEST_F(PopupList, WheelEventsComeFirstAndMayFreeTheList) {
     delete list;
     list = nullptr;
   }
+}
+
+// The mouse coming onto the list or leaving it, as the window system says
+// it: a handler that closes the list ends the crossing there.
+TEST_F(PopupList, AMouseCrossingHandlerMayFreeTheList) {
+  for (const bool mru : {false, true})
+    for (const QEvent::Type type : {QEvent::Enter, QEvent::Leave}) {
+      SCOPED_TRACE(std::string(mru ? "recent-values list, " : "popup list, ") +
+                   (type == QEvent::Enter ? "enter" : "leave"));
+      Make(mru ? new TMRUListboxEx(nullptr) : new TPopupListboxEx(nullptr));
+      list->SetItemIndex(2);
+      int calls = 0;
+      auto doom = [&](TObject*) {
+        ++calls;
+        TCustomListBox* doomed = list;
+        list = nullptr;
+        delete doomed;
+      };
+      list->OnMouseEnter = doom;
+      list->OnMouseLeave = doom;
+      QWidget* w = list->Widget();
+      if (type == QEvent::Enter) {
+        const QPointF at(20, 20);
+        QEnterEvent e(at, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+      } else {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+      }
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(list, nullptr);
+      h.ProcessEvents();
+    }
+}
+
+// A list with images asks each line's image as it paints; a handler that
+// closes the list there ends the paint.
+TEST_F(PopupList, AnImageHandlerThatFreesTheListEndsItsPaint) {
+  Make(new TPopupListboxEx(nullptr), 5);
+  auto* images = new TImageList(form);
+  list->SetImageList(images);
+  int asked = 0;
+  list->OnGetImageIndex = [&](TObject*, int, int&) {
+    if (asked++ == 1) {
+      TCustomListBox* doomed = list;
+      list = nullptr;
+      delete doomed;
+    }
+  };
+  list->Repaint();
+  h.ProcessEvents();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(list, nullptr);
 }
 
 // The raised border is the window's frame: the rows, the mouse and the grip

@@ -151,6 +151,25 @@ TEST_F(DBNumberEdit, GroupsThousandsWhileTypingWithAGroupingFormat) {
   EXPECT_EQ(Utf8(edit->Text()), "1,234,567.50");
 }
 
+// Typing that regroups the text ("123" and a 4 is "1,234") runs the change
+// handler from inside the regrouping; one that frees the editor there ends
+// the typing quietly.
+TEST_F(DBNumberEdit, AChangeHandlerMayFreeTheEditorAsTypingRegroupsIt) {
+  edit->SetDisplayFormat(u"#,##0.00");
+  Focus();
+  h.Type(edit, u"123");
+  edit->OnChange = [this](ui::TObject*) {
+    auto* e = edit;
+    edit = nullptr;
+    delete e;
+  };
+  h.Type(edit, u"4");
+  EXPECT_EQ(edit, nullptr);
+  other->SetFocus();
+  h.Type(other, u"ok");
+  EXPECT_EQ(Utf8(other->Text()), "ok");
+}
+
 TEST_F(DBNumberEdit, StepsRoundTiesToEvenAndHugeValuesPass) {
   Focus();
   edit->SetIncrement(0.5);

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "platform/runtime/convert.h"
+#include "platform/ui/widgets/edits.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/grid/foundation/test_grid.h"
 
@@ -435,11 +436,12 @@ TEST_F(GridInput, CellClickNeedsPressAndReleaseOnOneCell) {
 
 namespace {
 
-// A handler of the grid's click, double click or cell click that frees the
-// grid ends the mouse handling there (run under ASan).
+// A handler of the grid's click, double click or cell click, or of the focus
+// moving in on the press (the grid's entry, the left edit's exit), that frees
+// the grid ends the mouse handling there (run under ASan).
 TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
-  enum Event { ClickOnSelect, ClickOnEditing, DblClick, CellClick };
-  for (Event ev : {ClickOnSelect, ClickOnEditing, DblClick, CellClick}) {
+  enum Event { ClickOnSelect, ClickOnEditing, DblClick, CellClick, EnterOnPress, LeftEditExitOnPress };
+  for (Event ev : {ClickOnSelect, ClickOnEditing, DblClick, CellClick, EnterOnPress, LeftEditExitOnPress}) {
     SCOPED_TRACE(static_cast<int>(ev));
     uitest::Harness h;
     TForm* form = h.MakeForm<TForm>();
@@ -448,7 +450,12 @@ TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
     g->SetParent(form);
     g->SetBounds(0, 0, 400, 300);
     if (ev == ClickOnEditing) g->SetOptions(g->Options() + goEditing);
+    auto* left = new TEdit(form);
+    left->SetParent(form);
+    left->SetBounds(0, 320, 100, 21);
     h.Show(form);
+    left->SetFocus();
+    h.ProcessEvents();
     bool freed = false;
     auto hostile = [&] {
       if (freed) return;
@@ -468,6 +475,12 @@ TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
           hostile();
         };
         break;
+      case EnterOnPress:
+        g->OnEnter = [&](TObject*) { hostile(); };
+        break;
+      case LeftEditExitOnPress:
+        left->OnExit = [&](TObject*) { hostile(); };
+        break;
     }
     const TRect cell = g->CellBounds(2, 2);
     const TPoint at{cell.Left + 5, cell.Top + 5};
@@ -475,7 +488,7 @@ TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
       g->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
       g->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
       g->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(at.X, at.Y));
-    } else if (ev == ClickOnEditing) {
+    } else if (ev == ClickOnEditing || ev == EnterOnPress || ev == LeftEditExitOnPress) {
       // The press itself clicks: the release goes to the form where the grid was.
       h.MouseDown(g, at);
       h.MouseUp(form, at);
@@ -487,6 +500,11 @@ TEST(GridHostileHandlers, MouseHandlersMayFreeTheGrid) {
     }
     h.ProcessEvents();
     EXPECT_TRUE(freed);
+    // The form works on: the user types into the edit.
+    left->SetFocus();
+    left->SetText(u"");
+    h.Type(left, u"ok");
+    EXPECT_EQ(left->Text(), u"ok");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,6 +70,19 @@ TEST(ScopedValue, RestoresOnNormalExitAndOnException) {
     EXPECT_EQ(mode, mReading);
   }
   EXPECT_EQ(mode, mIdle);
+
+  // Held in an object a handler freed inside the scope, the value is not
+  // written back (it would be a write to freed memory); held in one that
+  // lives, it is.
+  for (const bool freed : {false, true}) {
+    auto lives = std::make_shared<bool>(true);
+    bool flag = false;
+    {
+      ui::TScopedValue guard(flag, true, lives);
+      *lives = !freed;
+    }
+    EXPECT_EQ(flag, freed);
+  }
 }
 
 // An object with both lock pairs; it records every call and can be told to

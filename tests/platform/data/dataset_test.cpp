@@ -213,6 +213,27 @@ TEST_F(People, LongTextIsCutBetweenCharacters) {
   ds.Cancel();
 }
 
+// A dataset freed while open tells its fields it goes before it closes;
+// closing then frees the fields it made, and none may stay in its list.
+TEST(FreedOpenDataSet, ClosingInItsTeardownLeavesNoFieldBehind) {
+  struct Probe : TVectorDataSet {
+    int* left;
+    explicit Probe(int* Left) : left(Left) {}
+    ~Probe() override {
+      Close();
+      *left = FieldCount();
+    }
+  };
+  int left = -1;
+  auto* ds = new Probe(&left);
+  ds->FieldDefs().Add(u"ID", ftInteger);
+  ds->FieldDefs().Add(u"Name", ftString, 5);
+  ds->Open();
+  ASSERT_EQ(ds->FieldCount(), 2);
+  ui::Free(ds);
+  EXPECT_EQ(left, 0);
+}
+
 TEST(PackedDecimal, TextRoundTripAndOrder) {
   struct Case {
     const char16_t* in;

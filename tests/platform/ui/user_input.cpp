@@ -27,9 +27,11 @@ Qt::MouseButton InputButton(ui::TMouseButton b) {
   return b == ui::mbRight ? Qt::RightButton : b == ui::mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
 }
 
-QWidget* KeyTarget(ui::TWinControl* Fallback) {
+// The fallback is asked only while it lives: a handler of the stroke before
+// may have freed it.
+QWidget* KeyTarget(ui::TWinControl* Fallback, const ui::TLifeMark& FallbackAlive = {}) {
   if (QWidget* w = QApplication::focusWidget()) return w;
-  if (!Fallback) return nullptr;
+  if (!Fallback || (FallbackAlive && !*FallbackAlive)) return nullptr;
   QWidget* w = Fallback->Widget();
   if (QWidget* proxy = w->focusProxy()) w = proxy;
   return w;
@@ -120,13 +122,14 @@ bool FocusWithin(ui::TWinControl* Control) {
 }
 
 void PressKey(ui::TWinControl* Fallback, const Stroke& k) {
+  const ui::TLifeMark alive = Fallback ? Fallback->LifeMark() : ui::TLifeMark{};
   QWidget* w = KeyTarget(Fallback);
   if (!w) return;
   const QString text = KeyText(k);
   QKeyEvent press(QEvent::KeyPress, KeyCode(k), StrokeMods(k), text);
   QApplication::sendEvent(w, &press);
   // The press may have moved the focus or freed the window.
-  w = KeyTarget(Fallback);
+  w = KeyTarget(Fallback, alive);
   if (!w) return;
   QKeyEvent release(QEvent::KeyRelease, KeyCode(k), StrokeMods(k), text);
   QApplication::sendEvent(w, &release);
@@ -146,11 +149,12 @@ void QueueStrokes(ui::TWinControl* Fallback, const std::vector<Stroke>& Strokes)
 }
 
 void CommitText(ui::TWinControl* Fallback, const ui::String& Text) {
+  const ui::TLifeMark alive = Fallback ? Fallback->LifeMark() : ui::TLifeMark{};
   QWidget* w = KeyTarget(Fallback);
   if (!w) return;
   QInputMethodEvent preedit(QStringLiteral("zh"), {});
   QApplication::sendEvent(w, &preedit);
-  w = KeyTarget(Fallback);
+  w = KeyTarget(Fallback, alive);
   if (!w) return;
   QInputMethodEvent commit;
   commit.setCommitString(QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size())));

@@ -20,6 +20,7 @@
 #include "grid/editor_support/button_faces.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/edits.h"
 #include "tests/grid/core/grid_on_form.h"
 
 namespace {
@@ -326,6 +327,70 @@ TEST_F(CellEditorTest, AltDownOpensAltUpAcceptsAndEscRestores) {
   EXPECT_EQ(e->Text(), u"Cherry");
   // Esc closed only the list: the cell is still being edited.
   EXPECT_TRUE(grid->EditorMode());
+}
+
+// The user clicks another edit while the cell's list is open: the list closes
+// unaccepted and the focus goes where the user sent it, not back to the cell;
+// handlers of that edit that free the grid meanwhile end nothing badly.
+struct CellListAndAnotherEdit : CellEditorTest {
+  ui::TEdit* other = nullptr;
+  void Prepare() override {
+    CellEditorTest::Prepare();
+    other = new ui::TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(10, 215, 100, 21);
+  }
+  void TearDown() override {
+    if (!grid) grid = new TDBGridEx(form);
+    CellEditorTest::TearDown();
+  }
+  TDBGridInplaceEdit* OpenList() {
+    TDBGridInplaceEdit* e = Edit(1);
+    e->SetFocus();
+    h.ProcessEvents();
+    h.Key(e, ui::VK_DOWN, {ui::ssAlt});
+    EXPECT_TRUE(e->ListVisible());
+    return e;
+  }
+};
+
+TEST_F(CellListAndAnotherEdit, ClickOnTheEditClosesTheListAndTheEditKeepsTheFocus) {
+  TDBGridInplaceEdit* e = OpenList();
+  h.Key(e, ui::VK_DOWN);  // moves the list's choice only
+  int enters = 0, exits = 0;
+  other->OnEnter = [&](ui::TObject*) { ++enters; };
+  other->OnExit = [&](ui::TObject*) { ++exits; };
+  h.Click(other);
+  h.ProcessEvents();
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(exits, 0);
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+  EXPECT_EQ(e->Text(), u"Banana");
+}
+
+TEST_F(CellListAndAnotherEdit, HandlersOfTheEditMayFreeTheGridMeanwhile) {
+  OpenList();
+  int runs = 0;
+  auto hostile = [&](ui::TObject*) {
+    if (runs++ > 0 || !grid) return;
+    delete grid;
+    grid = nullptr;
+  };
+  // Its exit handler runs only if the focus is taken back from it.
+  other->OnEnter = hostile;
+  other->OnExit = hostile;
+  h.Click(other);
+  h.ProcessEvents();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(grid, nullptr);
+  EXPECT_TRUE(other->Focused());
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+  other->OnEnter = nullptr;
+  other->OnExit = nullptr;
 }
 
 TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {

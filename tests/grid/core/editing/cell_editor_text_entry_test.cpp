@@ -17,8 +17,10 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/mask_edit.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -90,6 +92,26 @@ struct CellTextEntryTest : gridtest::ShownGrid {
 // A number in a float cell is the number stored, however it comes: typed
 // key by key with its exponent, committed by an input method, pasted.
 // Chinese text is no number: refused, the stored value stays.
+// Down from an open cell editor goes to the next record with the keyboard
+// still in the grid: the editor hides behind the move, but the grid is not
+// left, so its exit handler does not run (one there may free the grid in the
+// middle of its move).
+TEST_F(CellTextEntryTest, MovingOnFromTheCellEditorLeavesTheGridNot) {
+  auto* other = new ui::TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(310, 10, 80, 21);
+  TDBGridInplaceEdit* e = OpenWithF2(1);
+  ASSERT_TRUE(e);
+  int exits = 0;
+  grid->OnExit = [&](ui::TObject*) { ++exits; };
+  e->SelectAll();
+  h.Enter(e, uitest::Harness::Entry::kTyped, u"new");
+  EXPECT_EQ(StoredAfterDown(e, u"C"), u"new");
+  EXPECT_EQ(exits, 0);
+  ui::TWinControl* focused = uitest::FocusedControl();
+  EXPECT_TRUE(focused == grid || focused == grid->InplaceEditor());
+}
+
 TEST_F(CellTextEntryTest, AFloatCellStoresTheNumberAsEntered) {
   using enum uitest::Harness::Entry;
   struct Case {

@@ -19,6 +19,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/core/filter_table.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -304,6 +305,101 @@ TEST_F(FilterRow, EnterAppliesOnceAndKeepsTheEditorOnItsColumn) {
   EXPECT_EQ(grid->FilterCol(), 0);
   EXPECT_TRUE(Editor()->Visible());
   EXPECT_EQ(grid->LeftCol(), left);
+}
+
+// The grid sets its focused filter editor aside (to place it afresh after
+// Enter, or for a selection) by giving the grid the keyboard first: hidden
+// with it, the editor would hand it to the next control on the form, and the
+// grid's exit handler, which may free the grid, would run in the middle of
+// the placing.
+TEST_F(FilterRow, SettingTheFocusedEditorAsideKeepsTheKeyboardInTheGrid) {
+  auto* other = new ui::TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(0, 210, 100, 21);
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  const TRect cell = grid->CellBounds(grid->DataColToGridCol(0), grid->TopDataOffset() - 1);
+  struct Way {
+    const char* name;
+    std::function<void()> act;
+    bool shownAfter;
+  };
+  const Way ways[] = {
+      {"Enter applies", [&] { h.Key(Editor(), ui::VK_RETURN); }, true},
+      {"a column selected", [&] { grid->Selection()->Columns()->Select(Column(1), false); }, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    ASSERT_TRUE(Editor()->Focused());
+    int exits = 0;
+    grid->OnExit = [&](ui::TObject*) {
+      ++exits;
+      delete grid;
+      grid = nullptr;
+    };
+    way.act();
+    h.ProcessEvents();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(Editor()->Visible(), way.shownAfter);
+    EXPECT_TRUE(uitest::FocusWithin(grid));
+    EXPECT_FALSE(other->Focused());
+    grid->OnExit = nullptr;
+    grid->ClearSelection();
+  }
+}
+
+// For the user the filter editor is part of the grid, as the cell editor
+// is: the grid enters as the focus comes into either from outside and exits
+// as it goes out, never as it moves between them.
+TEST_F(FilterRow, TheFocusMovingBetweenTheGridAndItsEditorsNeitherEntersNorExitsTheGrid) {
+  auto* other = new ui::TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(0, 210, 100, 21);
+  grid->SetOptions(grid->Options() + dgEditing);
+  grid->SetFocus();
+  h.ProcessEvents();
+  int exits = 0, enters = 0;
+  grid->OnExit = [&](ui::TObject*) { ++exits; };
+  grid->OnEnter = [&](ui::TObject*) { ++enters; };
+  auto centre = [](const TRect& R) { return ui::TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; };
+  const TRect filterCell = grid->CellBounds(grid->DataColToGridCol(0), grid->TopDataOffset() - 1);
+  const TRect dataCell = grid->CellBounds(grid->DataColToGridCol(1), grid->TopDataOffset() + 1);
+  struct Move {
+    const char* name;
+    std::function<void()> act;
+    int exits, enters;
+  };
+  const Move moves[] = {
+      {"a click into the filter cell", [&] { h.Click(grid, centre(filterCell)); }, 0, 0},
+      {"Enter applying the filter", [&] { h.Key(Editor(), ui::VK_RETURN); }, 0, 0},
+      {"a click back into the data", [&] { h.Click(grid, centre(dataCell)); }, 0, 0},
+      {"the cell editor opened", [&] { grid->SetEditorMode(true); }, 0, 0},
+      {"a click from the cell editor into the filter cell", [&] { h.Click(grid, centre(filterCell)); }, 0, 0},
+      {"a click from the filter editor on the other edit",
+       [&] {
+         h.Click(other, ui::TPoint{4, 4});
+       },
+       1, 0},
+      {"a click from outside into the filter editor",
+       [&] {
+         h.Click(Editor(), ui::TPoint{4, 4});
+       },
+       0, 1},
+      {"a click from the filter editor into the data", [&] { h.Click(grid, centre(dataCell)); }, 0, 0},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    exits = enters = 0;
+    move.act();
+    h.ProcessEvents();
+    EXPECT_EQ(exits, move.exits);
+    EXPECT_EQ(enters, move.enters);
+  }
+  EXPECT_FALSE(Editor()->Visible() && Editor()->Focused());
+  EXPECT_TRUE(grid->Focused());
+  grid->OnExit = nullptr;
+  grid->OnEnter = nullptr;
 }
 
 TEST_F(FilterRow, AFailingApplyStillLaysTheGridOutAndPassesOn) {

@@ -249,6 +249,29 @@ TEST_F(MessageTest, GraphicChildTakesTheMouseThroughItsParent) {
   EXPECT_EQ(spyDowns, 1);
 }
 
+// The mouse leaving a control first tells the child it was over: that
+// child's handler may free the control, and the leave then ends there.
+TEST_F(MessageTest, AChildsLeaveHandlerThatFreesItsParentEndsTheLeave) {
+  auto* label = new TLabel(form);
+  label->SetParent(spy);
+  label->SetAutoSize(false);
+  label->SetBounds(10, 10, 40, 20);
+  int leaves = 0;
+  label->OnMouseLeave = [&](TObject*) {
+    ++leaves;
+    delete spy;
+    spy = nullptr;
+  };
+  spy->Perform(WM_MOUSEMOVE, 0, MakeLParam(15, 15));  // over the label
+  QPointer<QWidget> window = spy->Widget();
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(window, &leave);
+  EXPECT_EQ(leaves, 1);
+  EXPECT_EQ(spy, nullptr);
+  h.ProcessEvents();
+  EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(MessageTest, ABoxOpenedDuringAPressEndsThePressWithMouseUp) {
   auto* jog = new TButton(form);
   jog->SetParent(form);

@@ -143,6 +143,24 @@ TEST_F(ScrollBarTest, ParamsKeepThePositionInsideAValidRange) {
   EXPECT_EQ(Qt()->orientation(), Qt::Vertical);
 }
 
+// A page larger than the range is not taken: the bar keeps a state from
+// which its own moves still work.
+TEST_F(ScrollBarTest, APageBeyondTheRangeIsNotTaken) {
+  for (const int max : {0, 1}) {
+    SCOPED_TRACE(max);
+    bar->SetPageSize(0);
+    bar->SetParams(0, 0, max);
+    bar->SetPageSize(max + 1);
+    EXPECT_EQ(bar->PageSize(), 0);
+    EXPECT_NO_THROW(bar->Perform(CN_HSCROLL, SB_LINEDOWN, 0));
+    EXPECT_EQ(bar->Position(), max);
+    EXPECT_NO_THROW(bar->SetParams(0, 0, max));
+  }
+  bar->SetParams(0, 0, 10);
+  bar->SetPageSize(10);  // a page as large as the range is a valid one
+  EXPECT_EQ(bar->PageSize(), 10);
+}
+
 // A bar given a size beyond any screen (a damaged layout) is drawn as a
 // screen could hold it: the style paints the whole of a bar at once, and
 // one millions of pixels long blocks the window for seconds per paint.

@@ -1,0 +1,387 @@
+// Every event of the data grid and of its columns, with a handler that
+// frees the grid, one that clears its columns and one that closes its
+// dataset, each driven by what a user does to a grid: clicks on cells,
+// titles, edges and the indicator, double clicks, arrows, Tab, typing into
+// the cell editor, Enter and Escape, the wheel, drags of titles and edges,
+// the focus coming and going. Run under AddressSanitizer: nothing may touch
+// what a handler freed, nor a column or record a handler took away, and the
+// form goes on working.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "components/extended/data/ext_memory_data.h"
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_module.h"
+#include "platform/data/data_source.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/menus.h"
+#include "tests/components/extended/data/hostile_stage.h"
+#include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
+
+namespace {
+
+using namespace grid;
+using ui::TPoint;
+using ui::TRect;
+
+enum Hostility { FreeGrid, ClearColumns, CloseDataSet };
+const char* const kHostility[] = {"frees the grid", "clears the columns", "closes the dataset"};
+
+struct Step {
+  std::string name;
+  std::function<void(TDBGridEx*)> run;
+};
+
+class HostileGridEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid::InitDBGridEx();
+    // Closed datasets and lost columns make some actions raise: the errors
+    // are answers, shown as the program would show them.
+    hostiletest::AnswerDialogs(errors_);
+    const hostiletest::Stage s = hostiletest::MakeStage(
+        h, ui::Bounds(0, 0, 460, 300), ui::Bounds(320, 260, 100, 21),
+        {{u"S", db::ftString, 20}, {u"I", db::ftInteger}, {u"B", db::ftBoolean}, {u"T", db::ftString, 20}});
+    form_ = s.Form;
+    other_ = s.Other;
+    data_ = s.Data;
+    source_ = s.Source;
+    Refill();
+  }
+  void TearDown() override {
+    ui::SetPopupMenuHook(nullptr);
+    grid::DoneDBGridEx();
+  }
+
+  // The same records before every case, more than the grid shows.
+  void Refill() {
+    if (data_->State() == db::dsEdit || data_->State() == db::dsInsert) data_->Cancel();
+    if (!data_->Active()) data_->Open();
+    data_->EmptyTable();
+    const char16_t* order[] = {u"S", u"I", u"B", u"T"};
+    for (int i = 0; i < 4; ++i) data_->FieldByName(order[i])->SetIndex(i);
+    const char16_t* texts[] = {u"alpha", u"beta", u"第三", u"d", u"e", u"f",
+                               u"g",     u"h",    u"i",    u"j", u"k", u"l"};
+    for (int r = 0; r < 12; ++r) {
+      data_->Append();
+      // By name: a column moved by a drag moves its field.
+      data_->FieldByName(u"S")->SetAsString(texts[r]);
+      data_->FieldByName(u"I")->SetAsInteger(r * 7 - 3);
+      data_->FieldByName(u"B")->SetAsBoolean(r & 1);
+      data_->FieldByName(u"T")->SetAsString(u"t");
+      data_->Post();
+    }
+    data_->First();
+  }
+
+  TDBGridEx* Make() {
+    auto* g = new TDBGridEx(form_);
+    g->SetParent(form_);
+    g->SetBounds(8, 8, 300, 160);
+    g->SetOptionsEx(g->OptionsEx() +
+                    TDBGridExOptions{dghColumnMove, dghColumnResize, dghDblClickOptimizeColWidth});
+    g->SetDataSource(source_);
+    // Each case starts in the active form with the focus elsewhere.
+    uitest::Activate(form_);
+    other_->SetFocus();
+    h.ProcessEvents();
+    return g;
+  }
+
+  static TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+  static TPoint CellPoint(TDBGridEx* G, int Col, int Row) { return Centre(G->CellRect(Col, Row)); }
+
+  // What a user does to a grid, one action a step; each looks the grid up
+  // afresh, as the user's eye would.
+  std::vector<Step> Steps() {
+    std::vector<Step> s;
+    auto click = [&](const char* Name, int Col, int Row, ui::TMouseButton B = ui::mbLeft) {
+      s.push_back({Name, [=, this](TDBGridEx* G) {
+                     const TPoint at = CellPoint(G, Col, Row);
+                     uitest::MousePress(G, at, B, {});
+                     // The press may have freed it: the release goes to what the pointer is over.
+                     uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, B, {});
+                   }});
+    };
+    auto dbl = [&](const char* Name, int Col, int Row) {
+      s.push_back({Name, [=](TDBGridEx* G) { uitest::DoubleClick(G, CellPoint(G, Col, Row)); }});
+    };
+    auto key = [&](const char* Name, std::uint16_t K, ui::TShiftState Shift = {}) {
+      s.push_back({Name, [=](TDBGridEx* G) { uitest::PressKey(G, {K, Shift, 0}); }});
+    };
+    auto type = [&](const char* Name, char16_t Ch) {
+      s.push_back({Name, [=](TDBGridEx* G) { uitest::PressKey(G, {0, {}, Ch}); }});
+    };
+    auto drag = [&](const char* Name, std::function<TPoint(TDBGridEx*)> From, int Dx) {
+      s.push_back({Name, [=, this](TDBGridEx* G) {
+                     const TPoint at = From(G), to{at.X + Dx, at.Y};
+                     const ui::TLifeMark alive = G->LifeMark();
+                     // A column move follows the cursor on the grid's timer.
+                     G->FCursorPos = [G, to] { return G->ClientToScreen(to); };
+                     uitest::MousePress(G, at, ui::mbLeft, {});
+                     for (int i = 1; i <= 4 && *alive; ++i)
+                       uitest::MouseMove(G, {at.X + Dx * i / 4, at.Y}, {}, true);
+                     if (*alive) h.Advance(200);
+                     h.ProcessEvents();
+                     if (*alive) uitest::MouseRelease(G, to, ui::mbLeft, {});
+                   }});
+    };
+    s.push_back({"mouse over", [](TDBGridEx* G) { uitest::MouseMove(G, CellPoint(G, 1, 1), {}, false); }});
+    click("click a cell", 1, 2);
+    click("click another column", 2, 2);
+    click("click the same cell again", 2, 2);
+    type("type 7", u'7');
+    s.push_back({"input method", [](TDBGridEx* G) { uitest::CommitText(G, u"中"); }});
+    key("Enter", ui::VK_RETURN);
+    key("Right", ui::VK_RIGHT);
+    key("Left", ui::VK_LEFT);
+    key("Tab", ui::VK_TAB);
+    key("Shift+Tab", ui::VK_TAB, ui::TShiftState{ui::ssShift});
+    key("Down", ui::VK_DOWN);
+    key("PgDn", ui::VK_NEXT);
+    key("Up", ui::VK_UP);
+    key("Ctrl+Home", ui::VK_HOME, ui::TShiftState{ui::ssCtrl});
+    key("F2", ui::VK_F2);
+    type("type x", u'x');
+    key("Escape", ui::VK_ESCAPE);
+    key("Escape again", ui::VK_ESCAPE);
+    type("type into the grid", u'y');
+    key("Tab out of the editor", ui::VK_TAB);
+    key("Escape", ui::VK_ESCAPE);
+    key("Space", ui::VK_SPACE);
+    key("Ctrl+C", 'C', ui::TShiftState{ui::ssCtrl});
+    dbl("double click a cell", 1, 3);
+    dbl("double click the check box", 3, 3);
+    click("click the check box", 3, 4);
+    click("click a title", 2, 0);
+    click("click the indicator", 0, 4);
+    click("right click a cell", 1, 4, ui::mbRight);
+    s.push_back({"wheel", [](TDBGridEx* G) { uitest::Wheel(G, CellPoint(G, 1, 2), -120, {}); }});
+    drag(
+        "drag a title", [](TDBGridEx* G) { return CellPoint(G, 1, 0); }, 160);
+    drag(
+        "drag a title edge",
+        [](TDBGridEx* G) {
+          const TRect r = G->CellRect(1, 0);
+          return TPoint{r.Right - 1, (r.Top + r.Bottom) / 2};
+        },
+        30);
+    s.push_back({"double click a title edge", [](TDBGridEx* G) {
+                   const TRect r = G->CellRect(2, 0);
+                   uitest::DoubleClick(G, {r.Right - 1, (r.Top + r.Bottom) / 2});
+                 }});
+    drag(
+        "drag across cells", [](TDBGridEx* G) { return CellPoint(G, 1, 2); }, 120);
+    click("click elsewhere", 1, 1);
+    s.push_back({"focus leaves", [this](TDBGridEx*) {
+                   uitest::MousePress(other_, {4, 4}, ui::mbLeft, {});
+                   uitest::MouseRelease(other_, {4, 4}, ui::mbLeft, {});
+                 }});
+    s.push_back({"focus comes back", [](TDBGridEx* G) {
+                   if (G->CanFocus()) G->SetFocus();
+                 }});
+    s.push_back({"resized", [](TDBGridEx* G) { G->SetBounds(8, 8, 260, 120); }});
+    return s;
+  }
+
+  uitest::Harness h;
+  ui::TForm* form_ = nullptr;
+  ui::TEdit* other_ = nullptr;
+  ext::TExtMemoryData* data_ = nullptr;
+  db::TDataSource* source_ = nullptr;
+  std::set<std::string> errors_;
+};
+
+// Tells when the grid goes, by whatever path.
+class Watch : public ui::TComponent {
+ public:
+  Watch() : ui::TComponent(nullptr) {}
+  TDBGridEx* Grid = nullptr;
+  void Follow(TDBGridEx* G) {
+    Grid = G;
+    G->FreeNotification(this);
+  }
+
+ protected:
+  void Notification(ui::TComponent* C, ui::TOperation Op) override {
+    ui::TComponent::Notification(C, Op);
+    if (Op == ui::opRemove && C == Grid) Grid = nullptr;
+  }
+};
+
+// An event of the grid, or of each of its columns, and how a handler that
+// runs an action is given to it.
+struct Target {
+  std::string Name;
+  std::function<void(TDBGridEx*, const std::function<void()>&)> Arm;
+};
+
+// The handler holds its action itself, as a user's lambda holds what it
+// captured: a grid that calls it in place, not from a copy, frees the
+// action while it runs (AddressSanitizer tells).
+template <class F>
+struct OwningHandler;
+template <class R, class... A>
+struct OwningHandler<std::function<R(A...)>> {
+  static std::function<R(A...)> Make(std::function<void()> Action) {
+    return [Action](A...) -> R {
+      Action();
+      if constexpr (!std::is_void_v<R>) return R();
+    };
+  }
+};
+
+template <class F>
+F Handler(const std::function<void()>& Action) {
+  return OwningHandler<F>::Make(Action);
+}
+
+#define GRID_EVENT(E)                                                                                   \
+  Target {                                                                                              \
+    "grid " #E, [](TDBGridEx* G, const std::function<void()>& A) { G->E = Handler<decltype(G->E)>(A); } \
+  }
+#define COLUMN_EVENT(E)                                                                    \
+  Target {                                                                                 \
+    "column " #E, [](TDBGridEx* G, const std::function<void()>& A) {                       \
+      for (int i = 0; i < G->Columns()->Count(); ++i)                                      \
+        G->Columns()->ColumnAt(i)->E = Handler<decltype(G->Columns()->ColumnAt(i)->E)>(A); \
+    }                                                                                      \
+  }
+
+// The grid's own events and its columns'; the ones it publishes besides
+// (the control's) come from its class information.
+std::vector<Target> Targets(const ui::TClassInfo& Class) {
+  std::vector<Target> out = {GRID_EVENT(OnActiveGroupingStructChanged),
+                             GRID_EVENT(OnAdvDrawDataCell),
+                             GRID_EVENT(OnApplyFilter),
+                             GRID_EVENT(OnBuildIndicatorTitleMenu),
+                             GRID_EVENT(OnCellClick),
+                             GRID_EVENT(OnTitleClick),
+                             GRID_EVENT(OnIndicatorTitleMouseDown),
+                             GRID_EVENT(OnCheckButton),
+                             GRID_EVENT(OnCheckRowHaveDetailPanel),
+                             GRID_EVENT(OnColEnter),
+                             GRID_EVENT(OnColExit),
+                             GRID_EVENT(OnColWidthsChanged),
+                             GRID_EVENT(OnSelectionChanged),
+                             GRID_EVENT(OnSortMarkingChanged),
+                             GRID_EVENT(OnEditButtonClick),
+                             GRID_EVENT(OnTopLeftChanged),
+                             GRID_EVENT(OnColumnMoved),
+                             GRID_EVENT(OnDataHintShow),
+                             GRID_EVENT(OnDrawColumnCell),
+                             GRID_EVENT(OnDrawDataCell),
+                             GRID_EVENT(OnGetBtnParams),
+                             GRID_EVENT(OnGetCellParams),
+                             GRID_EVENT(OnGetRowHeight),
+                             GRID_EVENT(OnHintShowPause),
+                             GRID_EVENT(OnMoveRecords),
+                             GRID_EVENT(OnTitleBtnClick),
+                             GRID_EVENT(OnCellMouseClick),
+                             COLUMN_EVENT(OnGetCellParams),
+                             COLUMN_EVENT(OnUpdateData),
+                             COLUMN_EVENT(OnNotInList),
+                             COLUMN_EVENT(OnEditButtonClick),
+                             COLUMN_EVENT(OnEditButtonDown),
+                             COLUMN_EVENT(OnCheckDrawRequiredState),
+                             COLUMN_EVENT(OnAdvDrawDataCell)};
+  std::set<std::string> named;
+  for (const Target& t : out) named.insert(t.Name);
+  for (const ui::TPropInfo* p : Class.Properties())
+    if (p->Kind == ui::tkMethod && p->SetAction && !named.count("grid " + p->Name))
+      out.push_back(
+          {"grid " + p->Name, [p](TDBGridEx* G, const std::function<void()>& A) { p->SetAction(G, A); }});
+  return out;
+}
+
+TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumnsOrClosesItsDataset) {
+  const std::vector<Target> targets = Targets(TDBGridEx::StaticClassInfo());
+  const std::vector<Step> steps = Steps();
+  Watch watch;
+  std::set<std::string> reached;
+  int cases = 0;
+  for (const Target& target : targets) {
+    for (Hostility what : {FreeGrid, ClearColumns, CloseDataSet}) {
+      SCOPED_TRACE(target.Name + " " + kHostility[what]);
+      if (std::getenv("JQ_HOSTILE_TRACE"))
+        std::fprintf(stderr, "%s %s\n", target.Name.c_str(), kHostility[what]);
+      TDBGridEx* g = Make();
+      watch.Follow(g);
+      int runs = 0;
+      bool ended = false;
+      target.Arm(g, [&, g] {
+        if (runs++) return;
+        if (what == FreeGrid)
+          ui::Free(g);
+        else if (what == ClearColumns)
+          g->Columns()->Clear();
+        else
+          data_->Close();
+        // The handler runs to its end, reading what it holds, though what it
+        // did freed the event it was called through (a copy runs).
+        ended = true;
+      });
+      for (const Step& step : steps) {
+        if (!watch.Grid) break;
+        if (std::getenv("JQ_HOSTILE_TRACE")) {
+          ui::TWinControl* f = uitest::FocusedControl();
+          std::fprintf(stderr, "  %s (focus: %s)\n", step.name.c_str(),
+                       f ? f->ClassInfo().Name().c_str() : "-");
+        }
+        step.run(watch.Grid);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        h.ProcessEvents();
+      }
+      if (runs > 0) {
+        EXPECT_TRUE(ended);
+        reached.insert(target.Name);
+        ++cases;
+      }
+      if (watch.Grid) {
+        // What a handler left behind still works: the grid shows the
+        // reopened dataset and takes a key.
+        if (!data_->Active()) data_->Open();
+        watch.Grid->SetFocus();
+        uitest::PressKey(watch.Grid, {ui::VK_DOWN, {}, 0});
+        h.ProcessEvents();
+        if (watch.Grid) ui::Free(watch.Grid);
+      }
+      h.ProcessEvents();
+      Refill();
+    }
+  }
+  // The form still takes input after all that.
+  other_->SetFocus();
+  other_->SetText(u"");
+  h.Type(other_, u"ok");
+  EXPECT_EQ(other_->Text(), u"ok");
+
+  // The events a user's input reaches on a plain grid, lest the table lose them.
+  for (const char* name :
+       {"grid OnColEnter", "grid OnColExit", "grid OnCellClick", "grid OnTitleClick", "grid OnDblClick",
+        "grid OnKeyDown", "grid OnKeyUp", "grid OnKeyPress", "grid OnEnter", "grid OnExit",
+        "grid OnMouseDown", "grid OnMouseUp", "grid OnMouseMove", "grid OnTopLeftChanged",
+        "grid OnColumnMoved", "grid OnColWidthsChanged", "grid OnMouseWheel", "column OnUpdateData"})
+    EXPECT_TRUE(reached.count(name)) << name << " was never reached";
+  std::printf("%d cases reached by input over %zu events\n", cases, targets.size());
+  for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
+}
+
+}  // namespace
