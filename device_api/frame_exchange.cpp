@@ -53,6 +53,29 @@ bool Frame_Exchange::Was_Set_Aside(const uint8_t* data) const {
   return false;
 }
 
+bool Frame_Exchange::Copy_Ahead(const TRequest_Frame& frame, uint16_t index) const {
+  if (echo_.Known() || input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame)
+    return false;
+  const uint8_t* first = input_.data();
+  const uint8_t* second = first + Reply_Frame_Size;
+  if (!std::equal(last_reply_.begin(), last_reply_.end(), first)) return false;
+  if (std::equal(first, second, second)) return false;  // the same reply twice: either answers
+  TReply_Block checked;
+  return Accept_Reply_Frame(frame, second, Reply_Frame_Size, checked) && echo_.Fits(index, checked.Index);
+}
+
+bool Frame_Exchange::Look_Behind(const TRequest_Frame& frame) {
+  if (echo_.Known() || !have_last_ || last_request_ == frame) return false;
+  if (!std::equal(last_reply_.begin(), last_reply_.end(), input_.data())) return false;
+  const Clock::time_point now = Clock::now();
+  if (look_until_ == Clock::time_point()) {
+    if (!pace_.Out_Of_Step(now - sent_at_)) return false;
+    looked_at_ = now;
+    look_until_ = now + pace_.Look();
+  }
+  return now < look_until_;
+}
+
 bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome,
                                   bool& suspect) {
   if (input_.size() < Reply_Frame_Size) return false;
@@ -77,8 +100,23 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
   }
   if (!ok || input_.size() > Reply_Frame_Size) Distrust();
   if (ok && input_.size() > Reply_Frame_Size) copies_ = true;
-  if (ok) Accept(frame, input_.data(), reply, input_.size() == Reply_Frame_Size);
-  left_behind_ = input_.size() - Reply_Frame_Size;
+  if (ok && input_.size() == Reply_Frame_Size && Look_Behind(frame)) return false;
+  size_t taken = Reply_Frame_Size;
+  if (ok && Copy_Ahead(frame, index)) {
+    // The last reply again, with a different whole reply to this request
+    // behind it: that one cannot be a copy of the first, so the first is.
+    // Not set aside: the reply it copied may well come again as a genuine one.
+    resync_ = true;
+    taken += Reply_Frame_Size;
+  }
+  const bool looked = look_until_ != Clock::time_point();
+  const bool clean = input_.size() == Reply_Frame_Size && !looked;
+  // A frame taken after a look is this link's answer too, at the time it came:
+  // left out, a pace learnt on a few quick replies would make every later one
+  // look late.
+  if (ok && input_.size() == Reply_Frame_Size) pace_.Took((looked ? looked_at_ : Clock::now()) - sent_at_);
+  if (ok) Accept(frame, input_.data() + taken - Reply_Frame_Size, reply, clean);
+  left_behind_ = input_.size() - taken;
   outcome = ok ? Outcome::Accepted : Outcome::Rejected;
   return true;
 }
@@ -222,16 +260,38 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
   return false;
 }
 
+size_t Frame_Exchange::Settle(Frame_Channel& channel) {
+  // Bounded: a link that never falls quiet still gets its request.
+  const Clock::time_point until = Clock::now() + timeout_ / 2;
+  size_t dropped = 0;
+  std::vector<uint8_t> bytes;
+  while (Clock::now() < until) {
+    bytes.clear();
+    const Frame_Channel::Receive_Result got = channel.Receive(bytes, Settle_Quiet_ms);
+    dropped += channel.Drop_Input() + bytes.size();
+    if (got != Frame_Channel::Receive_Result::Data) break;
+  }
+  return dropped;
+}
+
 Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TRequest_Frame& frame,
                                                 TReply_Block& reply) {
   // One clock read serves the deadline and the suspect test: on a fast link a
   // clock read is a noticeable share of an exchange.
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point deadline = start + timeout_;
+  Clock::time_point start = Clock::now();
+  Clock::time_point deadline = start + timeout_;
   // Bytes waiting now, or left behind the last reply, answer nothing we still
   // wait for: a late or duplicated reply, which settles what the oldest owed
   // requests were waiting for.
-  const size_t dropped = channel.Drop_Input() + std::exchange(left_behind_, 0);
+  size_t dropped = channel.Drop_Input() + std::exchange(left_behind_, 0);
+  if ((dropped > 0 || std::exchange(resync_, false)) && !echo_.Known()) {
+    // The link has shown a copy or bytes nobody awaited: more of the same
+    // may still be on its way, and taken for this request's reply they would
+    // shift every later answer by one. Let it fall quiet first.
+    dropped += Settle(channel);
+    start = Clock::now();
+    deadline = start + timeout_;
+  }
   bool suspect = start < suspect_until_;
   if (!suspect) Forget_Faults();
   if (dropped > 0) {
@@ -244,25 +304,33 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   input_.clear();
   have_fallback_ = false;
   began_healthy_ = !suspect;
+  const size_t set_aside_before = set_aside_count_;
   doubted_ = false;
   recent_.Sent(U16(&frame[2]), U16(&frame[4]));
+  look_until_ = Clock::time_point();
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;
   }
+  sent_at_ = Clock::now();
   Outcome outcome = Outcome::Timed_Out;
   Frame_Channel::Receive_Result got = Frame_Channel::Receive_Result::Data;
+  // A frame set aside, refused or left unread: the link is not in step.
+  auto out_of_step = [&] {
+    if (outcome == Outcome::Rejected) Owe(frame);
+    if (outcome == Outcome::Rejected || set_aside_count_ != set_aside_before || left_behind_ > 0)
+      resync_ = true;
+    return outcome;
+  };
   for (;;) {
-    if (!suspect && Take_Trusted(frame, reply, outcome, suspect)) {
-      // A damaged or foreign first frame leaves this request's own reply to come.
-      if (outcome == Outcome::Rejected) Owe(frame);
-      return outcome;
-    }
-    if (suspect && Take_Suspect(frame, reply, outcome)) {
-      if (outcome == Outcome::Rejected) Owe(frame);
-      return outcome;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // A damaged or foreign first frame leaves this request's own reply to come.
+    if (!suspect && Take_Trusted(frame, reply, outcome, suspect)) return out_of_step();
+    if (suspect && Take_Suspect(frame, reply, outcome)) return out_of_step();
+    // While looking behind a frame out of step, the wait ends with the look:
+    // then that frame is taken, unless something came behind it.
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point until = now < look_until_ && look_until_ < deadline ? look_until_ : deadline;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     if (left <= 0) break;
     got = channel.Receive(input_, static_cast<int>(left));
     if (got == Frame_Channel::Receive_Result::Failed) break;
@@ -276,6 +344,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   if (have_fallback_) {
     have_fallback_ = false;
     if (!input_.empty()) Distrust();  // part of another frame came behind it
+    resync_ = true;
     // Even one taken for a late reply to another request counts as this one's:
     // had that late reply come, this one's would most likely have followed it
     // within the wait, so what was owed was more likely lost. One that came
@@ -287,6 +356,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // Refused only for its index echo, the frame may have been a fixed-echo
   // controller's answer: the time-out alone keeps the link no longer suspect.
   if (!doubted_ || got == Frame_Channel::Receive_Result::Failed) Distrust();
+  if (set_aside_count_ != set_aside_before || left_behind_ > 0) resync_ = true;
   Owe(frame);
   return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;
 }

@@ -68,6 +68,7 @@
 #include "device_api/index_echo.h"
 #include "device_api/owed_replies.h"
 #include "device_api/recent_requests.h"
+#include "device_api/reply_pace.h"
 
 namespace jq {
 
@@ -85,6 +86,9 @@ class Frame_Channel {
 };
 
 constexpr int Suspect_Hold_Replies = 4;
+// How long a link that showed a copy or stray bytes must stay quiet before the
+// next request goes out: longer than the gap between a reply and its copy.
+constexpr int Settle_Quiet_ms = 25;
 
 class Frame_Exchange {
  public:
@@ -103,8 +107,10 @@ class Frame_Exchange {
     // What the last link left unread stays with that link: counted on the new
     // one, it would make its first exchange look like a fault.
     left_behind_ = 0;
+    resync_ = false;
     have_last_ = false;
     echo_.Forget();
+    pace_.Forget();
     recent_.Clear();
     Forget_Faults();
   }
@@ -123,6 +129,14 @@ class Frame_Exchange {
   bool Take_Suspect(const TRequest_Frame& frame, TReply_Block& reply, Outcome& outcome);
   // A damaged reply ends the attempt; `taken` bytes of the input were read.
   void Refuse(size_t taken, Outcome& outcome);
+  // The input starts with the last reply again and holds this request's own
+  // reply behind it.
+  bool Copy_Ahead(const TRequest_Frame& frame, uint16_t index) const;
+  // The input is the last reply again, to another request, at a time out of
+  // step with the link's pace: what follows it shortly is looked at first.
+  bool Look_Behind(const TRequest_Frame& frame);
+  // Drops input until the link has been quiet a while; answers how many bytes.
+  size_t Settle(Frame_Channel& channel);
   // `clean` when nothing on the link gave cause to doubt the reply.
   void Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply, bool clean);
   // The attempt ended without its reply, which may still come.
@@ -141,6 +155,9 @@ class Frame_Exchange {
   std::vector<uint8_t> input_;
   // Bytes of the last attempt's input after what it took: part of another reply.
   size_t left_behind_ = 0;
+  // The last attempt met a copy or a frame it had no use for: the next one
+  // lets the link fall quiet before it sends.
+  bool resync_ = false;
   // The last accepted reply and its request, to know the reply when it comes again.
   bool have_last_ = false;
   TRequest_Frame last_request_{};
@@ -155,6 +172,11 @@ class Frame_Exchange {
   bool fallback_copy_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
   Index_Echo echo_;
+  Reply_Pace pace_;
+  Clock::time_point sent_at_{};
+  // Until when the attempt looks for a frame behind a first one out of step.
+  Clock::time_point look_until_{};
+  Clock::time_point looked_at_{};
   Recent_Requests recent_;
   Owed_Replies owed_;
   // The newest frames skipped as replies to other requests, so that a copy of

@@ -232,8 +232,10 @@ TEST(ReplyTrust, FramedLinkWeighsTheLastReplyArrivingAgainForAnotherIndex) {
     bool copy;  // the first reply comes again ahead of the second
     uint8_t second_status;
   };
-  for (const Case& c : {Case{"copy ahead of a refusal", -1, true, 1},
-                        Case{"fixed echo, same acknowledgement", 1, false, 0}}) {
+  for (const Case& c :
+       {Case{"copy ahead of a refusal", -1, true, 1}, Case{"echoes 0, copy ahead of a refusal", 0, true, 1},
+        Case{"fixed echo, copy ahead of a refusal", 1, true, 1},
+        Case{"fixed echo, same acknowledgement", 1, false, 0}}) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> last;
     Scripted_Channel channel([&](const jq::TCommand_Request& r) {
@@ -251,6 +253,154 @@ TEST(ReplyTrust, FramedLinkWeighsTheLastReplyArrivingAgainForAnotherIndex) {
     ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Set_Code, 2, 500}), reply),
               jq::Frame_Exchange::Outcome::Accepted);
     EXPECT_EQ(reply.Status, c.second_status) << "the second request took the first one's reply";
+  }
+}
+
+// A controller on a byte stream whose frames arrive one per wait, in order,
+// after the request that made them went out (a frame may take a while on
+// the way): what is still on its way when a request goes out is not dropped
+// with what has landed.
+struct Wire_Frame {
+  std::vector<uint8_t> bytes;
+  int delay_ms = 0;
+};
+
+class Wire_Channel final : public jq::Frame_Channel {
+ public:
+  using Answer = std::function<std::vector<Wire_Frame>(const jq::TCommand_Request&)>;
+  explicit Wire_Channel(Answer answer) : answer_(std::move(answer)) {}
+
+  // The next `frames` frames on their way have landed by the next drop.
+  void Land(size_t frames) { landed_ = frames; }
+
+  size_t Drop_Input() override {
+    size_t n = 0;
+    for (; landed_ > 0 && !wire_.empty(); --landed_) {
+      n += wire_.front().bytes.size();
+      wire_.erase(wire_.begin());
+    }
+    landed_ = 0;
+    return n;
+  }
+  bool Send(const jq::TRequest_Frame& f) override {
+    jq::TCommand_Request r;
+    r.Command = static_cast<uint16_t>(f[2] | f[3] << 8);
+    r.Index = static_cast<uint16_t>(f[4] | f[5] << 8);
+    for (auto& frame : answer_(r)) wire_.push_back(std::move(frame));
+    return true;
+  }
+  Receive_Result Receive(std::vector<uint8_t>& bytes, int timeout_ms) override {
+    if (wire_.empty() || wire_.front().delay_ms > timeout_ms) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      if (!wire_.empty()) wire_.front().delay_ms -= timeout_ms;
+      return Receive_Result::Timed_Out;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(wire_.front().delay_ms));
+    bytes.insert(bytes.end(), wire_.front().bytes.begin(), wire_.front().bytes.end());
+    wire_.erase(wire_.begin());
+    return Receive_Result::Data;
+  }
+
+ private:
+  Answer answer_;
+  std::vector<Wire_Frame> wire_;
+  size_t landed_ = 0;
+};
+
+// A controller sends one reply three times; the first copy lands just after
+// the next request goes out and is taken for its answer, since it cannot be
+// told from a genuine reply that repeats the last one. The second copy is
+// found waiting before the request after that, with the genuine reply still
+// on its way: the link must fall quiet before that request goes out, or every
+// later answer is the one before it.
+TEST(ReplyTrust, FramedLinkFallsBackInStepAfterACopiedReply) {
+  constexpr uint16_t Position_Code = 120;
+  struct Case {
+    const char* what;
+    int echo;  // -1: the request's index
+  };
+  for (const Case& c : {Case{"echoes 0", 0}, Case{"echoes 7", 7}, Case{"echoes the index", -1}}) {
+    SCOPED_TRACE(c.what);
+    int copies = 0;
+    Wire_Channel channel([&](const jq::TCommand_Request& r) {
+      const Wire_Frame f{
+          Reply_Frame(r.Command, static_cast<uint16_t>(c.echo < 0 ? r.Index : c.echo), 1000 + 111 * r.Index)};
+      return std::vector<Wire_Frame>(1 + std::exchange(copies, 0), f);
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block reply;
+    auto poll = [&](uint16_t axis) {
+      reply.Value = -1;
+      const auto outcome =
+          exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, axis, 0}), reply);
+      return outcome == jq::Frame_Exchange::Outcome::Accepted ? reply.Value : -1;
+    };
+    for (uint16_t axis = 0; axis < 8; ++axis) ASSERT_EQ(poll(axis), 1000 + 111 * axis);
+    copies = 2;
+    ASSERT_EQ(poll(0), 1000);
+    const int32_t first = poll(1);  // the first copy: axis 0's value, or refused by its echo
+    if (c.echo < 0) {
+      EXPECT_EQ(first, 1111);
+    } else {
+      EXPECT_TRUE(first == 1000 || first == 1111) << first;
+    }
+    channel.Land(1);
+    for (int i = 2; i < 18; ++i) {
+      const auto axis = static_cast<uint16_t>(i % 8);
+      const int32_t got = poll(axis);
+      EXPECT_TRUE(got == -1 || got == 1000 + 111 * axis) << "axis " << axis << " got " << got;
+    }
+  }
+}
+
+// A copy of the last reply that reaches the next request far later than this
+// link's controller answers, with that request's reply right behind it: the
+// reply behind is the answer. The last reply repeated alone, late or at the
+// link's pace (an axis at the same position), is still taken.
+TEST(ReplyTrust, FramedLinkLooksBehindTheLastReplyArrivingOutOfStep) {
+  constexpr uint16_t Position_Code = 120;
+  constexpr int Copy_Late_ms = 40;  // far beyond a scripted answer, even on a loaded machine
+  struct Case {
+    const char* what;
+    int echo;
+    bool copy;         // the last reply comes again, late, ahead of the reply
+    int32_t position;  // of the second axis asked
+    int reply_late_ms;
+  };
+  const Case cases[] = {
+      {"echoes 0, late copy ahead of the reply", 0, true, 1111, 0},
+      {"echoes 7, late copy ahead of the reply", 7, true, 1111, 0},
+      {"echoes 0, same position, at the link's pace", 0, false, 1000, 0},
+      {"echoes 0, same position, late", 0, false, 1000, Copy_Late_ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool copy = false;
+    std::vector<uint8_t> last;
+    Wire_Channel channel([&](const jq::TCommand_Request& r) {
+      const int32_t value = r.Index == 1 ? c.position : 1000 + 111 * r.Index;
+      std::vector<Wire_Frame> sent;
+      if (std::exchange(copy, false)) sent.push_back({last, Copy_Late_ms});
+      sent.push_back(
+          {Reply_Frame(r.Command, static_cast<uint16_t>(c.echo), value), r.Index == 1 ? c.reply_late_ms : 0});
+      last = sent.back().bytes;
+      return sent;
+    });
+    jq::Frame_Exchange exchange(Timeout_ms);
+    jq::TReply_Block reply;
+    for (int round = 0; round < 3; ++round)
+      for (uint16_t axis : {0, 2, 3}) {
+        ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, axis, 0}), reply),
+                  jq::Frame_Exchange::Outcome::Accepted);
+        ASSERT_EQ(reply.Value, 1000 + 111 * axis);
+      }
+    ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, 0, 0}), reply),
+              jq::Frame_Exchange::Outcome::Accepted);
+    copy = c.copy;
+    reply.Value = -1;
+    EXPECT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, 1, 0}), reply),
+              jq::Frame_Exchange::Outcome::Accepted);
+    EXPECT_EQ(reply.Value, c.position);
   }
 }
 

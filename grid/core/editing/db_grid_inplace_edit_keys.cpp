@@ -739,8 +739,11 @@ void TDBGridInplaceEdit::DefaultHandler(TMessage& Message) {
   // The edit window may take a typed character after its message: the
   // change then arrives later, through Change.
   FPendingUserChar = Message.Msg == WM_CHAR;
+  // The edit's own handling fires the change handler, which may free the
+  // grid and this editor with it.
+  auto alive = LifeMark();
   TInplaceEdit::DefaultHandler(Message);
-  if (!FUserTextChanged) return;
+  if (!*alive || !FUserTextChanged) return;
   FPendingUserChar = false;
   AfterUserTextChange();
 }

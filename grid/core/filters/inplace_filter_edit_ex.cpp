@@ -29,8 +29,10 @@ void TInplaceFilterEditEx::CloseListWithEditor() {
 
 void TInplaceFilterEditEx::DropDown() {
   const bool wasOpen = ListVisible();
+  // Filling the list runs handlers that may free the grid, and this editor with it.
+  const TLifeMark alive = LifeMark();
   TDBComboBoxEx::DropDown();
-  if (wasOpen || !ListVisible()) return;
+  if (!*alive || wasOpen || !ListVisible()) return;
   // Filling the list may have taken the column away and hidden the editor:
   // its list goes with it.
   if (!FColumn) {

@@ -114,10 +114,10 @@ class HostileGridEvents : public ::testing::Test {
     std::vector<Step> s;
     auto click = [&](const char* Name, int Col, int Row, ui::TMouseButton B = ui::mbLeft) {
       s.push_back({Name, [=, this](TDBGridEx* G) {
-                     const TPoint at = CellPoint(G, Col, Row);
+                     const TPoint at = CellPoint(G, Col, Row), onForm{at.X + G->Left(), at.Y + G->Top()};
                      uitest::MousePress(G, at, B, {});
                      // The press may have freed it: the release goes to what the pointer is over.
-                     uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, B, {});
+                     uitest::MouseRelease(form_, onForm, B, {});
                    }});
     };
     auto dbl = [&](const char* Name, int Col, int Row) {
