@@ -88,6 +88,9 @@ void TCustomDBGridEx::HandleDataSetChanged() {
       FDataLink->DataSet()->State() == db::dsBrowse)
     FPrivate->FSumList->RecalcAll();
   const int width = CalcIndicatorColWidth();
+  // Counting the rows again places the editor, whose cell handlers may
+  // free the grid.
+  const TLifeMark alive = LifeMark();
   if (width == FPrivate->FRecNoTextWidth) {
     RecountRows();
   } else {
@@ -95,13 +98,15 @@ void TCustomDBGridEx::HandleDataSetChanged() {
     FPrivate->FSizeChanged = true;
     RelayoutGrid();
   }
+  if (!*alive) return;
   const bool barWas = FPrivate->FVertScrollBar->IsScrollBarVisible();
   SyncVertScrollBar();
+  if (!*alive) return;
   if (barWas != FPrivate->FVertScrollBar->IsScrollBarVisible() && FPrivate->FAutoFitColWidths &&
       !Designing() && !IsLoading())
     DeferLayout();
   SyncCurrentRow();
-  const TLifeMark alive = LifeMark();
+  if (!*alive) return;
   RefreshEditorPlacement();
   if (!*alive) return;
   if (FPrivate->FRowDetailPanel->Active()) PlaceRowDetailControl();

@@ -439,8 +439,10 @@ void TCustomGridEx::SetDefaultRowHeight(int Value) {
   FRowSums.Invalidate();
   FDefaultRowHeight = Value;
   UpdateVertDataSize();
+  // Placing the editor on the new heights runs the cell's handlers.
+  const TLifeMark alive = LifeMark();
   RowHeightsUpdated();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomGridEx::SetGridLineWidth(int Value) {

@@ -35,24 +35,29 @@ void TCustomGridEx::EnsureInplaceEditor() {
 void TCustomGridEx::LoadInplaceEditor() {
   FInplaceCol = FCurrent.X;
   FInplaceRow = FCurrent.Y;
+  // The cell's text and params handlers the load asks may free the grid.
+  const TLifeMark alive = LifeMark();
   FInplaceEdit->LoadFromGrid();
+  if (!*alive) return;
   FCanEditModify = FInplaceEdit->MaxLength() != -1;
   FInplaceEdit->SelectAll();
 }
 
 void TCustomGridEx::SyncInplaceEditor() {
-  if (!EditorCanShow()) return;
+  // Asking whether the editor shows, hiding it and loading it run the
+  // cell's handlers, any of which may free the grid.
+  const TLifeMark alive = LifeMark();
+  if (!EditorCanShow() || !*alive) return;
   if (!FInplaceEdit) {
     EnsureInplaceEditor();
     LoadInplaceEditor();
   } else if (FCurrent.X != FInplaceCol || FCurrent.Y != FInplaceRow) {
-    // The keyboard goes back to the grid, whose enter handler may free it.
-    const TLifeMark alive = LifeMark();
     HideInplaceEditor();
     if (!*alive) return;
     LoadInplaceEditor();
   }
-  if (EditorCanShow()) {
+  if (!*alive) return;
+  if (EditorCanShow() && *alive) {
     TRect r;
     CellEditRect(FCurrent.X, FCurrent.Y, r);
     FInplaceEdit->Move(r);

@@ -67,8 +67,9 @@ void TInplaceEdit::Hide() {
   // with it, the editor would hand it to the next control on the form, and
   // the grid would take an exit (whose handler may free it) in the middle
   // of a move from cell to cell.
+  // A grid being freed takes nothing: it would enter, half gone.
   const TLifeMark alive = LifeMark();
-  if (Focused() && FGrid) FGrid->SetFocus();
+  if (Focused() && FGrid && !FGrid->IsDestroying()) FGrid->SetFocus();
   if (!*alive) return;
   FShown = false;
   SetVisible(false);

@@ -226,19 +226,27 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   SetEditStyle(ColumnEditStyle(column));
   Font()->Assign(column->Font());
 
+  // The field's text handlers and the column's and grid's params handlers
+  // may free the grid, and this editor with it: the load ends there.
+  const TLifeMark alive = LifeMark();
   TColCellParamsEx& params = *grid->CellParams();
   column->FillColCellParams(params);
+  if (!*alive) return;
   params.SetBackground(column->Color());
   params.SetFont(Font());
   params.SetState(TGridDrawState{gdFocused});
   column->InplaceEditText();
+  if (!*alive) return;
   params.SetText(grid->EditText());
   const bool notModifiable = !column->CanModify(false);
+  if (!*alive) return;
   params.SetReadOnly(notModifiable);
   TColor background = params.Background();
   grid->GetCellParams(column, params.Font(), background, params.State());
+  if (!*alive) return;
   params.SetBackground(background);
   if (!grid->IsLoading()) column->GetColCellParams(true, params);
+  if (!*alive) return;
 
   SetColor(params.Background());
   FImageIndex = params.ImageIndex();

@@ -85,19 +85,28 @@ void TCustomDBGridEx::RecountRows() {
   h += pitch * FPrivate->FFooterRowCount;
   if (FPrivate->FFooterRowCount > 0) h += line;
   const int titleHeight = RowHeights(0);
+  // Each new height and row places the editor again, which runs the cell's
+  // handlers: any of them may free the grid.
+  const TLifeMark alive = LifeMark();
   SetDefaultRowHeight(FPrivate->FStdDefaultRowHeight);
+  if (!*alive) return;
   if (FOptions.Contains(dgTitles)) SetRowHeights(0, titleHeight);
+  if (!*alive) return;
   SetTopRow(FixedRows());
+  if (!*alive) return;
   if (FDataLink->Active() && FDataLink->RecordCount() != 0 && HandleAllocated()) {
     FDataLink->SetBufferCount(std::max(1, (ClientHeight() - h) / std::max(1, pitch)));
     ChangeRowCount(FDataLink->RecordCount() + top);
+    if (!*alive) return;
     SetContraRowCount(FPrivate->FFooterRowCount);
+    if (!*alive) return;
     SyncCurrentRow();
   } else {
     ChangeRowCount(top + 1);
+    if (!*alive) return;
     SetContraRowCount(FPrivate->FFooterRowCount);
   }
-  if (RowCount() != oldRowCount) Invalidate();
+  if (*alive && RowCount() != oldRowCount) Invalidate();
 }
 
 void TCustomDBGridEx::RecountMemTableRows() {

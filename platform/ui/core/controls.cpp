@@ -1603,7 +1603,11 @@ String ImeResultString() { return g_imeResult; }
 
 bool TWinControl::TellFormOfFocus(TCustomForm* Form) { return Form->SetFocusedControl(this); }
 
-void TWinControl::DoEnter() { Fire(this, OnEnter, this); }
+void TWinControl::DoEnter() {
+  // A control being freed that the focus still reaches (a child handing it
+  // back as it hides) runs no handler of a half-gone control.
+  if (!IsDestroying()) Fire(this, OnEnter, this);
+}
 
 void TWinControl::DoExit() { Fire(this, OnExit, this); }
 

@@ -418,14 +418,37 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
          uitest::MousePress(G, at, ui::mbLeft, {});
          uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
        }},
-      {"Insert in the open cell editor, the grid's enter handler",
+      // The editor hands the keyboard back to the grid without the grid
+      // entering; reloading it on the new record asks the cell's params.
+      {"Insert in the open cell editor, the grid's cell params handler as the editor reloads",
        [](TDBGridEx* G) {
          G->SetFocus();
          uitest::PressKey(G, {ui::VK_F2, {}, 0});
        },
-       [](TDBGridEx* G, const std::function<void()>& A) { G->OnEnter = Handler<decltype(G->OnEnter)>(A); },
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnGetCellParams = Handler<decltype(G->OnGetCellParams)>(A);
+       },
        [](TDBGridEx* G) {
+         const ui::TLifeMark alive = G->LifeMark();
          uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
+         // Freed by the key, not by a later paint.
+         EXPECT_FALSE(*alive);
+       }},
+      {"Insert in the open cell editor, the column's cell params handler as the rows are counted again",
+       [](TDBGridEx* G) {
+         G->SetFocus();
+         uitest::PressKey(G, {ui::VK_F2, {}, 0});
+       },
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         for (int i = 0; i < G->Columns()->Count(); ++i)
+           G->Columns()->ColumnAt(i)->OnGetCellParams =
+               Handler<decltype(G->Columns()->ColumnAt(i)->OnGetCellParams)>(A);
+       },
+       [](TDBGridEx* G) {
+         const ui::TLifeMark alive = G->LifeMark();
+         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
+         // Freed by the key, not by a later paint.
+         EXPECT_FALSE(*alive);
        }},
       {"the dataset closes, the grid's resize handler as its bars go",
        [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
@@ -465,16 +488,20 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
   Watch watch;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A case that failed leaves nothing armed behind for the next one.
+    Refill();
     TDBGridEx* g = Make();
     watch.Follow(g);
     c.before(g);
     h.ProcessEvents();
     int runs = 0;
+    bool armed = true;
     c.arm(g, [&, g] {
-      if (!runs++) ui::Free(g);
+      if (armed && !runs++) ui::Free(g);
     });
     c.act(g);
     h.ProcessEvents();
+    armed = false;
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(watch.Grid, nullptr);
     if (watch.Grid) ui::Free(watch.Grid);
@@ -485,6 +512,29 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
     EXPECT_EQ(other_->Text(), u"ok");
     Refill();
   }
+}
+
+// Freeing a grid whose cell editor holds the keyboard (a form closing, a
+// caller dropping it) hides the editor: the grid, half gone, must not enter
+// then. An enter handler run from there that frees the grid again frees it
+// twice.
+TEST_F(HostileGridEvents, AGridFreedWhileItsCellEditorHasTheKeyboardRunsNoEnterHandler) {
+  TDBGridEx* g = Make();
+  g->SetFocus();
+  uitest::PressKey(g, {ui::VK_F2, {}, 0});
+  h.ProcessEvents();
+  ASSERT_NE(uitest::FocusedControl(), g) << "the cell editor holds the keyboard";
+  int entered = 0;
+  g->OnEnter = Handler<decltype(g->OnEnter)>([&entered, g] {
+    if (!entered++) ui::Free(g);
+  });
+  ui::Free(g);
+  h.ProcessEvents();
+  EXPECT_EQ(entered, 0);
+  other_->SetFocus();
+  other_->SetText(u"");
+  h.Type(other_, u"ok");
+  EXPECT_EQ(other_->Text(), u"ok");
 }
 
 }  // namespace
