@@ -64,7 +64,11 @@ void TCustomDBGridEx::SyncInplaceEditor() {
     TCustomGridEx::SyncInplaceEditor();
     return;
   }
-  if (!EditorCanShow() || FPrivate->FInRowPanelCol < 0 || FPrivate->FInRowPanelCol >= FColumns->Count())
+  // Asking whether the editor shows, hiding it and loading it run the
+  // cell's handlers, any of which may free the grid.
+  const TLifeMark alive = LifeMark();
+  if (!EditorCanShow() || !*alive || FPrivate->FInRowPanelCol < 0 ||
+      FPrivate->FInRowPanelCol >= FColumns->Count())
     return;
   const bool created = !FInplaceEdit;
   if (created) EnsureInplaceEditor();
@@ -72,11 +76,13 @@ void TCustomDBGridEx::SyncInplaceEditor() {
   if (created || FPrivate->FInplaceColInRowPanel != FPrivate->FInRowPanelCol ||
       FPrivate->FInplaceRow != Row() || TCustomGridEx::FInplaceRow < 0) {
     if (!created) HideInplaceEditor();
+    if (!*alive) return;
     FPrivate->FInplaceColInRowPanel = FPrivate->FInRowPanelCol;
     FPrivate->FInplaceRow = Row();
     LoadInplaceEditor();
+    if (!*alive) return;
   }
-  if (EditorCanShow()) {
+  if (EditorCanShow() && *alive) {
     TRect r;
     CellEditRect(Col(), Row(), r);
     FInplaceEdit->Move(r);

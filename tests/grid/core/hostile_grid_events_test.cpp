@@ -25,6 +25,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
+#include "grid/core/panels/grid_row_panel_ex.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/widgets/edits.h"
@@ -432,6 +433,20 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
          const ui::TLifeMark alive = G->LifeMark();
          uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
          // Freed by the key, not by a later paint.
+         EXPECT_FALSE(*alive);
+       }},
+      {"Insert in the open cell editor of a row panel, the grid's cell params handler as the editor reloads",
+       [](TDBGridEx* G) {
+         G->RowPanel()->SetActive(true);
+         G->SetFocus();
+         uitest::PressKey(G, {ui::VK_F2, {}, 0});
+       },
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnGetCellParams = Handler<decltype(G->OnGetCellParams)>(A);
+       },
+       [](TDBGridEx* G) {
+         const ui::TLifeMark alive = G->LifeMark();
+         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
          EXPECT_FALSE(*alive);
        }},
       {"Insert in the open cell editor, the column's cell params handler as the rows are counted again",
