@@ -392,6 +392,19 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
 // sets the columns' widths; a press on a scroll bar scrolls from inside the
 // bar's own mouse event. A handler freeing the grid there ends it all.
 TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEndsItQuietly) {
+  const auto openEditor = [](TDBGridEx* G) {
+    G->SetFocus();
+    uitest::PressKey(G, {ui::VK_F2, {}, 0});
+  };
+  const auto gridParams = [](TDBGridEx* G, const std::function<void()>& A) {
+    G->OnGetCellParams = Handler<decltype(G->OnGetCellParams)>(A);
+  };
+  const auto insertFrees = [](TDBGridEx* G) {
+    const ui::TLifeMark alive = G->LifeMark();
+    uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
+    // Freed by the key, not by a later paint.
+    EXPECT_FALSE(*alive);
+  };
   const struct {
     const char* name;
     std::function<void(TDBGridEx*)> before;
@@ -421,50 +434,22 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
        }},
       // The editor hands the keyboard back to the grid without the grid
       // entering; reloading it on the new record asks the cell's params.
-      {"Insert in the open cell editor, the grid's cell params handler as the editor reloads",
-       [](TDBGridEx* G) {
-         G->SetFocus();
-         uitest::PressKey(G, {ui::VK_F2, {}, 0});
-       },
-       [](TDBGridEx* G, const std::function<void()>& A) {
-         G->OnGetCellParams = Handler<decltype(G->OnGetCellParams)>(A);
-       },
-       [](TDBGridEx* G) {
-         const ui::TLifeMark alive = G->LifeMark();
-         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
-         // Freed by the key, not by a later paint.
-         EXPECT_FALSE(*alive);
-       }},
+      {"Insert in the open cell editor, the grid's cell params handler as the editor reloads", openEditor,
+       gridParams, insertFrees},
       {"Insert in the open cell editor of a row panel, the grid's cell params handler as the editor reloads",
-       [](TDBGridEx* G) {
+       [&](TDBGridEx* G) {
          G->RowPanel()->SetActive(true);
-         G->SetFocus();
-         uitest::PressKey(G, {ui::VK_F2, {}, 0});
+         openEditor(G);
        },
-       [](TDBGridEx* G, const std::function<void()>& A) {
-         G->OnGetCellParams = Handler<decltype(G->OnGetCellParams)>(A);
-       },
-       [](TDBGridEx* G) {
-         const ui::TLifeMark alive = G->LifeMark();
-         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
-         EXPECT_FALSE(*alive);
-       }},
+       gridParams, insertFrees},
       {"Insert in the open cell editor, the column's cell params handler as the rows are counted again",
-       [](TDBGridEx* G) {
-         G->SetFocus();
-         uitest::PressKey(G, {ui::VK_F2, {}, 0});
-       },
+       openEditor,
        [](TDBGridEx* G, const std::function<void()>& A) {
          for (int i = 0; i < G->Columns()->Count(); ++i)
            G->Columns()->ColumnAt(i)->OnGetCellParams =
                Handler<decltype(G->Columns()->ColumnAt(i)->OnGetCellParams)>(A);
        },
-       [](TDBGridEx* G) {
-         const ui::TLifeMark alive = G->LifeMark();
-         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
-         // Freed by the key, not by a later paint.
-         EXPECT_FALSE(*alive);
-       }},
+       insertFrees},
       {"the dataset closes, the grid's resize handler as its bars go",
        [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
        [](TDBGridEx* G, const std::function<void()>& A) { G->OnResize = Handler<decltype(G->OnResize)>(A); },
