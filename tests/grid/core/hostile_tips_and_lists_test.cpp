@@ -55,11 +55,7 @@ class HostileTipsAndLists : public ::testing::Test {
     data_ = s.Data;
     source_ = s.Source;
   }
-  // The stage answers popup menus; a later test must get real ones.
-  void TearDown() override {
-    ui::SetPopupMenuHook(nullptr);
-    grid::DoneDBGridEx();
-  }
+  void TearDown() override { grid::DoneDBGridEx(); }
 
   void Refill() {
     if (!data_->Active()) data_->Open();
