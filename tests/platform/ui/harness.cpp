@@ -22,6 +22,7 @@
 
 #include "platform/ui/core/clipboard.h"
 #include "platform/ui/core/qt_bridge.h"
+#include "platform/ui/widgets/menus.h"
 #include "tests/platform/ui/user_input.h"
 
 namespace uitest {
@@ -129,6 +130,7 @@ Harness::~Harness() {
   ProcessEvents();
   ui::SetMessageBoxHook(nullptr);
   ui::SetFileDialogHook(nullptr);
+  ui::SetPopupMenuHook(nullptr);
   ui::UseClock(nullptr);
   EXPECT_TRUE(boxAnswers_.empty()) << boxAnswers_.size() << " message box answer(s) never used";
   EXPECT_TRUE(fileAnswers_.empty()) << fileAnswers_.size() << " file dialog answer(s) never used";
