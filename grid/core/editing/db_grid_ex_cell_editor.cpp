@@ -66,7 +66,7 @@ void TCustomDBGridEx::SyncInplaceEditor() {
   }
   // Asking whether the editor shows, hiding it and loading it run the
   // cell's handlers, any of which may free the grid.
-  const TLifeMark alive = LifeMark();
+  const ui::TLifeMark alive = LifeMark();
   if (!EditorCanShow() || !*alive || FPrivate->FInRowPanelCol < 0 ||
       FPrivate->FInRowPanelCol >= FColumns->Count())
     return;
