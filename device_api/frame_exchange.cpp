@@ -54,8 +54,7 @@ bool Frame_Exchange::Was_Set_Aside(const uint8_t* data) const {
 }
 
 bool Frame_Exchange::Copy_Ahead(const TRequest_Frame& frame, uint16_t index) const {
-  if (echo_.Known() || input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame)
-    return false;
+  if (input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame) return false;
   const uint8_t* first = input_.data();
   const uint8_t* second = first + Reply_Frame_Size;
   if (!std::equal(last_reply_.begin(), last_reply_.end(), first)) return false;
@@ -65,11 +64,18 @@ bool Frame_Exchange::Copy_Ahead(const TRequest_Frame& frame, uint16_t index) con
 }
 
 bool Frame_Exchange::Look_Behind(const TRequest_Frame& frame) {
-  if (echo_.Known() || !have_last_ || last_request_ == frame) return false;
+  if (!have_last_ || last_request_ == frame) return false;
   if (!std::equal(last_reply_.begin(), last_reply_.end(), input_.data())) return false;
   const Clock::time_point now = Clock::now();
   if (look_until_ == Clock::time_point()) {
-    if (!pace_.Out_Of_Step(now - sent_at_)) return false;
+    // The same command and index asked again with another value (a setter
+    // given a new value): a copy of the last reply echoes all this request's
+    // reply echoes, whatever the controller echoes and whenever it comes, and
+    // its success may stand for a refusal still on its way. Other repeats are
+    // looked behind only when out of step: an echo-0 controller answers
+    // every axis alike when they read the same.
+    const bool same_target = std::equal(frame.begin() + 2, frame.begin() + 6, last_request_.begin() + 2);
+    if (!same_target && (echo_.Known() || !pace_.Out_Of_Step(now - sent_at_))) return false;
     looked_at_ = now;
     look_until_ = now + pace_.Look();
   }
@@ -284,7 +290,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // wait for: a late or duplicated reply, which settles what the oldest owed
   // requests were waiting for.
   size_t dropped = channel.Drop_Input() + std::exchange(left_behind_, 0);
-  if ((dropped > 0 || std::exchange(resync_, false)) && !echo_.Known()) {
+  const bool after_refusal = std::exchange(settle_next_, false);
+  if (((dropped > 0 || std::exchange(resync_, false)) && !echo_.Known()) || after_refusal) {
     // The link has shown a copy or bytes nobody awaited: more of the same
     // may still be on its way, and taken for this request's reply they would
     // shift every later answer by one. Let it fall quiet first.

@@ -108,6 +108,7 @@ class Frame_Exchange {
     // one, it would make its first exchange look like a fault.
     left_behind_ = 0;
     resync_ = false;
+    settle_next_ = false;
     have_last_ = false;
     echo_.Forget();
     pace_.Forget();
@@ -120,6 +121,10 @@ class Frame_Exchange {
   // The last attempt refused a frame that may have been its answer: sending
   // the request again may have the controller do it twice.
   bool Answer_Doubted() const { return doubted_; }
+  // The controller refused the request and is asked again: a copy of an
+  // earlier success may still be on its way, and would answer the retry.
+  // The next attempt lets the link fall quiet before it sends.
+  void Refused() { settle_next_ = true; }
 
  private:
   void Distrust();
@@ -158,6 +163,8 @@ class Frame_Exchange {
   // The last attempt met a copy or a frame it had no use for: the next one
   // lets the link fall quiet before it sends.
   bool resync_ = false;
+  // The last attempt's answer was a refusal, to be asked again.
+  bool settle_next_ = false;
   // The last accepted reply and its request, to know the reply when it comes again.
   bool have_last_ = false;
   TRequest_Frame last_request_{};
