@@ -158,11 +158,9 @@ TEST_P(LinkFaults, NoCallTakesAnotherRequestsReplyAndTheLinkRecovers) {
 
 // A duplicated success followed by a refused command of the same kind. A copy
 // that has arrived before the next request goes out is dropped. A copy still on
-// its way when the next request goes out is that request's first frame: on a
-// link that has shown no fault it is taken as the reply, as the controller's own
-// would be (nothing in it tells them apart), and the refusal behind it then
-// answers nothing else; once the link has shown a fault the copy is told from
-// the reply that follows it.
+// its way when the next request goes out is that request's first frame, told
+// from the refusal behind it on a healthy link as on one that has shown a
+// fault: a refusal is never reported as success.
 TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
   constexpr uint16_t Set_Position = 122;  // JQ_M_Set_Axis_Software_P_Now
   constexpr int Copy_Behind_ms = 20;
@@ -171,7 +169,7 @@ TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
   sim.SetFault({FaultKind::Duplicate, Copy_Behind_ms, 1, Set_Position});
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500), 0);
   sim.SetStatus(Set_Position, 1);
-  JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500);
+  EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500), -1) << "another axis, the copy on its way";
   sim.SetStatus(Set_Position, 0);
   Settle();
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 550), 0);
