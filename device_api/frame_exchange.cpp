@@ -77,7 +77,7 @@ bool Frame_Exchange::Look_Behind(const TRequest_Frame& frame) {
     const bool same_target = std::equal(frame.begin() + 2, frame.begin() + 6, last_request_.begin() + 2);
     if (!same_target && (echo_.Known() || !pace_.Out_Of_Step(now - sent_at_))) return false;
     looked_at_ = now;
-    look_until_ = now + pace_.Look();
+    look_until_ = now + (same_target ? pace_.Look_Long() : pace_.Look());
   }
   return now < look_until_;
 }
@@ -237,10 +237,15 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     const bool same_request = owed >= 0 && owed_.Is(owed, request);  // a retry's earlier reply
     const bool late = owed >= 0 && !same_request;
+    // From a controller that echoes the index, a frame here echoes this
+    // request's: one set aside alike earlier, while another request was
+    // awaited, was this command and index answered before (a copy then), and
+    // says nothing of this one. Kept for it, a genuine answer would wait out
+    // the whole reply time-out.
     const bool repeat =
         copies_ && !same_request &&
         ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
-         Was_Set_Aside(f));
+         (!echo_.Known() && Was_Set_Aside(f)));
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
     if (!late && !repeat && index_fits) {
       if (same_request) owed_.Settle_Before(owed);

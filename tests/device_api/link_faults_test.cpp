@@ -384,6 +384,32 @@ TEST_P(PacedController, ACopyHeldBackByTheControllersStackLeavesNoPollBehind) {
   EXPECT_EQ(stale, 0) << "polls answered with an earlier reply";
 }
 
+// A controller that echoes the index copies a reply now and then, and the
+// copies are set aside while other axes are polled. An answer later that reads
+// the same as one of those copies (the axis has not moved) is this request's
+// answer like any other: the link must not wait out its reply time-out for
+// something better, holding every slot's commands.
+TEST_P(PacedController, AnAnswerAlikeACopySetAsideIsNotKeptWaiting) {
+  Open();
+  int32_t position = -1;
+  sim.SetFault({FaultKind::Duplicate, 2, 1, Position_Code});
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 0, &position), 0);
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 1, &position), 0);  // the copy of axis 0 comes first
+  EXPECT_EQ(position, Position_Of(1));
+  sim.SetFault({FaultKind::Duplicate, 0, 1, Position_Code});
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 2, &position), 0);  // a copy right behind its reply
+  EXPECT_EQ(position, Position_Of(2));
+  const uint64_t before = sim.RequestCount();
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 0, &position), 0);
+  EXPECT_EQ(position, Position_Of(0));
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 3, &position), 0);
+  EXPECT_EQ(position, Position_Of(3));
+  const std::vector<jqsim::LoggedRequest> log = sim.LogAfter(before);
+  ASSERT_EQ(log.size(), 2u) << "each poll asked once";
+  EXPECT_LT(log[1].received_us - log[0].replied_us, (GetParam() == Which::Serial ? 500u : 1000u) * 1000u / 2)
+      << "the answer of axis 0 was kept waiting";
+}
+
 INSTANTIATE_TEST_SUITE_P(Framed, PacedController, ::testing::Values(Which::Serial, Which::Network),
                          [](const auto& info) { return info.param == Which::Serial ? "Serial" : "Network"; });
 
