@@ -18,7 +18,8 @@ struct TcpListener::Impl {
   std::unique_ptr<detail::Acceptor> acceptor;
 };
 
-TcpListener::TcpListener(Controller& controller, uint16_t port, bool nagle) : impl_(std::make_unique<Impl>()) {
+TcpListener::TcpListener(Controller& controller, uint16_t port, bool nagle)
+    : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   const int listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listen_fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
