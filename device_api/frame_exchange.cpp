@@ -33,10 +33,22 @@ void Frame_Exchange::Distrust() { suspect_until_ = Clock::now() + timeout_ * Sus
 void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply,
                             bool clean) {
   Accept_Reply_Frame(frame, data, Reply_Frame_Size, reply);
+  had_before_ = have_last_;
+  request_before_ = last_request_;
+  reply_before_ = last_reply_;
   have_last_ = true;
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
   echo_.Took(U16(&frame[4]), reply.Index, clean);
+}
+
+void Frame_Exchange::Refused() {
+  settle_next_ = true;
+  // A copy of the reply before the refusal is what may still come: the retry
+  // weighs a frame repeating it as it would have without the refusal between.
+  have_last_ = had_before_;
+  last_request_ = request_before_;
+  last_reply_ = reply_before_;
 }
 
 void Frame_Exchange::Owe(const TRequest_Frame& frame) { owed_.Add(Request_Of(frame)); }

@@ -110,6 +110,7 @@ class Frame_Exchange {
     resync_ = false;
     settle_next_ = false;
     have_last_ = false;
+    had_before_ = false;
     echo_.Forget();
     pace_.Forget();
     recent_.Clear();
@@ -124,7 +125,7 @@ class Frame_Exchange {
   // The controller refused the request and is asked again: a copy of an
   // earlier success may still be on its way, and would answer the retry.
   // The next attempt lets the link fall quiet before it sends.
-  void Refused() { settle_next_ = true; }
+  void Refused();
 
  private:
   void Distrust();
@@ -169,6 +170,11 @@ class Frame_Exchange {
   bool have_last_ = false;
   TRequest_Frame last_request_{};
   std::array<uint8_t, Reply_Frame_Size> last_reply_{};
+  // The accepted reply before the last one, to go back to when the last one
+  // was a refusal.
+  bool had_before_ = false;
+  TRequest_Frame request_before_{};
+  std::array<uint8_t, Reply_Frame_Size> reply_before_{};
   // The attempt began on a link that had shown no fault.
   bool began_healthy_ = false;
   // The attempt refused a frame only for its index echo.
