@@ -33,10 +33,22 @@ void Frame_Exchange::Distrust() { suspect_until_ = Clock::now() + timeout_ * Sus
 void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TReply_Block& reply,
                             bool clean) {
   Accept_Reply_Frame(frame, data, Reply_Frame_Size, reply);
+  had_before_ = have_last_;
+  request_before_ = last_request_;
+  reply_before_ = last_reply_;
   have_last_ = true;
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
   echo_.Took(U16(&frame[4]), reply.Index, clean);
+}
+
+void Frame_Exchange::Refused() {
+  settle_next_ = true;
+  // A copy of the reply before the refusal is what may still come: the retry
+  // weighs a frame repeating it as it would have without the refusal between.
+  have_last_ = had_before_;
+  last_request_ = request_before_;
+  last_reply_ = reply_before_;
 }
 
 void Frame_Exchange::Owe(const TRequest_Frame& frame) { owed_.Add(Request_Of(frame)); }
@@ -54,8 +66,7 @@ bool Frame_Exchange::Was_Set_Aside(const uint8_t* data) const {
 }
 
 bool Frame_Exchange::Copy_Ahead(const TRequest_Frame& frame, uint16_t index) const {
-  if (echo_.Known() || input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame)
-    return false;
+  if (input_.size() < 2 * Reply_Frame_Size || !have_last_ || last_request_ == frame) return false;
   const uint8_t* first = input_.data();
   const uint8_t* second = first + Reply_Frame_Size;
   if (!std::equal(last_reply_.begin(), last_reply_.end(), first)) return false;
@@ -65,13 +76,20 @@ bool Frame_Exchange::Copy_Ahead(const TRequest_Frame& frame, uint16_t index) con
 }
 
 bool Frame_Exchange::Look_Behind(const TRequest_Frame& frame) {
-  if (echo_.Known() || !have_last_ || last_request_ == frame) return false;
+  if (!have_last_ || last_request_ == frame) return false;
   if (!std::equal(last_reply_.begin(), last_reply_.end(), input_.data())) return false;
   const Clock::time_point now = Clock::now();
   if (look_until_ == Clock::time_point()) {
-    if (!pace_.Out_Of_Step(now - sent_at_)) return false;
+    // The same command and index asked again with another value (a setter
+    // given a new value): a copy of the last reply echoes all this request's
+    // reply echoes, whatever the controller echoes and whenever it comes, and
+    // its success may stand for a refusal still on its way. Other repeats are
+    // looked behind only when out of step: an echo-0 controller answers
+    // every axis alike when they read the same.
+    const bool same_target = std::equal(frame.begin() + 2, frame.begin() + 6, last_request_.begin() + 2);
+    if (!same_target && (echo_.Known() || !pace_.Out_Of_Step(now - sent_at_))) return false;
     looked_at_ = now;
-    look_until_ = now + pace_.Look();
+    look_until_ = now + (same_target ? pace_.Look_Long() : pace_.Look());
   }
   return now < look_until_;
 }
@@ -231,10 +249,15 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     const bool same_request = owed >= 0 && owed_.Is(owed, request);  // a retry's earlier reply
     const bool late = owed >= 0 && !same_request;
+    // From a controller that echoes the index, a frame here echoes this
+    // request's: one set aside alike earlier, while another request was
+    // awaited, was this command and index answered before (a copy then), and
+    // says nothing of this one. Kept for it, a genuine answer would wait out
+    // the whole reply time-out.
     const bool repeat =
         copies_ && !same_request &&
         ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
-         Was_Set_Aside(f));
+         (!echo_.Known() && Was_Set_Aside(f)));
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
     if (!late && !repeat && index_fits) {
       if (same_request) owed_.Settle_Before(owed);
@@ -284,7 +307,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // wait for: a late or duplicated reply, which settles what the oldest owed
   // requests were waiting for.
   size_t dropped = channel.Drop_Input() + std::exchange(left_behind_, 0);
-  if ((dropped > 0 || std::exchange(resync_, false)) && !echo_.Known()) {
+  const bool after_refusal = std::exchange(settle_next_, false);
+  if (((dropped > 0 || std::exchange(resync_, false)) && !echo_.Known()) || after_refusal) {
     // The link has shown a copy or bytes nobody awaited: more of the same
     // may still be on its way, and taken for this request's reply they would
     // shift every later answer by one. Let it fall quiet first.

@@ -108,7 +108,9 @@ class Frame_Exchange {
     // one, it would make its first exchange look like a fault.
     left_behind_ = 0;
     resync_ = false;
+    settle_next_ = false;
     have_last_ = false;
+    had_before_ = false;
     echo_.Forget();
     pace_.Forget();
     recent_.Clear();
@@ -120,6 +122,10 @@ class Frame_Exchange {
   // The last attempt refused a frame that may have been its answer: sending
   // the request again may have the controller do it twice.
   bool Answer_Doubted() const { return doubted_; }
+  // The controller refused the request and is asked again: a copy of an
+  // earlier success may still be on its way, and would answer the retry.
+  // The next attempt lets the link fall quiet before it sends.
+  void Refused();
 
  private:
   void Distrust();
@@ -158,10 +164,17 @@ class Frame_Exchange {
   // The last attempt met a copy or a frame it had no use for: the next one
   // lets the link fall quiet before it sends.
   bool resync_ = false;
+  // The last attempt's answer was a refusal, to be asked again.
+  bool settle_next_ = false;
   // The last accepted reply and its request, to know the reply when it comes again.
   bool have_last_ = false;
   TRequest_Frame last_request_{};
   std::array<uint8_t, Reply_Frame_Size> last_reply_{};
+  // The accepted reply before the last one, to go back to when the last one
+  // was a refusal.
+  bool had_before_ = false;
+  TRequest_Frame request_before_{};
+  std::array<uint8_t, Reply_Frame_Size> reply_before_{};
   // The attempt began on a link that had shown no fault.
   bool began_healthy_ = false;
   // The attempt refused a frame only for its index echo.

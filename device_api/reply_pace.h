@@ -39,6 +39,12 @@ class Reply_Pace {
   Duration Look() const {
     return std::clamp<Duration>(usual_ * 2, std::chrono::milliseconds(1), std::chrono::milliseconds(5));
   }
+  // How long to look behind a frame that may stand for the answer still on
+  // its way: a few of the controller's answering times, so that a scheduler's
+  // hiccup on either side does not end the look before that answer comes.
+  Duration Look_Long() const {
+    return std::clamp<Duration>(usual_ * 4, std::chrono::milliseconds(2), std::chrono::milliseconds(20));
+  }
   void Forget() { count_ = 0; }
 
  private:

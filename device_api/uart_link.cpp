@@ -82,9 +82,10 @@ class UART_Link final : public Link_Backend {
     const TRequest_Frame frame = Build_Request_Frame(request);
     UART_Channel channel(*s.port);
     for (int attempt = 0; attempt < UART_Attempts; ++attempt) {
-      if (s.exchange.Attempt(channel, frame, reply) == Frame_Exchange::Outcome::Accepted && reply.Status == 0)
-        return Result_OK;
+      const Frame_Exchange::Outcome outcome = s.exchange.Attempt(channel, frame, reply);
+      if (outcome == Frame_Exchange::Outcome::Accepted && reply.Status == 0) return Result_OK;
       if (s.exchange.Answer_Doubted()) break;
+      if (outcome == Frame_Exchange::Outcome::Accepted && attempt + 1 < UART_Attempts) s.exchange.Refused();
     }
     return Result_Fail;
   }

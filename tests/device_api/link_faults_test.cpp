@@ -158,11 +158,9 @@ TEST_P(LinkFaults, NoCallTakesAnotherRequestsReplyAndTheLinkRecovers) {
 
 // A duplicated success followed by a refused command of the same kind. A copy
 // that has arrived before the next request goes out is dropped. A copy still on
-// its way when the next request goes out is that request's first frame: on a
-// link that has shown no fault it is taken as the reply, as the controller's own
-// would be (nothing in it tells them apart), and the refusal behind it then
-// answers nothing else; once the link has shown a fault the copy is told from
-// the reply that follows it.
+// its way when the next request goes out is that request's first frame, told
+// from the refusal behind it on a healthy link as on one that has shown a
+// fault: a refusal is never reported as success.
 TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
   constexpr uint16_t Set_Position = 122;  // JQ_M_Set_Axis_Software_P_Now
   constexpr int Copy_Behind_ms = 20;
@@ -171,7 +169,7 @@ TEST_P(LinkFaults, DuplicateDoesNotTurnARefusalIntoSuccess) {
   sim.SetFault({FaultKind::Duplicate, Copy_Behind_ms, 1, Set_Position});
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500), 0);
   sim.SetStatus(Set_Position, 1);
-  JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500);
+  EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 500), -1) << "another axis, the copy on its way";
   sim.SetStatus(Set_Position, 0);
   Settle();
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 550), 0);
@@ -300,6 +298,120 @@ TEST_P(LinkFaults, DamagedReplyAfterATimeOutEndsTheAttemptAtOnce) {
     EXPECT_LT(log[1].received_us - log[0].replied_us, link_->Reply_Timeout_ms() * 1000u / 2);
   }
 }
+
+// A controller that takes a millisecond or two to answer, as a real one does,
+// and sometimes sends a reply twice. Its copy then arrives while the next
+// request waits for its own answer, which only a controller that answers at
+// once would have sent before it.
+class PacedController : public ::testing::TestWithParam<Which> {
+ protected:
+  static constexpr auto Pace = std::chrono::milliseconds(1);
+
+  void SetUp() override {
+    ASSERT_EQ(JQ_Init(), 0);
+    sim.SetReplyDelay(Pace);
+    for (uint16_t axis = 0; axis < Axes; ++axis) sim.SetValue(Position_Code, axis, Position_Of(axis));
+  }
+  void TearDown() override {
+    JQ_M_Close_UART(Slot);
+    JQ_M_Close_Net(Slot);
+    JQ_DeInit();
+  }
+  // Serial: a pty paced as 115,200 baud. Network: loopback, Nagle's algorithm
+  // on the controller's side as `nagle` says.
+  void Open(bool nagle = false) {
+    JQ_M_Close_UART(Slot);
+    JQ_M_Close_Net(Slot);
+    if (GetParam() == Which::Serial) {
+      pty_ = std::make_unique<jqsim::PtyPort>(sim, true);
+      ASSERT_EQ(JQ_M_Open_UART(Slot, pty_->slave_path().c_str()), 0);
+    } else {
+      listener_ = std::make_unique<jqsim::TcpListener>(sim, 0, nagle);
+      ASSERT_EQ(JQ_M_Open_Net(Slot, 127, 0, 0, 1, listener_->port()), 0);
+    }
+    int32_t position = 0;
+    for (uint16_t axis = 0; axis < Axes; ++axis) JQ_M_Get_Axis_Software_P_Now(Slot, axis, &position);
+  }
+
+  jqsim::Controller sim;
+  std::unique_ptr<jqsim::PtyPort> pty_;
+  std::unique_ptr<jqsim::TcpListener> listener_;
+};
+
+// A success copied 2 ms behind itself, then the same setter with another
+// value, refused by the controller: the copy reaches the link before the
+// refusal, and must not be reported as the refused setter's success.
+TEST_P(PacedController, ACopiedSuccessNeverAnswersARefusedSetter) {
+  constexpr uint16_t Set_Position = 122;  // JQ_M_Set_Axis_Software_P_Now
+  for (int echo : {-1, 0, 7}) {
+    SCOPED_TRACE("index echo " + std::to_string(echo));
+    sim.SetIndexEcho(echo);
+    Open();
+    int wrong = 0;
+    for (int trial = 0; trial < 4; ++trial) {
+      sim.SetFault({FaultKind::Duplicate, 2, 1, Set_Position});
+      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 111), 0);
+      sim.SetStatus(Set_Position, 1);
+      if (JQ_M_Set_Axis_Software_P_Now(Slot, 1, 222) == 0) ++wrong;
+      sim.SetStatus(Set_Position, 0);
+      ASSERT_TRUE(sim.WaitQuiet());
+    }
+    EXPECT_EQ(wrong, 0) << "refused setters reported as success";
+    // The link still answers what it is asked.
+    int32_t position = -1;
+    EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 2, &position), 0);
+    EXPECT_EQ(position, Position_Of(2));
+  }
+}
+
+// One axis polled every 10 ms, as a host's poll loop does, its position moving;
+// one reply sent twice. A controller whose stack holds a small write back until
+// the last one is acknowledged (Nagle's algorithm) would let the copy go only
+// when the next request brings that acknowledgement: the copy would then
+// arrive first, and the link stay one answer behind from then on. Acknowledged
+// at once, the copy comes while the link is idle and is dropped.
+TEST_P(PacedController, ACopyHeldBackByTheControllersStackLeavesNoPollBehind) {
+  if (GetParam() == Which::Serial) GTEST_SKIP() << "a network controller's stack";
+  Open(true);
+  int stale = 0;
+  for (int32_t i = 1; i <= 30; ++i) {
+    sim.SetValue(Position_Code, 3, 5000 + i);
+    if (i == 5) sim.SetFault({FaultKind::Duplicate, 0, 1, Position_Code});
+    int32_t position = -1;
+    if (JQ_M_Get_Axis_Software_P_Now(Slot, 3, &position) == 0 && position != 5000 + i) ++stale;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(stale, 0) << "polls answered with an earlier reply";
+}
+
+// A controller that echoes the index copies a reply now and then, and the
+// copies are set aside while other axes are polled. An answer later that reads
+// the same as one of those copies (the axis has not moved) is this request's
+// answer like any other: the link must not wait out its reply time-out for
+// something better, holding every slot's commands.
+TEST_P(PacedController, AnAnswerAlikeACopySetAsideIsNotKeptWaiting) {
+  Open();
+  int32_t position = -1;
+  sim.SetFault({FaultKind::Duplicate, 2, 1, Position_Code});
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 0, &position), 0);
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 1, &position), 0);  // the copy of axis 0 comes first
+  EXPECT_EQ(position, Position_Of(1));
+  sim.SetFault({FaultKind::Duplicate, 0, 1, Position_Code});
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 2, &position), 0);  // a copy right behind its reply
+  EXPECT_EQ(position, Position_Of(2));
+  const uint64_t before = sim.RequestCount();
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 0, &position), 0);
+  EXPECT_EQ(position, Position_Of(0));
+  EXPECT_EQ(JQ_M_Get_Axis_Software_P_Now(Slot, 3, &position), 0);
+  EXPECT_EQ(position, Position_Of(3));
+  const std::vector<jqsim::LoggedRequest> log = sim.LogAfter(before);
+  ASSERT_EQ(log.size(), 2u) << "each poll asked once";
+  EXPECT_LT(log[1].received_us - log[0].replied_us, (GetParam() == Which::Serial ? 500u : 1000u) * 1000u / 2)
+      << "the answer of axis 0 was kept waiting";
+}
+
+INSTANTIATE_TEST_SUITE_P(Framed, PacedController, ::testing::Values(Which::Serial, Which::Network),
+                         [](const auto& info) { return info.param == Which::Serial ? "Serial" : "Network"; });
 
 INSTANTIATE_TEST_SUITE_P(Framed, LinkFaults, ::testing::Values(Which::Serial, Which::Network),
                          [](const auto& info) { return info.param == Which::Serial ? "Serial" : "Network"; });

@@ -168,6 +168,7 @@ struct Controller::Impl {
   std::map<Key, int32_t> overrides;  // SetValue
   std::map<uint16_t, uint8_t> status;
   int index_echo = -1;
+  std::chrono::microseconds reply_delay{0};
   std::map<int, Fault> faults;  // by only_code
   int32_t push0 = 0, push1 = 0;
   int push_period_ms = 0;
@@ -625,6 +626,16 @@ void Controller::SetStatus(uint16_t code, uint8_t status) {
 void Controller::SetIndexEcho(int index) {
   std::lock_guard lk(impl_->mu);
   impl_->index_echo = index;
+}
+
+void Controller::SetReplyDelay(std::chrono::microseconds delay) {
+  std::lock_guard lk(impl_->mu);
+  impl_->reply_delay = delay;
+}
+
+std::chrono::microseconds Controller::ReplyDelay() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->reply_delay;
 }
 
 void Controller::SetFault(const Fault& fault) {

@@ -205,6 +205,8 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
     for (const Request& q : reqs) {
       const Controller::Exchange ex = controller.Process(q.code, q.index, q.value, device);
       const Fault& fault = ex.fault;
+      const std::chrono::microseconds pace = controller.ReplyDelay();
+      if (pace.count() > 0 && fault.kind != FaultKind::Silence) std::this_thread::sleep_for(pace);
       const std::vector<uint8_t> frame = EncodeReplyFrame(ex.reply, fault);
       switch (fault.kind) {
         case FaultKind::Silence:

@@ -143,6 +143,11 @@ class Controller {
   // Makes every reply carry `index` as its index echo, as a controller that does
   // not echo the request's index; -1 (the default) echoes the request's index.
   void SetIndexEcho(int index);
+  // How long the byte-stream front ends (pty, TCP) take to answer each request,
+  // as a real controller does (1-5 ms); 0 (the default) answers at once. A
+  // Duplicate fault's copy follows its reply by the fault's own delay.
+  void SetReplyDelay(std::chrono::microseconds delay);
+  std::chrono::microseconds ReplyDelay() const;
   void SetFault(const Fault& fault);
   void ClearFaults();
   // Push words the USB front end sends in push reports (report id 3).
@@ -233,8 +238,11 @@ class PtyPort {
 // ---------- loopback TCP front end ----------
 class TcpListener {
  public:
-  // Listens on 127.0.0.1 with an ephemeral port (0) or the given one.
-  explicit TcpListener(Controller& controller, uint16_t port = 0);
+  // Listens on 127.0.0.1 with an ephemeral port (0) or the given one. With
+  // `nagle`, replies go out as a controller's stack with Nagle's algorithm
+  // sends them: a small write waits while an earlier one is not yet
+  // acknowledged.
+  explicit TcpListener(Controller& controller, uint16_t port = 0, bool nagle = false);
   ~TcpListener();
   uint16_t port() const;
   void DropConnections();   // closes every accepted connection (and joins their threads)

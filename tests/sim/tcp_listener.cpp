@@ -18,7 +18,8 @@ struct TcpListener::Impl {
   std::unique_ptr<detail::Acceptor> acceptor;
 };
 
-TcpListener::TcpListener(Controller& controller, uint16_t port) : impl_(std::make_unique<Impl>()) {
+TcpListener::TcpListener(Controller& controller, uint16_t port, bool nagle)
+    : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   const int listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listen_fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
@@ -38,9 +39,9 @@ TcpListener::TcpListener(Controller& controller, uint16_t port) : impl_(std::mak
   d.port = ntohs(a.sin_port);
   const std::string device = "tcp:" + std::to_string(d.port);
   d.acceptor = std::make_unique<detail::Acceptor>(
-      listen_fd, SOCK_CLOEXEC | SOCK_NONBLOCK, [&controller, device](detail::Connection& c) {
+      listen_fd, SOCK_CLOEXEC | SOCK_NONBLOCK, [&controller, device, nagle](detail::Connection& c) {
         const int on = 1;
-        ::setsockopt(c.fd.load(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (!nagle) ::setsockopt(c.fd.load(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         const detail::LinkEnd end = detail::ServeFrames(c.fd.load(), c.stop_fd, controller, device, false);
         if (end == detail::LinkEnd::Reset) {
           // A zero linger makes close send RST instead of FIN.

@@ -728,6 +728,18 @@ int SendTo(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
   return n < 0 ? FailSend(Fd(s)) : static_cast<int>(n);
 }
 
+// A peer whose stack holds a small write back until its last one is
+// acknowledged (Nagle's algorithm) would otherwise send it only with our next
+// request, when the acknowledgement rides along: a second copy of a reply then
+// arrives as if it answered that request. Linux drops the quick mode again on
+// its own, so it is asked for after every read. A datagram socket refuses it.
+static void AcknowledgeAtOnce(int fd) {
+  const int saved = errno;
+  const int on = 1;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+  errno = saved;
+}
+
 // Without an address to fill: a connected stream's read asks for none.
 int Recv(SOCKET s, char* buf, int len, int flags) {
   if (!Started()) return SOCKET_ERROR;
@@ -736,6 +748,7 @@ int Recv(SOCKET s, char* buf, int len, int flags) {
   const ssize_t n = ReceiveWithin(
       Fd(s), [&] { return ::recv(Fd(s), buf, static_cast<std::size_t>(ClampLen(len)), pf & ~MSG_NOSIGNAL); });
   if (n < 0) return errno == EAGAIN && ReceiveTimedOut(Fd(s)) ? Fail(WSAETIMEDOUT) : FailErrno();
+  if (n > 0) AcknowledgeAtOnce(Fd(s));
   return static_cast<int>(n);
 }
 
