@@ -83,15 +83,18 @@ void TCustomDBGridEx::ClearSelection() {
   if (FOptions.Contains(dgMultiSelect)) FPrivate->FBookmarks->Clear();
   FPrivate->FSelecting = false;
   if (FPrivate->FSelection->SelectionType() != gstNon) {
+    const TLifeMark alive = LifeMark();
     FPrivate->FSelection->Clear();
+    if (!*alive) return;
     Invalidate();
     RefreshEditorPlacement();
   }
 }
 
 void TCustomDBGridEx::ClearSelectionIfAsked() {
+  const TLifeMark alive = LifeMark();
   if (FOptionsEx.Contains(dghClearSelection)) ClearSelection();
-  FPrivate->FSelecting = false;
+  if (*alive) FPrivate->FSelecting = false;
 }
 
 void TCustomDBGridEx::InvalidateSelection() {

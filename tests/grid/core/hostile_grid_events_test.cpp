@@ -24,6 +24,10 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_center.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/core/dialogs.h"
@@ -382,6 +386,151 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
     EXPECT_TRUE(reached.count(name)) << name << " was never reached";
   std::printf("%d cases reached by input over %zu events\n", cases, targets.size());
   for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
+}
+
+// The grid's and the centre's events a press, a drag, a search, a filter
+// apply or a menu build runs, each with a handler that frees the grid on
+// the user's way to it: what a user does ends quietly and the form goes on.
+TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyEndsQuietly) {
+  TDBGridExCenter* centre = GetDefaultGridCenter();
+  ASSERT_NE(centre, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void(TDBGridEx*, const std::function<void()>&)> arm;
+    std::function<void(TDBGridEx*, const ui::TLifeMark&)> drive;
+  };
+  auto titleButton = [](TDBGridEx* G) { G->IndicatorTitle()->SetTitleButton(true); };
+  auto clickIndicatorTitle = [this, titleButton](TDBGridEx* G, const ui::TLifeMark&) {
+    titleButton(G);
+    h.ProcessEvents();
+    const TPoint at = CellPoint(G, 0, 0), onForm{at.X + G->Left(), at.Y + G->Top()};
+    uitest::MousePress(G, at, ui::mbLeft, {});
+    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+  };
+  // Text typed into the filter cell, then Enter (closing the list typing
+  // opened) and Enter again, which applies.
+  auto filterEntry = [this](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->STFilter()->SetVisible(true);
+    h.ProcessEvents();
+    G->SetFocus();
+    const TPoint at = CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1);
+    uitest::MousePress(G, at, ui::mbLeft, {});
+    uitest::MouseRelease(G, at, ui::mbLeft, {});
+    h.ProcessEvents();
+    ASSERT_TRUE(G->FilterEditMode());
+    uitest::PressKey(G, {0, {}, u'b'});
+    for (int i = 0; i < 2 && *Alive; ++i) {
+      uitest::PressKey(G, {ui::VK_RETURN, {}, 0});
+      h.ProcessEvents();
+    }
+  };
+  auto searchA = [this](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->SetOptionsEx(G->OptionsEx() + dghIncSearch);
+    G->SetFocus();
+    h.ProcessEvents();
+    uitest::PressKey(G, {'F', ui::TShiftState{ui::ssCtrl}, 0});
+    if (*Alive) uitest::PressKey(G, {0, {}, u'a'});
+  };
+  // A record dragged by its indicator down past two rows.
+  auto dragRecord = [this](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->SetOptionsEx(G->OptionsEx() + dghRecordMoving);
+    h.ProcessEvents();
+    const int top = G->TopDataOffset();
+    const TPoint from = CellPoint(G, 0, top + 1), to = CellPoint(G, 0, top + 3);
+    uitest::MousePress(G, from, ui::mbLeft, {});
+    for (int y = from.Y + 4; y <= to.Y && *Alive; y += 6) uitest::MouseMove(G, {from.X, y}, {}, true);
+    if (*Alive) uitest::MouseRelease(G, to, ui::mbLeft, {});
+  };
+  const std::vector<Case> cases = {
+      {"grid OnBuildIndicatorTitleMenu",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnBuildIndicatorTitleMenu = Handler<decltype(G->OnBuildIndicatorTitleMenu)>(A);
+       },
+       clickIndicatorTitle},
+      {"centre OnBuildIndicatorTitleMenu",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnBuildIndicatorTitleMenu = Handler<decltype(centre->OnBuildIndicatorTitleMenu)>(A);
+       },
+       clickIndicatorTitle},
+      {"centre OnIndicatorTitleMouseDown",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnIndicatorTitleMouseDown = Handler<decltype(centre->OnIndicatorTitleMouseDown)>(A);
+       },
+       clickIndicatorTitle},
+      {"centre OnApplyFilter",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnApplyFilter = Handler<decltype(centre->OnApplyFilter)>(A);
+       },
+       filterEntry},
+      {"grid OnApplyFilter",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnApplyFilter = Handler<decltype(G->OnApplyFilter)>(A);
+       },
+       filterEntry},
+      {"centre OnLocateText",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnLocateText = Handler<decltype(centre->OnLocateText)>(A);
+       },
+       searchA},
+      {"grid OnMoveRecords answering yes",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnMoveRecords = [A](ui::TObject*, TBMListEx*, int, int, bool) {
+           A();
+           return true;
+         };
+       },
+       dragRecord},
+      {"centre OnCellMouseClick",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnCellMouseClick = Handler<decltype(centre->OnCellMouseClick)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         const TPoint at = CellPoint(G, 1, G->TopDataOffset() + 2);
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+       }},
+      {"centre OnApplySorting",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnApplySorting = Handler<decltype(centre->OnApplySorting)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         G->SetOptionsEx(G->OptionsEx() + dghAutoSortMarking);
+         for (int i = 0; i < G->Columns()->Count(); ++i) G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+         h.ProcessEvents();
+         const TPoint at = CellPoint(G, 1, 0);
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridEx* g = Make();
+    const ui::TLifeMark alive = g->LifeMark();
+    bool ended = false;
+    c.arm(g, [&, g] {
+      if (!*alive) return;
+      ui::Free(g);
+      ended = true;
+    });
+    c.drive(g, alive);
+    h.ProcessEvents();
+    centre->OnBuildIndicatorTitleMenu = nullptr;
+    centre->OnIndicatorTitleMouseDown = nullptr;
+    centre->OnApplyFilter = nullptr;
+    centre->OnApplySorting = nullptr;
+    centre->OnLocateText = nullptr;
+    centre->OnCellMouseClick = nullptr;
+    EXPECT_TRUE(ended) << "the input no longer reaches the event";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    h.ProcessEvents();
+    // The form still takes input.
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+    Refill();
+  }
 }
 
 }  // namespace
