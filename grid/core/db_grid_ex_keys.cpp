@@ -80,10 +80,12 @@ bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) const {
 }
 
 void TCustomDBGridEx::ClearSelection() {
+  // The selection's handler may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FOptions.Contains(dgMultiSelect)) FPrivate->FBookmarks->Clear();
+  if (!*alive) return;
   FPrivate->FSelecting = false;
   if (FPrivate->FSelection->SelectionType() != gstNon) {
-    const TLifeMark alive = LifeMark();
     FPrivate->FSelection->Clear();
     if (!*alive) return;
     Invalidate();

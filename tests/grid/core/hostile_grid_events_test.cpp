@@ -26,6 +26,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/indicator/db_grid_ex_indicator_title.h"
+#include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/db_grid_ex_module.h"
@@ -480,6 +481,23 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          };
        },
        dragRecord},
+      {"grid OnSelectionChanged as a press on the filter row clears the selection",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSelectionChanged = Handler<decltype(G->OnSelectionChanged)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         G->SetOptionsEx(G->OptionsEx() + dghClearSelection);
+         G->STFilter()->SetVisible(true);
+         const ui::TNotifyEvent armed = G->OnSelectionChanged;
+         G->OnSelectionChanged = nullptr;
+         G->SetOptions(G->Options() + dgMultiSelect);
+         G->Bookmarks()->SetCurrentRowSelected(true);
+         G->OnSelectionChanged = armed;
+         h.ProcessEvents();
+         const TPoint at = CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1);
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+       }},
       {"centre OnCellMouseClick",
        [centre](TDBGridEx*, const std::function<void()>& A) {
          centre->OnCellMouseClick = Handler<decltype(centre->OnCellMouseClick)>(A);
