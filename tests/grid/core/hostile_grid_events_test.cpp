@@ -495,8 +495,10 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          G->OnSelectionChanged = armed;
          h.ProcessEvents();
          const TPoint at = CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
          uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
        }},
       {"centre OnCellMouseClick",
        [centre](TDBGridEx*, const std::function<void()>& A) {
@@ -504,8 +506,10 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
        },
        [this](TDBGridEx* G, const ui::TLifeMark&) {
          const TPoint at = CellPoint(G, 1, G->TopDataOffset() + 2);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
          uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
        }},
       {"centre OnApplySorting",
        [centre](TDBGridEx*, const std::function<void()>& A) {
@@ -516,8 +520,10 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          for (int i = 0; i < G->Columns()->Count(); ++i) G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
          h.ProcessEvents();
          const TPoint at = CellPoint(G, 1, 0);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
          uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
        }},
   };
   for (const Case& c : cases) {
