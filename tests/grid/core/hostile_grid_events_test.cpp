@@ -37,6 +37,7 @@
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/menus.h"
 #include "tests/components/extended/data/hostile_stage.h"
+#include "tests/grid/core/centre_handlers.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -538,12 +539,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
     });
     c.drive(g, alive);
     h.ProcessEvents();
-    centre->OnBuildIndicatorTitleMenu = nullptr;
-    centre->OnIndicatorTitleMouseDown = nullptr;
-    centre->OnApplyFilter = nullptr;
-    centre->OnApplySorting = nullptr;
-    centre->OnLocateText = nullptr;
-    centre->OnCellMouseClick = nullptr;
+    gridtest::ForgetCentreHandlers();
     EXPECT_TRUE(ended) << "the input no longer reaches the event";
     EXPECT_FALSE(*alive);
     if (*alive) ui::Free(g);

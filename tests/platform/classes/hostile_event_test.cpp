@@ -41,6 +41,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "transport/tcp/proxy/net_component_classes.h"
 #include "tests/components/extended/data/hostile_stage.h"
+#include "tests/grid/core/centre_handlers.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -68,18 +69,7 @@ struct Event {
   bool Replaces = false;
 };
 
-// The centre is shared by every grid: what a case gave it goes with the case.
-void ForgetCentreHandlers() {
-  if (grid::TDBGridExCenter* centre = grid::GetDefaultGridCenter()) {
-    centre->OnApplyFilter = nullptr;
-    centre->OnApplySorting = nullptr;
-    centre->OnBuildIndicatorTitleMenu = nullptr;
-    centre->OnCellMouseClick = nullptr;
-    centre->OnIndicatorTitleMouseDown = nullptr;
-    centre->OnFillSTFilterListValues = nullptr;
-    centre->OnLocateText = nullptr;
-  }
-}
+using gridtest::ForgetCentreHandlers;
 
 // The registered classes with events, each a test of its own: a class
 // whose handler crashes the process shows as that class's test.
