@@ -443,6 +443,16 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
     for (int y = from.Y + 4; y <= to.Y && *Alive; y += 6) uitest::MouseMove(G, {from.X, y}, {}, true);
     if (*Alive) uitest::MouseRelease(G, to, ui::mbLeft, {});
   };
+  // The current record bookmarked, with no handler told, and the keyboard on the grid.
+  auto bookmarkRecord = [this](TDBGridEx* G) {
+    const ui::TNotifyEvent armed = G->OnSelectionChanged;
+    G->OnSelectionChanged = nullptr;
+    G->SetOptions(G->Options() + dgMultiSelect);
+    G->Bookmarks()->SetCurrentRowSelected(true);
+    G->OnSelectionChanged = armed;
+    G->SetFocus();
+    h.ProcessEvents();
+  };
   const std::vector<Case> cases = {
       {"grid OnBuildIndicatorTitleMenu",
        [](TDBGridEx* G, const std::function<void()>& A) {
@@ -500,6 +510,22 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
          uitest::MousePress(G, at, ui::mbLeft, {});
          uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+       }},
+      {"grid OnSelectionChanged as Escape clears the selection",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSelectionChanged = Handler<decltype(G->OnSelectionChanged)>(A);
+       },
+       [bookmarkRecord](TDBGridEx* G, const ui::TLifeMark&) {
+         bookmarkRecord(G);
+         uitest::PressKey(G, {ui::VK_ESCAPE, {}, 0});
+       }},
+      {"grid OnSelectionChanged as Insert clears the selection",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSelectionChanged = Handler<decltype(G->OnSelectionChanged)>(A);
+       },
+       [bookmarkRecord](TDBGridEx* G, const ui::TLifeMark&) {
+         bookmarkRecord(G);
+         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
        }},
       {"centre OnCellMouseClick",
        [centre](TDBGridEx*, const std::function<void()>& A) {
