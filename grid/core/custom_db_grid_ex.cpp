@@ -627,8 +627,11 @@ TDBGridExScrollBar* TCustomDBGridEx::CreateScrollBar(TScrollBarKind Kind) {
 
 bool TCustomDBGridEx::MoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
   if (OnMoveRecords) {
+    // A grid its handler freed moves nothing more, whatever the answer.
     const TDBGridExMoveRecordsEvent call = OnMoveRecords;
-    return call(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+    const TLifeMark alive = LifeMark();
+    const bool moved = call(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+    return moved && *alive;
   }
   return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
@@ -733,11 +736,12 @@ bool TCustomDBGridEx::IsUseMultiTitle() { return FPrivate->FUseMultiTitle && !Ro
 
 void TCustomDBGridEx::DefaultApplyFilter() {
   if (!FPrivate->FCenter) return;
+  const TLifeMark alive = LifeMark();
   {
     TGridPaintLock paint(this);
     FPrivate->FCenter->ApplyFilter(this);
   }
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBGridEx::IndicatorTitlePressed(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X,

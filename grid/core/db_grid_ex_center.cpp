@@ -62,16 +62,19 @@ void TDBGridExCenter::RemoveChangeNotification(TCustomDBGridEx* Grid) {
   core_detail::UnlistGrid(FGrids, Grid);
 }
 
+// The centre's handlers get the grid, and may free it: each runs through
+// Fire on the grid, and the grid's code that called looks at its own life
+// mark after.
 void TDBGridExCenter::ApplyFilter(TCustomDBGridEx* Grid) {
   if (OnApplyFilter)
-    OnApplyFilter(Grid);
+    Fire(Grid, OnApplyFilter, Grid);
   else
     DefaultApplyFilter(Grid);
 }
 
 void TDBGridExCenter::ApplySorting(TCustomDBGridEx* Grid) {
   if (OnApplySorting)
-    OnApplySorting(Grid);
+    Fire(Grid, OnApplySorting, Grid);
   else
     DefaultApplySorting(Grid);
 }
@@ -83,7 +86,7 @@ bool TDBGridExCenter::MoveDataRows(TCustomDBGridEx* Grid, TBMListEx* BookmarkLis
 
 void TDBGridExCenter::BuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPopupMenu*& PopupMenu) {
   if (OnBuildIndicatorTitleMenu)
-    OnBuildIndicatorTitleMenu(Grid, PopupMenu);
+    Fire(Grid, OnBuildIndicatorTitleMenu, Grid, PopupMenu);
   else
     DefaultBuildIndicatorTitleMenu(Grid, PopupMenu);
 }
@@ -91,7 +94,7 @@ void TDBGridExCenter::BuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPopupMenu*
 void TDBGridExCenter::CellMouseClick(TCustomDBGridEx* Grid, TGridCoord Cell, TMouseButton Button,
                                      TShiftState Shift, int X, int Y) {
   if (OnCellMouseClick)
-    OnCellMouseClick(Grid, Cell, Button, Shift, X, Y);
+    Fire(Grid, OnCellMouseClick, Grid, Cell, Button, Shift, X, Y);
   else
     DefaultCellMouseClick(Grid, Cell, Button, Shift, X, Y);
 }
@@ -99,7 +102,7 @@ void TDBGridExCenter::CellMouseClick(TCustomDBGridEx* Grid, TGridCoord Cell, TMo
 void TDBGridExCenter::IndicatorTitleMouseDown(TCustomDBGridEx* Grid, TGridCoord Cell, TMouseButton Button,
                                               TShiftState Shift, int X, int Y) {
   if (OnIndicatorTitleMouseDown)
-    OnIndicatorTitleMouseDown(Grid, Cell, Button, Shift, X, Y);
+    Fire(Grid, OnIndicatorTitleMouseDown, Grid, Cell, Button, Shift, X, Y);
   else
     DefaultIndicatorTitleMouseDown(Grid, Cell, Button, Shift, X, Y);
 }
@@ -107,7 +110,14 @@ void TDBGridExCenter::IndicatorTitleMouseDown(TCustomDBGridEx* Grid, TGridCoord 
 bool TDBGridExCenter::LocateText(TCustomDBGridEx* Grid, const String& FieldName, const String& Text,
                                  TLocateTextOptionsEx Options, TLocateTextDirectionEx Direction,
                                  TLocateTextMatchingEx Matching, TLocateTextTreeFindRangeEx TreeFindRange) {
-  if (OnLocateText) return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  if (OnLocateText) {
+    // From a copy, as Fire runs one: the handler may free the grid and
+    // with it what assigned this one. A grid freed found nothing.
+    const TLocateTextEventEx call = OnLocateText;
+    const TLifeMark alive = Grid->LifeMark();
+    const bool found = call(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+    return found && *alive;
+  }
   return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
 }
 

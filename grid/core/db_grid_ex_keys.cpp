@@ -80,18 +80,23 @@ bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) const {
 }
 
 void TCustomDBGridEx::ClearSelection() {
+  // The selection's handler may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FOptions.Contains(dgMultiSelect)) FPrivate->FBookmarks->Clear();
+  if (!*alive) return;
   FPrivate->FSelecting = false;
   if (FPrivate->FSelection->SelectionType() != gstNon) {
     FPrivate->FSelection->Clear();
+    if (!*alive) return;
     Invalidate();
     RefreshEditorPlacement();
   }
 }
 
 void TCustomDBGridEx::ClearSelectionIfAsked() {
+  const TLifeMark alive = LifeMark();
   if (FOptionsEx.Contains(dghClearSelection)) ClearSelection();
-  FPrivate->FSelecting = false;
+  if (*alive) FPrivate->FSelecting = false;
 }
 
 void TCustomDBGridEx::InvalidateSelection() {
@@ -147,6 +152,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
                         !FPrivate->FRowDetailPanel->Visible();
       if (jump) {
         if (FOptions.Contains(dgMultiSelect)) ClearSelectionIfAsked();
+        if (!*alive) return;
         if (step > 0)
           ds->Last();
         else
@@ -607,12 +613,14 @@ void TCustomDBGridEx::KeySelectAll(std::uint16_t, TShiftState) {
 
 void TCustomDBGridEx::KeyInsertRecord(std::uint16_t, TShiftState) {
   if (!FDataLink->DataSet()->CanModify() || FPrivate->FReadOnly || !FOptions.Contains(dgEditing)) return;
+  // The selection's handler may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FAllowedOperations.Contains(alopInsertEx)) {
     ClearSelectionIfAsked();
-    DataInsert();
+    if (*alive) DataInsert();
   } else if (FPrivate->FAllowedOperations.Contains(alopAppendEx)) {
     ClearSelectionIfAsked();
-    DataAppend();
+    if (*alive) DataAppend();
   }
 }
 
@@ -644,7 +652,10 @@ void TCustomDBGridEx::KeyEnter(std::uint16_t, TShiftState Shift) {
 
 void TCustomDBGridEx::KeyEscape(std::uint16_t, TShiftState) {
   FDataLink->Reset();
+  // The selection's handler may free the grid.
+  const TLifeMark alive = LifeMark();
   ClearSelection();
+  if (!*alive) return;
   if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
   const TGridState gs = GridState();
   if (gs == gsRowSizing || gs == gsColSizing || gs == gsColMoving ||

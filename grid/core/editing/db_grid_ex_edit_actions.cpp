@@ -177,21 +177,30 @@ void TCustomDBGridEx::DefaultIndicatorTitleMouseDown(TGridCoord Cell, ui::TMouse
   FPrivate->FPressed = true;
   RepaintCell(0, 0);
   ui::TPopupMenu* menu = nullptr;
+  // The menu's handler, and an entry chosen from the menu, may free the grid.
+  // A menu the grid owned goes with it; one that the handler gave while it
+  // freed the grid may have gone too, so such a menu is not touched again.
+  const TLifeMark alive = LifeMark();
+  TLifeMark menuAlive;
   auto release = [&] {
     // A menu made for this press alone goes with it.
-    if (menu && !menu->Owner()) delete menu;
+    if (menu && (menuAlive ? *menuAlive : *alive) && !menu->Owner()) delete menu;
     menu = nullptr;
+    if (!*alive) return;
     FPrivate->FIndicatorTitle->SetDown(false);
     FPrivate->FPressed = false;
     RepaintCell(0, 0);
   };
   try {
     BuildIndicatorTitleMenu(menu);
+    if (!*alive) return;
+    if (menu) menuAlive = menu->LifeMark();
     if (menu && menu->Items()->Count() > 0) {
       const TRect r = CellBounds(Cell.X, Cell.Y);
       const TPoint at = ClientToScreen(TPoint{r.Left, r.Bottom});
       menu->Popup(at.X, at.Y);
       release();
+      if (!*alive) return;
       // The click that closed the menu is not a press on the grid.
       ui::RemoveQueuedMessage(this, ui::WM_LBUTTONDOWN, ui::WM_LBUTTONDOWN);
       return;

@@ -556,8 +556,11 @@ bool TDBGridExFilterRow::MouseDown(TMessage& Message) {
     dataCol = column && column->Visible() ? column->Index() : -1;
   }
   if (!ColumnHasCell(dataCol)) return false;
-  // A selection would keep the editor from showing.
+  // A selection would keep the editor from showing. Its handler may free
+  // the grid, and this row with it.
+  const ui::TLifeMark alive = grid->LifeMark();
   grid->ClearSelectionIfAsked();
+  if (!*alive) return true;
   StartEditing(dataCol);
   grid->RememberMouseDown(p);
   if (Message.Msg == WM_LBUTTONDOWN && FEditor && FEditor->Visible()) {

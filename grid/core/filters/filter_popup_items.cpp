@@ -162,9 +162,13 @@ void TPopupListboxItemExSpec::Execute(TPopupListboxEx* Sender, int, TPoint, TShi
         grid->ExecuteApplyFilter();
       return;
     }
-    case ptFilterApply:
+    case ptFilterApply: {
+      // The filter's handler may free the grid.
+      const TLifeMark alive = grid->LifeMark();
       grid->ExecuteApplyFilter();
+      if (!*alive) return;
       break;
+    }
   }
   TDBGridExCenter* centre = grid->Center();
   if (FType == ptFilterSpecItemClearFilter || (centre && centre->FilterEditCloseUpApplyFilter()) ||

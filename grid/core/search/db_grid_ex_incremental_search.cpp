@@ -37,18 +37,23 @@ void TCustomDBGridEx::StartInplaceSearch(const String& Text, int TimeOut, TLocat
   String candidate = FPrivate->FInplaceSearchText + Text;
   const String old = FPrivate->FInplaceSearchText;
   bool found = false;
+  // The search's handler may free the grid.
+  const TLifeMark alive = LifeMark();
   if (!candidate.empty()) {
     TGridPaintLock paint(this);
     // The search moves the dataset; the row sync must not take that move
     // for one made by other means and end the search.
     FPrivate->FInplaceSearchingInProcess = true;
-    ui::TScopeExit searched([this] { FPrivate->FInplaceSearchingInProcess = false; });
+    ui::TScopeExit searched([this, &alive] {
+      if (*alive) FPrivate->FInplaceSearchingInProcess = false;
+    });
     TLocateTextOptionsEx options{ltoCaseInsensitiveEx, ltoStopOnEscape};
     db::TField* field = SelectedField();
     const bool editFormat = field && field->IsNumeric() && FPrivate->FCenter &&
                             FPrivate->FCenter->PreferEditFormatForNumberFields();
     if (!editFormat) options.Include(ltoMatchFormatEx);
     found = LocateText(this, String(), candidate, options, Direction, ltmFromBegingEx, lttInAllNodesEx);
+    if (!*alive) return;
     if (found) {
       // The kept text takes the letter case of the record found.
       // The selected index counts hidden columns too.

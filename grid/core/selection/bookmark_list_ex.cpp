@@ -70,7 +70,11 @@ void TBookmarkListEx::SetCurrentRowSelected(bool Value) {
 }
 
 void TBookmarkListEx::Clear() {
+  // The change's handler may free the grid, and this list with it: it runs
+  // last, once the list has done its part.
+  FClearing = true;
   TBMListEx::Clear();
+  FClearing = false;
   if (TDBGridExSelection* sel = FGrid->Selection()) sel->SelectionChanged();
 }
 
@@ -80,7 +84,7 @@ void TBookmarkListEx::ListItemChanged(const TBytes& Item) {
   TBMListEx::ListItemChanged(Item);
   if (TDBGridExSelection* sel = FGrid->Selection()) {
     sel->UpdateState();
-    sel->SelectionChanged();
+    if (!FClearing) sel->SelectionChanged();
   }
 }
 

@@ -27,6 +27,8 @@ class TBookmarkListEx : public TBMListEx {
 
  private:
   TCustomDBGridEx* FGrid;
+  // Clearing tells the selection's change once, when the list is done.
+  bool FClearing = false;
 };
 
 }  // namespace grid

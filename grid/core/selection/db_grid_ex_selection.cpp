@@ -65,7 +65,11 @@ bool TDBGridExSelection::DataCellSelected(int DataCol, const TBytes& DataRow) {
 }
 
 void TDBGridExSelection::Clear() {
-  auto finish = [this] {
+  // Clearing tells the grid's selection handler, which may free the grid
+  // and this selection with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
+  auto finish = [this, &alive] {
+    if (!*alive) return;
     FSelectionType = gstNon;
     if (FGrid->Options().Contains(dgAlwaysShowEditor) && !FGrid->FilterEditorActive())
       FGrid->ShowEditorAgain();

@@ -243,6 +243,8 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
   const auto& v = info.RowAxis;
   int level = -1;
   const int x = CalcRowMoveTreeLevel(Row, Point, level);
+  // The question to the handler may free the grid; it then answers no.
+  const ui::TLifeMark alive = LifeMark();
   const int top = TopDataOffset();
   if (FPrivate->FIntMemTable) {
     if (x == FPrivate->FMoveRowLeftBounds) {
@@ -266,7 +268,7 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
     } else if (Row < 0) {
       Row = FPrivate->FMoveRowDest;
     }
-    if (!MoveBookmarkedRows(Row - top, level, true)) return;
+    if (!MoveBookmarkedRows(Row - top, level, true) || !*alive) return;
   } else {
     if (Row == FPrivate->FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
@@ -284,7 +286,7 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
       Row = top;
       Update();
     }
-    if (!MoveBookmarkedRows(Row - top, level, true)) return;
+    if (!MoveBookmarkedRows(Row - top, level, true) || !*alive) return;
   }
   FPrivate->FMoveRowDest = Row;
   FPrivate->FMoveRowDestLevel = level;

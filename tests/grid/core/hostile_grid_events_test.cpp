@@ -24,6 +24,11 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_center.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
+#include "grid/core/selection/bookmark_list_ex.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/columns/column_title_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/panels/grid_row_panel_ex.h"
 #include "platform/data/data_source.h"
@@ -33,6 +38,7 @@
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/menus.h"
 #include "tests/components/extended/data/hostile_stage.h"
+#include "tests/grid/core/centre_handlers.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -506,6 +512,195 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
     EXPECT_EQ(watch.Grid, nullptr);
     if (watch.Grid) ui::Free(watch.Grid);
     if (data_->Active() && data_->State() != db::dsBrowse) data_->Cancel();
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+    Refill();
+  }
+}
+
+// The grid's and the centre's events a press, a drag, a search, a filter
+// apply or a menu build runs, each with a handler that frees the grid on
+// the user's way to it: what a user does ends quietly and the form goes on.
+TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyEndsQuietly) {
+  TDBGridExCenter* centre = GetDefaultGridCenter();
+  ASSERT_NE(centre, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void(TDBGridEx*, const std::function<void()>&)> arm;
+    std::function<void(TDBGridEx*, const ui::TLifeMark&)> drive;
+  };
+  auto titleButton = [](TDBGridEx* G) { G->IndicatorTitle()->SetTitleButton(true); };
+  auto clickIndicatorTitle = [this, titleButton](TDBGridEx* G, const ui::TLifeMark&) {
+    titleButton(G);
+    h.ProcessEvents();
+    const TPoint at = CellPoint(G, 0, 0), onForm{at.X + G->Left(), at.Y + G->Top()};
+    uitest::MousePress(G, at, ui::mbLeft, {});
+    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+  };
+  // Text typed into the filter cell, then Enter (closing the list typing
+  // opened) and Enter again, which applies.
+  auto filterEntry = [this](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->STFilter()->SetVisible(true);
+    h.ProcessEvents();
+    G->SetFocus();
+    const TPoint at = CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1);
+    uitest::MousePress(G, at, ui::mbLeft, {});
+    uitest::MouseRelease(G, at, ui::mbLeft, {});
+    h.ProcessEvents();
+    ASSERT_TRUE(G->FilterEditMode());
+    uitest::PressKey(G, {0, {}, u'b'});
+    for (int i = 0; i < 2 && *Alive; ++i) {
+      uitest::PressKey(G, {ui::VK_RETURN, {}, 0});
+      h.ProcessEvents();
+    }
+  };
+  auto searchA = [this](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->SetOptionsEx(G->OptionsEx() + dghIncSearch);
+    G->SetFocus();
+    h.ProcessEvents();
+    uitest::PressKey(G, {'F', ui::TShiftState{ui::ssCtrl}, 0});
+    if (*Alive) uitest::PressKey(G, {0, {}, u'a'});
+  };
+  // A record dragged by its indicator down past two rows.
+  auto dragRecord = [this](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->SetOptionsEx(G->OptionsEx() + dghRecordMoving);
+    h.ProcessEvents();
+    const int top = G->TopDataOffset();
+    const TPoint from = CellPoint(G, 0, top + 1), to = CellPoint(G, 0, top + 3);
+    uitest::MousePress(G, from, ui::mbLeft, {});
+    for (int y = from.Y + 4; y <= to.Y && *Alive; y += 6) uitest::MouseMove(G, {from.X, y}, {}, true);
+    if (*Alive) uitest::MouseRelease(G, to, ui::mbLeft, {});
+  };
+  // The current record bookmarked, with no handler told, and the keyboard on the grid.
+  auto bookmarkRecord = [this](TDBGridEx* G) {
+    const ui::TNotifyEvent armed = G->OnSelectionChanged;
+    G->OnSelectionChanged = nullptr;
+    G->SetOptions(G->Options() + dgMultiSelect);
+    G->Bookmarks()->SetCurrentRowSelected(true);
+    G->OnSelectionChanged = armed;
+    G->SetFocus();
+    h.ProcessEvents();
+  };
+  const std::vector<Case> cases = {
+      {"grid OnBuildIndicatorTitleMenu",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnBuildIndicatorTitleMenu = Handler<decltype(G->OnBuildIndicatorTitleMenu)>(A);
+       },
+       clickIndicatorTitle},
+      {"centre OnBuildIndicatorTitleMenu",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnBuildIndicatorTitleMenu = Handler<decltype(centre->OnBuildIndicatorTitleMenu)>(A);
+       },
+       clickIndicatorTitle},
+      {"centre OnIndicatorTitleMouseDown",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnIndicatorTitleMouseDown = Handler<decltype(centre->OnIndicatorTitleMouseDown)>(A);
+       },
+       clickIndicatorTitle},
+      {"centre OnApplyFilter",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnApplyFilter = Handler<decltype(centre->OnApplyFilter)>(A);
+       },
+       filterEntry},
+      {"grid OnApplyFilter",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnApplyFilter = Handler<decltype(G->OnApplyFilter)>(A);
+       },
+       filterEntry},
+      {"centre OnLocateText",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnLocateText = Handler<decltype(centre->OnLocateText)>(A);
+       },
+       searchA},
+      {"grid OnMoveRecords answering yes",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnMoveRecords = [A](ui::TObject*, TBMListEx*, int, int, bool) {
+           A();
+           return true;
+         };
+       },
+       dragRecord},
+      {"grid OnSelectionChanged as a press on the filter row clears the selection",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSelectionChanged = Handler<decltype(G->OnSelectionChanged)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         G->SetOptionsEx(G->OptionsEx() + dghClearSelection);
+         G->STFilter()->SetVisible(true);
+         const ui::TNotifyEvent armed = G->OnSelectionChanged;
+         G->OnSelectionChanged = nullptr;
+         G->SetOptions(G->Options() + dgMultiSelect);
+         G->Bookmarks()->SetCurrentRowSelected(true);
+         G->OnSelectionChanged = armed;
+         h.ProcessEvents();
+         const TPoint at = CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+       }},
+      {"grid OnSelectionChanged as Escape clears the selection",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSelectionChanged = Handler<decltype(G->OnSelectionChanged)>(A);
+       },
+       [bookmarkRecord](TDBGridEx* G, const ui::TLifeMark&) {
+         bookmarkRecord(G);
+         uitest::PressKey(G, {ui::VK_ESCAPE, {}, 0});
+       }},
+      {"grid OnSelectionChanged as Insert clears the selection",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSelectionChanged = Handler<decltype(G->OnSelectionChanged)>(A);
+       },
+       [bookmarkRecord](TDBGridEx* G, const ui::TLifeMark&) {
+         bookmarkRecord(G);
+         uitest::PressKey(G, {ui::VK_INSERT, {}, 0});
+       }},
+      {"centre OnCellMouseClick",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnCellMouseClick = Handler<decltype(centre->OnCellMouseClick)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         const TPoint at = CellPoint(G, 1, G->TopDataOffset() + 2);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+       }},
+      {"centre OnApplySorting",
+       [centre](TDBGridEx*, const std::function<void()>& A) {
+         centre->OnApplySorting = Handler<decltype(centre->OnApplySorting)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         G->SetOptionsEx(G->OptionsEx() + dghAutoSortMarking);
+         for (int i = 0; i < G->Columns()->Count(); ++i) G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+         h.ProcessEvents();
+         const TPoint at = CellPoint(G, 1, 0);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridEx* g = Make();
+    const ui::TLifeMark alive = g->LifeMark();
+    bool ended = false;
+    c.arm(g, [&, g] {
+      if (!*alive) return;
+      ui::Free(g);
+      ended = true;
+    });
+    c.drive(g, alive);
+    h.ProcessEvents();
+    gridtest::ForgetCentreHandlers();
+    EXPECT_TRUE(ended) << "the input no longer reaches the event";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    h.ProcessEvents();
+    // The form still takes input.
     other_->SetFocus();
     other_->SetText(u"");
     h.Type(other_, u"ok");

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +21,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
 #include "desktop/component_classes.h"
 #include "desktop/save_reg_form.h"
+#include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_center.h"
+#include "grid/core/db_grid_ex_module.h"
+#include "grid/core/filters/st_db_grid_ex_filter.h"
+#include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "platform/classes/component_stream.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/core/dialogs.h"
@@ -34,7 +41,9 @@
 #include "platform/ui/widgets/edits.h"
 #include "transport/tcp/proxy/net_component_classes.h"
 #include "tests/components/extended/data/hostile_stage.h"
+#include "tests/grid/core/centre_handlers.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -48,6 +57,20 @@ struct Step {
   std::function<void()> run;
 };
 
+// An event a handler can be given: a published one of the class, or one of
+// the object that serves a data grid (its centre), whose handlers get the
+// grid.
+struct Event {
+  std::string Name;
+  std::function<void(ui::TComponent*, std::function<void()>)> Set;
+  // A handler of it takes the place of the grid's own doing (a menu, a
+  // search, a filter): it gets one only in its own cases, lest it hide
+  // what the grid's doing fires.
+  bool Replaces = false;
+};
+
+using gridtest::ForgetCentreHandlers;
+
 // The registered classes with events, each a test of its own: a class
 // whose handler crashes the process shows as that class's test.
 std::vector<std::string> ClassesWithEvents();
@@ -55,6 +78,8 @@ std::vector<std::string> ClassesWithEvents();
 class HostileEvents : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    // The grid module as the program starts it: the grids' centre and style.
+    grid::InitDBGridEx();
     desktop::RegisterComponentClasses();
     net::RegisterNetClasses();
     // Hostile handlers make closed datasets and lost records raise: the
@@ -62,7 +87,11 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     hostiletest::AnswerDialogs(errors_);
     desktop::SaveRegFrm = h.MakeForm<desktop::TSaveRegFrm>();
   }
-  void TearDown() override { ui::SetPopupMenuHook(nullptr); }
+  void TearDown() override {
+    ForgetCentreHandlers();
+    ui::SetPopupMenuHook(nullptr);
+    grid::DoneDBGridEx();
+  }
 
   // Every case on a form of its own, shown afresh, with a table of its own:
   // nothing a case leaves (the focus, the control under the mouse, a
@@ -82,6 +111,7 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     Fill();
   }
   void EndStage() {
+    ForgetCentreHandlers();
     ui::Free(form_);
     form_ = nullptr;
     h.ProcessEvents();
@@ -223,6 +253,7 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     steps.push_back({"mouse beside", [=, this] { h.MouseMove(form_, {410, 100}); }});
     steps.push_back({"mouse away", [=, this] { h.MouseMove(other_, {5, 5}); }});
     steps.push_back({"resized", [=] { control->SetBounds(8, 8, 200, 150); }});
+    if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C)) GridSteps(g, steps);
     // A drag from the control onto itself, where the class lets it drag.
     if (C->ClassInfo().FindProp("DragMode")) {
       steps.push_back({"drag mode", [=] { ui::SetOrdProp(C, "DragMode", ui::dmAutomatic); }});
@@ -232,6 +263,74 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
       mouseAt("drop", QEvent::MouseButtonRelease, Qt::LeftButton, 20, 16, Qt::NoButton);
     }
     return steps;
+  }
+
+  // What a user does only to a data grid: a click on the indicator title
+  // made a button, a record dragged by its indicator, an in-place search,
+  // a filter typed into the filter row and applied.
+  void GridSteps(grid::TCustomDBGridEx* G, std::vector<Step>& Steps) {
+    auto cell = [G](int Col, int Row) {
+      const ui::TRect r = G->CellBounds(Col, Row);
+      return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    // A key to where the keyboard is in the grid (its filter editor), its
+    // press and its release each a step.
+    auto key = [G, &Steps](const char* Name, int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        Steps.push_back({Name, [=] {
+                           QWidget* w = QApplication::focusWidget();
+                           if (!w || (w != G->Widget() && !G->Widget()->isAncestorOf(w))) w = G->Widget();
+                           QKeyEvent e(type, Key, Mods, Text);
+                           QApplication::sendEvent(w, &e);
+                         }});
+    };
+    Steps.push_back({"grid options", [G] {
+                       G->IndicatorTitle()->SetTitleButton(true);
+                       G->SetOptionsEx(G->OptionsEx() + grid::TDBGridExOptions{grid::dghRecordMoving,
+                                                                                grid::dghIncSearch});
+                     }});
+    Steps.push_back({"grid focus", [G] {
+                       if (G->CanFocus()) G->SetFocus();
+                     }});
+    Steps.push_back({"indicator title press",
+                     [G, cell] { uitest::MousePress(G, cell(0, 0), ui::mbLeft, {}); }});
+    Steps.push_back({"indicator title release",
+                     [G, cell] { uitest::MouseRelease(G, cell(0, 0), ui::mbLeft, {}); }});
+    // From the second record's indicator down two rows, the button held.
+    Steps.push_back({"record press", [G, cell] {
+                       uitest::MousePress(G, cell(0, G->TopDataOffset() + 1), ui::mbLeft, {});
+                     }});
+    for (int dy : {5, 12, 20})
+      Steps.push_back({"record drag", [G, cell, dy] {
+                         const ui::TPoint from = cell(0, G->TopDataOffset() + 1);
+                         uitest::MouseMove(G, {from.X, from.Y + dy}, {}, true);
+                       }});
+    Steps.push_back({"record drag on", [G, cell] {
+                       uitest::MouseMove(G, cell(0, G->TopDataOffset() + 3), {}, true);
+                     }});
+    Steps.push_back({"record drop", [G, cell] {
+                       uitest::MouseRelease(G, cell(0, G->TopDataOffset() + 3), ui::mbLeft, {});
+                     }});
+    // The indicator title's menu took the keyboard while it showed.
+    Steps.push_back({"grid focus again", [G, this] {
+                       uitest::Activate(form_);
+                       if (G->CanFocus()) G->SetFocus();
+                     }});
+    key("Ctrl+F", Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
+    key("search typed a", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    Steps.push_back({"filter row shown", [G] { G->STFilter()->SetVisible(true); }});
+    for (const char* name : {"filter cell press", "filter cell release"})
+      Steps.push_back({name, [G, cell, name] {
+                         const ui::TPoint at = cell(G->DataColToGridCol(0), G->TopDataOffset() - 1);
+                         if (name[12] == 'p')
+                           uitest::MousePress(G, at, ui::mbLeft, {});
+                         else
+                           uitest::MouseRelease(G, at, ui::mbLeft, {});
+                       }});
+    key("filter typed b", Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    // The first Enter closes the list typing opened, the second applies.
+    key("filter Enter", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    key("filter Enter again", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   }
 
   // Runs the steps (up to Last), letting Qt settle after each, while
@@ -256,10 +355,70 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
   std::set<std::string> errors_;
 };
 
-std::vector<const ui::TPropInfo*> Events(const ui::TClassInfo& Class) {
-  std::vector<const ui::TPropInfo*> out;
+template <class F>
+void SetCentreEvent(ui::TComponent* C, F grid::TDBGridExCenter::*Field, std::function<void()> Action) {
+  auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C);
+  if (g && g->Center()) g->Center()->*Field = ui::detail::ActionHandler<F>::Make(std::move(Action));
+}
+
+template <class M>
+void SetGridEvent(ui::TComponent* C, M Field, std::function<void()> Action) {
+  if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C)) {
+    using F = std::remove_reference_t<decltype(g->*Field)>;
+    g->*Field = ui::detail::ActionHandler<F>::Make(std::move(Action));
+  }
+}
+
+// A data grid's events that its class information leaves out.
+#define GRID_EVENT(E)                                                                 \
+  Event {                                                                             \
+    #E,                                                                               \
+        [](ui::TComponent* C, std::function<void()> A) {                              \
+          SetGridEvent(C, &grid::TCustomDBGridEx::E, std::move(A));                   \
+        },                                                                            \
+        true                                                                          \
+  }
+
+#define CENTRE_EVENT(E)                                                                     \
+  Event {                                                                                   \
+    "Center." #E,                                                                           \
+        [](ui::TComponent* C, std::function<void()> A) {                                    \
+          SetCentreEvent(C, &grid::TDBGridExCenter::E, std::move(A));                       \
+        },                                                                                  \
+        true                                                                                \
+  }
+
+// The class's published events, and for a data grid its centre's besides.
+std::vector<Event> Events(const ui::TClassInfo& Class) {
+  std::vector<Event> out;
   for (const ui::TPropInfo* p : Class.Properties())
-    if (p->Kind == ui::tkMethod && p->SetAction) out.push_back(p);
+    if (p->Kind == ui::tkMethod && p->SetAction)
+      out.push_back({p->Name, [p](ui::TComponent* C, std::function<void()> A) { p->SetAction(C, std::move(A)); }});
+  std::set<std::string> named;
+  for (const Event& e : out) named.insert(e.Name);
+  if (Class.InheritsFrom("TCustomDBGridEx"))
+    for (Event e : {GRID_EVENT(OnApplyFilter), GRID_EVENT(OnBuildIndicatorTitleMenu),
+                    GRID_EVENT(OnIndicatorTitleMouseDown),
+                    // Answering yes: the drag goes on with the grid the handler freed.
+                    Event{"OnMoveRecords",
+                          [](ui::TComponent* C, std::function<void()> A) {
+                            if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C))
+                              g->OnMoveRecords = [A](ui::TObject*, grid::TBMListEx*, int, int, bool) {
+                                const auto keep = A;
+                                keep();
+                                return true;
+                              };
+                          },
+                          true},
+                    GRID_EVENT(OnCellMouseClick), GRID_EVENT(OnSortMarkingChanged),
+                    GRID_EVENT(OnFillSTFilterListValues), GRID_EVENT(OnSelectionChanged),
+                    GRID_EVENT(OnTitleBtnClick), GRID_EVENT(OnColEnter), GRID_EVENT(OnColExit),
+                    GRID_EVENT(OnCellClick), GRID_EVENT(OnTopLeftChanged),
+                    CENTRE_EVENT(OnApplyFilter), CENTRE_EVENT(OnApplySorting),
+                    CENTRE_EVENT(OnBuildIndicatorTitleMenu), CENTRE_EVENT(OnCellMouseClick),
+                    CENTRE_EVENT(OnIndicatorTitleMouseDown), CENTRE_EVENT(OnFillSTFilterListValues),
+                    CENTRE_EVENT(OnLocateText)})
+      if (named.insert(e.Name).second) out.push_back(std::move(e));
   return out;
 }
 
@@ -289,16 +448,23 @@ INSTANTIATE_TEST_SUITE_P(EveryRegisteredClass, HostileEvents, ::testing::ValuesI
 void HostileEvents::Run() {
   const ui::TClassInfo* cls = ui::FindComponentClass(GetParam());
   ASSERT_NE(cls, nullptr);
-  const std::vector<const ui::TPropInfo*> events = Events(*cls);
+  const std::vector<Event> events = Events(*cls);
   const bool trace = std::getenv("JQ_HOSTILE_TRACE") != nullptr;
   // Which step first fires each event, with handlers that only note it.
-  std::map<const ui::TPropInfo*, std::size_t> firstStep;
-  {
+  std::map<std::string, std::size_t> firstStep;
+  // One pass for the events every case gives a handler, and one for each
+  // event whose handler replaces the grid's own doing.
+  std::vector<const Event*> passes = {nullptr};
+  for (const Event& e : events)
+    if (e.Replaces) passes.push_back(&e);
+  for (const Event* own : passes) {
     NewStage();
     ui::TComponent* c = Make(*cls);
     std::size_t step = 0;
-    for (const ui::TPropInfo* e : events)
-      e->SetAction(c, [&firstStep, &step, e] { firstStep.emplace(e, step); });
+    for (const Event& e : events)
+      if (!e.Replaces || &e == own)
+        e.Set(c, [&firstStep, &step, name = e.Name] { firstStep.emplace(name, step); });
+    if (trace) std::fprintf(stderr, " noting %s\n", own ? own->Name.c_str() : "the published events");
     const std::vector<Step> steps = Steps(c);
     Drive(
         steps, steps.size(), [] { return true; },
@@ -307,14 +473,15 @@ void HostileEvents::Run() {
           if (trace) {
             std::string got;
             for (const auto& [e, at] : firstStep)
-              if (at == i) got += " " + e->Name;
+              if (at == i) got += " " + e;
             QWidget* f = QApplication::focusWidget();
             std::fprintf(stderr, "  step %s:%s (keyboard: %s)\n", steps[i].name, got.c_str(),
                          f ? f->metaObject()->className() : "none");
           }
         });
     // The handlers note nothing more while the component goes.
-    for (const ui::TPropInfo* e : events) e->SetAction(c, [] {});
+    for (const Event& e : events) e.Set(c, [] {});
+    ForgetCentreHandlers();
     ui::Free(c);
     EndStage();
   }
@@ -322,13 +489,13 @@ void HostileEvents::Run() {
   const bool columns = cls->FindProp("Columns") != nullptr;
   int cases = 0;
   for (const auto& [event, first] : firstStep) {
-    if (Skipped(cls->Name() + "." + event->Name)) continue;
+    if (Skipped(cls->Name() + "." + event)) continue;
     for (Hostility what : {FreeSender, CloseDataSet, ClearColumns}) {
       if (what == CloseDataSet && !bound) continue;
       if (what == ClearColumns && !columns) continue;
-      SCOPED_TRACE(event->Name + " " + kHostility[what]);
+      SCOPED_TRACE(event + " " + kHostility[what]);
       if (trace)
-        std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event->Name.c_str(), kHostility[what]);
+        std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event.c_str(), kHostility[what]);
       ++cases;
       NewStage();
       ui::TComponent* c = Make(*cls);
@@ -336,9 +503,10 @@ void HostileEvents::Run() {
       int runs = 0;
       // Every other event has a handler too, as in the first run (a drop
       // comes only where the drag-over handler let it).
-      for (const ui::TPropInfo* e : events)
-        if (e != event) e->SetAction(c, [] {});
-      event->SetAction(c, [&, c] {
+      for (const Event& e : events)
+        if (e.Name != event && !e.Replaces) e.Set(c, [] {});
+      const auto armed = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.Name == event; });
+      armed->Set(c, [&, c] {
         if (runs++) return;
         if (what == FreeSender) {
           freed = true;
@@ -367,13 +535,13 @@ void HostileEvents::Run() {
   static const std::set<std::string> kEditors = {"TDBComboBoxEx", "TDBNumberEditEx", "TDBDateTimeEditEx"};
   if (kEditors.count(cls->Name())) {
     std::set<std::string> reached;
-    for (const auto& [event, first] : firstStep) reached.insert(event->Name);
+    for (const auto& [event, first] : firstStep) reached.insert(event);
     for (const char* event : {"OnKeyDown", "OnKeyPress", "OnChange", "OnEnter", "OnExit", "OnUpdateData"})
       EXPECT_TRUE(reached.count(event)) << event << " was never reached";
   }
   std::string missed;
-  for (const ui::TPropInfo* e : events)
-    if (!firstStep.count(e)) missed += " " + e->Name;
+  for (const Event& e : events)
+    if (!firstStep.count(e.Name)) missed += " " + e.Name;
   std::printf("%s: %d cases over %zu of %zu events;%s%s\n", cls->Name().c_str(), cases, firstStep.size(),
               events.size(), missed.empty() ? "" : " not reached:", missed.c_str());
   for (const std::string& e : errors_) std::printf("  answered: %s\n", e.c_str());
