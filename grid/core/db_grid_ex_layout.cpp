@@ -93,9 +93,9 @@ void TCustomDBGridEx::HandleDataSetChanged() {
     FPrivate->FSizeChanged = true;
     RelayoutGrid();
   }
-  const bool barWas = FPrivate->FVertScrollBar->IsScrollBarVisible();
+  const bool barWas = VertScrollBar()->IsScrollBarVisible();
   SyncVertScrollBar();
-  if (barWas != FPrivate->FVertScrollBar->IsScrollBarVisible() && FPrivate->FAutoFitColWidths &&
+  if (barWas != VertScrollBar()->IsScrollBarVisible() && FPrivate->FAutoFitColWidths &&
       !Designing() && !IsLoading())
     DeferLayout();
   SyncCurrentRow();
@@ -282,10 +282,10 @@ bool TCustomDBGridEx::UsesExtendedMemTableScrolling() {
 }
 
 void TCustomDBGridEx::LayoutScrollBars() {
-  const bool horz = (!FPrivate->FAutoFitColWidths || Designing()) && FPrivate->FHorzScrollBar->Visible() &&
-                    !FPrivate->FHorzScrollBar->ExtScrollBar();
-  const bool vert = FPrivate->FVertScrollBar->Visible() && UsesExtendedMemTableScrolling() &&
-                    FPrivate->FVertScrollBar->SmoothStep();
+  const bool horz = (!FPrivate->FAutoFitColWidths || Designing()) && HorzScrollBar()->Visible() &&
+                    !HorzScrollBar()->ExtScrollBar();
+  const bool vert = VertScrollBar()->Visible() && UsesExtendedMemTableScrolling() &&
+                    VertScrollBar()->SmoothStep();
   TScrollStyle style = vert ? (horz ? ssBoth : ssVertical) : (horz ? ssHorizontal : ssNone);
   if (style != ScrollBars()) {
     SetScrollBars(style);

@@ -584,8 +584,8 @@ int TColumnEx::EditButtonsWidth() const {
       FPrivate->FButtonStyle != cbsNone && (FPrivate->FButtonStyle != cbsAuto || type == ctPickList ||
                                             type == ctKeyPickList || type == ctLookupField);
   if (shows) width += defaultWidth;
-  for (int i = 0; i < FPrivate->FEditButtons->Count(); ++i) {
-    TEditButtonEx* b = FPrivate->FEditButtons->Items(i);
+  for (int i = 0; i < EditButtons()->Count(); ++i) {
+    TEditButtonEx* b = EditButtons()->Items(i);
     if (!b->Visible()) continue;
     width += std::min(b->Width() > 0 ? b->Width() : defaultWidth, most);
     if (flat && !ThemesEnabled()) width += 1;

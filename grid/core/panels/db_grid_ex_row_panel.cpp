@@ -184,10 +184,10 @@ void TCustomDBGridEx::SetInRowPanelCol(int Index) {
 }
 
 bool TCustomDBGridEx::HorzScrollIsSmooth() {
-  return FPrivate->FHorzScrollBar->SmoothStep() || RowPanelActive();
+  return HorzScrollBar()->SmoothStep() || RowPanelActive();
 }
 
-bool TCustomDBGridEx::VertScrollIsSmooth() { return FPrivate->FVertScrollBar->SmoothStep(); }
+bool TCustomDBGridEx::VertScrollIsSmooth() { return VertScrollBar()->SmoothStep(); }
 
 void TCustomDBGridEx::GoToCell(int ACol, int ARow, bool MoveAnchor) {
   if (!RowPanelActive()) {
