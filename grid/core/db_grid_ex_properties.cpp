@@ -336,11 +336,11 @@ void TCustomDBGridEx::ShowFindDialog(const String& Text, const String& ColumnFie
 }
 
 void TCustomDBGridEx::SumListRecalcAll() {
-  if (OnSumListRecalcAll) OnSumListRecalcAll(FPrivate->FSumList.get());
+  Fire(this, OnSumListRecalcAll, FPrivate->FSumList.get());
 }
 
 void TCustomDBGridEx::SumListAfterRecalcAll() {
-  if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(FPrivate->FSumList.get());
+  Fire(this, OnSumListAfterRecalcAll, FPrivate->FSumList.get());
 }
 
 }  // namespace grid

@@ -209,7 +209,7 @@ bool TTreeListEx::ExpandedChanging(TBaseTreeNodeEx* Node) {
 }
 
 void TTreeListEx::ExpandedChanged(TBaseTreeNodeEx* Node) {
-  if (OnExpandedChanged) OnExpandedChanged(Node);
+  ui::Fire(this, OnExpandedChanged, Node);
 }
 
 int TTreeListEx::CompareTreeNodes(TBaseTreeNodeEx*, TBaseTreeNodeEx*, int) { return 0; }
