@@ -95,8 +95,8 @@ void TCustomDBGridEx::HandleDataSetChanged() {
   }
   const bool barWas = VertScrollBar()->IsScrollBarVisible();
   SyncVertScrollBar();
-  if (barWas != VertScrollBar()->IsScrollBarVisible() && FPrivate->FAutoFitColWidths &&
-      !Designing() && !IsLoading())
+  if (barWas != VertScrollBar()->IsScrollBarVisible() && FPrivate->FAutoFitColWidths && !Designing() &&
+      !IsLoading())
     DeferLayout();
   SyncCurrentRow();
   RefreshEditorPlacement();
@@ -284,8 +284,8 @@ bool TCustomDBGridEx::UsesExtendedMemTableScrolling() {
 void TCustomDBGridEx::LayoutScrollBars() {
   const bool horz = (!FPrivate->FAutoFitColWidths || Designing()) && HorzScrollBar()->Visible() &&
                     !HorzScrollBar()->ExtScrollBar();
-  const bool vert = VertScrollBar()->Visible() && UsesExtendedMemTableScrolling() &&
-                    VertScrollBar()->SmoothStep();
+  const bool vert =
+      VertScrollBar()->Visible() && UsesExtendedMemTableScrolling() && VertScrollBar()->SmoothStep();
   TScrollStyle style = vert ? (horz ? ssBoth : ssVertical) : (horz ? ssHorizontal : ssNone);
   if (style != ScrollBars()) {
     SetScrollBars(style);

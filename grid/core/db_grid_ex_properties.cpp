@@ -335,9 +335,7 @@ void TCustomDBGridEx::ShowFindDialog(const String& Text, const String& ColumnFie
     ExecuteFindDialogProc(this, Text, String(), {}, Modal);
 }
 
-void TCustomDBGridEx::SumListRecalcAll() {
-  Fire(this, OnSumListRecalcAll, FPrivate->FSumList.get());
-}
+void TCustomDBGridEx::SumListRecalcAll() { Fire(this, OnSumListRecalcAll, FPrivate->FSumList.get()); }
 
 void TCustomDBGridEx::SumListAfterRecalcAll() {
   Fire(this, OnSumListAfterRecalcAll, FPrivate->FSumList.get());

@@ -183,9 +183,7 @@ void TCustomDBGridEx::SetInRowPanelCol(int Index) {
   RepaintRow(Row());
 }
 
-bool TCustomDBGridEx::HorzScrollIsSmooth() {
-  return HorzScrollBar()->SmoothStep() || RowPanelActive();
-}
+bool TCustomDBGridEx::HorzScrollIsSmooth() { return HorzScrollBar()->SmoothStep() || RowPanelActive(); }
 
 bool TCustomDBGridEx::VertScrollIsSmooth() { return VertScrollBar()->SmoothStep(); }
 

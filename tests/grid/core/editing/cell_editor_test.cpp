@@ -247,7 +247,9 @@ struct KeptFieldsEditor : gridtest::ShownGrid {
 TEST_F(KeptFieldsEditor, AnUpdateDataHandlerThatClosesTheDatasetEndsTheWriteQuietly) {
   const std::pair<const char*, std::function<void(ui::TWinControl*)>> ways[] = {
       {"a double click steps the pick list",
-       [&](ui::TWinControl* e) { h.DblClick(e, ui::TPoint{4, e->Height() / 2}); }},
+       [&](ui::TWinControl* e) {
+         h.DblClick(e, ui::TPoint{4, e->Height() / 2});
+       }},
       {"typed text committed with Enter",
        [&](ui::TWinControl* e) {
          h.Type(e, u"zz");

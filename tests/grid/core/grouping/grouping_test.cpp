@@ -1317,17 +1317,23 @@ TEST_F(Grouping, RowTextHandlersThatFreeTheGridDuringItsPaintEndThePaint) {
     switch (event) {
       case ColumnKeyText:
         g->Columns()->ColumnAt(0)->OnGroupGetKeyValueAsText =
-            [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, const rtl::Variant&, String&) { strike(); };
+            [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, const rtl::Variant&, String&) {
+              strike();
+            };
         break;
       case LevelKeyText:
-        level->OnGetKeyValueAsText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, const rtl::Variant&,
-                                              String&) { strike(); };
+        level->OnGetKeyValueAsText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*,
+                                              const rtl::Variant&, String&) { strike(); };
         break;
       case LevelRowText:
-        level->OnGetGroupRowText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) { strike(); };
+        level->OnGetGroupRowText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) {
+          strike();
+        };
         break;
       case GridRowText:
-        g->OnDataGroupGetRowText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) { strike(); };
+        g->OnDataGroupGetRowText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) {
+          strike();
+        };
         break;
     }
     g->Invalidate();
