@@ -111,6 +111,7 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner)
   LeaveEditorMode();
   FPrivate->FHorzScrollBar.reset(CreateScrollBar(sbHorizontal));
   FPrivate->FVertScrollBar.reset(CreateScrollBar(sbVertical));
+  FPrivate->FHookParts.Made(typeid(*this));
   FPrivate->FAllowedOperations = {alopInsertEx, alopUpdateEx, alopDeleteEx, alopAppendEx};
   FPrivate->FFooterFont = std::make_unique<TFont>();
   FPrivate->FFooterFont->OnChange = [this](TObject*) { FooterFontChanged(); };
@@ -138,6 +139,7 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner, int) : TCustomDBGridEx(AOwn
 }
 
 TCustomDBGridEx::~TCustomDBGridEx() {
+  FPrivate->FHookParts.Going();
   Destroying();
   SetDataSource(nullptr);
   if (FPrivate->FIntMemTable) FPrivate->FIntMemTable->StopRecordEventsTo(this);
@@ -344,9 +346,9 @@ void TCustomDBGridEx::SetDrawGraphicData(bool Value) {
   Invalidate();
 }
 
-void TCustomDBGridEx::SetHorzScrollBar(TDBGridExScrollBar* Value) { FPrivate->FHorzScrollBar->Assign(Value); }
+void TCustomDBGridEx::SetHorzScrollBar(TDBGridExScrollBar* Value) { HorzScrollBar()->Assign(Value); }
 
-void TCustomDBGridEx::SetVertScrollBar(TDBGridExScrollBar* Value) { FPrivate->FVertScrollBar->Assign(Value); }
+void TCustomDBGridEx::SetVertScrollBar(TDBGridExScrollBar* Value) { VertScrollBar()->Assign(Value); }
 
 // --- locks and layout ------------------------------------------------------------
 
@@ -989,9 +991,22 @@ int TCustomDBGridEx::PressedCol() const { return FPrivate->FPressedCol; }
 
 bool TCustomDBGridEx::InplaceSearching() const { return FPrivate->FInplaceSearching; }
 
-TDBGridExScrollBar* TCustomDBGridEx::HorzScrollBar() const { return FPrivate->FHorzScrollBar.get(); }
+TDBGridExScrollBar* TCustomDBGridEx::HorzScrollBar() const {
+  SettleHookParts();
+  return FPrivate->FHorzScrollBar.get();
+}
 
-TDBGridExScrollBar* TCustomDBGridEx::VertScrollBar() const { return FPrivate->FVertScrollBar.get(); }
+TDBGridExScrollBar* TCustomDBGridEx::VertScrollBar() const {
+  SettleHookParts();
+  return FPrivate->FVertScrollBar.get();
+}
+
+void TCustomDBGridEx::SettleHookParts() const {
+  if (!FPrivate->FHookParts.Due(typeid(*this))) return;
+  auto* self = const_cast<TCustomDBGridEx*>(this);
+  TLateHookParts::Remake(FPrivate->FHorzScrollBar, [self] { return self->CreateScrollBar(sbHorizontal); });
+  TLateHookParts::Remake(FPrivate->FVertScrollBar, [self] { return self->CreateScrollBar(sbVertical); });
+}
 
 void TCustomDBGridEx::LockUpdate() { ++FPrivate->FUpdateLock; }
 

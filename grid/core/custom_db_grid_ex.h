@@ -952,6 +952,8 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                               ui::TTextLayout Layout, bool WordWrap, bool EndEllipsis);
 
  private:
+  // Remakes the scroll bars through a derived grid's hook at their first use.
+  void SettleHookParts() const;
   struct TPaintTimeMark {
     ui::TLifeMark Alive;
     std::uint64_t TakenAway = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/late_hook_parts.h"
 #include "platform/runtime/exceptions.h"
 
 namespace grid {
@@ -119,6 +120,8 @@ struct TCustomDBGridExPrivate {
   bool FInplaceSearching = false;
   std::unique_ptr<TDBGridExScrollBar> FHorzScrollBar;
   std::unique_ptr<TDBGridExScrollBar> FVertScrollBar;
+  // The scroll bars are remade through a derived grid's hook at their first use.
+  TLateHookParts FHookParts;
   TPoint FDownMousePos{};
   std::uint32_t FDownMouseMessageTime = 0;
   IMemTableEx* FIntMemTable = nullptr;

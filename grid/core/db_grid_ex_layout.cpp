@@ -99,11 +99,11 @@ void TCustomDBGridEx::HandleDataSetChanged() {
     RelayoutGrid();
   }
   if (!*alive) return;
-  const bool barWas = FPrivate->FVertScrollBar->IsScrollBarVisible();
+  const bool barWas = VertScrollBar()->IsScrollBarVisible();
   SyncVertScrollBar();
   if (!*alive) return;
-  if (barWas != FPrivate->FVertScrollBar->IsScrollBarVisible() && FPrivate->FAutoFitColWidths &&
-      !Designing() && !IsLoading())
+  if (barWas != VertScrollBar()->IsScrollBarVisible() && FPrivate->FAutoFitColWidths && !Designing() &&
+      !IsLoading())
     DeferLayout();
   SyncCurrentRow();
   if (!*alive) return;
@@ -317,10 +317,10 @@ bool TCustomDBGridEx::UsesExtendedMemTableScrolling() {
 }
 
 void TCustomDBGridEx::LayoutScrollBars() {
-  const bool horz = (!FPrivate->FAutoFitColWidths || Designing()) && FPrivate->FHorzScrollBar->Visible() &&
-                    !FPrivate->FHorzScrollBar->ExtScrollBar();
-  const bool vert = FPrivate->FVertScrollBar->Visible() && UsesExtendedMemTableScrolling() &&
-                    FPrivate->FVertScrollBar->SmoothStep();
+  const bool horz = (!FPrivate->FAutoFitColWidths || Designing()) && HorzScrollBar()->Visible() &&
+                    !HorzScrollBar()->ExtScrollBar();
+  const bool vert =
+      VertScrollBar()->Visible() && UsesExtendedMemTableScrolling() && VertScrollBar()->SmoothStep();
   TScrollStyle style = vert ? (horz ? ssBoth : ssVertical) : (horz ? ssHorizontal : ssNone);
   if (style != ScrollBars()) {
     SetScrollBars(style);

@@ -991,7 +991,7 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
     FPrivate->FColWidthsChanged = true;
   }
   if (!ui::Fire(this, OnColWidthsChanged, this)) return;
-  if (FPrivate->FHorzScrollBar) FPrivate->FHorzScrollBar->UpdateExtScrollBar();
+  if (FPrivate->FHorzScrollBar) HorzScrollBar()->UpdateExtScrollBar();
 }
 
 // --- hot tracking --------------------------------------------------------------------------

@@ -335,12 +335,10 @@ void TCustomDBGridEx::ShowFindDialog(const String& Text, const String& ColumnFie
     ExecuteFindDialogProc(this, Text, String(), {}, Modal);
 }
 
-void TCustomDBGridEx::SumListRecalcAll() {
-  if (OnSumListRecalcAll) OnSumListRecalcAll(FPrivate->FSumList.get());
-}
+void TCustomDBGridEx::SumListRecalcAll() { Fire(this, OnSumListRecalcAll, FPrivate->FSumList.get()); }
 
 void TCustomDBGridEx::SumListAfterRecalcAll() {
-  if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(FPrivate->FSumList.get());
+  Fire(this, OnSumListAfterRecalcAll, FPrivate->FSumList.get());
 }
 
 }  // namespace grid

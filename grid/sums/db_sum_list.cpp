@@ -518,8 +518,11 @@ void TDBSumListProducer::RecalcAll() {
   const unsigned run = ++FRecalcRuns;
   ClearSumValues();
   FOldRecNo = -1;
-  if (OnRecalcAll) OnRecalcAll(this);
-  auto finish = [this] {
+  // The handlers may free this producer with the grid that owns it.
+  const ui::TLifeMark alive = LifeMark();
+  if (!ui::Fire(this, OnRecalcAll, this)) return;
+  auto finish = [this, alive] {
+    if (!*alive) return;
     if (FDataSet) {
       Filtered = FDataSet->Filtered();
       Filter = FDataSet->Filter();
@@ -599,7 +602,7 @@ void TDBSumListProducer::RecalcAll() {
         sum->SumValue = AverageUnits(sum->FSumValueAsSum, sum->FNotNullRecordCount);
     }
   }
-  if (OnAfterRecalcAll) OnAfterRecalcAll(this);
+  ui::Fire(this, OnAfterRecalcAll, this);
 }
 
 }  // namespace grid

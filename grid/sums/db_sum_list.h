@@ -25,7 +25,10 @@ enum TGroupOperation { goSum, goAvg, goCount };
 class TDBSum : public ui::TCollectionItem {
   JQ_UI_CLASSINFO
  public:
-  explicit TDBSum(ui::TCollection* Collection) : TCollectionItem(Collection) {}
+  // Joins the collection once whole: an active list recounts at the notice.
+  explicit TDBSum(ui::TCollection* Collection) : TCollectionItem(nullptr) {
+    if (Collection) SetCollection(Collection);
+  }
   // Clears the bound holder, so nothing reads a freed item.
   ~TDBSum() override;
 

@@ -325,13 +325,14 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   if (!grid) return;
   bool handled = false;
   if (OnUpdateData) {
-    // A copy runs: the handler may clear or rebuild the grid's columns, this
-    // one (and the handler it holds) with them, and then nothing is left to
-    // write for.
-    const TColumnExUpdateDataEvent handler = OnUpdateData;
-    const auto alive = LifeMark();
-    handler(this, Text, Value, UseText, handled);
-    if (!*alive) return;
+    db::TField* before = Field();
+    db::TDataSet* ds = before ? before->DataSet() : nullptr;
+    const bool wasEditing = ds && db::IsEditMode(ds->State());
+    // The handler may clear or rebuild the grid's columns, this one with
+    // them, and then nothing is left to write for.
+    if (!Fire(this, OnUpdateData, this, Text, Value, UseText, handled)) return;
+    // Nor is there when it closed the dataset or ended its edit.
+    if (wasEditing && !db::IsEditMode(ds->State())) return;
   }
   db::TField* f = Field();
   if (handled || !f) return;
@@ -584,8 +585,8 @@ int TColumnEx::EditButtonsWidth() const {
       FPrivate->FButtonStyle != cbsNone && (FPrivate->FButtonStyle != cbsAuto || type == ctPickList ||
                                             type == ctKeyPickList || type == ctLookupField);
   if (shows) width += defaultWidth;
-  for (int i = 0; i < FPrivate->FEditButtons->Count(); ++i) {
-    TEditButtonEx* b = FPrivate->FEditButtons->Items(i);
+  for (int i = 0; i < EditButtons()->Count(); ++i) {
+    TEditButtonEx* b = EditButtons()->Items(i);
     if (!b->Visible()) continue;
     width += std::min(b->Width() > 0 ? b->Width() : defaultWidth, most);
     if (flat && !ThemesEnabled()) width += 1;

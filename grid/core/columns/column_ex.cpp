@@ -36,29 +36,60 @@ TColumnExPrivate::TColumnExPrivate() = default;
 TColumnExPrivate::~TColumnExPrivate() = default;
 
 TColumnEx::TColumnEx(TCollection* Collection)
-    : TCollectionItem(Collection), FPrivate(std::make_unique<TColumnExPrivate>()) {
-  TCustomDBGridEx* grid = Grid();
-  TGridLayoutHold hold(grid);
-  FPrivate->FFont = std::make_unique<TFont>();
-  RefreshFont(FPrivate->FFont.get(), DefaultFont());
-  FPrivate->FFont->OnChange = [this](TObject*) { FontChanged(); };
-  FPrivate->FTitle.reset(CreateTitle());
-  FPrivate->FFooter.reset(CreateFooter());
-  FPrivate->FFooters.reset(CreateFooters());
-  FPrivate->FInitWidth = Width();
-  FPrivate->FEditButtons.reset(CreateEditButtons());
-  FPrivate->FEditButtons->OnChanged = [this](TObject*) { Changed(false); };
-  FPrivate->FDropDownSpecRow = std::make_unique<TSpecRowEx>(this);
-  FPrivate->FDropDownSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
-  FPrivate->FMRUList = std::make_unique<TMRUListEx>(this);
-  FPrivate->FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
-  FPrivate->FSTFilter.reset(CreateSTFilter());
-  FPrivate->FImageChangeLink = std::make_unique<TChangeLink>();
-  FPrivate->FImageChangeLink->OnChange = [this](TObject*) { RepaintGrid(); };
+    : TCollectionItem(nullptr), FPrivate(std::make_unique<TColumnExPrivate>()) {
+  // The column joins its collection only once its own part is whole: the
+  // collection's change notice reads the column (its title, its width).
+  auto* columns = dynamic_cast<TDBGridColumnsEx*>(Collection);
+  // Made through the collection's Add, the collection speaks once the
+  // column is whole; made directly with it, the column speaks for it below.
+  const bool direct = columns && columns->FMaking == 0;
+  {
+    TGridLayoutHold hold(columns ? columns->Grid() : nullptr);
+    FPrivate->FFont = std::make_unique<TFont>();
+    RefreshFont(FPrivate->FFont.get(), DefaultFont());
+    FPrivate->FFont->OnChange = [this](TObject*) { FontChanged(); };
+    FPrivate->FTitle.reset(CreateTitle());
+    FPrivate->FFooter.reset(CreateFooter());
+    FPrivate->FFooters.reset(CreateFooters());
+    FPrivate->FEditButtons.reset(CreateEditButtons());
+    FPrivate->FEditButtons->OnChanged = [this](TObject*) { Changed(false); };
+    FPrivate->FDropDownSpecRow = std::make_unique<TSpecRowEx>(this);
+    FPrivate->FDropDownSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
+    FPrivate->FMRUList = std::make_unique<TMRUListEx>(this);
+    FPrivate->FDropDownBox = std::make_unique<TColumnDropDownBoxEx>(this);
+    FPrivate->FSTFilter.reset(CreateSTFilter());
+    FPrivate->FImageChangeLink = std::make_unique<TChangeLink>();
+    FPrivate->FImageChangeLink->OnChange = [this](TObject*) { RepaintGrid(); };
+    FPrivate->FHookParts.Made(typeid(*this));
+    if (!columns) {
+      FPrivate->FInitWidth = Width();
+      if (Collection) SetCollection(Collection);
+      return;
+    }
+    ++columns->FMaking;
+    ui::TScopeExit joined([columns] { --columns->FMaking; });
+    SetCollection(Collection);
+    FPrivate->FInitWidth = Width();
+  }
+  // After the hold: the grid lays the column out.
+  if (direct) columns->Changed();
+}
+
+void TColumnEx::SettleHookParts() const {
+  if (!FPrivate->FHookParts.Due(typeid(*this))) return;
+  auto* self = const_cast<TColumnEx*>(this);
+  TColumnExPrivate& p = *FPrivate;
+  TLateHookParts::Remake(p.FTitle, [self] { return self->CreateTitle(); });
+  TLateHookParts::Remake(p.FFooter, [self] { return self->CreateFooter(); });
+  TLateHookParts::Remake(p.FFooters, [self] { return self->CreateFooters(); });
+  if (TLateHookParts::Remake(p.FEditButtons, [self] { return self->CreateEditButtons(); }))
+    p.FEditButtons->OnChanged = [self](TObject*) { self->Changed(false); };
+  TLateHookParts::Remake(p.FSTFilter, [self] { return self->CreateSTFilter(); });
 }
 
 TColumnEx::~TColumnEx() {
   EndLife();
+  FPrivate->FHookParts.Going();
   if (TCustomDBGridEx* grid = Grid()) {
     ++TCustomDBGridExPrivate::Of(grid)->FTakenAway;
     grid->FilterRow()->ColumnGoing(this);
@@ -114,12 +145,12 @@ TColumnTitleEx* TColumnEx::CreateTitle() { return new TColumnTitleEx(this); }
 
 TSTColumnFilterEx* TColumnEx::CreateSTFilter() { return new TSTColumnFilterEx(this); }
 
-void TColumnEx::SetSTFilter(const TSTColumnFilterEx* Value) { FPrivate->FSTFilter->Assign(Value); }
+void TColumnEx::SetSTFilter(const TSTColumnFilterEx* Value) { STFilter()->Assign(Value); }
 
 std::shared_ptr<IMemTableDataFieldValueListEx> TColumnEx::GetCurrentFieldValueList() {
   if (!FPrivate->FFieldValueList) {
-    if (FPrivate->FSTFilter->ListSource()) {
-      FPrivate->FFieldValueList = FPrivate->FSTFilter->GetFieldValueList();
+    if (STFilter()->ListSource()) {
+      FPrivate->FFieldValueList = STFilter()->GetFieldValueList();
     } else if (TCustomDBGridEx* grid = Grid()) {
       if (IMemTableEx* table = grid->MemTable())
         FPrivate->FFieldValueList = table->GetFieldValueList(FieldName());
@@ -633,11 +664,11 @@ void TColumnEx::SetPopupMenu(TPopupMenu* Value) {
     if (TCustomDBGridEx* grid = Grid()) Value->FreeNotification(grid);
 }
 
-void TColumnEx::SetTitle(const TColumnTitleEx* Value) { FPrivate->FTitle->Assign(Value); }
+void TColumnEx::SetTitle(const TColumnTitleEx* Value) { Title()->Assign(Value); }
 
-void TColumnEx::SetFooter(const TColumnFooterEx* Value) { FPrivate->FFooter->Assign(Value); }
+void TColumnEx::SetFooter(const TColumnFooterEx* Value) { Footer()->Assign(Value); }
 
-void TColumnEx::SetFooters(const TColumnFootersEx* Value) { FPrivate->FFooters->Assign(Value); }
+void TColumnEx::SetFooters(const TColumnFootersEx* Value) { Footers()->Assign(Value); }
 
 void TColumnEx::SpecRowChanged(TObject*) {
   Changed(false);
@@ -653,15 +684,15 @@ int TColumnEx::FullWidth() const {
 }
 
 TColumnFooterEx* TColumnEx::UsedFooter(int Index) const {
-  if (Index >= 0 && FPrivate->FFooters->Count() > Index) return FPrivate->FFooters->FooterAt(Index);
-  return FPrivate->FFooter.get();
+  if (Index >= 0 && Footers()->Count() > Index) return Footers()->FooterAt(Index);
+  return Footer();
 }
 
 // --- restoring and copying --------------------------------------------------------
 
 void TColumnEx::RestoreDefaults() {
   bool hadFont = FPrivate->FAssignedValues.Contains(cvFont);
-  FPrivate->FTitle->RestoreDefaults();
+  Title()->RestoreDefaults();
   FPrivate->FAssignedValues = TColumnExValues();
   RefreshFont(FPrivate->FFont.get(), DefaultFont());
   FPrivate->FPickList.reset();
@@ -893,17 +924,26 @@ void TColumnEx::SetDropDownSpecRow(const TSpecRowEx* Value) { FPrivate->FDropDow
 
 int TColumnEx::DropDownWidth() const { return FPrivate->FDropDownWidth; }
 
-TEditButtonsEx* TColumnEx::EditButtons() const { return FPrivate->FEditButtons.get(); }
+TEditButtonsEx* TColumnEx::EditButtons() const {
+  SettleHookParts();
+  return FPrivate->FEditButtons.get();
+}
 
-void TColumnEx::SetEditButtons(const TEditButtonsEx* Value) { FPrivate->FEditButtons->Assign(Value); }
+void TColumnEx::SetEditButtons(const TEditButtonsEx* Value) { EditButtons()->Assign(Value); }
 
 const String& TColumnEx::EditMask() const { return FPrivate->FEditMask; }
 
 const String& TColumnEx::FieldName() const { return FPrivate->FFieldName; }
 
-TColumnFooterEx* TColumnEx::Footer() const { return FPrivate->FFooter.get(); }
+TColumnFooterEx* TColumnEx::Footer() const {
+  SettleHookParts();
+  return FPrivate->FFooter.get();
+}
 
-TColumnFootersEx* TColumnEx::Footers() const { return FPrivate->FFooters.get(); }
+TColumnFootersEx* TColumnEx::Footers() const {
+  SettleHookParts();
+  return FPrivate->FFooters.get();
+}
 
 bool TColumnEx::HideDuplicates() const { return FPrivate->FHideDuplicates; }
 
@@ -941,7 +981,10 @@ int TColumnEx::Tag() const { return FPrivate->FTag; }
 
 void TColumnEx::SetTag(int Value) { FPrivate->FTag = Value; }
 
-TColumnTitleEx* TColumnEx::Title() const { return FPrivate->FTitle.get(); }
+TColumnTitleEx* TColumnEx::Title() const {
+  SettleHookParts();
+  return FPrivate->FTitle.get();
+}
 
 bool TColumnEx::Visible() const { return FPrivate->FVisible; }
 
@@ -992,7 +1035,10 @@ void TColumnEx::ClearCachedField() {
   FPrivate->FFieldValueList.reset();
 }
 
-TSTColumnFilterEx* TColumnEx::STFilter() const { return FPrivate->FSTFilter.get(); }
+TSTColumnFilterEx* TColumnEx::STFilter() const {
+  SettleHookParts();
+  return FPrivate->FSTFilter.get();
+}
 
 std::shared_ptr<IMemTableDataFieldValueListEx> TColumnEx::FieldValueList() const {
   return FPrivate->FFieldValueList;

@@ -362,8 +362,6 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   db::TDataSet* LookupListDataSet() const;
   // Opens the drop-down of the grid's cell editor when it shows this column.
   void DropDown();
-  // Fits this column alone to its title and data.
-  void OptimizeWidth();
 
   // --- the drop-down box's owner
   void NotifyGridOfComponent(ui::TComponent* Component) override;
@@ -447,6 +445,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   virtual void SpecRowChanged(ui::TObject* Sender);
   virtual bool UseRightToLeftAlignment() const;
   virtual void GetColCellParams(bool EditMode, TColCellParamsEx& Params);
+  // Fits this column alone to its title and data.
+  virtual void OptimizeWidth();
   virtual void RestoreDefaults();
 
   // Collection-item change notification (the collection repaints or re-lays out).
@@ -472,6 +472,7 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   // Written only by the collection's layout of the row panel.
   TColumnExInRowPanelPlacement& WritableRowPlacement();
   friend class TColumnFooterEx;
+  friend class TDBGridColumnsEx;
   void Assigned(TColumnExValue V);
   // A value equal to its default is kept only once the property is assigned.
   template <class T>
@@ -480,6 +481,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   // Copies Source into the own font without marking it assigned.
   void RefreshFont(ui::TFont* Own, const ui::TFont* Source) const;
   bool DefaultColumnOfActiveLink() const;
+  // Remakes the parts the create hooks made once a derived class stands behind the column.
+  void SettleHookParts() const;
   int MeasureDefaultWidth(db::TField* F) const;
   void RepaintGrid() const;
   TCustomDBGridEx* LoadingGrid() const;

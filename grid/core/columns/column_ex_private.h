@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/late_hook_parts.h"
 
 namespace grid {
 
@@ -83,6 +84,7 @@ struct TColumnExPrivate {
   mutable bool FCopyingFont = false;
   std::unique_ptr<TSTColumnFilterEx> FSTFilter;
   std::shared_ptr<IMemTableDataFieldValueListEx> FFieldValueList;
+  TLateHookParts FHookParts;
 };
 
 template <class T>

@@ -32,7 +32,10 @@ TDBGridColumnsEx::TDBGridColumnsEx(TCustomDBGridEx* Grid, TColumnFactory ColumnC
             // collection stays quiet until it is whole.
             ++FMaking;
             ui::TScopeExit made([this] { --FMaking; });
-            return ColumnClass(C);
+            TColumnEx* column = ColumnClass(C);
+            // Whole now: the column's parts come from its own class's hooks.
+            column->SettleHookParts();
+            return column;
           },
           Grid),
       FGrid(Grid),

@@ -510,7 +510,7 @@ void TDBGridInplaceEdit::HandleEditButtonDown(TEditButtonControlEx* Control, boo
     const int index = static_cast<int>(i) - 1;
     if (index >= column->EditButtons()->Count()) return;
     TEditButtonEx* b = column->EditButtons()->Items(index);
-    if (b->OnDown) b->OnDown(b, TopButton, AutoRepeat, Handled);
+    Fire(b, b->OnDown, b, TopButton, AutoRepeat, Handled);
     // The handler may have freed the editor, the column or the button.
     if (!*alive || Column() != column || index >= column->EditButtons()->Count() ||
         column->EditButtons()->Items(index) != b)

@@ -84,19 +84,30 @@ void TDBGridExDataGroupLevelEx::AppearanceChanged() {
   grid->UpdateAllDataRowHeights();
 }
 
-// Each handler below may clear the columns or the levels, this one with
-// them: a handler that did so is followed by no other, and this level is
-// not touched again.
+namespace {
+
+// Whether a key reader must stop after a handler: the handler freed the
+// grid (and with it the grouping) or cleared the columns or the levels.
+bool ReadingEnded(const TGridDataGroupsEx* Groups, const ui::TLifeMark& GroupsAlive) {
+  return Groups && (!*GroupsAlive || Groups->KeysStale());
+}
+
+}  // namespace
+
+// Each handler below may free the grid or clear the columns or the levels,
+// this one with them: a handler that did so is followed by no other, and
+// this level is not touched again.
 rtl::Variant TDBGridExDataGroupLevelEx::GetKeyValue() {
   rtl::Variant key = TGridDataGroupLevelEx::GetKeyValue();
   TGridDataGroupsEx* groups = DataGroups();
+  const ui::TLifeMark groupsAlive = groups ? groups->LifeMark() : nullptr;
   const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
   if (column && column->OnGroupGetKeyValue) {
     ui::Fire(column, column->OnGroupGetKeyValue, Grid(), column, key);
-    if (groups && groups->KeysStale()) return key;
+    if (ReadingEnded(groups, groupsAlive)) return key;
   }
-  if (OnGetKeyValue && column) OnGetKeyValue(Grid(), this, key);
+  if (column) ui::Fire(this, OnGetKeyValue, Grid(), this, key);
   return key;
 }
 
@@ -104,13 +115,14 @@ String TDBGridExDataGroupLevelEx::GetKeyValueAsText(TGroupDataTreeNodeEx* Node) 
   const rtl::Variant key = Node->KeyValue();
   String text = rtl::VarToStr(key);
   TGridDataGroupsEx* groups = DataGroups();
+  const ui::TLifeMark groupsAlive = groups ? groups->LifeMark() : nullptr;
   const TKeyReadingScope reading(groups);
   TColumnEx* column = Column();
   if (column && column->OnGroupGetKeyValueAsText) {
     ui::Fire(column, column->OnGroupGetKeyValueAsText, Grid(), Node, key, text);
-    if (groups && groups->KeysStale()) return text;
+    if (ReadingEnded(groups, groupsAlive)) return text;
   }
-  if (OnGetKeyValueAsText && column) OnGetKeyValueAsText(Grid(), Node, key, text);
+  if (column) ui::Fire(this, OnGetKeyValueAsText, Grid(), Node, key, text);
   return text;
 }
 
@@ -119,18 +131,19 @@ String TDBGridExDataGroupLevelEx::GetGroupRowText(TGroupDataTreeNodeEx* Node) {
   auto* group = dynamic_cast<TDBGridExDataGroupLevelEx*>(Node->DataGroup());
   if (group && group->Column()) text = group->Column()->Title()->Caption() + u": ";
   TGridDataGroupsEx* groups = DataGroups();
+  const ui::TLifeMark groupsAlive = groups ? groups->LifeMark() : nullptr;
   const TKeyReadingScope reading(groups);
   const int count = Node->Count();
   text += GetKeyValueAsText(Node);
   text += u" (" + rtl::IntToStr(count) + u")";
-  if (groups && groups->KeysStale()) return text;
+  if (ReadingEnded(groups, groupsAlive)) return text;
   if (Column()) {
     TCustomDBGridEx* grid = Grid();
     if (grid && grid->OnDataGroupGetRowText) {
-      grid->OnDataGroupGetRowText(grid, Node, text);
-      if (groups && groups->KeysStale()) return text;
+      ui::Fire(grid, grid->OnDataGroupGetRowText, grid, Node, text);
+      if (ReadingEnded(groups, groupsAlive)) return text;
     }
-    if (OnGetGroupRowText) OnGetGroupRowText(grid, Node, text);
+    ui::Fire(this, OnGetGroupRowText, grid, Node, text);
   }
   return text;
 }

@@ -243,7 +243,10 @@ void TDBGridExGrouping::DrawGroupDataRow(int ARow, TRect ARect, TGridDrawState S
   // The row text's handlers may clear the levels or the columns: the node
   // stays until this row is done, and a row whose level went is not drawn.
   const TKeyReadingScope reading(FSettings.get());
+  const ui::TLifeMark gridAlive = FGrid->LifeMark();
   const String text = level ? level->GetGroupRowText(node) : String();
+  // A handler that freed the grid leaves nothing to draw on: the paint ends.
+  if (!*gridAlive) throw EPaintAbandoned(u"The paint's handler took away what it drew");
   if (FSettings->KeysStale()) return;
   TRect row =
       FGrid->CellRangeRect(std::max(FGrid->FixedCols(), FGrid->LeftCol()), ARow, FGrid->ColCount() - 1, ARow);

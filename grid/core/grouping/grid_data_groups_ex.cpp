@@ -139,7 +139,7 @@ String TGridDataGroupLevelEx::GetGroupRowText(TGroupDataTreeNodeEx*) { return St
 rtl::Variant TGridDataGroupLevelEx::GetKeyValue() {
   rtl::Variant key;
   if (OnGetKeyValue) {
-    OnGetKeyValue(this);
+    ui::Fire(this, OnGetKeyValue, this);
     return key;
   }
   if (auto* column = dynamic_cast<TColumnEx*>(FColumn)) {

@@ -347,7 +347,8 @@ bool TDBLookupGridEx::DrawFixedCell(int ACol, int ARow, TGridDrawState State, TR
                      ? dynamic_cast<TDBLookupGridColumnEx*>(Columns()->ColumnAt(DataCol))
                      : nullptr;
   const bool selected = FSpecRow->Selected();
-  cv->SetFont(column ? column->SpecCell()->Font() : FSpecRow->Font());
+  // The row keeps one font across its cells; a column gives its own text and colour.
+  cv->SetFont(FSpecRow->Font());
   TColor back = column ? column->SpecCell()->Color() : FSpecRow->Color();
   if (selected) {
     back = clHighlight;

@@ -165,7 +165,7 @@ void TPopupDataGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   TDBLookupGridEx::MouseUp(Button, Shift, X, Y);
   if (!*alive || !wasNormal || !FKeySelection) return;
   if (X < 0 || Y < 0 || X >= Width() || Y >= Height()) {
-    if (OnMouseCloseUp) OnMouseCloseUp(this, false);
+    Fire(this, OnMouseCloseUp, this, false);
     return;
   }
   const TGridCoord cell = MouseCoord(X, Y);
@@ -173,7 +173,7 @@ void TPopupDataGridEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   const bool onSpecRow = SpecRow()->Visible() && Y >= titles && Y < titles + FSpecRowHeight;
   const bool inData = cell.X >= IndicatorOffset() && cell.X < ColCount() && cell.Y >= TopDataOffset() &&
                       cell.Y < TCustomGridEx::RowCount();
-  if ((inData || onSpecRow) && OnMouseCloseUp) OnMouseCloseUp(this, true);
+  if (inData || onSpecRow) Fire(this, OnMouseCloseUp, this, true);
 }
 
 }  // namespace grid

@@ -122,9 +122,9 @@ void TCustomDBGridEx::PaintFlatBorder(TCanvas* WindowCanvas) {
   TRect r{0, 0, w, h};
   WindowCanvas->DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
   const bool horz =
-      ScrollBarVisible(SB_HORZ) && !(FPrivate->FHorzScrollBar && FPrivate->FHorzScrollBar->ExtScrollBar());
+      ScrollBarVisible(SB_HORZ) && !(FPrivate->FHorzScrollBar && HorzScrollBar()->ExtScrollBar());
   const bool vert =
-      ScrollBarVisible(SB_VERT) && !(FPrivate->FVertScrollBar && FPrivate->FVertScrollBar->ExtScrollBar());
+      ScrollBarVisible(SB_VERT) && !(FPrivate->FVertScrollBar && VertScrollBar()->ExtScrollBar());
   if (!horz || !vert) return;
   // The box between the two bars gets the bars' face colour on its left
   // and top edges, so it does not show the sunken look of the border.

@@ -183,11 +183,9 @@ void TCustomDBGridEx::SetInRowPanelCol(int Index) {
   RepaintRow(Row());
 }
 
-bool TCustomDBGridEx::HorzScrollIsSmooth() {
-  return FPrivate->FHorzScrollBar->SmoothStep() || RowPanelActive();
-}
+bool TCustomDBGridEx::HorzScrollIsSmooth() { return HorzScrollBar()->SmoothStep() || RowPanelActive(); }
 
-bool TCustomDBGridEx::VertScrollIsSmooth() { return FPrivate->FVertScrollBar->SmoothStep(); }
+bool TCustomDBGridEx::VertScrollIsSmooth() { return VertScrollBar()->SmoothStep(); }
 
 void TCustomDBGridEx::GoToCell(int ACol, int ARow, bool MoveAnchor) {
   if (!RowPanelActive()) {

@@ -269,9 +269,9 @@ void TCustomDBGridEx::ScrollData(int Distance) {
   };
   const TRect r1 = rowRect(Row());
   if (FDataLink->ActiveRecord() >= RowCount() - top) RecountRows();
-  const bool barWas = FPrivate->FVertScrollBar->IsScrollBarVisible();
+  const bool barWas = VertScrollBar()->IsScrollBarVisible();
   SyncVertScrollBar();
-  if (barWas != FPrivate->FVertScrollBar->IsScrollBarVisible() && FPrivate->FAutoFitColWidths && !Designing())
+  if (barWas != VertScrollBar()->IsScrollBarVisible() && FPrivate->FAutoFitColWidths && !Designing())
     DeferLayout();
   const int oldRow = FPrivate->FSelRow;
   SyncCurrentRow();
@@ -330,7 +330,7 @@ void TCustomDBGridEx::SyncVertScrollBar() {
   }
   TScrollInfo cur;
   cur.fMask = SIF_ALL;
-  FPrivate->FVertScrollBar->GetScrollInfo(cur);
+  VertScrollBar()->GetScrollInfo(cur);
   int nMin = 0, nMax = 1, nPos = 0;
   unsigned nPage = 2;
   if (FDataLink->Active()) {
@@ -357,12 +357,12 @@ void TCustomDBGridEx::SyncVertScrollBar() {
 
 void TCustomDBGridEx::ApplyVertScrollInfo(TScrollInfo Next, const TScrollInfo& Current) {
   int aMax = 1;
-  TScrollBar* ext = FPrivate->FVertScrollBar->ExtScrollBar();
-  if (!FPrivate->FVertScrollBar->Visible() || ext) {
+  TScrollBar* ext = VertScrollBar()->ExtScrollBar();
+  if (!VertScrollBar()->Visible() || ext) {
     aMax = Next.nMax;
     Next.nMax = Next.nMin;
   }
-  const TScrollBarVisibleModeEx mode = FPrivate->FVertScrollBar->VisibleMode();
+  const TScrollBarVisibleModeEx mode = VertScrollBar()->VisibleMode();
   const bool nothingToScroll = Next.nMin >= Next.nMax || static_cast<std::int64_t>(Next.nPage) >=
                                                              static_cast<std::int64_t>(Next.nMax) - Next.nMin;
   if (Next.nMin != Current.nMin || Next.nMax != Current.nMax || Next.nPage != Current.nPage ||
@@ -391,10 +391,10 @@ void TCustomDBGridEx::ApplyVertScrollInfo(TScrollInfo Next, const TScrollInfo& C
 }
 
 void TCustomDBGridEx::SyncRowScrollBar() {
-  if (FPrivate->FVertScrollBar->SmoothStep() || !HandleAllocated()) return;
+  if (VertScrollBar()->SmoothStep() || !HandleAllocated()) return;
   TScrollInfo cur;
   cur.fMask = SIF_ALL;
-  FPrivate->FVertScrollBar->GetScrollInfo(cur);
+  VertScrollBar()->GetScrollInfo(cur);
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
   TScrollInfo next;
@@ -411,7 +411,7 @@ void TCustomDBGridEx::SyncRowScrollBar() {
 }
 
 void TCustomDBGridEx::SyncHorzScrollBar() {
-  TScrollBar* ext = FPrivate->FHorzScrollBar->ExtScrollBar();
+  TScrollBar* ext = HorzScrollBar()->ExtScrollBar();
   if (!ext) return;
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
@@ -477,13 +477,13 @@ void TCustomDBGridEx::HandleWmVScroll(TMessage& Message) {
   const int code = LoWord(Message.WParam);
   TScrollInfo si;
   si.fMask = SIF_ALL;
-  FPrivate->FVertScrollBar->GetScrollInfo(si);
+  VertScrollBar()->GetScrollInfo(si);
   // The track position is the bar's 32-bit one; the message carries only 16 bits.
   const int trackPos = si.nTrackPos;
   if (UsesExtendedMemTableScrolling()) {
-    if (!FPrivate->FVertScrollBar->SmoothStep()) {
+    if (!VertScrollBar()->SmoothStep()) {
       HandleRowVScroll(code, trackPos);
-    } else if (FPrivate->FVertScrollBar->Tracking() && code == SB_THUMBTRACK) {
+    } else if (VertScrollBar()->Tracking() && code == SB_THUMBTRACK) {
       TMessage again = Message;
       again.WParam = static_cast<WPARAM>(SB_THUMBPOSITION |
                                          (static_cast<unsigned>(std::max(0, trackPos) & 0xFFFF) << 16));
@@ -539,7 +539,7 @@ void TCustomDBGridEx::HandleWmVScroll(TMessage& Message) {
       }
       break;
     case SB_THUMBTRACK:
-      if (FPrivate->FVertScrollBar->Tracking()) {
+      if (VertScrollBar()->Tracking()) {
         MoveBy(trackPos - FPrivate->FSumList->RecNo());
         FPrivate->FThumbTracked = true;
       }
@@ -586,7 +586,7 @@ void TCustomDBGridEx::HandleRowVScroll(int Code, int Pos) {
         target = FixedRows() + Pos - 1;
         break;
       case SB_THUMBTRACK:
-        if (FPrivate->FVertScrollBar->Tracking())
+        if (VertScrollBar()->Tracking())
           target = FixedRows() + Pos - 1;
         else
           move = false;
@@ -603,7 +603,7 @@ void TCustomDBGridEx::HandleRowVScroll(int Code, int Pos) {
 void TCustomDBGridEx::HandleWmHScroll(TMessage& Message) {
   // Scrolling takes the focus: the grid's enter handler may free it.
   const TLifeMark alive = LifeMark();
-  if (FPrivate->FHorzScrollBar->Tracking() && LoWord(Message.WParam) == SB_THUMBTRACK) {
+  if (HorzScrollBar()->Tracking() && LoWord(Message.WParam) == SB_THUMBTRACK) {
     TMessage again = Message;
     again.WParam =
         static_cast<WPARAM>(SB_THUMBPOSITION | (static_cast<unsigned>(HiWord(Message.WParam)) << 16));

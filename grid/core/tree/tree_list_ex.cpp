@@ -208,9 +208,7 @@ bool TTreeListEx::ExpandedChanging(TBaseTreeNodeEx* Node) {
   return OnExpandedChanging ? OnExpandedChanging(Node) : true;
 }
 
-void TTreeListEx::ExpandedChanged(TBaseTreeNodeEx* Node) {
-  if (OnExpandedChanged) OnExpandedChanged(Node);
-}
+void TTreeListEx::ExpandedChanged(TBaseTreeNodeEx* Node) { ui::Fire(this, OnExpandedChanged, Node); }
 
 int TTreeListEx::CompareTreeNodes(TBaseTreeNodeEx*, TBaseTreeNodeEx*, int) { return 0; }
 

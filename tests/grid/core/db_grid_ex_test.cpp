@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -401,6 +402,39 @@ TEST_F(ScrollBarTest, AutoShowReadsRangeAndPage) {
   info.nPage = 100;
   grid->SetScrollInfo(ui::SB_VERT, info);
   EXPECT_TRUE(vert->IsScrollBarShowing());
+}
+
+// A derived grid's own scroll bar class, made through its hook.
+struct OwnVertBar : TVertDBGridExScrollBar {
+  using TVertDBGridExScrollBar::TVertDBGridExScrollBar;
+};
+struct OwnBarGrid : TDBGridEx {
+  using TDBGridEx::TDBGridEx;
+  TDBGridExScrollBar* CreateScrollBar(ui::TScrollBarKind Kind) override {
+    if (Kind == ui::sbVertical) return new OwnVertBar(this);
+    return TDBGridEx::CreateScrollBar(Kind);
+  }
+};
+
+TEST_F(ScrollBarTest, ADerivedGridsScrollBarHookTakesEffect) {
+  auto* g = new OwnBarGrid(form);
+  g->SetParent(form);
+  g->SetBounds(0, 0, 200, 100);
+  EXPECT_NE(dynamic_cast<OwnVertBar*>(g->VertScrollBar()), nullptr);
+  EXPECT_EQ(typeid(*g->HorzScrollBar()), typeid(THorzDBGridExScrollBar));
+  // The bar made again is the one the grid works with, set up as the first was.
+  EXPECT_EQ(g->VertScrollBar()->Kind(), ui::sbVertical);
+  EXPECT_TRUE(g->VertScrollBar()->Visible());
+  EXPECT_EQ(g->VertScrollBar()->VisibleMode(), sbAutoShowEx);
+  EXPECT_TRUE(g->HorzScrollBar()->SmoothStep());
+  auto* bar = new ui::TScrollBar(form);
+  bar->SetParent(form);
+  g->VertScrollBar()->SetExtScrollBar(bar);
+  EXPECT_FALSE(bar->HasOwnWindowProc());
+  delete g;
+  EXPECT_TRUE(bar->HasOwnWindowProc());
+  // A plain grid keeps its own classes.
+  EXPECT_EQ(typeid(*grid->VertScrollBar()), typeid(TVertDBGridExScrollBar));
 }
 
 TEST_F(ScrollBarTest, ExternalBarIsHookedHiddenAndRestored) {

@@ -75,6 +75,21 @@ TEST_F(ProducerTest, SumsAveragesAndCountsFollowEditsInsertsAndDeletes) {
   Expect(37500, 18750, 2, 3);
 }
 
+// An item made directly with the collection of an active list is counted
+// once it is whole, as one the collection adds.
+TEST_F(ProducerTest, ASumMadeWithItsCollectionIsCountedWhole) {
+  auto* made = new TDBSum(producer.SumCollection());
+  EXPECT_EQ(producer.SumCollection()->Count(), 5);
+  EXPECT_TRUE(made->FieldName().empty());
+  made->SetFieldName(u"F");
+  EXPECT_EQ(made->SumValue, 37500);
+  made->SetGroupOperation(goCount);
+  EXPECT_EQ(made->SumValue, 2 * 10000);
+  Expect(37500, 18750, 2, 3);
+  delete made;
+  EXPECT_EQ(producer.SumCollection()->Count(), 4);
+}
+
 TEST_F(ProducerTest, ValueGivenOnInsertIsCounted) {
   d.ds.OnNewRecord = [](db::TDataSet* D) { D->Fields(0)->SetAsFloat(2); };
   d.ds.Append();

@@ -5,10 +5,14 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <typeinfo>
+#include <utility>
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_def_values_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/columns/column_title_ex.h"
+#include "grid/core/filters/st_column_filter_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "tests/grid/core/grid_on_form.h"
@@ -591,6 +595,72 @@ TEST_F(CollectionTest, AutoFitRescaleWithZeroWidthsLeavesInitWidth) {
   a->SetWidth(50);
   EXPECT_EQ(a->InitWidth(), 30);
   grid->UnlockLayout();
+}
+
+// --- columns made directly and columns of derived classes ------------------------------------
+
+// A derived column that makes its own title and filter settings.
+struct OwnTitle : TColumnTitleEx {
+  using TColumnTitleEx::TColumnTitleEx;
+};
+struct OwnFilter : TSTColumnFilterEx {
+  using TSTColumnFilterEx::TSTColumnFilterEx;
+};
+struct OwnColumn : TColumnEx {
+  using TColumnEx::TColumnEx;
+  TColumnTitleEx* CreateTitle() override { return new OwnTitle(this); }
+  TSTColumnFilterEx* CreateSTFilter() override { return new OwnFilter(this); }
+};
+
+TEST_F(CollectionTest, AColumnMadeWithItsCollectionJoinsItWholeAndIsLaidOut) {
+  OpenData();
+  Cols()->SetState(csCustomized);
+  const int before = Cols()->Count(), cols = grid->ColCount();
+  auto* c = new TColumnEx(Cols());
+  EXPECT_EQ(Cols()->Count(), before + 1);
+  EXPECT_EQ(c->Index(), before);
+  EXPECT_EQ(c->Grid(), grid);
+  // The grid laid it out as it does a column the collection adds.
+  EXPECT_EQ(grid->ColCount(), cols + 1);
+  c->SetFieldName(u"B");
+  EXPECT_EQ(c->Title()->Caption(), u"B");
+  h.Show(form);
+  grid->Repaint();
+  h.ProcessEvents();
+  delete c;
+  EXPECT_EQ(Cols()->Count(), before);
+  EXPECT_EQ(grid->ColCount(), cols);
+}
+
+TEST_F(CollectionTest, ADerivedColumnsCreateHooksTakeEffectHoweverItIsMade) {
+  OpenData();
+  Cols()->SetState(csCustomized);
+  const std::pair<const char*, std::function<TColumnEx*()>> ways[] = {
+      {"made alone, then given the collection",
+       [&] {
+         auto* c = new OwnColumn(nullptr);
+         c->SetCollection(Cols());
+         return c;
+       }},
+      {"made with its collection", [&] { return new OwnColumn(Cols()); }},
+  };
+  for (const auto& [name, make] : ways) {
+    SCOPED_TRACE(name);
+    TColumnEx* c = make();
+    c->SetFieldName(u"A");
+    EXPECT_NE(dynamic_cast<OwnTitle*>(c->Title()), nullptr);
+    EXPECT_NE(dynamic_cast<OwnFilter*>(c->STFilter()), nullptr);
+    EXPECT_EQ(c->Title()->Caption(), u"A");
+    // Hooks left alone keep the base class's parts.
+    EXPECT_EQ(typeid(*c->Footer()), typeid(TColumnFooterEx));
+    EXPECT_EQ(c->Collection(), Cols());
+    delete c;
+  }
+  // A collection made for the derived class, as a derived grid makes its own.
+  TDBGridColumnsEx own(grid, [](ui::TCollection* C) { return new OwnColumn(C); });
+  TColumnEx* added = own.Add();
+  EXPECT_NE(dynamic_cast<OwnTitle*>(added->Title()), nullptr);
+  EXPECT_NE(dynamic_cast<OwnFilter*>(added->STFilter()), nullptr);
 }
 
 }  // namespace

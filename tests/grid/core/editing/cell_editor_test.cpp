@@ -3,7 +3,9 @@
 // an open list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -209,6 +211,86 @@ TEST_F(CellEditorTest, ADoubleClickStepsOnFromTheTypedText) {
     grid->SetEditorMode(false);
     ds.Cancel();
   }
+}
+
+// A column's OnUpdateData that closes the dataset leaves nothing to write
+// to: the write ends without an error (the harness fails the test on any
+// message box), and the grid goes on. The fields are the dataset's own, so
+// they outlive the close as a designed form's do.
+struct KeptFieldsEditor : gridtest::ShownGrid {
+  ext::TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+
+  void Prepare() override {
+    ds.FieldDefs().Add(u"N", db::ftInteger);
+    ds.FieldDefs().Add(u"S", db::ftString, 20);
+    for (db::TFieldDef* d : ds.FieldDefList()) d->CreateField(&ds);
+    Refill();
+    src.SetDataSet(&ds);
+    for (const char16_t* name : {u"N", u"S"}) grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(&src);
+    grid->Columns()->ColumnAt(1)->PickList()->SetText(u"Apple\nBanana\nCherry");
+    grid->Columns()->ColumnAt(1)->SetDblClickNextVal(true);
+  }
+  void Refill() {
+    ds.Open();
+    ds.AppendRecord({rtl::Variant(1), rtl::Variant(u"Banana")});
+    ds.First();
+  }
+  void TearDown() override {
+    if (grid->InplaceEditor()) grid->SetEditorMode(false);
+    if (ds.Active()) ds.Cancel();
+    ShownGrid::TearDown();
+  }
+};
+
+TEST_F(KeptFieldsEditor, AnUpdateDataHandlerThatClosesTheDatasetEndsTheWriteQuietly) {
+  const std::pair<const char*, std::function<void(ui::TWinControl*)>> ways[] = {
+      {"a double click steps the pick list",
+       [&](ui::TWinControl* e) {
+         h.DblClick(e, ui::TPoint{4, e->Height() / 2});
+       }},
+      {"typed text committed with Enter",
+       [&](ui::TWinControl* e) {
+         h.Type(e, u"zz");
+         h.Key(e, ui::VK_RETURN);
+       }},
+  };
+  TColumnEx* column = grid->Columns()->ColumnAt(1);
+  for (const auto& [name, act] : ways) {
+    SCOPED_TRACE(name);
+    if (!ds.Active()) Refill();
+    int calls = 0;
+    column->OnUpdateData = [&](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {
+      ++calls;
+      ds.Close();
+    };
+    grid->SetFocus();
+    h.ProcessEvents();
+    grid->SetCol(grid->DataColToGridCol(1));
+    grid->SetEditorMode(true);
+    h.ProcessEvents();
+    auto* e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+    ASSERT_NE(e, nullptr);
+    e->SelectAll();
+    act(e);
+    h.ProcessEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(ds.Active());
+    column->OnUpdateData = nullptr;
+    grid->Repaint();
+    h.Key(grid, ui::VK_DOWN);
+    h.ProcessEvents();
+  }
+  // The old rule stands where nothing was closed: the step is written.
+  Refill();
+  grid->SetFocus();
+  grid->SetCol(grid->DataColToGridCol(1));
+  grid->SetEditorMode(true);
+  h.ProcessEvents();
+  column->OnUpdateData = [](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {};
+  h.DblClick(grid->InplaceEditor(), ui::TPoint{4, grid->InplaceEditor()->Height() / 2});
+  EXPECT_EQ(ds.FieldByName(u"S")->AsString(), u"Cherry");
 }
 
 // A dataset handler run as typing or a paste starts the edit may rebuild

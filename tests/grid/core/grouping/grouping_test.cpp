@@ -1281,6 +1281,77 @@ TEST_F(Grouping, HandlersThatRegroupWhileAskedLeaveASoundGrid) {
 
 namespace {
 
+// The key texts and group row texts are asked while the group rows paint; a
+// handler there may free the grid. The paint ends, nothing of the grid is
+// read after it, and the handler runs to its end though it freed the event
+// it was called through (run under ASan).
+TEST_F(Grouping, RowTextHandlersThatFreeTheGridDuringItsPaintEndThePaint) {
+  Fill({u"B", u"A", u"B"});
+  grid->SetDataSource(nullptr);
+  enum Event { ColumnKeyText, LevelKeyText, LevelRowText, GridRowText };
+  const std::pair<Event, const char*> events[] = {{ColumnKeyText, "column's key text"},
+                                                  {LevelKeyText, "level's key text"},
+                                                  {LevelRowText, "level's row text"},
+                                                  {GridRowText, "grid's row text"}};
+  for (const auto& [event, name] : events) {
+    SCOPED_TRACE(name);
+    auto* g = new grid::TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 400, 300);
+    g->SetDataSource(&src);
+    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+    level->SetColumn(g->Columns()->ColumnAt(0));
+    g->DataGrouping()->SetActive(true);
+    g->Repaint();
+    h.ProcessEvents();
+    ASSERT_EQ(g->DataGrouping()->GroupDataTree()->Root()->Count(), 2);
+    const ui::TLifeMark alive = g->LifeMark();
+    int calls = 0;
+    bool ended = false;
+    // What the handler holds is read after it freed the grid.
+    auto strike = [&calls, &ended, g, held = std::string(32, 'x')] {
+      if (calls++) return;
+      ui::Free(g);
+      ended = held.size() == 32;
+    };
+    switch (event) {
+      case ColumnKeyText:
+        g->Columns()->ColumnAt(0)->OnGroupGetKeyValueAsText =
+            [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, const rtl::Variant&, String&) {
+              strike();
+            };
+        break;
+      case LevelKeyText:
+        level->OnGetKeyValueAsText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*,
+                                              const rtl::Variant&, String&) { strike(); };
+        break;
+      case LevelRowText:
+        level->OnGetGroupRowText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) {
+          strike();
+        };
+        break;
+      case GridRowText:
+        g->OnDataGroupGetRowText = [strike](grid::TCustomDBGridEx*, TGroupDataTreeNodeEx*, String&) {
+          strike();
+        };
+        break;
+    }
+    g->Invalidate();
+    h.ProcessEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    // The form goes on painting without it.
+    form->Repaint();
+    h.ProcessEvents();
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // A level's row sizes are plain integers: at their extremes a group row is
 // still one a screen holds, and the grid paints it.
 TEST_F(Grouping, GroupRowSizesAtTheirExtremesStayOnAScreen) {

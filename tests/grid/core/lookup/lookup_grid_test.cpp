@@ -4,6 +4,7 @@
 // a picture of an open list.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include <limits>
@@ -22,6 +23,7 @@
 #include "grid/foundation/grid_messages.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/core/keys.h"
+#include "platform/ui/paint/graphics.h"
 #include "platform/ui/paint/themes.h"
 #include "tests/grid/core/lookup_field.h"
 #include "tests/grid/core/mem_table_data_set.h"
@@ -416,6 +418,27 @@ TEST_F(LookupGrid, MirroredTheSpecialRowsTextStandsWhereTheRecordsTextsDo) {
   ASSERT_GT(record, img.width() / 2);
   EXPECT_GT(special, img.width() / 2);
   h.SaveScreenshot(grid, "lookup_special_row_mirrored");
+}
+
+TEST_F(LookupGrid, TheSpecialRowIsWrittenInItsOwnFontOnTheColumnsCellColour) {
+  ShowSpecRow(Variant(0), u"WWWWWW");
+  grid->SpecRow()->Font()->SetColor(ui::clBlack);
+  auto* column = dynamic_cast<TDBLookupGridColumnEx*>(grid->Columns()->ColumnAt(0));
+  ASSERT_NE(column, nullptr);
+  // The cell's own font is set apart from the row's: the row's is written.
+  column->SpecCell()->Font()->SetColor(ui::clRed);
+  column->SpecCell()->SetColor(ui::clYellow);
+  grid->SetKeyValue(Variant(2));
+  grid->Repaint();
+  h.ProcessEvents();
+  ASSERT_FALSE(grid->SpecRow()->Selected());
+  const TRect r = grid->CellRect(grid->DataColToGridCol(0), grid->TopDataOffset() - 1);
+  std::map<ui::TColor, int> seen;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) ++seen[h.PixelAt(grid, x, y)];
+  EXPECT_GT(seen[static_cast<ui::TColor>(ui::ColorToRGB(ui::clYellow))], 0) << "the column's cell colour";
+  EXPECT_GT(seen[static_cast<ui::TColor>(ui::ColorToRGB(ui::clBlack))], 0) << "the special row's font";
+  EXPECT_EQ(seen[static_cast<ui::TColor>(ui::ColorToRGB(ui::clRed))], 0) << "the column's cell font";
 }
 
 TEST_F(LookupGrid, TheHintOverTheListIsTheControlsOwn) {
