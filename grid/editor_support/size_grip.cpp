@@ -248,7 +248,7 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TSizeGripEx::NotifyParentResized() {
-  if (OnParentResized) OnParentResized(this);
+  ui::Fire(this, OnParentResized, this);
 }
 
 }  // namespace grid

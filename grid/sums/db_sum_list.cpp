@@ -518,7 +518,7 @@ void TDBSumListProducer::RecalcAll() {
   const unsigned run = ++FRecalcRuns;
   ClearSumValues();
   FOldRecNo = -1;
-  if (OnRecalcAll) OnRecalcAll(this);
+  if (!ui::Fire(this, OnRecalcAll, this)) return;
   auto finish = [this] {
     if (FDataSet) {
       Filtered = FDataSet->Filtered();
@@ -599,7 +599,7 @@ void TDBSumListProducer::RecalcAll() {
         sum->SumValue = AverageUnits(sum->FSumValueAsSum, sum->FNotNullRecordCount);
     }
   }
-  if (OnAfterRecalcAll) OnAfterRecalcAll(this);
+  ui::Fire(this, OnAfterRecalcAll, this);
 }
 
 }  // namespace grid

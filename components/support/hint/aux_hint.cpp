@@ -487,7 +487,7 @@ void TAuxInternalHintWindow::TimerFired(TObject*) {
 }
 
 void TAuxInternalHintWindow::DoCancelHint() {
-  if (OnCancelHint) OnCancelHint(this);
+  ui::Fire(this, OnCancelHint, this);
 }
 
 // --- TAuxHintWindow ------------------------------------------------------------------
@@ -510,7 +510,7 @@ TAuxHintWindow::TAuxHintWindow(TComponent* AOwner)
     : TComponent(AOwner), window_(new TAuxInternalHintWindow(this)) {
   window_->SetHintPosition(hpDownRight, false);
   window_->OnCancelHint = [this](TObject* Sender) {
-    if (OnCancelHint) OnCancelHint(Sender);
+    ui::Fire(this, OnCancelHint, Sender);
   };
 }
 

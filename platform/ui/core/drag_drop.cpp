@@ -249,23 +249,23 @@ void TControl::EndDrag(bool Drop) {
 }
 
 void TControl::DoStartDrag(TDragObject*& DragObject) {
-  if (OnStartDrag) OnStartDrag(this, DragObject);
+  Fire(this, OnStartDrag, this, DragObject);
 }
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
   Accept = false;
   if (OnDragOver) {
     Accept = true;
-    OnDragOver(this, Source, X, Y, State, Accept);
+    Fire(this, OnDragOver, this, Source, X, Y, State, Accept);
   }
 }
 
 void TControl::DragDrop(TObject* Source, int X, int Y) {
-  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+  Fire(this, OnDragDrop, this, Source, X, Y);
 }
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y) {
-  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+  Fire(this, OnEndDrag, this, Target, X, Y);
 }
 
 void TControl::DragMessage(TMessage& Message) {

@@ -194,7 +194,7 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Timer() {
-  if (OnTimer) OnTimer(this);
+  Fire(this, OnTimer, this);
 }
 
 // --- window timers ----------------------------------------------------------------

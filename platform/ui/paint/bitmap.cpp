@@ -185,7 +185,7 @@ void TBitmap::Assign(const TPersistent* Source) {
 }
 
 void TBitmap::Changed() {
-  if (OnChange) OnChange(this);
+  Fire(this, OnChange, this);
 }
 
 // --- TPicture -------------------------------------------------------------------
@@ -197,7 +197,7 @@ const TClassInfo& TPicture::StaticClassInfo() {
 
 TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {
   bitmap_->OnChange = [this](TObject*) {
-    if (OnChange) OnChange(this);
+    Fire(this, OnChange, this);
   };
 }
 
@@ -389,11 +389,15 @@ void TImageList::UnRegisterChanges(TChangeLink* Value) {
 }
 
 void TImageList::Changed() {
-  if (OnChange) OnChange(this);
-  // A listener may unregister itself or another while hearing the change.
+  if (!Fire(this, OnChange, this)) return;
+  // A listener may unregister itself or another while hearing the change,
+  // or free the list.
+  const TLifeMark alive = LifeMark();
   const std::vector<TChangeLink*> links = links_;
-  for (TChangeLink* link : links)
+  for (TChangeLink* link : links) {
+    if (!*alive) return;
     if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->Change();
+  }
 }
 
 // --- TChangeLink ----------------------------------------------------------------
@@ -403,7 +407,7 @@ TChangeLink::~TChangeLink() {
 }
 
 void TChangeLink::Change() {
-  if (OnChange) OnChange(sender_);
+  Fire(this, OnChange, sender_);
 }
 
 }  // namespace ui

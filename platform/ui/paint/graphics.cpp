@@ -141,7 +141,7 @@ const TClassInfo& TGraphicsObject::StaticClassInfo() {
 }
 
 void TGraphicsObject::Changed() {
-  if (OnChange) OnChange(this);
+  Fire(this, OnChange, this);
 }
 
 // --- TFont ----------------------------------------------------------------------

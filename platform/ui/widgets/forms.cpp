@@ -155,19 +155,19 @@ void TCustomForm::BeforeDestruction() {
 }
 
 void TCustomForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
+  Fire(this, OnCreate, this);
 }
 void TCustomForm::DoShow() {
-  if (OnShow) OnShow(this);
+  Fire(this, OnShow, this);
 }
 void TCustomForm::DoHide() {
-  if (OnHide) OnHide(this);
+  Fire(this, OnHide, this);
 }
 void TCustomForm::DoClose(TCloseAction& Action) {
-  if (OnClose) OnClose(this, Action);
+  Fire(this, OnClose, this, Action);
 }
 void TCustomForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
+  Fire(this, OnDestroy, this);
 }
 
 QWidget* TCustomForm::CreateWidget(QWidget* Parent) {
@@ -572,7 +572,7 @@ void TCustomForm::Hide() { SetVisible(false); }
 
 bool TCustomForm::CloseQuery() {
   bool can = true;
-  if (OnCloseQuery) OnCloseQuery(this, can);
+  Fire(this, OnCloseQuery, this, can);
   return can;
 }
 

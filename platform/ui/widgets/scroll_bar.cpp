@@ -77,11 +77,11 @@ bool TScrollBar::GetControlScrollInfo(TScrollInfo& Info) const {
 }
 
 void TScrollBar::Scroll(TScrollCode ScrollCode, int& ScrollPos) {
-  if (OnScroll) OnScroll(this, ScrollCode, ScrollPos);
+  Fire(this, OnScroll, this, ScrollCode, ScrollPos);
 }
 
 void TScrollBar::Change() {
-  if (OnChange) OnChange(this);
+  Fire(this, OnChange, this);
 }
 
 void TScrollBar::Dispatch(TMessage& Message) {

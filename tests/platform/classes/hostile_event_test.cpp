@@ -338,11 +338,14 @@ void HostileEvents::Run() {
       // comes only where the drag-over handler let it).
       for (const ui::TPropInfo* e : events)
         if (e != event) e->SetAction(c, [] {});
+      // The handler reads what it captured after freeing the sender, as an
+      // application's would: an event called in place rather than from a
+      // copy has freed that storage with the sender.
       event->SetAction(c, [&, c] {
         if (runs++) return;
         if (what == FreeSender) {
-          freed = true;
           ui::Free(c);
+          freed = true;
         } else if (what == CloseDataSet) {
           data_->Close();
         } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
