@@ -107,10 +107,13 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 void TCustomDBCheckBoxEx::DoKeyPress(char16_t& Key) {
   TCustomControl::DoKeyPress(Key);
+  // The dataset's events may free the box: the key is then used up.
+  const ui::TLifeMark alive = LifeMark();
   if (Key == 8 || Key == u' ')
     value_.DataLink().Edit();
   else if (Key == 27)
     value_.DataLink().Reset();
+  if (!*alive) Key = 0;
 }
 
 void TCustomDBCheckBoxEx::DoEnter() {

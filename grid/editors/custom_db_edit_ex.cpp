@@ -474,8 +474,12 @@ void TCustomDBEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_DELETE || (Key == VK_INSERT && shift) || (Key == VK_RETURN && wantReturns_) ||
-      (Key == VK_TAB && wantTabs_))
+      (Key == VK_TAB && wantTabs_)) {
+    // As with a typed character: an editor freed on starting to edit uses the key up.
+    const ui::TLifeMark alive = LifeMark();
     StartEditing();
+    if (!*alive) Key = 0;
+  }
 }
 
 void TCustomDBEditEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
@@ -607,9 +611,13 @@ void TCustomDBEditEx::DispatchEditMessage(TMessage& Message) {
     case WM_PASTE:
     case WM_CLEAR:
     case WM_UNDO:
-    case EM_UNDO:
+    case EM_UNDO: {
+      // Starting to edit reloads the text; a change handler may free the editor.
+      const ui::TLifeMark alive = LifeMark();
       StartEditing();
+      if (!*alive) return;
       break;
+    }
     default:
       break;
   }

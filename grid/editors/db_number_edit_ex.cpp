@@ -384,17 +384,19 @@ void TCustomDBNumberEditEx::Paste(TMessage& Message) {
   }
   pasting_ = true;
   pasteFailed_ = false;
+  // Starting to edit and the pasted text run the change handler, which may
+  // free the editor.
+  const ui::TLifeMark alive = LifeMark();
   try {
     TCustomDBEditEx::Dispatch(Message);
-    if (!pasteFailed_) value_.UpdateValueFromText(Text());
+    if (*alive && !pasteFailed_) value_.UpdateValueFromText(Text());
   } catch (...) {
-    pasteFailed_ = true;
+    if (*alive) pasteFailed_ = true;
   }
+  if (!*alive) return;
   pasting_ = false;
   if (!pasteFailed_) return;
-  // The paste is undone as a whole; the error is not passed on. The change
-  // handler that runs may free the editor.
-  const ui::TLifeMark alive = LifeMark();
+  // The paste is undone as a whole; the error is not passed on.
   SetInternalText(kept);
   if (!*alive) return;
   value_.UpdateValueFromText(kept);

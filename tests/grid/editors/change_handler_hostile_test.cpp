@@ -9,6 +9,8 @@
 #include "grid/editors/db_date_time_edit_ex.h"
 #include "grid/editors/db_number_edit_ex.h"
 #include "platform/runtime/datetime.h"
+#include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/editors/editor_fixture.h"
 
 namespace {
@@ -16,12 +18,14 @@ namespace {
 using grid::TCustomDBEditEx;
 
 enum class EditorKind { Combo, Number, Date };
-enum class ChangeWay { Typing, TextWriter, ValueWriter, DatasetCloses };
+enum class ChangeWay { Typing, Pasting, DeleteKey, TextWriter, ValueWriter, DatasetCloses };
 
 const char* Name(EditorKind K) { return K == EditorKind::Combo ? "combo" : K == EditorKind::Number ? "number" : "date"; }
 const char* Name(ChangeWay W) {
   switch (W) {
     case ChangeWay::Typing: return "typing";
+    case ChangeWay::Pasting: return "pasting";
+    case ChangeWay::DeleteKey: return "Delete key";
     case ChangeWay::TextWriter: return "Text writer";
     case ChangeWay::ValueWriter: return "Value writer";
     case ChangeWay::DatasetCloses: return "dataset closes";
@@ -74,6 +78,11 @@ struct ChangeHandlerHostile : ::testing::Test {
                                             : rtl::DateToStr(rtl::EncodeDate(2021, 3, 4));
     switch (W) {
       case ChangeWay::Typing: h.Type(e, K == EditorKind::Date ? ui::String(u"2") : text); break;
+      case ChangeWay::Pasting:
+        ui::Clipboard()->SetAsText(K == EditorKind::Date ? ui::String(u"2") : text);
+        h.Key(e, 'V', {ui::ssCtrl});
+        break;
+      case ChangeWay::DeleteKey: h.Key(e, ui::VK_DELETE); break;
       case ChangeWay::TextWriter: e->SetText(text); break;
       case ChangeWay::ValueWriter:
         e->SetValue(K == EditorKind::Combo    ? Variant(text)
@@ -86,7 +95,9 @@ struct ChangeHandlerHostile : ::testing::Test {
 
     // Either the editor is gone or its handler never came to free it; both
     // leave a dataset that answers as it should.
-    if (changes >= FreeAt) EXPECT_EQ(e, nullptr);
+    if (changes >= FreeAt) {
+      EXPECT_EQ(e, nullptr);
+    }
     if (e) e->OnChange = nullptr;
     if (ds.Active()) {
       if (ds.State() == db::dsEdit) ds.Cancel();
@@ -103,6 +114,11 @@ struct ChangeHandlerHostile : ::testing::Test {
 };
 
 TEST_F(ChangeHandlerHostile, TypingIntoAnEditorWhoseChangeHandlerFreesIt) { RunEveryKind(ChangeWay::Typing); }
+
+TEST_F(ChangeHandlerHostile, PastingOrDeletingInAnEditorWhoseChangeHandlerFreesIt) {
+  RunEveryKind(ChangeWay::Pasting);
+  RunEveryKind(ChangeWay::DeleteKey);
+}
 
 TEST_F(ChangeHandlerHostile, TheTextWriterOnAnEditorWhoseChangeHandlerFreesIt) {
   RunEveryKind(ChangeWay::TextWriter);
