@@ -248,9 +248,7 @@ void TControl::EndDrag(bool Drop) {
   if (Dragging()) g_drag->Done(Drop);
 }
 
-void TControl::DoStartDrag(TDragObject*& DragObject) {
-  Fire(this, OnStartDrag, this, DragObject);
-}
+void TControl::DoStartDrag(TDragObject*& DragObject) { Fire(this, OnStartDrag, this, DragObject); }
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
   Accept = false;
@@ -260,13 +258,9 @@ void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& A
   }
 }
 
-void TControl::DragDrop(TObject* Source, int X, int Y) {
-  Fire(this, OnDragDrop, this, Source, X, Y);
-}
+void TControl::DragDrop(TObject* Source, int X, int Y) { Fire(this, OnDragDrop, this, Source, X, Y); }
 
-void TControl::DoEndDrag(TObject* Target, int X, int Y) {
-  Fire(this, OnEndDrag, this, Target, X, Y);
-}
+void TControl::DoEndDrag(TObject* Target, int X, int Y) { Fire(this, OnEndDrag, this, Target, X, Y); }
 
 void TControl::DragMessage(TMessage& Message) {
   auto* rec = reinterpret_cast<TDragRec*>(Message.LParam);

@@ -184,9 +184,7 @@ void TBitmap::Assign(const TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-void TBitmap::Changed() {
-  Fire(this, OnChange, this);
-}
+void TBitmap::Changed() { Fire(this, OnChange, this); }
 
 // --- TPicture -------------------------------------------------------------------
 
@@ -196,9 +194,7 @@ const TClassInfo& TPicture::StaticClassInfo() {
 }
 
 TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {
-  bitmap_->OnChange = [this](TObject*) {
-    Fire(this, OnChange, this);
-  };
+  bitmap_->OnChange = [this](TObject*) { Fire(this, OnChange, this); };
 }
 
 TPicture::~TPicture() = default;
@@ -406,8 +402,6 @@ TChangeLink::~TChangeLink() {
   if (sender_) sender_->UnRegisterChanges(this);
 }
 
-void TChangeLink::Change() {
-  Fire(this, OnChange, sender_);
-}
+void TChangeLink::Change() { Fire(this, OnChange, sender_); }
 
 }  // namespace ui

@@ -238,13 +238,9 @@ void TComboBox::SetTextInternal(const String& Value) {
   SyncWidget();
 }
 
-void TComboBox::Change() {
-  Fire(this, OnChange, this);
-}
+void TComboBox::Change() { Fire(this, OnChange, this); }
 
-void TComboBox::Select() {
-  Fire(this, OnSelect, this);
-}
+void TComboBox::Select() { Fire(this, OnSelect, this); }
 
 void TComboBox::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_GETDLGCODE) {

@@ -154,21 +154,11 @@ void TCustomForm::BeforeDestruction() {
   TScrollingWinControl::BeforeDestruction();
 }
 
-void TCustomForm::DoCreate() {
-  Fire(this, OnCreate, this);
-}
-void TCustomForm::DoShow() {
-  Fire(this, OnShow, this);
-}
-void TCustomForm::DoHide() {
-  Fire(this, OnHide, this);
-}
-void TCustomForm::DoClose(TCloseAction& Action) {
-  Fire(this, OnClose, this, Action);
-}
-void TCustomForm::DoDestroy() {
-  Fire(this, OnDestroy, this);
-}
+void TCustomForm::DoCreate() { Fire(this, OnCreate, this); }
+void TCustomForm::DoShow() { Fire(this, OnShow, this); }
+void TCustomForm::DoHide() { Fire(this, OnHide, this); }
+void TCustomForm::DoClose(TCloseAction& Action) { Fire(this, OnClose, this, Action); }
+void TCustomForm::DoDestroy() { Fire(this, OnDestroy, this); }
 
 QWidget* TCustomForm::CreateWidget(QWidget* Parent) {
   if (Parent) return new qt::Host<QWidget>(this, false, Parent);

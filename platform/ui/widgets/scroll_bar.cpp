@@ -80,9 +80,7 @@ void TScrollBar::Scroll(TScrollCode ScrollCode, int& ScrollPos) {
   Fire(this, OnScroll, this, ScrollCode, ScrollPos);
 }
 
-void TScrollBar::Change() {
-  Fire(this, OnChange, this);
-}
+void TScrollBar::Change() { Fire(this, OnChange, this); }
 
 void TScrollBar::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL) {

@@ -20,15 +20,23 @@ using grid::TCustomDBEditEx;
 enum class EditorKind { Combo, Number, Date };
 enum class ChangeWay { Typing, Pasting, DeleteKey, TextWriter, ValueWriter, DatasetCloses };
 
-const char* Name(EditorKind K) { return K == EditorKind::Combo ? "combo" : K == EditorKind::Number ? "number" : "date"; }
+const char* Name(EditorKind K) {
+  return K == EditorKind::Combo ? "combo" : K == EditorKind::Number ? "number" : "date";
+}
 const char* Name(ChangeWay W) {
   switch (W) {
-    case ChangeWay::Typing: return "typing";
-    case ChangeWay::Pasting: return "pasting";
-    case ChangeWay::DeleteKey: return "Delete key";
-    case ChangeWay::TextWriter: return "Text writer";
-    case ChangeWay::ValueWriter: return "Value writer";
-    case ChangeWay::DatasetCloses: return "dataset closes";
+    case ChangeWay::Typing:
+      return "typing";
+    case ChangeWay::Pasting:
+      return "pasting";
+    case ChangeWay::DeleteKey:
+      return "Delete key";
+    case ChangeWay::TextWriter:
+      return "Text writer";
+    case ChangeWay::ValueWriter:
+      return "Value writer";
+    case ChangeWay::DatasetCloses:
+      return "dataset closes";
   }
   return "";
 }
@@ -42,7 +50,9 @@ struct ChangeHandlerHostile : ::testing::Test {
     SCOPED_TRACE(testing::Message() << Name(K) << ", " << Name(W) << ", freed at change " << FreeAt);
     ext::TExtMemoryData ds{nullptr};
     db::TDataSource src{nullptr};
-    const db::TFieldType type = K == EditorKind::Combo ? db::ftString : K == EditorKind::Number ? db::ftFloat : db::ftDate;
+    const db::TFieldType type = K == EditorKind::Combo    ? db::ftString
+                                : K == EditorKind::Number ? db::ftFloat
+                                                          : db::ftDate;
     ds.FieldDefs().Add(u"S", type, K == EditorKind::Combo ? 20 : 0);
     ds.Open();
     ds.Append();
@@ -74,22 +84,30 @@ struct ChangeHandlerHostile : ::testing::Test {
       e = nullptr;
     };
     const ui::String text = K == EditorKind::Combo    ? ui::String(u"two")
-                        : K == EditorKind::Number ? ui::String(u"2")
-                                            : rtl::DateToStr(rtl::EncodeDate(2021, 3, 4));
+                            : K == EditorKind::Number ? ui::String(u"2")
+                                                      : rtl::DateToStr(rtl::EncodeDate(2021, 3, 4));
     switch (W) {
-      case ChangeWay::Typing: h.Type(e, K == EditorKind::Date ? ui::String(u"2") : text); break;
+      case ChangeWay::Typing:
+        h.Type(e, K == EditorKind::Date ? ui::String(u"2") : text);
+        break;
       case ChangeWay::Pasting:
         ui::Clipboard()->SetAsText(K == EditorKind::Date ? ui::String(u"2") : text);
         h.Key(e, 'V', {ui::ssCtrl});
         break;
-      case ChangeWay::DeleteKey: h.Key(e, ui::VK_DELETE); break;
-      case ChangeWay::TextWriter: e->SetText(text); break;
+      case ChangeWay::DeleteKey:
+        h.Key(e, ui::VK_DELETE);
+        break;
+      case ChangeWay::TextWriter:
+        e->SetText(text);
+        break;
       case ChangeWay::ValueWriter:
         e->SetValue(K == EditorKind::Combo    ? Variant(text)
                     : K == EditorKind::Number ? Variant(2.0)
-                                        : Variant::FromDate(rtl::EncodeDate(2021, 3, 4)));
+                                              : Variant::FromDate(rtl::EncodeDate(2021, 3, 4)));
         break;
-      case ChangeWay::DatasetCloses: ds.Close(); break;
+      case ChangeWay::DatasetCloses:
+        ds.Close();
+        break;
     }
     h.ProcessEvents();
 
