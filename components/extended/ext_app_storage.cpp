@@ -707,7 +707,7 @@ String TExtCustomAppStorage::ItemNameIndexPath(const String& ItemName, int Index
 String TExtCustomAppStorage::TranslatePropertyName(ui::TPersistent* Instance, const String& Name,
                                                    bool Reading) {
   String r = Name;
-  if (OnTranslatePropertyName) OnTranslatePropertyName(this, Instance, r, Reading);
+  ui::Fire(this, OnTranslatePropertyName, this, Instance, r, Reading);
   return r;
 }
 

@@ -247,7 +247,7 @@ TExtAppIniFileStorage::~TExtAppIniFileStorage() {
     } catch (const rtl::Exception& e) {
       // A destructor cannot raise: the values not saved go with the storage,
       // the file keeps its last saved state, and the owner hears of it.
-      if (OnError) OnError(this, e.Message());
+      ui::Fire(this, OnError, this, e.Message());
     }
   }
 }

@@ -35,19 +35,19 @@ void TExtIPAddressValues::SetAddress(std::uint32_t Value) {
   for (int i = 0; i < 4; ++i) {
     auto octet = static_cast<std::uint8_t>(Value >> (24 - 8 * i));
     bool allow = true;
-    if (OnChanging) OnChanging(this, i, allow, octet);
+    if (!ui::Fire(this, OnChanging, this, i, allow, octet)) return;
     if (allow && values_[i] != octet) {
       values_[i] = octet;
       stored = true;
     }
   }
-  if (stored && OnChange) OnChange(this);
+  if (stored) ui::Fire(this, OnChange, this);
 }
 
 void TExtIPAddressValues::SetValues(int Index, std::uint8_t Value) {
   if (Index < 0 || Index > 3 || values_[Index] == Value) return;
   values_[Index] = Value;
-  if (OnChange) OnChange(this);
+  ui::Fire(this, OnChange, this);
 }
 
 // --- TExtIPAddressRange -------------------------------------------------------------------
@@ -302,11 +302,11 @@ void TExtIPAddress::AllowOctet(ui::TObject*, int Index, bool& Allow, std::uint8_
 
 void TExtIPAddress::NotifyAddressChange() {
   dataConnector_->Modify();
-  if (OnChange) OnChange(this);
+  ui::Fire(this, OnChange, this);
 }
 
 void TExtIPAddress::NotifyFieldChange(int Field, int& Value) {
-  if (OnFieldChange) OnFieldChange(this, Field, range_->Field(Field), Value);
+  ui::Fire(this, OnFieldChange, this, Field, range_->Field(Field), Value);
 }
 
 void TExtIPAddress::ClearAddress() {

@@ -259,13 +259,13 @@ void TExtSpinButton::SetState(TSpinButtonState Value) {
 void TExtSpinButton::TopClick() {
   // The handler may free the button (with the edit that owns it).
   auto alive = LifeMark();
-  if (OnTopClick) OnTopClick(this);
+  ui::Fire(this, OnTopClick, this);
   if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
 void TExtSpinButton::BottomClick() {
   auto alive = LifeMark();
-  if (OnBottomClick) OnBottomClick(this);
+  ui::Fire(this, OnBottomClick, this);
   if (*alive && !leftDown_) SetState(sbNotDown);
 }
 
@@ -669,7 +669,7 @@ void TExtCustomSpinEdit::TextChangeSteps() {
       SetSelStart(std::max(0, caret + before - was));
     }
     oldValue_ = v;
-    if (OnChange) OnChange(this);
+    ui::Fire(this, OnChange, this);
   }
 }
 

@@ -55,9 +55,11 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       M.Result = 1;
       return true;
     case WM_IME_STARTCOMPOSITION:
-      // Composed text goes into the cell editor, as typed characters do.
+      // Composed text goes into the cell editor, as typed characters do:
+      // it replaces the cell's text, which the editor opens selected (the
+      // EditorMode writer would leave it unselected).
       TCustomGridEx::Dispatch(M);
-      SetEditorMode(true);
+      EnterEditorMode();
       return true;
     case WM_NCCALCSIZE:
       // A flat grid with a border draws that border itself, round its client

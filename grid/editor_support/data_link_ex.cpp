@@ -6,8 +6,10 @@
 namespace grid {
 
 void TDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
+  // The link's own reaction runs the owner's handlers, which may free it.
+  const ui::TLifeMark alive = LifeMark();
   db::TDataLink::DataEvent(Event, Info);
-  if (OnDataEvent) OnDataEvent(Event, Info);
+  if (*alive) ui::Fire(this, OnDataEvent, Event, Info);
 }
 
 TDatasetFieldValueListEx::TDatasetFieldValueListEx()

@@ -75,7 +75,8 @@ void TEditButtonActionLinkEx::SetAction(TBasicAction* Value) {
   Value->FreeNotification(watcher_.get());
   if (auto* ca = dynamic_cast<TCustomAction*>(Value))
     listener_ = ca->AddChangeListener([this] {
-      if (OnChange) OnChange();
+      // Run from a copy: the button the handler updates may go with it.
+      if (const auto handler = OnChange) handler();
     });
 }
 
@@ -103,7 +104,7 @@ bool TEditButtonActionLinkEx::VisibleFollowsAction() const {
 bool TEditButtonActionLinkEx::Execute() { return action_ && action_->Execute(); }
 
 void TEditButtonActionLinkEx::Update() {
-  if (OnChange) OnChange();
+  if (const auto handler = OnChange) handler();
 }
 
 // --- settings of one button ---------------------------------------------------------
@@ -229,7 +230,7 @@ bool TEditButtonEx::StoresVisible() const { return IsVisibleStored() && !OrdIsDe
 
 void TEditButtonEx::NotifyChanged() {
   if (OnChanged)
-    OnChanged(this);
+    ui::Fire(this, OnChanged, this);
   else if (Collection())
     Changed(false);
 }
@@ -353,7 +354,7 @@ TEditButtonEx* TEditButtonsEx::Items(int Index) const {
 
 void TEditButtonsEx::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
-  if (OnChanged) OnChanged(Item);
+  ui::Fire(this, OnChanged, Item);
 }
 
 // --- the button control ---------------------------------------------------------------

@@ -93,7 +93,7 @@ void TMonthCalendarEx::SetDate(TDateTime Value) {
   date_ = Value;
   ShowMonthOf(Value);
   Invalidate();
-  if (OnChange) OnChange(this);
+  ui::Fire(this, OnChange, this);
 }
 
 void TMonthCalendarEx::SetCurrentView(int Value) {

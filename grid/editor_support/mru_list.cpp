@@ -54,7 +54,7 @@ TMRUListEx::~TMRUListEx() = default;
 void TMRUListEx::SetActive(bool Value) {
   if (Value == active_) return;
   active_ = Value;
-  if (OnActiveChanged) OnActiveChanged(this);
+  ui::Fire(this, OnActiveChanged, this);
 }
 
 void TMRUListEx::SetItems(const TStrings* Value) { items_->Assign(Value); }
@@ -94,7 +94,8 @@ bool TMRUListEx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) 
     }
     const String item = items_->Get(i);
     bool accept = SameItemText(item.substr(0, n), MaskText, caseSensitive_);
-    if (OnFilterItem) OnFilterItem(this, accept);
+    // A filter that frees the list (with its editor) ends the walk unfinished.
+    if (!ui::Fire(this, OnFilterItem, this, accept)) return false;
     if (accept) FilteredItems->Add(item);
   }
   return completed;

@@ -247,8 +247,6 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
   UpdatePosition();
 }
 
-void TSizeGripEx::NotifyParentResized() {
-  if (OnParentResized) OnParentResized(this);
-}
+void TSizeGripEx::NotifyParentResized() { ui::Fire(this, OnParentResized, this); }
 
 }  // namespace grid

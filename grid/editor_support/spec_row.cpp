@@ -116,7 +116,7 @@ void TSpecRowEx::SetShowIfNotInKeyList(bool Value) {
 }
 
 void TSpecRowEx::NotifyChanged() {
-  if (updateCount_ == 0 && OnChanged) OnChanged(this);
+  if (updateCount_ == 0) ui::Fire(this, OnChanged, this);
 }
 
 void TSpecRowEx::EndUpdate() {

@@ -106,11 +106,19 @@ void TCustomDBCheckBoxEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TCustomDBCheckBoxEx::DoKeyPress(char16_t& Key) {
+  // The key handler and the dataset's events may free the box: the key is
+  // then used up.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::DoKeyPress(Key);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (Key == 8 || Key == u' ')
     value_.DataLink().Edit();
   else if (Key == 27)
     value_.DataLink().Reset();
+  if (!*alive) Key = 0;
 }
 
 void TCustomDBCheckBoxEx::DoEnter() {

@@ -142,9 +142,13 @@ void TCustomDBEditEx::WriteFieldText() {
 }
 
 void TCustomDBEditEx::WriteThrough(const std::function<void()>& Put) {
+  // Starting to edit reloads the text and putting sets it: the change
+  // handler may free the editor either time.
+  const ui::TLifeMark alive = LifeMark();
   if (!dataLink_->DataIndepended()) dataLink_->Edit();
+  if (!*alive) return;
   Put();
-  if (dataPosting_) return;
+  if (!*alive || dataPosting_) return;
   try {
     UpdateData();
   } catch (...) {
@@ -200,9 +204,11 @@ void TCustomDBEditEx::DefineProperties(TFiler* Filer) {
 }
 
 void TCustomDBEditEx::Undo() {
+  const ui::TLifeMark alive = LifeMark();
   if (!dataLink_->DataIndepended()) dataLink_->Edit();
+  if (!*alive) return;
   Perform(EM_UNDO);
-  if (dataPosting_ || focused_) return;
+  if (!*alive || dataPosting_ || focused_) return;
   try {
     UpdateData();
   } catch (...) {
@@ -212,8 +218,9 @@ void TCustomDBEditEx::Undo() {
 }
 
 void TCustomDBEditEx::Reset() {
+  const ui::TLifeMark alive = LifeMark();
   dataLink_->Reset();
-  SelectAll();
+  if (*alive) SelectAll();
 }
 
 bool TCustomDBEditEx::CanModifyText() { return dataLink_->Edit(); }
@@ -438,6 +445,7 @@ void TCustomDBEditEx::DoExit() {
   }
   if (!*alive) return;
   SetFocused(false);
+  if (!*alive) return;
   KeepCaretInMask();
   UpdateBorderActive();
 }
@@ -466,8 +474,12 @@ void TCustomDBEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_DELETE || (Key == VK_INSERT && shift) || (Key == VK_RETURN && wantReturns_) ||
-      (Key == VK_TAB && wantTabs_))
+      (Key == VK_TAB && wantTabs_)) {
+    // As with a typed character: an editor freed on starting to edit uses the key up.
+    const ui::TLifeMark alive = LifeMark();
     StartEditing();
+    if (!*alive) Key = 0;
+  }
 }
 
 void TCustomDBEditEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
@@ -495,7 +507,13 @@ void TCustomDBEditEx::DoKeyPress(char16_t& Key) {
     Key = 0;
     return;
   }
-  if (Key == 8 || Key == 22 || Key == 24 || Key >= 32) StartEditing();
+  if (Key == 8 || Key == 22 || Key == 24 || Key >= 32) {
+    // Starting to edit reloads the text, and the change handler may free
+    // the editor: the key is then used up.
+    const ui::TLifeMark alive = LifeMark();
+    StartEditing();
+    if (!*alive) Key = 0;
+  }
 }
 
 void TCustomDBEditEx::Dispatch(TMessage& Message) {
@@ -593,9 +611,13 @@ void TCustomDBEditEx::DispatchEditMessage(TMessage& Message) {
     case WM_PASTE:
     case WM_CLEAR:
     case WM_UNDO:
-    case EM_UNDO:
+    case EM_UNDO: {
+      // Starting to edit reloads the text; a change handler may free the editor.
+      const ui::TLifeMark alive = LifeMark();
       StartEditing();
+      if (!*alive) return;
       break;
+    }
     default:
       break;
   }

@@ -233,8 +233,7 @@ void TCustomDBEditEx::EditButtonClick(TObject* Sender) {
     b->Click(this, handled);
     if (!*alive) return;
     if (index == 0 && !handled && OnButtonClick) {
-      OnButtonClick(this, handled);
-      if (!*alive) return;
+      if (!ui::Fire(this, OnButtonClick, this, handled)) return;
     }
   }
   if (!handled && droppedDown_ && !noClickCloseUp_ && index == 0 && !CloseUpLives()) return;

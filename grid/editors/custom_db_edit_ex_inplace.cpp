@@ -190,7 +190,7 @@ void TCustomDBEditEx::FilterMRUItem(const String& AText, bool& Accept) {
   const String head = AText.substr(0, typed.size());
   Accept = (mruList_->CaseSensitive() ? CompareStrLocale(head, typed) : CompareTextLocale(head, typed)) == 0;
   const TFilterMRUItemEventEx& handler = userFilter_ ? *userFilter_ : mruList_->OnFilterItem;
-  if (handler) handler(this, Accept);
+  ui::Fire(this, handler, this, Accept);
 }
 
 void TCustomDBEditEx::UserTextChanged() {
@@ -215,13 +215,17 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   mruList_->OnFilterItem = [&](TObject*, bool& Accept) {
     FilterMRUItem(mruList_->Items()->Get(index++), Accept);
   };
+  // The user's filter may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   {
     ui::TScopeExit restore([&] {
+      if (!*alive) return;
       mruList_->OnFilterItem = userFilter;
       userFilter_ = nullptr;
     });
     complete = mruList_->FilterItemsTo(&filtered, Text());
   }
+  if (!*alive) return;
   if (!complete) {
     mruList_->CloseUp(false);
     return;

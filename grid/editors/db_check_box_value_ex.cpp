@@ -61,8 +61,9 @@ ui::TCheckBoxState TDBCheckBoxValueEx::FieldState() const {
 }
 
 void TDBCheckBoxValueEx::SetState(ui::TCheckBoxState Value) {
-  if (!DataIndepended()) dataLink_->Edit();
   auto alive = LifeMark();
+  if (!DataIndepended()) dataLink_->Edit();
+  if (!*alive) return;
   ApplyState(Value);
   if (!*alive || dataPosting_) return;
   try {
@@ -82,7 +83,7 @@ void TDBCheckBoxValueEx::ApplyState(ui::TCheckBoxState Value) {
     handler(sender_);
     if (!*alive) return;
   }
-  if (OnStateShown) OnStateShown();
+  if (!ui::Fire(this, OnStateShown)) return;
   modified_ = true;
 }
 
@@ -137,7 +138,7 @@ void TDBCheckBoxValueEx::ToggleState() {
   }
   if (!*alive) return;
   dataLink_->Modified();
-  if (OnStateShown) OnStateShown();
+  ui::Fire(this, OnStateShown);
 }
 
 }  // namespace grid

@@ -132,7 +132,7 @@ void TCustomDBComboBoxEx::SelectInList() {
 }
 
 void TCustomDBComboBoxEx::RequestItemsList() {
-  if (items_->Count() == 0 && OnGetItemsList) OnGetItemsList(this);
+  if (items_->Count() == 0) ui::Fire(this, OnGetItemsList, this);
 }
 
 void TCustomDBComboBoxEx::PutItemIndex(int Index) {
@@ -327,10 +327,8 @@ String TCustomDBComboBoxEx::DisplayTextForPaintCopy() const {
 void TCustomDBComboBoxEx::UpdateData() {
   if (OnNotInList && itemIndex_ == -1) {
     bool recheck = false;
-    auto alive = LifeMark();
-    OnNotInList(this, Text(), recheck);
     // Freed by the handler: nothing is left to store.
-    if (!*alive) return;
+    if (!ui::Fire(this, OnNotInList, this, Text(), recheck)) return;
   }
   TCustomDBEditEx::UpdateData();
 }
@@ -587,7 +585,7 @@ TPopupListboxEx* TCustomDBComboBoxEx::PopupListbox() {
       ListMouseUp(Button, X, Y);
     };
     popupListbox_->OnGetImageIndex = [this](TObject* Sender, int Index, int& ImageIndex) {
-      if (OnGetItemImageIndex) OnGetItemImageIndex(Sender, Index, ImageIndex);
+      ui::Fire(this, OnGetItemImageIndex, Sender, Index, ImageIndex);
     };
   }
   return popupListbox_;

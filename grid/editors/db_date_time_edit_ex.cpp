@@ -479,7 +479,10 @@ void TCustomDBDateTimeEditEx::PasteDate(TMessage& Message) {
   const String kept = EditText();
   const Variant keptValue = value_;
   const String pasted = Clipboard()->AsText();
+  // The change handler that runs may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   TCustomDBEditEx::Dispatch(Message);
+  if (!*alive) return;
   // Elements still missing are filled on leaving, as when typed; an element
   // out of its range would be clamped there into a date nobody entered.
   TDateTimeElementsEx e;

@@ -390,16 +390,16 @@ void TCustomDBNumberEditEx::Paste(TMessage& Message) {
   }
   pasting_ = true;
   pasteFailed_ = false;
-  // The change handler the pasted text runs may free the editor.
+  // Starting to edit and the pasted text run the change handler, which may
+  // free the editor.
   const ui::TLifeMark alive = LifeMark();
   try {
     TCustomDBEditEx::Dispatch(Message);
-    if (!*alive) return;
-    if (!pasteFailed_) value_.UpdateValueFromText(Text());
+    if (*alive && !pasteFailed_) value_.UpdateValueFromText(Text());
   } catch (...) {
-    if (!*alive) return;
-    pasteFailed_ = true;
+    if (*alive) pasteFailed_ = true;
   }
+  if (!*alive) return;
   pasting_ = false;
   if (!pasteFailed_) return;
   // The paste is undone as a whole; the error is not passed on.

@@ -29,15 +29,18 @@ bool TFieldDataLinkEx::DataSetActive() const {
 
 void TFieldDataLinkEx::SetDataSource(db::TDataSource* Value) {
   if (Value == DataSource()) return;
+  // The control's handlers run at each step and may free it, and this link.
+  const ui::TLifeMark alive = LifeMark();
   TDataLink::SetDataSource(Value);
-  UpdateDataIndepended();
+  if (*alive) UpdateDataIndepended();
 }
 
 void TFieldDataLinkEx::SetFieldName(const String& Value) {
   if (Value == fieldName_) return;
   fieldName_ = Value;
+  const ui::TLifeMark alive = LifeMark();
   UpdateFields();
-  UpdateDataIndepended();
+  if (*alive) UpdateDataIndepended();
 }
 
 void TFieldDataLinkEx::SetMultiFields(bool Value) {
@@ -51,9 +54,10 @@ bool TFieldDataLinkEx::Edit() {
     if (!editing_ && !ReadOnly()) {
       editing_ = true;
       modified_ = false;
-      Fire(OnEditingChange);
+      if (!Fire(OnEditingChange)) return false;
     }
   } else if (CanModify()) {
+    // The dataset's events may free the control, and this link with it.
     const ui::TLifeMark alive = LifeMark();
     TDataLink::Edit();
     if (!*alive) return false;
@@ -157,9 +161,12 @@ void TFieldDataLinkEx::UpdateFields() {
 
 void TFieldDataLinkEx::SetFields(const TFieldsArrEx& List) {
   fields_ = List;
+  // Each step runs the control's handlers, which may free it and this link.
+  const ui::TLifeMark alive = LifeMark();
   EditingChanged();
+  if (!*alive) return;
   RecordChanged(nullptr);
-  UpdateRightToLeft();
+  if (*alive) UpdateRightToLeft();
 }
 
 void TFieldDataLinkEx::UpdateDataIndepended() {
@@ -167,8 +174,9 @@ void TFieldDataLinkEx::UpdateDataIndepended() {
   if (now == dataIndepended_) return;
   dataIndepended_ = now;
   DataIndependentValue = Variant::Null();
+  const ui::TLifeMark alive = LifeMark();
   LayoutChanged();
-  if (dataIndepended_) RecordChanged(nullptr);
+  if (*alive && dataIndepended_) RecordChanged(nullptr);
 }
 
 void TFieldDataLinkEx::StoreEditing(bool Value) {
@@ -191,13 +199,15 @@ void TFieldDataLinkEx::UpdateRightToLeft() {
 bool TFieldDataLinkEx::Fire(const TLinkNotifyEvent& Event) { return ui::Fire(this, Event, control_); }
 
 void TFieldDataLinkEx::ActiveChanged() {
+  const ui::TLifeMark alive = LifeMark();
   UpdateFields();
-  Fire(OnActiveChange);
+  if (*alive) Fire(OnActiveChange);
 }
 
 void TFieldDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
+  const ui::TLifeMark alive = LifeMark();
   TDataLink::DataEvent(Event, Info);
-  if (Event == db::deDisabledStateChange) {
+  if (*alive && Event == db::deDisabledStateChange) {
     if (Info != 0)
       UpdateFields();
     else

@@ -554,10 +554,19 @@ void TCustomGridEx::SetOptions(TGridOptions Value) {
   if (Value == FOptions) return;
   if (Value.Contains(goRowSelect)) Value.Exclude(goAlwaysShowEditor);
   FOptions = Value;
-  if (FOptions.Contains(goAlwaysShowEditor))
-    EnterEditorMode();
-  else
+  // An editor the user has open stays as it is (a layout option changing
+  // must not throw away what is typed): only a grid not editing follows the
+  // always-show flag. Options that forbid the editor close it all the same,
+  // so nothing typed is stored into a grid that no longer takes edits.
+  const bool editorAllowed = FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect);
+  if (!FEditorMode) {
+    if (FOptions.Contains(goAlwaysShowEditor))
+      EnterEditorMode();
+    else
+      LeaveEditorMode();
+  } else if (!editorAllowed) {
     LeaveEditorMode();
+  }
   if (FOptions.Contains(goRowSelect)) {
     MoveToCell(FCurrent.X, FCurrent.Y, false, false, true);
     UpdateHorzDataSize();

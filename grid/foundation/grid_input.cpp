@@ -308,10 +308,15 @@ void TCustomGridEx::DoKeyPress(char16_t& Key) {
 }
 
 void TCustomGridEx::SetEditorMode(bool Value) {
-  if (Value)
-    EnterEditorMode();
-  else
+  if (!Value) {
     LeaveEditorMode();
+    return;
+  }
+  // Opened on purpose, the editor keeps the cell's text: the caret goes to
+  // its end, so a typed character adds to the value instead of replacing it.
+  const TLifeMark alive = LifeMark();
+  EnterEditorMode();
+  if (*alive && FInplaceEdit) FInplaceEdit->Deselect();
 }
 
 bool TCustomGridEx::IsOwnEditor(const TControl* Other) const {

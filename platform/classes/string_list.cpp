@@ -195,11 +195,11 @@ void TStringList::SetUpdateState(bool Updating) {
 }
 
 void TStringList::Changed() {
-  if (UpdateCount() == 0 && OnChange) OnChange(this);
+  if (UpdateCount() == 0) Fire(this, OnChange, this);
 }
 
 void TStringList::Changing() {
-  if (UpdateCount() == 0 && OnChanging) OnChanging(this);
+  if (UpdateCount() == 0) Fire(this, OnChanging, this);
 }
 
 }  // namespace ui

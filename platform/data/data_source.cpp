@@ -58,8 +58,9 @@ void TDataSource::NotifyState() { SetState(enabled_ && dataSet_ ? dataSet_->Stat
 void TDataSource::SetState(TDataSetState Value) {
   if (state_ == Value) return;
   state_ = Value;
+  const ui::TLifeMark alive = LifeMark();
   NotifyDataLinks(deUpdateState, 0);
-  if (OnStateChange) OnStateChange(this);
+  if (*alive) ui::Fire(this, OnStateChange, this);
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, std::intptr_t Info) {
@@ -83,16 +84,16 @@ void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
   if (!*alive) return;
   switch (Event) {
     case deFieldChange:
-      if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
+      ui::Fire(this, OnDataChange, this, reinterpret_cast<TField*>(Info));
       break;
     case deRecordChange:
     case deDataSetChange:
     case deDataSetScroll:
     case deLayoutChange:
-      if (OnDataChange) OnDataChange(this, nullptr);
+      ui::Fire(this, OnDataChange, this, nullptr);
       break;
     case deUpdateRecord:
-      if (OnUpdateData) OnUpdateData(this);
+      ui::Fire(this, OnUpdateData, this);
       break;
     default:
       break;
@@ -129,7 +130,8 @@ void TDataLink::SetDataSource(TDataSource* Value) {
 TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
 
 void TDataLink::UpdateState() {
-  // The owner's answer to the change may free it, and this link with it.
+  // Each change runs the control's handlers, which may free the control
+  // and this link with it.
   const ui::TLifeMark alive = LifeMark();
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
   if (!*alive) return;
@@ -197,10 +199,11 @@ int TDataLink::RecordCount() const {
 }
 
 bool TDataLink::Edit() {
-  // The dataset's notices run handlers that may free the link's owner, and
-  // the link with it: then no edit is the link's.
+  if (readOnly_ || !dataSource_) return editing_;
+  // The dataset's events may free the control this link serves, and the
+  // link with it: a freed link answers that nothing may be edited.
   const ui::TLifeMark alive = LifeMark();
-  if (!readOnly_ && dataSource_) dataSource_->Edit();
+  dataSource_->Edit();
   return *alive && editing_;
 }
 
@@ -221,9 +224,11 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
   // from the old records (a grid's selected bookmarks, say) is taken to
   // name the new ones.
   if (active_ && DataSet() && DataSet()->openCount_ != openCount_ && DataSet()->Active()) {
+    const ui::TLifeMark alive = LifeMark();
     SetActive(false);
+    if (!*alive) return;
     UpdateState();
-    if (Event == deUpdateState) return;
+    if (!*alive || Event == deUpdateState) return;
   }
   if (Event == deUpdateState) {
     UpdateState();

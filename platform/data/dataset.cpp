@@ -682,7 +682,7 @@ void TDataSet::BeginInsertAppend() {
 void TDataSet::EndInsertAppend() {
   SetState(dsInsert);
   try {
-    if (OnNewRecord) OnNewRecord(this);
+    ui::Fire(this, OnNewRecord, this);
   } catch (...) {
     UpdateCursorPos();
     CancelRecordBuffer();
@@ -927,7 +927,7 @@ void TDataSet::CalculateFields(TRecordBuffer) {
     Variant v = f->LookupDataSet()->Lookup(f->LookupKeyFields(), key, f->LookupResultField());
     if (!v.IsNull() && !v.IsEmpty()) f->SetValue(v);
   }
-  if ((autoCalcFields_ || state_ == dsCalcFields) && OnCalcFields) OnCalcFields(this);
+  if (autoCalcFields_ || state_ == dsCalcFields) ui::Fire(this, OnCalcFields, this);
 }
 
 // ---------------------------------------------------------------- states, events

@@ -214,9 +214,12 @@ void TField::Validate(const void* Buffer) {
   if (!OnValidate) return;
   // A handler that sets the field again validates the new value; on return
   // this level reads its own value, not the inner one's gone buffer.
-  ui::TScopedValue buffer(validating_, Buffer);
-  ui::TScopedValue validating(hasValidating_, true);
-  OnValidate(this);
+  // A handler that closes the dataset may free the field: then nothing is
+  // put back.
+  const ui::TLifeMark alive = LifeMark();
+  ui::TScopedValue buffer(validating_, Buffer, alive);
+  ui::TScopedValue validating(hasValidating_, true, alive);
+  ui::Fire(this, OnValidate, this);
 }
 
 void TField::FocusControl() {
@@ -314,7 +317,7 @@ void TField::SetAsDateTime(rtl::TDateTime) { AccessError(u"DateTime"); }
 String TField::Text() const {
   String s;
   if (OnGetText)
-    OnGetText(const_cast<TField*>(this), s, false);
+    ui::Fire(this, OnGetText, const_cast<TField*>(this), s, false);
   else
     s = GetDisplayText(false);
   return s;
@@ -322,7 +325,7 @@ String TField::Text() const {
 
 void TField::SetText(const String& v) {
   if (OnSetText)
-    OnSetText(this, v);
+    ui::Fire(this, OnSetText, this, v);
   else
     SetAsString(v);
 }
@@ -330,7 +333,7 @@ void TField::SetText(const String& v) {
 String TField::DisplayText() const {
   String s;
   if (OnGetText)
-    OnGetText(const_cast<TField*>(this), s, true);
+    ui::Fire(this, OnGetText, const_cast<TField*>(this), s, true);
   else
     s = GetDisplayText(true);
   return s;

@@ -486,9 +486,7 @@ void TAuxInternalHintWindow::TimerFired(TObject*) {
   if (*alive) ReleaseHandle();
 }
 
-void TAuxInternalHintWindow::DoCancelHint() {
-  if (OnCancelHint) OnCancelHint(this);
-}
+void TAuxInternalHintWindow::DoCancelHint() { ui::Fire(this, OnCancelHint, this); }
 
 // --- TAuxHintWindow ------------------------------------------------------------------
 
@@ -509,9 +507,7 @@ const TClassInfo& TAuxHintWindow::StaticClassInfo() {
 TAuxHintWindow::TAuxHintWindow(TComponent* AOwner)
     : TComponent(AOwner), window_(new TAuxInternalHintWindow(this)) {
   window_->SetHintPosition(hpDownRight, false);
-  window_->OnCancelHint = [this](TObject* Sender) {
-    if (OnCancelHint) OnCancelHint(Sender);
-  };
+  window_->OnCancelHint = [this](TObject* Sender) { ui::Fire(this, OnCancelHint, Sender); };
 }
 
 TAuxHintWindow::~TAuxHintWindow() = default;

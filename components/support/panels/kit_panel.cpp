@@ -266,7 +266,7 @@ void TKitCustomPanel::Paint() {
   DrawPanelCaption(r);
   c->Brush()->SetStyle(ui::bsSolid);
   if (FDockManager) FDockManager->PaintSite(c);
-  if (OnPaint) OnPaint(this);
+  ui::Fire(this, OnPaint, this);
 }
 
 namespace {

@@ -141,7 +141,7 @@ void TKitStatusBar::Paint() {
       c->SetFont(Font());
       ui::DrawThemedText(c, ClientRect(), FSimpleCaption, ui::DT_LEFT, Enabled());
     }
-    if (OnPaint) OnPaint(this);
+    ui::Fire(this, OnPaint, this);
     return;
   }
   TKitCustomPanel::Paint();

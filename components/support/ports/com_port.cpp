@@ -595,7 +595,7 @@ void TCustomComPort::Close() {
   ForLinks([&](TComLink* l) {
     if (l->OnConn) l->OnConn(this, false);
   });
-  if (!freed() && OnAfterClose) OnAfterClose(this);
+  if (!freed()) ui::Fire(this, OnAfterClose, this);
 }
 
 // --- links
@@ -950,7 +950,7 @@ void TCustomComPort::CallTxEmpty() {
   ForLinks([&](TComLink* l) {
     if (l->OnTxEmpty) l->OnTxEmpty(this);
   });
-  if (*alive && OnTxEmpty) OnTxEmpty(this);
+  if (*alive) ui::Fire(this, OnTxEmpty, this);
 }
 
 void TCustomComPort::CallRxChar() {
@@ -967,14 +967,14 @@ void TCustomComPort::CallRxChar() {
   if (!TriggersOnRxChar() && n > 0) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(n));
     const int got = Read(block.data(), n);
-    if (OnRxBuf) OnRxBuf(this, block.data(), got);
+    ui::Fire(this, OnRxBuf, this, block.data(), got);
     if (going()) return;
     ForLinks([&](TComLink* l) {
       if (!going() && l->OnRxBuf) l->OnRxBuf(this, block.data(), got);
     });
     n = 0;
   }
-  if (!going() && n > 0 && OnRxChar) OnRxChar(this, n);
+  if (!going() && n > 0) ui::Fire(this, OnRxChar, this, n);
 }
 
 void TCustomComPort::CallEvents(TComEvents Events) {
@@ -984,21 +984,21 @@ void TCustomComPort::CallEvents(TComEvents Events) {
   auto going = [&] { return !*alive || !FConnected; };
   if (Events.Contains(evError)) {
     const TComErrors errors = LastErrors();
-    if (!errors.Empty() && OnError) OnError(this, errors);
+    if (!errors.Empty()) ui::Fire(this, OnError, this, errors);
     if (going()) return;
   }
   if (Events.Contains(evRxChar)) CallRxChar();
   if (going()) return;
   if (Events.Contains(evTxEmpty)) CallTxEmpty();
   if (going()) return;
-  if (Events.Contains(evBreak) && OnBreak) OnBreak(this);
+  if (Events.Contains(evBreak)) ui::Fire(this, OnBreak, this);
   if (going()) return;
   if (Events.Contains(evRing)) {
     ForLinks([&](TComLink* l) {
       if (!going() && l->OnRing) l->OnRing(this);
     });
     if (going()) return;
-    if (OnRing) OnRing(this);
+    ui::Fire(this, OnRing, this);
   }
   if (going()) return;
   if (Events.Contains(evCTS)) CallSignal(csCTS, Signals().Contains(csCTS));
@@ -1010,12 +1010,12 @@ void TCustomComPort::CallEvents(TComEvents Events) {
       if (!going() && l->OnRxFlag) l->OnRxFlag(this);
     });
     if (going()) return;
-    if (OnRxFlag) OnRxFlag(this);
+    ui::Fire(this, OnRxFlag, this);
   }
   if (going()) return;
   if (Events.Contains(evRLSD)) CallSignal(csRLSD, Signals().Contains(csRLSD));
   if (going()) return;
-  if (Events.Contains(evRx80Full) && OnRx80Full) OnRx80Full(this);
+  if (Events.Contains(evRx80Full)) ui::Fire(this, OnRx80Full, this);
 }
 
 void TCustomComPort::WindowNotification(std::uint32_t Code) {

@@ -96,7 +96,7 @@ TBasicAction::~TBasicAction() { BeginDestroy(); }
 
 bool TBasicAction::Execute() {
   if (OnExecute) {
-    OnExecute(this);
+    Fire(this, OnExecute, this);
     return true;
   }
   return OfferToForms(this, &TControl::ExecuteAction);
@@ -104,7 +104,7 @@ bool TBasicAction::Execute() {
 
 bool TBasicAction::Update() {
   if (OnUpdate) {
-    OnUpdate(this);
+    Fire(this, OnUpdate, this);
     return true;
   }
   return OfferToForms(this, &TControl::UpdateAction);

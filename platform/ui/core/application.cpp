@@ -408,12 +408,12 @@ void TApplication::Terminate() {
 void TApplication::EnterModal(QEventLoop* Loop) {
   CancelMouseCapture();
   modalStack_.push_back(Loop);
-  if (OnModalBegin) OnModalBegin(this);
+  Fire(this, OnModalBegin, this);
 }
 
 void TApplication::LeaveModal(QEventLoop* Loop) {
   modalStack_.erase(std::remove(modalStack_.begin(), modalStack_.end(), Loop), modalStack_.end());
-  if (OnModalEnd) OnModalEnd(this);
+  Fire(this, OnModalEnd, this);
 }
 
 int TApplication::MessageBox(const String& Text, const String& Caption, unsigned Flags) {
@@ -438,7 +438,7 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (const rtl::EAbort&) {
   } catch (const std::exception& e) {
     if (OnException)
-      OnException(Sender, e);
+      Fire(this, OnException, Sender, e);
     else
       ShowException(e);
   }
@@ -538,7 +538,7 @@ void TApplication::SetHint(const String& Value) {
   if (Value == hint_) return;
   hint_ = Value;
   if (OnHint) {
-    OnHint(this);
+    Fire(this, OnHint, this);
     return;
   }
   THintAction action(nullptr);

@@ -605,8 +605,10 @@ void TControl::AdoptParentFont() {
 
 void TControl::SetText(const String& Value) {
   if (GetText() == Value) return;
+  // An edit's change handler may free the control.
+  const TLifeMark alive = LifeMark();
   SetTextInternal(Value);
-  TextChanged();
+  if (*alive) TextChanged();
 }
 
 void TControl::SetTextInternal(const String& Value) { text_ = Value; }

@@ -248,25 +248,19 @@ void TControl::EndDrag(bool Drop) {
   if (Dragging()) g_drag->Done(Drop);
 }
 
-void TControl::DoStartDrag(TDragObject*& DragObject) {
-  if (OnStartDrag) OnStartDrag(this, DragObject);
-}
+void TControl::DoStartDrag(TDragObject*& DragObject) { Fire(this, OnStartDrag, this, DragObject); }
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
   Accept = false;
   if (OnDragOver) {
     Accept = true;
-    OnDragOver(this, Source, X, Y, State, Accept);
+    Fire(this, OnDragOver, this, Source, X, Y, State, Accept);
   }
 }
 
-void TControl::DragDrop(TObject* Source, int X, int Y) {
-  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
-}
+void TControl::DragDrop(TObject* Source, int X, int Y) { Fire(this, OnDragDrop, this, Source, X, Y); }
 
-void TControl::DoEndDrag(TObject* Target, int X, int Y) {
-  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
-}
+void TControl::DoEndDrag(TObject* Target, int X, int Y) { Fire(this, OnEndDrag, this, Target, X, Y); }
 
 void TControl::DragMessage(TMessage& Message) {
   auto* rec = reinterpret_cast<TDragRec*>(Message.LParam);

@@ -97,7 +97,7 @@ void TPopupWindow::CloseUp(bool Accept) {
   shown_ = false;
   if (widget_) widget_->setVisible(false);
   SetVisible(false);
-  if (OnCloseUp) OnCloseUp(this, Accept);
+  Fire(this, OnCloseUp, this, Accept);
 }
 
 void TPopupWindow::Dispatch(TMessage& Message) {

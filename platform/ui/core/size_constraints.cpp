@@ -26,7 +26,7 @@ void TSizeConstraints::Change(int& Field, int Value) {
   Value = std::max(0, Value);
   if (Field == Value) return;
   Field = Value;
-  if (OnChange) OnChange();
+  Fire(this, OnChange);
 }
 
 void TSizeConstraints::Assign(const TPersistent* Source) {
@@ -39,7 +39,7 @@ void TSizeConstraints::Assign(const TPersistent* Source) {
   maxWidth_ = other->maxWidth_;
   minHeight_ = other->minHeight_;
   minWidth_ = other->minWidth_;
-  if (OnChange) OnChange();
+  Fire(this, OnChange);
 }
 
 }  // namespace ui

@@ -193,9 +193,7 @@ void TTimer::UpdateTimer() {
     id_ = timers::Start(interval_, [this] { Timer(); });
 }
 
-void TTimer::Timer() {
-  if (OnTimer) OnTimer(this);
-}
+void TTimer::Timer() { Fire(this, OnTimer, this); }
 
 // --- window timers ----------------------------------------------------------------
 

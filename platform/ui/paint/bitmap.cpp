@@ -184,9 +184,7 @@ void TBitmap::Assign(const TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-void TBitmap::Changed() {
-  if (OnChange) OnChange(this);
-}
+void TBitmap::Changed() { Fire(this, OnChange, this); }
 
 // --- TPicture -------------------------------------------------------------------
 
@@ -196,9 +194,7 @@ const TClassInfo& TPicture::StaticClassInfo() {
 }
 
 TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {
-  bitmap_->OnChange = [this](TObject*) {
-    if (OnChange) OnChange(this);
-  };
+  bitmap_->OnChange = [this](TObject*) { Fire(this, OnChange, this); };
 }
 
 TPicture::~TPicture() = default;
@@ -389,11 +385,15 @@ void TImageList::UnRegisterChanges(TChangeLink* Value) {
 }
 
 void TImageList::Changed() {
-  if (OnChange) OnChange(this);
-  // A listener may unregister itself or another while hearing the change.
+  if (!Fire(this, OnChange, this)) return;
+  // A listener may unregister itself or another while hearing the change,
+  // or free the list.
+  const TLifeMark alive = LifeMark();
   const std::vector<TChangeLink*> links = links_;
-  for (TChangeLink* link : links)
+  for (TChangeLink* link : links) {
+    if (!*alive) return;
     if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->Change();
+  }
 }
 
 // --- TChangeLink ----------------------------------------------------------------
@@ -402,8 +402,6 @@ TChangeLink::~TChangeLink() {
   if (sender_) sender_->UnRegisterChanges(this);
 }
 
-void TChangeLink::Change() {
-  if (OnChange) OnChange(sender_);
-}
+void TChangeLink::Change() { Fire(this, OnChange, sender_); }
 
 }  // namespace ui

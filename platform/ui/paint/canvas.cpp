@@ -232,7 +232,7 @@ void TCanvas::FillRect(const TRect& R) {
   else
     p->fillRect(Q(R), QBrush(ToQColor(brush_->Color()), QtBrushStyle(brush_->Style())));
   p->restore();
-  if (OnChange) OnChange(this);
+  Fire(this, OnChange, this);
 }
 
 void TCanvas::FrameRect(const TRect& R) {

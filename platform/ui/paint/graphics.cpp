@@ -140,9 +140,7 @@ const TClassInfo& TGraphicsObject::StaticClassInfo() {
   return info;
 }
 
-void TGraphicsObject::Changed() {
-  if (OnChange) OnChange(this);
-}
+void TGraphicsObject::Changed() { Fire(this, OnChange, this); }
 
 // --- TFont ----------------------------------------------------------------------
 

@@ -120,8 +120,10 @@ QWidget* TComboBox::CreateWidget(QWidget* Parent) {
     Guarded([this, index] {
       itemIndex_ = index;
       if (index >= 0 && index < static_cast<int>(list_.size())) text_ = list_[index];
+      // The select handler may free the box.
+      const TLifeMark alive = LifeMark();
       Select();
-      Change();
+      if (*alive) Change();
     });
   });
   if (QLineEdit* e = c->lineEdit()) {
@@ -236,13 +238,9 @@ void TComboBox::SetTextInternal(const String& Value) {
   SyncWidget();
 }
 
-void TComboBox::Change() {
-  if (OnChange) OnChange(this);
-}
+void TComboBox::Change() { Fire(this, OnChange, this); }
 
-void TComboBox::Select() {
-  if (OnSelect) OnSelect(this);
-}
+void TComboBox::Select() { Fire(this, OnSelect, this); }
 
 void TComboBox::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_GETDLGCODE) {

@@ -139,7 +139,7 @@ void TCustomEdit::DestroyHandle() {
 
 void TCustomEdit::Change() {
   modified_ = true;
-  if (OnChange) OnChange(this);
+  Fire(this, OnChange, this);
 }
 
 void TCustomEdit::SetReadOnly(bool Value) {

@@ -154,21 +154,11 @@ void TCustomForm::BeforeDestruction() {
   TScrollingWinControl::BeforeDestruction();
 }
 
-void TCustomForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-void TCustomForm::DoShow() {
-  if (OnShow) OnShow(this);
-}
-void TCustomForm::DoHide() {
-  if (OnHide) OnHide(this);
-}
-void TCustomForm::DoClose(TCloseAction& Action) {
-  if (OnClose) OnClose(this, Action);
-}
-void TCustomForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
-}
+void TCustomForm::DoCreate() { Fire(this, OnCreate, this); }
+void TCustomForm::DoShow() { Fire(this, OnShow, this); }
+void TCustomForm::DoHide() { Fire(this, OnHide, this); }
+void TCustomForm::DoClose(TCloseAction& Action) { Fire(this, OnClose, this, Action); }
+void TCustomForm::DoDestroy() { Fire(this, OnDestroy, this); }
 
 QWidget* TCustomForm::CreateWidget(QWidget* Parent) {
   if (Parent) return new qt::Host<QWidget>(this, false, Parent);
@@ -572,7 +562,7 @@ void TCustomForm::Hide() { SetVisible(false); }
 
 bool TCustomForm::CloseQuery() {
   bool can = true;
-  if (OnCloseQuery) OnCloseQuery(this, can);
+  Fire(this, OnCloseQuery, this, can);
   return can;
 }
 

@@ -220,7 +220,7 @@ String TCustomListBox::ItemText(int Index) const {
   if (Index < 0 || Index >= Count()) return String();
   if (!IsVirtual()) return items_->Get(Index);
   String data;
-  if (OnData) OnData(const_cast<TCustomListBox*>(this), Index, data);
+  Fire(this, OnData, const_cast<TCustomListBox*>(this), Index, data);
   return data;
 }
 
@@ -228,7 +228,7 @@ TObject* TCustomListBox::ItemObject(int Index) {
   if (Index < 0 || Index >= Count()) return nullptr;
   if (!IsVirtual()) return items_->Objects(Index);
   TObject* object = nullptr;
-  if (OnDataObject) OnDataObject(this, Index, object);
+  Fire(this, OnDataObject, this, Index, object);
   return object;
 }
 
@@ -255,8 +255,11 @@ int TCustomListBox::FindString(int Start, const String& Text) const {
   if (IsVirtual()) {
     // A virtual list only knows its texts through its handler.
     if (!OnDataFind) return -1;
-    int found = OnDataFind(const_cast<TCustomListBox*>(this), Text);
-    return found >= 0 && found < n ? found : -1;
+    // From a copy: a handler that frees the list runs to its end.
+    const TLBFindDataEvent handler = OnDataFind;
+    const TLifeMark alive = LifeMark();
+    const int found = handler(const_cast<TCustomListBox*>(this), Text);
+    return *alive && found >= 0 && found < n ? found : -1;
   }
   const int first = Start < 0 || Start >= n ? 0 : Start + 1;
   for (int k = 0; k < n; ++k) {
@@ -458,7 +461,7 @@ void TCustomListBox::Paint() {
 
 void TCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
   if (OwnerDraw() && OnDrawItem)
-    OnDrawItem(this, Index, Rect, State);
+    Fire(this, OnDrawItem, this, Index, Rect, State);
   else
     DefaultDrawItem(Index, Rect, State);
 }

@@ -198,8 +198,10 @@ void TCustomMaskEdit::SetShownText(const String& Value) {
     m->setPlainText(qt::ToMultiLineText(Value));
     settingText_ = false;
   }
+  // The change handler may free the edit.
+  const TLifeMark alive = LifeMark();
   Change();
-  modified_ = false;
+  if (*alive) modified_ = false;
 }
 
 QWidget* TCustomMaskEdit::CreateWidget(QWidget* Parent) {
@@ -372,7 +374,10 @@ void TCustomMaskEdit::CommitMaskedEdit(const String& Shown, const std::vector<bo
   undoFilled_ = this->Filled();
   undoCaret_ = SelStart();
   canUndo_ = true;
+  // The change handler may free the edit.
+  const TLifeMark alive = LifeMark();
   SetMasked(Shown, Filled);
+  if (!*alive) return;
   canUndo_ = true;
   modified_ = true;
   SetSelStart(Caret);

@@ -206,7 +206,7 @@ void TMenuItem::SetChecked(bool Value) {
 
 void TMenuItem::Click() {
   if (autoCheck_) SetChecked(!checked_);
-  if (OnClick) OnClick(this);
+  Fire(this, OnClick, this);
 }
 
 // --- menus ---------------------------------------------------------------------------

@@ -77,12 +77,10 @@ bool TScrollBar::GetControlScrollInfo(TScrollInfo& Info) const {
 }
 
 void TScrollBar::Scroll(TScrollCode ScrollCode, int& ScrollPos) {
-  if (OnScroll) OnScroll(this, ScrollCode, ScrollPos);
+  Fire(this, OnScroll, this, ScrollCode, ScrollPos);
 }
 
-void TScrollBar::Change() {
-  if (OnChange) OnChange(this);
-}
+void TScrollBar::Change() { Fire(this, OnChange, this); }
 
 void TScrollBar::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL) {

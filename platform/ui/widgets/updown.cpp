@@ -24,9 +24,7 @@ TCustomUpDown::~TCustomUpDown() { BeginDestroy(); }
 
 void TCustomUpDown::SetPosition(int Value) { position_ = std::clamp(Value, min_, max_); }
 
-void TCustomUpDown::Click(TUDBtnType Button) {
-  if (OnClick) OnClick(this, Button);
-}
+void TCustomUpDown::Click(TUDBtnType Button) { Fire(this, OnClick, this, Button); }
 
 void TCustomUpDown::Step() {
   if (pressed_ < 0) return;

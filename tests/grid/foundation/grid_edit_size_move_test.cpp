@@ -2,6 +2,7 @@
 // drags, line moves with their feedback, and the move timer's periods.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -72,15 +73,94 @@ TEST_F(GridEditor, F2ShowsLoadedEditorOverTheCellAndEnterStoresIt) {
   EXPECT_TRUE(g->EditorMode());
   EXPECT_EQ(Ed()->BoundsRect(), g->CellBounds(1, 1));
   EXPECT_EQ(Ed()->Text(), u"alpha");
-  EXPECT_EQ(Ed()->SelLength(), 5) << "the whole text is selected";
+  // F2 sets EditorMode, which leaves the caret after the text with nothing
+  // selected: what is typed adds to the value.
+  EXPECT_EQ(Ed()->SelLength(), 0) << "nothing is selected";
+  EXPECT_EQ(Ed()->SelStart(), 5) << "the caret stands after the text";
   EXPECT_TRUE(Ed()->Focused()) << "the editor takes the focus from the grid";
   h.Type(Ed(), u"xy");
-  EXPECT_EQ(Ed()->Text(), u"xy");
+  EXPECT_EQ(Ed()->Text(), u"alphaxy");
   h.Key(Ed(), VK_RETURN);
   EXPECT_FALSE(g->EditorMode());
   EXPECT_FALSE(Shown());
   EXPECT_TRUE(g->Focused()) << "hiding the focused editor gives the focus back";
-  EXPECT_EQ(g->texts[(std::pair{1, 1})], u"xy");
+  EXPECT_EQ(g->texts[(std::pair{1, 1})], u"alphaxy");
+}
+
+// Every way of opening the editor on purpose keeps the cell's value: a
+// character typed next is added to it, not put in its place.
+TEST_F(GridEditor, OpeningTheEditorOnPurposeKeepsTheValueForTyping) {
+  struct Case {
+    const char* how;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"F2", [&] { h.Key(g, VK_F2); }},
+      {"Enter", [&] { h.Key(g, VK_RETURN); }},
+      {"click on the current cell", [&] { h.Click(g, CentreOf(1, 1)); }},
+      {"EditorMode writer", [&] { g->SetEditorMode(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    g->texts[{1, 1}] = u"alpha";
+    g->SetFocus();
+    h.ProcessEvents();
+    c.open();
+    h.ProcessEvents();
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Ed()->SelLength(), 0);
+    h.Type(Ed(), u"Q");
+    h.Key(Ed(), VK_RETURN);
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_EQ(g->texts[(std::pair{1, 1})], u"alphaQ");
+  }
+}
+
+// Options that leave the editor possible do not close an editor the user
+// has open, so nothing typed is lost or overwritten; options that forbid it
+// close it, storing what was typed.
+TEST_F(GridEditor, TheOptionsWriterKeepsAnOpenEditorWhileEditingStaysAllowed) {
+  struct Case {
+    const char* change;
+    TGridOptions add, remove;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"row sizing on", {goRowSizing}, {}, true},
+      {"column lines off", {}, {goVertLine}, true},
+      {"always show editor on", {goAlwaysShowEditor}, {}, true},
+      {"always show editor off", {}, {goAlwaysShowEditor}, true},
+      {"editing off", {}, {goEditing}, false},
+      {"row select on", {goRowSelect}, {}, false},
+  };
+  const TGridOptions start = g->Options();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    g->SetOptions(start);
+    g->texts[{1, 1}] = u"alpha";
+    g->SetFocus();
+    h.ProcessEvents();
+    h.Key(g, VK_F2);
+    ASSERT_TRUE(Shown());
+    h.Type(Ed(), u"Q");
+    g->SetOptions(g->Options() + c.add - c.remove);
+    EXPECT_EQ(g->EditorMode(), c.stays);
+    EXPECT_EQ(Shown(), c.stays);
+    if (c.stays) {
+      EXPECT_EQ(Ed()->Text(), u"alphaQ");
+      h.Type(Ed(), u"R");
+      h.Key(Ed(), VK_RETURN);
+      EXPECT_EQ(g->texts[(std::pair{1, 1})], u"alphaQR");
+    } else {
+      EXPECT_EQ(g->texts[(std::pair{1, 1})], u"alphaQ") << "what was typed is stored as the editor closes";
+    }
+    if (g->EditorMode()) g->SetEditorMode(false);
+  }
+  g->SetOptions(start);
+  // A grid not editing still follows the always-show flag.
+  g->SetOptions(start + goAlwaysShowEditor);
+  EXPECT_TRUE(g->EditorMode());
+  EXPECT_TRUE(Shown());
 }
 
 // The grid's key handler sees the editor's keys; one that frees the grid
@@ -168,7 +248,7 @@ TEST_F(GridEditor, NavigationKeysGoToTheGridAndMoveTheEditor) {
   h.Key(Ed(), VK_DOWN);
   EXPECT_EQ(g->Current(), (TGridCoord{1, 2}));
   EXPECT_FALSE(Shown()) << "a move leaves editor mode";
-  EXPECT_EQ(g->texts[(std::pair{1, 1})], u"one") << "leaving stores the text";
+  EXPECT_EQ(g->texts[(std::pair{1, 1})], u"alphaone") << "leaving stores the text";
 
   // With the editor always shown, it follows the current cell and reloads.
   g->SetOptions(g->Options() + goAlwaysShowEditor);
@@ -177,7 +257,7 @@ TEST_F(GridEditor, NavigationKeysGoToTheGridAndMoveTheEditor) {
   h.Key(Ed(), VK_UP);
   EXPECT_EQ(g->Current(), (TGridCoord{1, 1}));
   ASSERT_TRUE(Shown());
-  EXPECT_EQ(Ed()->Text(), u"one");
+  EXPECT_EQ(Ed()->Text(), u"alphaone");
   EXPECT_EQ(Ed()->BoundsRect(), g->CellBounds(1, 1));
 }
 
@@ -237,7 +317,7 @@ TEST_F(GridEditor, MaxLengthMinusOneShowsTheTextButRefusesEveryChange) {
   h.Key(g, VK_F2);
   ASSERT_TRUE(Shown());
   Ed()->Perform(WM_PASTE);
-  EXPECT_EQ(Ed()->Text(), u"pasted");
+  EXPECT_EQ(Ed()->Text(), u"gammapasted") << "pasted at the caret F2 left after the text";
 }
 
 TEST_F(GridEditor, AlwaysShownEditorStaysWhenTheFocusLeaves) {

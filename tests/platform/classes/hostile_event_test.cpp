@@ -506,11 +506,14 @@ void HostileEvents::Run() {
       for (const Event& e : events)
         if (e.Name != event && !e.Replaces) e.Set(c, [] {});
       const auto armed = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.Name == event; });
+      // The handler reads what it captured after freeing the sender, as an
+      // application's would: an event called in place rather than from a
+      // copy has freed that storage with the sender.
       armed->Set(c, [&, c] {
         if (runs++) return;
         if (what == FreeSender) {
-          freed = true;
           ui::Free(c);
+          freed = true;
         } else if (what == CloseDataSet) {
           data_->Close();
         } else if (auto* list = dynamic_cast<ui::TCollection*>(ui::GetObjectProp(c, "Columns"))) {
