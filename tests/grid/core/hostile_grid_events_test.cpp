@@ -674,7 +674,8 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
        },
        [this](TDBGridEx* G, const ui::TLifeMark&) {
          G->SetOptionsEx(G->OptionsEx() + dghAutoSortMarking);
-         for (int i = 0; i < G->Columns()->Count(); ++i) G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+         for (int i = 0; i < G->Columns()->Count(); ++i)
+           G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
          h.ProcessEvents();
          const TPoint at = CellPoint(G, 1, 0);
          // The press may free the grid: the release goes to the form under the pointer.

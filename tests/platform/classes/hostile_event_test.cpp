@@ -286,28 +286,26 @@ class HostileEvents : public ::testing::TestWithParam<std::string> {
     };
     Steps.push_back({"grid options", [G] {
                        G->IndicatorTitle()->SetTitleButton(true);
-                       G->SetOptionsEx(G->OptionsEx() + grid::TDBGridExOptions{grid::dghRecordMoving,
-                                                                                grid::dghIncSearch});
+                       G->SetOptionsEx(G->OptionsEx() +
+                                       grid::TDBGridExOptions{grid::dghRecordMoving, grid::dghIncSearch});
                      }});
     Steps.push_back({"grid focus", [G] {
                        if (G->CanFocus()) G->SetFocus();
                      }});
-    Steps.push_back({"indicator title press",
-                     [G, cell] { uitest::MousePress(G, cell(0, 0), ui::mbLeft, {}); }});
-    Steps.push_back({"indicator title release",
-                     [G, cell] { uitest::MouseRelease(G, cell(0, 0), ui::mbLeft, {}); }});
+    Steps.push_back(
+        {"indicator title press", [G, cell] { uitest::MousePress(G, cell(0, 0), ui::mbLeft, {}); }});
+    Steps.push_back(
+        {"indicator title release", [G, cell] { uitest::MouseRelease(G, cell(0, 0), ui::mbLeft, {}); }});
     // From the second record's indicator down two rows, the button held.
-    Steps.push_back({"record press", [G, cell] {
-                       uitest::MousePress(G, cell(0, G->TopDataOffset() + 1), ui::mbLeft, {});
-                     }});
+    Steps.push_back({"record press",
+                     [G, cell] { uitest::MousePress(G, cell(0, G->TopDataOffset() + 1), ui::mbLeft, {}); }});
     for (int dy : {5, 12, 20})
       Steps.push_back({"record drag", [G, cell, dy] {
                          const ui::TPoint from = cell(0, G->TopDataOffset() + 1);
                          uitest::MouseMove(G, {from.X, from.Y + dy}, {}, true);
                        }});
-    Steps.push_back({"record drag on", [G, cell] {
-                       uitest::MouseMove(G, cell(0, G->TopDataOffset() + 3), {}, true);
-                     }});
+    Steps.push_back(
+        {"record drag on", [G, cell] { uitest::MouseMove(G, cell(0, G->TopDataOffset() + 3), {}, true); }});
     Steps.push_back({"record drop", [G, cell] {
                        uitest::MouseRelease(G, cell(0, G->TopDataOffset() + 3), ui::mbLeft, {});
                      }});
@@ -370,22 +368,19 @@ void SetGridEvent(ui::TComponent* C, M Field, std::function<void()> Action) {
 }
 
 // A data grid's events that its class information leaves out.
-#define GRID_EVENT(E)                                                                 \
-  Event {                                                                             \
-    #E,                                                                               \
-        [](ui::TComponent* C, std::function<void()> A) {                              \
-          SetGridEvent(C, &grid::TCustomDBGridEx::E, std::move(A));                   \
-        },                                                                            \
-        true                                                                          \
+#define GRID_EVENT(E)                                                                                    \
+  Event {                                                                                                \
+#E, [](ui::TComponent * C,                                                                           \
+           std::function <void()> A) { SetGridEvent(C, &grid::TCustomDBGridEx::E, std::move(A)); }, true \
   }
 
-#define CENTRE_EVENT(E)                                                                     \
-  Event {                                                                                   \
-    "Center." #E,                                                                           \
-        [](ui::TComponent* C, std::function<void()> A) {                                    \
-          SetCentreEvent(C, &grid::TDBGridExCenter::E, std::move(A));                       \
-        },                                                                                  \
-        true                                                                                \
+#define CENTRE_EVENT(E)                                               \
+  Event {                                                             \
+    "Center." #E,                                                     \
+        [](ui::TComponent* C, std::function<void()> A) {              \
+          SetCentreEvent(C, &grid::TDBGridExCenter::E, std::move(A)); \
+        },                                                            \
+        true                                                          \
   }
 
 // The class's published events, and for a data grid its centre's besides.
@@ -393,7 +388,8 @@ std::vector<Event> Events(const ui::TClassInfo& Class) {
   std::vector<Event> out;
   for (const ui::TPropInfo* p : Class.Properties())
     if (p->Kind == ui::tkMethod && p->SetAction)
-      out.push_back({p->Name, [p](ui::TComponent* C, std::function<void()> A) { p->SetAction(C, std::move(A)); }});
+      out.push_back(
+          {p->Name, [p](ui::TComponent* C, std::function<void()> A) { p->SetAction(C, std::move(A)); }});
   std::set<std::string> named;
   for (const Event& e : out) named.insert(e.Name);
   if (Class.InheritsFrom("TCustomDBGridEx"))
@@ -401,7 +397,7 @@ std::vector<Event> Events(const ui::TClassInfo& Class) {
                     GRID_EVENT(OnIndicatorTitleMouseDown),
                     // Answering yes: the drag goes on with the grid the handler freed.
                     Event{"OnMoveRecords",
-                          [](ui::TComponent* C, std::function<void()> A) {
+                          [](ui::TComponent*C, std::function<void()> A) {
                             if (auto* g = dynamic_cast<grid::TCustomDBGridEx*>(C))
                               g->OnMoveRecords = [A](ui::TObject*, grid::TBMListEx*, int, int, bool) {
                                 const auto keep = A;
@@ -413,11 +409,10 @@ std::vector<Event> Events(const ui::TClassInfo& Class) {
                     GRID_EVENT(OnCellMouseClick), GRID_EVENT(OnSortMarkingChanged),
                     GRID_EVENT(OnFillSTFilterListValues), GRID_EVENT(OnSelectionChanged),
                     GRID_EVENT(OnTitleBtnClick), GRID_EVENT(OnColEnter), GRID_EVENT(OnColExit),
-                    GRID_EVENT(OnCellClick), GRID_EVENT(OnTopLeftChanged),
-                    CENTRE_EVENT(OnApplyFilter), CENTRE_EVENT(OnApplySorting),
-                    CENTRE_EVENT(OnBuildIndicatorTitleMenu), CENTRE_EVENT(OnCellMouseClick),
-                    CENTRE_EVENT(OnIndicatorTitleMouseDown), CENTRE_EVENT(OnFillSTFilterListValues),
-                    CENTRE_EVENT(OnLocateText)})
+                    GRID_EVENT(OnCellClick), GRID_EVENT(OnTopLeftChanged), CENTRE_EVENT(OnApplyFilter),
+                    CENTRE_EVENT(OnApplySorting), CENTRE_EVENT(OnBuildIndicatorTitleMenu),
+                    CENTRE_EVENT(OnCellMouseClick), CENTRE_EVENT(OnIndicatorTitleMouseDown),
+                    CENTRE_EVENT(OnFillSTFilterListValues), CENTRE_EVENT(OnLocateText)})
       if (named.insert(e.Name).second) out.push_back(std::move(e));
   return out;
 }
@@ -494,8 +489,7 @@ void HostileEvents::Run() {
       if (what == CloseDataSet && !bound) continue;
       if (what == ClearColumns && !columns) continue;
       SCOPED_TRACE(event + " " + kHostility[what]);
-      if (trace)
-        std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event.c_str(), kHostility[what]);
+      if (trace) std::fprintf(stderr, "%s %s %s\n", cls->Name().c_str(), event.c_str(), kHostility[what]);
       ++cases;
       NewStage();
       ui::TComponent* c = Make(*cls);
@@ -505,7 +499,8 @@ void HostileEvents::Run() {
       // comes only where the drag-over handler let it).
       for (const Event& e : events)
         if (e.Name != event && !e.Replaces) e.Set(c, [] {});
-      const auto armed = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.Name == event; });
+      const auto armed =
+          std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.Name == event; });
       // The handler reads what it captured after freeing the sender, as an
       // application's would: an event called in place rather than from a
       // copy has freed that storage with the sender.
