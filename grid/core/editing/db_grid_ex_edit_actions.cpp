@@ -180,8 +180,8 @@ void TCustomDBGridEx::DefaultIndicatorTitleMouseDown(TGridCoord Cell, ui::TMouse
   // The menu's handler, and an entry chosen from the menu, may free the grid.
   // A menu the grid owned goes with it; one that the handler gave while it
   // freed the grid may have gone too, so such a menu is not touched again.
-  const TLifeMark alive = LifeMark();
-  TLifeMark menuAlive;
+  const ui::TLifeMark alive = LifeMark();
+  ui::TLifeMark menuAlive;
   auto release = [&] {
     // A menu made for this press alone goes with it.
     if (menu && (menuAlive ? *menuAlive : *alive) && !menu->Owner()) delete menu;
