@@ -434,9 +434,11 @@ TEST_F(HostileGridEvents, AGridFreedFromInsideADragAScrollAnInsertOrItsLayoutEnd
        [](TDBGridEx* G) { G->SetBounds(8, 8, 120, 100); },
        [](TDBGridEx* G, const std::function<void()>& A) { G->OnEnter = Handler<decltype(G->OnEnter)>(A); },
        [this](TDBGridEx* G) {
+         // The release point is taken before the press, which may free the grid.
          const TPoint at{G->ClientWidth() - 30, G->ClientHeight() + 4};
+         const TPoint release{at.X + G->Left(), at.Y + G->Top()};
          uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, {at.X + G->Left(), at.Y + G->Top()}, ui::mbLeft, {});
+         uitest::MouseRelease(form_, release, ui::mbLeft, {});
        }},
       // The editor hands the keyboard back to the grid without the grid
       // entering; reloading it on the new record asks the cell's params.
