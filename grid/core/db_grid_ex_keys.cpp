@@ -948,8 +948,15 @@ bool TCustomDBGridEx::EditorCanShow() {
                           : nullptr;
   const bool selectionShown = FPrivate->FSelection && FPrivate->FSelection->SelectionType() != gstNon &&
                               FOptionsEx.Contains(dghClearSelection) && CanSelectType(gstRectangle);
-  const bool can = FPrivate->FLayoutLock == 0 && TCustomGridEx::EditorCanShow() && column &&
-                   column->CellTextEditing() && !selectionShown && !FPrivate->FInplaceSearching;
+  if (FPrivate->FLayoutLock != 0 || !TCustomGridEx::EditorCanShow() || !column) {
+    if (EditorMode()) LeaveEditorMode();
+    return false;
+  }
+  // The column asks the cell's handlers, which may free the grid.
+  const ui::TLifeMark alive = LifeMark();
+  const bool editing = column->CellTextEditing();
+  if (!*alive) return false;
+  const bool can = editing && !selectionShown && !FPrivate->FInplaceSearching;
   if (!can && EditorMode()) LeaveEditorMode();
   return can;
 }
