@@ -1,10 +1,12 @@
 // Hostile controllers on the framed links: one table of faults runs over the
-// serial link (a pty) and the network link (loopback TCP). Every call returns
-// within its link's bound, never hands out another request's value or result as
-// success, and the link works again afterwards.
+// serial link (a pty) and the network link (loopback TCP). No call asks more
+// often than its link's attempts, none hands out another request's value or
+// result as success, and the link works again afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using jqsim::FaultKind;
 
 constexpr int32_t Slot = 2;
@@ -32,9 +33,8 @@ class Framed_Link {
   // (Re)creates the front end and opens the slot on it.
   virtual void Open(jqsim::Controller& sim) = 0;
   virtual const char* Name() const = 0;
-  // The longest one exchange may take: every attempt's reply wait, plus slack
-  // for a loaded machine that still stays below one attempt more.
-  virtual int Bound_ms() const = 0;
+  // How many times one call may send its request.
+  virtual size_t Attempts() const = 0;
   virtual int Reply_Timeout_ms() const = 0;
 };
 
@@ -47,7 +47,7 @@ class Serial_Link final : public Framed_Link {
     ASSERT_EQ(JQ_M_Open_UART(Slot, pty_->slave_path().c_str()), 0);
   }
   const char* Name() const override { return "serial"; }
-  int Bound_ms() const override { return 3 * 500 + 450; }
+  size_t Attempts() const override { return 3; }
   int Reply_Timeout_ms() const override { return 500; }
 
  private:
@@ -63,7 +63,7 @@ class Network_Link final : public Framed_Link {
     ASSERT_EQ(JQ_M_Open_Net(Slot, 127, 0, 0, 1, listener_->port()), 0);
   }
   const char* Name() const override { return "network"; }
-  int Bound_ms() const override { return 1000 + 450; }
+  size_t Attempts() const override { return 1; }
   int Reply_Timeout_ms() const override { return 1000; }
 
  private:
@@ -85,14 +85,10 @@ class LinkFaults : public ::testing::TestWithParam<Which> {
   }
   void TearDown() override { JQ_DeInit(); }
 
-  // Reads an axis position and checks the call's bound and that a success carries
-  // this axis's own value.
+  // Reads an axis position and checks that a success carries this axis's own value.
   int32_t Poll(uint16_t axis, const std::string& what) {
     int32_t position = -1;
-    const auto start = Clock::now();
     const int32_t result = JQ_M_Get_Axis_Software_P_Now(Slot, axis, &position);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    EXPECT_LE(took.count(), link_->Bound_ms()) << what << ", axis " << axis;
     if (result == 0) {
       EXPECT_EQ(position, Position_Of(axis)) << what << ": axis " << axis << " got another request's value";
     } else {
@@ -104,6 +100,23 @@ class LinkFaults : public ::testing::TestWithParam<Which> {
   // Waits until the controller has read everything sent to it and every reply
   // that will leave has left, so that the next exchange meets a quiet line.
   void Settle() { ASSERT_TRUE(sim.WaitQuiet()) << "the controller is still sending"; }
+
+  // Counts the attempts of each call in what the controller received since
+  // request `after`: no two calls in a row ask the same axis, so one call's
+  // attempts are a run of the same request on the same link. A late reply
+  // may arrive while the next call waits, so the count is taken from the
+  // log, not from what had arrived when the call returned.
+  void Expect_No_Extra_Attempt(uint64_t after, const std::string& what) {
+    const std::vector<jqsim::LoggedRequest> log = sim.LogAfter(after);
+    size_t run = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const bool same = i > 0 && log[i].device == log[i - 1].device && log[i].code == log[i - 1].code &&
+                        log[i].index == log[i - 1].index && log[i].value == log[i - 1].value;
+      run = same ? run + 1 : 1;
+      EXPECT_LE(run, link_->Attempts())
+          << what << ": request " << i << " (axis " << log[i].index << ") is one attempt too many";
+    }
+  }
 
   jqsim::Controller sim;
   std::unique_ptr<Framed_Link> link_;
@@ -139,6 +152,7 @@ TEST_P(LinkFaults, NoCallTakesAnotherRequestsReplyAndTheLinkRecovers) {
     const std::string what = std::string(link_->Name()) + ", " + row.what;
     SCOPED_TRACE(what);
     const int delay = static_cast<int>(row.delay_timeouts * link_->Reply_Timeout_ms());
+    const uint64_t before = sim.RequestCount();
     sim.SetFault({row.kind, delay, row.count, Position_Code});
     // Axis after axis, as a host polls positions: the command repeats, the index moves on.
     for (int round = 0; round < 2; ++round)
@@ -153,6 +167,8 @@ TEST_P(LinkFaults, NoCallTakesAnotherRequestsReplyAndTheLinkRecovers) {
     Settle();
     for (uint16_t axis = 0; axis < Axes; ++axis)
       EXPECT_EQ(Poll(axis, what + ", clean"), 0) << "axis " << axis;
+    Settle();
+    Expect_No_Extra_Attempt(before, what);
   }
 }
 
