@@ -398,6 +398,13 @@ TEST_F(GridEditor, AClickIntoTheShownEditorEntersTheGridOnce) {
     EXPECT_EQ(seen, s.events);
     EXPECT_EQ(form->ActiveControl(), s.active);
   }
+  // A border or scroll bars that need a new window move the focus nowhere.
+  seen.clear();
+  g->SetBorderStyle(g->BorderStyle() == bsNone ? bsSingle : bsNone);
+  g->SetScrollBars(ssNone);
+  h.ProcessEvents();
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(form->ActiveControl(), g);
   // The keys typed now go into the editor, over the grid's cell.
   ASSERT_TRUE(Ed()->Focused());
   Ed()->SelectAll();

@@ -18,6 +18,7 @@
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/core/size_constraints.h"
+#include "platform/ui/widgets/combobox.h"
 #include "platform/ui/widgets/mask_edit.h"
 #include "platform/ui/widgets/panels.h"
 #include "tests/platform/ui/harness.h"
@@ -159,6 +160,12 @@ TEST(FormTest, AWindowMadeAnewKeepsTheFocusWithoutExitOrEnter) {
   auto* inner = new TEdit(panel);
   inner->SetParent(panel);
   inner->SetBounds(10, 10, 100, 21);
+  // A combo box swaps its typing part as its style changes.
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(10, 110, 100, 21);
+  combo->SetStyle(csDropDown);
+  track(combo, "combo");
   track(edit, "edit");
   track(other, "other");
   track(panel, "panel");
@@ -179,6 +186,24 @@ TEST(FormTest, AWindowMadeAnewKeepsTheFocusWithoutExitOrEnter) {
       {"a panel holding the focused edit", inner, "inner", [&] { panel->RecreateWnd(); }, inner},
       {"a control beside the focused one", other, "other", [&] { edit->RecreateWnd(); }, other},
   };
+  // The combo box: its typing part goes and comes back with the style.
+  const Case comboCases[] = {
+      {"a combo box losing its typing part", combo, "combo", [&] { combo->SetStyle(csDropDownList); },
+       nullptr},
+      {"a combo box given a typing part", combo, "combo", [&] { combo->SetStyle(csDropDown); }, nullptr},
+  };
+  for (const Case& c : comboCases) {
+    SCOPED_TRACE(c.what);
+    combo->SetFocus();
+    h.ProcessEvents();
+    ASSERT_TRUE(combo->Focused());
+    seen.clear();
+    c.remake();
+    h.ProcessEvents();
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(uitest::FocusedControl(), combo);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.focused->SetFocus();
