@@ -523,9 +523,9 @@ void TCustomDBGridEx::InplaceEditWndProc(TControl* Control, TMessage& Message) {
   if (!IsOwnEditor(Control)) return;
   auto* other = reinterpret_cast<TWinControl*>(Message.WParam);
   if (Message.Msg == WM_SETFOCUS && other != this && !IsOwnEditor(other))
-    DoEnter();
+    EnterFromEditor();
   else if (Message.Msg == WM_KILLFOCUS && other != this && !IsOwnEditor(other))
-    DoExit();
+    ExitFromEditor();
 }
 
 bool TCustomDBGridEx::IsOwnEditor(const TControl* Other) const {

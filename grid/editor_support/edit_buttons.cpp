@@ -103,9 +103,7 @@ bool TEditButtonActionLinkEx::VisibleFollowsAction() const {
 
 bool TEditButtonActionLinkEx::Execute() { return action_ && action_->Execute(); }
 
-void TEditButtonActionLinkEx::Update() {
-  if (const auto handler = OnChange) handler();
-}
+bool TEditButtonActionLinkEx::Update() { return action_ && action_->Update(); }
 
 // --- settings of one button ---------------------------------------------------------
 

@@ -50,7 +50,10 @@ class TEditButtonActionLinkEx {
   bool ShortCutFollowsAction() const;
   bool VisibleFollowsAction() const;
   bool Execute();
-  void Update();
+  // Asks the action to bring itself up to date (its OnUpdate, or whoever
+  // takes it); what it changes comes back through OnChange. True when
+  // someone updated it.
+  bool Update();
   std::function<void()> OnChange;
 
  private:

@@ -123,7 +123,15 @@ void TCustomDBNumberEditEx::PutText(const String& Value) {
   PutValue(value_.Value());
 }
 
-void TCustomDBNumberEditEx::WriteFieldText() { DataLink()->SetValue(value_.Value()); }
+void TCustomDBNumberEditEx::WriteFieldText() {
+  // Through a double a packed decimal would keep 15 of the digits typed.
+  if (auto* bcd = dynamic_cast<db::TBCDField*>(Field());
+      bcd && !DataIndepended() && !value_.TypedDecimal().empty() && !value_.Value().IsNull()) {
+    bcd->SetAsString(value_.TypedDecimal());
+    return;
+  }
+  DataLink()->SetValue(value_.Value());
+}
 
 void TCustomDBNumberEditEx::ApplyWindowAlignment() {
   // A number stays right-aligned while it is typed, too.

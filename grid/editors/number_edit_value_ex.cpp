@@ -182,10 +182,46 @@ void TNumberEditValueEx::UpdateEditFormat() {
 }
 
 void TNumberEditValueEx::SetValue(const Variant& Value) {
-  if (Value.IsNull() || Value.IsEmpty())
+  if (Value.IsNull() || Value.IsEmpty()) {
     value_ = Variant::Null();
-  else
-    value_ = Variant(Value.AsDouble());
+    typedDecimal_.clear();
+    return;
+  }
+  const double x = Value.AsDouble();
+  if (value_.IsNull() || value_.AsDouble() != x) typedDecimal_.clear();
+  value_ = Variant(x);
+}
+
+void TNumberEditValueEx::KeepTypedDecimal(const String& Text, long double X) {
+  typedDecimal_.clear();
+  String digits;
+  std::size_t i = 0;
+  if (i < Text.size() && (Text[i] == u'-' || Text[i] == u'+')) {
+    if (Text[i] == u'-') digits += u'-';
+    ++i;
+  }
+  bool any = false, separator = false;
+  unsigned decimals = 0;
+  for (; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    if (c >= u'0' && c <= u'9') {
+      digits += c;
+      any = true;
+      if (separator) ++decimals;
+    } else if (c == settings_.DecimalSeparator && !separator) {
+      digits += u'.';
+      separator = true;
+    } else {
+      return;  // an exponent: the number is not written out
+    }
+  }
+  if (!any) return;
+  // Limits or rounding that change the number leave it to the double.
+  const long double lo = MinValue(), hi = MaxValue();
+  const bool limited =
+      (lo < hi && (X < lo || X > hi)) || (lo > hi && hi == 0 && X < lo) || (lo > hi && lo == 0 && X > hi);
+  if (limited || (decimalPlaces_ <= 37 && decimals > decimalPlaces_)) return;
+  typedDecimal_ = digits;
 }
 
 String TNumberEditValueEx::DisplayText() const {
@@ -221,22 +257,26 @@ long double TNumberEditValueEx::CheckValue(long double X) const {
 
 void TNumberEditValueEx::PutText(const String& Text) {
   if (Text.empty()) {
-    value_ = Variant::Null();
+    SetValue(Variant::Null());
     return;
   }
-  SetValue(Variant(rtl::StrToFloat(NormalizeNumberText(Text, settings_), settings_)));
+  const String text = NormalizeNumberText(Text, settings_);
+  const double x = rtl::StrToFloat(text, settings_);
+  SetValue(Variant(x));
+  KeepTypedDecimal(text, x);
 }
 
 void TNumberEditValueEx::UpdateValueFromText(const String& Text, bool Typing) {
   const String text = NormalizeNumberText(Text, settings_);
   if (text.empty()) {
-    value_ = Variant::Null();
+    SetValue(Variant::Null());
     return;
   }
   double x = 0;
   const bool read = Typing ? TryNumberBeingTyped(text, settings_, x) : TryTypedNumber(text, settings_, x);
   if (!read) x = rtl::StrToFloat(text, settings_);
   value_ = Variant(static_cast<double>(CheckValue(x)));
+  KeepTypedDecimal(text, x);
 }
 
 bool TNumberEditValueEx::IsValidChar(const String& Text, int SelStart, int SelLength, char16_t Key) const {
@@ -305,6 +345,7 @@ bool TNumberEditValueEx::IncrementValue(bool IsIncrease) {
   if (!value_.IsNull())
     next = static_cast<long double>(value_.AsDouble()) + (IsIncrease ? increment_ : -increment_);
   value_ = Variant(static_cast<double>(CheckValue(next)));
+  typedDecimal_.clear();
   return true;
 }
 

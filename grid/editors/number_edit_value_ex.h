@@ -51,7 +51,13 @@ class TNumberEditValueEx {
 
   // Null, or the value as a double.
   const Variant& Value() const { return value_; }
+  // A value that differs from the one held forgets the typed digits.
   void SetValue(const Variant& Value);
+  // The value as the user typed it, as plain decimal digits with '.' as the
+  // separator ("-12.3400"), while the value is that number unchanged by
+  // limits or rounding; empty otherwise. A double holds 15 digits, a packed
+  // decimal field more: it takes these.
+  const String& TypedDecimal() const { return typedDecimal_; }
 
   // The value as shown while unfocused; empty for Null.
   String DisplayText() const;
@@ -95,7 +101,11 @@ class TNumberEditValueEx {
   String editFormat_;
   long double increment_ = 1, minValue_ = 0, maxValue_ = 0;
   Variant value_;
+  String typedDecimal_;
   rtl::TFormatSettings settings_;
+  // Keeps Text (normalised) as the typed decimal of X when it is a plain
+  // decimal that the limits and rounding leave as it is.
+  void KeepTypedDecimal(const String& Text, long double X);
 };
 
 String NormalizeNumberText(const String& S, const rtl::TFormatSettings& Settings);

@@ -393,6 +393,11 @@ class TCustomGridEx : public ui::TCustomControl {
   // grid (its cell or filter editor): for the user it stays in the grid,
   // which neither enters nor exits.
   bool FocusMovesWithin() const { return FFocusMovesWithin; }
+  // The focus came into an editor of the grid's own from outside, or left
+  // it for outside: the grid enters or exits, once for each real move,
+  // whatever order the focus messages of the grid and its editor came in.
+  void EnterFromEditor();
+  void ExitFromEditor();
   // Whether Other is an editor of the grid's own, one the focus moves to
   // and from without leaving the grid.
   virtual bool IsOwnEditor(const ui::TControl* Other) const;
@@ -524,6 +529,8 @@ class TCustomGridEx : public ui::TCustomControl {
   // Set by the editor when it hands the focus back to the grid.
   bool FFocusFromEditor = false;
   bool FFocusMovesWithin = false;
+  // The grid entered and has not exited since.
+  bool FEntered = false;
 
  private:
   // What the actions of a key share: the snapshot it was pressed on and the

@@ -319,18 +319,28 @@ void TCustomGridEx::SetEditorMode(bool Value) {
   if (*alive && FInplaceEdit) FInplaceEdit->Deselect();
 }
 
+void TCustomGridEx::EnterFromEditor() {
+  if (!FEntered) DoEnter();
+}
+
+void TCustomGridEx::ExitFromEditor() {
+  if (FEntered) DoExit();
+}
+
 bool TCustomGridEx::IsOwnEditor(const TControl* Other) const {
   return Other && Other == static_cast<const TControl*>(FInplaceEdit);
 }
 
 void TCustomGridEx::DoEnter() {
   if (FFocusMovesWithin) return;
+  FEntered = true;
   TCustomControl::DoEnter();
 }
 
 void TCustomGridEx::DoExit() {
   // The focus moving into the editor stays inside the grid.
   if (FFocusMovesWithin || (FInplaceEdit && FInplaceEdit->Focused())) return;
+  FEntered = false;
   // The exit handler may free the grid.
   auto alive = LifeMark();
   TCustomControl::DoExit();

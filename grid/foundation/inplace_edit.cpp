@@ -101,6 +101,19 @@ void TInplaceEdit::LoadFromGrid() {
   SetMaxLength(FGrid->EditorMaxLength());
 }
 
+bool TInplaceEdit::TellFormOfFocus(TCustomForm* Form) {
+  return FGrid ? Form->SetFocusedControl(FGrid) : TCustomMaskEdit::TellFormOfFocus(Form);
+}
+
+void TInplaceEdit::DoEnter() {
+  // A click into the shown editor brings the focus from outside straight
+  // here: the grid enters then (and only then: not as its own focus moves
+  // on into the editor).
+  const TLifeMark alive = LifeMark();
+  TCustomMaskEdit::DoEnter();
+  if (*alive && FGrid && !FGrid->IsDestroying()) FGrid->EnterFromEditor();
+}
+
 bool TInplaceEdit::CanModifyText() { return FGrid && FGrid->EditorCanModify(); }
 
 void TInplaceEdit::GridKeyHandler(std::uint16_t& Key, TShiftState Shift) {
@@ -291,7 +304,7 @@ void TInplaceEdit::Dispatch(TMessage& M) {
       if (FGrid->Focused())
         FGrid->FFocusFromEditor = true;
       else
-        FGrid->DoExit();  // the focus left the grid through its editor
+        FGrid->ExitFromEditor();  // the focus left the grid through its editor
       return;
     }
     default:

@@ -53,6 +53,10 @@ class TInplaceEdit : public ui::TCustomMaskEdit {
   void DblClick() override;
   bool DoMouseWheel(ui::TShiftState Shift, int WheelDelta, ui::TPoint MousePos) override;
   bool WidgetShouldBeVisible() const override;
+  // The form keeps the grid as its active control: the editor is the grid
+  // for the user.
+  bool TellFormOfFocus(ui::TCustomForm* Form) override;
+  void DoEnter() override;
 
   TCustomGridEx* FGrid = nullptr;
   std::uint32_t FClickTime = 0;

@@ -344,6 +344,19 @@ void TrackFocusChanges() {
                    [](QWidget*, QWidget* now) { FocusBefore() = now; });
 }
 
+// The controls making their windows anew (RecreateWnd) now, innermost last.
+std::vector<const TWinControl*>& Recreating() {
+  static std::vector<const TWinControl*> controls;
+  return controls;
+}
+
+// Whether Control or one of its parents is making its window anew.
+bool InRecreation(const TWinControl* Control) {
+  for (const TWinControl* c = Control; c; c = c->Parent())
+    if (std::find(Recreating().begin(), Recreating().end(), c) != Recreating().end()) return true;
+  return false;
+}
+
 // The control owning Widget, when it is another one still in service.
 WPARAM OtherFocusControl(const QWidget* Widget, const TWinControl* Self) {
   TWinControl* c = Widget ? FindControl(Widget) : nullptr;
@@ -1225,8 +1238,32 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!widget_) return;
+  // The keyboard goes back where it was once the new windows exist. Left to
+  // itself, Qt hands it to the next control as the old window hides (which
+  // enters), and the new window does not take it back: the user would type
+  // into a control he never chose.
+  // The window's own focus, also while another window is active: it is
+  // the one the window gives back when it is activated again.
+  QWidget* focus = widget_->window()->focusWidget();
+  TWinControl* focused =
+      focus && (focus == widget_ || widget_->isAncestorOf(focus)) ? FindControl(focus) : nullptr;
+  const TLifeMark alive = LifeMark();
+  const TLifeMark focusedAlive = focused ? focused->LifeMark() : alive;
+  Recreating().push_back(this);
+  TScopeExit done([this] {
+    auto& now = Recreating();
+    now.erase(std::find(now.rbegin(), now.rend(), this).base() - 1);
+  });
+  // Cleared while the old windows still stand, so no other control takes it.
+  if (focused) focus->clearFocus();
   DestroyHandle();
+  // Making the windows runs size handlers, which may free either control.
   HandleNeeded();
+  if (!*alive || !focused || !*focusedAlive || !focused->HandleAllocated()) return;
+  // Unless a handler meanwhile chose another control.
+  QWidget* again = focused->widget_;
+  if (again->isVisible() && again->isEnabled() && !again->window()->focusWidget())
+    again->setFocus(Qt::OtherFocusReason);
 }
 
 void TWinControl::Realign() {
@@ -2285,6 +2322,8 @@ void TWinControl::PassKeyToWidget(const KeyStroke& k, QEvent* e, const std::func
 std::optional<bool> TWinControl::FocusEventToMessage(QWidget* Source, QEvent* e, bool IsClient,
                                                      const std::function<bool(QEvent*)>& Base,
                                                      HostMessage& m) {
+  // The focus leaving an old window and coming to its new one is no move.
+  if (InRecreation(this)) return Base(e);
   auto* fe = static_cast<QFocusEvent*>(e);
   TCustomForm* form = GetParentForm(this);
   if (form == this) form = nullptr;

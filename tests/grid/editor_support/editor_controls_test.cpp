@@ -251,6 +251,44 @@ TEST_F(WithForm, ActionLinkCarriesHintAndClick) {
   EXPECT_FALSE(handled);
 }
 
+TEST_F(WithForm, InitiateActionLetsTheActionUpdateItselfAndTheButtonFollows) {
+  auto* action = new TCustomAction(form);
+  bool allowed = true;
+  int updates = 0;
+  action->OnUpdate = [&](TObject*) {
+    ++updates;
+    action->SetEnabled(allowed);
+    action->SetHint(allowed ? u"可用" : u"不可用");
+  };
+  TEditButtonEx b(form);
+  b.SetAction(action);
+  allowed = false;
+  b.InitiateAction();
+  EXPECT_EQ(updates, 1);
+  EXPECT_FALSE(b.Enabled());
+  EXPECT_EQ(b.Hint(), u"不可用");
+  allowed = true;
+  b.InitiateAction();
+  EXPECT_EQ(updates, 2);
+  EXPECT_TRUE(b.Enabled());
+  EXPECT_EQ(b.Hint(), u"可用");
+
+  // No action, nothing to ask.
+  TEditButtonEx plain(form);
+  plain.InitiateAction();
+  EXPECT_EQ(updates, 2);
+
+  // An update handler that frees the button (and its link with it).
+  auto* doomed = new TEditButtonEx(form);
+  doomed->SetAction(action);
+  action->OnUpdate = [&](TObject*) {
+    delete doomed;
+    doomed = nullptr;
+  };
+  doomed->InitiateAction();
+  EXPECT_EQ(doomed, nullptr);
+}
+
 // --- drop-down placement ---------------------------------------------------------------
 
 class DropDownProbe : public TCustomControl {

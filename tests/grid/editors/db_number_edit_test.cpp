@@ -503,3 +503,62 @@ TEST_F(DBNumberEdit, CommittedOrPastedTextTheFieldCannotReadAsGivenIsRefusedWhol
 }
 
 }  // namespace
+
+namespace {
+
+// Money and packed-decimal fields keep exact decimals, a packed decimal more
+// digits than a double: what the user typed reaches them as typed.
+struct DBNumberEditMoney : EditorFixture<TDBNumberEditEx> {
+  void SetUp() override {
+    OpenWithOneRecord({{u"B", ftBCD, 4}, {u"C", ftCurrency}}, [this] {
+      F(u"B")->SetAsString(u"1");
+      F(u"C")->SetAsFloat(1);
+    });
+    MakeForm(200, 200, [](TDBNumberEditEx* e) { e->SetFormatSettings(Settings()); });
+    form->SetBounds(100, 100, 320, 240);
+  }
+};
+
+TEST_F(DBNumberEditMoney, TypedAmountsReachTheFieldAsTyped) {
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  struct Case {
+    const char16_t* field;
+    unsigned places;
+    const char16_t* typed;
+    const char* stored;  // the field's text after leaving
+    int beeps;
+  } cases[] = {
+      {u"B", 4, u"1.2345", "1.2345", 0},
+      {u"B", 4, u"0.0001", "0.0001", 0},
+      {u"B", 4, u"-0.5", "-0.5", 0},
+      {u"B", 4, u"12345678.9012", "12345678.9012", 0},
+      {u"B", 4, u"123456789012345.6789", "123456789012345.6789", 0},
+      {u"B", 4, u"-922337203685477.5807", "-922337203685477.5807", 0},
+      {u"B", 6, u"2.123456", "2.123456", 0},
+      // Limits and rounding still apply: the value they give goes in.
+      {u"B", 2, u"1.239", "1.23", 1},
+      {u"C", 4, u"1.2345", "1.2345", 0},
+      {u"C", 4, u"12345678901.2345", "12345678901.2345", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.typed));
+    edit->SetDataSource(&src);
+    edit->SetDataField(c.field);
+    edit->SetDecimalPlaces(c.places);
+    EnterFromOther();
+    beeps = 0;
+    edit->SelectAll();
+    h.Key(edit, ui::VK_BACK);
+    h.Type(edit, c.typed);
+    other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_EQ(Utf8(F(c.field)->AsString()), c.stored);
+    EXPECT_EQ(beeps, c.beeps);
+    ds.Post();
+    EXPECT_EQ(Utf8(F(c.field)->AsString()), c.stored);
+  }
+  ui::SetBeepHook(nullptr);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QCursor>
 #include <QWidget>
@@ -338,6 +339,105 @@ TEST_F(GridEditor, AlwaysShownEditorStaysWhenTheFocusLeaves) {
   h.ProcessEvents();
   EXPECT_FALSE(Shown());
   EXPECT_FALSE(g->EditorMode());
+}
+
+// The editor is the grid for the user and the form: a click into the shown
+// editor from another control enters the grid once and makes it the form's
+// active control; moves between the grid and its editor enter nobody.
+TEST_F(GridEditor, AClickIntoTheShownEditorEntersTheGridOnce) {
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(0, 310, 100, 24);
+  std::vector<std::string> seen;
+  auto track = [&](TWinControl* c, const char* name) {
+    c->OnEnter = [&seen, name](TObject*) { seen.push_back(std::string("enter ") + name); };
+    c->OnExit = [&seen, name](TObject*) { seen.push_back(std::string("exit ") + name); };
+  };
+  track(g, "grid");
+  track(other, "other");
+  g->SetOptions(g->Options() + goAlwaysShowEditor);
+  ASSERT_TRUE(Shown());
+  other->SetFocus();
+  h.ProcessEvents();
+  ASSERT_TRUE(Shown());
+  ASSERT_EQ(form->ActiveControl(), other);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> events;
+    TWinControl* active;
+  };
+  const Step steps[] = {
+      {"a click into the editor",
+       [&] {
+         h.Click(Ed(), TPoint{5, 5});
+       },
+       {"exit other", "enter grid"},
+       g},
+      {"a second click into it",
+       [&] {
+         h.Click(Ed(), TPoint{8, 5});
+       },
+       {},
+       g},
+      {"a click on another cell", [&] { h.Click(g, CentreOf(3, 3)); }, {}, g},
+      {"the other control chosen", [&] { other->SetFocus(); }, {"exit grid", "enter other"}, other},
+      {"the editor clicked again",
+       [&] {
+         h.Click(Ed(), TPoint{5, 5});
+       },
+       {"exit other", "enter grid"},
+       g},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    seen.clear();
+    s.act();
+    h.ProcessEvents();
+    EXPECT_EQ(seen, s.events);
+    EXPECT_EQ(form->ActiveControl(), s.active);
+  }
+  // A border or scroll bars that need a new window move the focus nowhere.
+  seen.clear();
+  g->SetBorderStyle(g->BorderStyle() == bsNone ? bsSingle : bsNone);
+  g->SetScrollBars(ssNone);
+  h.ProcessEvents();
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(form->ActiveControl(), g);
+  // The keys typed now go into the editor, over the grid's cell.
+  ASSERT_TRUE(Ed()->Focused());
+  Ed()->SelectAll();
+  h.Type(Ed(), u"z");
+  EXPECT_EQ(Ed()->Text(), u"z");
+}
+
+TEST_F(GridEditor, AnEnterHandlerMayFreeTheGridAsAClickBringsTheFocusIntoItsEditor) {
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(0, 310, 100, 24);
+  g->SetOptions(g->Options() + goAlwaysShowEditor);
+  other->SetFocus();
+  h.ProcessEvents();
+  ASSERT_TRUE(Shown());
+  bool freed = false;
+  g->OnEnter = [&](TObject*) {
+    if (freed) return;
+    freed = true;
+    delete g;
+  };
+  // The press frees the grid: the release goes to the form where it was.
+  const TPoint onForm{g->Left() + Ed()->Left() + 5, g->Top() + Ed()->Top() + 5};
+  h.MouseDown(Ed(), TPoint{5, 5});
+  h.MouseUp(form, onForm);
+  h.ProcessEvents();
+  EXPECT_TRUE(freed);
+  g = nullptr;
+  // The form works on.
+  other->SetFocus();
+  other->SetText(u"");
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
 }
 
 TEST_F(GridEditor, SecondClickSoonAfterTheOpeningOneIsADoubleClick) {

@@ -1,6 +1,7 @@
 // Forms: show, modal loops, close on Esc, restore, creation and destruction order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -17,7 +18,11 @@
 #include "platform/classes/component_stream.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/core/size_constraints.h"
+#include "platform/ui/widgets/combobox.h"
+#include "platform/ui/widgets/mask_edit.h"
+#include "platform/ui/widgets/panels.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -129,6 +134,97 @@ TEST(FormTest, FirstControlFocusedOnShowEntersLikeAnyLaterOne) {
   h.Show(preset);
   ASSERT_TRUE(b->Focused());
   EXPECT_EQ(seen, std::vector<std::string>{"enter b"});
+}
+
+// A property that needs a new window (one line or many, a border) makes the
+// window anew; for the user the focus never moved: the keys typed next land
+// in the same control, and nobody exits or enters.
+TEST(FormTest, AWindowMadeAnewKeepsTheFocusWithoutExitOrEnter) {
+  std::vector<std::string> seen;
+  uitest::Harness h;
+  auto* form = h.MakeForm<TForm>();
+  form->SetBounds(40, 40, 300, 220);
+  auto track = [&](TWinControl* c, const char* name) {
+    c->OnEnter = [&seen, name](TObject*) { seen.push_back(std::string("enter ") + name); };
+    c->OnExit = [&seen, name](TObject*) { seen.push_back(std::string("exit ") + name); };
+  };
+  auto* edit = new TCustomMaskEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 100, 60);
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(10, 80, 100, 21);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(120, 10, 160, 100);
+  auto* inner = new TEdit(panel);
+  inner->SetParent(panel);
+  inner->SetBounds(10, 10, 100, 21);
+  // A combo box swaps its typing part as its style changes.
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(10, 110, 100, 21);
+  combo->SetStyle(csDropDown);
+  track(combo, "combo");
+  track(edit, "edit");
+  track(other, "other");
+  track(panel, "panel");
+  track(inner, "inner");
+  h.Show(form);
+  const auto typeHere = [&](char16_t ch) { uitest::PressKey(form, uitest::Stroke{0, {}, ch}); };
+
+  struct Case {
+    const char* what;
+    TWinControl* focused;  // where the user works
+    const char* name;
+    std::function<void()> remake;
+    TEdit* typedInto;
+  };
+  const Case cases[] = {
+      {"the focused edit", edit, "edit", [&] { edit->SetMultiLine(!edit->MultiLine()); }, edit},
+      {"the focused edit again", edit, "edit", [&] { edit->RecreateWnd(); }, edit},
+      {"a panel holding the focused edit", inner, "inner", [&] { panel->RecreateWnd(); }, inner},
+      {"a control beside the focused one", other, "other", [&] { edit->RecreateWnd(); }, other},
+  };
+  // The combo box: its typing part goes and comes back with the style.
+  const Case comboCases[] = {
+      {"a combo box losing its typing part", combo, "combo", [&] { combo->SetStyle(csDropDownList); },
+       nullptr},
+      {"a combo box given a typing part", combo, "combo", [&] { combo->SetStyle(csDropDown); }, nullptr},
+  };
+  for (const Case& c : comboCases) {
+    SCOPED_TRACE(c.what);
+    combo->SetFocus();
+    h.ProcessEvents();
+    ASSERT_TRUE(combo->Focused());
+    seen.clear();
+    c.remake();
+    h.ProcessEvents();
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(uitest::FocusedControl(), combo);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.focused->SetFocus();
+    h.ProcessEvents();
+    ASSERT_TRUE(c.focused->Focused());
+    seen.clear();
+    const String before = c.typedInto->Text();
+    c.remake();
+    h.ProcessEvents();
+    EXPECT_TRUE(c.focused->Focused());
+    EXPECT_EQ(uitest::FocusedControl(), c.focused);
+    EXPECT_EQ(form->ActiveControl(), c.focused);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+    typeHere(u'x');
+    EXPECT_EQ(c.typedInto->Text(), before + u"x");
+    // The next real move enters and exits as always.
+    c.focused == other ? edit->SetFocus() : other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string("exit ") + c.name), 1)
+        << ::testing::PrintToString(seen);
+  }
 }
 
 TEST(FormTest, PositionCentresOnTheScreenAndClientSizeHolds) {
