@@ -596,10 +596,9 @@ void TDBSumListProducer::RecalcAll() {
     {
       // The controls come back and the cursor returns also when a value
       // does not convert.
-      ui::TScopeExit enable([&] {
-        if (*dataAlive) ds->EnableControls();
-      });
-      ds->DisableControls();
+      // Enabled again only while the dataset lives.
+      const ui::TCallPair<db::TDataSet, &db::TDataSet::DisableControls, &db::TDataSet::EnableControls> off(
+          ds);
       ui::TScopeExit back([&] {
         if (!*dataAlive || !ds->Active()) return;
         if (superseded()) {
