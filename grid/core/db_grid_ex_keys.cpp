@@ -550,9 +550,11 @@ void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
   } else if (UntouchedInsert()) {
     if (!ds->Eof()) ds->Cancel();
   } else {
+    // A handler of the move may have freed the grid, or swapped the
+    // dataset: nothing is appended to one the key never reached the end of.
+    const ui::TLifeMark alive = LifeMark();
     MoveRecordSelecting(KeyExtends(Shift), 1, !CanSelectType(gstRectangle), false);
-    // A handler of the move may have swapped the dataset: nothing is
-    // appended to one the key never reached the end of.
+    if (!*alive) return;
     if (FDataLink->Active() && FDataLink->DataSet() == ds && ds->Eof() && ds->CanModify() &&
         !FPrivate->FReadOnly && FOptions.Contains(dgEditing) &&
         FPrivate->FAllowedOperations.Contains(alopAppendEx))

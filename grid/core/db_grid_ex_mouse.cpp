@@ -235,8 +235,10 @@ bool TCustomDBGridEx::ColumnSelectPress(const TPress& P) {
   if (P.Shift.Contains(ssShift)) {
     FPrivate->FSelection->Columns()->SelectShift(P.Column);
   } else if (P.Shift.Contains(ssCtrl)) {
+    // The selection's handler may free the grid.
+    const TLifeMark alive = LifeMark();
     FPrivate->FSelection->Columns()->InvertSelect(P.Column);
-    RepaintColumn(P.Cell.X);
+    if (*alive) RepaintColumn(P.Cell.X);
   } else {
     Invalidate();
     FPrivate->FSelection->Columns()->Select(P.Column, false);

@@ -263,13 +263,31 @@ void TCustomDBGridEx::SetValueFromPrevRecord() {
   const int index = SelectedIndex();
   if (p <= 0 || index < 0 || index >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(index);
-  if (!column->CanModify(true)) return;
+  // Starting the edit, clearing the selection and writing the value run
+  // handlers that may free the grid, clear the columns, or close or move the
+  // dataset: the value is copied only into the record the key was pressed
+  // on, from the one above it, and nothing of a freed grid is read.
+  db::TDataSet* const ds = FDataLink->DataSet();
+  const db::TBookmark record = ds->GetBookmark();
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark columnAlive = column->LifeMark();
+  const ui::TLifeMark dataAlive = ds->LifeMark();
+  const auto sameRecord = [&] {
+    if (!*alive || !*columnAlive || !*dataAlive || FDataLink->DataSet() != ds || !FDataLink->Active() ||
+        !db::IsEditMode(ds->State()))
+      return false;
+    const int now =
+        UsesMemTableView() ? FPrivate->FIntMemTable->CurrentRecordView() : FDataLink->ActiveRecord();
+    const db::TBookmark here = ds->GetBookmark();
+    return now == p && (record.empty() || here.empty() || ds->CompareBookmarks(record, here) == 0);
+  };
+  if (!column->CanModify(true) || !sameRecord()) return;
   db::TField* field = column->Field();
   if (!field) return;
   rtl::Variant value;
   String text;
   {
-    TDrawRecordScope record(this, p - 1);
+    TDrawRecordScope drawn(this, p - 1);
     if (field->FieldKind() == db::fkLookup && !field->KeyFields().empty())
       value = field->DataSet()->FieldValues(field->KeyFields());
     else
@@ -277,8 +295,11 @@ void TCustomDBGridEx::SetValueFromPrevRecord() {
     text = field->Value().IsNull() ? String() : field->AsString();
   }
   ClearSelection();
+  if (!sameRecord() || column->Field() != field) return;
   column->UpdateDataValue(text, value, false);
+  if (!*alive) return;
   EnterEditorMode();
+  if (!*alive) return;
   if (InplaceEditor() && InplaceEditor()->Visible()) InplaceEditor()->SelectAll();
 }
 

@@ -150,12 +150,14 @@ void TCustomDBGridEx::HandleTrackingTimer() {
       if (VisibleColCount() + LeftCol() < ColCount()) SetLeftCol(LeftCol() + 1);
       if (!*alive) return;
       extendTo(LeftCol() + VisibleColCount() - 1);
+      if (!*alive) return;
       SetGridTimer(200 - 10 * (x - D.Right));
     } else if (x < D.Left) {
       // Likewise to the left: the first column shown, not the one before it.
       if (LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
       if (!*alive) return;
       extendTo(LeftCol());
+      if (!*alive) return;
       SetGridTimer(200 - 10 * (D.Left - x));
     }
     return;

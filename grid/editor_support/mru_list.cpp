@@ -83,22 +83,25 @@ void TMRUListEx::Add(const String& S) {
 }
 
 bool TMRUListEx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) {
-  ui::TUpdateLock lock(FilteredItems);
-  bool completed = true;
-  FilteredItems->Clear();
   const std::size_t n = MaskText.size();
-  for (int i = 0; i < items_->Count(); ++i) {
-    if (i % 100 == 0 && cancelIfKeyInQueue_ && KeyProbe() && KeyProbe()()) {
-      completed = false;
-      break;
-    }
-    const String item = items_->Get(i);
-    bool accept = SameItemText(item.substr(0, n), MaskText, caseSensitive_);
+  return FilterItemsWith(FilteredItems, [this, n, &MaskText](const String& Item, bool& Accept) {
+    Accept = SameItemText(Item.substr(0, n), MaskText, caseSensitive_);
     // A filter that frees the list (with its editor) ends the walk unfinished.
-    if (!ui::Fire(this, OnFilterItem, this, accept)) return false;
+    return ui::Fire(this, OnFilterItem, this, Accept);
+  });
+}
+
+bool TMRUListEx::FilterItemsWith(TStrings* FilteredItems, const TItemDecision& Decide) {
+  ui::TUpdateLock lock(FilteredItems);
+  FilteredItems->Clear();
+  for (int i = 0; i < items_->Count(); ++i) {
+    if (i % 100 == 0 && cancelIfKeyInQueue_ && KeyProbe() && KeyProbe()()) return false;
+    const String item = items_->Get(i);
+    bool accept = false;
+    if (!Decide(item, accept)) return false;
     if (accept) FilteredItems->Add(item);
   }
-  return completed;
+  return true;
 }
 
 // Through a copy: the editor the list belongs to (and with it the list) may

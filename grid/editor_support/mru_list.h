@@ -45,6 +45,12 @@ class TMRUListEx : public ui::TPersistent {
   void Add(const ui::String& S);
   // Items starting with MaskText, in order; false when a waiting key cut it short.
   bool FilterItemsTo(ui::TStrings* FilteredItems, const ui::String& MaskText);
+  // The same walk by another rule: Decide sets Accept for each item and
+  // answers whether the walk goes on (false when what it called freed the
+  // list or the one who asked). False when the walk was cut short; after a
+  // Decide that answered false the list is not touched again.
+  using TItemDecision = std::function<bool(const ui::String& Item, bool& Accept)>;
+  bool FilterItemsWith(ui::TStrings* FilteredItems, const TItemDecision& Decide);
   virtual void DropDown();
   virtual void CloseUp(bool Accept);
   void Assign(const ui::TPersistent* Source) override;

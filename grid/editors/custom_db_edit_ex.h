@@ -349,8 +349,6 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool pendingUserDelete_ = false;
   // The character that follows a key-down which closed the list is no text.
   char16_t swallowChar_ = 0;
-  // The settings' own filter event while the editor filters through them.
-  const TFilterMRUItemEventEx* userFilter_ = nullptr;
 
  protected:
   bool droppedDown_ = false;

@@ -189,8 +189,7 @@ void TCustomDBEditEx::FilterMRUItem(const String& AText, bool& Accept) {
   const String typed = Text();
   const String head = AText.substr(0, typed.size());
   Accept = (mruList_->CaseSensitive() ? CompareStrLocale(head, typed) : CompareTextLocale(head, typed)) == 0;
-  const TFilterMRUItemEventEx& handler = userFilter_ ? *userFilter_ : mruList_->OnFilterItem;
-  ui::Fire(this, handler, this, Accept);
+  ui::Fire(this, mruList_->OnFilterItem, this, Accept);
 }
 
 void TCustomDBEditEx::UserTextChanged() {
@@ -208,23 +207,13 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   // The settings object walks its items (and gives way to waiting keys);
   // each decision is the editor's own rule, which descendants may change.
   ui::TStringList filtered;
-  const TFilterMRUItemEventEx userFilter = mruList_->OnFilterItem;
-  int index = 0;
-  bool complete = true;
-  userFilter_ = &userFilter;
-  mruList_->OnFilterItem = [&](TObject*, bool& Accept) {
-    FilterMRUItem(mruList_->Items()->Get(index++), Accept);
-  };
-  // The user's filter may free the editor.
+  // The user's filter may free the editor (and its list with it) or set
+  // another filter, which then decides the items after.
   const ui::TLifeMark alive = LifeMark();
-  {
-    ui::TScopeExit restore([&] {
-      if (!*alive) return;
-      mruList_->OnFilterItem = userFilter;
-      userFilter_ = nullptr;
-    });
-    complete = mruList_->FilterItemsTo(&filtered, Text());
-  }
+  const bool complete = mruList_->FilterItemsWith(&filtered, [&](const String& Item, bool& Accept) {
+    FilterMRUItem(Item, Accept);
+    return *alive;
+  });
   if (!*alive) return;
   if (!complete) {
     mruList_->CloseUp(false);

@@ -1,6 +1,7 @@
 #include "grid/sums/db_sum_list.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/classes/scoped_change.h"
 #include "grid/sums/sums_internal.h"
@@ -304,10 +305,36 @@ void TDBSumListProducer::SetDataSetEvents() {
   FEventsOverloaded = true;
 }
 
+namespace {
+
+// A replaced handler as the producer keeps it: called where it is kept, so
+// what it remembers between calls stays, and kept alive by each call, so one
+// that unhooks or frees the producer runs to its end.
+struct TKeptHandler {
+  std::shared_ptr<db::TDataSetNotifyEvent> Handler;
+  // Empty when the producer it stood for let go and had none to give back.
+  void operator()(db::TDataSet* DataSet) const {
+    if (*Handler) (*Handler)(DataSet);
+  }
+};
+
+db::TDataSetNotifyEvent Kept(db::TDataSetNotifyEvent Event) {
+  if (!Event) return {};
+  return TKeptHandler{std::make_shared<db::TDataSetNotifyEvent>(std::move(Event))};
+}
+
+// The handler as it was given: copied, as it may be running now.
+db::TDataSetNotifyEvent Released(const db::TDataSetNotifyEvent& Event) {
+  if (const auto* kept = Event.target<TKeptHandler>()) return *kept->Handler;
+  return Event;
+}
+
+}  // namespace
+
 void TDBSumListProducer::Hook(db::TDataSetNotifyEvent& Event,
                               void (TDBSumListProducer::*Handler)(db::TDataSet*),
                               db::TDataSetNotifyEvent TDBSumListProducer::*Saved) {
-  this->*Saved = std::move(Event);
+  this->*Saved = Kept(std::move(Event));
   Event = THook{this, Handler, Saved};
 }
 
@@ -316,9 +343,12 @@ void TDBSumListProducer::Unhook(db::TDataSetNotifyEvent& Event,
   // Walks the chain of producers from the event: the slot that calls this
   // producer takes what this one called, wherever it stands.
   db::TDataSetNotifyEvent* slot = &Event;
-  while (const THook* hook = slot->target<THook>()) {
+  for (;;) {
+    if (auto* kept = slot->target<TKeptHandler>()) slot = kept->Handler.get();
+    const THook* hook = slot->target<THook>();
+    if (!hook) return;
     if (hook->Producer == this) {
-      *slot = std::move(this->*Saved);
+      *slot = Released(this->*Saved);
       return;
     }
     slot = &(hook->Producer->*(hook->Saved));
@@ -356,6 +386,8 @@ bool Works(const TDBSum* Sum) { return Sum->GroupOperation() == goCount || !Sum-
 }  // namespace
 
 void TDBSumListProducer::HandleAfterEdit(db::TDataSet* DataSet) {
+  // Taken first: the work below may free this producer or unhook it.
+  const db::TDataSetNotifyEvent saved = OldAfterEdit;
   if (FActive) {
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
@@ -369,10 +401,12 @@ void TDBSumListProducer::HandleAfterEdit(db::TDataSet* DataSet) {
       }
     }
   }
-  if (OldAfterEdit) OldAfterEdit(DataSet);
+  if (saved) saved(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterInsert(db::TDataSet* DataSet) {
+  // Taken first: the work below may free this producer or unhook it.
+  const db::TDataSetNotifyEvent saved = OldAfterInsert;
   if (FActive) {
     for (int i = 0; i < FSumCollection->Count(); ++i) {
       TDBSum* sum = FSumCollection->SumAt(i);
@@ -390,7 +424,7 @@ void TDBSumListProducer::HandleAfterInsert(db::TDataSet* DataSet) {
         FVirtualRecList->AppendItem(bookmark);
     }
   }
-  if (OldAfterInsert) OldAfterInsert(DataSet);
+  if (saved) saved(DataSet);
 }
 
 bool TDBSumListProducer::AnyInvalid() const {
@@ -400,6 +434,8 @@ bool TDBSumListProducer::AnyInvalid() const {
 }
 
 void TDBSumListProducer::HandleAfterPost(db::TDataSet* DataSet) {
+  // Taken first: the work below may free this producer or unhook it.
+  const db::TDataSetNotifyEvent saved = OldAfterPost;
   if (FActive && AnyInvalid()) {
     // A difference cannot bring back a result that lost count: the record
     // just changed may have been what spoilt it. The scan lists every
@@ -440,12 +476,11 @@ void TDBSumListProducer::HandleAfterPost(db::TDataSet* DataSet) {
     }
     FireChanged();
   }
-  if (OldAfterPost) OldAfterPost(DataSet);
+  if (saved) saved(DataSet);
 }
 
 void TDBSumListProducer::HandleBeforeDelete(db::TDataSet* DataSet) {
-  if (OldBeforeDelete) OldBeforeDelete(DataSet);
-  if (!FActive) return;
+  if (!ui::Fire(this, OldBeforeDelete, DataSet) || !FActive) return;
   if (AnyInvalid()) FRecountAfterDelete = true;
   for (int i = 0; i < FSumCollection->Count(); ++i) {
     TDBSum* sum = FSumCollection->SumAt(i);
@@ -475,8 +510,7 @@ void TDBSumListProducer::HandleBeforeDelete(db::TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleAfterScroll(db::TDataSet* DataSet) {
-  if (OldAfterScroll) OldAfterScroll(DataSet);
-  if (!FActive || Changing || !FDataSet) return;
+  if (!ui::Fire(this, OldAfterScroll, DataSet) || !FActive || Changing || !FDataSet) return;
   // A delete ends with this scroll.
   if (FRecountAfterDelete) {
     FRecountAfterDelete = false;
@@ -488,27 +522,29 @@ void TDBSumListProducer::HandleAfterScroll(db::TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleMasterAfterScroll(db::TDataSet* DataSet) {
-  if (OldMasterAfterScroll) OldMasterAfterScroll(DataSet);
-  if (FActive && !Changing) RecalcAll();
+  if (ui::Fire(this, OldMasterAfterScroll, DataSet) && FActive && !Changing) RecalcAll();
 }
 
 void TDBSumListProducer::HandleAfterOpen(db::TDataSet* DataSet) {
+  // Taken first: the work below may free this producer or unhook it.
+  const db::TDataSetNotifyEvent saved = OldAfterOpen;
   if (FActive) RecalcAll();
-  if (OldAfterOpen) OldAfterOpen(DataSet);
+  if (saved) saved(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterClose(db::TDataSet* DataSet) {
+  // Taken first: the work below may free this producer or unhook it.
+  const db::TDataSetNotifyEvent saved = OldAfterClose;
   if (FActive) {
     ClearSumValues();
     Changing = false;
   }
   FVirtualRecList->Clear();
-  if (OldAfterClose) OldAfterClose(DataSet);
+  if (saved) saved(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterCancel(db::TDataSet* DataSet) {
-  if (OldAfterCancel) OldAfterCancel(DataSet);
-  FTryedInsert = false;
+  if (ui::Fire(this, OldAfterCancel, DataSet)) FTryedInsert = false;
 }
 
 // --- the full scan ----------------------------------------------------------------------------
@@ -549,17 +585,22 @@ void TDBSumListProducer::RecalcAll() {
     }
     // The dataset's own scroll handlers run at every step and may change the
     // items, the dataset or its state; a scan they start does the whole work.
+    // They may also free this producer (with the grid that owns it) or the
+    // dataset: the walk then ends, and a dataset left returns to its record.
+    const ui::TLifeMark dataAlive = ds->LifeMark();
     auto superseded = [&] {
-      return run != FRecalcRuns || FDataSet != ds || !ds->Active() ||
+      return !*alive || !*dataAlive || run != FRecalcRuns || FDataSet != ds || !ds->Active() ||
              FSumCollection->Count() != static_cast<int>(fields.size());
     };
     db::TBookmark saved = ds->GetBookmark();
     {
       // The controls come back and the cursor returns also when a value
       // does not convert.
-      const ui::TControlsDisabled off(ds);
+      // Enabled again only while the dataset lives.
+      const ui::TCallPair<db::TDataSet, &db::TDataSet::DisableControls, &db::TDataSet::EnableControls> off(
+          ds);
       ui::TScopeExit back([&] {
-        if (!ds->Active()) return;
+        if (!*dataAlive || !ds->Active()) return;
         if (superseded()) {
           if (!saved.empty() && ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
         } else if (!saved.empty()) {

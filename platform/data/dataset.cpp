@@ -986,7 +986,13 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
     if (f && state_ != dsSetKey && state_ != dsCalcFields && hasCalcFields_ && autoCalcFields_ &&
         f->FieldKind() == fkData)
       GetCalcFields(ActiveBuffer());
-    if (f && f->OnChange) f->OnChange(f);
+    if (f && f->OnChange) {
+      // The handler may free the field (a close frees the fields the
+      // dataset made), the dataset or close it: then no control is told of
+      // a change that is gone.
+      const ui::TLifeMark alive = LifeMark();
+      if (!ui::Fire(f, f->OnChange, f) || !*alive || state_ == dsInactive) return;
+    }
   }
   if (disableCount_ == 0) {
     // A control's handler may free a source (or this dataset) on the way.

@@ -314,6 +314,7 @@ bool TColumnEx::CanModify(bool TryEdit) {
   TCustomDBGridEx* grid = Grid();
   if (TryEdit && result && grid) {
     grid->DataLink()->Edit();
+    if (!*alive) return false;
     result = grid->DataLink()->Editing();
     if (result) grid->DataLink()->Modified();
   }
@@ -336,15 +337,22 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   }
   db::TField* f = Field();
   if (handled || !f) return;
+  // Each write runs the field's handlers (OnSetText, OnValidate, OnChange and
+  // the controls told of the change), which may free the grid with this
+  // column, clear the columns, or close or move the dataset: what is left of
+  // the value is then not written, and nothing of a freed self is read.
+  db::TDataSet* const ds = f->DataSet();
+  const TLifeMark alive = LifeMark();
+  const TLifeMark dataAlive = ds ? ds->LifeMark() : TLifeMark();
+  const auto goesOn = [&] { return *alive && dataAlive && *dataAlive && db::IsEditMode(ds->State()); };
   if (!UseText) {
     if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty()) {
       std::vector<db::TField*> keys;
-      f->DataSet()->GetFieldList(keys, f->KeyFields());
-      if (Value.IsNull() || keys.size() == 1) {
-        for (db::TField* k : keys) k->SetValue(Value);
-      } else {
-        for (std::size_t i = 0; i < keys.size(); ++i)
-          keys[i]->SetValue(Value[Value.LowBound() + static_cast<int>(i)]);
+      ds->GetFieldList(keys, f->KeyFields());
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && !goesOn()) return;
+        keys[i]->SetValue(Value.IsNull() || keys.size() == 1 ? Value
+                                                             : Value[Value.LowBound() + static_cast<int>(i)]);
       }
     } else {
       f->SetValue(Value);
@@ -354,7 +362,9 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   } else {
     f->SetText(Text);
   }
-  if (FPrivate->FMRUList->Active() && FPrivate->FMRUList->AutoAdd() && grid->InplaceEditor() &&
+  if (!*alive) return;
+  grid = Grid();
+  if (grid && FPrivate->FMRUList->Active() && FPrivate->FMRUList->AutoAdd() && grid->InplaceEditor() &&
       grid->InplaceEditor()->Visible())
     FPrivate->FMRUList->Add(Text);
 }
@@ -381,7 +391,8 @@ void TColumnEx::StepCellValue(double Step) {
     NeighbourInLookupList(grid, list, f, f->DataSet()->FieldValues(f->KeyFields()), forward, nextKey,
                           nextText);
   grid->DataLink()->Edit();
-  if (!grid->DataLink()->Editing()) return;
+  // The edit's handlers may free the grid with this column.
+  if (!*alive || !grid->DataLink()->Editing()) return;
   grid->DataLink()->Modified();
   switch (GetColumnType()) {
     case ctCheckboxes:
@@ -414,7 +425,10 @@ void TColumnEx::StepCellValue(double Step) {
     }
     case ctLookupField: {
       if (!list) return;
+      const TLifeMark listAlive = list->LifeMark();
       UpdateDataValue(String(), nextKey, false);
+      // The key's handlers may have freed this column or the list, or ended the edit.
+      if (!*alive || !*listAlive || Field() != f || !db::IsEditMode(f->DataSet()->State())) return;
       if (list->FindField(f->LookupResultField())) f->SetText(nextText);
       return;
     }

@@ -88,7 +88,21 @@ void TDBGridInplaceEdit::Notification(TComponent* AComponent, TOperation Operati
       FDroppedDown = false;
     }
     if (!FDestroying && !ComponentState().Contains(csDestroying)) SetEditStyle(esSimple);
+    return;
   }
+  // The editor's own lists go with it, but one freed before it is neither
+  // shown nor closed again.
+  const bool own = AComponent == FPickList || AComponent == FPopupMonthCalendar ||
+                   static_cast<TComponent*>(FPopupCalculator) == AComponent;
+  if (!own) return;
+  if (FActiveList == AComponent) {
+    FActiveList = nullptr;
+    FListVisible = false;
+    FDroppedDown = false;
+  }
+  if (AComponent == FPickList) FPickList = nullptr;
+  if (AComponent == FPopupMonthCalendar) FPopupMonthCalendar = nullptr;
+  if (static_cast<TComponent*>(FPopupCalculator) == AComponent) FPopupCalculator = nullptr;
 }
 
 // --- edit style ---------------------------------------------------------------------
@@ -140,6 +154,7 @@ TEditStyle TDBGridInplaceEdit::ColumnEditStyle(TColumnEx* AColumn) const {
 void TDBGridInplaceEdit::SetEditStyle(TEditStyle Value) {
   FEditStyle = Value;
   TColumnEx* column = Column();
+  ui::TWinControl* const openList = FListVisible ? FActiveList : nullptr;
   FActiveList = nullptr;
   switch (Value) {
     case esPickList:
@@ -184,8 +199,25 @@ void TDBGridInplaceEdit::SetEditStyle(TEditStyle Value) {
     default:
       break;
   }
+  // A style that changes under an open list (its pick items emptied, the
+  // columns cleared by a handler) takes the list away unchosen: a close-up
+  // later would read a list the new style has no use for, or none at all.
+  if (FListVisible && FActiveList != openList) HideListUnchosen(openList);
   SetReadOnly(column && column->ReadOnly());
   Invalidate();
+}
+
+void TDBGridInplaceEdit::HideListUnchosen(ui::TWinControl* List) {
+  FListVisible = false;
+  FDroppedDown = false;
+  if (!FEditButtonControlList.empty()) FEditButtonControlList[0].EditButtonControl->SetAlwaysDown(false);
+  FLookupSource->SetDataSet(nullptr);
+  if (!List) return;
+  if (auto* data = dynamic_cast<TPopupDataGridEx*>(List)) {
+    data->SetAutoFitColWidths(false);
+    data->SetListSource(nullptr);
+  }
+  List->SetVisible(false);
 }
 
 bool TDBGridInplaceEdit::IsNumericDropDown() const {

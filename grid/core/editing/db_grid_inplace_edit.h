@@ -201,6 +201,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   // The recent-values list follows a text the user changed.
   void AfterUserTextChange();
   void ListMouseUp(ui::TMouseButton Button, int X, int Y);
+  // Closes an open List without taking its choice or telling anyone.
+  void HideListUnchosen(ui::TWinControl* List);
 
   std::unique_ptr<ui::TCanvas> FCanvas;
   ui::TWinControl* FActiveList = nullptr;

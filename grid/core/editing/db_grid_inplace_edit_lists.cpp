@@ -243,19 +243,28 @@ void TDBGridInplaceEdit::CommitCalculator() {
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
-  TCustomDBGridEx* grid = DBGrid();
-  TColumnEx* column = Column();
+  // The focus coming back, the list hiding and the choice written run
+  // handlers that may free the editor, or change its style and with it the list.
+  const TLifeMark alive = LifeMark();
   if (ListHasFocus()) SetFocus();
-  if (!FListVisible) return;
+  if (!*alive || !FListVisible) return;
+  TWinControl* const list = FActiveList;
+  if (!list) {
+    HideListUnchosen(nullptr);
+    return;
+  }
   if (!FEditButtonControlList.empty()) FEditButtonControlList[0].EditButtonControl->SetAlwaysDown(false);
   if (FLockCloseList) return;
   if (TControl* c = GetCaptureControl()) c->Perform(WM_CANCELMODE, 0, 0);
+  if (!*alive || FActiveList != list) return;
+  TCustomDBGridEx* grid = DBGrid();
+  TColumnEx* column = Column();
 
-  if (FActiveList == FPickList && FPickList->SizeGripResized() && column && FPickList->ItemHeight() > 0) {
+  if (list == FPickList && FPickList->SizeGripResized() && column && FPickList->ItemHeight() > 0) {
     column->SetDropDownRows(static_cast<unsigned>(FPickList->ClientHeight() / FPickList->ItemHeight()));
     column->SetDropDownWidth(FPickList->Width());
   }
-  const bool dataList = FDataList && FActiveList == FDataList;
+  const bool dataList = FDataList && list == FDataList;
   rtl::Variant listKey = rtl::Variant::Null();
   String listText;
   if (dataList) {
@@ -264,28 +273,32 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     listText = FDataList->SelectedItem();
     DataListCloseUp(column);
   }
-  FActiveList->SetVisible(false);
+  // The sizes kept may have loaded the column anew, and its style with it.
+  if (FActiveList != list || !FListVisible) return;
   FDroppedDown = false;
   FListVisible = false;
-  if (dataList) {
+  list->SetVisible(false);
+  if (!*alive) return;
+  if (dataList && FDataList == list) {
     FDataList->SetAutoFitColWidths(false);
     FDataList->SetListSource(nullptr);
   }
   FLookupSource->SetDataSet(nullptr);
   Invalidate();
   if (!CaretShown()) ShowCaret();
+  // A list the hiding took away (a handler changed the column) has no choice to take.
+  if (FActiveList != list) return;
 
-  auto alive = LifeMark();
   if (Accept) {
-    if (FActiveList == FPickList)
+    if (list == FPickList)
       CommitPickList(true);
-    else if (FActiveList == FPopupMonthCalendar)
+    else if (list == FPopupMonthCalendar)
       CommitCalendar();
-    else if (FActiveList == FPopupCalculator)
+    else if (list == FPopupCalculator)
       CommitCalculator();
     else if (dataList)
       CommitDataList(listKey, listText);
-  } else if (grid && (FActiveList == FPickList || FActiveList == FDataList)) {
+  } else if (grid && (list == FPickList || list == FDataList)) {
     SetText(grid->EditText());
   }
   if (!*alive) return;
@@ -344,18 +357,16 @@ void TDBGridInplaceEdit::ShowMRUList() {
   TMRUListboxEx* list = MRUListControl();
   TColumnEx* column = Column();
   ui::TStringList filtered;
-  const TFilterMRUItemEventEx userFilter = FMRUList->OnFilterItem;
-  int index = 0;
-  FMRUList->OnFilterItem = [&](TObject*, bool& Accept) {
-    FilterMRUItem(FMRUList->Items()->Get(index++), Accept);
-    if (userFilter) userFilter(column, Accept);
-  };
-  bool complete = true;
-  {
-    ui::TScopeExit restore([&] { FMRUList->OnFilterItem = userFilter; });
-    complete = FMRUList->FilterItemsTo(&filtered, Text());
-  }
-  if (!complete) return;
+  // The user's filter (told the column) may free the editor, the grid or the
+  // column with its list, and may set another filter; the walk calls the
+  // filter the list holds at each item and ends when either is gone.
+  TMRUListEx* mru = FMRUList;
+  const ui::TLifeMark alive = LifeMark();
+  const bool complete = mru->FilterItemsWith(&filtered, [&](const String& Item, bool& Accept) {
+    FilterMRUItem(Item, Accept);
+    return ui::Fire(mru, mru->OnFilterItem, column, Accept) && *alive;
+  });
+  if (!*alive || FMRUList != mru || !complete) return;
   list->Items()->Assign(&filtered);
   const int rows = std::min(list->Items()->Count(), std::max(1, FMRUList->Rows()));
   if (FMRUList->DroppedDown()) {

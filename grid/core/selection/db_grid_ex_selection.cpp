@@ -179,9 +179,14 @@ void TDBGridExSelectionCols::RepaintCol(TColumnEx* ACol) {
   if (col >= 0 && col < FGrid->ColCount()) FGrid->RepaintColumn(col);
 }
 
+// Clearing tells the grid's selection handler, which may free the grid or
+// clear its columns: a step whose column is gone ends there.
 void TDBGridExSelectionCols::Select(TColumnEx* ACol, bool AddSel) {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (Selection()->SelectionType() != gstColumns) Selection()->Clear();
+  if (!*alive || !StillInGrid(ACol)) return;
   if (!AddSel) Clear();
+  if (!*alive || !StillInGrid(ACol)) return;
   if (IndexOf(ACol) < 0) InsertInOrder(ACol);
   FAnchor = ACol;
   FShiftCol = ACol;
@@ -190,7 +195,9 @@ void TDBGridExSelectionCols::Select(TColumnEx* ACol, bool AddSel) {
 }
 
 void TDBGridExSelectionCols::InvertSelect(TColumnEx* ACol) {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (Selection()->SelectionType() != gstColumns) Selection()->Clear();
+  if (!*alive || !StillInGrid(ACol)) return;
   if (IndexOf(ACol) >= 0)
     Remove(ACol);
   else
@@ -202,9 +209,12 @@ void TDBGridExSelectionCols::InvertSelect(TColumnEx* ACol) {
 }
 
 void TDBGridExSelectionCols::SelectShift(TColumnEx* ACol) {
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (Selection()->SelectionType() != gstColumns) Selection()->Clear();
+  if (!*alive || !StillInGrid(ACol)) return;
   if (!StillInGrid(FAnchor) || !StillInGrid(FShiftCol)) {
     Select(ACol, true);
+    if (!*alive || !StillInGrid(ACol)) return;
     FAnchor = ACol;
   } else {
     const int A = FAnchor->Index(), S = FShiftCol->Index(), C = ACol->Index();
@@ -242,6 +252,14 @@ void TDBGridExSelectionCols::SelectShift(TColumnEx* ACol) {
     };
     const bool anchorSelected = IndexOf(FAnchor) >= 0;
     TDBGridColumnsEx* cols = FGrid->Columns();
+    // Each change is told as it is made; the handler may free the grid or
+    // change its columns, and the walk then ends with what was told.
+    const int count = cols->Count();
+    const auto told = [&] {
+      Selection()->SelectionChanged();
+      return *alive && cols->Count() == count && StillInGrid(ACol) && StillInGrid(FAnchor);
+    };
+    bool goesOn = true;
     for (;; i += d) {
       if (i == b) apply = true;
       if (i >= 0 && i < cols->Count()) {
@@ -252,14 +270,14 @@ void TDBGridExSelectionCols::SelectShift(TColumnEx* ACol) {
             InsertInOrder(K);
             RepaintCol(K);
             FShiftSelectedCols.push_back(K);
-            Selection()->SelectionChanged();
+            goesOn = told();
           }
         } else if (apply) {
           if (listed && i != A) {
             Remove(K);
             RepaintCol(K);
             FShiftSelectedCols.push_back(K);
-            Selection()->SelectionChanged();
+            goesOn = told();
           }
         } else if (anchorSelected) {
           if (listed && i != A) {
@@ -268,7 +286,7 @@ void TDBGridExSelectionCols::SelectShift(TColumnEx* ACol) {
               dropFromShiftSet(K);
             }
             RepaintCol(K);
-            Selection()->SelectionChanged();
+            goesOn = told();
           }
         } else if (!listed && K->Visible()) {
           if (inShiftSet(K)) {
@@ -276,11 +294,18 @@ void TDBGridExSelectionCols::SelectShift(TColumnEx* ACol) {
             dropFromShiftSet(K);
           }
           RepaintCol(K);
-          Selection()->SelectionChanged();
+          goesOn = told();
         }
       }
-      if (i == e) break;
+      if (!goesOn || i == e) break;
     }
+  }
+  if (!*alive) return;
+  // Columns a handler took away leave the list.
+  Refresh();
+  if (!StillInGrid(ACol)) {
+    Selection()->SetSelectionType(FList.empty() ? gstNon : gstColumns);
+    return;
   }
   FShiftCol = ACol;
   Selection()->SetSelectionType(FList.empty() ? gstNon : gstColumns);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "grid/sums/db_sum_list.h"
 #include "tests/grid/sums/sum_data.h"
@@ -226,6 +228,84 @@ TEST_F(ProducerTest, HandlersThatChangeAScanLeaveSoundResults) {
             << i;
     }
   }
+}
+
+// The application's handlers the producer keeps run from its own; one that
+// switches the producer off (unhooking it) or frees it runs to its end, the
+// dataset keeps the handler, and a scan cut short returns the dataset to
+// the record it started on with its controls enabled.
+TEST(ProducerKeptHandlers, AHandlerThatUnhooksOrFreesTheProducerRunsToItsEnd) {
+  enum Act { SwitchOff, Free };
+  struct Case {
+    const char* name;
+    db::TDataSetNotifyEvent db::TDataSet::*event;
+    bool inScan;  // acts during a full scan (started by switching the producer on)
+    std::function<void(db::TDataSet&)> fire;
+  };
+  const auto next = [](db::TDataSet& D) { D.Next(); };
+  const Case cases[] = {
+      {"AfterScroll of a plain scroll", &db::TDataSet::AfterScroll, false, next},
+      {"AfterScroll within the scan", &db::TDataSet::AfterScroll, true, next},
+      {"AfterPost", &db::TDataSet::AfterPost, false,
+       [](db::TDataSet& D) {
+         D.Edit();
+         D.Fields(0)->SetAsFloat(4);
+         D.Post();
+       }},
+      {"BeforeDelete", &db::TDataSet::BeforeDelete, false, [](db::TDataSet& D) { D.Delete(); }},
+      {"AfterCancel", &db::TDataSet::AfterCancel, false,
+       [](db::TDataSet& D) {
+         D.Edit();
+         D.Cancel();
+       }},
+  };
+  for (const Case& c : cases)
+    for (Act act : {SwitchOff, Free}) {
+      SCOPED_TRACE(std::string(c.name) + (act == Free ? ", frees the producer" : ", switches it off"));
+      SumData d;
+      auto* producer = new TDBSumListProducer(nullptr);
+      producer->SumCollection()->Add()->SetFieldName(u"F");
+      int runs = 0;
+      bool acted = false, armed = !c.inScan;
+      std::string seen;
+      d.ds.*(c.event) = [&, label = std::string(c.name)](db::TDataSet*) {
+        ++runs;
+        if (acted || !armed || (c.inScan && !(producer && producer->Recalculating()))) return;
+        acted = true;
+        if (act == Free) {
+          delete producer;
+          producer = nullptr;
+        } else {
+          producer->SetActive(false);
+        }
+        // Reads its own captures after the producer let go of it.
+        seen = label;
+      };
+      producer->SetDataSet(&d.ds);
+      d.ds.First();
+      d.ds.Next();
+      const int before = d.ds.RecNo();
+      if (c.inScan) {
+        producer->SetActive(false);
+        armed = true;
+        producer->SetActive(true);
+      } else {
+        c.fire(d.ds);
+      }
+      EXPECT_TRUE(acted) << "the handler was never asked";
+      EXPECT_EQ(seen, c.name);
+      EXPECT_FALSE(d.ds.ControlsDisabled());
+      if (c.inScan) {
+        EXPECT_EQ(d.ds.RecNo(), before);
+      }
+      // The handler is the dataset's again and runs on.
+      const int had = runs;
+      if (d.ds.State() != db::dsBrowse) d.ds.Cancel();
+      d.ds.First();
+      c.fire(d.ds);
+      EXPECT_GT(runs, had);
+      delete producer;
+    }
 }
 
 }  // namespace
