@@ -550,7 +550,10 @@ void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
   } else if (UntouchedInsert()) {
     if (!ds->Eof()) ds->Cancel();
   } else {
+    // The move's scroll and selection handlers may free the grid.
+    const TLifeMark alive = LifeMark();
     MoveRecordSelecting(KeyExtends(Shift), 1, !CanSelectType(gstRectangle), false);
+    if (!*alive) return;
     // A handler of the move may have swapped the dataset: nothing is
     // appended to one the key never reached the end of.
     if (FDataLink->Active() && FDataLink->DataSet() == ds && ds->Eof() && ds->CanModify() &&
@@ -561,9 +564,13 @@ void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
 }
 
 void TCustomDBGridEx::KeyDetailPanelOrLastRow(std::uint16_t Key, TShiftState Shift) {
-  if (FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel()) {
+  // The panel's check and show handlers may free the grid.
+  const TLifeMark alive = LifeMark();
+  const bool hasPanel = FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel();
+  if (!*alive) return;
+  if (hasPanel) {
     FPrivate->FRowDetailPanel->SetVisible(true);
-    if (FPrivate->FRowDetailPanel->Visible()) FocusDetailPanel();
+    if (*alive && FPrivate->FRowDetailPanel->Visible()) FocusDetailPanel();
   } else {
     KeyLastRowOnScreen(Key, Shift);
   }
@@ -671,8 +678,12 @@ void TCustomDBGridEx::KeyFoldNode(std::uint16_t Key, TShiftState) {
   const int how = Key == VK_MULTIPLY ? -1 : Key == VK_ADD ? 1 : 0;
   if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree())
     FoldCurrentTreeNode(how);
-  else if (FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel())
-    FPrivate->FRowDetailPanel->SetVisible(how < 0 ? !FPrivate->FRowDetailPanel->Visible() : how > 0);
+  else if (FPrivate->FRowDetailPanel->Active()) {
+    // The check's handler may free the grid.
+    const TLifeMark alive = LifeMark();
+    if (RowHasDetailPanel() && *alive)
+      FPrivate->FRowDetailPanel->SetVisible(how < 0 ? !FPrivate->FRowDetailPanel->Visible() : how > 0);
+  }
 }
 
 // --- keys: what the actions share
