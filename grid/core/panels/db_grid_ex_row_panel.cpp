@@ -367,19 +367,24 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
       ARect.Bottom -= 1;
     }
   }
-  if (first && FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree()) {
-    TDrawRecordScope record(this, DataRow);
+  return false;
+}
+
+// The tree area and the detail sign lead the first visible column's value.
+// They are drawn once the cell's look is settled (its record current for
+// drawing), so the panel's check handler runs after the cell's and the
+// column's look handlers.
+void TCustomDBGridEx::DrawFirstColumnLead(int DataCol, int DataRow, TGridDrawState State, TRect& ARect) {
+  if (FPrivate->FVisibleColumns.empty() || DataCol != FPrivate->FVisibleColumns.front()->Index()) return;
+  TCanvas* cv = Canvas();
+  if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree()) {
     const int w = GetCellTreeElmentsAreaWidth();
     DrawCellTreeArea(DataCol, DataRow, TRect{ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom}, State);
     ARect.Left += w;
   }
-  if (first && FPrivate->FRowDetailPanel->Active()) {
-    bool hasPanel = false;
-    {
-      // Asked of the drawn row's record, not of the current one.
-      TDrawRecordScope record(this, DataRow);
-      hasPanel = RowHasDetailPanel();
-    }
+  if (FPrivate->FRowDetailPanel->Active()) {
+    // Asked of the drawn row's record, not of the current one.
+    const bool hasPanel = RowHasDetailPanel();
     if (hasPanel) {
       ARect.Left += DrawRowDetailSign(ARect, DataRow);
     } else {
@@ -388,7 +393,6 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
       ARect.Left += 18;
     }
   }
-  return false;
 }
 
 // --- the row detail panel --------------------------------------------------------------
