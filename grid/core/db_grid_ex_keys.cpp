@@ -181,6 +181,8 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
           if (!stillOurs()) break;
         }
         if (MoveBy(step) == 0) {
+          // Nothing moved, or the panel's hide handler freed the grid.
+          if (!*alive) return;
           if (FPrivate->FSizeChanged) RelayoutGrid();
           break;
         }
