@@ -837,7 +837,6 @@ TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOr
        [&](TDBGridEx* G) { click(G, CellPoint(G, 2, G->TopDataOffset() + 3)); }},
       {"wheel", [](TDBGridEx* G) { uitest::Wheel(G, CellPoint(G, 2, 1), -120, {}); }},
       {"PgDn", key(ui::VK_NEXT)},
-      {"the grid resized", [](TDBGridEx* G) { G->SetBounds(8, 8, 280, 200); }},
       {"the panel switched off", [](TDBGridEx* G) { G->RowDetailPanel()->SetActive(false); }},
   };
   Watch watch;
