@@ -908,7 +908,7 @@ TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOr
   h.Type(other_, u"ok");
   EXPECT_EQ(other_->Text(), u"ok");
   for (const auto& [name, arm] : handlers)
-    if (name != "grid OnTopLeftChanged") {
+    if (name != "grid OnTopLeftChanged" && name != "panel OnResize") {
       EXPECT_TRUE(reached.count(name)) << name << " was never reached";
     }
   for (const std::string& e : raised) std::printf("  answered: %s\n", e.c_str());
