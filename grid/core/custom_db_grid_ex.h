@@ -364,6 +364,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   static constexpr int kMaxFooterRowCount = kMaxRowExtent;
   // Row panels, group rows, the indent, tree area and detail sign of a cell;
   // true when the cell is done, else ARect is what is left for the cell.
+  // Draws the tree area and the row detail sign at the left of the first
+  // visible column's cell and moves the rectangle's left past them.
+  void DrawFirstColumnLead(int DataCol, int DataRow, TGridDrawState State, TRect& ARect);
   bool PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx Area, TGridDrawState State, TRect& ARect,
                             int DataRow, int DataCol);
 

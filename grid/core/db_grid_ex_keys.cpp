@@ -181,6 +181,8 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
           if (!stillOurs()) break;
         }
         if (MoveBy(step) == 0) {
+          // Nothing moved, or the panel's hide handler freed the grid.
+          if (!*alive) return;
           if (FPrivate->FSizeChanged) RelayoutGrid();
           break;
         }
@@ -563,9 +565,13 @@ void TCustomDBGridEx::KeyNextRecord(std::uint16_t, TShiftState Shift) {
 }
 
 void TCustomDBGridEx::KeyDetailPanelOrLastRow(std::uint16_t Key, TShiftState Shift) {
-  if (FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel()) {
+  // The panel's check and show handlers may free the grid.
+  const TLifeMark alive = LifeMark();
+  const bool hasPanel = FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel();
+  if (!*alive) return;
+  if (hasPanel) {
     FPrivate->FRowDetailPanel->SetVisible(true);
-    if (FPrivate->FRowDetailPanel->Visible()) FocusDetailPanel();
+    if (*alive && FPrivate->FRowDetailPanel->Visible()) FocusDetailPanel();
   } else {
     KeyLastRowOnScreen(Key, Shift);
   }
@@ -673,8 +679,12 @@ void TCustomDBGridEx::KeyFoldNode(std::uint16_t Key, TShiftState) {
   const int how = Key == VK_MULTIPLY ? -1 : Key == VK_ADD ? 1 : 0;
   if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree())
     FoldCurrentTreeNode(how);
-  else if (FPrivate->FRowDetailPanel->Active() && RowHasDetailPanel())
-    FPrivate->FRowDetailPanel->SetVisible(how < 0 ? !FPrivate->FRowDetailPanel->Visible() : how > 0);
+  else if (FPrivate->FRowDetailPanel->Active()) {
+    // The check's handler may free the grid.
+    const TLifeMark alive = LifeMark();
+    if (RowHasDetailPanel() && *alive)
+      FPrivate->FRowDetailPanel->SetVisible(how < 0 ? !FPrivate->FRowDetailPanel->Visible() : how > 0);
+  }
 }
 
 // --- keys: what the actions share

@@ -52,8 +52,12 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
   // Records dragged out of a table that closes have nowhere to go, and the
   // drag's timer must not scroll a dataset that is gone.
   if (!Value && FPrivate->FDBGridExState == dgsRowMoving) EndMouseTracking();
-  if (!Value && FPrivate->FRowDetailPanel && FPrivate->FRowDetailPanel->Visible())
+  if (!Value && FPrivate->FRowDetailPanel && FPrivate->FRowDetailPanel->Visible()) {
+    // Its hide handler may free the grid.
+    const TLifeMark alive = LifeMark();
     FPrivate->FRowDetailPanel->SetVisible(false);
+    if (!*alive) return;
+  }
   ReacquireMemTableInterface();
   if (!Value) LeaveEditorMode();
   if (FPrivate->FSelection) FPrivate->FSelection->ResetOnLinkChange(Value);
@@ -75,22 +79,25 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
 
 void TCustomDBGridEx::HandleDataSetChanged() {
   if (!HandleAllocated() || FPrivate->FSumList->Recalculating()) return;
+  // The panel's hide handler and the sums' handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   // The panel belongs to the record it was opened on; another record made
   // current by the change closes it.
   if (FPrivate->FRowDetailPanel->Visible() && FDataLink->Active())
     if (db::TDataSet* ds = FDataLink->DataSet())
       if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
         FPrivate->FRowDetailPanel->SetVisible(false);
+  if (!*alive) return;
   // In the designer the sum list leaves the dataset's events alone: this
   // news of a change is when its sums are counted again, once no record is
   // being edited (the count walks the records).
   if (Designing() && FPrivate->FSumList->Active() && FDataLink->Active() &&
       FDataLink->DataSet()->State() == db::dsBrowse)
     FPrivate->FSumList->RecalcAll();
+  if (!*alive) return;
   const int width = CalcIndicatorColWidth();
   // Counting the rows again places the editor, whose cell handlers may
   // free the grid.
-  const TLifeMark alive = LifeMark();
   if (width == FPrivate->FRecNoTextWidth) {
     RecountRows();
   } else {
@@ -110,6 +117,7 @@ void TCustomDBGridEx::HandleDataSetChanged() {
   RefreshEditorPlacement();
   if (!*alive) return;
   if (FPrivate->FRowDetailPanel->Active()) PlaceRowDetailControl();
+  if (!*alive) return;
   Invalidate();
 }
 
@@ -702,14 +710,20 @@ void TCustomDBGridEx::UpdateRowPanelColWidths() {
 
 void TCustomDBGridEx::HandleLayoutChange() {
   FPrivate->FSizeChanged = false;
+  // The layout and the recount run the row, cell and scroll handlers, which
+  // may free the grid.
+  const TLifeMark alive = LifeMark();
   if ((FPrivate->FAutoFitColWidths || (HasIndicatorColumn() && ColWidths(0) != CalcIndicatorColWidth())) &&
       !Designing()) {
     RelayoutGrid();
-    RefreshEditorPlacement();
+    if (*alive) RefreshEditorPlacement();
   } else {
     RecountRows();
+    if (!*alive) return;
     SyncVertScrollBar();
+    if (!*alive) return;
     FPrivate->FFilterRow->PlaceEditor(false);
+    if (!*alive) return;
     // The recount put the top row back; an open panel takes its room again.
     if (FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl();
   }
@@ -733,7 +747,9 @@ void TCustomDBGridEx::RowHeightsUpdated() {
         // Dragged up into the panel: the row still holds the panel whole
         // rather than letting it spill over the records below.
         SetRowHeights(r, FPrivate->FStdDefaultRowHeight + extra);
+        const TLifeMark alive = LifeMark();
         PlaceRowDetailControl(false);
+        if (!*alive) return;
       }
     }
   }
@@ -763,7 +779,8 @@ void TCustomDBGridEx::UpdateAllGridDataRowHeights() {
   if (FDataLink->Active() && FPrivate->FIntMemTable && !FPrivate->FIntMemTable->RecordViewsAreTree() &&
       (!RowPanelActive() || DataGroupingWorks())) {
     TGridPaintLock paint(this);
-    for (int i = 0; i + top < RowCount(); ++i) UpdateDataRowHeight(i);
+    const TLifeMark alive = LifeMark();
+    for (int i = 0; *alive && i + top < RowCount(); ++i) UpdateDataRowHeight(i);
   } else if (top < RowCount()) {
     // A detail panel open under the first record keeps its room.
     SetRowHeights(top, FPrivate->FStdDefaultRowHeight + (Row() == top ? RowDetailPanelExtraHeight() : 0));

@@ -177,18 +177,26 @@ void TCustomDBGridEx::UnlockUpdate() {
 }
 
 void TCustomDBGridEx::HandleWmSize(TMessage& M) {
+  // The base's resize handler, the recount and the layout run handlers
+  // that may free the grid.
+  const TLifeMark alive = LifeMark();
   TCustomGridEx::Dispatch(M);
+  if (!*alive) return;
   if (FPrivate->FUpdateLock > 0) {
     // The layout at the end of the lock takes the new size.
     FPrivate->FSizeChanged = true;
   } else if (!FPrivate->FAutoFitColWidths || Designing()) {
     RecountRows();
+    if (!*alive) return;
     SyncVertScrollBar();
+    if (!*alive) return;
     if (FPrivate->FFilterRow) FPrivate->FFilterRow->PlaceEditor(false);
   } else {
     RelayoutGrid();
+    if (!*alive) return;
     RefreshEditorPlacement();
   }
+  if (!*alive) return;
   SyncHorzScrollBar();
   if (FPrivate->FRowDetailPanel && FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl();
 }
@@ -321,7 +329,9 @@ void TCustomDBGridEx::RepositionEditor() {
     }
   }
   if (!ui::Fire(this, OnTopLeftChanged, this)) return;
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FRowDetailPanel->Visible()) PlaceRowDetailControl(false);
+  if (!*alive) return;
   FPrivate->FOldTopLeft = TopLeft();
 }
 

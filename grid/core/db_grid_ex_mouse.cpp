@@ -303,12 +303,14 @@ bool TCustomDBGridEx::PressStillHolds(TCustomDBGridEx* Grid, TPress& P, const TL
 
 // True when the row detail sign took the press.
 bool TCustomDBGridEx::PressMovesToRecord(const TPress& P) {
+  // The sign's check handler and the dataset's scroll handlers may free
+  // the grid: the press ends there.
+  const TLifeMark alive = LifeMark();
   // A press on the detail sign opens the panel under a row that stays where it is.
   const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(P.X, P.Y);
+  if (!*alive) return true;
   // Moving closes an open panel; the sign of another record opens its own.
   const bool openDetail = P.Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
-  // The dataset's scroll handlers may free the grid: the press ends there.
-  const TLifeMark alive = LifeMark();
   {
     ui::TScopedValue<bool> lockedShow(FPrivate->FLockAutoShowCurCell,
                                       onDetailSign || FPrivate->FLockAutoShowCurCell, alive);
@@ -478,14 +480,20 @@ void TCustomDBGridEx::RowPanelDataMouseDown(TGridCoord Cell, int X, int Y) {
   TGridUpdateLock lock(this);
   FDataLink->UpdateRecord();
   LeaveEditorMode();
+  // The sign's check, the panel's hide and the dataset's scroll handlers may
+  // free the grid.
+  const TLifeMark alive = LifeMark();
   // The detail sign opens the pressed record's panel or closes the open one.
-  if (FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y)) {
+  const bool onDetailSign = FPrivate->FRowDetailPanel->Active() && RowDetailSignMouseDown(X, Y);
+  if (!*alive) return;
+  if (onDetailSign) {
     const bool open = Cell.Y != Row() || !FPrivate->FRowDetailPanel->Visible();
     MoveBy(Cell.Y - Row());
-    FPrivate->FRowDetailPanel->SetVisible(open);
+    if (*alive) FPrivate->FRowDetailPanel->SetVisible(open);
     return;
   }
   MoveBy(Cell.Y - Row());
+  if (!*alive) return;
   const int dataCol = RowPanelColumnAt(X, Y, false);
   if (dataCol >= 0) {
     SelectDataColumn(dataCol, 0, false);

@@ -257,11 +257,15 @@ void TDBGridExFilterRow::Apply() {
   const int left = grid->LeftCol();
   // The filter's handler may free the grid, and this row with it.
   const ui::TLifeMark alive = grid->LifeMark();
+  // The scroll, the editor's placing and the sums' handlers may free it too.
   auto after = [&] {
     if (!*alive) return;
     if (left < grid->ColCount()) grid->SetLeftCol(left);
+    if (!*alive) return;
     PlaceEditor(true);
+    if (!*alive) return;
     if (grid->SumList() && grid->SumList()->Active()) grid->SumList()->RecalcAll();
+    if (!*alive) return;
     grid->Invalidate();
   };
   ui::TScopeExit done(after);

@@ -109,10 +109,16 @@ void TDBGridExGrouping::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool Scr
   int target = index + FGrid->TopDataOffset();
   if (target >= FGrid->RowCount()) target = FGrid->FixedRows();
   if (target != FGrid->Row()) {
-    const int oldTop = FGrid->TopRow();
-    FGrid->MoveToGroupRow(target, ScrollIntoView);
+    // The scroll's top-left handler and the dataset's scroll handlers may
+    // free the grid, and this object with it.
+    TCustomDBGridEx* grid = FGrid;
+    const ui::TLifeMark alive = grid->LifeMark();
+    const int oldTop = grid->TopRow();
+    grid->MoveToGroupRow(target, ScrollIntoView);
+    if (!*alive) return;
     SyncDataSetToGroupNode();
-    if (oldTop != FGrid->TopRow()) FGrid->Invalidate();
+    if (!*alive) return;
+    if (oldTop != grid->TopRow()) grid->Invalidate();
   }
   if (FGrid->EditorMode() && FGrid->InplaceEditor()) {
     db::TField* field = FGrid->SelectedField();
@@ -169,7 +175,9 @@ int TDBGridExGrouping::MoveByInGroupTree(int Distance) {
   if (count == 0) return 0;
   const int i = std::max(0, tree->IndexOfVisibleNode(FCurGroupDataNode));
   Distance = std::clamp(Distance, -i, count - 1 - i);
+  const ui::TLifeMark alive = FGrid->LifeMark();
   SetCurrentGroupNode(tree->FlatVisibleNodeAt(i + Distance), true);
+  if (!*alive) return Distance;
   SyncDataSetToGroupNode();
   return Distance;
 }
@@ -661,7 +669,8 @@ bool TDBGridExGrouping::EndLayoutReading() {
 
 void TDBGridExGrouping::FollowDataSetInGroupTree(int ViewRecNo) {
   // The dataset is already on the record: selecting its row must not move it.
-  TScopedValue<bool> held(FInternalUpdatingDatasetPos, true);
+  // The scroll it makes may free the grid and this object with it.
+  TScopedValue<bool> held(FInternalUpdatingDatasetPos, true, FGrid->LifeMark());
   SelectGroupNodeOfRecord(ViewRecNo, false);
 }
 
@@ -726,9 +735,14 @@ void TCustomDBGridEx::MoveToGroupRow(int ARow, bool ScrollIntoView) {
   if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
   int col = Col() < FixedCols() && FixedCols() < ColCount() ? FixedCols() : Col();
   const bool scroll = ScrollIntoView && !FPrivate->FLockAutoShowCurCell && !RowPanelActive();
+  // Leaving the editor and scrolling run handlers that may free the grid.
+  const TLifeMark alive = LifeMark();
   MoveToCell(col, ARow, scroll, false, true);
+  if (!*alive) return;
   if (RowPanelActive()) ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
+  if (!*alive) return;
   RefreshEditorPlacement();
+  if (!*alive) return;
   RepaintRow(ARow);
 }
 

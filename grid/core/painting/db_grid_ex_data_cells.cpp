@@ -195,6 +195,13 @@ void TCustomDBGridEx::DrawDataCell(int ACol, int ARow, TCellAreaTypeEx, TGridDra
   bool processed = false;
   const TGridCoord cell{ACol, ARow}, areaCell{DataCol, DataRow};
   if (!present()) return;
+  // A row panel draws its own sign beside each of its cells.
+  if (!RowPanelActive()) {
+    const TColor brush = cv->Brush()->Color();
+    DrawFirstColumnLead(DataCol, DataRow, State, ARect);
+    if (!present()) return;
+    cv->Brush()->SetColor(brush);
+  }
   RaisePaintTimeEvent(OnAdvDrawDataCell, this, cell, areaCell, column, ARect, p, processed);
   if (!present()) return;
   if (!processed)

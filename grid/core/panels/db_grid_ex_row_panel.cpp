@@ -367,19 +367,24 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
       ARect.Bottom -= 1;
     }
   }
-  if (first && FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree()) {
-    TDrawRecordScope record(this, DataRow);
+  return false;
+}
+
+// The tree area and the detail sign lead the first visible column's value.
+// They are drawn once the cell's look is settled (its record current for
+// drawing), so the panel's check handler runs after the cell's and the
+// column's look handlers.
+void TCustomDBGridEx::DrawFirstColumnLead(int DataCol, int DataRow, TGridDrawState State, TRect& ARect) {
+  if (FPrivate->FVisibleColumns.empty() || DataCol != FPrivate->FVisibleColumns.front()->Index()) return;
+  TCanvas* cv = Canvas();
+  if (FPrivate->FIntMemTable && FPrivate->FIntMemTable->RecordViewsAreTree()) {
     const int w = GetCellTreeElmentsAreaWidth();
     DrawCellTreeArea(DataCol, DataRow, TRect{ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom}, State);
     ARect.Left += w;
   }
-  if (first && FPrivate->FRowDetailPanel->Active()) {
-    bool hasPanel = false;
-    {
-      // Asked of the drawn row's record, not of the current one.
-      TDrawRecordScope record(this, DataRow);
-      hasPanel = RowHasDetailPanel();
-    }
+  if (FPrivate->FRowDetailPanel->Active()) {
+    // Asked of the drawn row's record, not of the current one.
+    const bool hasPanel = RowHasDetailPanel();
     if (hasPanel) {
       ARect.Left += DrawRowDetailSign(ARect, DataRow);
     } else {
@@ -388,7 +393,6 @@ bool TCustomDBGridEx::PaintPanelsAndGroups(int ACol, int ARow, TCellAreaTypeEx A
       ARect.Left += 18;
     }
   }
-  return false;
 }
 
 // --- the row detail panel --------------------------------------------------------------
@@ -415,14 +419,21 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
   TRowDetailPanelEx* panel = FPrivate->FRowDetailPanel.get();
   const int row = Row();
   const int top = TopDataOffset();
+  // A row's height, a scroll and the panel control's own size and
+  // visibility run handlers (the row height's, the top-left's, the panel's
+  // and its controls' resize, shown and exit) that may free the grid: the
+  // placing ends there, and the callers look at the grid's life mark too.
+  const ui::TLifeMark alive = LifeMark();
   // The rows get their heights first: whether the panel fits depends on the
   // current row's full height.
   if (FPrivate->FDetailHeightRow >= 0 && FPrivate->FDetailHeightRow != row - top &&
       FPrivate->FDetailHeightRow + top < RowCount())
     UpdateDataRowHeight(FPrivate->FDetailHeightRow);
+  if (!*alive) return;
   FPrivate->FDetailHeightRow = -1;
   if (row >= top && row < RowCount()) {
     UpdateDataRowHeight(row - top);
+    if (!*alive) return;
     if (RowDetailPanelExtraHeight() > 0) FPrivate->FDetailHeightRow = row - top;
   }
   // A recount puts the top row back at the first record, which would squeeze
@@ -431,7 +442,9 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
   if (KeepRoom && RowDetailPanelExtraHeight() > 0 && row >= top && row >= TopRow() &&
       row <= TopRow() + VisibleRowCount()) {
     const int fit = LargestTopRowShowing(row);
+    if (!*alive) return;
     if (TopRow() < fit) SafeMoveTop(fit);
+    if (!*alive) return;
   }
   const bool inView = row >= TopRow() && row < TopRow() + VisibleRowCount() + 1 && row >= top;
   const bool show = panel->Active() && (panel->Visible() || Designing()) && inView;
@@ -439,7 +452,9 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     int refCol = FixedCols() > FIndicatorOffset ? FIndicatorOffset : LeftCol();
     if (refCol >= ColCount()) refCol = ColCount() - 1;
     TRect ref = CellBounds(refCol, row);
-    ref.Bottom = ref.Top + DataRowHeight(row - top);
+    const int rowHeight = DataRowHeight(row - top);
+    if (!*alive) return;
+    ref.Bottom = ref.Top + rowHeight;
     const int extra = GetCellTreeElmentsAreaWidth() + FPrivate->FExtraFirstColumnWidth + 18;
     const int clientWidth = ClientWidth();
     int x = ref.Left + extra;
@@ -464,6 +479,7 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     FPrivate->FRowDetailControl->SetBorderStyle(panel->BorderStyle());
     FPrivate->FRowDetailControl->SetColor(panel->Color());
     FPrivate->FRowDetailControl->SetBounds(left, ptop, std::max(0, width), std::max(0, height));
+    if (!*alive || !FPrivate->FRowDetailControl) return;
     FPrivate->FRowDetailControl->SetVisible(true);
   } else {
     // The keyboard comes back to the grid before the panel hides: hidden
@@ -474,11 +490,11 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     ui::TCustomForm* form = ui::GetParentForm(this);
     ui::TWinControl* active = form ? form->ActiveControl() : nullptr;
     if (active && active != box && box->ContainsControl(active) && CanFocus()) {
-      const ui::TLifeMark alive = LifeMark();
       SetFocus();
-      if (!*alive) return;
+      if (!*alive || !FPrivate->FRowDetailControl) return;
     }
     FPrivate->FRowDetailControl->SetVisible(false);
+    if (!*alive || !FPrivate->FRowDetailControl) return;
     if (Designing() && !panel->Active()) FPrivate->FRowDetailControl->SetBounds(0, 0, 0, 0);
   }
 }

@@ -178,12 +178,18 @@ void TRowDetailPanelEx::Replace() {
 void TRowDetailPanelEx::SetActive(bool Value) {
   if (Value == FActive) return;
   FActive = Value;
+  if (!FGrid) return;
+  // Hiding and placing the panel run the grid's handlers, which may free
+  // the grid and this panel with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (!Value)
     SetVisible(false);
-  else if (FGrid && FGrid->ComponentState().Contains(ui::csDesigning) && !FGrid->IsLoading())
+  else if (FGrid->ComponentState().Contains(ui::csDesigning) && !FGrid->IsLoading())
     SetVisible(true);
+  if (!*alive) return;
   Replace();
-  if (FGrid) FGrid->RelayoutGrid();
+  if (!*alive) return;
+  FGrid->RelayoutGrid();
 }
 
 void TRowDetailPanelEx::SetVisible(bool Value) {

@@ -192,11 +192,16 @@ void TCustomDBGridEx::SyncCurrentRow() {
 
 void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
   if (!FPrivate->FInplaceSearchingInProcess) StopInplaceSearch();
+  // The scrolls below run the top-left handler, leaving the editor its
+  // exit: either may free the grid.
+  const TLifeMark alive = LifeMark();
   if (FPrivate->FIntMemTable && FDataLink->Active() && DataGroupingWorks()) {
     const int view = FPrivate->FIntMemTable->CurrentRecordView();
     if (Distance != 0 && view >= 0 && HandleAllocated() && !IsLoading()) ShowGroupRowsOfMove(view, Distance);
+    if (!*alive) return;
     if (!FPrivate->FGrouping->UpdatingDataSetPos() && view >= 0 && HandleAllocated() && !IsLoading())
       FPrivate->FGrouping->FollowDataSetInGroupTree(view);
+    if (!*alive) return;
   } else if (FPrivate->FIntMemTable && FDataLink->Active()) {
     RepaintRow(Row());
     if (HandleAllocated() && !IsLoading()) {
@@ -204,9 +209,12 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
       if (row >= RowCount() || row < FixedRows()) row = FixedRows();
       if (row != Row() && row < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
+        if (!*alive) return;
         const int oldTop = TopRow();
         MoveToRecordRow(row, !FPrivate->FLockAutoShowCurCell && !RowPanelActive());
+        if (!*alive) return;
         RefreshEditorPlacement();
+        if (!*alive) return;
         RepaintRow(row);
         if (oldTop != TopRow()) Invalidate();
       }
@@ -221,12 +229,15 @@ void TCustomDBGridEx::SyncMemTableCurrentRow(int Distance) {
 // scrolling column and the cell then goes back.
 void TCustomDBGridEx::MoveToRecordRow(int ARow, bool ScrollIntoView) {
   const int col = Col();
+  const TLifeMark alive = LifeMark();
   if (col < FixedCols() && FixedCols() < ColCount()) {
     MoveToCell(FixedCols(), ARow, ScrollIntoView, false, true);
+    if (!*alive) return;
     MoveToCell(col, ARow, false, false, true);
   } else {
     MoveToCell(col, ARow, ScrollIntoView, false, true);
   }
+  if (!*alive) return;
   if (RowPanelActive()) ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
 }
 
@@ -244,8 +255,12 @@ void TCustomDBGridEx::ShowGroupRowsOfMove(int ViewRecNo, int Distance) {
   // The row the record came from is brought into sight too, so that a step
   // shows where it came from; a jump longer than the window keeps the
   // record's own row in sight.
+  // Each scroll runs the top-left handler, which may free the grid.
+  const TLifeMark alive = LifeMark();
   ScrollCellIntoView(TGridCoord{Col(), row}, false, true);
+  if (!*alive) return;
   ScrollCellIntoView(TGridCoord{Col(), from}, false, true);
+  if (!*alive) return;
   TGridDrawMetricsEx info;
   FillDrawInfo(info);
   if (row < TopRow() || row > info.RowAxis.LastWholeCell)
@@ -258,7 +273,12 @@ void TCustomDBGridEx::ScrollData(int Distance) {
     return;
   }
   // Another record is current: its panel would hang under the wrong record.
-  if (FPrivate->FRowDetailPanel->Visible()) FPrivate->FRowDetailPanel->SetVisible(false);
+  // Its hide handler may free the grid.
+  if (FPrivate->FRowDetailPanel->Visible()) {
+    const TLifeMark alive = LifeMark();
+    FPrivate->FRowDetailPanel->SetVisible(false);
+    if (!*alive) return;
+  }
   if (!HandleAllocated()) return;
   const int top = TopDataOffset();
   const int clientWidth = ClientWidth();
@@ -451,7 +471,10 @@ int TCustomDBGridEx::SafeMoveTop(int ATop, bool CheckOnly) {
   if (CheckOnly) return ATop;
   if (ATop != TopRow()) {
     const int oldTop = TopRow();
+    // The top-left handler may free the grid.
+    const TLifeMark alive = LifeMark();
     SetTopRow(ATop);
+    if (!*alive) return ATop;
     SyncRowScrollBar();
     if (ColumnsHideDuplicates()) {
       RepaintRow(ATop);
@@ -463,8 +486,10 @@ int TCustomDBGridEx::SafeMoveTop(int ATop, bool CheckOnly) {
 
 int TCustomDBGridEx::MoveBy(int Distance) {
   if (RowDetailPanel()->Visible() && FDataLink->Active()) {
+    // The hide handler may free the grid: nothing moves then.
+    const TLifeMark alive = LifeMark();
     RowDetailPanel()->SetVisible(false);
-    if (RowDetailPanel()->Visible()) return 0;
+    if (!*alive || RowDetailPanel()->Visible()) return 0;
   }
   if (DataGroupingWorks()) return FPrivate->FGrouping->MoveByInGroupTree(Distance);
   return FDataLink->MoveDataSetBy(Distance);
@@ -654,7 +679,8 @@ bool TCustomDBGridEx::MouseWheelStep(TShiftState Shift, TPoint MousePos, bool Do
   bool handled = false;
   const TMouseWheelUpDownEvent& event = Down ? OnMouseWheelDown : OnMouseWheelUp;
   if (event) {
-    event(this, Shift, MousePos, handled);
+    // A handler that freed the grid took the turn.
+    if (!Fire(this, event, this, Shift, MousePos, handled)) return true;
     if (handled) return handled;
     // The handler may have closed the table: the turn has nothing to scroll.
     if (!FDataLink->Active() || !FPrivate->FIntMemTable) return true;

@@ -22,6 +22,8 @@
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_footer_ex.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_center.h"
@@ -31,7 +33,9 @@
 #include "grid/core/columns/column_title_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/panels/grid_row_panel_ex.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
 #include "platform/data/data_source.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
@@ -585,7 +589,32 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
     G->SetFocus();
     h.ProcessEvents();
   };
+  // The same entry over a grid that sums its first number column in a
+  // footer: the apply counts the sums again.
+  auto filterEntryWithSums = [filterEntry](TDBGridEx* G, const ui::TLifeMark& Alive) {
+    G->SetFooterRowCount(1);
+    for (int i = 0; i < G->Columns()->Count(); ++i)
+      if (G->Columns()->ColumnAt(i)->FieldName() == u"I")
+        G->Columns()->ColumnAt(i)->Footer()->SetValueType(fvtSum);
+    const ui::TNotifyEvent recalc = G->OnSumListRecalcAll, after = G->OnSumListAfterRecalcAll;
+    G->OnSumListRecalcAll = nullptr;
+    G->OnSumListAfterRecalcAll = nullptr;
+    G->SumList()->SetActive(true);
+    G->OnSumListRecalcAll = recalc;
+    G->OnSumListAfterRecalcAll = after;
+    filterEntry(G, Alive);
+  };
   const std::vector<Case> cases = {
+      {"grid OnSumListRecalcAll as a filter apply counts the footer's sums again",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSumListRecalcAll = Handler<decltype(G->OnSumListRecalcAll)>(A);
+       },
+       filterEntryWithSums},
+      {"grid OnSumListAfterRecalcAll as a filter apply counts the footer's sums again",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnSumListAfterRecalcAll = Handler<decltype(G->OnSumListAfterRecalcAll)>(A);
+       },
+       filterEntryWithSums},
       {"grid OnBuildIndicatorTitleMenu",
        [](TDBGridEx* G, const std::function<void()>& A) {
          G->OnBuildIndicatorTitleMenu = Handler<decltype(G->OnBuildIndicatorTitleMenu)>(A);
@@ -733,6 +762,156 @@ TEST_F(HostileGridEvents, AGridFreedWhileItsCellEditorHasTheKeyboardRunsNoEnterH
   other_->SetText(u"");
   h.Type(other_, u"ok");
   EXPECT_EQ(other_->Text(), u"ok");
+}
+
+// The row detail panel under a record, opened and closed as a user does it
+// (the sign clicked, Ctrl+Down, the keypad's signs, Down into it and Ctrl+Up
+// out of it, another record clicked, the wheel, the grid resized), with a
+// handler that frees the grid, clears its columns or closes its dataset in
+// each event the panel runs: the grid's check, show and hide, a row's
+// height, the scroll, the panel's own resize and the enter and exit of a
+// control inside it. Whatever the handler did, the input ends quietly and
+// the form goes on working.
+TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOrCloseItsDataset) {
+  using Arm = std::function<void(TDBGridEx*, ui::TEdit*, const std::function<void()>&)>;
+  const std::vector<std::pair<std::string, Arm>> handlers = {
+      {"grid OnCheckRowHaveDetailPanel",
+       [](TDBGridEx* G, ui::TEdit*, const std::function<void()>& A) {
+         G->OnCheckRowHaveDetailPanel = [A](ui::TObject*, bool& Has) {
+           A();
+           Has = true;
+         };
+       }},
+      {"grid OnRowDetailPanelShow",
+       [](TDBGridEx* G, ui::TEdit*, const std::function<void()>& A) {
+         G->OnRowDetailPanelShow = Handler<decltype(G->OnRowDetailPanelShow)>(A);
+       }},
+      {"grid OnRowDetailPanelHide",
+       [](TDBGridEx* G, ui::TEdit*, const std::function<void()>& A) {
+         G->OnRowDetailPanelHide = Handler<decltype(G->OnRowDetailPanelHide)>(A);
+       }},
+      {"grid OnGetRowHeight",
+       [](TDBGridEx* G, ui::TEdit*, const std::function<void()>& A) {
+         G->OnGetRowHeight = Handler<decltype(G->OnGetRowHeight)>(A);
+       }},
+      {"grid OnTopLeftChanged",
+       [](TDBGridEx* G, ui::TEdit*, const std::function<void()>& A) {
+         G->OnTopLeftChanged = Handler<decltype(G->OnTopLeftChanged)>(A);
+       }},
+      {"panel OnResize",
+       [](TDBGridEx* G, ui::TEdit*, const std::function<void()>& A) {
+         G->RowDetailPanelControl()->OnResize = Handler<ui::TNotifyEvent>(A);
+       }},
+      {"edit in the panel OnEnter",
+       [](TDBGridEx*, ui::TEdit* E, const std::function<void()>& A) {
+         E->OnEnter = Handler<ui::TNotifyEvent>(A);
+       }},
+      {"edit in the panel OnExit",
+       [](TDBGridEx*, ui::TEdit* E, const std::function<void()>& A) {
+         E->OnExit = Handler<ui::TNotifyEvent>(A);
+       }},
+  };
+  const auto sign = [](TDBGridEx* G, int Row) {
+    const TRect c = G->CellBounds(G->DataColToGridCol(0), Row);
+    return TPoint{c.Left + 9, c.Top + G->StdDefaultRowHeight() / 2};
+  };
+  const auto click = [this](TDBGridEx* G, TPoint At) {
+    // The press may free the grid: the release goes to the form under the pointer.
+    const TPoint onForm{At.X + G->Left(), At.Y + G->Top()};
+    uitest::MousePress(G, At, ui::mbLeft, {});
+    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+  };
+  const auto key = [](std::uint16_t K, ui::TShiftState Shift = {}) {
+    return [K, Shift](TDBGridEx* G) { uitest::PressKey(G, {K, Shift, 0}); };
+  };
+  const std::vector<Step> actions = {
+      {"click the sign of another record", [&](TDBGridEx* G) { click(G, sign(G, G->TopDataOffset() + 2)); }},
+      {"click the sign of the open record", [&](TDBGridEx* G) { click(G, sign(G, G->Row())); }},
+      {"Ctrl+Down", key(ui::VK_DOWN, ui::TShiftState{ui::ssCtrl})},
+      {"keypad +", key(ui::VK_ADD)},
+      {"keypad -", key(ui::VK_SUBTRACT)},
+      {"keypad *", key(ui::VK_MULTIPLY)},
+      {"Down into the panel", key(ui::VK_DOWN)},
+      {"Ctrl+Up out of the panel", key(ui::VK_UP, ui::TShiftState{ui::ssCtrl})},
+      {"click a cell of another record",
+       [&](TDBGridEx* G) { click(G, CellPoint(G, 2, G->TopDataOffset() + 3)); }},
+      {"wheel", [](TDBGridEx* G) { uitest::Wheel(G, CellPoint(G, 2, 1), -120, {}); }},
+      {"PgDn", key(ui::VK_NEXT)},
+      {"the panel switched off", [](TDBGridEx* G) { G->RowDetailPanel()->SetActive(false); }},
+  };
+  Watch watch;
+  std::set<std::string> reached, raised;
+  for (const auto& [name, arm] : handlers) {
+    for (const Step& action : actions) {
+      for (Hostility what : {FreeGrid, ClearColumns, CloseDataSet}) {
+        SCOPED_TRACE(name + ", " + action.name + ", " + kHostility[what]);
+        TDBGridEx* g = Make();
+        g->SetBounds(8, 8, 300, 230);
+        watch.Follow(g);
+        g->RowDetailPanel()->SetHeight(60);
+        g->RowDetailPanel()->SetActive(true);
+        auto* edit = new ui::TEdit(g);
+        edit->SetParent(g->RowDetailPanelControl());
+        edit->SetBounds(4, 4, 80, 21);
+        g->SetFocus();
+        h.ProcessEvents();
+        // The panel open under the second record, the keyboard on the grid.
+        click(g, sign(g, g->TopDataOffset() + 1));
+        h.ProcessEvents();
+        ASSERT_TRUE(g->RowDetailPanel()->Visible());
+        int runs = 0;
+        bool ended = false;
+        arm(g, edit, [&, g] {
+          if (runs++) return;
+          if (what == FreeGrid)
+            ui::Free(g);
+          else if (what == ClearColumns)
+            g->Columns()->Clear();
+          else
+            data_->Close();
+          ended = true;
+        });
+        try {
+          action.run(g);
+          h.ProcessEvents();
+          // The next steps the user takes run into what the handler left.
+          for (const Step& next : {actions[6], actions[7], actions[1]}) {
+            if (!watch.Grid) break;
+            next.run(watch.Grid);
+            h.ProcessEvents();
+          }
+        } catch (const rtl::Exception& e) {
+          // A call made in code (the panel switched off, the grid sized)
+          // may answer what the handler left with an error.
+          raised.insert(action.name + ": " + rtl::StringToUtf8(e.Message()));
+        }
+        if (runs > 0) {
+          EXPECT_TRUE(ended);
+          reached.insert(name);
+        }
+        if (watch.Grid) {
+          watch.Grid->OnCheckRowHaveDetailPanel = nullptr;
+          watch.Grid->OnRowDetailPanelShow = nullptr;
+          watch.Grid->OnRowDetailPanelHide = nullptr;
+          watch.Grid->OnGetRowHeight = nullptr;
+          watch.Grid->OnTopLeftChanged = nullptr;
+          watch.Grid->RowDetailPanelControl()->OnResize = nullptr;
+          ui::Free(watch.Grid);
+        }
+        h.ProcessEvents();
+        Refill();
+      }
+    }
+  }
+  other_->SetFocus();
+  other_->SetText(u"");
+  h.Type(other_, u"ok");
+  EXPECT_EQ(other_->Text(), u"ok");
+  for (const auto& [name, arm] : handlers)
+    if (name != "grid OnTopLeftChanged" && name != "panel OnResize") {
+      EXPECT_TRUE(reached.count(name)) << name << " was never reached";
+    }
+  for (const std::string& e : raised) std::printf("  answered: %s\n", e.c_str());
 }
 
 }  // namespace

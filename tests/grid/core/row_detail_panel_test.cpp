@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/columns/column_ex.h"
@@ -390,6 +392,47 @@ struct SignAtTheRight : grid::TDBGridEx {
 }  // namespace
 
 // A descendant that places the sign elsewhere is asked where a press hits it.
+// A record's first cell asks its handlers in this order: its look (the
+// grid's cell params), whether the record has a panel, then whether the
+// application draws it, and after the drawing the column cell event. The
+// panel question is asked of the cell's own record, after its look was
+// settled, so a look handler's answer is what the panel handler reads.
+TEST_F(DetailRoom, AFirstCellAsksItsLookThenItsPanelThenItsDrawing) {
+  std::vector<std::string> heard;
+  int recordOfLook = -1;
+  grid->OnGetCellParams = [&](ui::TObject*, TColumnEx* Column, ui::TFont*, ui::TColor&, TGridDrawState) {
+    if (Column->Index() != 0) return;
+    heard.push_back("look");
+    recordOfLook = RecNo();
+  };
+  grid->OnCheckRowHaveDetailPanel = [&](TCustomDBGridEx*, bool&) {
+    heard.push_back(RecNo() == recordOfLook ? "panel" : "panel of another record");
+  };
+  grid->OnAdvDrawDataCell = [&](TCustomDBGridEx*, TGridCoord, TGridCoord AreaCell, TColumnEx*, const TRect&,
+                                TColCellParamsEx&, bool&) {
+    if (AreaCell.X == 0) heard.push_back("draw");
+  };
+  grid->OnDrawColumnCell = [&](ui::TObject*, const TRect&, int DataCol, TColumnEx*, TGridDrawState) {
+    if (DataCol == 0) heard.push_back("drawn");
+  };
+  grid->Invalidate();
+  h.ProcessEvents();
+  grid->OnGetCellParams = nullptr;
+  grid->OnCheckRowHaveDetailPanel = nullptr;
+  grid->OnAdvDrawDataCell = nullptr;
+  grid->OnDrawColumnCell = nullptr;
+  ASSERT_GE(heard.size(), 8u);
+  // Each painted first cell, whole.
+  for (std::size_t i = 0; i + 4 <= heard.size(); i += 4) {
+    SCOPED_TRACE(i / 4);
+    EXPECT_EQ(heard[i], "look");
+    EXPECT_EQ(heard[i + 1], "panel");
+    EXPECT_EQ(heard[i + 2], "draw");
+    EXPECT_EQ(heard[i + 3], "drawn");
+  }
+  EXPECT_EQ(heard.size() % 4, 0u);
+}
+
 TEST(RowDetailSignPlace, APressFindsTheSignWhereTheDescendantPutsIt) {
   uitest::Harness h;
   gridtest::OwnGridOnForm<SignAtTheRight> on(h, {u"A", u"B"}, 5);

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <functional>
 
+#include "grid/core/columns/column_footer_ex.h"
+#include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/filters/filter_popup_items.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
@@ -931,6 +933,67 @@ TEST_F(TitleFilterList, CancelModeAndLosingTheFocusCloseTheList) {
     EXPECT_EQ(Filter(0)->ExpressionStr(), u"") << how;
   }
   other.SetParent(nullptr);
+}
+
+// The footer's sums count the records the filter leaves, however the filter
+// comes and goes: typed into the filter row and applied with Enter, a second
+// filter over the first (the dataset stays filtered, only its test
+// changes), the row cleared and applied, and the dataset's own filter
+// switched on and off.
+TEST_F(FilterRow, FooterSumsFollowTheFilterAsItIsAppliedChangedAndLifted) {
+  grid->SetFooterRowCount(1);
+  Column(1)->Footer()->SetValueType(fvtSum);
+  grid->SumList()->SetActive(true);
+  ASSERT_EQ(grid->GetFooterValue(0, Column(1)), u"10");
+  // The application filters by the name the row holds.
+  grid->OnApplyFilter = [this](ui::TObject*) {
+    ++applied;
+    rtl::String text = Filter(0)->ExpressionStr();
+    if (!text.empty() && text[0] == u'=') text = text.substr(1);
+    if (text.empty()) {
+      ds.SetFiltered(false);
+      return;
+    }
+    ds.SetOnFilterRecord(
+        [text](db::TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"Name")->AsString() == text; });
+    ds.SetFiltered(true);
+  };
+  const auto typeAndApply = [this](const rtl::String& Text) {
+    grid->StartFilterEditing(0);
+    Editor()->SelectAll();
+    h.Type(Editor(), Text);
+    // The first Enter closes the list typing opened, the second applies.
+    for (int i = 0; i < 2; ++i) h.Key(Editor(), ui::VK_RETURN);
+    h.ProcessEvents();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    const char16_t* sum;
+  };
+  const Case cases[] = {
+      {"Jones typed and applied", [&] { typeAndApply(u"=Jones"); }, u"3"},
+      {"Brown typed over it and applied", [&] { typeAndApply(u"=Brown"); }, u"4"},
+      {"the row cleared and applied",
+       [&] {
+         grid->ClearFilter();
+         grid->ExecuteApplyFilter();
+       },
+       u"10"},
+      {"the dataset filtered for Smith",
+       [&] {
+         ds.SetOnFilterRecord(
+             [](db::TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"Name")->AsString() == u"Smith"; });
+         ds.SetFiltered(true);
+       },
+       u"1"},
+      {"the dataset's filter lifted", [&] { ds.SetFiltered(false); }, u"10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    EXPECT_EQ(grid->GetFooterValue(0, Column(1)), c.sum);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "tests/grid/core/layout_bytes.h"
 #include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -1407,6 +1408,72 @@ TEST_F(Grouping, TheGroupRowCaptionKeepsItsTopMargin) {
   const int raised = inkTop(false);
   ASSERT_GE(flat, 0);
   EXPECT_EQ(raised - flat, 1);
+}
+
+// A grouped grid scrolled by the keys and the wheel tells
+// each change of its top row, with the top row it now has; a handler there
+// that frees the grid ends the scroll quietly.
+TEST_F(Grouping, TheTopLeftHandlerHearsEveryScrollOfTheGroupTree) {
+  std::vector<const char16_t*> cities(20, u"A");
+  cities.insert(cities.end(), 20, u"B");
+  int n = 0;
+  for (const char16_t* c : cities) Add(c, ++n);
+  ds.First();
+  grid->SetDataSource(nullptr);
+  const std::vector<std::pair<const char*, std::function<void(grid::TDBGridEx*)>>> scrolls = {
+      {"Down to the bottom and on",
+       [](grid::TDBGridEx* G) {
+         const ui::TLifeMark alive = G->LifeMark();
+         for (int i = 0; i < 14 && *alive; ++i) uitest::PressKey(G, {ui::VK_DOWN, {}, 0});
+       }},
+      {"PgDn",
+       [](grid::TDBGridEx* G) {
+         uitest::PressKey(G, {ui::VK_NEXT, {}, 0});
+       }},
+      {"the wheel",
+       [](grid::TDBGridEx* G) {
+         uitest::Wheel(G, {G->ClientWidth() / 2, G->ClientHeight() / 2}, -360, {});
+       }},
+  };
+  for (const auto& [name, scroll] : scrolls) {
+    for (const bool frees : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (frees ? ", the handler frees the grid" : ""));
+      ds.First();
+      auto* g = new grid::TDBGridEx(form);
+      g->SetParent(form);
+      g->SetBounds(0, 0, 300, 200);
+      g->SetDataSource(&src);
+      auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+      level->SetColumn(g->Columns()->ColumnAt(0));
+      g->DataGrouping()->SetActive(true);
+      g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+      h.ProcessEvents();
+      g->SetFocus();
+      h.ProcessEvents();
+      const ui::TLifeMark alive = g->LifeMark();
+      const int topBefore = g->TopRow();
+      std::vector<int> heard;
+      g->OnTopLeftChanged = [&heard, g, frees](ui::TObject*) {
+        heard.push_back(g->TopRow());
+        if (frees && heard.size() == 1) ui::Free(g);
+      };
+      scroll(g);
+      h.ProcessEvents();
+      if (frees) {
+        EXPECT_FALSE(*alive);
+        if (*alive) ui::Free(g);
+        continue;
+      }
+      ASSERT_TRUE(*alive);
+      ASSERT_NE(g->TopRow(), topBefore) << "the action scrolls the grouped grid; row " << g->Row() << " of "
+                                        << g->RowCount() << ", record " << ds.RecNo();
+      ASSERT_FALSE(heard.empty()) << "the scroll was not told";
+      EXPECT_EQ(heard.back(), g->TopRow());
+      g->OnTopLeftChanged = nullptr;
+      ui::Free(g);
+      h.ProcessEvents();
+    }
+  }
 }
 
 }  // namespace
