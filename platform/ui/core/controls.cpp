@@ -305,10 +305,16 @@ TCustomForm* GetParentForm(const TControl* Control) {
   return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
 }
 
-TControl* GetCaptureControl() { return g_capture; }
+// A control whose teardown has begun holds the mouse no more: its derived
+// parts may already be gone, and whoever ends the press (an editor hiding,
+// a message box) would reach into them.
+TControl* GetCaptureControl() {
+  if (g_capture && g_capture->IsDestroying()) g_capture = nullptr;
+  return g_capture;
+}
 
 void CancelMouseCapture() {
-  if (TControl* c = g_capture) {
+  if (TControl* c = GetCaptureControl()) {
     g_capture = nullptr;
     Guarded([c] { c->Perform(WM_CANCELMODE); });
   }
@@ -674,13 +680,14 @@ void TControl::SetCursor(TCursor Value) {
   Perform(CM_CURSORCHANGED);
 }
 
-bool TControl::MouseCapture() const { return g_capture == this; }
+bool TControl::MouseCapture() const { return g_capture == this && !IsDestroying(); }
 
 void TControl::SetMouseCapture(bool Value) {
-  if (Value)
-    g_capture = this;
-  else if (g_capture == this)
+  if (Value) {
+    if (!IsDestroying()) g_capture = this;
+  } else if (g_capture == this) {
     g_capture = nullptr;
+  }
 }
 
 void TControl::Invalidate() {
@@ -784,7 +791,7 @@ void TControl::HandleMouseMessage(TMessage& m) {
     pressCancelled_ = false;
     ++buttonsDown_;
     lastButton_ = button;
-    if (controlStyle_.Contains(csCaptureMouse)) g_capture = this;
+    if (controlStyle_.Contains(csCaptureMouse) && !IsDestroying()) g_capture = this;
     if (button == mbLeft) controlState_.Include(csLButtonDown);
     if (dbl) {
       if (button == mbLeft && controlStyle_.Contains(csClickEvents)) DblClick();
