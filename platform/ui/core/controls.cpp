@@ -2300,6 +2300,19 @@ std::optional<bool> TWinControl::FocusEventToMessage(QWidget* Source, QEvent* e,
   }
   if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
     return Base(e);
+  // The focus a popup (a menu) took was not taken from the control, which
+  // heard no exit then. When the focus goes on from there to another control
+  // (a click past the menu), the one that had it leaves first: it checks and
+  // stores what was typed into it.
+  if (e->type() == QEvent::FocusIn && form && form->focusTold_ && form->focusTold_ != this) {
+    TWinControl* old = form->focusTold_;
+    form->focusTold_ = nullptr;
+    auto alive = LifeMark();
+    Guarded([old] { old->Perform(WM_KILLFOCUS); });
+    if (!*alive) return true;
+    form = GetParentForm(this);
+    if (form == this) form = nullptr;
+  }
   m.msg.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
   // The control losing the focus, or the one receiving it.
   m.msg.WParam = OtherFocusControl(
