@@ -337,11 +337,14 @@ void TCustomDBEditEx::DataChanged() {
 }
 
 void TCustomDBEditEx::UpdateData() {
+  // A date editor's validation puts its completed text back, whose change
+  // handler may free the editor: nothing is left to store then.
+  const ui::TLifeMark alive = LifeMark();
   if (focused_) ValidateEdit();
+  if (!*alive) return;
   bool handled = false;
   if (OnUpdateData) {
     dataPosting_ = true;
-    const ui::TLifeMark alive = LifeMark();
     ui::TScopeExit posted([this, alive] {
       if (*alive) dataPosting_ = false;
     });
@@ -427,11 +430,14 @@ void TCustomDBEditEx::KeepCaretInMask() {
 }
 
 void TCustomDBEditEx::DoExit() {
+  // Validating puts the completed text back, whose change handler may free
+  // the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (IsMasked() && !Designing()) {
     ValidateEdit();
+    if (!*alive) return;
     KeepCaretInMask();
   }
-  const ui::TLifeMark alive = LifeMark();
   TEdit::DoExit();  // the exit event, before the store can fail
   if (!*alive) return;
   try {

@@ -272,12 +272,14 @@ void TCustomDBDateTimeEditEx::WriteFieldText() {
 
 void TCustomDBDateTimeEditEx::ValidateEdit() {
   if (editValidating_) return;
-  ui::TScopedValue validating(editValidating_, true);
+  // Putting the completed text back runs the change handler, which may free
+  // the editor.
+  const ui::TLifeMark alive = LifeMark();
+  ui::TScopedValue validating(editValidating_, true, alive);
   TCustomDBEditEx::ValidateEdit();
-  if (IsMasked()) {
-    MergeTextIntoValue(true);
-    PutInternalText(FormatValue(value_));
-  }
+  if (!*alive || !IsMasked()) return;
+  MergeTextIntoValue(true);
+  PutInternalText(FormatValue(value_));
 }
 
 String TCustomDBDateTimeEditEx::DisplayTextForPaintCopy() const {

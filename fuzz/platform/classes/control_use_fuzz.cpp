@@ -1026,7 +1026,14 @@ void CheckLeft(ui::TComponent* C) {
     db::TField* f = e->Field();
     if (!f || !f->DataSet() || !f->DataSet()->Active()) return;
     const String shown = e->EditText();
-    e->DataLink()->Reset();
+    try {
+      e->DataLink()->Reset();
+    } catch (const rtl::EVariantError&) {
+      // A date editor over a field that holds no date (a text, a memo) refuses it on every reload, a
+      // record move as well, and the application's error box tells the user; nothing is shown to compare.
+      if (dynamic_cast<grid::TCustomDBDateTimeEditEx*>(e) && !dynamic_cast<db::TDateTimeField*>(f)) return;
+      throw;
+    }
     if (e->EditText() != shown)
       Broken("left", "the left edit shows \"" + Utf8(shown) + "\", its field " + Utf8(f->FieldName()) +
                          " holds \"" + Utf8(e->EditText()) + "\"");

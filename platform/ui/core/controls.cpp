@@ -305,10 +305,16 @@ TCustomForm* GetParentForm(const TControl* Control) {
   return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
 }
 
-TControl* GetCaptureControl() { return g_capture; }
+// A control whose teardown has begun holds the mouse no more: its derived
+// parts may already be gone, and whoever ends the press (an editor hiding,
+// a message box) would reach into them.
+TControl* GetCaptureControl() {
+  if (g_capture && g_capture->IsDestroying()) g_capture = nullptr;
+  return g_capture;
+}
 
 void CancelMouseCapture() {
-  if (TControl* c = g_capture) {
+  if (TControl* c = GetCaptureControl()) {
     g_capture = nullptr;
     Guarded([c] { c->Perform(WM_CANCELMODE); });
   }
@@ -687,13 +693,14 @@ void TControl::SetCursor(TCursor Value) {
   Perform(CM_CURSORCHANGED);
 }
 
-bool TControl::MouseCapture() const { return g_capture == this; }
+bool TControl::MouseCapture() const { return g_capture == this && !IsDestroying(); }
 
 void TControl::SetMouseCapture(bool Value) {
-  if (Value)
-    g_capture = this;
-  else if (g_capture == this)
+  if (Value) {
+    if (!IsDestroying()) g_capture = this;
+  } else if (g_capture == this) {
     g_capture = nullptr;
+  }
 }
 
 void TControl::Invalidate() {
@@ -797,7 +804,7 @@ void TControl::HandleMouseMessage(TMessage& m) {
     pressCancelled_ = false;
     ++buttonsDown_;
     lastButton_ = button;
-    if (controlStyle_.Contains(csCaptureMouse)) g_capture = this;
+    if (controlStyle_.Contains(csCaptureMouse) && !IsDestroying()) g_capture = this;
     if (button == mbLeft) controlState_.Include(csLButtonDown);
     if (dbl) {
       if (button == mbLeft && controlStyle_.Contains(csClickEvents)) DblClick();
@@ -2332,6 +2339,19 @@ std::optional<bool> TWinControl::FocusEventToMessage(QWidget* Source, QEvent* e,
   }
   if (e->type() == QEvent::FocusOut && IsClient && widget_ && Source != widget_ && widget_->hasFocus())
     return Base(e);
+  // The focus a popup (a menu) took was not taken from the control, which
+  // heard no exit then. When the focus goes on from there to another control
+  // (a click past the menu), the one that had it leaves first: it checks and
+  // stores what was typed into it.
+  if (e->type() == QEvent::FocusIn && form && form->focusTold_ && form->focusTold_ != this) {
+    TWinControl* old = form->focusTold_;
+    form->focusTold_ = nullptr;
+    auto alive = LifeMark();
+    Guarded([old] { old->Perform(WM_KILLFOCUS); });
+    if (!*alive) return true;
+    form = GetParentForm(this);
+    if (form == this) form = nullptr;
+  }
   m.msg.Msg = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
   // The control losing the focus, or the one receiving it.
   m.msg.WParam = OtherFocusControl(

@@ -320,6 +320,39 @@ TEST_F(DBDateTimeEdit, DropDownHandlerMayFreeTheEditor) {
   EXPECT_EQ(ds.FieldByName(u"D")->AsDateTime(), DT(2020, 5, 6, 8, 15, 30));
 }
 
+// Leaving a half-typed date fills in what is missing, and the change
+// handler of that fill may free the editor: leaving by a click and a
+// caller's post then end there, and the record keeps its date (ASan).
+TEST_F(DBDateTimeEdit, AChangeHandlerThatFreesTheEditorWhileItFillsTheDate) {
+  const rtl::TDateTime stored = DT(2020, 5, 6, 8, 15, 30);
+  for (const bool byPost : {false, true}) {
+    SCOPED_TRACE(byPost ? "the caller posts" : "a click elsewhere");
+    if (!edit) {
+      edit = new TDBDateTimeEditEx(form);
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 150, 21);
+    }
+    edit->SetEditFormat(u"DD/MM/YYYY");
+    Bind();
+    Focus();
+    edit->SelectAll();
+    h.Type(edit, u"3");
+    ASSERT_TRUE(edit->Value().IsNull()) << "half typed";
+    ui::TLifeMark alive = edit->LifeMark();
+    edit->OnChange = [this](ui::TObject*) { ui::Free(edit); };
+    if (byPost) {
+      ds.Post();
+    } else {
+      h.Click(other);
+    }
+    h.ProcessEvents();
+    EXPECT_FALSE(*alive);
+    edit = nullptr;
+    if (ds.State() == dsEdit) ds.Cancel();
+    EXPECT_EQ(F()->AsDateTime(), stored);
+  }
+}
+
 // A format with an escaped backslash shows it and reads typed digits into
 // the elements after it.
 TEST_F(DBDateTimeEdit, EscapedBackslashIsALiteralOfTheFormat) {

@@ -406,6 +406,29 @@ TEST_F(DBNumberEdit, CalculatorClosesWithoutAcceptingOnEscapeFocusLossAndErrors)
   edit->ShowCaret();
 }
 
+// A right click opens the editor's menu, which takes the keys that follow;
+// a click on another control then leaves the editor as any move of the
+// focus does: what it shows is stored.
+TEST_F(DBNumberEdit, LeavingPastItsOpenMenuStoresWhatTheEditorShows) {
+  EditorFixture::Bind(u"I");
+  edit->SetBounds(8, 8, 240, 120);
+  Focus();
+  h.Type(edit, u"4");
+  uitest::MousePress(edit, {214, 69}, ui::mbRight, {ui::ssCtrl});
+  uitest::MouseRelease(edit, {214, 69}, ui::mbRight, {ui::ssCtrl});
+  h.ProcessEvents();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the menu is open";
+  uitest::QueueStrokes(edit, {{ui::VK_DOWN, {}, 0}, {ui::VK_DOWN, {}, 0}});
+  h.ProcessEvents();
+  h.Click(other);
+  h.ProcessEvents();
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(Utf8(edit->Text()), "4");
+  EXPECT_EQ(Utf8(F(u"I")->AsString()), "4") << "stored on leaving";
+  if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  h.ProcessEvents();
+}
+
 // A product beyond double's range shows in the drop-down without a box per
 // key, and Enter closes the drop-down without giving the editor a value it
 // cannot hold.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include <QComboBox>
 #include <QDir>
@@ -983,4 +984,62 @@ TEST_F(ControlsTest, ClickAfterARaisingClickActs) {
     h.Click(c.next);
     EXPECT_EQ(*c.acted, acted + 1) << "the first click after the box acts";
   }
+}
+
+namespace {
+
+// A control that holds the mouse while pressed and whose own teardown
+// frees its parts first, then hides its editor: the editor, as it goes,
+// ends whatever press holds the mouse (as a grid's cell editor does).
+class PressedHolder : public TCustomControl {
+ public:
+  explicit PressedHolder(TComponent* AOwner) : TCustomControl(AOwner), part_(std::make_unique<int>(7)) {
+    TControlStyle s = ControlStyle();
+    s.Include(csCaptureMouse);
+    SetControlStyle(s);
+  }
+  ~PressedHolder() override {
+    Destroying();
+    part_.reset();
+    if (TControl* c = GetCaptureControl()) c->Perform(CM_CANCELMODE);
+    CancelMouseCapture();
+    cancelsAfterTeardown = cancels;
+  }
+  int cancels = 0;
+  static inline int cancelsAfterTeardown = -1;
+
+ protected:
+  void WndProc(TMessage& Message) override {
+    // What a press ends reads the parts.
+    if (Message.Msg == CM_CANCELMODE || Message.Msg == WM_CANCELMODE) cancels += *part_;
+    TCustomControl::WndProc(Message);
+  }
+
+ private:
+  std::unique_ptr<int> part_;
+};
+
+}  // namespace
+
+// A control being freed holds the mouse no more from the moment its
+// teardown begins: its parts go first, and whatever ends the press as it
+// goes (its editor hiding, a message box) must not reach into them. The
+// next press is the next control's.
+TEST_F(ControlsTest, AControlBeingFreedHoldsTheMouseNoMore) {
+  auto* holder = Add<PressedHolder>();
+  holder->SetBounds(10, 10, 80, 40);
+  auto* next = Add<PressedHolder>();
+  next->SetBounds(100, 10, 80, 40);
+  h.Show(form);
+  uitest::MousePress(holder, {5, 5}, mbLeft, {ssLeft});
+  ASSERT_EQ(GetCaptureControl(), holder) << "a press takes the mouse";
+  PressedHolder::cancelsAfterTeardown = -1;
+  Free(holder);
+  EXPECT_EQ(PressedHolder::cancelsAfterTeardown, 0) << "the press ended without reaching the freed parts";
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  uitest::MouseRelease(form, {15, 15}, mbLeft, {});
+  uitest::MousePress(next, {5, 5}, mbLeft, {ssLeft});
+  EXPECT_EQ(GetCaptureControl(), next);
+  uitest::MouseRelease(next, {5, 5}, mbLeft, {});
+  EXPECT_EQ(GetCaptureControl(), nullptr);
 }
