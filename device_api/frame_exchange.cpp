@@ -249,20 +249,6 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     const bool same_request = owed >= 0 && owed_.Is(owed, request);  // a retry's earlier reply
     const bool late = owed >= 0 && !same_request;
-    if (late && owed_.Asked_Otherwise(owed, request)) {
-      // The same command and index asked before with another value, and its
-      // reply still owed: this is that reply, late (replies come in order),
-      // and it echoes all this request's reply would. Its success may stand
-      // for a refusal still on its way, so it never answers this request. Had
-      // the earlier reply been lost, this was the answer after all: the call
-      // fails rather than send the request again.
-      owed_.Settle_Through(owed);
-      doubted_ = true;
-      earlier_value_ = true;
-      stray = true;
-      Set_Aside(f);
-      continue;
-    }
     // From a controller that echoes the index, a frame here echoes this
     // request's: one set aside alike earlier, while another request was
     // awaited, was this command and index answered before (a copy then), and
@@ -344,7 +330,6 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   began_healthy_ = !suspect;
   const size_t set_aside_before = set_aside_count_;
   doubted_ = false;
-  earlier_value_ = false;
   recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   look_until_ = Clock::time_point();
   if (!channel.Send(frame)) {
@@ -394,7 +379,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   }
   // Refused only for its index echo, the frame may have been a fixed-echo
   // controller's answer: the time-out alone keeps the link no longer suspect.
-  if (!doubted_ || earlier_value_ || got == Frame_Channel::Receive_Result::Failed) Distrust();
+  if (!doubted_ || got == Frame_Channel::Receive_Result::Failed) Distrust();
   if (set_aside_count_ != set_aside_before || left_behind_ > 0) resync_ = true;
   Owe(frame);
   return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;

@@ -33,12 +33,6 @@
 //    echo is proved another request's, or it echoes the index of an owed
 //    request whose index differs from this one's: that request's late reply)
 //    is skipped, and settles what was owed for that request;
-//  - a frame that may answer an owed request with this one's command and
-//    index but another value (a setter given a new value) is that request's
-//    late reply: it echoes all this one's would, and its success may stand
-//    for this one's refusal. It is skipped, and as it may have been the
-//    answer after all (had the earlier reply been lost), the request is not
-//    sent again: the call fails if its own reply does not come in time;
 //  - a frame whose index echo is none the controller has shown for this
 //    request (another index than its own, 0 from one that has echoed another
 //    number) is the reply at once when no recent request carried its command
@@ -185,9 +179,6 @@ class Frame_Exchange {
   bool began_healthy_ = false;
   // The attempt refused a frame only for its index echo.
   bool doubted_ = false;
-  // The attempt refused a frame as the late reply to its command and index
-  // asked with another value.
-  bool earlier_value_ = false;
   // On a suspect link: the newest frame that may be the reply or a stale copy.
   bool have_fallback_ = false;
   // It repeats the last accepted reply, echoing what no recent request asked.

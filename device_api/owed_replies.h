@@ -43,15 +43,6 @@ class Owed_Replies {
     return r.Command == request.Command && r.Index == request.Index && r.Value == request.Value;
   }
 
-  // The request at `position` carried the command and index of `request`
-  // with another value (a setter given a new one): a reply to it echoes all
-  // that a reply to `request` echoes, and may say success where `request`
-  // is refused.
-  bool Asked_Otherwise(int position, const TCommand_Request& request) const {
-    const TCommand_Request& r = items_[static_cast<size_t>(position)];
-    return r.Command == request.Command && r.Index == request.Index && r.Value != request.Value;
-  }
-
   // The reply to the request at `position` came; those before it never will.
   void Settle_Through(int position) { Drop(static_cast<size_t>(position) + 1); }
   // Replies to the requests before `position` will never come.

@@ -122,17 +122,6 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
       const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
       const bool late = owed >= 0 && !same_request;
-      if (late && trust.Owed.Asked_Otherwise(owed, request)) {
-        // The late reply to this command and index asked with another value
-        // (see Frame_Exchange): never this request's answer. A USB front end
-        // may send it after this request's own, so a report differing from
-        // it with the same echo later in the wait answers either: the call
-        // fails then.
-        trust.Owed.Settle_Through(owed);
-        Keep_Late(report);
-        Distrust(slot);
-        return false;
-      }
       const bool repeat = trust.Copies && copy_of_last && !same_request;
       if (late || repeat || !fits) {
         if (late) trust.Owed.Settle_Through(owed);

@@ -382,48 +382,6 @@ TEST_P(FixedEcho, LateSuccessDoesNotAnswerARefusalOfTheSameAxis) {
   }
 }
 
-// A controller that answers every request just after its caller gave up, in
-// order. A setter answered with success late, then the same command and axis
-// with another value, which the controller refuses: the earlier success
-// arrives while (or before) the refused call waits, echoing the same command
-// and index, and must not answer it. Polled positions never carry another
-// axis's value. A call may fail; none may succeed with what it was not told.
-TEST_P(FixedEcho, EveryReplyLateNeitherRefusalNorAnotherValueIsASuccess) {
-  constexpr uint16_t Target_Abs_Code = 114;  // JQ_M_Set_Axis_Position_P_Target_Abs
-  struct Setter_Pair {
-    uint16_t code, axis;
-    int32_t accepted, refused;
-  };
-  const Setter_Pair pairs[] = {
-      {Set_Position_Code, 1, 111, 222},
-      {Set_Position_Code, 1, 333, 444},
-      {Target_Abs_Code, 2, 5000, 6000},
-      {Set_Position_Code, 3, 555, 666},
-  };
-  auto set = [](uint16_t code, uint16_t axis, int32_t value) {
-    return code == Set_Position_Code ? JQ_M_Set_Axis_Software_P_Now(Slot, axis, value)
-                                     : JQ_M_Set_Axis_Position_P_Target_Abs(Slot, axis, value);
-  };
-  for (int echo : {-1, 0, 7}) {
-    SCOPED_TRACE("echoes " + (echo < 0 ? std::string("the index") : std::to_string(echo)));
-    peer_->sim.SetIndexEcho(echo);
-    ASSERT_TRUE(peer_->Reopen());
-    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
-    for (const Setter_Pair& p : pairs) peer_->sim.SetValueStatus(p.code, p.refused, 1);
-    peer_->sim.SetFault({FaultKind::Delay, peer_->Reply_Timeout_ms() + Late_By_ms, -1, -1});
-    if (echo < 0)
-      for (uint16_t axis = 0; axis < Axes; ++axis) Poll(axis, "every reply late");
-    for (const Setter_Pair& p : pairs) {
-      SCOPED_TRACE("code " + std::to_string(p.code) + ", axis " + std::to_string(p.axis));
-      set(p.code, p.axis, p.accepted);
-      EXPECT_EQ(set(p.code, p.axis, p.refused), -1) << "the refused setter succeeded";
-    }
-    peer_->sim.ClearFaults();
-    ASSERT_TRUE(peer_->Settle());
-    for (const Setter_Pair& p : pairs) peer_->sim.SetValueStatus(p.code, p.refused, 0);
-  }
-}
-
 class TwoAxes : public Stale_Reply_Fixture, public ::testing::WithParamInterface<Which> {
  protected:
   Which Link() const override { return GetParam(); }

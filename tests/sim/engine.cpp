@@ -167,7 +167,6 @@ struct Controller::Impl {
   std::map<Key, int32_t> store;      // getter state written by setters
   std::map<Key, int32_t> overrides;  // SetValue
   std::map<uint16_t, uint8_t> status;
-  std::map<std::pair<uint16_t, int32_t>, uint8_t> value_status;  // SetValueStatus
   int index_echo = -1;
   std::chrono::microseconds reply_delay{0};
   std::map<int, Fault> faults;  // by only_code
@@ -429,7 +428,6 @@ struct Controller::Impl {
     r.index = index_echo >= 0 ? static_cast<uint16_t>(index_echo) : index;
     r.value = Compute(code, index, value, now, known);
     if (auto it = overrides.find({code, index}); it != overrides.end()) r.value = it->second;
-    if (auto it = value_status.find({code, value}); it != value_status.end()) r.status = it->second;
     if (auto it = status.find(code); it != status.end()) r.status = it->second;
     return r;
   }
@@ -623,14 +621,6 @@ void Controller::SetStatus(uint16_t code, uint8_t status) {
     impl_->status.erase(code);
   else
     impl_->status[code] = status;
-}
-
-void Controller::SetValueStatus(uint16_t code, int32_t value, uint8_t status) {
-  std::lock_guard lk(impl_->mu);
-  if (status == 0)
-    impl_->value_status.erase({code, value});
-  else
-    impl_->value_status[{code, value}] = status;
 }
 
 void Controller::SetIndexEcho(int index) {

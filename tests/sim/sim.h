@@ -140,10 +140,6 @@ class Controller {
   void ClearValues();
   // Forces a device status for `code` (any index); 0 removes it.
   void SetStatus(uint16_t code, uint8_t status);
-  // Forces a device status for requests of `code` that carry `value`, decided
-  // when the request is read, however late its reply leaves; 0 removes it.
-  // A status set by SetStatus for the code comes first.
-  void SetValueStatus(uint16_t code, int32_t value, uint8_t status);
   // Makes every reply carry `index` as its index echo, as a controller that does
   // not echo the request's index; -1 (the default) echoes the request's index.
   void SetIndexEcho(int index);
