@@ -382,6 +382,28 @@ TEST_P(FixedEcho, LateSuccessDoesNotAnswerARefusalOfTheSameAxis) {
   }
 }
 
+// A controller that lost one reply, or sent it damaged, is healthy again: the
+// setters that follow on the same axis with new values are answered. One call
+// right after the loss may fail; a chain of failures may not.
+TEST_P(FixedEcho, AfterOneLostReplyNewValuesOnTheSameAxisAreAnswered) {
+  for (int echo : {-1, 0, 7}) {
+    SCOPED_TRACE("echoes " + (echo < 0 ? std::string("the index") : std::to_string(echo)));
+    peer_->sim.SetIndexEcho(echo);
+    for (FaultKind lost : {FaultKind::Silence, FaultKind::BadChecksum}) {
+      ASSERT_TRUE(peer_->Reopen());
+      ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
+      peer_->sim.SetFault({lost, 0, 1, Set_Position_Code});
+      JQ_M_Set_Axis_Software_P_Now(Slot, 1, 100);
+      peer_->sim.ClearFaults();
+      JQ_M_Set_Axis_Software_P_Now(Slot, 1, 200);
+      for (int32_t v = 201; v <= 205; ++v) {
+        EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, v), 0) << v;
+        EXPECT_EQ(peer_->sim.Position(1), v);
+      }
+    }
+  }
+}
+
 class TwoAxes : public Stale_Reply_Fixture, public ::testing::WithParamInterface<Which> {
  protected:
   Which Link() const override { return GetParam(); }
