@@ -1,5 +1,6 @@
 #include "transport/tcp/stack/net_stack_windows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -618,9 +619,13 @@ bool TNetStackWindows::CheckIPVersionSupport(TNetIPVersion version) {
 std::uint16_t TNetStackWindows::ServicePort(const rtl::String& serviceName) {
   const ws::servent* entry = wsk::getservbyname(HostBytes(serviceName).c_str(), nullptr);
   if (entry) return NetToHost16(static_cast<std::uint16_t>(entry->s_port));
+  // Only decimal digits name a port: the integer reader would also take
+  // "$50" or "0x50" (hexadecimal) and signs, which name no service.
+  const rtl::String name = rtl::Trim(serviceName);
+  const bool digits = !name.empty() && std::all_of(name.begin(), name.end(),
+                                                   [](char16_t c) { return c >= u'0' && c <= u'9'; });
   std::int32_t port = 0;
-  if (rtl::TryStrToInt(rtl::Trim(serviceName), port) && port >= 0 && port <= 65535)
-    return static_cast<std::uint16_t>(port);
+  if (digits && rtl::TryStrToInt(name, port) && port <= 65535) return static_cast<std::uint16_t>(port);
   RaiseNet<ENetInvalidServiceName>("rsinvalidservicename", {serviceName});
 }
 

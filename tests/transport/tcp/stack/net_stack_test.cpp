@@ -311,11 +311,17 @@ TEST_F(WindowsStack, OptionsServicesAndChecksums) {
   EXPECT_EQ(h.ReadSocketOption(Id_SOL_SOCKET, Id_SO_KEEPALIVE), 0);
 
   EXPECT_EQ(Stack().ServicePort(u" 8080 "), 8080);
-  try {
-    Stack().ServicePort(u"no-such-service");
-    FAIL();
-  } catch (const ENetInvalidServiceName& e) {
-    EXPECT_EQ(e.Message(), u"no-such-service is not a valid service.");
+  EXPECT_EQ(Stack().ServicePort(u"0"), 0);
+  EXPECT_EQ(Stack().ServicePort(u"65535"), 65535);
+  // Only a decimal number names a port when no service has the name.
+  for (const char16_t* name : {u"no-such-service", u"$50", u"0x50", u"-1", u"+80", u"65536", u"8 0", u""}) {
+    SCOPED_TRACE(rtl::StringToUtf8(name));
+    try {
+      Stack().ServicePort(name);
+      FAIL();
+    } catch (const ENetInvalidServiceName& e) {
+      EXPECT_EQ(e.Message(), rtl::String(name) + u" is not a valid service.");
+    }
   }
   EXPECT_FALSE(stack.LocalHostName().empty());
   EXPECT_TRUE(Stack().CheckIPVersionSupport(Id_IPv4));
