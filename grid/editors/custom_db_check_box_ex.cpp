@@ -75,7 +75,21 @@ void TCustomDBCheckBoxEx::SetFlat(bool Value) {
 
 void TCustomDBCheckBoxEx::SetState(TCheckBoxState Value) {
   if (Designing() && !DataIndepended()) return;
+  if (readingLayout_) {
+    pendingState_ = true;
+    pendingStateValue_ = Value;
+    return;
+  }
   value_.SetState(Value);
+}
+
+void TCustomDBCheckBoxEx::LoadFromReader(ui::TReader& Reader) {
+  pendingState_ = false;
+  {
+    ui::TScopedValue reading(readingLayout_, true);
+    TCustomControl::LoadFromReader(Reader);
+  }
+  if (pendingState_ && DataIndepended()) SetState(pendingStateValue_);
 }
 
 void TCustomDBCheckBoxEx::Click() { ToggleState(); }

@@ -82,6 +82,7 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
   void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
   void EnabledChanged() override;
   void TextChanged() override;
+  void LoadFromReader(ui::TReader& Reader) override;
 
   bool Designing() const { return ComponentState().Contains(ui::csDesigning); }
   // The square of the box inside the client area, as painted.
@@ -97,6 +98,11 @@ class TCustomDBCheckBoxEx : public ui::TCustomControl {
   ui::TAlignment alignment_ = ui::taRightJustify;
   bool alwaysShowBorder_ = false;
   bool flat_ = false;
+  // A state read from a stored layout waits for the read to end: only an
+  // unbound box takes it, so reading a layout never edits a record.
+  bool readingLayout_ = false;
+  bool pendingState_ = false;
+  ui::TCheckBoxState pendingStateValue_ = ui::cbUnchecked;
   bool mouseAboveControl_ = false;
   bool mousePressed_ = false;
   bool toggleKeyDown_ = false;

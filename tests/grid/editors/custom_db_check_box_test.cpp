@@ -558,6 +558,24 @@ TEST_F(CheckBoxControl, ALayoutNamesTheFormsClickHandler) {
   EXPECT_EQ(first->clicks, 0);
 }
 
+// A stored layout read into a box already bound edits no record: the
+// state it holds is an unbound box's, and a bound box shows its field.
+TEST_F(CheckBoxControl, ALayoutReadIntoABoundBoxEditsNoRecord) {
+  ds.Edit();
+  ds.FieldByName(u"B")->SetAsBoolean(false);
+  ds.Post();
+  Bind(u"B");
+  TDBCheckBoxEx loose(nullptr);
+  loose.SetState(cbChecked);
+  rtl::TMemoryStream s;
+  ui::WriteComponentToStream(s, &loose);
+  s.SetPosition(0);
+  ui::ReadComponentFromStream(s, box);
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_FALSE(ds.FieldByName(u"B")->AsBoolean());
+  EXPECT_EQ(box->State(), cbUnchecked);
+}
+
 TEST_F(CheckBoxControl, UnboundLayoutRoundTripsByteForByte) {
   for (auto st : {cbUnchecked, cbChecked, cbGrayed}) {
     auto* loose = new TDBCheckBoxEx(form);
