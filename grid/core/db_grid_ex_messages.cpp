@@ -158,7 +158,10 @@ void TCustomDBGridEx::WndProc(TMessage& M) {
   if (DragMode() == dmAutomatic && !Designing() && (M.Msg == WM_LBUTTONDOWN || M.Msg == WM_LBUTTONDBLCLK)) {
     SetDragMode(dmManual);
     FPrivate->FAutoDrag = true;
-    ui::TScopeExit done([this] {
+    // The press's handlers may free the grid: nothing is put back then.
+    const ui::TLifeMark alive = LifeMark();
+    ui::TScopeExit done([this, alive] {
+      if (!*alive) return;
       FPrivate->FAutoDrag = false;
       SetDragMode(dmAutomatic);
     });

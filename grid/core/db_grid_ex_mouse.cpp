@@ -254,9 +254,12 @@ bool TCustomDBGridEx::DataTitlePress(const TPress& P) {
     FPrivate->FSwapButtons = true;
     button = mbLeft;
   }
-  if (button != mbLeft || !P.Column->Title()->TitleButton() || !CheckTitleButton(P.DataCol, P.Column) ||
-      !MouseCapture())
-    return false;
+  if (button != mbLeft || !P.Column->Title()->TitleButton()) return false;
+  // The check handler may free the grid.
+  const ui::TLifeMark alive = LifeMark();
+  if (!CheckTitleButton(P.DataCol, P.Column)) return false;
+  if (!*alive) return true;
+  if (!MouseCapture()) return false;
   FPrivate->FTracking = true;
   FPrivate->FPressedCol = P.Cell.X;
   FPrivate->FPressedDataCol = P.DataCol;

@@ -699,6 +699,32 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          uitest::MousePress(G, at, ui::mbLeft, {});
          uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
        }},
+      {"grid OnMouseDown with automatic dragging",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnMouseDown = Handler<decltype(G->OnMouseDown)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         G->SetDragMode(ui::dmAutomatic);
+         const TPoint at = CellPoint(G, 1, G->TopDataOffset() + 1);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+       }},
+      {"grid OnCheckButton as a title button is pressed",
+       [](TDBGridEx* G, const std::function<void()>& A) {
+         G->OnCheckButton = Handler<decltype(G->OnCheckButton)>(A);
+       },
+       [this](TDBGridEx* G, const ui::TLifeMark&) {
+         for (int i = 0; i < G->Columns()->Count(); ++i)
+           G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+         h.ProcessEvents();
+         const TPoint at = CellPoint(G, 1, 0);
+         // The press may free the grid: the release goes to the form under the pointer.
+         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+       }},
       {"centre OnApplySorting",
        [centre](TDBGridEx*, const std::function<void()>& A) {
          centre->OnApplySorting = Handler<decltype(centre->OnApplySorting)>(A);
