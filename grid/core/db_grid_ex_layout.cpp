@@ -812,14 +812,17 @@ void TCustomDBGridEx::OptimizeColumnWidths(TColumnEx* Column) {
 void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Columns) {
   std::vector<int> need(Columns.size(), 0);
   TCanvas* canvas = Canvas();
-  // The cell and footer handlers asked below may close the dataset, point
-  // the source at another one or rebuild the columns: the fitting then ends
-  // and gives no widths.
+  // The cell, text, scroll and footer handlers asked below may free the
+  // grid or the dataset, close the dataset, point the source at another
+  // one or rebuild the columns: the fitting then ends and gives no widths.
   db::TDataSet* ds = FDataLink->DataSet();
   const bool active = FDataLink->Active();
+  const TLifeMark alive = LifeMark();
+  const TLifeMark dataAlive = ds ? ds->LifeMark() : nullptr;
   std::vector<int> ids;
   for (TColumnEx* column : Columns) ids.push_back(column->ID());
   auto intact = [&] {
+    if (!*alive || (dataAlive && !*dataAlive)) return false;
     // The walk runs with the controls disabled: the link hears of a close
     // only afterwards, the dataset knows at once.
     if (FDataLink->Active() != active || FDataLink->DataSet() != ds || (active && !ds->Active()))
@@ -860,10 +863,12 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
   if (active && ds) {
     ui::TControlsDisabled off(ds);
     const db::TBookmark saved = ds->GetBookmark();
-    ui::TScopeExit back([this, ds, &saved] {
-      if (FDataLink->DataSet() == ds && ds->Active() && ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
+    ui::TScopeExit back([this, ds, &saved, &alive, &dataAlive] {
+      if (*alive && *dataAlive && FDataLink->DataSet() == ds && ds->Active() && ds->BookmarkValid(saved))
+        ds->GotoBookmark(saved);
     });
     ds->First();
+    if (!intact()) return;
     const bool numbered = ds->IsSequenced();
     const int records = ds->RecordCount();
     for (int n = 0; !ds->Eof() && (!numbered || n < records); ++n) {
@@ -886,12 +891,15 @@ void TCustomDBGridEx::FitColumnsWidthToData(const std::vector<TColumnEx*>& Colum
           const bool asked = static_cast<bool>(OnGetCellParams);
           GetCellParams(column, &font, background, TGridDrawState{});
           if (asked && !intact()) return;
+          const String text = column->DisplayText();
+          if (!intact()) return;
           FontScope scope(canvas, &font);
-          w = canvas->TextWidth(column->DisplayText()) + b;
+          w = canvas->TextWidth(text) + b;
         }
         need[i] = std::max(need[i], w);
       }
       ds->Next();
+      if (!intact()) return;
     }
   }
   // Enabled again, the controls follow what a handler did to the dataset.

@@ -314,7 +314,10 @@ void TCustomDBGridEx::SaveBookmark() {
     return;
   }
   FPrivate->FLookedOffset = FDataLink->ActiveRecord() - (FDataLink->RecordCount() - 1) / 2;
+  // The moves run the dataset's scroll handlers, which may free the grid.
+  const TLifeMark alive = LifeMark();
   FDataLink->MoveDataSetBy(-FPrivate->FLookedOffset);
+  if (!*alive) return;
   FPrivate->FLockedBookmark = ds->GetBookmark();
   FDataLink->MoveDataSetBy(FPrivate->FLookedOffset);
 }
@@ -322,8 +325,12 @@ void TCustomDBGridEx::SaveBookmark() {
 void TCustomDBGridEx::RestoreBookmark() {
   db::TDataSet* ds = FDataLink->DataSet();
   if (!ds || FPrivate->FLockedBookmark.empty() || !ds->BookmarkValid(FPrivate->FLockedBookmark)) return;
-  ds->GotoBookmark(FPrivate->FLockedBookmark);
-  if (!UsesMemTableView()) FDataLink->MoveDataSetBy(FPrivate->FLookedOffset);
+  // Going there posts the record being edited and scrolls: the handlers
+  // that run may free the grid, and with it the bookmark it kept.
+  const TLifeMark alive = LifeMark();
+  const db::TBookmark locked = FPrivate->FLockedBookmark;
+  ds->GotoBookmark(locked);
+  if (*alive && !UsesMemTableView()) FDataLink->MoveDataSetBy(FPrivate->FLookedOffset);
 }
 
 void TCustomDBGridEx::DoExit() {

@@ -112,24 +112,51 @@ void TBMListEx::ChangeLinkActive(bool Value) {
   linkActive_ = Value;
 }
 
+namespace {
+
+// Whether a walk of the list's dataset may go on: its scrolls and deletes
+// run handlers, and one may free the list's holder (and the list with it)
+// or the dataset, or give the holder another dataset.
+struct TListWalk {
+  ui::TLifeMark held;
+  ui::TLifeMark data;
+  bool Stands(const TBMListEx& List, db::TDataSet* DataSet) const {
+    return *held && *data && List.DataSet() == DataSet && DataSet->Active();
+  }
+};
+
+}  // namespace
+
+ui::TLifeMark TBMListEx::HolderLife() const {
+  const ui::TObject* holder = Holder();
+  return holder ? holder->LifeMark() : std::make_shared<const bool>(true);
+}
+
 void TBMListEx::Delete() {
   db::TDataSet* ds = DataSet();
   if (!ds) return;
-  ui::TScopeExit notify([this] { NotifyChanged(); });
+  const TListWalk walk{HolderLife(), ds->LifeMark()};
+  ui::TScopeExit notify([this, held = walk.held] {
+    if (*held) NotifyChanged();
+  });
   ui::TControlsDisabled off(ds);
   // A record a filter has hidden since it was picked stays: going to it
   // leaves some datasets on the record they were on, which would go instead.
   std::vector<bool> shown(list_.size(), false);
   ds->First();
+  if (!walk.Stands(*this, ds)) return;
   while (!ds->Eof()) {
     int index = 0;
     if (Find(ds->GetBookmark(), index)) shown[static_cast<std::size_t>(index)] = true;
     ds->Next();
+    if (!walk.Stands(*this, ds)) return;
   }
   for (int i = Count() - 1; i >= 0; --i) {
     if (!shown[static_cast<std::size_t>(i)]) continue;
     ds->GotoBookmark(list_[static_cast<std::size_t>(i)]);
+    if (!walk.Stands(*this, ds)) return;
     ds->Delete();
+    if (!walk.Stands(*this, ds)) return;
     DeleteItem(i);
   }
 }
@@ -156,15 +183,18 @@ bool TBMListEx::Refresh() {
 void TBMListEx::SelectAll() {
   db::TDataSet* ds = DataSet();
   if (!linkActive_ || !ds) return;
+  // As Delete: a handler run by the walk may end it.
+  const TListWalk walk{HolderLife(), ds->LifeMark()};
   ui::TControlsDisabled off(ds);
   TBytes keep = ds->GetBookmark();
   ds->First();
-  while (!ds->Eof()) {
+  while (walk.Stands(*this, ds) && !ds->Eof()) {
     SetCurrentRowSelected(true);
+    if (!walk.Stands(*this, ds)) return;
     ds->Next();
   }
   // An empty dataset has no record to return to.
-  if (!keep.empty()) ds->GotoBookmark(keep);
+  if (!keep.empty() && walk.Stands(*this, ds)) ds->GotoBookmark(keep);
 }
 
 void TBMListEx::CustomSort(db::TDataSet* DataSet, const TCompare& Compare) {

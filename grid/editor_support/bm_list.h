@@ -45,11 +45,16 @@ class TBMListEx {
 
  protected:
   virtual void InvalidateOwner() {}
+  // The object that owns the list and frees it with itself (a grid), whose
+  // life mark says whether the list lives on after a handler; none by default.
+  virtual const ui::TObject* Holder() const { return nullptr; }
   [[noreturn]] virtual void RaiseListError(const rtl::String& Msg);
   virtual void ListItemChanged(const TBytes& Item);
   virtual void NotifyChanged() {}
   TBytes CurrentBookmark();
   int CompareItems(const TBytes& A, const TBytes& B) const;
+  // The holder's life mark, or one that never ends without a holder.
+  ui::TLifeMark HolderLife() const;
 
  private:
   void SortRange(int L, int R, db::TDataSet* DataSet, const TCompare& Compare);

@@ -66,13 +66,15 @@ void TDatasetFieldValueListEx::RefreshValues() {
   if (!field) return;
   {
     ui::TControlsDisabled off(ds);
-    // The user's record stays current: the walk comes back to it.
+    // The user's record stays current: the walk comes back to it. The
+    // scroll handlers may free or close the dataset: the walk ends there.
+    const ui::TLifeMark data = ds->LifeMark();
     const db::TBookmark mark = ds->GetBookmark();
-    ui::TScopeExit back([ds, &mark] {
-      if (!mark.empty() && ds->Active() && ds->BookmarkValid(mark)) ds->GotoBookmark(mark);
+    ui::TScopeExit back([ds, &mark, &data] {
+      if (*data && !mark.empty() && ds->Active() && ds->BookmarkValid(mark)) ds->GotoBookmark(mark);
     });
     ds->First();
-    while (!ds->Eof()) {
+    while (*data && ds->Active() && !ds->Eof()) {
       values_->Add(field->AsString());
       ds->Next();
     }

@@ -59,8 +59,9 @@ void TCustomGridEx::SyncInplaceEditor() {
   if (!*alive) return;
   if (EditorCanShow() && *alive) {
     TRect r;
+    // The cell's height may be measured by handlers, which may free the grid.
     CellEditRect(FCurrent.X, FCurrent.Y, r);
-    FInplaceEdit->Move(r);
+    if (*alive) FInplaceEdit->Move(r);
   }
 }
 
@@ -89,7 +90,10 @@ void TCustomGridEx::RefreshEditorPlacement() {
 void TCustomGridEx::RepositionEditor() {
   if (FEditorMode && FInplaceEdit) {
     TRect r;
+    // The cell's height may be measured by handlers, which may free the grid.
+    const TLifeMark alive = LifeMark();
     CellEditRect(FCurrent.X, FCurrent.Y, r);
+    if (!*alive) return;
     FInplaceEdit->UpdateLoc(r);
   }
   const TPoint p = ScreenToClient(CursorScreenPos());

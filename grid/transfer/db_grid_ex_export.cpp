@@ -7,6 +7,7 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/foundation/memory_stream_ex.h"
 #include "platform/runtime/convert.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
 
 namespace grid {
@@ -44,9 +45,11 @@ TDBGridExExport::~TDBGridExExport() = default;
 
 void TDBGridExExport::ExportToFile(const String& FileName, bool IsExportAll) {
   // Gathered in memory first, then put in place through a temporary file and
-  // a rename: a failing export or write leaves the old file whole.
+  // a rename: a failing export or write leaves the old file whole, and so
+  // does one a handler ended part way.
   TMemoryStreamEx body;
   ExportToStream(body, IsExportAll);
+  if (!Whole()) rtl::Abort();
   rtl::AtomicWriteFile(FileName, std::string_view(static_cast<const char*>(body.Memory()),
                                                   static_cast<std::size_t>(body.Size())));
 }
@@ -58,13 +61,19 @@ void TDBGridExExport::ResetFooterValues() {
 
 void TDBGridExExport::ExportToStream(rtl::TStream& AStream, bool IsExportAll) {
   FStream = &AStream;
+  FWalk.Begin(FDBGridEx);
   db::TDataSet* ds = GridDataSet(FDBGridEx);
   if (!ds || !ds->Active()) return;
   TSavedPosition saved;
   {
     ui::TControlsDisabled quiet(ds);
     saved = SavePosition(FDBGridEx);
-    ui::TScopeExit restore([this, &saved] { RestorePosition(FDBGridEx, saved); });
+    FWalk.Resume();
+    // Put back only where the grid still shows the dataset: a handler that
+    // freed either or gave the grid another one leaves nothing to go back to.
+    ui::TScopeExit restore([this, &saved] {
+      if (FWalk.Stands()) RestorePosition(FDBGridEx, saved);
+    });
     Walk(IsExportAll);
   }
   WriteSuffix();
@@ -82,30 +91,42 @@ void TDBGridExExport::Walk(bool IsExportAll) {
   };
   auto record = [&] {
     WriteRecord(FExpCols);
-    AccumulateFooterValues();
+    if (FWalk.OnTrack()) AccumulateFooterValues();
   };
   auto allRecords = [&] {
-    ds->First();
+    if (!FWalk.Step([&] { ds->First(); })) return;
     while (!ds->Eof()) {
       record();
-      ds->Next();
+      if (!FWalk.OnTrack() || !FWalk.Step([&] { ds->Next(); })) return;
     }
   };
+  // The selection's records are found by walks of their own.
+  auto rows = [&](std::vector<db::TBookmark> Rows) {
+    FWalk.Resume();
+    return Rows;
+  };
   switch (kind) {
-    case gstRecordBookmarks:
+    case gstRecordBookmarks: {
+      const std::vector<db::TBookmark> selected = rows(SelectedRows(grid));
+      if (!FWalk.OnTrack()) return;
       begin(grid->VisibleColumns());
-      for (const db::TBookmark& b : SelectedRows(grid)) {
-        ds->GotoBookmark(b);
+      for (const db::TBookmark& b : selected) {
+        if (!FWalk.Step([&] { ds->GotoBookmark(b); })) return;
         AccumulateFooterValues();
         WriteRecord(FExpCols);
+        if (!FWalk.OnTrack()) return;
       }
       break;
+    }
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(grid);
+      const std::vector<db::TBookmark> selected = rows(SelectedRectRows(grid, r));
+      if (!FWalk.OnTrack()) return;
       begin(VisibleColumnsBetween(grid, r.LeftCol, r.RightCol));
-      for (const db::TBookmark& b : SelectedRectRows(grid, r)) {
-        ds->GotoBookmark(b);
+      for (const db::TBookmark& b : selected) {
+        if (!FWalk.Step([&] { ds->GotoBookmark(b); })) return;
         record();
+        if (!FWalk.OnTrack()) return;
       }
       break;
     }
@@ -127,7 +148,7 @@ void TDBGridExExport::Walk(bool IsExportAll) {
       return;
     }
   }
-  for (int row = 0; row < grid->FooterRowCount(); ++row) WriteFooter(FExpCols, row);
+  for (int row = 0; FWalk.OnTrack() && row < grid->FooterRowCount(); ++row) WriteFooter(FExpCols, row);
 }
 
 void TDBGridExExport::WriteTitle(const std::vector<TColumnEx*>&) {}
@@ -138,6 +159,9 @@ void TDBGridExExport::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
   ui::TFont* font = grid->SpareFont();
   const bool textOnly = !UsesCellLook() && !grid->OnGetCellParams;
   for (TColumnEx* column : ColumnsList) {
+    // A cell's handlers (a field's text, the column's and the grid's cell
+    // events) may free the grid, and its spare font with it.
+    if (!FWalk.OnTrack()) return;
     // A handler run for an earlier cell, or a calculated field between two
     // records, may have freed a column of the list: it gives an empty cell,
     // so that the other cells keep their places.
@@ -148,17 +172,22 @@ void TDBGridExExport::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
     }
     if (textOnly && !column->OnGetCellParams) {
       params.SetText(column->DisplayText());
-      WriteDataCell(column, params);
+      if (!FWalk.OnTrack()) return;
+      WriteDataCell(ColumnInGrid(grid, column) ? column : nullptr, params);
       continue;
     }
     font->Assign(column->Font());
     column->FillColCellParams(params);
+    if (!FWalk.OnTrack()) return;
     params.SetFont(font);
     ui::TColor background = column->Color();
     params.SetBackground(background);
-    if (grid->OnGetCellParams) grid->OnGetCellParams(grid, column, font, background, TGridDrawState());
+    if (!ui::Fire(grid, grid->OnGetCellParams, grid, column, font, background, TGridDrawState()) ||
+        !FWalk.OnTrack())
+      return;
     const bool stands = ColumnInGrid(grid, column);
     if (stands) column->GetColCellParams(false, params);
+    if (!FWalk.OnTrack()) return;
     params.SetBackground(background);
     WriteDataCell(stands && ColumnInGrid(grid, column) ? column : nullptr, params);
   }
@@ -179,14 +208,15 @@ void TDBGridExExport::FooterParams(TColumnEx* Column, int Row, int DataCol, ui::
     Text = FooterValueText(Row, DataCol);
   else
     Text = grid->GetFooterValue(Row, Column);
-  if (grid->OnGetFooterParams)
-    grid->OnGetFooterParams(grid, Column->Index(), Row, Column, Font, Color, Alignment, TGridDrawState(),
-                            Text);
+  ui::Fire(grid, grid->OnGetFooterParams, grid, Column->Index(), Row, Column, Font, Color, Alignment,
+           TGridDrawState(), Text);
 }
 
 void TDBGridExExport::WriteFooter(const std::vector<TColumnEx*>& ColumnsList, int FooterNo) {
   ui::TFont font;
   for (std::size_t i = 0; i < ColumnsList.size(); ++i) {
+    // A footer handler may free the grid or take its dataset away.
+    if (!FWalk.OnTrack()) return;
     TColumnEx* column = ColumnsList[i];
     ui::TColor color = FDBGridEx->FooterColor();
     ui::TAlignment alignment = ui::taLeftJustify;
@@ -194,6 +224,7 @@ void TDBGridExExport::WriteFooter(const std::vector<TColumnEx*>& ColumnsList, in
     // A column an earlier footer handler freed gives an empty cell.
     if (ColumnInGrid(FDBGridEx, column))
       FooterParams(column, FooterNo, static_cast<int>(i), &font, color, alignment, text);
+    if (!FWalk.OnTrack()) return;
     WriteFooterCell(static_cast<int>(i), FooterNo, text, alignment, color, &font,
                     ColumnInGrid(FDBGridEx, column) ? column : nullptr);
   }
@@ -203,6 +234,7 @@ void TDBGridExExport::WriteFooterCell(int, int, const String&, ui::TAlignment, u
                                       TColumnEx*) {}
 
 void TDBGridExExport::AccumulateFooterValues() {
+  if (!FWalk.OnTrack()) return;
   const int rows = FDBGridEx->FooterRowCount();
   if (rows <= 0 || FExpCols.empty()) return;
   db::TDataSet* ds = GridDataSet(FDBGridEx);
@@ -260,11 +292,12 @@ String TDBGridExExport::FooterValueText(int Row, int DataCol) {
   }
 }
 
-void ExportGridToStream(TDBGridExExportClass ExportClass, TCustomDBGridEx* Grid, rtl::TStream& Stream,
+bool ExportGridToStream(TDBGridExExportClass ExportClass, TCustomDBGridEx* Grid, rtl::TStream& Stream,
                         bool IsExportAll) {
   std::unique_ptr<TDBGridExExport> exporter = ExportClass();
   exporter->SetDBGridEx(Grid);
   exporter->ExportToStream(Stream, IsExportAll);
+  return exporter->Whole();
 }
 
 }  // namespace grid

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/core/columns/column_ex.h"
+#include "grid/transfer/transfer_walk.h"
 #include "platform/runtime/streams.h"
 #include "platform/ui/paint/graphics.h"
 
@@ -27,10 +28,15 @@ class TDBGridExExport {
   void SetDBGridEx(TCustomDBGridEx* Value) { FDBGridEx = Value; }
 
   // Writes at the stream's position. With IsExportAll every record and every
-  // visible column, whatever is selected.
+  // visible column, whatever is selected. A handler run by the walk that
+  // freed the grid or its dataset, or took the dataset elsewhere, ends it
+  // part way: Whole() then answers false.
   virtual void ExportToStream(rtl::TStream& AStream, bool IsExportAll);
-  // Creates or truncates the file.
+  // Creates or truncates the file. An export a handler ended part way
+  // writes nothing and raises a silent abort.
   void ExportToFile(const String& FileName, bool IsExportAll);
+  // Whether the last export went through every record it set out to write.
+  bool Whole() const { return !FWalk.Broken(); }
 
  protected:
   virtual void WriteStreamPrefix() {}
@@ -62,6 +68,8 @@ class TDBGridExExport {
   rtl::TStream* FStream = nullptr;
   // Running totals in 1/10,000 units: column position + footer row x column count.
   std::vector<std::int64_t> FooterValues;
+  // The walk of the export under way.
+  TTransferWalk FWalk;
 
  private:
   void ResetFooterValues();
@@ -75,8 +83,9 @@ std::unique_ptr<TDBGridExExport> ExportClassOf() {
   return std::make_unique<T>();
 }
 
-// Makes an exporter, binds it to the grid, exports and frees it (also on failure).
-void ExportGridToStream(TDBGridExExportClass ExportClass, TCustomDBGridEx* Grid, rtl::TStream& Stream,
+// Makes an exporter, binds it to the grid, exports and frees it (also on
+// failure); answers whether the export was whole.
+bool ExportGridToStream(TDBGridExExportClass ExportClass, TCustomDBGridEx* Grid, rtl::TStream& Stream,
                         bool IsExportAll);
 
 }  // namespace grid

@@ -196,7 +196,7 @@ ui::TColor TDBGridExExportAsRTF::DataCellColor(TColumnEx* Column) {
   if (grid->OnGetCellParams) {
     ui::TFont font;
     font.Assign(Column->Font());
-    grid->OnGetCellParams(grid, Column, &font, color, TGridDrawState());
+    ui::Fire(grid, grid->OnGetCellParams, grid, Column, &font, color, TGridDrawState());
   }
   return color;
 }
@@ -213,7 +213,12 @@ ui::TColor TDBGridExExportAsRTF::FooterCellColor(TColumnEx* Column, int Row, int
 
 void TDBGridExExportAsRTF::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
   std::vector<TCellDef> cells(ColumnsList.size());
-  for (std::size_t i = 0; i < ColumnsList.size(); ++i) cells[i].Background = DataCellColor(ColumnsList[i]);
+  // The colours' handlers may free the grid or take its dataset away.
+  for (std::size_t i = 0; i < ColumnsList.size(); ++i) {
+    if (!FWalk.OnTrack()) return;
+    cells[i].Background = DataCellColor(ColumnsList[i]);
+  }
+  if (!FWalk.OnTrack()) return;
   WriteRowDefinition(ColumnsList, cells);
   TDBGridExExport::WriteRecord(ColumnsList);
   WriteLine("\\pard\\intbl\\row}");
@@ -225,8 +230,11 @@ void TDBGridExExportAsRTF::WriteDataCell(TColumnEx*, TColCellParamsEx& CellParam
 
 void TDBGridExExportAsRTF::WriteFooter(const std::vector<TColumnEx*>& ColumnsList, int FooterNo) {
   std::vector<TCellDef> cells(ColumnsList.size());
-  for (std::size_t i = 0; i < ColumnsList.size(); ++i)
+  for (std::size_t i = 0; i < ColumnsList.size(); ++i) {
+    if (!FWalk.OnTrack()) return;
     cells[i].Background = FooterCellColor(ColumnsList[i], FooterNo, static_cast<int>(i));
+  }
+  if (!FWalk.OnTrack()) return;
   WriteRowDefinition(ColumnsList, cells);
   TDBGridExExport::WriteFooter(ColumnsList, FooterNo);
   WriteLine("\\pard\\intbl\\row}");

@@ -8,6 +8,7 @@
 #include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "grid/transfer/db_grid_ex_vcldbif.h"
 #include "grid/transfer/transfer_internal.h"
+#include "grid/transfer/transfer_walk.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
@@ -60,15 +61,17 @@ std::vector<int> ColumnIds(const std::vector<TColumnEx*>& Columns) {
   return ids;
 }
 
-void ClearCellsOfRecord(TCustomDBGridEx* Grid, const std::vector<int>& ColumnIds) {
+void ClearCellsOfRecord(TCustomDBGridEx* Grid, const std::vector<int>& ColumnIds, const TTransferWalk& Walk) {
   for (int id : ColumnIds) {
+    // A cell's handlers may free the grid or its dataset, or move it on.
+    if (!Walk.OnTrack()) return;
     auto* column = static_cast<TColumnEx*>(Grid->Columns()->FindItemID(id));
     if (!column || !column->CanModify(false)) continue;
     db::TField* field = column->Field();
     if (!field) continue;
     if (field->Lookup()) {
       for (db::TField* key : FieldsArrayFromNames(field->DataSet(), field, field->KeyFields()))
-        ClearField(key);
+        if (Walk.OnTrack()) ClearField(key);
     } else {
       ClearField(field);
     }
@@ -86,19 +89,21 @@ class TCsvTextExport : public TDBGridExExportAsCSV {
   }
 };
 
-String CsvText(TCustomDBGridEx* Grid, bool ForWholeGrid) {
+// False when a handler ended the export part way.
+bool CsvText(TCustomDBGridEx* Grid, bool ForWholeGrid, String& Text) {
   rtl::TMemoryStream stream;
-  ExportGridToStream(ExportClassOf<TCsvTextExport>, Grid, stream, ForWholeGrid);
+  if (!ExportGridToStream(ExportClassOf<TCsvTextExport>, Grid, stream, ForWholeGrid)) return false;
   const std::string bytes = stream.ToBytes();
-  String text(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i)
-    text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+  Text.assign(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < Text.size(); ++i)
+    Text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
                                     static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
-  return text;
+  return true;
 }
 
 // The procedures handed to every grid at start-up.
 void CopySelection(TCustomDBGridEx* Grid, bool ForWholeGrid);
+bool CopyWhole(TCustomDBGridEx* Grid, bool ForWholeGrid);
 void CutSelection(TCustomDBGridEx* Grid, bool ForWholeGrid);
 void PasteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid);
 void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid);
@@ -153,7 +158,13 @@ void ReadClipboardToStream(unsigned Format, rtl::TStream& Stream) {
 
 namespace {
 
-void CopySelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
+void CopySelection(TCustomDBGridEx* Grid, bool ForWholeGrid) { CopyWhole(Grid, ForWholeGrid); }
+
+// Answers whether every format went on the clipboard whole. A handler run
+// by an export that freed the grid or its dataset, or took the dataset
+// elsewhere, ends the copy: what that export gathered stays off the
+// clipboard, and nothing of the grid is read again.
+bool CopyWhole(TCustomDBGridEx* Grid, bool ForWholeGrid) {
   struct TFormat {
     TDBGridExExportClass Exporter;
     int Terminator;
@@ -170,19 +181,23 @@ void CopySelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
   ui::TControlsDisabled quiet(GridDataSet(Grid));
   TMemoryStreamEx stream(65536);
   for (const TFormat& f : formats) {
-    ExportGridToStream(f.Exporter, Grid, stream, ForWholeGrid);
+    if (!ExportGridToStream(f.Exporter, Grid, stream, ForWholeGrid)) return false;
     const char zeros[2] = {0, 0};
     stream.WriteBuffer(zeros, f.Terminator);
     PutStreamOnClipboard(f.Format, stream);
     stream.Clear();
-    if (f.Format == ClipboardFormatCsv())
-      ui::Clipboard()->SetCommonText(f.Format, CsvText(Grid, ForWholeGrid));
+    if (f.Format == ClipboardFormatCsv()) {
+      String csv;
+      if (!CsvText(Grid, ForWholeGrid, csv)) return false;
+      ui::Clipboard()->SetCommonText(f.Format, csv);
+    }
   }
+  return true;
 }
 
 void CutSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
-  CopySelection(Grid, ForWholeGrid);
-  DeleteSelection(Grid, ForWholeGrid);
+  // Nothing goes that did not reach the clipboard whole.
+  if (CopyWhole(Grid, ForWholeGrid)) DeleteSelection(Grid, ForWholeGrid);
 }
 
 void PasteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
@@ -212,40 +227,51 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
   const TDBGridExSelectionType kind = ForWholeGrid ? gstAll : SelectionTypeOf(Grid);
   db::TDataSet* ds = GridDataSet(Grid);
   if (kind == gstNon || !ds) return;
-  if (!ConfirmGridDelete(Grid, kind)) return;
+  // The question, the deletes and the clears run handlers; one that frees
+  // the grid or its dataset, or moves the dataset, ends the delete there.
+  TTransferWalk walk;
+  walk.Begin(Grid);
+  if (!ConfirmGridDelete(Grid, kind) || !walk.Stands()) return;
   const TSavedPosition saved = SavePosition(Grid);
   ui::TControlsDisabled quiet(ds);
+  walk.Resume();
   switch (kind) {
-    case gstRecordBookmarks:
-      for (const db::TBookmark& b : SelectedRows(Grid)) {
-        ds->GotoBookmark(b);
-        ds->Delete();
+    case gstRecordBookmarks: {
+      const std::vector<db::TBookmark> rows = SelectedRows(Grid);
+      walk.Resume();
+      for (const db::TBookmark& b : rows) {
+        if (!walk.Step([&] { ds->GotoBookmark(b); }) || !walk.Step([&] { ds->Delete(); }, false)) return;
       }
       ClearSelection(Grid);
       break;
+    }
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(Grid);
       const std::vector<int> columns = ColumnIds(VisibleColumnsBetween(Grid, r.LeftCol, r.RightCol));
-      for (const db::TBookmark& b : SelectedRectRows(Grid, r)) {
-        ds->GotoBookmark(b);
-        ClearCellsOfRecord(Grid, columns);
+      const std::vector<db::TBookmark> rows = SelectedRectRows(Grid, r);
+      walk.Resume();
+      for (const db::TBookmark& b : rows) {
+        if (!walk.Step([&] { ds->GotoBookmark(b); })) break;
+        ClearCellsOfRecord(Grid, columns, walk);
       }
-      RestorePosition(Grid, saved);
+      if (walk.Stands()) RestorePosition(Grid, saved);
       break;
     }
     case gstColumns: {
       const std::vector<int> columns = ColumnIds(SelectedColumns(Grid));
-      ds->First();
-      while (!ds->Eof()) {
-        ClearCellsOfRecord(Grid, columns);
-        ds->Next();
+      if (walk.Step([&] { ds->First(); })) {
+        while (!ds->Eof()) {
+          ClearCellsOfRecord(Grid, columns, walk);
+          if (!walk.Step([&] { ds->Next(); })) break;
+        }
       }
-      RestorePosition(Grid, saved);
+      if (walk.Stands()) RestorePosition(Grid, saved);
       break;
     }
     case gstAll:
-      ds->First();
-      while (!ds->Eof()) ds->Delete();
+      if (!walk.Step([&] { ds->First(); })) return;
+      while (!ds->Eof())
+        if (!walk.Step([&] { ds->Delete(); }, false)) return;
       break;
     case gstNon:
       break;

@@ -25,20 +25,32 @@ void TDBGridExImport::ReadRecord(const std::vector<TColumnEx*>& ColumnsList) {
 
 void TDBGridExImport::AppendRecords() {
   db::TDataSet* ds = GridDataSet(FDBGridEx);
-  while (!Eos) {
+  while (!Eos && FWalk.OnTrack()) {
     if (FAppendMode)
       ds->Append();
     else
       ds->Insert();
+    if (!FWalk.OnTrack()) return;
     // The next move would post the record half-made; those read before stay.
     db::TRecordEdit record(ds);
     ReadRecord(FImpCols);
+    if (!FWalk.OnTrack()) {
+      // What was read stays, as before any move; a record a handler posted,
+      // cancelled or closed away is left as the handler left it.
+      if (FWalk.DataSetLives() && (ds->State() == db::dsInsert || ds->State() == db::dsEdit))
+        record.Commit();
+      else
+        record.Release();
+      return;
+    }
     record.Commit();
-    if (!FAppendMode) ds->Next();
+    if (!FWalk.OnTrack()) return;
+    if (!FAppendMode && !FWalk.Step([&] { ds->Next(); })) return;
   }
 }
 
 bool TDBGridExImport::ImportColumnStands(const TColumnEx* Column) const {
+  if (!FWalk.OnTrack()) return false;
   TDBGridColumnsEx* columns = FDBGridEx->Columns();
   for (int i = 0; i < columns->Count(); ++i)
     if (columns->ColumnAt(i) == Column) return true;
@@ -59,23 +71,33 @@ void TDBGridExImport::ImportFromStream(rtl::TStream& AStream, bool IsImportAll) 
   FStream = &AStream;
   Eos = false;
   TCustomDBGridEx* grid = FDBGridEx;
+  FWalk.Begin(grid);
   db::TDataSet* ds = GridDataSet(grid);
   if (!ds || !ds->Active()) return;
   if (IsImportAll) {
     ClearSelection(grid);
-    ds->First();
+    if (!FWalk.Step([&] { ds->First(); })) return;
     if (!grid->VisibleColumns().empty()) grid->SetSelectedIndex(grid->VisibleColumns().front()->Index());
+    FWalk.Resume();
+    if (!FWalk.Stands()) return;
   }
   bool appendMode = ds->Eof();
   bool inserting = ds->State() == db::dsInsert;
   TSavedPosition saved;
   if (!inserting) saved = SavePosition(grid);
+  FWalk.Resume();
   {
     ui::TControlsDisabled quiet(ds);
+    // Put back only where the grid still shows the dataset: a handler that
+    // freed either or gave the grid another one leaves nothing to go back to.
     ui::TScopeExit restore([&] {
-      if (!inserting) RestorePosition(grid, saved);
+      if (!inserting && FWalk.Stands()) RestorePosition(grid, saved);
     });
-    Fill(appendMode, inserting, [&] { RestorePosition(grid, saved); });
+    Fill(appendMode, inserting, [&] {
+      if (!FWalk.Stands()) return;
+      RestorePosition(grid, saved);
+      FWalk.Resume();
+    });
   }
   ReadSuffix();
 }
@@ -84,37 +106,41 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
   TCustomDBGridEx* grid = FDBGridEx;
   db::TDataSet* ds = GridDataSet(grid);
   FAppendMode = AppendMode;
+  // Each record is written where the walk put the dataset, and only there.
   auto each = [&] {
     while (!ds->Eof()) {
       ReadRecord(FImpCols);
-      ds->Next();
+      if (!FWalk.Step([&] { ds->Next(); })) return;
+    }
+  };
+  // The selection's records are found by walks of their own.
+  auto rows = [&](std::vector<db::TBookmark> Rows) {
+    FWalk.Resume();
+    return Rows;
+  };
+  auto selected = [&](const std::vector<db::TBookmark>& Rows) {
+    for (const db::TBookmark& b : Rows) {
+      if (!FWalk.Step([&] { ds->GotoBookmark(b); })) return;
+      ReadRecord(FImpCols);
     }
   };
   switch (SelectionTypeOf(grid)) {
     case gstRecordBookmarks:
       FImpCols = grid->VisibleColumns();
       ReadPrefix();
-      if (Inserting) {
+      if (Inserting)
         AppendRecords();
-      } else {
-        for (const db::TBookmark& b : SelectedRows(grid)) {
-          ds->GotoBookmark(b);
-          ReadRecord(FImpCols);
-        }
-      }
+      else
+        selected(rows(SelectedRows(grid)));
       break;
     case gstRectangle: {
       const TSelectedRect r = SelectedRect(grid);
       FImpCols = VisibleColumnsBetween(grid, r.LeftCol, r.RightCol);
       ReadPrefix();
-      if (Inserting) {
+      if (Inserting)
         AppendRecords();
-      } else {
-        for (const db::TBookmark& b : SelectedRectRows(grid, r)) {
-          ds->GotoBookmark(b);
-          ReadRecord(FImpCols);
-        }
-      }
+      else
+        selected(rows(SelectedRectRows(grid, r)));
       break;
     }
     case gstColumns:
@@ -126,8 +152,7 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
       ReadPrefix();
       if (Inserting) {
         AppendRecords();
-      } else {
-        ds->First();
+      } else if (FWalk.Step([&] { ds->First(); })) {
         each();
       }
       break;
@@ -138,10 +163,11 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
         AppendRecords();
       } else {
         ReturnToSaved();
-        while (!ds->Eof() && !Eos) {
+        while (FWalk.OnTrack() && !ds->Eof() && !Eos) {
           ReadRecord(FImpCols);
-          ds->Next();
+          if (!FWalk.Step([&] { ds->Next(); })) return;
         }
+        if (!FWalk.OnTrack()) return;
         // Only lines left over are appended, and only then does the grid
         // stay on the last of them; a paste that only overwrote goes back
         // to where it began, not to the record after the last it wrote.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/core/columns/column_ex.h"
+#include "grid/transfer/transfer_walk.h"
 #include "platform/runtime/streams.h"
 
 namespace grid {
@@ -40,14 +41,21 @@ class TDBGridExImport {
   // An assignment failed: asks whether to go on ("All" stops asking; "No"
   // ends the import with a silent abort).
   static void AskIgnoreError(const String& Message, bool& IgnoreAll);
-  // Whether the column is still one of the grid's: a field's handler run by an
-  // assignment may have deleted columns of the import list.
+  // Whether a cell of the column may be written: the walk is on track (no
+  // handler freed the grid or its dataset, gave the grid another one or
+  // moved it) and the column is still one of the grid's (a field's handler
+  // run by an assignment may have deleted columns of the import list).
   bool ImportColumnStands(const TColumnEx* Column) const;
+  // Whether the walk is on track; cells that write more than one field ask
+  // before each.
+  bool ImportOnTrack() const { return FWalk.OnTrack(); }
 
   TCustomDBGridEx* FDBGridEx = nullptr;
   rtl::TStream* FStream = nullptr;
   std::vector<TColumnEx*> FImpCols;
   bool Eos = false;
+  // The walk of the import under way.
+  TTransferWalk FWalk;
 
  private:
   void Fill(bool& AppendMode, bool& Inserting, const std::function<void()>& ReturnToSaved);

@@ -115,6 +115,8 @@ void TDBGridExImportAsText::ReadDataCell(TColumnEx* Column) {
   const String text = CellText();
   try {
     ds->Edit();
+    // The edit's handlers may have freed the grid or the dataset, or moved it.
+    if (!ImportColumnStands(Column)) return;
     if (ds->State() != db::dsEdit && ds->State() != db::dsInsert) return;
     AssignCell(Column, text);
   } catch (const rtl::EAbort&) {
@@ -141,7 +143,8 @@ void TDBGridExImportAsText::AssignCell(TColumnEx* Column, const String& Text) {
     std::vector<db::TField*> keys, lookupKeys;
     ds->GetFieldList(keys, field->KeyFields());
     lookup->GetFieldList(lookupKeys, field->LookupKeyFields());
-    for (std::size_t i = 0; i < keys.size() && i < lookupKeys.size(); ++i)
+    // A key's handlers may end the walk before the next key.
+    for (std::size_t i = 0; i < keys.size() && i < lookupKeys.size() && ImportOnTrack(); ++i)
       keys[i]->SetValue(lookupKeys.size() == 1 ? found : found[found.LowBound() + static_cast<int>(i)]);
     return;
   }

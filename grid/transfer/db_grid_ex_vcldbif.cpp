@@ -275,7 +275,9 @@ void TDBGridExImportAsVCLDBIF::ReadDataCell(TColumnEx* Column) {
       ui::TStringList entries;
       entries.SetCommaText(LastValue.IsNull() ? String() : LastValue.AsString());
       std::vector<db::TField*> keys = FieldsArrayFromNames(field->DataSet(), field, field->KeyFields());
-      for (std::size_t i = 0; i < keys.size() && static_cast<int>(i) < entries.Count(); ++i)
+      // A key's handlers may end the walk before the next key.
+      for (std::size_t i = 0; i < keys.size() && static_cast<int>(i) < entries.Count() && ImportOnTrack();
+           ++i)
         AssignLastValue(keys[i], rtl::Variant(entries.Strings(static_cast<int>(i))));
     } else if (field) {
       AssignLastValue(field, LastValue);
@@ -289,6 +291,8 @@ void TDBGridExImportAsVCLDBIF::AssignLastValue(db::TField* Field, const rtl::Var
   if (!ds || !ds->CanModify()) return;
   try {
     ds->Edit();
+    // The edit's handlers may have freed the grid or the dataset, or moved it.
+    if (!ImportOnTrack()) return;
     if (ds->State() != db::dsEdit && ds->State() != db::dsInsert) return;
     auto* bytes = FLastIsBinary ? dynamic_cast<db::TBytesField*>(Field) : nullptr;
     if (bytes)

@@ -4,6 +4,7 @@
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/transfer/transfer_internal.h"
+#include "grid/transfer/transfer_walk.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/runtime/codepage.h"
@@ -29,19 +30,27 @@ std::vector<db::TBookmark> SelectedRows(TCustomDBGridEx* Grid) {
   // selection, for when the filter goes, but are left out here; which are
   // shown only a walk of the dataset can tell.
   std::vector<bool> shown(static_cast<std::size_t>(list->Count()), false);
+  // The walk's scrolls run handlers: one that freed the grid (and its list
+  // with it) or the dataset, or moved the dataset, ends the walk with no
+  // record named.
+  TTransferWalk walk;
+  walk.Begin(Grid);
   {
     const TSavedPosition saved = SavePosition(Grid);
     ui::TControlsDisabled quiet(ds);
-    ui::TScopeExit back([&] { RestorePosition(Grid, saved); });
+    ui::TScopeExit back([&] {
+      if (walk.Stands()) RestorePosition(Grid, saved);
+    });
+    walk.Resume();
     int found = 0;
-    ds->First();
+    if (!walk.Step([&] { ds->First(); })) return rows;
     while (!ds->Eof() && found < list->Count()) {
       int index = 0;
       if (list->Find(ds->GetBookmark(), index) && !shown[static_cast<std::size_t>(index)]) {
         shown[static_cast<std::size_t>(index)] = true;
         ++found;
       }
-      ds->Next();
+      if (!walk.Step([&] { ds->Next(); })) return rows;
     }
   }
   for (int i = 0; i < list->Count(); ++i)
@@ -71,12 +80,18 @@ std::vector<db::TBookmark> SelectedRectRows(TCustomDBGridEx* Grid, const TSelect
   // nobody can say where the rectangle ends, and walking on from the other
   // corner would reach records the user never selected.
   bool inside = false, closed = false;
+  // As above: a handler that ends the walk leaves no rows.
+  TTransferWalk walk;
+  walk.Begin(Grid);
   {
     const TSavedPosition saved = SavePosition(Grid);
     ui::TControlsDisabled quiet(ds);
-    ui::TScopeExit back([&] { RestorePosition(Grid, saved); });
+    ui::TScopeExit back([&] {
+      if (walk.Stands()) RestorePosition(Grid, saved);
+    });
+    walk.Resume();
     const bool single = ds->CompareBookmarks(Rect.TopRow, Rect.BottomRow) == 0;
-    ds->First();
+    if (!walk.Step([&] { ds->First(); })) return {};
     while (!ds->Eof()) {
       db::TBookmark here = ds->GetBookmark();
       const bool corner =
@@ -92,7 +107,7 @@ std::vector<db::TBookmark> SelectedRectRows(TCustomDBGridEx* Grid, const TSelect
         closed = true;
         break;
       }
-      ds->Next();
+      if (!walk.Step([&] { ds->Next(); })) return {};
     }
   }
   if (!closed) rows.clear();
@@ -148,6 +163,11 @@ TSavedPosition SavePosition(TCustomDBGridEx* Grid) {
 void RestorePosition(TCustomDBGridEx* Grid, const TSavedPosition& Saved) {
   db::TDataSet* ds = GridDataSet(Grid);
   if (!Saved.Saved || !ds || !ds->Active()) return;
+  // Posting the record being edited runs handlers that may free the grid
+  // or the dataset, or give the grid another: nothing is put back then.
+  const ui::TLifeMark alive = Grid->LifeMark(), data = ds->LifeMark();
+  ds->CheckBrowseMode();
+  if (!*alive || !*data || GridDataSet(Grid) != ds || !ds->Active()) return;
   if (Saved.ByGrid) {
     Grid->RestoreBookmark();
     return;

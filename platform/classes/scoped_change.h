@@ -156,16 +156,18 @@ class TUpdateLock : TCleanupScope, TTargetLife<T> {
 
 // DisableControls now, EnableControls when the scope ends: a dataset walked
 // or moved without its controls following every step. A null dataset is
-// left alone.
+// left alone, and so is one a handler run inside the scope freed.
 template <class T>
-class TControlsDisabled : TCleanupScope {
+class TControlsDisabled : TCleanupScope, TTargetLife<T> {
  public:
   explicit TControlsDisabled(T& DataSet) : TControlsDisabled(&DataSet) {}
   explicit TControlsDisabled(T* DataSet) : dataSet_(DataSet) {
-    if (dataSet_) dataSet_->DisableControls();
+    if (!dataSet_) return;
+    this->Mark(dataSet_);
+    dataSet_->DisableControls();
   }
   ~TControlsDisabled() noexcept(false) {
-    if (dataSet_) Leave([this] { dataSet_->EnableControls(); });
+    if (dataSet_ && this->Lives()) Leave([this] { dataSet_->EnableControls(); });
   }
 
  private:

@@ -56,8 +56,8 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
       return;
     } catch (EDatabaseError& e) {
       TDataAction action = daFail;
-      if (ErrorEvent) ErrorEvent(this, e, action);
-      if (action == daFail) throw;
+      // A handler that freed the dataset leaves nothing to retry: the error stands.
+      if (!ui::Fire(this, ErrorEvent, this, e, action) || action == daFail) throw;
       if (action == daAbort) throw rtl::EAbort(u"Operation aborted");
     }
   }
@@ -74,7 +74,7 @@ void TDataSet::SetActive(bool Value) {
 }
 
 void TDataSet::DoOpen() {
-  if (BeforeOpen) BeforeOpen(this);
+  if (!Notify(BeforeOpen)) return;
   try {
     opening_ = true;
     ui::TScopeExit opened([this] { opening_ = false; });
@@ -113,12 +113,12 @@ void TDataSet::PrepareOpen() {
 }
 
 void TDataSet::LoadAfterOpen() {
-  if (AfterOpen) AfterOpen(this);
+  if (!Notify(AfterOpen)) return;
   DoAfterScroll();
 }
 
 void TDataSet::DoClose() {
-  if (BeforeClose) BeforeClose(this);
+  if (!Notify(BeforeClose)) return;
   if (state_ == dsEdit || state_ == dsInsert || state_ == dsSetKey) {
     // Closing drops a pending edit; the links were told to let go already.
     if (state_ != dsSetKey) EndFieldWrites();
@@ -136,7 +136,7 @@ void TDataSet::DoClose() {
   if (Active()) return;
   BindFields(false);
   if (defaultFields_) DestroyDefaultFields();
-  if (AfterClose) AfterClose(this);
+  Notify(AfterClose);
 }
 
 void TDataSet::FreeBuffers() {
@@ -501,8 +501,9 @@ void TDataSet::Last() { FillFromEnd(false); }
 
 // First and Last: refill the window from one end of the set.
 void TDataSet::FillFromEnd(bool FromFirst) {
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  DoBeforeScroll();
+  if (!*alive || !DoBeforeScroll()) return;
   ClearBuffers();
   {
     // The end it refills from is known however the fetch ends, and the views
@@ -526,10 +527,11 @@ void TDataSet::FillFromEnd(bool FromFirst) {
 }
 
 int TDataSet::MoveBy(int Distance) {
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
   int result = 0;
-  if (!((Distance > 0 && !eof_) || (Distance < 0 && !bof_))) return 0;
-  DoBeforeScroll();
+  if (!*alive || !((Distance > 0 && !eof_) || (Distance < 0 && !bof_))) return 0;
+  if (!DoBeforeScroll()) return 0;
   bof_ = eof_ = false;
   int scroll = 0;  // how far the buffers moved: negative when they moved up
   {
@@ -633,7 +635,9 @@ bool TDataSet::MoveWindowTo(int Target, int Reach, const std::function<int(TReco
 }
 
 void TDataSet::Refresh() {
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
+  if (!*alive) return;
   RefreshStorage();
   UpdateCursorPos();
   Resync(0);
@@ -658,9 +662,11 @@ void TDataSet::Edit() {
     Insert();
     return;
   }
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
+  if (!*alive) return;
   if (!CanModify()) DatabaseError(u"Cannot modify a read-only dataset");
-  if (BeforeEdit) BeforeEdit(this);
+  if (!Notify(BeforeEdit)) return;
   CheckOperation(
       [&] {
         UpdateCursorPos();
@@ -670,19 +676,21 @@ void TDataSet::Edit() {
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
-  if (AfterEdit) AfterEdit(this);
+  Notify(AfterEdit);
 }
 
-void TDataSet::BeginInsertAppend() {
+bool TDataSet::BeginInsertAppend() {
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
+  if (!*alive) return false;
   if (!CanModify()) DatabaseError(u"Cannot modify a read-only dataset");
-  if (BeforeInsert) BeforeInsert(this);
+  return Notify(BeforeInsert);
 }
 
 void TDataSet::EndInsertAppend() {
   SetState(dsInsert);
   try {
-    ui::Fire(this, OnNewRecord, this);
+    if (!Notify(OnNewRecord)) return;
   } catch (...) {
     UpdateCursorPos();
     CancelRecordBuffer();
@@ -692,12 +700,12 @@ void TDataSet::EndInsertAppend() {
   }
   modified_ = false;
   DataEvent(deDataSetChange, 0);
-  if (AfterInsert) AfterInsert(this);
+  Notify(AfterInsert);
 }
 
 void TDataSet::Insert() {
   CheckActive();
-  BeginInsertAppend();
+  if (!BeginInsertAppend()) return;
   TBookmark old;
   bool hadRecord = recordCount_ > 0 && ReadBufferBookmarkFlag(ActiveBuffer()) == bfCurrent;
   if (hadRecord) {
@@ -719,7 +727,7 @@ void TDataSet::Insert() {
 
 void TDataSet::Append() {
   CheckActive();
-  BeginInsertAppend();
+  if (!BeginInsertAppend()) return;
   ClearBuffers();
   insertOrigin_.clear();
   TRecordBuffer b = buffers_[0];
@@ -747,7 +755,10 @@ void TDataSet::Post() {
   UpdateRecord();
   if (state_ == dsEdit || state_ == dsInsert) {
     DataEvent(deCheckBrowseMode, 0);
-    if (BeforePost) BeforePost(this);
+    if (!Notify(BeforePost)) return;
+    // A handler that ended the edit itself (posted it by moving, cancelled
+    // it) leaves nothing to post.
+    if (state_ != dsEdit && state_ != dsInsert) return;
     CheckOperation(
         [&] {
           ReturnCursorToActive();
@@ -756,7 +767,7 @@ void TDataSet::Post() {
         OnPostError);
     SetState(dsBrowse);
     Resync(0);
-    if (AfterPost) AfterPost(this);
+    Notify(AfterPost);
   } else if (state_ == dsSetKey) {
     SetState(dsBrowse);
   }
@@ -765,7 +776,7 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
   if (state_ == dsEdit || state_ == dsInsert) {
     DataEvent(deCheckBrowseMode, 0);
-    if (BeforeCancel) BeforeCancel(this);
+    if (!Notify(BeforeCancel)) return;
     bool inserting = state_ == dsInsert;
     // For an insert this is the record that was current before it began:
     // the window is fetched again around it, without the new record.
@@ -774,7 +785,7 @@ void TDataSet::Cancel() {
     SetState(dsBrowse);
     if (inserting) CursorPosChanged();
     Resync(0);
-    if (AfterCancel) AfterCancel(this);
+    Notify(AfterCancel);
   } else if (state_ == dsSetKey) {
     SetState(dsBrowse);
   }
@@ -788,8 +799,7 @@ void TDataSet::Delete() {
   }
   if (recordCount_ == 0) DatabaseError(u"Cannot perform this operation on an empty dataset");
   DataEvent(deCheckBrowseMode, 0);
-  if (BeforeDelete) BeforeDelete(this);
-  DoBeforeScroll();
+  if (!Notify(BeforeDelete) || !DoBeforeScroll()) return;
   CheckOperation(
       [&] {
         UpdateCursorPos();
@@ -798,8 +808,7 @@ void TDataSet::Delete() {
       OnDeleteError);
   SetState(dsBrowse);
   Resync(0);
-  if (AfterDelete) AfterDelete(this);
-  DoAfterScroll();
+  if (Notify(AfterDelete)) DoAfterScroll();
 }
 
 void TDataSet::CheckBrowseMode() {
@@ -817,12 +826,14 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::SetFields(const std::vector<Variant>& Values) {
-  for (std::size_t i = 0; i < Values.size() && i < fields_.size(); ++i)
+  // A field's handlers may free the dataset.
+  const ui::TLifeMark alive = LifeMark();
+  for (std::size_t i = 0; *alive && i < Values.size() && i < fields_.size(); ++i)
     if (!Values[i].IsEmpty()) fields_[i]->SetValue(Values[i]);
 }
 
 void TDataSet::FinishAddRecord(bool AppendIt) {
-  if (BeforePost) BeforePost(this);
+  if (!Notify(BeforePost) || state_ != dsInsert) return;
   CheckOperation(
       [&] {
         CheckRequiredFields();
@@ -832,21 +843,27 @@ void TDataSet::FinishAddRecord(bool AppendIt) {
       OnPostError);
   SetState(dsBrowse);
   Resync(0);
-  if (AfterPost) AfterPost(this);
+  Notify(AfterPost);
 }
 
 void TDataSet::InsertRecord(const std::vector<Variant>& Values) {
+  const ui::TLifeMark alive = LifeMark();
   Insert();
+  if (!*alive) return;
   TRecordEdit record(this);
   SetFields(Values);
+  if (!*alive) return;
   FinishAddRecord(false);
   record.Release();
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  const ui::TLifeMark alive = LifeMark();
   Append();
+  if (!*alive) return;
   TRecordEdit record(this);
   SetFields(Values);
+  if (!*alive) return;
   FinishAddRecord(true);
   record.Release();
 }
@@ -879,11 +896,13 @@ TBookmark TDataSet::GetBookmark() const {
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   if (Bookmark.empty()) return;
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
+  if (!*alive) return;
   // A bookmark of a record that is gone must not leave the cursor silently
   // on some other record.
   if (!BookmarkValid(Bookmark)) DatabaseError(u"Record not found or changed by another user");
-  DoBeforeScroll();
+  if (!DoBeforeScroll()) return;
   GotoBookmarkRecord(Bookmark.data());
   Resync(rmExact | rmCenter);
   DoAfterScroll();

@@ -239,14 +239,20 @@ class TDataSet : public ui::TComponent {
   TRecordBuffer Buffer(int Index) const { return buffers_.at(static_cast<std::size_t>(Index)); }
   void SetState(TDataSetState Value);
   void SetCalcBuffer(TRecordBuffer b) { calcBuffer_ = b; }
-  void DoAfterScroll() {
+  // Each answers whether the dataset lives on after the handler.
+  bool DoAfterScroll() {
     ++cursorMoves_;
-    if (AfterScroll) AfterScroll(this);
+    return Notify(AfterScroll);
   }
-  void DoBeforeScroll() {
+  bool DoBeforeScroll() {
     ++cursorMoves_;
-    if (BeforeScroll) BeforeScroll(this);
+    return Notify(BeforeScroll);
   }
+  // Fires one of the dataset's own events through ui::Fire: a handler that
+  // frees the dataset or assigns the event anew runs to its end, and the
+  // answer says whether the dataset lives on. The code after an event
+  // touches the dataset only when it does.
+  bool Notify(const TDataSetNotifyEvent& Event) { return ui::Fire(this, Event, this); }
 
  private:
   friend class TField;
@@ -277,7 +283,8 @@ class TDataSet : public ui::TComponent {
   int GetPriorRecords() { return FillWindow(false, bufferCount_); }
   int FillWindow(bool Forward, int Limit);
   void InitRecord(TRecordBuffer Buffer);
-  void BeginInsertAppend();
+  // False when a handler freed the dataset.
+  bool BeginInsertAppend();
   void EndInsertAppend();
   void SetFields(const std::vector<Variant>& Values);
   void FinishAddRecord(bool Append);

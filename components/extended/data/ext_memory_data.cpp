@@ -417,7 +417,10 @@ int TExtMemoryData::RecNo() const {
 
 void TExtMemoryData::SetRecNo(int Value) {
   if (Value < 1 || Value > order_.Size()) return;
+  // Posting the edited record runs handlers that may free the dataset.
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
+  if (!*alive) return;
   // A jump near the window moves it (a click on a grid's row, a short hop):
   // the records it keeps are not read again. A filter whose answers may
   // change since the window was read goes through the full resync.

@@ -294,18 +294,23 @@ bool TExtMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, T
   // filtered would refill the window under the record being read.
   if (State() == dsCalcFields || State() == dsFilter)
     DatabaseError(u"Cannot locate a record while records are being read");
+  // Posting the edited record and the scroll run handlers that may free
+  // the dataset: nothing is found then.
+  const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  if (IsEmpty()) return false;
+  if (!*alive || IsEmpty()) return false;
   std::vector<TField*> fields;
   GetFieldList(fields, KeyFields);
   // The current record is found only while the filter still lets it through.
   const bool here = CurrentRecordMatches(fields, KeyValues, Options) &&
                     (!FilterActive() || PassesFilter(BufferPosition(ActiveBuffer())));
   if (!here) {
-    TScratchBuffer scratch(*this);
-    int pos = ScanForMatch(fields, KeyValues, Options, false, scratch.Get());
-    if (pos < 0) return false;
-    DoBeforeScroll();
+    int pos = -1;
+    {
+      TScratchBuffer scratch(*this);
+      pos = ScanForMatch(fields, KeyValues, Options, false, scratch.Get());
+    }
+    if (pos < 0 || !DoBeforeScroll()) return false;
     recordPos_ = pos;
     Resync(rmExact | rmCenter);
   }

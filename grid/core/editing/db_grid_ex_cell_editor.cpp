@@ -84,8 +84,9 @@ void TCustomDBGridEx::SyncInplaceEditor() {
   }
   if (EditorCanShow() && *alive) {
     TRect r;
+    // The detail row's height is measured by handlers, which may free the grid.
     CellEditRect(Col(), Row(), r);
-    FInplaceEdit->Move(r);
+    if (*alive) FInplaceEdit->Move(r);
   }
 }
 

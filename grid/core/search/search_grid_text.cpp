@@ -129,11 +129,19 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
 
   SearchPosition at{ds, start, count, allFields, Direction == ltdUpEx};
   bool found = false;
+  // A cell's text and every move run handlers, which may free the grid or
+  // the dataset, or give the grid another: the search then ends, finding
+  // nothing and going back nowhere.
+  const ui::TLifeMark alive = AGrid->LifeMark(), data = ds->LifeMark();
+  auto stands = [&] {
+    return *alive && *data && AGrid->DataSource() == source && source->DataSet() == ds && ds->Active();
+  };
   {
     ui::TControlsDisabled off(ds);
     const db::TBookmark saved = ds->GetBookmark();
     if (Direction == ltdAllEx) {
       ds->First();
+      if (!stands()) return false;
       at.Ended = ds->Eof();
       // From the top means every cell: the first record's cells left of
       // the selected column too.
@@ -141,19 +149,23 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
     } else {
       at.Step();
     }
-    while (!at.Ended) {
+    while (stands() && !at.Ended) {
       // Columns changed under the walk: the cells it would read may be gone.
       if (AGrid->VisibleColumns() != visible) break;
       TColumnEx* column = allFields ? visible[static_cast<std::size_t>(at.Column)] : single;
-      if (GridTextMatches(SearchCellText(column, matchFormat), Text, Matching, caseInsensitive)) {
+      const String cell = SearchCellText(column, matchFormat);
+      if (!stands()) return false;
+      if (GridTextMatches(cell, Text, Matching, caseInsensitive)) {
         found = true;
         break;
       }
       if (Options.Contains(ltoStopOnEscape) && EscapeWaiting(AGrid)) break;
       at.Step();
     }
+    if (!stands()) return false;
     if (!found) ds->GotoBookmark(saved);
   }
+  if (!stands()) return false;
   if (found) {
     const int column =
         allFields ? at.Column

@@ -80,6 +80,8 @@ void TBookmarkListEx::Clear() {
 
 void TBookmarkListEx::InvalidateOwner() { FGrid->Invalidate(); }
 
+const ui::TObject* TBookmarkListEx::Holder() const { return FGrid; }
+
 void TBookmarkListEx::ListItemChanged(const TBytes& Item) {
   TBMListEx::ListItemChanged(Item);
   if (TDBGridExSelection* sel = FGrid->Selection()) {

@@ -22,6 +22,7 @@ class TBookmarkListEx : public TBMListEx {
 
  protected:
   void InvalidateOwner() override;
+  const ui::TObject* Holder() const override;
   void ListItemChanged(const TBytes& Item) override;
   void NotifyChanged() override;
 

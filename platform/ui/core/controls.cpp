@@ -1168,10 +1168,13 @@ void TWinControl::CreateHandle() {
     widget_->setFocusPolicy(Qt::ClickFocus);
   InitWidget();
   ApplyImeToWidget();
-  // The children are made inside the frame the new window has.
+  // The children are made inside the frame the new window has; the layout's
+  // and the resize's handlers may free this control.
   if (AskNonClient()) {
+    const TLifeMark alive = LifeMark();
     Realign();
-    if (!IsLoading()) Resize();
+    if (*alive && !IsLoading()) Resize();
+    if (!*alive) return;
   }
   SyncScrollBars();
   for (TControl* c : controls_)
@@ -1834,9 +1837,11 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_MOVE: {
       DefaultHandler(Message);
       if (widget_ && widget_->isWindow() && (widget_->x() != Left() || widget_->y() != Top())) {
+        // The layout's handlers run inside; one may free this control.
+        const TLifeMark alive = LifeMark();
         syncingFromWidget_ = true;
         TControl::SetBounds(widget_->x(), widget_->y(), Width(), Height());
-        syncingFromWidget_ = false;
+        if (*alive) syncingFromWidget_ = false;
       }
       return;
     }
@@ -2641,9 +2646,11 @@ void TWinControl::PlaceInsideFrame() {
 void TWinControl::SetWindowPos(int X, int Y, int CX, int CY, unsigned Flags) {
   const int oldWidth = Width(), oldHeight = Height();
   const TRect oldClient = ClientRect();
+  // The resize handlers run inside; one may free this control.
+  const TLifeMark alive = LifeMark();
   SetBounds(Flags & SWP_NOMOVE ? Left() : X, Flags & SWP_NOMOVE ? Top() : Y,
             Flags & SWP_NOSIZE ? Width() : CX, Flags & SWP_NOSIZE ? Height() : CY);
-  if (!(Flags & SWP_FRAMECHANGED) || !widget_) return;
+  if (!*alive || !(Flags & SWP_FRAMECHANGED) || !widget_) return;
   AskNonClient();
   // A new frame shows at once; a client of another size is laid out again
   // (a change of the window's size did that already).

@@ -658,6 +658,46 @@ TEST_F(LayoutTest, AHandlerThatClosesTheDataDuringFittingEndsItQuietly) {
   grid->SetDataSource(nullptr);
 }
 
+// Fitting walks every record with the controls quiet; a handler it runs
+// (the cell's look, the field's text, the scroll to the next record) that
+// frees the grid ends it there: the dataset's controls follow again and no
+// record is left for the freed grid to go back to.
+TEST_F(LayoutTest, AHandlerThatFreesTheGridDuringFittingEndsIt) {
+  enum Through { cellParams, text, scroll };
+  for (Through through : {cellParams, text, scroll}) {
+    SCOPED_TRACE(testing::Message() << "through " << through);
+    Table t(5);
+    auto* g = new TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 400, 300);
+    g->SetDataSource(&t.src);
+    h.ProcessEvents();
+    int asked = 0;
+    auto freeing = [&] {
+      if (asked++ != 1) return;
+      delete g;
+      g = nullptr;
+    };
+    if (through == cellParams)
+      g->OnGetCellParams = [&](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+        freeing();
+      };
+    else if (through == text)
+      t.ds.FieldByName(u"N")->OnGetText = [&](db::TField* F, String& Text, bool) {
+        Text = F->AsString();
+        freeing();
+      };
+    else
+      t.ds.AfterScroll = [&](db::TDataSet*) { freeing(); };
+    g->OptimizeColumnWidths(g->Columns()->ColumnAt(0));
+    t.ds.FieldByName(u"N")->OnGetText = nullptr;
+    t.ds.AfterScroll = nullptr;
+    EXPECT_EQ(g, nullptr);
+    delete g;
+    EXPECT_FALSE(t.ds.ControlsDisabled());
+  }
+}
+
 // A footer handler may free a column while the footers are painted or the
 // columns fitted to their texts: the freed column is left out and the others
 // are drawn; the fitting ends, giving no widths.

@@ -241,6 +241,49 @@ TEST_F(DetailRoom, AScrollHandlerThatFreesTheGridEndsAPressOnAnotherRecord) {
   }
 }
 
+// Beside an open panel the editor's rectangle and a cell's tip take the
+// record's own line, which the row height's handler measures; one that
+// frees the grid ends the placing of the editor and the tip there.
+TEST_F(DetailRoom, ARowHeightHandlerThatFreesTheGridEndsTheEditorsPlaceAndTheTip) {
+  const struct {
+    const char* Name;
+    std::function<void()> Ask;
+  } cases[] = {
+      {"the editor shown with F2", [&] { h.Key(grid, ui::VK_F2); }},
+      {"a tip asked over the current record",
+       [&] {
+         const TRect c = Cell(1, grid->Row());
+         gridtest::AskHint(grid, {c.Left + 4, c.Top + 4});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    grid->SetFocus();
+    grid->RowDetailPanel()->SetVisible(true);
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+    int asked = 0;
+    grid->OnGetRowHeight = [&](ui::TObject*, int&) {
+      if (asked++ > 0) return;
+      grid->SetDataSource(nullptr);
+      delete grid;
+      grid = nullptr;
+    };
+    c.Ask();
+    h.ProcessEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(grid, nullptr);
+    grid = new TDBGridEx(form);  // for the next case and the fixture's end
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetDataSource(&src);
+    grid->RowDetailPanel()->SetActive(true);
+    grid->RowDetailPanel()->SetHeight(80);
+    ds.First();
+    h.ProcessEvents();
+  }
+}
+
 // A panel closed while a control inside it has the keyboard gives it back
 // to the grid first: hidden with it, the control would hand the keyboard to
 // the next control on the form, and its exit handler, which may free the

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/classes/classes.h"
+
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -167,6 +170,52 @@ TEST(CleanupGuards, NullTargetLocksNothing) {
     log.push_back("body");
   }
   EXPECT_EQ(log, Log{"body"});
+}
+
+// A dataset, a list or a control a handler freed inside the scope is not
+// called again on the way out: its teardown ended whatever it held.
+TEST(CleanupGuards, ATargetFreedInsideTheScopeIsLeftAlone) {
+  struct TLiving : ui::TObject {
+    Log* log = nullptr;
+    void BeginUpdate() { log->push_back("begin"); }
+    void EndUpdate() { log->push_back("end"); }
+    void DisableControls() { log->push_back("disable"); }
+    void EnableControls() { log->push_back("enable"); }
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TLiving*, const std::function<void()>&)> Guard;
+    Log Made;
+  } cases[] = {
+      {"controls disabled",
+       [](TLiving* T, const std::function<void()>& Body) {
+         ui::TControlsDisabled<TLiving> quiet(T);
+         Body();
+       },
+       {"disable"}},
+      {"update lock",
+       [](TLiving* T, const std::function<void()>& Body) {
+         ui::TUpdateLock<TLiving> lock(T);
+         Body();
+       },
+       {"begin"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool raises : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (raises ? ", raising" : ""));
+      Log log;
+      auto* target = new TLiving;
+      target->log = &log;
+      try {
+        c.Guard(target, [&] {
+          delete target;
+          if (raises) throw std::runtime_error("handler failed");
+        });
+      } catch (const std::runtime_error&) {
+      }
+      EXPECT_EQ(log, c.Made);
+    }
+  }
 }
 
 TEST(CleanupGuards, CleanupRaisingOnNormalPathReachesCaller) {

@@ -2,7 +2,9 @@
 // dataset framework, on the vector-backed test dataset.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "platform/data/data_source.h"
 #include "platform/runtime/codepage.h"
@@ -582,3 +584,123 @@ TEST(DataSetFields, NumericFieldsAcceptOnlyTheCharactersOfTheirNumbers) {
     EXPECT_EQ(text.IsValidChar(k.c), k.text) << char(k.c);
   }
 }
+
+namespace {
+
+// The dataset's own events, each with a handler that frees the dataset and
+// one that gives the event a new handler, fired by what the program does to
+// a dataset. Run under AddressSanitizer: the rest of the call touches
+// nothing of a freed dataset, and a replaced handler runs to its end.
+TEST(DataSetEvents, AHandlerMayFreeTheDataSetOrReplaceItself) {
+  using Event = TDataSetNotifyEvent TDataSet::*;
+  auto open = [](TVectorDataSet* d) {
+    d->FieldDefs().Add(u"ID", ftInteger);
+    d->Open();
+    for (int i = 1; i <= 3; ++i) d->AppendRecord({rtl::Variant(i)});
+    d->First();
+  };
+  TBookmark last;
+  auto edited = [&](TVectorDataSet* d) {
+    open(d);
+    d->Edit();
+    d->Fields(0)->SetAsInteger(9);
+  };
+  const struct {
+    const char* Name;
+    Event On;
+    std::function<void(TVectorDataSet*)> Prepare;
+    std::function<void(TVectorDataSet*)> Run;
+  } cases[] = {
+      {"BeforeOpen", &TDataSet::BeforeOpen, [](TVectorDataSet* d) { d->FieldDefs().Add(u"ID", ftInteger); },
+       [](TVectorDataSet* d) { d->Open(); }},
+      {"AfterOpen", &TDataSet::AfterOpen, [](TVectorDataSet* d) { d->FieldDefs().Add(u"ID", ftInteger); },
+       [](TVectorDataSet* d) { d->Open(); }},
+      {"BeforeClose", &TDataSet::BeforeClose, open, [](TVectorDataSet* d) { d->Close(); }},
+      {"AfterClose", &TDataSet::AfterClose, open, [](TVectorDataSet* d) { d->Close(); }},
+      {"BeforeEdit", &TDataSet::BeforeEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
+      {"AfterEdit", &TDataSet::AfterEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
+      {"BeforeInsert", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Insert(); }},
+      {"BeforeInsert by an append", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Append(); }},
+      {"OnNewRecord", &TDataSet::OnNewRecord, open, [](TVectorDataSet* d) { d->Insert(); }},
+      {"AfterInsert", &TDataSet::AfterInsert, open, [](TVectorDataSet* d) { d->Append(); }},
+      {"BeforePost", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Post(); }},
+      {"BeforePost by a move", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforePost by a record added", &TDataSet::BeforePost, open,
+       [](TVectorDataSet* d) { d->AppendRecord({rtl::Variant(4)}); }},
+      {"AfterPost", &TDataSet::AfterPost, edited, [](TVectorDataSet* d) { d->Post(); }},
+      {"AfterPost by a jump", &TDataSet::AfterPost, edited, [](TVectorDataSet* d) { d->Last(); }},
+      {"BeforeCancel", &TDataSet::BeforeCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
+      {"AfterCancel", &TDataSet::AfterCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
+      {"BeforeDelete", &TDataSet::BeforeDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"AfterDelete", &TDataSet::AfterDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"BeforeScroll", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforeScroll by a jump", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Last(); }},
+      {"BeforeScroll by a delete", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"BeforeScroll by a bookmark", &TDataSet::BeforeScroll,
+       [&](TVectorDataSet* d) {
+         open(d);
+         d->Last();
+         last = d->GetBookmark();
+         d->First();
+       },
+       [&](TVectorDataSet* d) { d->GotoBookmark(last); }},
+      {"AfterScroll", &TDataSet::AfterScroll, open, [](TVectorDataSet* d) { d->MoveBy(2); }},
+      {"AfterScroll by a delete", &TDataSet::AfterScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      // Frees the dataset: once, though its teardown fires more events.
+      auto* d = new TVectorDataSet;
+      c.Prepare(d);
+      const std::string tag = c.Name;
+      bool freed = false;
+      std::string seen;
+      d->*c.On = [&freed, &seen, tag](TDataSet* Sender) {
+        if (freed) return;
+        freed = true;
+        delete Sender;
+        seen = tag;  // the handler's own captures, read after the free
+      };
+      c.Run(d);
+      EXPECT_TRUE(freed);
+      EXPECT_EQ(seen, c.Name);
+      if (!freed) delete d;
+    }
+    {
+      // Gives the event a new handler: this one runs to its end, the new one runs next time.
+      TVectorDataSet d;
+      c.Prepare(&d);
+      const std::string tag = c.Name;
+      int first = 0, second = 0;
+      std::string seen;
+      d.*c.On = [&, tag](TDataSet* Sender) {
+        ++first;
+        Sender->*c.On = [&second](TDataSet*) { ++second; };
+        seen = tag;
+      };
+      c.Run(&d);
+      EXPECT_EQ(first, 1);
+      EXPECT_EQ(seen, c.Name);
+    }
+  }
+}
+
+// An error handler that frees the dataset asks for no retry on it: the error stands.
+TEST(DataSetEvents, AnErrorHandlerThatFreesTheDataSetLeavesTheErrorStanding) {
+  auto* d = new TVectorDataSet;
+  d->FieldDefs().Add(u"ID", ftInteger);
+  d->Open();
+  d->FieldByName(u"ID")->SetRequired(true);
+  d->Append();
+  bool freed = false;
+  d->OnPostError = [&freed](TDataSet* Sender, EDatabaseError&, TDataAction& Action) {
+    freed = true;
+    Action = daRetry;
+    delete Sender;
+  };
+  EXPECT_THROW(d->Post(), EDatabaseError);
+  EXPECT_TRUE(freed);
+}
+
+}  // namespace

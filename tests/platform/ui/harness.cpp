@@ -248,6 +248,16 @@ QWidget* FocusedPartOf(ui::TWinControl* c) {
   return w;
 }
 
+// Where the window system delivers a key the user presses on the control:
+// the focus widget when that is the control's or lies inside it (an editor
+// the control opened in place), else the control's focused part.
+QWidget* KeyTargetOf(ui::TWinControl* c) {
+  QWidget* w = FocusedPartOf(c);
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != w && c->Widget()->isAncestorOf(focus)) return focus;
+  return w;
+}
+
 void SendKey(QWidget* w, const KeyOf& k) {
   QKeyEvent press(QEvent::KeyPress, k.key, k.mods, k.text);
   QApplication::sendEvent(w, &press);
@@ -269,12 +279,16 @@ void QueueKeyEvents(ui::TWinControl* c, const KeyOf& k) {
 }  // namespace
 
 void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
-  SendKey(FocusedPartOf(c), KeyFor(vk, s));
+  SendKey(KeyTargetOf(c), KeyFor(vk, s));
 }
 
+// Each character goes where the focus is then: the first may open an editor.
 void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
-  QWidget* w = FocusedPartOf(c);
-  for (char16_t ch : Text) SendKey(w, KeyForChar(ch));
+  const ui::TLifeMark alive = c->LifeMark();
+  for (char16_t ch : Text) {
+    if (!*alive) return;
+    SendKey(KeyTargetOf(c), KeyForChar(ch));
+  }
 }
 
 void Harness::Enter(ui::TWinControl* c, Entry Way, const ui::String& Text) {

@@ -49,9 +49,12 @@ class Harness {
   void MouseUp(ui::TControl* Control, std::optional<ui::TPoint> At = {}, ui::TMouseButton Button = ui::mbLeft,
                ui::TShiftState Shift = {});
   void MouseMove(ui::TControl* Control, ui::TPoint At, ui::TShiftState Shift = {});
-  // A key pressed and released on the control (its focused part).
+  // A key pressed and released on the control, delivered where the user's
+  // keystroke goes: the focus widget when it is the control's or inside it
+  // (an editor the control opened in place), else the control's focused part.
   void Key(ui::TWinControl* Control, std::uint16_t VirtualKey, ui::TShiftState Shift = {});
-  // Types text, one character at a time (any script).
+  // Types text, one character at a time (any script), each delivered as Key
+  // delivers it.
   void Type(ui::TWinControl* Control, const ui::String& Text);
   // The three ways a user puts text in: typed key by key, committed at once
   // by an input method, pasted from the clipboard with Ctrl+V.

@@ -12,6 +12,7 @@
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
+#include "grid/core/search/search_grid_text.h"
 #include "platform/classes/messages.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/paint/themes.h"
@@ -166,6 +167,44 @@ TEST_F(IncSearch, OpenedWithoutTimeOutStaysUntilTheRecordMoves) {
   grid->MoveBy(1);
   EXPECT_FALSE(grid->InplaceSearching());
   EXPECT_EQ(grid->InplaceSearchText(), u"");
+}
+
+}  // namespace
+
+namespace {
+
+// A search reads each cell's text and moves the dataset, with the controls
+// quiet; a handler of either that frees the grid ends the search there,
+// finding nothing, and the dataset's controls follow again.
+TEST_F(IncSearch, AHandlerThatFreesTheGridEndsTheSearch) {
+  for (const bool scroll : {false, true}) {
+    SCOPED_TRACE(scroll ? "AfterScroll" : "OnGetText");
+    int asked = 0;
+    auto freeing = [&] {
+      if (asked++ != 1) return;
+      delete grid;
+      grid = nullptr;
+    };
+    if (scroll)
+      ds.AfterScroll = [&](db::TDataSet*) { freeing(); };
+    else
+      ds.FieldByName(u"S")->OnGetText = [&](db::TField* F, String& Text, bool) {
+        Text = F->AsString();
+        freeing();
+      };
+    EXPECT_FALSE(SearchGridText(grid, u"S", u"nowhere", static_cast<TLocateTextTreeFindRangeEx>(0),
+                                ltmAnyPartEx, ltdAllEx, TLocateTextOptionsEx{ltoMatchFormatEx}));
+    ds.AfterScroll = nullptr;
+    ds.FieldByName(u"S")->OnGetText = nullptr;
+    EXPECT_EQ(grid, nullptr);
+    EXPECT_FALSE(ds.ControlsDisabled());
+    if (!grid) {
+      grid = new TDBGridEx(form);  // for the next case and the fixture's end
+      grid->SetParent(form);
+      grid->SetBounds(0, 0, 300, 200);
+      grid->SetDataSource(&src);
+    }
+  }
 }
 
 }  // namespace

@@ -462,4 +462,23 @@ TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheWindowSystemSizesItEndsT
   ExpectTheFormStillTakesInput();
 }
 
+// The program sizing a control and asking for a new frame runs the resize
+// handler inside the call: one that frees the control ends the call there.
+TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheProgramSizesItEndsTheCall) {
+  auto* doomed = new TSpy(form);
+  doomed->SetBounds(120, 20, 100, 50);
+  doomed->SetParent(form);
+  h.ProcessEvents();
+  const int before = form->ControlCount();
+  int runs = 0;
+  doomed->OnResize = [&runs, doomed](TObject*) {
+    if (runs++ == 0) Free(doomed);
+  };
+  doomed->SetWindowPos(0, 0, 150, 70, SWP_NOMOVE | SWP_FRAMECHANGED);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(form->ControlCount(), before - 1);
+  h.ProcessEvents();
+  ExpectTheFormStillTakesInput();
+}
+
 }  // namespace
