@@ -64,6 +64,12 @@ void TDatasetFieldValueListEx::RefreshValues() {
   if (!link_->Active() || !ds) return;
   db::TField* field = ds->FindField(fieldName_);
   if (!field) return;
+  // A record being edited or inserted is finished while the controls still
+  // hear it, so what an editor holds is posted with it; with the controls
+  // off the walk's first move would post it without that, or drop it.
+  const ui::TLifeMark alive = ds->LifeMark();
+  ds->CheckBrowseMode();
+  if (!*alive || !link_->Active() || link_->DataSet() != ds || ds->FindField(fieldName_) != field) return;
   {
     ui::TControlsDisabled off(ds);
     // The user's record stays current: the walk comes back to it. The

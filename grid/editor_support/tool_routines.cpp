@@ -116,16 +116,48 @@ std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, TComponent*
 void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, const Variant& Value) {
   std::vector<db::TField*> fields;
   GetFieldListByNames(&fields, DataSet, nullptr, FieldNames);
-  if (Value.IsNull()) {
-    for (db::TField* f : fields) f->Clear();
-    return;
+  // Every value is taken before the first field is written: an array too
+  // short for the fields fails here, with the record as it was.
+  const bool clear = Value.IsNull();
+  std::vector<Variant> values;
+  if (!clear) {
+    if (fields.size() == 1) {
+      values.push_back(Value);
+    } else {
+      const int lo = rtl::VarArrayLowBound(Value);
+      for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(Value[lo + static_cast<int>(i)]);
+    }
   }
-  if (fields.size() == 1) {
-    fields[0]->SetValue(Value);
-    return;
+  std::vector<Variant> before;
+  for (db::TField* f : fields) before.push_back(f->Value());
+  // A field's handlers may close or free the dataset, and its fields with it.
+  const TLifeMark alive = DataSet->LifeMark();
+  auto editable = [&] {
+    return *alive && DataSet->Active() &&
+           (DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert);
+  };
+  std::size_t written = 0;
+  try {
+    for (; written < fields.size(); ++written) {
+      if (written > 0 && !editable()) return;
+      if (clear)
+        fields[written]->Clear();
+      else
+        fields[written]->SetValue(values[written]);
+    }
+  } catch (...) {
+    // A value the field refuses leaves the fields written before it as they
+    // were: a key is taken whole or not at all. The refusing field's own
+    // handler may have raised after its value was stored.
+    const std::size_t touched = std::min(written + 1, fields.size());
+    for (std::size_t i = touched; i-- > 0 && editable();) {
+      try {
+        if (!VariantsEqual(fields[i]->Value(), before[i])) fields[i]->SetValue(before[i]);
+      } catch (...) {
+      }
+    }
+    throw;
   }
-  int lo = rtl::VarArrayLowBound(Value);
-  for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->SetValue(Value[lo + static_cast<int>(i)]);
 }
 
 void DrawImageInRect(TCanvas* Canvas, const TRect& R, TImageList* ImageList, int ImageIndex, bool Selected) {

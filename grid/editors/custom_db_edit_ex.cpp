@@ -311,6 +311,7 @@ void TCustomDBEditEx::DataChanged() {
       keepSelection();
       UpdateEditReadOnly();
       SetModified(false);
+      dataLink_->SetModified(false);
       return;
     }
     SetEditText(IsMemoField(f) ? f->AsString() : f->DisplayText());
@@ -333,7 +334,9 @@ void TCustomDBEditEx::DataChanged() {
     }
   }
   UpdateEditReadOnly();
+  // The text is the field's again: there is nothing for Escape to revert.
   SetModified(false);
+  dataLink_->SetModified(false);
 }
 
 void TCustomDBEditEx::UpdateData() {
@@ -582,7 +585,10 @@ void TCustomDBEditEx::DispatchEditMessage(TMessage& Message) {
         Message.Result = 1;
         return;
       }
-      if (Message.WParam == VK_ESCAPE && Modified()) {
+      // Escape reverts while the editor holds a value its field does not:
+      // typed, pasted, stepped or put there by code, all of which mark the
+      // link; only an Escape with nothing to revert is left to the form.
+      if (Message.WParam == VK_ESCAPE && (Modified() || dataLink_->IsModified())) {
         Message.Result = 1;
         return;
       }

@@ -289,6 +289,9 @@ void TCustomDBEditEx::MRUListControlResized(TObject*) {
 }
 
 bool TCustomDBEditEx::MRUWindowMessage(TMessage& Message) {
+  // The character to swallow is the one of the key that closed the list; a
+  // key down answered so gets none, and the next stroke's is the user's.
+  if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) swallowChar_ = 0;
   if (!MRUListVisible()) {
     if (Message.Msg == WM_CHAR && swallowChar_ && Message.WParam == swallowChar_) {
       swallowChar_ = 0;

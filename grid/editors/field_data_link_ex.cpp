@@ -1,5 +1,7 @@
 #include "grid/editors/field_data_link_ex.h"
 
+#include <algorithm>
+
 #include "platform/ui/core/actions.h"
 #include "platform/ui/core/controls.h"
 
@@ -90,9 +92,29 @@ void TFieldDataLinkEx::SetValue(const Variant& Value) {
     // the first field the link no longer holds.
     const TFieldsArrEx fields = fields_;
     const bool null = Value.IsNull();
-    const int low = null ? 0 : rtl::VarArrayLowBound(Value);
-    for (std::size_t i = 0; i < fields.size() && HasField(fields[i]); ++i)
-      fields[i]->SetValue(null ? Variant::Null() : Value[low + static_cast<int>(i)]);
+    // Every value is taken before the first field is written: an array too
+    // short for the fields fails with the record as it was.
+    std::vector<Variant> values(fields.size(), Variant::Null()), before;
+    if (!null) {
+      const int low = rtl::VarArrayLowBound(Value);
+      for (std::size_t i = 0; i < fields.size(); ++i) values[i] = Value[low + static_cast<int>(i)];
+    }
+    for (TField* f : fields) before.push_back(f->Value());
+    std::size_t i = 0;
+    try {
+      for (; i < fields.size() && HasField(fields[i]); ++i) fields[i]->SetValue(values[i]);
+    } catch (...) {
+      // A value a field refuses leaves the fields written before it (and
+      // its own, when its handler raised after storing) as they were.
+      for (std::size_t j = std::min(i + 1, fields.size()); j-- > 0;) {
+        if (!HasField(fields[j])) continue;
+        try {
+          fields[j]->SetValue(before[j]);
+        } catch (...) {
+        }
+      }
+      throw;
+    }
   } else if (TField* field = Field()) {
     field->SetValue(Value);
   }

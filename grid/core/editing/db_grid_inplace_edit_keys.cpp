@@ -448,9 +448,18 @@ void TDBGridInplaceEdit::HandleDropDownKeys(std::uint16_t& Key, TShiftState Shif
 
 bool TDBGridInplaceEdit::ProcessListMessage(TMessage& Message) {
   const bool keyDown = Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN;
+  // Opening, closing and moving a list run handlers that may free the
+  // editor: the key is then used up and nothing of it is touched.
+  const TLifeMark alive = LifeMark();
+  auto freed = [&] {
+    if (*alive) return false;
+    Message.Result = 1;
+    return true;
+  };
   if (keyDown) {
     auto key = static_cast<std::uint16_t>(Message.WParam);
     HandleDropDownKeys(key, CurrentShiftState());
+    if (freed()) return true;
     if (key == 0) {
       Message.Result = 1;
       return true;
@@ -460,6 +469,7 @@ bool TDBGridInplaceEdit::ProcessListMessage(TMessage& Message) {
     if (ch >= 32 && !FListVisible && FActiveList) {
       TColumnEx* column = Column();
       if (column && column->AutoDropDown()) DropDown();
+      if (freed()) return true;
     }
   }
   if (!FListVisible || !FActiveList) return false;
@@ -487,15 +497,19 @@ bool TDBGridInplaceEdit::ProcessListMessage(TMessage& Message) {
   if (FActiveList == FDataList) {
     std::uint16_t listKey = key;
     FDataList->KeyDown(listKey, shift);
+    if (freed()) return true;
     SetText(FDataList->SelectedItem());
+    if (freed()) return true;
     SelectAll();
   } else {
     FActiveList->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
+    if (freed()) return true;
   }
   if (FActiveList == FPickList) {
     const int i = FPickList->ItemIndex();
     if (i >= 0 && i < FPickList->Items()->Count() && FPickList->Items()->Get(i) != Text()) {
       SetText(FPickList->Items()->Get(i));
+      if (freed()) return true;
       SelectAll();
     }
   }

@@ -1379,6 +1379,43 @@ TEST_F(KeyedGrid, ACharacterAndTheKeyQueuedBehindItAreHandledInTheOrderTyped) {
   }
 }
 
+// Text typed into a cell and not yet taken into the record: the first
+// Escape, pressed in the cell's editor, reverts it and leaves the dialog
+// open; the second closes it.
+TEST(GridInADialog, EscapeInTheCellEditorRevertsTypedTextBeforeClosingTheDialog) {
+  uitest::Harness h;
+  gridtest::OwnGridOnForm<> on(h, {u"N", u"M"}, 3);
+  ext::TExtMemoryData& ds = on.ds;
+  ui::TForm* form = on.form;
+  TDBGridEx* g = on.grid;
+  auto* cancel = new ui::TButton(form);
+  cancel->SetParent(form);
+  cancel->SetBounds(310, 10, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(ui::mrCancel);
+  std::vector<bool> open;
+  h.Post([&] {
+    g->SetFocus();
+    h.ProcessEvents();
+    h.Type(g, u"9");
+    h.ProcessEvents();
+    ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
+    auto escape = [&] {
+      auto* at = dynamic_cast<ui::TWinControl*>(ui::FindControl(QApplication::focusWidget()));
+      ASSERT_NE(at, nullptr);
+      h.Key(at, ui::VK_ESCAPE);
+      h.ProcessEvents();
+      open.push_back(form->ModalResult() == ui::mrNone);
+    };
+    escape();
+    if (form->ModalResult() == ui::mrNone) escape();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrCancel);
+  ASSERT_EQ(open.size(), 2u) << "the first Escape closed the dialog";
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_EQ(ds.Fields(0)->AsInteger(), 1);
+}
+
 // A grid in a dialog with a Cancel button: the first Escape cancels the
 // record's changes and leaves the dialog open, the second closes it.
 TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {

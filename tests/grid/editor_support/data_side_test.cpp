@@ -2,11 +2,14 @@
 // ordered bookmark list and the value helpers of the tool routines.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/editor_support/bm_list.h"
 #include "grid/editor_support/data_link_ex.h"
 #include "grid/editor_support/mru_list.h"
 #include "grid/editor_support/spec_row.h"
 #include "grid/editor_support/tool_routines.h"
+#include "platform/runtime/exceptions.h"
 #include "tests/platform/data/vector_dataset.h"
 #include "platform/ui/core/application.h"
 #include "platform/ui/widgets/forms.h"
@@ -282,6 +285,38 @@ TEST_F(TextData, FieldValuesAreSortedDistinctAndWalkedOnce) {
   watch.SetDataSource(nullptr);
 }
 
+// A control holding text not yet in its record, as an editor does.
+struct HoldingLink : db::TDataLink {
+  String held;
+  void UpdateData() override {
+    if (!held.empty()) DataSet()->FieldByName(u"S")->SetAsString(held);
+  }
+};
+
+// The values are read while the user inserts a record whose text is still in
+// an editor: the record is posted whole, in the place it was inserted, and
+// stays the current one.
+TEST_F(TextData, ReadingValuesDuringAnInsertKeepsTheInsertedRecord) {
+  Fill({u"A", u"B", u"C"});
+  HoldingLink editor;
+  editor.SetDataSource(&src);
+  TDatasetFieldValueListEx list;
+  list.SetDataSet(&ds);
+  list.SetFieldName(u"S");
+  ds.Next();
+  ds.Insert();
+  ds.FieldByName(u"N")->SetAsInteger(9);
+  editor.held = u"typed";
+  EXPECT_EQ(Joined(list.Values()), "A,B,C,typed");
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_EQ(ds.FieldByName(u"S")->AsString(), u"typed");
+  EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 9);
+  std::vector<String> order;
+  for (ds.First(); !ds.Eof(); ds.Next()) order.push_back(ds.FieldByName(u"S")->AsString());
+  EXPECT_EQ(order, (std::vector<String>{u"A", u"typed", u"B", u"C"}));
+  editor.SetDataSource(nullptr);
+}
+
 TEST_F(TextData, MissingFieldOrClosedDatasetGivesAnEmptyList) {
   Fill({u"x"});
   TDatasetFieldValueListEx list;
@@ -317,6 +352,57 @@ TEST_F(TextData, FieldListsResolveNamesAndReportUnknownOnes) {
   SetDataSetFieldValues(&ds, u"N", Variant(4));
   EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 4);
   ds.Cancel();
+}
+
+// A key for several fields is written whole or not at all: a value the
+// fields cannot take leaves every field as it was, and the error reaches the
+// caller.
+TEST_F(TextData, AKeyTheFieldsCannotTakeLeavesTheRecordAsItWas) {
+  Fill({u"x"});
+  db::TField* s = ds.FieldByName(u"S");
+  db::TField* n = ds.FieldByName(u"N");
+  const struct {
+    const char* name;
+    Variant value;
+    std::function<void()> arm;
+  } cases[] = {
+      {"array shorter than the fields", rtl::VarArrayOf({Variant(String(u"q"))}), nullptr},
+      {"no array for two fields", Variant(String(u"q")), nullptr},
+      {"second value no number", rtl::VarArrayOf({Variant(String(u"q")), Variant(String(u"seven"))}),
+       nullptr},
+      {"second field's check refuses", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)}),
+       [&] { n->OnValidate = [](db::TField*) { throw rtl::Exception(u"no"); }; }},
+      {"second field's change handler raises after storing",
+       rtl::VarArrayOf({Variant(String(u"q")), Variant(7)}),
+       [&] { n->OnChange = [](db::TField*) { throw rtl::Exception(u"no"); }; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds.Edit();
+    if (c.arm) c.arm();
+    EXPECT_ANY_THROW(SetDataSetFieldValues(&ds, u"S;N", c.value));
+    n->OnValidate = nullptr;
+    n->OnChange = nullptr;
+    EXPECT_EQ(s->AsString(), u"x");
+    EXPECT_EQ(n->AsInteger(), 1);
+    ds.Cancel();
+  }
+  // A longer array gives the fields its first values.
+  ds.Edit();
+  SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7), Variant(8)}));
+  EXPECT_EQ(s->AsString(), u"q");
+  EXPECT_EQ(n->AsInteger(), 7);
+  ds.Cancel();
+}
+
+// A field's handler that closes the dataset ends the write; the fields it
+// freed are not touched.
+TEST_F(TextData, AFieldHandlerThatClosesTheDatasetEndsTheKeyWrite) {
+  Fill({u"x"});
+  ds.FieldByName(u"S")->OnChange = [this](db::TField*) { ds.Close(); };
+  ds.Edit();
+  EXPECT_NO_THROW(SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)})));
+  EXPECT_FALSE(ds.Active());
 }
 
 // A bookmark list over the test dataset, as the grid's selection uses it.

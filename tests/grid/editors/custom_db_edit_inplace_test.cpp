@@ -279,6 +279,24 @@ TEST_F(RecentTexts, EscapeClosesWithoutTouchingTheTextAndCommitsAreRemembered) {
   EXPECT_EQ(List()->Items()->Count(), 4);
 }
 
+// The key that closes the list is used up with its character; the next
+// Escape is the user's own and reverts the text, whichever key closed it.
+TEST_F(RecentTexts, TheEscapeAfterTheListClosedRevertsTheText) {
+  for (std::uint16_t closing : {ui::VK_ESCAPE, ui::VK_RETURN}) {
+    SCOPED_TRACE(closing);
+    edit->SetText(u"kept");
+    edit->SelectAll();
+    h.Type(edit, u"ap");
+    ASSERT_TRUE(edit->MRUList()->DroppedDown());
+    if (closing == ui::VK_RETURN) h.Key(edit, ui::VK_DOWN);
+    h.Key(edit, closing);
+    ASSERT_FALSE(edit->MRUList()->DroppedDown());
+    ASSERT_NE(edit->Text(), u"kept");
+    h.Key(edit, ui::VK_ESCAPE);
+    EXPECT_EQ(edit->Text(), u"kept");
+  }
+}
+
 // Deleting what was typed, forwards or by cutting it, closes the list: an
 // empty text offers nothing to match.
 TEST_F(RecentTexts, EmptyingTheTextByDeleteOrCutClosesTheList) {

@@ -15,6 +15,7 @@
 #include "platform/runtime/convert.h"
 #include "platform/data/data_source.h"
 #include "grid/editors/db_number_edit_ex.h"
+#include "platform/ui/widgets/buttons.h"
 #include "platform/ui/widgets/edits.h"
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/forms.h"
@@ -582,6 +583,61 @@ TEST_F(DBNumberEditMoney, TypedAmountsReachTheFieldAsTyped) {
     EXPECT_EQ(Utf8(F(c.field)->AsString()), c.stored);
   }
   ui::SetBeepHook(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Escape in a dialog with a Cancel button: whatever way the editor's value
+// changed, the first Escape puts back the field's value and leaves the dialog
+// open; the second reaches the Cancel button.
+TEST_F(DBNumberEdit, EscapeRevertsAChangedValueBeforeItCancelsTheDialog) {
+  Bind();
+  edit->EditButton()->SetStyle(grid::ebsUpDownEx);
+  edit->EditButton()->SetVisible(true);
+  auto* cancel = new ui::TButton(form);
+  cancel->SetParent(form);
+  cancel->SetBounds(200, 10, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(ui::mrCancel);
+  const struct {
+    const char* way;
+    std::function<void()> change;
+  } cases[] = {
+      {"typed", [&] { Retype(u"7"); }},
+      {"up key", [&] { h.Key(edit, ui::VK_UP); }},
+      {"spin button",
+       [&] {
+         grid::TEditButtonControlEx* spin = edit->ButtonControl(0).EditButtonControl;
+         h.Click(spin, ui::Point(spin->Width() / 2, 2));
+       }},
+      {"wheel", [&] { edit->Perform(ui::WM_MOUSEWHEEL, static_cast<ui::WPARAM>(120) << 16, 0); }},
+      {"paste through the menu",
+       [&] {
+         ui::Clipboard()->SetAsText(u"3");
+         edit->SelectAll();
+         edit->Perform(ui::WM_PASTE);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    form->SetModalResult(ui::mrNone);
+    Focus();
+    c.change();
+    h.ProcessEvents();
+    ASSERT_NE(Utf8(edit->Text()), "12.5");
+    h.Key(edit, ui::VK_ESCAPE);
+    h.ProcessEvents();
+    EXPECT_EQ(form->ModalResult(), ui::mrNone) << "the first Escape reached the dialog";
+    EXPECT_EQ(Utf8(edit->Text()), "12.5");
+    h.Key(edit, ui::VK_ESCAPE);
+    h.ProcessEvents();
+    EXPECT_EQ(form->ModalResult(), ui::mrCancel) << "the second Escape did not reach the dialog";
+    ds.Cancel();
+    other->SetFocus();
+    h.ProcessEvents();
+  }
 }
 
 }  // namespace

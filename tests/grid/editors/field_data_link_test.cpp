@@ -6,6 +6,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/edits.h"
 #include "grid/editors/field_data_link_ex.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
 
@@ -131,6 +132,33 @@ TEST_F(Link, MultiFieldValues) {
   link.SetValue(Variant::Null());
   EXPECT_TRUE(F(u"A")->IsNull());
   EXPECT_TRUE(F(u"B")->IsNull());
+}
+
+// A key the fields cannot take whole changes none of them.
+TEST_F(Link, MultiFieldValueTheFieldsCannotTakeLeavesThemAsTheyWere) {
+  link.SetDataSource(&src);
+  link.SetMultiFields(true);
+  link.SetFieldName(u"A;B");
+  ASSERT_EQ(link.FieldsCount(), 2);
+  const rtl::String b = F(u"B")->AsString();
+  const int a = F(u"A")->AsInteger();
+  const struct {
+    const char* name;
+    Variant value;
+  } cases[] = {
+      {"array shorter than the fields", rtl::VarArrayOf({Variant(5)})},
+      {"second value refused", rtl::VarArrayOf({Variant(5), Variant(u"five")})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.Edit();
+    F(u"B")->OnValidate = [](TField*) { throw rtl::Exception(u"no"); };
+    EXPECT_ANY_THROW(link.SetValue(c.value));
+    F(u"B")->OnValidate = nullptr;
+    EXPECT_EQ(F(u"A")->AsInteger(), a);
+    EXPECT_EQ(F(u"B")->AsString(), b);
+    ds.Cancel();
+  }
 }
 
 TEST_F(Link, MissingFieldRaisesAndNamesTheControl) {

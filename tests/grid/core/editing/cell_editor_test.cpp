@@ -475,6 +475,44 @@ TEST_F(CellListAndAnotherEdit, HandlersOfTheEditMayFreeTheGridMeanwhile) {
   other->OnExit = nullptr;
 }
 
+// Moving the choice of an open list puts its text into the cell: the
+// editor's change handler that then frees the grid, closes the dataset or
+// clears the columns ends the key, and the editor is not touched afterwards
+// (run under ASan).
+struct CellListMoveHostile : CellListAndAnotherEdit, ::testing::WithParamInterface<int> {};
+
+TEST_P(CellListMoveHostile, AChangeHandlerRunByAListMoveMayTakeTheEditorAway) {
+  TDBGridInplaceEdit* e = OpenList();
+  int runs = 0;
+  e->OnChange = [&](ui::TObject*) {
+    if (runs++ > 0) return;
+    switch (GetParam()) {
+      case 0:
+        delete grid;
+        grid = nullptr;
+        break;
+      case 1:
+        ds.Close();
+        break;
+      default:
+        grid->Columns()->Clear();
+        break;
+    }
+  };
+  h.Key(e, ui::VK_DOWN);
+  h.ProcessEvents();
+  EXPECT_EQ(runs, 1);
+  if (GetParam() == 1) ds.Open();
+  // The program goes on: another edit takes the typing.
+  other->SetFocus();
+  h.ProcessEvents();
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(FreesGridClosesDatasetClearsColumns, CellListMoveHostile,
+                         ::testing::Values(0, 1, 2));
+
 TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {
   TMRUListEx* recent = Column(3)->MRUList();
   recent->Items()->SetText(u"Blue\nBlack\nRed");
