@@ -214,8 +214,7 @@ struct TCustomDBGridExPrivate {
   // Paints under way: a layout asked for meanwhile waits for their end.
   int FPaintDepth = 0;
   // Messages of the grid under way: a handler that frees the grid ends the
-  // outermost one (WndProc), and a dataset's notice met inside it leaves
-  // the ending to it.
+  // outermost one (WndProc).
   int FDispatchDepth = 0;
   int FRealActiveRecord = -1;
   // The dataset's cursor moves when the outermost row paint began. A handler
