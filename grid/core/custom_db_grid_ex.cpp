@@ -552,6 +552,16 @@ void TCustomDBGridEx::ReacquireMemTableInterface() {
 }
 
 void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) {
+  const TLifeMark alive = LifeMark();
+  try {
+    FollowMemTableRecordEvent(RecNum, Kind, OldRecNum);
+  } catch (const EPaintAbandoned&) {
+    // The table's own change stands: the grid that was to show it is gone.
+    if (*alive) throw;
+  }
+}
+
+void TCustomDBGridEx::FollowMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) {
   if (!FPrivate->FIntMemTable || FPrivate->FIntMemTable->RecordViewsAreTree()) return;
   if (FPrivate->FGrouping->HandleGroupingRecordEvent(RecNum, Kind, OldRecNum)) return;
   const int top = TopDataOffset();
@@ -645,8 +655,13 @@ TCustomDBGridEx::TPaintTimeMark TCustomDBGridEx::MarkPaintTime() const {
 }
 
 void TCustomDBGridEx::EndPaintTimeEvent(const TCustomDBGridEx* Grid, const TPaintTimeMark& Mark) {
-  if (!Mark.Painting) return;
-  if (*Mark.Alive && TCustomDBGridExPrivate::Of(Grid)->FTakenAway == Mark.TakenAway) return;
+  // A freed grid has nothing to go on with, whether it was painting or
+  // measuring a row, fitting a column, checking a title button under a
+  // press or loading its editor: what asked ends here. The message loop
+  // takes the abort quietly, and a dataset telling the grid of a change
+  // hears nothing of it (TGridDataLinkEx, HandleMemTableRecordEvent).
+  if (!*Mark.Alive) throw EPaintAbandoned(u"The grid's handler freed the grid");
+  if (!Mark.Painting || TCustomDBGridExPrivate::Of(Grid)->FTakenAway == Mark.TakenAway) return;
   throw EPaintAbandoned(u"The paint's handler took away what it drew");
 }
 

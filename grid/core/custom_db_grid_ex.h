@@ -251,6 +251,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
 
   // --- memory tables
   void HandleMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum) override;
+  // What a record event does to the rows; a grid a handler freed meanwhile
+  // ends it by raising (EndPaintTimeEvent), which the table's call above takes.
+  void FollowMemTableRecordEvent(int RecNum, TMemTableRecordEventKindEx Kind, int OldRecNum);
   bool MemTableSupported() const;
   bool UsesMemTableView() const;
   // Takes the dataset's memory-table interface while the link is active.
@@ -654,6 +657,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void LeaveEditorMode() override;
   void FlatUpdated() override;
   void WndProc(ui::TMessage& Message) override;
+  void DispatchMessage(ui::TMessage& Message);
   // The window and control messages the grid adds to the base grid's;
   // true when the message was handled here.
   bool DispatchBehaviourMessage(ui::TMessage& Message);
@@ -737,6 +741,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // drawing, a row's height, a title's buttons). There a handler may free
   // the grid, take columns away or close the dataset: the paint then ends
   // where it is, quietly, and the next one shows what the handler left.
+  // Outside a paint (a row measured, a column fitted, a title press, the
+  // editor loaded) a handler that freed the grid ends what asked as well:
+  // nothing of the grid is left to go on with.
   template <class F, class... A>
   void RaisePaintTimeEvent(const F& Handler, A&&... Args) {
     if (!Handler) return;

@@ -213,6 +213,9 @@ struct TCustomDBGridExPrivate {
   int FDrawRecordDepth = 0;
   // Paints under way: a layout asked for meanwhile waits for their end.
   int FPaintDepth = 0;
+  // Messages of the grid under way: a handler that frees the grid ends the
+  // outermost one (WndProc).
+  int FDispatchDepth = 0;
   int FRealActiveRecord = -1;
   // The dataset's cursor moves when the outermost row paint began. A handler
   // that moved the cursor meanwhile moved it for good: it is not put back,
@@ -224,8 +227,9 @@ struct TCustomDBGridExPrivate {
   std::uint64_t FTakenAway = 0;
 };
 
-// Ends a paint whose handler took away what it was drawing; the outermost
-// paint of the grid catches it.
+// Ends a paint whose handler took away what it was drawing, and whatever a
+// handler that freed the grid was asked from; the outermost paint of the
+// grid, a dataset's notice and the message loop take it quietly.
 class EPaintAbandoned : public rtl::EAbort {
  public:
   using rtl::EAbort::EAbort;

@@ -38,7 +38,7 @@ void TCustomDBGridEx::LoadFromReader(TReader& Reader) {
     Reader.OnAncestorNotFound = oldAncestor;
     // Groups made while the levels were read would miss the settings stored
     // after them, such as whether new groups start open.
-    if (FPrivate->FGrouping->EndLayoutReading()) HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
+    if (FPrivate->FGrouping->EndLayoutReading()) FollowMemTableRecordEvent(-1, mtrAllChangedEx, -1);
   };
   ui::TScopeExit done(restore);
   TCustomGridEx::LoadFromReader(Reader);

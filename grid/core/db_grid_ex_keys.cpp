@@ -206,8 +206,12 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
         ClearSelectionIfAsked();
       }
       if (stillOurs()) {
+        // Grouped, the ends are the grouped view's first and last rows, not
+        // the dataset's own first and last records.
         if (!ToEnd)
           MoveBy(Distance);
+        else if (DataGroupingWorks())
+          MoveBy(Distance < 0 ? -RowCount() : RowCount());
         else if (Distance < 0)
           ds->First();
         else

@@ -64,7 +64,7 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
   FPrivate->FSumList->SetDataSet(Value ? FDataLink->DataSet() : nullptr);
   if (UsesMemTableView()) {
     if (DataGroupingWorks()) SortMarkingChanged();
-    HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
+    FollowMemTableRecordEvent(-1, mtrAllChangedEx, -1);
     RecountRows();
   }
   if (IsDestroying()) return;
@@ -771,7 +771,9 @@ int TCustomDBGridEx::CalcDefaultRowHeight() {
   int height = FPrivate->FVisibleColumns.empty() ? FPrivate->FStdDefaultRowHeight : 0;
   for (TColumnEx* column : FPrivate->FVisibleColumns) height = std::max(height, column->CalcRowHeight());
   RaisePaintTimeEvent(OnGetRowHeight, this, height);
-  return height;
+  // The handler's answer is a user's number: a row shows at least a line of
+  // pixels and at most what a row can reach on a screen.
+  return std::clamp(height, 1, kMaxRowExtent);
 }
 
 void TCustomDBGridEx::UpdateAllGridDataRowHeights() {

@@ -153,6 +153,23 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
 }
 
 void TCustomDBGridEx::WndProc(TMessage& M) {
+  const ui::TLifeMark alive = LifeMark();
+  const bool outermost = FPrivate->FDispatchDepth++ == 0;
+  try {
+    ui::TScopeExit done([this, &alive] {
+      if (*alive) --FPrivate->FDispatchDepth;
+    });
+    DispatchMessage(M);
+  } catch (const EPaintAbandoned&) {
+    if (*alive || !outermost) throw;
+    // A handler freed the grid: the message ends here, and a hint asked
+    // of the grid is shown by no one.
+    if (M.Msg == CM_HINTSHOW)
+      if (auto* info = reinterpret_cast<ui::THintInfo*>(M.LParam)) info->HintStr.clear();
+  }
+}
+
+void TCustomDBGridEx::DispatchMessage(TMessage& M) {
   // Automatic dragging would start on every press; the grid's own mouse
   // handling decides when a press becomes a drag.
   if (DragMode() == dmAutomatic && !Designing() && (M.Msg == WM_LBUTTONDOWN || M.Msg == WM_LBUTTONDBLCLK)) {

@@ -998,7 +998,10 @@ void TCustomDBGridEx::ColumnWidthsUpdated() {
   }
   RefreshEditorPlacement();
   if (UsesMemTableView() && TryLockLayout()) {
-    ui::TScopeExit cancel([this] { CancelLayout(); });
+    // The row height handler may free the grid: that ends the measure.
+    ui::TScopeExit cancel([this, alive = LifeMark()] {
+      if (*alive) CancelLayout();
+    });
     UpdateAllDataRowHeights();
   } else {
     FPrivate->FColWidthsChanged = true;

@@ -134,7 +134,7 @@ void TCustomDBGridEx::HandleComponentRemoval(TComponent* AComponent) {
     ReacquireMemTableInterface();
     if (UsesMemTableView()) {
       RecountRows();
-      HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
+      FollowMemTableRecordEvent(-1, mtrAllChangedEx, -1);
     }
     LayoutChanged();
   }

@@ -85,7 +85,13 @@ void TGridDataLinkEx::ActiveChanged() {
 
 void TGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
   const ui::TLifeMark alive = FGrid->LifeMark();
-  db::TDataLink::DataEvent(Event, Info);
+  try {
+    db::TDataLink::DataEvent(Event, Info);
+  } catch (const EPaintAbandoned&) {
+    // The dataset's change stands: the grid that was to show it is gone.
+    if (*alive) throw;
+    return;
+  }
   if (*alive && Event == db::deDisabledStateChange && FGrid->Columns()) FGrid->Columns()->ActiveChanged();
 }
 

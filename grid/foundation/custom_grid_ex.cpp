@@ -248,12 +248,15 @@ void TCustomGridEx::ChangeContraCounts(int NewColCount, int NewRowCount) {
   const TIntegerArray oldW = FColWidths, oldT = FTabStops, oldH = FRowHeights;
   FContraColCount = NewColCount;
   FContraRowCount = NewRowCount;
+  const TLifeMark alive = LifeMark();
   try {
     if (!FColWidths.empty()) SetExtentCount(FColWidths, FullColCount(), FDefaultColWidth);
     if (!FTabStops.empty()) SetExtentCount(FTabStops, FullColCount(), 1);
     if (!FRowHeights.empty()) SetExtentCount(FRowHeights, FullRowCount(), FDefaultRowHeight);
     ExtentsRewritten();
   } catch (...) {
+    // A handler asked meanwhile that freed the grid leaves nothing to restore.
+    if (!*alive) throw;
     // The caller learns that the change did not happen; the grid keeps the
     // counts and extents it had.
     FContraColCount = oldC;
@@ -274,9 +277,11 @@ void TCustomGridEx::SetCellCounts(int NewColCount, int NewRowCount) {
   if (haveWindow) FillDrawInfo(oldInfo);
   const int oldC = FColCount, oldR = FRowCount, oldFC = FFixedCols, oldFR = FFixedRows;
   const TSize oldData = FGridDataSize, oldPage = FDataPageSize;
+  const TLifeMark alive = LifeMark();
   try {
     ApplyCellCounts(NewColCount, NewRowCount, haveWindow ? &oldInfo : nullptr, oldC, oldR);
   } catch (...) {
+    if (!*alive) throw;
     FGridDataSize = oldData;
     FDataPageSize = oldPage;
     FColCount = oldC;

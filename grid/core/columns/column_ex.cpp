@@ -235,6 +235,8 @@ TPopupDataGridEx* TColumnEx::PopupDataList() {
 
 TCustomDBGridEx* TColumnEx::DataList() { return PopupDataList(); }
 
+bool TColumnEx::HasDataList() const { return FPrivate->FDataList != nullptr; }
+
 void TColumnEx::BindDataListAtDesignTime(db::TField* F) {
   TCustomDBGridEx* grid = Grid();
   if (!F || !grid || !TCustomDBGridExPrivate::Designing(grid) || F->FieldKind() != db::fkLookup) return;
@@ -807,6 +809,27 @@ JQ_DEF_STORED_TEST(IsToolTipsStored, cvToolTips, ToolTips, FPrivate->FToolTips, 
 
 // --- published form ---------------------------------------------------------------
 
+// A layout written asks each handler: a column whose list was never made has none.
+template <class F>
+static F ListHandler(const TDBGridColumnEx* Column, F (TColumnEx::*Get)()) {
+  return Column->HasDataList() ? (const_cast<TDBGridColumnEx*>(Column)->*Get)() : F();
+}
+TCheckTitleExBtnEvent TDBGridColumnEx::PublishedOnDropDownBoxCheckButton() const {
+  return ListHandler(this, &TColumnEx::OnDropDownBoxCheckButton);
+}
+TDrawColumnExCellEvent TDBGridColumnEx::PublishedOnDropDownBoxDrawColumnCell() const {
+  return ListHandler(this, &TColumnEx::OnDropDownBoxDrawColumnCell);
+}
+TGetCellExParamsEvent TDBGridColumnEx::PublishedOnDropDownBoxGetCellParams() const {
+  return ListHandler(this, &TColumnEx::OnDropDownBoxGetCellParams);
+}
+TNotifyEvent TDBGridColumnEx::PublishedOnDropDownBoxSortMarkingChanged() const {
+  return ListHandler(this, &TColumnEx::OnDropDownBoxSortMarkingChanged);
+}
+TTitleExClickEvent TDBGridColumnEx::PublishedOnDropDownBoxTitleBtnClick() const {
+  return ListHandler(this, &TColumnEx::OnDropDownBoxTitleBtnClick);
+}
+
 const TClassInfo& TDBGridColumnEx::StaticClassInfo() {
   using C = TColumnEx;
   using P = TDBGridColumnEx;
@@ -895,6 +918,34 @@ const TClassInfo& TDBGridColumnEx::StaticClassInfo() {
           .StoredWhen(&C::IsInRowLinePosStored)
           .Integer("InRowLineHeight", &C::InRowLineHeight, &C::SetInRowLineHeight)
           .StoredWhen(&C::IsInRowLineHeightStored)
+          .Event("OnGetCellParams", "TColCellParamsEventEx", &C::OnGetCellParams)
+          .Event("OnUpdateData", "TColumnExUpdateDataEvent", &C::OnUpdateData)
+          .Event("OnNotInList", "TColumnExNotInListEvent", &C::OnNotInList)
+          .Event("OnEditButtonClick", "TButtonClickEventEx", &C::OnEditButtonClick)
+          .Event("OnEditButtonDown", "TButtonDownEventEx", &C::OnEditButtonDown)
+          .Event("OnCheckDrawRequiredState", "TCheckDrawRequiredStateEventEx", &C::OnCheckDrawRequiredState)
+          .Event("OnAdvDrawDataCell", "TDBGridExAdvDrawDataCellEvent", &C::OnAdvDrawDataCell)
+          .Event("OnHintShowPause", "TDBGridExHintShowPauseEvent", &C::OnHintShowPause)
+          .Event("OnDataHintShow", "TDBGridExDataHintShowEvent", &C::OnDataHintShow)
+          .Event("OnFillSTFilterListValues", "TDBGridExFillSTFilterListValuesEvent",
+                 &C::OnFillSTFilterListValues)
+          .Event("OnGroupGetKeyValue", "TDBGridExGroupGetKeyValue", &C::OnGroupGetKeyValue)
+          .Event("OnGroupGetKeyValueAsText", "TDBGridExGroupGetKeyValueAsText", &C::OnGroupGetKeyValueAsText)
+          .EventAccess<TCheckTitleExBtnEvent>("OnDropDownBoxCheckButton", "TCheckTitleExBtnEvent",
+                                              &P::PublishedOnDropDownBoxCheckButton,
+                                              &C::SetOnDropDownBoxCheckButton)
+          .EventAccess<TDrawColumnExCellEvent>("OnDropDownBoxDrawColumnCell", "TDrawColumnExCellEvent",
+                                               &P::PublishedOnDropDownBoxDrawColumnCell,
+                                               &C::SetOnDropDownBoxDrawColumnCell)
+          .EventAccess<TGetCellExParamsEvent>("OnDropDownBoxGetCellParams", "TGetCellExParamsEvent",
+                                              &P::PublishedOnDropDownBoxGetCellParams,
+                                              &C::SetOnDropDownBoxGetCellParams)
+          .EventAccess<TNotifyEvent>("OnDropDownBoxSortMarkingChanged", "TNotifyEvent",
+                                     &P::PublishedOnDropDownBoxSortMarkingChanged,
+                                     &C::SetOnDropDownBoxSortMarkingChanged)
+          .EventAccess<TTitleExClickEvent>("OnDropDownBoxTitleBtnClick", "TTitleExClickEvent",
+                                           &P::PublishedOnDropDownBoxTitleBtnClick,
+                                           &C::SetOnDropDownBoxTitleBtnClick)
           .Unit("DBGridEx")
           .Build();
   return info;

@@ -367,6 +367,8 @@ class TColumnEx : public ui::TCollectionItem, public IDropDownBoxOwnerEx {
   void NotifyGridOfComponent(ui::TComponent* Component) override;
   // The lookup drop-down grid, made on first read.
   TCustomDBGridEx* DataList() override;
+  // Whether the drop-down list was made (DataList makes it at the first read).
+  bool HasDataList() const;
   TPopupDataGridEx* PopupDataList();
   std::uint32_t DropDownGridOptions() override;
   void SetDropDownGridOptions(std::uint32_t Options) override;
@@ -511,6 +513,11 @@ class TDBGridColumnEx : public TColumnEx {
   TColumnDropDownBoxEx* PublishedDropDownBox() const { return DropDownBox(); }
   ui::TStrings* PublishedKeyList() const { return KeyList(); }
   ui::TStrings* PublishedPickList() const { return PickList(); }
+  TCheckTitleExBtnEvent PublishedOnDropDownBoxCheckButton() const;
+  TDrawColumnExCellEvent PublishedOnDropDownBoxDrawColumnCell() const;
+  TGetCellExParamsEvent PublishedOnDropDownBoxGetCellParams() const;
+  ui::TNotifyEvent PublishedOnDropDownBoxSortMarkingChanged() const;
+  TTitleExClickEvent PublishedOnDropDownBoxTitleBtnClick() const;
 };
 
 }  // namespace grid

@@ -186,6 +186,7 @@ void TDBGridInplaceEdit::CommitDataList(const rtl::Variant& Key, const String& T
   std::vector<db::TField*> keys;
   if (!f->KeyFields().empty()) f->DataSet()->GetFieldList(keys, f->KeyFields());
   if (!AllFieldsCanModify(keys) || !GridStartsFieldEdit() || !column->CanModify(true)) return;
+  const ui::TLifeMark alive = LifeMark();
   try {
     grid->DataLink()->Edit();
     if (grid->DataLink()->Editing()) {
@@ -194,6 +195,8 @@ void TDBGridInplaceEdit::CommitDataList(const rtl::Variant& Key, const String& T
       grid->SetEditText(Text);
     }
   } catch (...) {
+    // A handler that freed the grid took this editor with it.
+    if (!*alive) throw;
     // A text that differs from the field's makes the grid write the field again.
     SetText(f->Text() + u" ");
     throw;

@@ -782,6 +782,11 @@ void TCustomDBGridEx::RemeasureRows() {
 }
 
 void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
+  // On a group row too, Ctrl+Home and Ctrl+End go to the grouped view's ends.
+  if ((Key == ui::VK_HOME || Key == ui::VK_END) && Shift.Contains(ui::ssCtrl) && !Shift.Contains(ui::ssAlt)) {
+    MoveRecordSelecting(false, Key == ui::VK_END ? 1 : -1, false, true);
+    return;
+  }
   if (Shift.Contains(ui::ssShift) || Shift.Contains(ui::ssAlt) || Shift.Contains(ui::ssCtrl)) return;
   TGroupDataTreeNodeEx* node = FPrivate->FGrouping->CurGroupDataNode();
   switch (Key) {

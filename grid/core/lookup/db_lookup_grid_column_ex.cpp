@@ -131,6 +131,7 @@ const TClassInfo& TDBLookupGridColumnEx::StaticClassInfo() {
           .Boolean("Visible", &C::Visible, &C::SetVisible, 1)
           .Integer("Width", &C::Width, &C::SetWidth)
           .StoredWhen(&C::IsWidthStored)
+          .Event("OnGetCellParams", "TColCellParamsEventEx", &C::OnGetCellParams)
           .Unit("DBLookupGridsEx")
           .Build();
   return info;

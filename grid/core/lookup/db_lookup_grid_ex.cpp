@@ -244,7 +244,8 @@ void TDBLookupGridEx::UpdateListFields() {
                                : nullptr;
     }
   };
-  ui::TScopeExit changed([this] {
+  ui::TScopeExit changed([this, alive = LifeMark()] {
+    if (!*alive) return;
     if (FListActive)
       KeyValueChanged();
     else

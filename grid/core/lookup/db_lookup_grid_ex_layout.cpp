@@ -155,7 +155,9 @@ void TDBLookupGridEx::SizeChanged(int OldWidth, int OldHeight) {
   }
   FInternalWidthSetting = true;
   TCustomDBGridExPrivate::Of(this)->FAutoFitColWidths = FLGAutoFitColWidths;
-  ui::TScopeExit done([this] {
+  ui::TScopeExit done([this, alive = LifeMark()] {
+    // A handler asked while the rows were measured may have freed the list.
+    if (!*alive) return;
     TCustomDBGridExPrivate::Of(this)->FAutoFitColWidths = false;
     FInternalWidthSetting = false;
   });
@@ -237,7 +239,9 @@ void TDBLookupGridEx::CollectDataSetFields(std::vector<db::TField*>& List) { Lis
 void TDBLookupGridEx::DataLinkActiveChanged(bool Value) {
   if (IsDestroying()) return;
   {
-    ui::TScopeExit changed([this, Value] { TCustomDBGridEx::DataLinkActiveChanged(Value); });
+    ui::TScopeExit changed([this, Value, alive = LifeMark()] {
+      if (*alive) TCustomDBGridEx::DataLinkActiveChanged(Value);
+    });
     UpdateListFields();
   }
   UpdateColumnWidths();

@@ -309,8 +309,8 @@ void TCustomDBGridEx::ScrollData(int Distance) {
       return;
     }
     {
-      ui::TScopeExit editor([this] {
-        if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
+      ui::TScopeExit editor([this, alive = LifeMark()] {
+        if (*alive && FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
       });
       if (HasIndicatorColumn() && oldRow >= top && oldRow < RowCount()) RepaintCell(0, oldRow);
       const int line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;

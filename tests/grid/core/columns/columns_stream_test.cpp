@@ -264,4 +264,96 @@ TEST_F(ColumnsStreamTest, TheGridStoresItsColumnsOnlyWhenCustomized) {
   delete other;
 }
 
+// A form publishing the handler its layouts name for a column's cell look.
+class TCellParamsForm : public ui::TForm {
+  JQ_UI_CLASSINFO
+ public:
+  using ui::TForm::TForm;
+  void CellParams(ui::TObject*, bool, TColCellParamsEx&) { ++asked; }
+  int asked = 0;
+};
+
+const ui::TClassInfo& TCellParamsForm::StaticClassInfo() {
+  static const ui::TClassInfo info =
+      ui::TClassBuilder<TCellParamsForm>("TCellParamsForm", &ui::TForm::StaticClassInfo())
+          .Method("CellParams", &TCellParamsForm::CellParams)
+          .Build();
+  return info;
+}
+
+// The column events a layout stores: the data grid's column publishes all
+// of its own, the lookup grid's column its cell look; a handler a layout
+// names is bound when the layout is read, and the grid asks it as it paints.
+TEST_F(ColumnsStreamTest, ColumnEventsArePublishedAndALayoutBindsThem) {
+  TColumnEx* column = Cols()->Add();
+  for (const char* name :
+       {"OnGetCellParams", "OnUpdateData", "OnNotInList", "OnEditButtonClick", "OnEditButtonDown",
+        "OnCheckDrawRequiredState", "OnAdvDrawDataCell", "OnHintShowPause", "OnDataHintShow",
+        "OnFillSTFilterListValues", "OnGroupGetKeyValue", "OnGroupGetKeyValueAsText",
+        "OnDropDownBoxCheckButton", "OnDropDownBoxDrawColumnCell", "OnDropDownBoxGetCellParams",
+        "OnDropDownBoxSortMarkingChanged", "OnDropDownBoxTitleBtnClick"})
+    EXPECT_EQ(ui::PropType(column, name), ui::tkMethod) << name;
+
+  auto* first = h.MakeForm<TCellParamsForm>();
+  first->SetName(u"First");
+  auto* loose = new TDBGridEx(first);
+  loose->SetName(u"Grid");
+  loose->Columns()->Add()->SetFieldName(u"A");
+  ui::SetMethodProp(loose->Columns()->ColumnAt(0), "OnGetCellParams", ui::TMethod{first, "CellParams", true});
+  rtl::TMemoryStream s;
+  {
+    ui::TWriter w(s);
+    w.SetRoot(first);
+    w.WriteSignature();
+    w.WriteComponent(loose);
+    w.FlushBuffer();
+  }
+  EXPECT_NE(s.ToBytes().find("\x0fOnGetCellParams\x07\x0a"
+                             "CellParams"),
+            std::string::npos);
+  auto* second = h.MakeForm<TCellParamsForm>();
+  second->SetBounds(0, 0, 300, 200);
+  auto* copy = new TDBGridEx(second);
+  s.SetPosition(0);
+  {
+    ui::TReader r(s);
+    r.SetRoot(second);
+    r.ReadSignature();
+    r.ReadComponent(copy);
+  }
+  ASSERT_EQ(copy->Columns()->Count(), 1);
+  ASSERT_TRUE(copy->Columns()->ColumnAt(0)->OnGetCellParams);
+  copy->SetParent(second);
+  copy->SetBounds(0, 0, 280, 180);
+  copy->SetDataSource(&src);
+  ds.Append();
+  ds.Fields(0)->SetAsInteger(5);
+  ds.Post();
+  h.Show(second);
+  h.ProcessEvents();
+  EXPECT_GT(second->asked, 0);
+  EXPECT_EQ(first->asked, 0);
+  copy->SetDataSource(nullptr);
+
+  // The lookup grid's column: published, and asked as the list paints.
+  auto* list = new TDBLookupGridEx(second);
+  list->SetParent(second);
+  list->SetBounds(0, 0, 200, 150);
+  list->SetListSource(&src);
+  list->SetKeyField(u"A");
+  list->SetListField(u"A");
+  h.ProcessEvents();
+  ASSERT_GT(list->Columns()->Count(), 0);
+  TColumnEx* listColumn = list->Columns()->ColumnAt(0);
+  ASSERT_EQ(ui::PropType(listColumn, "OnGetCellParams"), ui::tkMethod);
+  ui::SetMethodProp(listColumn, "OnGetCellParams", ui::TMethod{second, "CellParams", true});
+  const int before = second->asked;
+  list->Invalidate();
+  h.ProcessEvents();
+  EXPECT_GT(second->asked, before);
+  list->SetListSource(nullptr);
+  delete second;
+  delete first;
+}
+
 }  // namespace

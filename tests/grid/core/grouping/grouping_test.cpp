@@ -1476,4 +1476,41 @@ TEST_F(Grouping, TheTopLeftHandlerHearsEveryScrollOfTheGroupTree) {
   }
 }
 
+// Ctrl+End and Ctrl+Home go to the last and the first row of the grouped
+// view, the dataset on the record that row shows, whether the groups are
+// open or closed and whether the current row starts in the middle.
+TEST_F(Grouping, CtrlEndAndCtrlHomeGoToTheEndsOfTheGroupedView) {
+  for (int i = 0; i < 24; ++i) Add(i % 3 == 0 ? u"C" : (i % 3 == 1 ? u"A" : u"B"), i + 1);
+  ds.First();
+  GroupBy(0);
+  grid->SetFocus();
+  for (const bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "groups open" : "groups closed");
+    if (expanded)
+      Tree()->ExpandLevel(1);
+    else
+      Tree()->CollapseLevel(1);
+    h.ProcessEvents();
+    const int count = Tree()->FlatVisibleCount();
+    for (const int start : {0, count / 2}) {
+      SCOPED_TRACE("from row " + std::to_string(start));
+      grid->SetCurrentGroupNode(Tree()->FlatVisibleNodeAt(start), true);
+      h.ProcessEvents();
+      uitest::PressKey(grid, {ui::VK_END, ui::TShiftState{ui::ssCtrl}, 0});
+      h.ProcessEvents();
+      EXPECT_EQ(grid->CurGroupDataNode(), Tree()->FlatVisibleNodeAt(count - 1));
+      EXPECT_EQ(grid->Row(), grid->TopDataOffset() + count - 1);
+      EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"C");
+      if (expanded) {
+        EXPECT_EQ(ds.FieldByName(u"N")->AsInteger(), 22);
+      }
+      uitest::PressKey(grid, {ui::VK_HOME, ui::TShiftState{ui::ssCtrl}, 0});
+      h.ProcessEvents();
+      EXPECT_EQ(grid->CurGroupDataNode(), Tree()->FlatVisibleNodeAt(0));
+      EXPECT_EQ(grid->Row(), grid->TopDataOffset());
+      EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"A");
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,220 @@
+// Handlers the grid asks outside its paint, while it measures a row,
+// fits a column to its data, checks a title button under a press or loads
+// the cell editor, each freeing the grid the FIRST time it runs: nothing
+// painted before, so the measure itself meets the freed grid. Run under
+// AddressSanitizer: nothing may touch the grid after, and the form goes on.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "grid/core/columns/column_ex.h"
+#include "grid/core/columns/column_title_ex.h"
+#include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/db_grid_ex_module.h"
+#include "grid/core/panels/row_detail_panel_ex.h"
+#include "platform/data/data_source.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/ui/core/keys.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/forms.h"
+#include "tests/grid/core/mem_table_data_set.h"
+#include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
+
+namespace {
+
+using namespace grid;
+using ui::TPoint;
+using ui::TRect;
+
+class HostileMeasureEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid::InitDBGridEx();
+    ds_.FieldDefs().Add(u"A", db::ftInteger);
+    ds_.FieldDefs().Add(u"S", db::ftString, 20);
+    ds_.Open();
+    for (int i = 1; i <= 12; ++i) {
+      ds_.Append();
+      ds_.Fields(0)->SetAsInteger(i);
+      ds_.Fields(1)->SetAsString(u"text");
+      ds_.Post();
+    }
+    ds_.First();
+    src_.SetDataSet(&ds_);
+    form_ = h.MakeForm<ui::TForm>();
+    form_->SetBounds(0, 0, 460, 300);
+    other_ = new ui::TEdit(form_);
+    other_->SetParent(form_);
+    other_->SetBounds(320, 260, 100, 21);
+    h.Show(form_);
+  }
+  void TearDown() override {
+    delete form_;
+    grid::DoneDBGridEx();
+  }
+
+  TDBGridEx* Make() {
+    auto* g = new TDBGridEx(form_);
+    g->SetParent(form_);
+    g->SetBounds(8, 8, 300, 160);
+    g->SetOptionsEx(g->OptionsEx() + TDBGridExOptions{dghColumnResize, dghDblClickOptimizeColWidth});
+    g->SetDataSource(&src_);
+    g->SetFocus();
+    h.ProcessEvents();
+    return g;
+  }
+
+  static TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+  static TPoint TitleEdge(TDBGridEx* G, int Col) {
+    const TRect r = G->CellRect(Col, 0);
+    return {r.Right - 1, (r.Top + r.Bottom) / 2};
+  }
+
+  uitest::Harness h;
+  gridtest::TMemTableDataSet ds_;
+  db::TDataSource src_{nullptr};
+  ui::TForm* form_ = nullptr;
+  ui::TEdit* other_ = nullptr;
+};
+
+TEST_F(HostileMeasureEvents, AGridFreedAtTheFirstFiringOutsideItsPaintEndsWhatTheUserDidQuietly) {
+  using Arm = std::function<void(TDBGridEx*, const std::function<void()>&)>;
+  const Arm rowHeight = [](TDBGridEx* G, const std::function<void()>& A) {
+    G->OnGetRowHeight = [A](ui::TObject*, int&) { A(); };
+  };
+  const Arm cellParams = [](TDBGridEx* G, const std::function<void()>& A) {
+    G->OnGetCellParams = [A](ui::TObject*, TColumnEx*, ui::TFont*, TColor&, TGridDrawState) { A(); };
+  };
+  const Arm checkButton = [](TDBGridEx* G, const std::function<void()>& A) {
+    G->OnCheckButton = [A](ui::TObject*, int, TColumnEx*, bool&) { A(); };
+  };
+  const Arm columnParams = [](TDBGridEx* G, const std::function<void()>& A) {
+    for (int i = 0; i < G->Columns()->Count(); ++i)
+      G->Columns()->ColumnAt(i)->OnGetCellParams = [A](ui::TObject*, bool, TColCellParamsEx&) { A(); };
+  };
+  const auto nothing = [](TDBGridEx*) {};
+  const auto dragTitleEdge = [this](TDBGridEx* G) {
+    const TPoint at = TitleEdge(G, 1), onForm{at.X + 30 + G->Left(), at.Y + G->Top()};
+    const ui::TLifeMark alive = G->LifeMark();
+    uitest::MousePress(G, at, ui::mbLeft, {});
+    for (int i = 1; i <= 3 && *alive; ++i) uitest::MouseMove(G, {at.X + 10 * i, at.Y}, {}, true);
+    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+  };
+  const auto titleButtons = [this](TDBGridEx* G) {
+    for (int i = 0; i < G->Columns()->Count(); ++i) G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
+    h.ProcessEvents();
+  };
+  const auto pressTitle = [this](TDBGridEx* G) {
+    const TPoint at = Centre(G->CellRect(1, 0)), onForm{at.X + G->Left(), at.Y + G->Top()};
+    uitest::MousePress(G, at, ui::mbLeft, {});
+    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+  };
+  const auto key = [](std::uint16_t K, ui::TShiftState Shift = {}) {
+    return [K, Shift](TDBGridEx* G) { uitest::PressKey(G, {K, Shift, 0}); };
+  };
+  const struct {
+    const char* name;
+    std::function<void(TDBGridEx*)> before;
+    Arm arm;
+    std::function<void(TDBGridEx*)> act;
+  } cases[] = {
+      {"row height, a title edge dragged wider", nothing, rowHeight, dragTitleEdge},
+      {"row height, a record posted in code", nothing, rowHeight,
+       [this](TDBGridEx*) {
+         ds_.Edit();
+         ds_.Fields(0)->SetAsInteger(99);
+         ds_.Post();
+       }},
+      {"row height, a record appended by Down past the last", key(ui::VK_END, ui::TShiftState{ui::ssCtrl}),
+       rowHeight, key(ui::VK_DOWN)},
+      {"row height, automatic row heights switched on in code", nothing, rowHeight,
+       [](TDBGridEx* G) { G->SetOptionsEx(G->OptionsEx() + dghAutoFitRowHeight); }},
+      {"cell params, a title edge double clicked to fit the column", nothing, cellParams,
+       [](TDBGridEx* G) { uitest::DoubleClick(G, TitleEdge(G, 2)); }},
+      {"check button, a title button pressed", titleButtons, checkButton, pressTitle},
+      {"column cell params, F2 opening the editor", nothing, columnParams, key(ui::VK_F2)},
+      {"column cell params, a typed digit opening the editor", nothing, columnParams,
+       [](TDBGridEx* G) {
+         uitest::PressKey(G, {0, {}, u'7'});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridEx* g = Make();
+    const ui::TLifeMark alive = g->LifeMark();
+    c.before(g);
+    int runs = 0;
+    c.arm(g, [&runs, g] {
+      if (!runs++) ui::Free(g);
+    });
+    try {
+      c.act(g);
+    } catch (const rtl::EAbort&) {
+      // A call made in code learns that the grid it called went meanwhile.
+    }
+    h.ProcessEvents();
+    EXPECT_EQ(runs, 1) << "the action no longer reaches the handler";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    if (ds_.State() != db::dsBrowse) ds_.Cancel();
+    h.ProcessEvents();
+    // The form still takes input.
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+  }
+}
+
+// A row height handler's answer is a user's number: the rows take it where
+// a grid can show it, the least a line of pixels and the most a row's reach,
+// also with the record's detail panel adding its room.
+TEST_F(HostileMeasureEvents, RowHeightsAnsweredByTheHandlerStayWithinWhatAGridShows) {
+  const struct {
+    int answer;
+    int row;
+  } cases[] = {{40, 40},
+               {1, 1},
+               {0, 1},
+               {-5, 1},
+               {std::numeric_limits<int>::min(), 1},
+               {40000, TDBGridEx::kMaxRowExtent},
+               {std::numeric_limits<int>::max(), TDBGridEx::kMaxRowExtent}};
+  for (const bool panel : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.answer) + (panel ? " with the detail panel open" : ""));
+      TDBGridEx* g = Make();
+      const int top = g->TopDataOffset();
+      int extra = 0;
+      if (panel) {
+        g->RowDetailPanel()->SetHeight(30);
+        g->RowDetailPanel()->SetActive(true);
+        g->RowDetailPanel()->SetVisible(true);
+        h.ProcessEvents();
+        extra = g->RowDetailPanelExtraHeight();
+        ASSERT_GT(extra, 0);
+      }
+      g->OnGetRowHeight = [&c](ui::TObject*, int& Height) { Height = c.answer; };
+      // The rows are measured again as a record changes.
+      ds_.Edit();
+      ds_.Fields(0)->SetAsInteger(100);
+      ds_.Post();
+      ds_.AllChanged();
+      h.ProcessEvents();
+      for (int r = top; r < top + 3; ++r) {
+        const int expected = c.row + (panel && r == g->Row() ? extra : 0);
+        EXPECT_EQ(g->RowHeights(r), expected) << "row " << r;
+      }
+      g->OnGetRowHeight = nullptr;
+      delete g;
+      h.ProcessEvents();
+    }
+  }
+}
+
+}  // namespace
