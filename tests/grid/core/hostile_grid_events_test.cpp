@@ -941,3 +941,55 @@ TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOr
 }
 
 }  // namespace
+
+// A press the grid cannot carry out (the typed value does not convert, so
+// the record cannot be left) raises; the error box takes the mouse from the
+// grid, which ends the held press as a release, and the release's handler
+// frees the grid. The grid's handling of the lost mouse must not go on in
+// the freed grid, and the box tells why the press was refused.
+TEST_F(HostileGridEvents, AReleaseHandlerRunByTheErrorBoxOfARefusedPressFreesTheGridQuietly) {
+  struct Case {
+    const char* name;
+    std::function<void(TDBGridEx*)> press;
+  };
+  const Case cases[] = {
+      {"press a title", [](TDBGridEx* G) { uitest::MousePress(G, CellPoint(G, 2, 0), ui::mbLeft, {}); }},
+      {"double click a title", [](TDBGridEx* G) { uitest::DoubleClick(G, CellPoint(G, 2, 0)); }},
+      {"press another record",
+       [](TDBGridEx* G) { uitest::MousePress(G, CellPoint(G, 2, G->TopDataOffset() + 3), ui::mbLeft, {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Refill();
+    errors_.clear();
+    TDBGridEx* g = Make();
+    Watch watch;
+    watch.Follow(g);
+    g->SetFocus();
+    const TPoint cell = CellPoint(g, 2, g->TopDataOffset() + 1);
+    uitest::MousePress(g, cell, ui::mbLeft, {});
+    uitest::MouseRelease(g, cell, ui::mbLeft, {});
+    // An integer column: what the editor holds ("4-5") does not convert.
+    uitest::PressKey(g, {0, {}, u'5'});
+    uitest::PressKey(g, {ui::VK_END, {}, 0});
+    uitest::PressKey(g, {0, {}, u'-'});
+    h.ProcessEvents();
+    ASSERT_EQ(data_->State(), db::dsEdit);
+    int released = 0;
+    g->OnMouseUp = Handler<decltype(g->OnMouseUp)>([&released, g] {
+      if (!released++) ui::Free(g);
+    });
+    const ui::TLifeMark alive = g->LifeMark();
+    c.press(g);
+    h.ProcessEvents();
+    EXPECT_FALSE(*alive);
+    EXPECT_EQ(watch.Grid, nullptr);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(errors_.empty()) << "the refused press is told";
+    uitest::MouseRelease(form_, {20, 20}, ui::mbLeft, {});
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+  }
+}
