@@ -993,3 +993,39 @@ TEST_F(HostileGridEvents, AReleaseHandlerRunByTheErrorBoxOfARefusedPressFreesThe
     EXPECT_EQ(other_->Text(), u"ok");
   }
 }
+
+// A press on a title's filter button while its list is open closes the
+// list, which takes the mouse from the grid mid-press: the press ends as a
+// release, and the release's handler frees the grid (and the list with it).
+TEST_F(HostileGridEvents, AReleaseHandlerRunByClosingTheTitleFilterListFreesTheGridQuietly) {
+  TDBGridEx* g = Make();
+  g->STFilter()->SetVisible(true);
+  g->STFilter()->SetLocation(stflInTitleFilterEx);
+  h.ProcessEvents();
+  const int col = g->DataColToGridCol(1);
+  const TRect title = g->CellRect(col, 0);
+  TRect button;
+  ASSERT_NE(g->TitleFilterButtonHitTest(TGridCoord{col, 0}, TPoint{title.Right - 4, Centre(title).Y}, button,
+                                        title),
+            0);
+  const TPoint at = Centre(button);
+  uitest::MousePress(g, at, ui::mbLeft, {});
+  uitest::MouseRelease(g, at, ui::mbLeft, {});
+  h.ProcessEvents();
+  ASSERT_TRUE(g->InTitleFilterListboxVisible());
+  Watch watch;
+  watch.Follow(g);
+  int released = 0;
+  g->OnMouseUp = Handler<decltype(g->OnMouseUp)>([&released, g] {
+    if (!released++) ui::Free(g);
+  });
+  uitest::MousePress(g, at, ui::mbLeft, {});
+  h.ProcessEvents();
+  EXPECT_EQ(watch.Grid, nullptr);
+  EXPECT_EQ(released, 1);
+  uitest::MouseRelease(form_, {at.X + 8, at.Y + 8}, ui::mbLeft, {});
+  other_->SetFocus();
+  other_->SetText(u"");
+  h.Type(other_, u"ok");
+  EXPECT_EQ(other_->Text(), u"ok");
+}
