@@ -1029,3 +1029,37 @@ TEST_F(HostileGridEvents, AReleaseHandlerRunByClosingTheTitleFilterListFreesTheG
   h.Type(other_, u"ok");
   EXPECT_EQ(other_->Text(), u"ok");
 }
+
+// Records the user picked, and the dataset closed or reopened under the
+// grid (a key's handler, a caller): the picks are dropped, which tells the
+// selection's handler, and that handler frees the grid.
+TEST_F(HostileGridEvents, ASelectionHandlerRunByTheDatasetClosingFreesTheGridQuietly) {
+  for (bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "reopened" : "closed");
+    Refill();
+    TDBGridEx* g = Make();
+    g->SetOptions(g->Options() + dgMultiSelect);
+    g->SetFocus();
+    h.ProcessEvents();
+    uitest::MousePress(g, CellPoint(g, 0, g->TopDataOffset() + 1), ui::mbLeft, ui::TShiftState{ui::ssCtrl});
+    uitest::MouseRelease(g, CellPoint(g, 0, g->TopDataOffset() + 1), ui::mbLeft, ui::TShiftState{ui::ssCtrl});
+    h.ProcessEvents();
+    ASSERT_GT(g->Bookmarks()->Count(), 0);
+    Watch watch;
+    watch.Follow(g);
+    int told = 0;
+    g->OnSelectionChanged = Handler<decltype(g->OnSelectionChanged)>([&told, g] {
+      if (!told++) ui::Free(g);
+    });
+    data_->Close();
+    if (reopen) data_->Open();
+    h.ProcessEvents();
+    EXPECT_EQ(watch.Grid, nullptr);
+    EXPECT_EQ(told, 1);
+    if (!data_->Active()) data_->Open();
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+  }
+}
