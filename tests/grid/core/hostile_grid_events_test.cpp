@@ -1031,11 +1031,13 @@ TEST_F(HostileGridEvents, AReleaseHandlerRunByClosingTheTitleFilterListFreesTheG
 }
 
 // Records the user picked, and the dataset closed or reopened under the
-// grid (a key's handler, a caller): the picks are dropped, which tells the
-// selection's handler, and that handler frees the grid.
+// grid or the grid taken off its source (a key's handler, a caller): the
+// picks are dropped, which tells the selection's handler, and that handler
+// frees the grid.
 TEST_F(HostileGridEvents, ASelectionHandlerRunByTheDatasetClosingFreesTheGridQuietly) {
-  for (bool reopen : {false, true}) {
-    SCOPED_TRACE(reopen ? "reopened" : "closed");
+  enum { Closed, Reopened, Unbound };
+  for (int how : {Closed, Reopened, Unbound}) {
+    SCOPED_TRACE(how == Closed ? "closed" : how == Reopened ? "reopened" : "unbound");
     Refill();
     TDBGridEx* g = Make();
     g->SetOptions(g->Options() + dgMultiSelect);
@@ -1051,8 +1053,12 @@ TEST_F(HostileGridEvents, ASelectionHandlerRunByTheDatasetClosingFreesTheGridQui
     g->OnSelectionChanged = Handler<decltype(g->OnSelectionChanged)>([&told, g] {
       if (!told++) ui::Free(g);
     });
-    data_->Close();
-    if (reopen) data_->Open();
+    if (how == Unbound) {
+      g->SetDataSource(nullptr);
+    } else {
+      data_->Close();
+      if (how == Reopened) data_->Open();
+    }
     h.ProcessEvents();
     EXPECT_EQ(watch.Grid, nullptr);
     EXPECT_EQ(told, 1);
