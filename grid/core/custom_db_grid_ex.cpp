@@ -229,11 +229,17 @@ db::TDataSource* TCustomDBGridEx::DataSource() const { return FDataLink ? FDataL
 
 void TCustomDBGridEx::SetDataSource(db::TDataSource* Value) {
   if (!FDataLink || Value == FDataLink->DataSource()) return;
+  // Dropping the selection and the link's change run handlers that may
+  // free the grid.
+  const TLifeMark alive = LifeMark();
   // Bookmarks of the old dataset would mark unrelated records of the new one.
   if (FPrivate->FSelection) FPrivate->FSelection->Clear();
+  if (!*alive) return;
   FDataLink->SetDataSource(Value);
+  if (!*alive) return;
   if (Value) Value->FreeNotification(this);
   DataLinkActiveChanged(FDataLink->Active());
+  if (!*alive) return;
   if (FPrivate->FSumList) FPrivate->FSumList->SetDataSet(Value ? Value->DataSet() : nullptr);
   BroadcastDesignChange();
 }

@@ -52,15 +52,17 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
   // Records dragged out of a table that closes have nowhere to go, and the
   // drag's timer must not scroll a dataset that is gone.
   if (!Value && FPrivate->FDBGridExState == dgsRowMoving) EndMouseTracking();
+  // The detail panel's hide handler and the selection's handler may free
+  // the grid.
+  const TLifeMark alive = LifeMark();
   if (!Value && FPrivate->FRowDetailPanel && FPrivate->FRowDetailPanel->Visible()) {
-    // Its hide handler may free the grid.
-    const TLifeMark alive = LifeMark();
     FPrivate->FRowDetailPanel->SetVisible(false);
     if (!*alive) return;
   }
   ReacquireMemTableInterface();
   if (!Value) LeaveEditorMode();
   if (FPrivate->FSelection) FPrivate->FSelection->ResetOnLinkChange(Value);
+  if (!*alive) return;
   FPrivate->FSumList->SetDataSet(Value ? FDataLink->DataSet() : nullptr);
   if (UsesMemTableView()) {
     if (DataGroupingWorks()) SortMarkingChanged();
@@ -68,7 +70,6 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
     RecountRows();
   }
   if (IsDestroying()) return;
-  const TLifeMark alive = LifeMark();
   LayoutChanged();
   if (!*alive) return;
   if (Value && AlwaysShowsEditor()) EnterEditorMode();

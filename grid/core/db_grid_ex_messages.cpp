@@ -131,12 +131,16 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       }
       return true;
     }
-    case WM_CANCELMODE:
+    case WM_CANCELMODE: {
+      // A held press ends as a release, whose handler may free the grid.
+      const TLifeMark alive = LifeMark();
       TCustomGridEx::Dispatch(M);
+      if (!*alive) return true;
       // Closing the list cancels the capture holder's mode itself: not again from here.
       if (FPrivate->FFilterRow->TitleListVisible() && GetCaptureControl() != this)
         CloseTitleFilterListbox(false);
       return true;
+    }
     case CM_DESIGNHITTEST:
       if (!Designing()) return false;
       HandleDesignHitTest(M);

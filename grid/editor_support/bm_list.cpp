@@ -106,10 +106,12 @@ void TBMListEx::Clear() {
   InvalidateOwner();
 }
 
+// Clearing tells the owner's handler, which may free the owner and this
+// list with it: it goes last.
 void TBMListEx::ChangeLinkActive(bool Value) {
-  Clear();
-  NotifyChanged();
   linkActive_ = Value;
+  NotifyChanged();
+  Clear();
 }
 
 namespace {

@@ -44,9 +44,12 @@ TCustomDBCheckBoxEx::~TCustomDBCheckBoxEx() {
   value_.DataLink().SetDataSource(nullptr);
 }
 
+// The box shows the new source's state, and the click handler that runs
+// may free it.
 void TCustomDBCheckBoxEx::SetDataSource(db::TDataSource* Value) {
+  const ui::TLifeMark alive = LifeMark();
   value_.DataLink().SetDataSource(Value);
-  if (Value) Value->FreeNotification(this);
+  if (*alive && Value) Value->FreeNotification(this);
 }
 
 void TCustomDBCheckBoxEx::Notification(TComponent* AComponent, TOperation Operation) {
@@ -231,10 +234,13 @@ void TCustomDBCheckBoxEx::Dispatch(TMessage& Message) {
       }
       break;
     case WM_CANCELMODE:
-      // Release the mouse without a toggle: the release lands outside.
+      // Release the mouse without a toggle: the release lands outside, and
+      // its handler may free the box.
       if (MouseCapture()) {
         SetMouseCapture(false);
+        const ui::TLifeMark alive = LifeMark();
         if (ControlState().Contains(csLButtonDown)) Perform(WM_LBUTTONUP, 0, MakeLParam(-1, -1));
+        if (!*alive) return;
       }
       mousePressed_ = false;
       Invalidate();

@@ -254,18 +254,23 @@ void TCustomDBEditEx::SetReadOnly(bool Value) {
   ReflectEditingState();
 }
 
+// The text follows the new binding, and the change handler that runs may
+// free the editor.
 void TCustomDBEditEx::SetDataSource(db::TDataSource* Value) {
+  const ui::TLifeMark alive = LifeMark();
   if (!(IsLoading() && dataLink_->DataSource() && dataLink_->DataSource() != Value))
     dataLink_->SetDataSource(Value);
+  if (!*alive) return;
   if (Value) Value->FreeNotification(this);
   DataChanged();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBEditEx::SetDataField(const String& Value) {
   if (!Designing()) ResetMaxLength();
+  const ui::TLifeMark alive = LifeMark();
   dataLink_->SetFieldName(Value);
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBEditEx::ResetMaxLength() {

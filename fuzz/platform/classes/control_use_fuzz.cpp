@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -128,6 +129,9 @@ struct StepState {
   std::vector<std::string> Trace;
   Hostile Handlers[2];
   int BoxesAtFree = -1;  // message boxes when a handler freed the control
+  // Freed while an earlier error was being answered: the error box takes
+  // the mouse first, and the release that ends the press frees the control.
+  bool FreedByErrorBox = false;
   bool Raised = false;
   bool TableReset = false;  // closed and reopened: its records are gone
 } step;
@@ -443,6 +447,7 @@ void DoAct(Fixture& Fx, Act What) {
     case kFree:
       if (c) {
         step.BoxesAtFree = fuzz::MessageBoxesShown();
+        step.FreedByErrorBox = std::current_exception() != nullptr;
         ui::Free(c);
       }
       return;
@@ -1186,6 +1191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const bool hadFocus = winBefore && uitest::FocusWithin(winBefore);
     const int boxesBefore = fuzz::MessageBoxesShown();
     step.BoxesAtFree = -1;
+    step.FreedByErrorBox = false;
     step.Raised = false;
     step.TableReset = false;
     StepKind kind;
@@ -1221,8 +1227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       Broken("list-records", "the lookup list's records changed");
     if (*otherNext != otherRecords) Broken("other-records", "the other grid's records changed");
 
-    // A handler that freed the control: the event ends without a word.
-    if (step.BoxesAtFree >= 0 && boxes > step.BoxesAtFree && !step.Raised)
+    // A handler that freed the control: the event ends without a word. The
+    // box of an error met before the free is that error's answer.
+    if (step.BoxesAtFree >= 0 && boxes > step.BoxesAtFree && !step.Raised && !step.FreedByErrorBox)
       Broken("freed-quietly", "a message box after a handler freed the control");
 
     if (!step.TableReset) {

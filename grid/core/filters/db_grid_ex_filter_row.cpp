@@ -489,7 +489,12 @@ void TDBGridExFilterRow::CloseTitleList(bool Execute) {
     return;
   }
   TPopupListboxEx* list = FTitleList;
+  // Taking the mouse ends a held press as a release, and the grid's entry
+  // handler below runs too: either may free the grid, and this row and the
+  // list with it.
+  const TLifeMark alive = grid->LifeMark();
   if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE, 0, 0);
+  if (!*alive) return;
   const bool listFocused = list->Focused();
   list->SetVisible(false);
   if (column && list->SizeGripResized()) {
@@ -497,9 +502,7 @@ void TDBGridExFilterRow::CloseTitleList(bool Execute) {
     column->STFilter()->SetDropDownListWidth(list->Width());
   }
   FTitleListVisible = false;
-  // The keyboard must not stay with a hidden window. The grid's entry
-  // handler may free it, and this row and the list with it.
-  const TLifeMark alive = grid->LifeMark();
+  // The keyboard must not stay with a hidden window.
   if (listFocused && grid->CanFocus()) grid->SetFocus();
   if (!*alive) return;
   FTitleListButton = TRect{};

@@ -126,8 +126,11 @@ void TDBGridExSelection::SetSelectionType(TDBGridExSelectionType Value) {
 }
 
 void TDBGridExSelection::ResetOnLinkChange(bool LinkActive) {
+  // Dropping the picked records runs the grid's selection handler, which
+  // may free the grid.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (Rows()) Rows()->ChangeLinkActive(LinkActive);
-  Clear();
+  if (*alive) Clear();
 }
 
 TRect TDBGridExSelection::SelectionToGridRect() {

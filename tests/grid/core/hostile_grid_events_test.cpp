@@ -941,3 +941,131 @@ TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOr
 }
 
 }  // namespace
+
+// A press the grid cannot carry out (the typed value does not convert, so
+// the record cannot be left) raises; the error box takes the mouse from the
+// grid, which ends the held press as a release, and the release's handler
+// frees the grid. The grid's handling of the lost mouse must not go on in
+// the freed grid, and the box tells why the press was refused.
+TEST_F(HostileGridEvents, AReleaseHandlerRunByTheErrorBoxOfARefusedPressFreesTheGridQuietly) {
+  struct Case {
+    const char* name;
+    std::function<void(TDBGridEx*)> press;
+  };
+  const Case cases[] = {
+      {"press a title", [](TDBGridEx* G) { uitest::MousePress(G, CellPoint(G, 2, 0), ui::mbLeft, {}); }},
+      {"double click a title", [](TDBGridEx* G) { uitest::DoubleClick(G, CellPoint(G, 2, 0)); }},
+      {"press another record",
+       [](TDBGridEx* G) { uitest::MousePress(G, CellPoint(G, 2, G->TopDataOffset() + 3), ui::mbLeft, {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Refill();
+    errors_.clear();
+    TDBGridEx* g = Make();
+    Watch watch;
+    watch.Follow(g);
+    g->SetFocus();
+    const TPoint cell = CellPoint(g, 2, g->TopDataOffset() + 1);
+    uitest::MousePress(g, cell, ui::mbLeft, {});
+    uitest::MouseRelease(g, cell, ui::mbLeft, {});
+    // An integer column: what the editor holds ("4-5") does not convert.
+    uitest::PressKey(g, {0, {}, u'5'});
+    uitest::PressKey(g, {ui::VK_END, {}, 0});
+    uitest::PressKey(g, {0, {}, u'-'});
+    h.ProcessEvents();
+    ASSERT_EQ(data_->State(), db::dsEdit);
+    int released = 0;
+    g->OnMouseUp = Handler<decltype(g->OnMouseUp)>([&released, g] {
+      if (!released++) ui::Free(g);
+    });
+    const ui::TLifeMark alive = g->LifeMark();
+    c.press(g);
+    h.ProcessEvents();
+    EXPECT_FALSE(*alive);
+    EXPECT_EQ(watch.Grid, nullptr);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(errors_.empty()) << "the refused press is told";
+    uitest::MouseRelease(form_, {20, 20}, ui::mbLeft, {});
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+  }
+}
+
+// A press on a title's filter button while its list is open closes the
+// list, which takes the mouse from the grid mid-press: the press ends as a
+// release, and the release's handler frees the grid (and the list with it).
+TEST_F(HostileGridEvents, AReleaseHandlerRunByClosingTheTitleFilterListFreesTheGridQuietly) {
+  TDBGridEx* g = Make();
+  g->STFilter()->SetVisible(true);
+  g->STFilter()->SetLocation(stflInTitleFilterEx);
+  h.ProcessEvents();
+  const int col = g->DataColToGridCol(1);
+  const TRect title = g->CellRect(col, 0);
+  TRect button;
+  ASSERT_NE(g->TitleFilterButtonHitTest(TGridCoord{col, 0}, TPoint{title.Right - 4, Centre(title).Y}, button,
+                                        title),
+            0);
+  const TPoint at = Centre(button);
+  uitest::MousePress(g, at, ui::mbLeft, {});
+  uitest::MouseRelease(g, at, ui::mbLeft, {});
+  h.ProcessEvents();
+  ASSERT_TRUE(g->InTitleFilterListboxVisible());
+  Watch watch;
+  watch.Follow(g);
+  int released = 0;
+  g->OnMouseUp = Handler<decltype(g->OnMouseUp)>([&released, g] {
+    if (!released++) ui::Free(g);
+  });
+  uitest::MousePress(g, at, ui::mbLeft, {});
+  h.ProcessEvents();
+  EXPECT_EQ(watch.Grid, nullptr);
+  EXPECT_EQ(released, 1);
+  uitest::MouseRelease(form_, {at.X + 8, at.Y + 8}, ui::mbLeft, {});
+  other_->SetFocus();
+  other_->SetText(u"");
+  h.Type(other_, u"ok");
+  EXPECT_EQ(other_->Text(), u"ok");
+}
+
+// Records the user picked, and the dataset closed or reopened under the
+// grid or the grid taken off its source (a key's handler, a caller): the
+// picks are dropped, which tells the selection's handler, and that handler
+// frees the grid.
+TEST_F(HostileGridEvents, ASelectionHandlerRunByTheDatasetClosingFreesTheGridQuietly) {
+  enum { Closed, Reopened, Unbound };
+  for (int how : {Closed, Reopened, Unbound}) {
+    SCOPED_TRACE(how == Closed ? "closed" : how == Reopened ? "reopened" : "unbound");
+    Refill();
+    TDBGridEx* g = Make();
+    g->SetOptions(g->Options() + dgMultiSelect);
+    g->SetFocus();
+    h.ProcessEvents();
+    uitest::MousePress(g, CellPoint(g, 0, g->TopDataOffset() + 1), ui::mbLeft, ui::TShiftState{ui::ssCtrl});
+    uitest::MouseRelease(g, CellPoint(g, 0, g->TopDataOffset() + 1), ui::mbLeft, ui::TShiftState{ui::ssCtrl});
+    h.ProcessEvents();
+    ASSERT_GT(g->Bookmarks()->Count(), 0);
+    Watch watch;
+    watch.Follow(g);
+    int told = 0;
+    g->OnSelectionChanged = Handler<decltype(g->OnSelectionChanged)>([&told, g] {
+      if (!told++) ui::Free(g);
+    });
+    if (how == Unbound) {
+      g->SetDataSource(nullptr);
+    } else {
+      data_->Close();
+      if (how == Reopened) data_->Open();
+    }
+    h.ProcessEvents();
+    EXPECT_EQ(watch.Grid, nullptr);
+    EXPECT_EQ(told, 1);
+    if (!data_->Active()) data_->Open();
+    other_->SetFocus();
+    other_->SetText(u"");
+    h.Type(other_, u"ok");
+    EXPECT_EQ(other_->Text(), u"ok");
+  }
+}

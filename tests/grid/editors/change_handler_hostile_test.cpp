@@ -18,7 +18,16 @@ namespace {
 using grid::TCustomDBEditEx;
 
 enum class EditorKind { Combo, Number, Date };
-enum class ChangeWay { Typing, Pasting, DeleteKey, TextWriter, ValueWriter, DatasetCloses };
+enum class ChangeWay {
+  Typing,
+  Pasting,
+  DeleteKey,
+  TextWriter,
+  ValueWriter,
+  DatasetCloses,
+  FieldUnbound,
+  SourceUnbound
+};
 
 const char* Name(EditorKind K) {
   return K == EditorKind::Combo ? "combo" : K == EditorKind::Number ? "number" : "date";
@@ -37,6 +46,10 @@ const char* Name(ChangeWay W) {
       return "Value writer";
     case ChangeWay::DatasetCloses:
       return "dataset closes";
+    case ChangeWay::FieldUnbound:
+      return "DataField cleared";
+    case ChangeWay::SourceUnbound:
+      return "DataSource cleared";
   }
   return "";
 }
@@ -108,6 +121,12 @@ struct ChangeHandlerHostile : ::testing::Test {
       case ChangeWay::DatasetCloses:
         ds.Close();
         break;
+      case ChangeWay::FieldUnbound:
+        e->SetDataField(u"");
+        break;
+      case ChangeWay::SourceUnbound:
+        e->SetDataSource(nullptr);
+        break;
     }
     h.ProcessEvents();
 
@@ -148,6 +167,13 @@ TEST_F(ChangeHandlerHostile, TheValueWriterOnAnEditorWhoseChangeHandlerFreesIt) 
 
 TEST_F(ChangeHandlerHostile, TheDatasetClosingUnderAnEditorWhoseChangeHandlerFreesIt) {
   RunEveryKind(ChangeWay::DatasetCloses);
+}
+
+// A caller (a handler of the editor's own, say) taking the editor off its
+// field or its source empties the text.
+TEST_F(ChangeHandlerHostile, UnbindingAnEditorWhoseChangeHandlerFreesIt) {
+  RunEveryKind(ChangeWay::FieldUnbound);
+  RunEveryKind(ChangeWay::SourceUnbound);
 }
 
 }  // namespace

@@ -462,6 +462,54 @@ TEST_F(CheckBoxControl, SpaceHandlerFreesTheBox) {
   ds.Cancel();
 }
 
+// A press the box holds, taken from it by a caller (a list closing takes
+// the mouse from whatever holds it): the press ends as a release outside,
+// whose handler frees the box.
+TEST_F(CheckBoxControl, ReleaseHandlerFreesTheBoxWhenItsPressIsCancelled) {
+  Bind(u"B");
+  clicks = 0;
+  box->OnMouseUp = [this](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+    auto* b = box;
+    box = nullptr;
+    delete b;
+  };
+  h.MouseDown(box, ui::TPoint{5, 5});
+  ASSERT_EQ(ui::GetCaptureControl(), box);
+  box->Perform(ui::WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(box, nullptr);
+  EXPECT_EQ(clicks, 0);
+  h.MouseUp(form, ui::TPoint{5, 5});
+  EXPECT_EQ(ds.FieldByName(u"B")->IsNull(), true) << "the cancelled press toggles nothing";
+}
+
+// Bound to another source or field, the box shows that state, and a click
+// handler run by the change may free it.
+TEST_F(CheckBoxControl, ClickHandlerFreesTheBoxAsItIsBound) {
+  ds.Edit();
+  ds.FieldByName(u"B")->SetAsBoolean(true);
+  ds.Post();
+  for (bool bySource : {true, false}) {
+    SCOPED_TRACE(bySource ? "DataSource" : "DataField");
+    if (!box) {
+      box = new TDBCheckBoxEx(form);
+      box->SetParent(form);
+    }
+    box->SetDataField(bySource ? u"B" : u"S");
+    if (!bySource) box->SetDataSource(&src);
+    box->OnClick = [this](ui::TObject*) {
+      auto* b = box;
+      box = nullptr;
+      delete b;
+    };
+    if (bySource)
+      box->SetDataSource(&src);
+    else
+      box->SetDataField(u"B");
+    EXPECT_EQ(box, nullptr);
+  }
+  // The source, freed with the fixture, must have no freed box to tell.
+}
+
 // A linked action: the box shows its enabled state, hint and visibility as
 // they change, and a click without an OnClick handler runs it; a handler
 // takes precedence. A freed action lets go of the box.
