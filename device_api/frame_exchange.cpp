@@ -219,6 +219,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       if (have_fallback_) stray = true;
       have_fallback_ = true;
       fallback_copy_ = true;
+      fallback_late_ = false;
       std::copy_n(f, Reply_Frame_Size, fallback_.begin());
       continue;
     }
@@ -272,6 +273,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       outcome = Outcome::Accepted;
       return true;
     }
+    fallback_late_ = late;
     if (late) owed_.Settle_Through(owed);
     if (have_fallback_) stray = true;  // the one kept before was not the reply
     have_fallback_ = true;
@@ -365,6 +367,16 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // taken now rather than refused: a healthy link would have taken it at once.
   // What came after it may have shown the controller echoing the index.
   if (have_fallback_ && echo_.Answers_Another(U16(&frame[4]), U16(&fallback_[5]))) have_fallback_ = false;
+  if (have_fallback_ && fallback_late_ && !owed_.Empty()) {
+    // Taken for an owed request's late reply while later requests' replies
+    // are owed too: as replies come in order, this one's comes after theirs,
+    // and the frame is most likely the reply it was taken for. Refused, it
+    // may have been this request's answer, so the request is not sent again;
+    // and as that guess shows no new fault, what is owed is forgotten when
+    // the fault that left it lies behind.
+    have_fallback_ = false;
+    doubted_ = true;
+  }
   if (have_fallback_) {
     have_fallback_ = false;
     if (!input_.empty()) Distrust();  // part of another frame came behind it

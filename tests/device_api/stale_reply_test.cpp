@@ -336,6 +336,31 @@ TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
   }
 }
 
+// A controller with a fixed echo, or none, answers one read far too late, the
+// next in time, and the third a little late: the first read's answer arrives
+// while the third axis is awaited, after a report that could have been taken
+// for it had already come. Nothing in it tells whose it is, so it must not
+// answer the third axis; once the faults lie behind, every axis is answered.
+TEST_P(FixedEcho, VeryLateAnswerAfterAnAnsweredReadAnswersNoOtherAxis) {
+  const int timeout_ms = peer_->Reply_Timeout_ms();
+  for (int echo : {7, 0}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
+    peer_->sim.SetFault({FaultKind::Delay, timeout_ms * 12 / 5, 1, Position_Code});
+    Poll(2, "very late");
+    Poll(3, "after the very late one");
+    peer_->sim.SetFault({FaultKind::Delay, timeout_ms * 4 / 5, 1, Position_Code});
+    Poll(1, "a little late");
+    ASSERT_TRUE(peer_->Settle());
+    int answered_in_a_row = 0;
+    for (int call = 0; call < 24 && answered_in_a_row < 8; ++call)
+      answered_in_a_row = Poll(static_cast<uint16_t>(call % 4), "after") == 0 ? answered_in_a_row + 1 : 0;
+    EXPECT_EQ(answered_in_a_row, 8) << "the controller's answers are still refused";
+  }
+}
+
 // A controller with a fixed echo, or none, whose very first reply on a fresh
 // link comes late: it arrives while the next axis is awaited, and before the
 // link has learnt anything of the controller's echo.
