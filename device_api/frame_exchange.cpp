@@ -259,8 +259,17 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         copies_ && !same_request &&
         ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
          (!echo_.Known() && Was_Set_Aside(f)));
+    // The last reply again, taken for the same command and index with another
+    // value: a copy of that acknowledgement may come whenever the controller
+    // or a relay sent it, so it is no answer while something may follow it; a
+    // controller that acknowledges every value alike is answered at the end
+    // of the wait.
+    const bool other_value_copy =
+        have_last_ && last_request_ != frame &&
+        std::equal(frame.begin() + 2, frame.begin() + 6, last_request_.begin() + 2) &&
+        std::equal(last_reply_.begin(), last_reply_.end(), f);
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
-    if (!late && !repeat && index_fits) {
+    if (!late && !repeat && !other_value_copy && index_fits) {
       if (same_request) owed_.Settle_Before(owed);
       Accept(frame, f, reply, false);
       // A kept frame before it was a stale copy after all. A frame behind this

@@ -216,6 +216,27 @@ TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
 }
 
+// A success answered again more than a reply time-out later, after the next
+// setter of the same axis went out with another value and is refused: the
+// copy, byte for byte the earlier value's acknowledgement, must not answer the
+// refused setter, whichever of its attempts it meets.
+TEST_P(StaleReply, LateCopyOfASuccessDoesNotAnswerARefusalOfTheSameAxis) {
+  if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
+  ASSERT_NO_FATAL_FAILURE(Warm_Up());
+  const int timeout_ms = peer_->Reply_Timeout_ms();
+  for (int copy_ms : {timeout_ms + 20, timeout_ms * 8 / 5, timeout_ms * 12 / 5}) {
+    SCOPED_TRACE("copy " + std::to_string(copy_ms) + " ms behind");
+    peer_->Answer_Twice(Set_Position_Code, copy_ms);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 301), 0);
+    peer_->Refuse(Set_Position_Code, true);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 999), -1) << "the refused setter succeeded";
+    peer_->Refuse(Set_Position_Code, false);
+    ASSERT_TRUE(peer_->Settle());
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 302), 0);
+    EXPECT_EQ(peer_->sim.Position(1), 302);
+  }
+}
+
 // The cases the old rule guarded, whatever the controller has shown of its echo:
 // identical acknowledgements to the same axis answer each request once, and
 // the genuine replies after a time-out are taken.
