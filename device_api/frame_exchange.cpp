@@ -219,6 +219,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       if (have_fallback_) stray = true;
       have_fallback_ = true;
       fallback_copy_ = true;
+      fallback_late_ = false;
       std::copy_n(f, Reply_Frame_Size, fallback_.begin());
       continue;
     }
@@ -258,8 +259,17 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         copies_ && !same_request &&
         ((have_last_ && last_request_ != frame && std::equal(last_reply_.begin(), last_reply_.end(), f)) ||
          (!echo_.Known() && Was_Set_Aside(f)));
+    // The last reply again, taken for the same command and index with another
+    // value: a copy of that acknowledgement may come whenever the controller
+    // or a relay sent it, so it is no answer while something may follow it; a
+    // controller that acknowledges every value alike is answered at the end
+    // of the wait.
+    const bool other_value_copy =
+        have_last_ && last_request_ != frame &&
+        std::equal(frame.begin() + 2, frame.begin() + 6, last_request_.begin() + 2) &&
+        std::equal(last_reply_.begin(), last_reply_.end(), f);
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
-    if (!late && !repeat && index_fits) {
+    if (!late && !repeat && !other_value_copy && index_fits) {
       if (same_request) owed_.Settle_Before(owed);
       Accept(frame, f, reply, false);
       // A kept frame before it was a stale copy after all. A frame behind this
@@ -272,6 +282,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       outcome = Outcome::Accepted;
       return true;
     }
+    fallback_late_ = late;
     if (late) owed_.Settle_Through(owed);
     if (have_fallback_) stray = true;  // the one kept before was not the reply
     have_fallback_ = true;
@@ -365,6 +376,16 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // taken now rather than refused: a healthy link would have taken it at once.
   // What came after it may have shown the controller echoing the index.
   if (have_fallback_ && echo_.Answers_Another(U16(&frame[4]), U16(&fallback_[5]))) have_fallback_ = false;
+  if (have_fallback_ && fallback_late_ && !owed_.Empty()) {
+    // Taken for an owed request's late reply while later requests' replies
+    // are owed too: as replies come in order, this one's comes after theirs,
+    // and the frame is most likely the reply it was taken for. Refused, it
+    // may have been this request's answer, so the request is not sent again;
+    // and as that guess shows no new fault, what is owed is forgotten when
+    // the fault that left it lies behind.
+    have_fallback_ = false;
+    doubted_ = true;
+  }
   if (have_fallback_) {
     have_fallback_ = false;
     if (!input_.empty()) Distrust();  // part of another frame came behind it

@@ -184,6 +184,8 @@ class Frame_Exchange {
   // It repeats the last accepted reply, echoing what no recent request asked.
   bool fallback_copy_ = false;
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
+  // It was taken for the late reply of an owed request.
+  bool fallback_late_ = false;
   Index_Echo echo_;
   Reply_Pace pace_;
   Clock::time_point sent_at_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "device_api/frame_exchange.h"
 
@@ -24,11 +25,15 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   Have_Late = false;
   Have_Fallback = false;
   Doubted = false;
-  Began_Healthy = Valid_Slot(slot) && Clock::now() >= Trust[slot].Suspect_Until;
+  const Clock::time_point now = Clock::now();
+  Began_Healthy = Valid_Slot(slot) && now >= Trust[slot].Suspect_Until;
   if (Began_Healthy) {
     Trust[slot].Owed.Clear();
     Trust[slot].Copies = false;
+    Trust[slot].Served_Twice = false;
   }
+  Prompt_Until = now + std::chrono::milliseconds(USB_Reply_Timeout_ms / 5);
+  Weigh_Late = Valid_Slot(slot) && std::exchange(Trust[slot].Served_Twice, false);
   if (Valid_Slot(slot)) Trust[slot].Recent.Sent(request.Command, request.Index);
   Awaiting = true;
   Awaited_Slot = slot;
@@ -144,6 +149,15 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
         return false;
       }
       if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
+      if (!Have_Fallback && Weigh_Late && trust.Echo.Says_Nothing(echoed) && Clock::now() >= Prompt_Until) {
+        // The last wait's report served as an owed request's late reply and as
+        // its own answer, so one of those replies may still come, held back by
+        // the front end: one coming later than a controller answers may be it.
+        // If another follows within the wait, nothing tells them apart and the
+        // call fails; if none, it is the answer.
+        Keep_Fallback(slot, report, length, true, false);
+        return false;
+      }
     }
     Complete(slot, report, length, !suspect);
     return true;
@@ -173,8 +187,17 @@ bool Receive_State::Take_Fallback(int32_t slot) {
   Have_Fallback = false;
   // What came after it may have shown the controller echoing the index.
   if (Trust[slot].Echo.Answers_Another(Awaited_Index, Read_U16(Fallback_Report + 4))) return false;
+  if (Fallback_Late && !Trust[slot].Owed.Empty()) {
+    // Taken for an owed request's late reply while later requests' replies
+    // are owed too: most likely it is the reply it was taken for (see
+    // Frame_Exchange::Attempt). Refused only on that guess, which shows no
+    // new fault.
+    Doubted = true;
+    return false;
+  }
   // Even one taken for a late reply to another request counts as this one's
-  // (see Frame_Exchange::Attempt).
+  // (see Frame_Exchange::Attempt); what was owed may then still come.
+  if (Fallback_Late) Trust[slot].Served_Twice = true;
   Complete(slot, Fallback_Report, Fallback_Length,
            Began_Healthy && Clock::now() >= Trust[slot].Suspect_Until &&
                Read_U16(Fallback_Report + 4) != Awaited_Index);

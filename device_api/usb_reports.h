@@ -74,6 +74,9 @@ struct Receive_State {
     Recent_Requests Recent;
     Owed_Replies Owed;
     bool Copies = false;  // since the fault, a reply came that nothing owed
+    // The last wait took a report kept as an owed request's late reply for
+    // its own answer: the reply of one of the two may still come.
+    bool Served_Twice = false;
   };
   Slot_Trust Trust[Slot_Count];
   // The wait began on a slot that had shown no fault.
@@ -92,6 +95,10 @@ struct Receive_State {
   // what tells nothing of the request it answers.
   bool Have_Late = false;
   uint8_t Late_Report[Reply_Value_End] = {};
+  // The wait follows one whose report served twice (Slot_Trust): a report
+  // that says nothing of its request and comes after Prompt_Until is weighed.
+  bool Weigh_Late = false;
+  Clock::time_point Prompt_Until{};
   // The wait saw two reports either of which may be the awaited one, and
   // cannot tell which: it ends, failed.
   bool Ambiguous = false;

@@ -216,6 +216,27 @@ TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
   EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 2, 800), 0);
 }
 
+// A success answered again more than a reply time-out later, after the next
+// setter of the same axis went out with another value and is refused: the
+// copy, byte for byte the earlier value's acknowledgement, must not answer the
+// refused setter, whichever of its attempts it meets.
+TEST_P(StaleReply, LateCopyOfASuccessDoesNotAnswerARefusalOfTheSameAxis) {
+  if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
+  ASSERT_NO_FATAL_FAILURE(Warm_Up());
+  const int timeout_ms = peer_->Reply_Timeout_ms();
+  for (int copy_ms : {timeout_ms + 20, timeout_ms * 8 / 5, timeout_ms * 12 / 5}) {
+    SCOPED_TRACE("copy " + std::to_string(copy_ms) + " ms behind");
+    peer_->Answer_Twice(Set_Position_Code, copy_ms);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 301), 0);
+    peer_->Refuse(Set_Position_Code, true);
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 999), -1) << "the refused setter succeeded";
+    peer_->Refuse(Set_Position_Code, false);
+    ASSERT_TRUE(peer_->Settle());
+    EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 302), 0);
+    EXPECT_EQ(peer_->sim.Position(1), 302);
+  }
+}
+
 // The cases the old rule guarded, whatever the controller has shown of its echo:
 // identical acknowledgements to the same axis answer each request once, and
 // the genuine replies after a time-out are taken.
@@ -333,6 +354,31 @@ TEST_P(FixedEcho, LateAnswerDoesNotAnswerTheNextAxis) {
     Poll(1, "late");
     for (uint16_t axis = 2; axis < 6; ++axis) Poll(axis, "after the late one");
     ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+// A controller with a fixed echo, or none, answers one read far too late, the
+// next in time, and the third a little late: the first read's answer arrives
+// while the third axis is awaited, after a report that could have been taken
+// for it had already come. Nothing in it tells whose it is, so it must not
+// answer the third axis; once the faults lie behind, every axis is answered.
+TEST_P(FixedEcho, VeryLateAnswerAfterAnAnsweredReadAnswersNoOtherAxis) {
+  const int timeout_ms = peer_->Reply_Timeout_ms();
+  for (int echo : {7, 0}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_TRUE(peer_->Reopen());
+    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
+    peer_->sim.SetFault({FaultKind::Delay, timeout_ms * 12 / 5, 1, Position_Code});
+    Poll(2, "very late");
+    Poll(3, "after the very late one");
+    peer_->sim.SetFault({FaultKind::Delay, timeout_ms * 4 / 5, 1, Position_Code});
+    Poll(1, "a little late");
+    ASSERT_TRUE(peer_->Settle());
+    int answered_in_a_row = 0;
+    for (int call = 0; call < 24 && answered_in_a_row < 8; ++call)
+      answered_in_a_row = Poll(static_cast<uint16_t>(call % 4), "after") == 0 ? answered_in_a_row + 1 : 0;
+    EXPECT_EQ(answered_in_a_row, 8) << "the controller's answers are still refused";
   }
 }
 
