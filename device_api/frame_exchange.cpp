@@ -283,6 +283,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       return true;
     }
     fallback_late_ = late;
+    if (late) fallback_owed_ = owed_.At(owed);
     if (late) owed_.Settle_Through(owed);
     if (have_fallback_) stray = true;  // the one kept before was not the reply
     have_fallback_ = true;
@@ -376,13 +377,12 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // taken now rather than refused: a healthy link would have taken it at once.
   // What came after it may have shown the controller echoing the index.
   if (have_fallback_ && echo_.Answers_Another(U16(&frame[4]), U16(&fallback_[5]))) have_fallback_ = false;
-  if (have_fallback_ && fallback_late_ && !owed_.Empty()) {
+  if (have_fallback_ && fallback_late_ && owed_.Owes_Other_Than(fallback_owed_)) {
     // Taken for an owed request's late reply while later requests' replies
-    // are owed too: as replies come in order, this one's comes after theirs,
-    // and the frame is most likely the reply it was taken for. Refused, it
-    // may have been this request's answer, so the request is not sent again;
-    // and as that guess shows no new fault, what is owed is forgotten when
-    // the fault that left it lies behind.
+    // are owed too (not only a retry's of the same request): as replies come in order, this one's comes after
+    // theirs, and the frame is most likely the reply it was taken for. Refused, it may have been this
+    // request's answer, so the request is not sent again; and as that guess shows no new fault, what is owed
+    // is forgotten when the fault that left it lies behind.
     have_fallback_ = false;
     doubted_ = true;
   }

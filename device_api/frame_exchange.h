@@ -186,6 +186,7 @@ class Frame_Exchange {
   std::array<uint8_t, Reply_Frame_Size> fallback_{};
   // It was taken for the late reply of an owed request.
   bool fallback_late_ = false;
+  TCommand_Request fallback_owed_{};
   Index_Echo echo_;
   Reply_Pace pace_;
   Clock::time_point sent_at_{};

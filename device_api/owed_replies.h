@@ -38,6 +38,16 @@ class Owed_Replies {
     return -1;
   }
 
+  const TCommand_Request& At(int position) const { return items_[static_cast<size_t>(position)]; }
+  // A request other than `request` is owed (not only its retries).
+  bool Owes_Other_Than(const TCommand_Request& request) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (items_[i].Command != request.Command || items_[i].Index != request.Index ||
+          items_[i].Value != request.Value)
+        return true;
+    return false;
+  }
+
   bool Is(int position, const TCommand_Request& request) const {
     const TCommand_Request& r = items_[static_cast<size_t>(position)];
     return r.Command == request.Command && r.Index == request.Index && r.Value == request.Value;

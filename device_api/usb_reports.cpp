@@ -129,6 +129,7 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       const bool late = owed >= 0 && !same_request;
       const bool repeat = trust.Copies && copy_of_last && !same_request;
       if (late || repeat || !fits) {
+        if (late) Fallback_Owed = trust.Owed.At(owed);
         if (late) trust.Owed.Settle_Through(owed);
         Keep_Fallback(slot, report, length, late, false);
         return false;
@@ -187,7 +188,7 @@ bool Receive_State::Take_Fallback(int32_t slot) {
   Have_Fallback = false;
   // What came after it may have shown the controller echoing the index.
   if (Trust[slot].Echo.Answers_Another(Awaited_Index, Read_U16(Fallback_Report + 4))) return false;
-  if (Fallback_Late && !Trust[slot].Owed.Empty()) {
+  if (Fallback_Late && Trust[slot].Owed.Owes_Other_Than(Fallback_Owed)) {
     // Taken for an owed request's late reply while later requests' replies
     // are owed too: most likely it is the reply it was taken for (see
     // Frame_Exchange::Attempt). Refused only on that guess, which shows no

@@ -87,6 +87,7 @@ struct Receive_State {
   bool Have_Fallback = false;
   // It was taken for the late reply of an owed request.
   bool Fallback_Late = false;
+  TCommand_Request Fallback_Owed{};
   // It repeats the slot's last reply, echoing what no recent request asked.
   bool Fallback_Copy = false;
   uint8_t Fallback_Report[USB_In_Report_Size] = {};

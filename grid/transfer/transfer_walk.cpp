@@ -7,34 +7,34 @@
 namespace grid {
 
 void TTransferWalk::Begin(TCustomDBGridEx* Grid) {
-  grid_ = Grid;
-  dataSet_ = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-  gridAlive_ = Grid ? Grid->LifeMark() : nullptr;
-  dataSetAlive_ = dataSet_ ? dataSet_->LifeMark() : nullptr;
-  broken_ = false;
-  moves_ = dataSet_ ? dataSet_->CursorMoves() : 0;
+  FGrid = Grid;
+  FDataSet = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+  FGridAlive = Grid ? Grid->LifeMark() : nullptr;
+  FDataSetAlive = FDataSet ? FDataSet->LifeMark() : nullptr;
+  FBroken = false;
+  FMoves = FDataSet ? FDataSet->CursorMoves() : 0;
 }
 
 bool TTransferWalk::Stands() const {
-  const bool stands = dataSet_ && *gridAlive_ && *dataSetAlive_ && grid_->DataSource() &&
-                      grid_->DataSource()->DataSet() == dataSet_ && dataSet_->Active();
-  if (!stands) broken_ = true;
+  const bool stands = FDataSet && *FGridAlive && *FDataSetAlive && FGrid->DataSource() &&
+                      FGrid->DataSource()->DataSet() == FDataSet && FDataSet->Active();
+  if (!stands) FBroken = true;
   return stands;
 }
 
 bool TTransferWalk::OnTrack() const {
   if (!Stands()) return false;
-  if (dataSet_->CursorMoves() == moves_) return true;
-  broken_ = true;
+  if (FDataSet->CursorMoves() == FMoves) return true;
+  FBroken = true;
   return false;
 }
 
 void TTransferWalk::Resume() {
-  if (Stands()) moves_ = dataSet_->CursorMoves();
+  if (Stands()) FMoves = FDataSet->CursorMoves();
 }
 
-std::uint64_t TTransferWalk::Moves() const { return dataSet_->CursorMoves(); }
+std::uint64_t TTransferWalk::Moves() const { return FDataSet->CursorMoves(); }
 
-void TTransferWalk::PostEdit() { dataSet_->CheckBrowseMode(); }
+void TTransferWalk::PostEdit() { FDataSet->CheckBrowseMode(); }
 
 }  // namespace grid

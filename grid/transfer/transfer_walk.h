@@ -29,7 +29,7 @@ class TTransferWalk {
   // the dataset is open.
   bool Stands() const;
   // Whether the dataset the walk began on lives (whatever the grid shows).
-  bool DataSetLives() const { return dataSetAlive_ && *dataSetAlive_; }
+  bool DataSetLives() const { return FDataSetAlive && *FDataSetAlive; }
   // Stands, and nothing but the walk's own steps moved the dataset.
   bool OnTrack() const;
   // Runs one of the walk's own moves (one scroll of the dataset: First,
@@ -50,7 +50,7 @@ class TTransferWalk {
     if (!Stands()) return false;
     // One scroll is announced before and after it; a move at an end makes none.
     if (Moves() - before > 2) return Break();
-    moves_ = Moves();
+    FMoves = Moves();
     return true;
   }
   // Takes the dataset's place as the walk's own: after moves the walk
@@ -58,22 +58,22 @@ class TTransferWalk {
   // after another walk that watched them.
   void Resume();
   // Whether a handler ever stopped the walk.
-  bool Broken() const { return broken_; }
+  bool Broken() const { return FBroken; }
 
  private:
   std::uint64_t Moves() const;
   void PostEdit();
   bool Break() {
-    broken_ = true;
+    FBroken = true;
     return false;
   }
 
-  TCustomDBGridEx* grid_ = nullptr;
-  db::TDataSet* dataSet_ = nullptr;
-  ui::TLifeMark gridAlive_;
-  ui::TLifeMark dataSetAlive_;
-  std::uint64_t moves_ = 0;
-  mutable bool broken_ = false;
+  TCustomDBGridEx* FGrid = nullptr;
+  db::TDataSet* FDataSet = nullptr;
+  ui::TLifeMark FGridAlive;
+  ui::TLifeMark FDataSetAlive;
+  std::uint64_t FMoves = 0;
+  mutable bool FBroken = false;
 };
 
 }  // namespace grid
