@@ -18,6 +18,7 @@
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/foundation/grid_messages.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/ui/core/application.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
@@ -689,7 +690,11 @@ TEST_F(LayoutTest, AHandlerThatFreesTheGridDuringFittingEndsIt) {
       };
     else
       t.ds.AfterScroll = [&](db::TDataSet*) { freeing(); };
-    g->OptimizeColumnWidths(g->Columns()->ColumnAt(0));
+    try {
+      g->OptimizeColumnWidths(g->Columns()->ColumnAt(0));
+    } catch (const rtl::EAbort&) {
+      // A call made in code learns that the grid it called went meanwhile.
+    }
     t.ds.FieldByName(u"N")->OnGetText = nullptr;
     t.ds.AfterScroll = nullptr;
     EXPECT_EQ(g, nullptr);
