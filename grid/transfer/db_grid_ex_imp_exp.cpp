@@ -238,6 +238,9 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
   switch (kind) {
     case gstRecordBookmarks: {
       const std::vector<db::TBookmark> rows = SelectedRows(Grid);
+      // Finding the picked rows walks the dataset too, and may have ended
+      // the same way.
+      if (!walk.Stands()) return;
       walk.Resume();
       for (const db::TBookmark& b : rows) {
         if (!walk.Step([&] { ds->GotoBookmark(b); }) || !walk.Step([&] { ds->Delete(); }, false)) return;
