@@ -1379,6 +1379,19 @@ TEST_F(KeyedGrid, ACharacterAndTheKeyQueuedBehindItAreHandledInTheOrderTyped) {
   }
 }
 
+namespace {
+
+// The dialog's Cancel button: Escape presses it when no control claims the key.
+void AddCancelButton(ui::TForm* Form) {
+  auto* cancel = new ui::TButton(Form);
+  cancel->SetParent(Form);
+  cancel->SetBounds(310, 10, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(ui::mrCancel);
+}
+
+}  // namespace
+
 // Text typed into a cell and not yet taken into the record: the first
 // Escape, pressed in the cell's editor, reverts it and leaves the dialog
 // open; the second closes it.
@@ -1388,11 +1401,7 @@ TEST(GridInADialog, EscapeInTheCellEditorRevertsTypedTextBeforeClosingTheDialog)
   ext::TExtMemoryData& ds = on.ds;
   ui::TForm* form = on.form;
   TDBGridEx* g = on.grid;
-  auto* cancel = new ui::TButton(form);
-  cancel->SetParent(form);
-  cancel->SetBounds(310, 10, 80, 24);
-  cancel->SetCancel(true);
-  cancel->SetModalResult(ui::mrCancel);
+  AddCancelButton(form);
   std::vector<bool> open;
   h.Post([&] {
     g->SetFocus();
@@ -1424,11 +1433,7 @@ TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
   ext::TExtMemoryData& ds = on.ds;
   ui::TForm* form = on.form;
   TDBGridEx* g = on.grid;
-  auto* cancel = new ui::TButton(form);
-  cancel->SetParent(form);
-  cancel->SetBounds(310, 10, 80, 24);
-  cancel->SetCancel(true);
-  cancel->SetModalResult(ui::mrCancel);
+  AddCancelButton(form);
   struct Step {
     bool open;
     db::TDataSetState state;

@@ -34,6 +34,18 @@ struct DetailRoom : gridtest::ShownNumberedGrid {
     grid->RowDetailPanel()->SetActive(true);
     grid->RowDetailPanel()->SetHeight(80);
   }
+  // A grid with an open panel in place of one a case freed, for the next
+  // case and the fixture's end.
+  void GridAnew() {
+    grid = new TDBGridEx(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetDataSource(&src);
+    grid->RowDetailPanel()->SetActive(true);
+    grid->RowDetailPanel()->SetHeight(80);
+    ds.First();
+    h.ProcessEvents();
+  }
   TRect Cell(int DataCol, int Row) { return grid->CellBounds(grid->DataColToGridCol(DataCol), Row); }
   // The detail sign of the record shown on a grid row.
   TPoint Sign(int Row) {
@@ -230,14 +242,7 @@ TEST_F(DetailRoom, AScrollHandlerThatFreesTheGridEndsAPressOnAnotherRecord) {
     h.ProcessEvents();
     EXPECT_EQ(scrolls, 1);
     ASSERT_EQ(grid, nullptr);
-    grid = new TDBGridEx(form);  // for the next case and the fixture's end
-    grid->SetParent(form);
-    grid->SetBounds(0, 0, 300, 200);
-    grid->SetDataSource(&src);
-    grid->RowDetailPanel()->SetActive(true);
-    grid->RowDetailPanel()->SetHeight(80);
-    ds.First();
-    h.ProcessEvents();
+    GridAnew();
   }
 }
 
@@ -273,14 +278,7 @@ TEST_F(DetailRoom, ARowHeightHandlerThatFreesTheGridEndsTheEditorsPlaceAndTheTip
     h.ProcessEvents();
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(grid, nullptr);
-    grid = new TDBGridEx(form);  // for the next case and the fixture's end
-    grid->SetParent(form);
-    grid->SetBounds(0, 0, 300, 200);
-    grid->SetDataSource(&src);
-    grid->RowDetailPanel()->SetActive(true);
-    grid->RowDetailPanel()->SetHeight(80);
-    ds.First();
-    h.ProcessEvents();
+    GridAnew();
   }
 }
 

@@ -52,6 +52,18 @@ class MessageTest : public ::testing::Test {
     h.Show(form);
     spy->seen.clear();
   }
+  // A shown control beside the spy whose first resize handler frees it;
+  // Runs counts the handler's runs.
+  TSpy* FreedByItsFirstResize(int& Runs) {
+    auto* doomed = new TSpy(form);
+    doomed->SetBounds(120, 20, 100, 50);
+    doomed->SetParent(form);
+    h.ProcessEvents();
+    doomed->OnResize = [&Runs, doomed](TObject*) {
+      if (Runs++ == 0) Free(doomed);
+    };
+    return doomed;
+  }
   // After a control went in the middle of its message.
   void ExpectTheFormStillTakesInput() {
     spy->seen.clear();
@@ -440,22 +452,16 @@ TEST_F(MessageTest, AControlFreedByTheHandlerOfItsEventEndsTheEvent) {
 TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheWindowSystemSizesItEndsTheMessage) {
   for (const bool move : {false, true}) {
     SCOPED_TRACE(move ? "moved and sized" : "sized");
-    auto* doomed = new TSpy(form);
-    doomed->SetBounds(120, 20, 100, 50);
-    doomed->SetParent(form);
-    h.ProcessEvents();
     const int before = form->ControlCount();
     int runs = 0;
-    doomed->OnResize = [&runs, doomed](TObject*) {
-      if (runs++ == 0) Free(doomed);
-    };
+    TSpy* doomed = FreedByItsFirstResize(runs);
     QPointer<QWidget> window = doomed->Widget();
     if (move)
       window->setGeometry(130, 30, 150, 70);
     else
       window->resize(150, 70);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(form->ControlCount(), before - 1);
+    EXPECT_EQ(form->ControlCount(), before);
     h.ProcessEvents();
     EXPECT_TRUE(window.isNull());
   }
@@ -465,18 +471,12 @@ TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheWindowSystemSizesItEndsT
 // The program sizing a control and asking for a new frame runs the resize
 // handler inside the call: one that frees the control ends the call there.
 TEST_F(MessageTest, AControlFreedByItsResizeHandlerAsTheProgramSizesItEndsTheCall) {
-  auto* doomed = new TSpy(form);
-  doomed->SetBounds(120, 20, 100, 50);
-  doomed->SetParent(form);
-  h.ProcessEvents();
   const int before = form->ControlCount();
   int runs = 0;
-  doomed->OnResize = [&runs, doomed](TObject*) {
-    if (runs++ == 0) Free(doomed);
-  };
+  TSpy* doomed = FreedByItsFirstResize(runs);
   doomed->SetWindowPos(0, 0, 150, 70, SWP_NOMOVE | SWP_FRAMECHANGED);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(form->ControlCount(), before - 1);
+  EXPECT_EQ(form->ControlCount(), before);
   h.ProcessEvents();
   ExpectTheFormStillTakesInput();
 }
