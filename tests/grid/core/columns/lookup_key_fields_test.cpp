@@ -102,6 +102,7 @@ struct TwoFieldKey : gridtest::ShownGrid {
 
 TEST_F(TwoFieldKey, TypedNameWhoseSecondKeyIsRefusedLeavesTheWholeKey) {
   RefuseK2Of30();
+  h.AnswerMessageBox(ui::mrOk);  // the field's error
   TDBGridInplaceEdit* e = TypeCherryAndGoDown();
   ASSERT_TRUE(e);
   EXPECT_EQ(h.TakeMessageBoxes().size(), 1u);
@@ -136,7 +137,7 @@ TEST_F(TwoFieldKey, PastedNameWhoseSecondKeyIsRefusedLeavesTheWholeKey) {
     grid->SetFocus();
     h.ProcessEvents();
     ui::Clipboard()->SetAsText(u"Cherry");
-    h.AnswerMessageBox(ui::mrYes);  // ignore the error and go on
+    if (c.refuse) h.AnswerMessageBox(ui::mrYes);  // ignore the error and go on
     h.Key(grid, 'V', {ui::ssCtrl});
     h.ProcessEvents();
     EXPECT_EQ(h.TakeMessageBoxes().size(), c.refuse ? 1u : 0u);
