@@ -113,7 +113,8 @@ std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, TComponent*
   return out;
 }
 
-void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, const Variant& Value) {
+void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, const Variant& Value,
+                           const std::function<bool()>& OnTrack) {
   std::vector<db::TField*> fields;
   GetFieldListByNames(&fields, DataSet, nullptr, FieldNames);
   // Every value is taken before the first field is written: an array too
@@ -134,7 +135,7 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, cons
   const TLifeMark alive = DataSet->LifeMark();
   auto editable = [&] {
     return *alive && DataSet->Active() &&
-           (DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert);
+           (DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert) && (!OnTrack || OnTrack());
   };
   std::size_t written = 0;
   try {

@@ -31,8 +31,12 @@ void GetFieldListByNames(std::vector<db::TField*>* List, db::TDataSet* DataSet, 
 std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, ui::TComponent* Component,
                                               const ui::String& FieldNames);
 // Null clears every named field; otherwise one value, or an array of values
-// for several fields.
-void SetDataSetFieldValues(db::TDataSet* DataSet, const ui::String& FieldNames, const rtl::Variant& Value);
+// for several fields. A field refusing its value leaves every named field as
+// it was. OnTrack, when given, is asked before each further write and before
+// undoing: a caller whose handlers may move the dataset or free what it
+// writes for says there whether the record is still the one being written.
+void SetDataSetFieldValues(db::TDataSet* DataSet, const ui::String& FieldNames, const rtl::Variant& Value,
+                           const std::function<bool()>& OnTrack = {});
 
 void DrawImageInRect(ui::TCanvas* Canvas, const ui::TRect& Rect, ui::TImageList* ImageList, int ImageIndex,
                      bool Selected);

@@ -2,6 +2,7 @@
 
 #include "grid/transfer/transfer_internal.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/editor_support/tool_routines.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/format_settings.h"
@@ -143,7 +144,12 @@ void TDBGridExImportAsText::AssignCell(TColumnEx* Column, const String& Text) {
     std::vector<db::TField*> keys, lookupKeys;
     ds->GetFieldList(keys, field->KeyFields());
     lookup->GetFieldList(lookupKeys, field->LookupKeyFields());
-    // A key's handlers may end the walk before the next key.
+    // The key is taken whole or not at all; a key's handlers may end the
+    // walk before the next key.
+    if (keys.size() == lookupKeys.size()) {
+      SetDataSetFieldValues(ds, field->KeyFields(), found, [this] { return ImportOnTrack(); });
+      return;
+    }
     for (std::size_t i = 0; i < keys.size() && i < lookupKeys.size() && ImportOnTrack(); ++i)
       keys[i]->SetValue(lookupKeys.size() == 1 ? found : found[found.LowBound() + static_cast<int>(i)]);
     return;

@@ -347,13 +347,9 @@ void TColumnEx::UpdateDataValue(String Text, rtl::Variant Value, bool UseText) {
   const auto goesOn = [&] { return *alive && dataAlive && *dataAlive && db::IsEditMode(ds->State()); };
   if (!UseText) {
     if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty()) {
-      std::vector<db::TField*> keys;
-      ds->GetFieldList(keys, f->KeyFields());
-      for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0 && !goesOn()) return;
-        keys[i]->SetValue(Value.IsNull() || keys.size() == 1 ? Value
-                                                             : Value[Value.LowBound() + static_cast<int>(i)]);
-      }
+      // The key is taken whole or not at all: a key field that refuses its
+      // part leaves the ones written before it as they were.
+      SetDataSetFieldValues(ds, f->KeyFields(), Value, goesOn);
     } else {
       f->SetValue(Value);
     }
