@@ -139,7 +139,13 @@ void TDBGridInplaceEdit::DropDown() {
   FActiveList->HandleNeeded();
   FActiveList->SetBounds(FActiveList->Left(), FActiveList->Top(), Width(), FActiveList->Height());
   if (FActiveList == FDataList) {
-    if (!column->LookupListDataSet()) return;
+    db::TDataSet* lookup = column->LookupListDataSet();
+    if (!lookup) return;
+    // The list walks the table it shows: on the grid's own table it would
+    // carry the grid off the record being edited and the choice into
+    // another record. Such a cell takes its value as typed or stepped.
+    TCustomDBGridEx* grid = DBGrid();
+    if (grid && grid->DataLink()->DataSet() == lookup) return;
     DataListDropDown(column);
   } else if (FActiveList == FPopupMonthCalendar) {
     CalendarDropDown();

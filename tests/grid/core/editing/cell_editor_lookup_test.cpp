@@ -538,4 +538,49 @@ TEST_F(OwnTableLookup, SteppingTheLookupKeepsTheGridOnItsRecord) {
   EXPECT_EQ(CurrentId(), 3);
 }
 
+// The drop-down walks the table it lists: on the grid's own table it stays
+// shut, so neither opening it nor leaving it moves the grid or writes a
+// parent into another record.
+TEST_F(OwnTableLookup, DropDownKeepsTheGridOnItsRecordAndWritesNoOtherRecord) {
+  ASSERT_EQ(CurrentId(), 3);
+  TDBGridInplaceEdit* e = OpenWithF2(2);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->EditStyle(), esDataList);
+  const std::uint16_t closers[] = {ui::VK_ESCAPE, ui::VK_RETURN};
+  for (std::uint16_t closer : closers) {
+    h.Key(e, ui::VK_DOWN, {ui::ssAlt});
+    h.ProcessEvents();
+    EXPECT_EQ(CurrentId(), 3) << closer;
+    h.Key(e, ui::VK_UP, {ui::ssAlt});
+    h.Key(e, closer);
+    h.ProcessEvents();
+    EXPECT_EQ(CurrentId(), 3) << closer;
+    e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+    if (!e) e = OpenWithF2(2);
+    ASSERT_NE(e, nullptr);
+  }
+  // The button does what Alt+Down does.
+  e->EditButtonPressed(true);
+  h.ProcessEvents();
+  EXPECT_EQ(CurrentId(), 3);
+  if (grid->InplaceEditor()) grid->SetEditorMode(false);
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(ParentOf(3), 2);
+  EXPECT_EQ(ParentOf(2), 1);
+  EXPECT_EQ(ParentOf(1), -1);
+
+  // Typing still chooses, into the grid's record.
+  e = OpenWithF2(2);
+  ASSERT_NE(e, nullptr);
+  e->SelectAll();
+  h.Type(e, u"r");
+  h.Key(e, ui::VK_RETURN);
+  h.ProcessEvents();
+  if (nodes.State() != db::dsBrowse) nodes.Post();
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(ParentOf(3), 1);
+  EXPECT_EQ(ParentOf(2), 1);
+}
+
 }  // namespace
