@@ -218,6 +218,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       // what comes after it within the wait tells, else it is taken.
       if (have_fallback_) stray = true;
       have_fallback_ = true;
+      copy_until_ = Clock::time_point();
       fallback_copy_ = true;
       fallback_late_ = false;
       std::copy_n(f, Reply_Frame_Size, fallback_.begin());
@@ -282,6 +283,13 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       outcome = Outcome::Accepted;
       return true;
     }
+    // A refusal the copy may stand for comes within the controller's usual
+    // answering time after the request: once that and a look behind the copy
+    // are past with nothing behind it, the copy is the answer.
+    if (other_value_copy && !late && !repeat && index_fits && !have_fallback_ && pace_.Usual().count() > 0)
+      copy_until_ = std::max(Clock::now(), sent_at_ + pace_.Usual()) + pace_.Look_Long();
+    else
+      copy_until_ = Clock::time_point();
     fallback_late_ = late;
     if (late) fallback_owed_ = owed_.At(owed);
     if (late) owed_.Settle_Through(owed);
@@ -344,6 +352,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   doubted_ = false;
   recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   look_until_ = Clock::time_point();
+  copy_until_ = Clock::time_point();
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;
@@ -365,7 +374,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
     // While looking behind a frame out of step, the wait ends with the look:
     // then that frame is taken, unless something came behind it.
     const Clock::time_point now = Clock::now();
-    const Clock::time_point until = now < look_until_ && look_until_ < deadline ? look_until_ : deadline;
+    Clock::time_point until = now < look_until_ && look_until_ < deadline ? look_until_ : deadline;
+    if (have_fallback_ && copy_until_ != Clock::time_point()) until = std::min(until, copy_until_);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     if (left <= 0) break;
     got = channel.Receive(input_, static_cast<int>(left));

@@ -193,6 +193,9 @@ class Frame_Exchange {
   // Until when the attempt looks for a frame behind a first one out of step.
   Clock::time_point look_until_{};
   Clock::time_point looked_at_{};
+  // Until when a kept copy of the last acknowledgement waits for a reply
+  // behind it before it is taken; unset, it waits out the reply time.
+  Clock::time_point copy_until_{};
   Recent_Requests recent_;
   Owed_Replies owed_;
   // The newest frames skipped as replies to other requests, so that a copy of

@@ -45,6 +45,8 @@ class Reply_Pace {
   Duration Look_Long() const {
     return std::clamp<Duration>(usual_ * 4, std::chrono::milliseconds(2), std::chrono::milliseconds(20));
   }
+  // The controller's usual answering time; zero before any answer was timed.
+  Duration Usual() const { return usual_; }
   void Forget() { count_ = 0; }
 
  private:
