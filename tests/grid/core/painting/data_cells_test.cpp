@@ -675,8 +675,10 @@ TEST_F(DataCells, BoundGridFocusedAndUnfocusedBothDirections) {
       grid->Invalidate();
       h.ProcessEvents();
       const QImage img = Grab();
-      h.SaveScreenshot(grid, std::string("grid_data_cells_") + (rtl ? "rtl" : "ltr") +
-                                 (focused ? "_focused" : "_unfocused"));
+      std::string shot = "grid_data_cells_";
+      shot += rtl ? "rtl" : "ltr";
+      shot += focused ? "_focused" : "_unfocused";
+      h.SaveScreenshot(grid, shot);
       for (int col = 1; col <= 2; ++col) {
         EXPECT_EQ(at(img, col, top) == highlight, focused) << rtl << focused << col;
         EXPECT_NE(at(img, col, top + 1), highlight) << rtl << focused << col;
