@@ -496,8 +496,14 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     if (FPrivate->FDBGridExState == dgsGroupPanelTitleMoving) EndGroupPanelMoving(false);
     EndMouseTracking();
   }
+  if (Message.Msg == CM_CANCELMODE) {
+    // Cancel mode closes the cell editor's list, whose handlers may free the grid.
+    const TLifeMark alive = LifeMark();
+    TCustomGridEx::Dispatch(Message);
+    if (*alive) FPrivate->FFilterRow->CancelMode(Message);
+    return;
+  }
   TCustomGridEx::Dispatch(Message);
-  if (Message.Msg == CM_CANCELMODE) FPrivate->FFilterRow->CancelMode(Message);
 }
 
 void TCustomDBGridEx::InvalidateIndicatorCell() {
