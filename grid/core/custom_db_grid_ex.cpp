@@ -496,8 +496,14 @@ void TCustomDBGridEx::Dispatch(TMessage& Message) {
     if (FPrivate->FDBGridExState == dgsGroupPanelTitleMoving) EndGroupPanelMoving(false);
     EndMouseTracking();
   }
+  if (Message.Msg == CM_CANCELMODE) {
+    // Cancel mode closes the cell editor's list, whose handlers may free the grid.
+    const TLifeMark alive = LifeMark();
+    TCustomGridEx::Dispatch(Message);
+    if (*alive) FPrivate->FFilterRow->CancelMode(Message);
+    return;
+  }
   TCustomGridEx::Dispatch(Message);
-  if (Message.Msg == CM_CANCELMODE) FPrivate->FFilterRow->CancelMode(Message);
 }
 
 void TCustomDBGridEx::InvalidateIndicatorCell() {
@@ -725,10 +731,7 @@ void TCustomDBGridEx::UpdateDataRowHeight(int DataRow) {
   const int row = DataRow + TopDataOffset();
   const int extra = row == Row() ? RowDetailPanelExtraHeight() : 0;
   if (DataRow < 0 || row >= RowCount()) return;
-  // The row height's handler may free the grid.
-  const TLifeMark alive = LifeMark();
-  const int height = DataRowHeight(DataRow);
-  if (*alive) SetRowHeights(row, height + extra);
+  SetRowHeights(row, DataRowHeight(DataRow) + extra);
 }
 
 bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, int TreeLevel,

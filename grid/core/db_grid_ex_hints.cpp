@@ -222,13 +222,8 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
         node && node->NodeType() == dntDataGroupEx)
       return;
     // Below the record's own line lies its detail panel.
-    // Measuring the record's line runs handlers, which may free the grid.
-    if (FPrivate->FRowDetailPanel->Visible() && cell.Y == Row()) {
-      const TLifeMark alive = LifeMark();
-      const int height = DataRowHeight(cell.Y - top);
-      if (!*alive) return;
-      r.Bottom = std::min(r.Bottom, r.Top + height);
-    }
+    if (FPrivate->FRowDetailPanel->Visible() && cell.Y == Row())
+      r.Bottom = std::min(r.Bottom, r.Top + DataRowHeight(cell.Y - top));
     TDBGridExDataHintParams params;
     params.HintPos = ScreenToClient(info->HintPos);
     params.HintMaxWidth = info->HintMaxWidth;

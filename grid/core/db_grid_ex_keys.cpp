@@ -663,9 +663,10 @@ void TCustomDBGridEx::KeyEnter(std::uint16_t, TShiftState Shift) {
 }
 
 void TCustomDBGridEx::KeyEscape(std::uint16_t, TShiftState) {
-  FDataLink->Reset();
-  // The selection's handler may free the grid.
+  // The cancel's and the selection's handlers may free the grid.
   const TLifeMark alive = LifeMark();
+  FDataLink->Reset();
+  if (!*alive) return;
   ClearSelection();
   if (!*alive) return;
   if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();

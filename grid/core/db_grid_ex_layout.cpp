@@ -770,7 +770,16 @@ int TCustomDBGridEx::CalcDefaultRowHeight() {
   // Columns measure the current record; with nothing visible the standard
   // height stands.
   int height = FPrivate->FVisibleColumns.empty() ? FPrivate->FStdDefaultRowHeight : 0;
-  for (TColumnEx* column : FPrivate->FVisibleColumns) height = std::max(height, column->CalcRowHeight());
+  // A cell's text handler may take the columns away: the measure stops, and
+  // the layout the change brings measures what is left.
+  const std::uint64_t takenAway = FPrivate->FTakenAway;
+  for (std::size_t i = 0; i < FPrivate->FVisibleColumns.size(); ++i) {
+    height = std::max(height, FPrivate->FVisibleColumns[i]->CalcRowHeight());
+    if (FPrivate->FTakenAway != takenAway) {
+      height = FPrivate->FStdDefaultRowHeight;
+      break;
+    }
+  }
   RaisePaintTimeEvent(OnGetRowHeight, this, height);
   // The handler's answer is a user's number: a row shows at least a line of
   // pixels and at most what a row can reach on a screen.

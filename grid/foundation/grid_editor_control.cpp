@@ -59,9 +59,8 @@ void TCustomGridEx::SyncInplaceEditor() {
   if (!*alive) return;
   if (EditorCanShow() && *alive) {
     TRect r;
-    // The cell's height may be measured by handlers, which may free the grid.
     CellEditRect(FCurrent.X, FCurrent.Y, r);
-    if (*alive) FInplaceEdit->Move(r);
+    FInplaceEdit->Move(r);
   }
 }
 
@@ -90,10 +89,7 @@ void TCustomGridEx::RefreshEditorPlacement() {
 void TCustomGridEx::RepositionEditor() {
   if (FEditorMode && FInplaceEdit) {
     TRect r;
-    // The cell's height may be measured by handlers, which may free the grid.
-    const TLifeMark alive = LifeMark();
     CellEditRect(FCurrent.X, FCurrent.Y, r);
-    if (!*alive) return;
     FInplaceEdit->UpdateLoc(r);
   }
   const TPoint p = ScreenToClient(CursorScreenPos());

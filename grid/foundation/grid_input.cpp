@@ -569,11 +569,15 @@ void TCustomGridEx::Dispatch(TMessage& M) {
       AbortGridState();
       TCustomControl::Dispatch(M);
       return;
-    case CM_CANCELMODE:
+    case CM_CANCELMODE: {
+      // The editor closing its list runs handlers that may free the grid.
+      const TLifeMark alive = LifeMark();
       if (FInplaceEdit) FInplaceEdit->WndProc(M);
+      if (!*alive) return;
       AbortGridState();
       TCustomControl::Dispatch(M);
       return;
+    }
     case CM_FONTCHANGED:
       if (FInplaceEdit) FInplaceEdit->SetFont(Font());
       TCustomControl::Dispatch(M);

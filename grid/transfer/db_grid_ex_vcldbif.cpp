@@ -1,5 +1,6 @@
 #include "grid/transfer/db_grid_ex_vcldbif.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "grid/transfer/transfer_internal.h"
@@ -275,10 +276,7 @@ void TDBGridExImportAsVCLDBIF::ReadDataCell(TColumnEx* Column) {
       ui::TStringList entries;
       entries.SetCommaText(LastValue.IsNull() ? String() : LastValue.AsString());
       std::vector<db::TField*> keys = FieldsArrayFromNames(field->DataSet(), field, field->KeyFields());
-      // A key's handlers may end the walk before the next key.
-      for (std::size_t i = 0; i < keys.size() && static_cast<int>(i) < entries.Count() && ImportOnTrack();
-           ++i)
-        AssignLastValue(keys[i], rtl::Variant(entries.Strings(static_cast<int>(i))));
+      if (!keys.empty() && entries.Count() > 0) AssignKeyValues(field, keys.size(), entries);
     } else if (field) {
       AssignLastValue(field, LastValue);
     }
@@ -287,18 +285,42 @@ void TDBGridExImportAsVCLDBIF::ReadDataCell(TColumnEx* Column) {
 }
 
 void TDBGridExImportAsVCLDBIF::AssignLastValue(db::TField* Field, const rtl::Variant& Value) {
-  db::TDataSet* ds = Field->DataSet();
+  AssignInEdit(Field->DataSet(), [&] {
+    auto* bytes = FLastIsBinary ? dynamic_cast<db::TBytesField*>(Field) : nullptr;
+    if (bytes)
+      bytes->SetAsBytes(FLastBinary);
+    else
+      Field->SetValue(Value);
+  });
+}
+
+void TDBGridExImportAsVCLDBIF::AssignKeyValues(db::TField* LookupField, std::size_t KeyCount,
+                                               const ui::TStringList& Entries) {
+  // The key is taken whole or not at all: a key field that refuses its part,
+  // or a key with fewer entries than fields, leaves every key field as it
+  // was and asks as any refused value does. A key's handlers may end the
+  // walk before the next key.
+  const int n = static_cast<int>(std::min<std::size_t>(KeyCount, static_cast<std::size_t>(Entries.Count())));
+  rtl::Variant values;
+  if (KeyCount == 1) {
+    values = rtl::Variant(Entries.Strings(0));
+  } else {
+    values = rtl::VarArrayCreate(0, n - 1);
+    for (int i = 0; i < n; ++i) values[i] = rtl::Variant(Entries.Strings(i));
+  }
+  db::TDataSet* ds = LookupField->DataSet();
+  const String names = LookupField->KeyFields();
+  AssignInEdit(ds, [&] { SetDataSetFieldValues(ds, names, values, [this] { return ImportOnTrack(); }); });
+}
+
+void TDBGridExImportAsVCLDBIF::AssignInEdit(db::TDataSet* ds, const std::function<void()>& Assign) {
   if (!ds || !ds->CanModify()) return;
   try {
     ds->Edit();
     // The edit's handlers may have freed the grid or the dataset, or moved it.
     if (!ImportOnTrack()) return;
     if (ds->State() != db::dsEdit && ds->State() != db::dsInsert) return;
-    auto* bytes = FLastIsBinary ? dynamic_cast<db::TBytesField*>(Field) : nullptr;
-    if (bytes)
-      bytes->SetAsBytes(FLastBinary);
-    else
-      Field->SetValue(Value);
+    Assign();
   } catch (const rtl::EAbort&) {
     throw;
   } catch (const rtl::Exception& e) {

@@ -4,7 +4,9 @@
 // tagged values in column order, and an end tag. Integers are little-endian.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "grid/transfer/db_grid_ex_export.h"
@@ -56,6 +58,10 @@ class TDBGridExImportAsVCLDBIF : public TDBGridExImport {
   void ReadDataCell(TColumnEx* Column) override;
   void ReadValue();
   void AssignLastValue(db::TField* Field, const rtl::Variant& Value);
+  void AssignKeyValues(db::TField* LookupField, std::size_t KeyCount, const ui::TStringList& Entries);
+  // Puts the field's dataset into edit and runs the assignment there; a
+  // refused value asks whether the import goes on.
+  void AssignInEdit(db::TDataSet* ds, const std::function<void()>& Assign);
 
   TVCLDBIF_BOF Prefix{};
   bool FIgnoreAll = false;

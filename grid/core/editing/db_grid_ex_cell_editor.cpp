@@ -84,9 +84,8 @@ void TCustomDBGridEx::SyncInplaceEditor() {
   }
   if (EditorCanShow() && *alive) {
     TRect r;
-    // The detail row's height is measured by handlers, which may free the grid.
     CellEditRect(Col(), Row(), r);
-    if (*alive) FInplaceEdit->Move(r);
+    FInplaceEdit->Move(r);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/filters/st_column_filter_ex.h"
 #include "platform/classes/messages.h"
+#include "platform/ui/core/controls.h"
 
 namespace grid {
 
@@ -13,6 +14,18 @@ TInplaceFilterEditEx::TInplaceFilterEditEx(TComponent* AOwner) : TDBComboBoxEx(A
 void TInplaceFilterEditEx::TextAreaRect(TRect& Rect) const {
   TDBComboBoxEx::TextAreaRect(Rect);
   Rect.Top += 1;
+}
+
+void TInplaceFilterEditEx::DoKeyPress(char16_t& Key) {
+  const bool escape = Key == 27;
+  const String before = Text();
+  const TLifeMark alive = LifeMark();
+  TDBComboBoxEx::DoKeyPress(Key);
+  if (!*alive || !escape || Key != 0 || Text() == before) return;
+  // The Escape put the text back by code, which the grid does not hear as
+  // it hears typing: the column's filter, which follows what is typed,
+  // follows the text put back too.
+  SendCommandToParent(this, EN_CHANGE);
 }
 
 void TInplaceFilterEditEx::SelectAll() { Perform(EM_SETSEL, 0, -1); }

@@ -31,6 +31,7 @@ class TInplaceFilterEditEx : public TDBComboBoxEx {
 
  protected:
   void TextAreaRect(ui::TRect& Rect) const override;
+  void DoKeyPress(char16_t& Key) override;
 
  private:
   TColumnEx* FColumn = nullptr;

@@ -791,16 +791,8 @@ void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
   TGroupDataTreeNodeEx* node = FPrivate->FGrouping->CurGroupDataNode();
   switch (Key) {
     case ui::VK_ESCAPE:
-      FDataLink->Reset();
-      ClearSelection();
-      if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
-      if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
-          FPrivate->FDBGridExState == dgsColSizing || FPrivate->FDBGridExState == dgsRowMoving ||
-          FPrivate->FDBGridExState == dgsGroupPanelTitleMoving) {
-        ui::TMessage m{};
-        m.Msg = ui::WM_CANCELMODE;
-        Dispatch(m);
-      }
+      // As on a record row: the handlers it runs may free the grid.
+      KeyEscape(Key, Shift);
       break;
     case ui::VK_PRIOR:
       MoveBy(-VisibleDataRowCount());

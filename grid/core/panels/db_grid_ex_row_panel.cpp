@@ -452,9 +452,7 @@ void TCustomDBGridEx::PlaceRowDetailControl(bool KeepRoom) {
     int refCol = FixedCols() > FIndicatorOffset ? FIndicatorOffset : LeftCol();
     if (refCol >= ColCount()) refCol = ColCount() - 1;
     TRect ref = CellBounds(refCol, row);
-    const int rowHeight = DataRowHeight(row - top);
-    if (!*alive) return;
-    ref.Bottom = ref.Top + rowHeight;
+    ref.Bottom = ref.Top + DataRowHeight(row - top);
     const int extra = GetCellTreeElmentsAreaWidth() + FPrivate->FExtraFirstColumnWidth + 18;
     const int clientWidth = ClientWidth();
     int x = ref.Left + extra;

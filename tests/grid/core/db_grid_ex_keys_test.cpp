@@ -1381,43 +1381,53 @@ TEST_F(KeyedGrid, ACharacterAndTheKeyQueuedBehindItAreHandledInTheOrderTyped) {
 
 namespace {
 
-// The dialog's Cancel button: Escape presses it when no control claims the key.
-void AddCancelButton(ui::TForm* Form) {
-  auto* cancel = new ui::TButton(Form);
-  cancel->SetParent(Form);
-  cancel->SetBounds(310, 10, 80, 24);
-  cancel->SetCancel(true);
-  cancel->SetModalResult(ui::mrCancel);
-}
+// A grid of three numbered records in a dialog with a Cancel button, which
+// Escape presses when no control claims the key.
+struct GridInADialog : ::testing::Test {
+  uitest::Harness h;
+  gridtest::OwnGridOnForm<> on{h, {u"N", u"M"}, 3};
+  ext::TExtMemoryData& ds = on.ds;
+  ui::TForm* form = on.form;
+  TDBGridEx* g = on.grid;
+
+  void SetUp() override {
+    auto* cancel = new ui::TButton(form);
+    cancel->SetParent(form);
+    cancel->SetBounds(310, 10, 80, 24);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(ui::mrCancel);
+  }
+  // A 9 typed at the grid: its cell editor opens with it and has the keyboard.
+  void TypeNine() {
+    g->SetFocus();
+    h.ProcessEvents();
+    h.Type(g, u"9");
+    h.ProcessEvents();
+    ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
+  }
+  // Escape pressed where the keyboard is; whether the dialog stays open.
+  bool Escape() {
+    auto* at = dynamic_cast<ui::TWinControl*>(ui::FindControl(QApplication::focusWidget()));
+    EXPECT_NE(at, nullptr);
+    if (!at) return false;
+    h.Key(at, ui::VK_ESCAPE);
+    h.ProcessEvents();
+    return form->ModalResult() == ui::mrNone;
+  }
+};
 
 }  // namespace
 
 // Text typed into a cell and not yet taken into the record: the first
 // Escape, pressed in the cell's editor, reverts it and leaves the dialog
 // open; the second closes it.
-TEST(GridInADialog, EscapeInTheCellEditorRevertsTypedTextBeforeClosingTheDialog) {
-  uitest::Harness h;
-  gridtest::OwnGridOnForm<> on(h, {u"N", u"M"}, 3);
-  ext::TExtMemoryData& ds = on.ds;
-  ui::TForm* form = on.form;
-  TDBGridEx* g = on.grid;
-  AddCancelButton(form);
+TEST_F(GridInADialog, EscapeInTheCellEditorRevertsTypedTextBeforeClosingTheDialog) {
   std::vector<bool> open;
   h.Post([&] {
-    g->SetFocus();
-    h.ProcessEvents();
-    h.Type(g, u"9");
-    h.ProcessEvents();
-    ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
-    auto escape = [&] {
-      auto* at = dynamic_cast<ui::TWinControl*>(ui::FindControl(QApplication::focusWidget()));
-      ASSERT_NE(at, nullptr);
-      h.Key(at, ui::VK_ESCAPE);
-      h.ProcessEvents();
-      open.push_back(form->ModalResult() == ui::mrNone);
-    };
-    escape();
-    if (form->ModalResult() == ui::mrNone) escape();
+    TypeNine();
+    if (HasFatalFailure()) return;
+    open.push_back(Escape());
+    if (open.back()) open.push_back(Escape());
   });
   EXPECT_EQ(form->ShowModal(), ui::mrCancel);
   ASSERT_EQ(open.size(), 2u) << "the first Escape closed the dialog";
@@ -1427,13 +1437,7 @@ TEST(GridInADialog, EscapeInTheCellEditorRevertsTypedTextBeforeClosingTheDialog)
 
 // A grid in a dialog with a Cancel button: the first Escape cancels the
 // record's changes and leaves the dialog open, the second closes it.
-TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
-  uitest::Harness h;
-  gridtest::OwnGridOnForm<> on(h, {u"N", u"M"}, 3);
-  ext::TExtMemoryData& ds = on.ds;
-  ui::TForm* form = on.form;
-  TDBGridEx* g = on.grid;
-  AddCancelButton(form);
+TEST_F(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
   struct Step {
     bool open;
     db::TDataSetState state;
@@ -1441,24 +1445,18 @@ TEST(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
   };
   std::vector<Step> seen;
   h.Post([&] {
-    g->SetFocus();
-    h.ProcessEvents();
-    h.Type(g, u"9");
-    h.ProcessEvents();
-    ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
+    TypeNine();
+    if (HasFatalFailure()) return;
     // Tab takes the typed text into the record, which now holds a change.
     h.Key(g->InplaceEditor(), ui::VK_TAB);
     h.ProcessEvents();
     ASSERT_TRUE(ds.Modified());
     auto escape = [&] {
-      auto* at = dynamic_cast<ui::TWinControl*>(ui::FindControl(QApplication::focusWidget()));
-      ASSERT_NE(at, nullptr);
-      h.Key(at, ui::VK_ESCAPE);
-      h.ProcessEvents();
-      seen.push_back({form->ModalResult() == ui::mrNone, ds.State(), ds.Fields(0)->AsInteger()});
+      const bool open = Escape();
+      seen.push_back({open, ds.State(), ds.Fields(0)->AsInteger()});
+      return open;
     };
-    escape();
-    if (form->ModalResult() == ui::mrNone) escape();
+    if (escape()) escape();
   });
   EXPECT_EQ(form->ShowModal(), ui::mrCancel);
   ASSERT_EQ(seen.size(), 2u) << "the first Escape closed the dialog";

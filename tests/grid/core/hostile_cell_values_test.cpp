@@ -29,6 +29,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/components/extended/data/hostile_stage.h"
+#include "tests/grid/core/hostility.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -40,8 +41,9 @@ using ui::String;
 using ui::TPoint;
 using ui::TRect;
 
-enum Hostility { FreeGrid, ClearColumns, CloseDataSet };
-const char* const kHostility[] = {"frees the grid", "clears the columns", "closes the dataset"};
+using gridtest::Hostility;
+using gridtest::kHostility;
+using enum gridtest::Hostility;
 
 class HostileCellValues : public ::testing::Test {
  protected:
@@ -87,16 +89,7 @@ class HostileCellValues : public ::testing::Test {
   }
 
   std::function<void()> Act(TDBGridEx* G, Hostility What, bool& Fired) {
-    return [this, G, What, &Fired] {
-      if (Fired) return;
-      Fired = true;
-      if (What == FreeGrid)
-        ui::Free(G);
-      else if (What == ClearColumns)
-        G->Columns()->Clear();
-      else
-        data_->Close();
-    };
+    return gridtest::HostileOnce(What, G, data_, Fired);
   }
 
   // The cell editor on the S column of the current record.

@@ -43,6 +43,7 @@
 #include "platform/ui/widgets/menus.h"
 #include "tests/components/extended/data/hostile_stage.h"
 #include "tests/grid/core/centre_handlers.h"
+#include "tests/grid/core/hostility.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -52,8 +53,9 @@ using namespace grid;
 using ui::TPoint;
 using ui::TRect;
 
-enum Hostility { FreeGrid, ClearColumns, CloseDataSet };
-const char* const kHostility[] = {"frees the grid", "clears the columns", "closes the dataset"};
+using gridtest::Hostility;
+using gridtest::kHostility;
+using enum gridtest::Hostility;
 
 struct Step {
   std::string name;
@@ -118,18 +120,20 @@ class HostileGridEvents : public ::testing::Test {
 
   static TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
   static TPoint CellPoint(TDBGridEx* G, int Col, int Row) { return Centre(G->CellRect(Col, Row)); }
+  // A click at a point of the grid. The press may free the grid: the
+  // release goes to the form under the pointer.
+  void ClickReleasedOnForm(TDBGridEx* G, TPoint At, ui::TMouseButton B = ui::mbLeft) {
+    const TPoint onForm{At.X + G->Left(), At.Y + G->Top()};
+    uitest::MousePress(G, At, B, {});
+    uitest::MouseRelease(form_, onForm, B, {});
+  }
 
   // What a user does to a grid, one action a step; each looks the grid up
   // afresh, as the user's eye would.
   std::vector<Step> Steps() {
     std::vector<Step> s;
     auto click = [&](const char* Name, int Col, int Row, ui::TMouseButton B = ui::mbLeft) {
-      s.push_back({Name, [=, this](TDBGridEx* G) {
-                     const TPoint at = CellPoint(G, Col, Row), onForm{at.X + G->Left(), at.Y + G->Top()};
-                     uitest::MousePress(G, at, B, {});
-                     // The press may have freed it: the release goes to what the pointer is over.
-                     uitest::MouseRelease(form_, onForm, B, {});
-                   }});
+      s.push_back({Name, [=, this](TDBGridEx* G) { ClickReleasedOnForm(G, CellPoint(G, Col, Row), B); }});
     };
     auto dbl = [&](const char* Name, int Col, int Row) {
       s.push_back({Name, [=](TDBGridEx* G) { uitest::DoubleClick(G, CellPoint(G, Col, Row)); }});
@@ -339,12 +343,7 @@ TEST_F(HostileGridEvents, EveryEventWithAHandlerThatFreesTheGridClearsItsColumns
       bool ended = false;
       target.Arm(g, [&, g] {
         if (runs++) return;
-        if (what == FreeGrid)
-          ui::Free(g);
-        else if (what == ClearColumns)
-          g->Columns()->Clear();
-        else
-          data_->Close();
+        gridtest::DoHostile(what, g, data_);
         // The handler runs to its end, reading what it holds, though what it
         // did freed the event it was called through (a copy runs).
         ended = true;
@@ -541,9 +540,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
   auto clickIndicatorTitle = [this, titleButton](TDBGridEx* G, const ui::TLifeMark&) {
     titleButton(G);
     h.ProcessEvents();
-    const TPoint at = CellPoint(G, 0, 0), onForm{at.X + G->Left(), at.Y + G->Top()};
-    uitest::MousePress(G, at, ui::mbLeft, {});
-    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+    ClickReleasedOnForm(G, CellPoint(G, 0, 0));
   };
   // Text typed into the filter cell, then Enter (closing the list typing
   // opened) and Enter again, which applies.
@@ -666,11 +663,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          G->Bookmarks()->SetCurrentRowSelected(true);
          G->OnSelectionChanged = armed;
          h.ProcessEvents();
-         const TPoint at = CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1);
-         // The press may free the grid: the release goes to the form under the pointer.
-         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
-         uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+         ClickReleasedOnForm(G, CellPoint(G, G->DataColToGridCol(0), G->TopDataOffset() - 1));
        }},
       {"grid OnSelectionChanged as Escape clears the selection",
        [](TDBGridEx* G, const std::function<void()>& A) {
@@ -693,11 +686,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          centre->OnCellMouseClick = Handler<decltype(centre->OnCellMouseClick)>(A);
        },
        [this](TDBGridEx* G, const ui::TLifeMark&) {
-         const TPoint at = CellPoint(G, 1, G->TopDataOffset() + 2);
-         // The press may free the grid: the release goes to the form under the pointer.
-         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
-         uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+         ClickReleasedOnForm(G, CellPoint(G, 1, G->TopDataOffset() + 2));
        }},
       {"grid OnMouseDown with automatic dragging",
        [](TDBGridEx* G, const std::function<void()>& A) {
@@ -705,11 +694,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
        },
        [this](TDBGridEx* G, const ui::TLifeMark&) {
          G->SetDragMode(ui::dmAutomatic);
-         const TPoint at = CellPoint(G, 1, G->TopDataOffset() + 1);
-         // The press may free the grid: the release goes to the form under the pointer.
-         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
-         uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+         ClickReleasedOnForm(G, CellPoint(G, 1, G->TopDataOffset() + 1));
        }},
       {"grid OnCheckButton as a title button is pressed",
        [](TDBGridEx* G, const std::function<void()>& A) {
@@ -719,11 +704,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          for (int i = 0; i < G->Columns()->Count(); ++i)
            G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
          h.ProcessEvents();
-         const TPoint at = CellPoint(G, 1, 0);
-         // The press may free the grid: the release goes to the form under the pointer.
-         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
-         uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+         ClickReleasedOnForm(G, CellPoint(G, 1, 0));
        }},
       {"centre OnApplySorting",
        [centre](TDBGridEx*, const std::function<void()>& A) {
@@ -734,11 +715,7 @@ TEST_F(HostileGridEvents, AGridFreedByAnEventOfAPressADragASearchOrAFilterApplyE
          for (int i = 0; i < G->Columns()->Count(); ++i)
            G->Columns()->ColumnAt(i)->Title()->SetTitleButton(true);
          h.ProcessEvents();
-         const TPoint at = CellPoint(G, 1, 0);
-         // The press may free the grid: the release goes to the form under the pointer.
-         const TPoint onForm{at.X + G->Left(), at.Y + G->Top()};
-         uitest::MousePress(G, at, ui::mbLeft, {});
-         uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
+         ClickReleasedOnForm(G, CellPoint(G, 1, 0));
        }},
   };
   for (const Case& c : cases) {
@@ -841,12 +818,7 @@ TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOr
     const TRect c = G->CellBounds(G->DataColToGridCol(0), Row);
     return TPoint{c.Left + 9, c.Top + G->StdDefaultRowHeight() / 2};
   };
-  const auto click = [this](TDBGridEx* G, TPoint At) {
-    // The press may free the grid: the release goes to the form under the pointer.
-    const TPoint onForm{At.X + G->Left(), At.Y + G->Top()};
-    uitest::MousePress(G, At, ui::mbLeft, {});
-    uitest::MouseRelease(form_, onForm, ui::mbLeft, {});
-  };
+  const auto click = [this](TDBGridEx* G, TPoint At) { ClickReleasedOnForm(G, At); };
   const auto key = [](std::uint16_t K, ui::TShiftState Shift = {}) {
     return [K, Shift](TDBGridEx* G) { uitest::PressKey(G, {K, Shift, 0}); };
   };
@@ -889,12 +861,7 @@ TEST_F(HostileGridEvents, RowDetailPanelHandlersThatFreeTheGridClearItsColumnsOr
         bool ended = false;
         arm(g, edit, [&, g] {
           if (runs++) return;
-          if (what == FreeGrid)
-            ui::Free(g);
-          else if (what == ClearColumns)
-            g->Columns()->Clear();
-          else
-            data_->Close();
+          gridtest::DoHostile(what, g, data_);
           ended = true;
         });
         try {

@@ -97,6 +97,12 @@ TEST_F(HostileMeasureEvents, AGridFreedAtTheFirstFiringOutsideItsPaintEndsWhatTh
     for (int i = 0; i < G->Columns()->Count(); ++i)
       G->Columns()->ColumnAt(i)->OnGetCellParams = [A](ui::TObject*, bool, TColCellParamsEx&) { A(); };
   };
+  // Automatic row heights measure the cells' texts, which the field's
+  // handler gives.
+  const Arm fieldText = [this](TDBGridEx*, const std::function<void()>& A) {
+    ds_.FieldByName(u"S")->OnGetText = [A](db::TField*, ui::String&, bool) { A(); };
+  };
+  const auto autoFit = [](TDBGridEx* G) { G->SetOptionsEx(G->OptionsEx() + dghAutoFitRowHeight); };
   const auto nothing = [](TDBGridEx*) {};
   const auto dragTitleEdge = [this](TDBGridEx* G) {
     const TPoint at = TitleEdge(G, 1), onForm{at.X + 30 + G->Left(), at.Y + G->Top()};
@@ -134,6 +140,13 @@ TEST_F(HostileMeasureEvents, AGridFreedAtTheFirstFiringOutsideItsPaintEndsWhatTh
        rowHeight, key(ui::VK_DOWN)},
       {"row height, automatic row heights switched on in code", nothing, rowHeight,
        [](TDBGridEx* G) { G->SetOptionsEx(G->OptionsEx() + dghAutoFitRowHeight); }},
+      {"field text, automatic row heights switched on in code", nothing, fieldText, autoFit},
+      {"field text, a record posted in code under automatic row heights", autoFit, fieldText,
+       [this](TDBGridEx*) {
+         ds_.Edit();
+         ds_.Fields(0)->SetAsInteger(99);
+         ds_.Post();
+       }},
       {"cell params, a title edge double clicked to fit the column", nothing, cellParams,
        [](TDBGridEx* G) { uitest::DoubleClick(G, TitleEdge(G, 2)); }},
       {"check button, a title button pressed", titleButtons, checkButton, pressTitle},
@@ -158,6 +171,7 @@ TEST_F(HostileMeasureEvents, AGridFreedAtTheFirstFiringOutsideItsPaintEndsWhatTh
       // A call made in code learns that the grid it called went meanwhile.
     }
     h.ProcessEvents();
+    ds_.FieldByName(u"S")->OnGetText = nullptr;
     EXPECT_EQ(runs, 1) << "the action no longer reaches the handler";
     EXPECT_FALSE(*alive);
     if (*alive) ui::Free(g);

@@ -27,6 +27,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/components/extended/data/hostile_stage.h"
+#include "tests/grid/core/hostility.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
 
@@ -37,8 +38,9 @@ using namespace grid;
 using ui::TPoint;
 using ui::TRect;
 
-enum Hostility { FreeGrid, ClearColumns, CloseDataSet };
-const char* const kHostility[] = {"frees the grid", "clears the columns", "closes the dataset"};
+using gridtest::Hostility;
+using gridtest::kHostility;
+using enum gridtest::Hostility;
 
 TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
 
@@ -87,16 +89,7 @@ class HostileTipsAndLists : public ::testing::Test {
 
   // The action a hostile handler takes, once.
   std::function<void()> Act(TDBGridEx* G, Hostility What, bool& Fired) {
-    return [this, G, What, &Fired] {
-      if (Fired) return;
-      Fired = true;
-      if (What == FreeGrid)
-        ui::Free(G);
-      else if (What == ClearColumns)
-        G->Columns()->Clear();
-      else
-        data_->Close();
-    };
+    return gridtest::HostileOnce(What, G, data_, Fired);
   }
 
   // What is left works: the grid (if any) shows the reopened data and the

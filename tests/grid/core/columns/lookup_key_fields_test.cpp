@@ -8,6 +8,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
+#include "grid/core/editing/db_grid_ex_clipboard.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "platform/runtime/exceptions.h"
@@ -122,25 +123,52 @@ TEST_F(TwoFieldKey, TypedNameWhoseKeyIsAcceptedIsStoredWhole) {
   EXPECT_EQ(Rows(), "(3,30)(2,20)");
 }
 
-TEST_F(TwoFieldKey, PastedNameWhoseSecondKeyIsRefusedLeavesTheWholeKey) {
+// Pasted as text the name is looked up; pasted as typed grid data the key
+// comes as its entries. Either way a refused part, or a key with too few
+// entries, leaves every key field as it was.
+TEST_F(TwoFieldKey, PastedKeyIsWrittenWholeOrNotAtAll) {
   InitDBGridExImpExp();
   grid->SetEditActions(TDBGridExEditActions{geaPasteEx});
+  auto typed = [](const std::u16string& keys) {
+    std::string s = "VCLDBIF" + std::string("\1\1\0\0\0\1\0\7", 8);
+    const auto n = static_cast<std::uint32_t>(2 * keys.size());
+    s += std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    for (char16_t c : keys) s += std::string{char(c & 0xFF), char(c >> 8)};
+    return s + std::string(1, '\0');
+  };
   struct Case {
+    const char* name;
+    std::string typed;  // empty: the text "Cherry"
     bool refuse;
+    bool asks;  // the error question
     const char* rows;
   };
-  for (const Case& c : {Case{true, "(2,20)(2,20)"}, Case{false, "(3,30)(2,20)"}}) {
-    SCOPED_TRACE(c.refuse ? "refused" : "accepted");
+  const Case cases[] = {
+      {"text, refused", "", true, true, "(2,20)(2,20)"},
+      {"text, accepted", "", false, false, "(3,30)(2,20)"},
+      {"typed, refused", typed(u"3,30"), true, true, "(2,20)(2,20)"},
+      {"typed, accepted", typed(u"3,30"), false, false, "(3,30)(2,20)"},
+      {"typed, too few entries", typed(u"3"), false, true, "(2,20)(2,20)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     if (c.refuse) RefuseK2Of30();
     orders.First();
+    orders.Edit();
+    orders.FieldByName(u"K1")->SetAsInteger(2);
+    orders.FieldByName(u"K2")->SetAsInteger(20);
+    orders.Post();
     grid->SetSelectedIndex(2);
     grid->SetFocus();
     h.ProcessEvents();
-    ui::Clipboard()->SetAsText(u"Cherry");
-    if (c.refuse) h.AnswerMessageBox(ui::mrYes);  // ignore the error and go on
+    if (c.typed.empty())
+      ui::Clipboard()->SetAsText(u"Cherry");
+    else
+      ui::Clipboard()->SetBuffer(ClipboardFormatVCLDBIF(), c.typed.data(), c.typed.size());
+    if (c.asks) h.AnswerMessageBox(ui::mrYes);  // ignore the error and go on
     h.Key(grid, 'V', {ui::ssCtrl});
     h.ProcessEvents();
-    EXPECT_EQ(h.TakeMessageBoxes().size(), c.refuse ? 1u : 0u);
+    EXPECT_EQ(h.TakeMessageBoxes().size(), c.asks ? 1u : 0u);
     orders.FieldByName(u"K2")->OnValidate = nullptr;
     if (orders.State() != db::dsBrowse) orders.Post();
     EXPECT_EQ(Rows(), c.rows);

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
+#include "platform/ui/core/actions.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/edits.h"
@@ -620,6 +623,62 @@ TEST_F(CellEditorTest, ButtonHandlersMayFreeTheColumnsTheyWerePressedFor) {
       for (const char16_t* name : {u"N", u"S", u"D", u"M"}) grid->Columns()->Add()->SetFieldName(name);
     }
   }
+}
+
+// An extra button with no click handler runs its action, the one it links
+// to now: none, one freed since, or one replaced by another runs nothing of
+// the old; a click with nothing to run leaves the editor as it was.
+TEST_F(CellEditorTest, AnExtraButtonWithoutAHandlerRunsTheActionItLinksToNow) {
+  ui::TBasicAction* first = new ui::TBasicAction(nullptr);
+  ui::TBasicAction second(nullptr);
+  std::vector<std::string> ran;
+  first->OnExecute = [&](ui::TObject*) { ran.push_back("first"); };
+  second.OnExecute = [&](ui::TObject*) { ran.push_back("second"); };
+  struct Case {
+    const char* name;
+    std::function<void(TEditButtonEx*)> link;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"no action", [](TEditButtonEx*) {}, {}},
+      {"an action", [&](TEditButtonEx* b) { b->SetAction(first); }, {"first"}},
+      {"another in its place", [&](TEditButtonEx* b) { b->SetAction(&second); }, {"second"}},
+      {"the action freed",
+       [&](TEditButtonEx* b) {
+         b->SetAction(first);
+         delete first;
+         first = nullptr;
+       },
+       {}},
+      {"the action taken away", [&](TEditButtonEx* b) { b->SetAction(nullptr); }, {}},
+  };
+  TColumnEx* col = Column(1);
+  col->SetButtonStyle(cbsEllipsis);
+  TEditButtonEx* extra = col->EditButtons()->Add();
+  extra->SetVisible(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran.clear();
+    c.link(extra);
+    TDBGridInplaceEdit* e = Edit(1);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->EditButtonControls().size(), 2u);
+    h.Click(e->EditButtonControls()[1].EditButtonControl);
+    h.ProcessEvents();
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(grid->InplaceEditor(), e);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Text(), u"Banana");
+  }
+  delete first;
+  // An action that takes the column and its buttons away with it.
+  second.OnExecute = [&](ui::TObject*) { grid->Columns()->Clear(); };
+  extra->SetAction(&second);
+  TDBGridInplaceEdit* e = Edit(1);
+  ASSERT_TRUE(e);
+  h.Click(e->EditButtonControls()[1].EditButtonControl);
+  h.ProcessEvents();
+  EXPECT_NE(grid->Columns()->State(), csCustomized);
 }
 
 // The buttons stand beside the text: the style button nearest it, extra

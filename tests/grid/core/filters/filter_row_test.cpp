@@ -314,6 +314,35 @@ TEST_F(FilterRow, EnterAppliesOnceAndKeepsTheEditorOnItsColumn) {
 // with it, the editor would hand it to the next control on the form, and the
 // grid's exit handler, which may free the grid, would run in the middle of
 // the placing.
+// The column's filter follows the editor as the user types; the Escape that
+// puts the text back takes the filter back with it, to what it held when the
+// cell opened or was last applied, however often the user types and escapes.
+TEST_F(FilterRow, EscapeTakesTheFilterBackWithTheText) {
+  Filter(1)->SetExpressionStr(u">= 2");
+  grid->StartFilterEditing(1);
+  ASSERT_TRUE(Editor()->Visible());
+  auto typeAndEscape = [&](const char16_t* Text, const char16_t* Back) {
+    h.Type(Editor(), Text);
+    EXPECT_EQ(Filter(1)->ExpressionStr(), Text);
+    h.Key(Editor(), ui::VK_ESCAPE);  // closes the list the typing dropped
+    EXPECT_FALSE(Editor()->ListVisible());
+    EXPECT_EQ(Editor()->Text(), Text);
+    h.Key(Editor(), ui::VK_ESCAPE);
+    EXPECT_EQ(Editor()->Text(), Back);
+    EXPECT_EQ(Filter(1)->ExpressionStr(), Back);
+  };
+  for (const char16_t* typed : {u"5", u"7"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(typed));
+    typeAndEscape(typed, u">= 2");
+  }
+  h.Type(Editor(), u"1");
+  h.Key(Editor(), ui::VK_ESCAPE);
+  h.Key(Editor(), ui::VK_RETURN);
+  EXPECT_EQ(Filter(1)->ExpressionStr(), u"1");
+  typeAndEscape(u"3", u"1");
+  EXPECT_TRUE(grid->FilterEditMode());
+}
+
 TEST_F(FilterRow, SettingTheFocusedEditorAsideKeepsTheKeyboardInTheGrid) {
   auto* other = new ui::TEdit(form);
   other->SetParent(form);

@@ -1,17 +1,23 @@
 // Typing on a group row of a grouped grid: the row shows no record's cells,
-// so what is typed there must change no record.
+// so what is typed there must change no record. Escape there too runs the
+// selection's handlers, which may take the grid away.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/grouping/db_grid_ex_data_groups_ex.h"
 #include "grid/core/grouping/grid_group_data_tree_ex.h"
+#include "grid/core/selection/bookmark_list_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/mem_table_data_set.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -43,8 +49,10 @@ struct GroupRowTyping : gridtest::ShownGrid {
     grid->DataGrouping()->SetActive(true);
   }
   void TearDown() override {
-    if (grid->InplaceEditor()) grid->SetEditorMode(false);
+    if (grid && grid->InplaceEditor()) grid->SetEditorMode(false);
     ds.Cancel();
+    // A test whose handler freed the grid leaves the form a stand-in.
+    if (!grid) grid = new grid::TDBGridEx(form);
     ShownGrid::TearDown();
   }
   TGroupDataTreeNodeEx* Group(int I) { return grid->DataGrouping()->GroupDataTree()->Root()->ChildAt(I); }
@@ -122,6 +130,62 @@ TEST_F(GroupRowTyping, AnAlwaysShownEditorTakesNoTextOnAGroupRow) {
   h.ProcessEvents();
   EXPECT_EQ(ds.State(), db::dsBrowse);
   EXPECT_EQ(Records(), before);
+}
+
+// Escape on a group row cancels the record and clears the selection, whose
+// handler may free the grid, clear its columns or close its dataset: the
+// key then ends there, and a grid still standing is still grouped.
+TEST_F(GroupRowTyping, EscapeOnAGroupRowEndsQuietlyWhenTheSelectionsHandlerTakesTheGridAway) {
+  grid->SetOptions(grid->Options() + grid::dgMultiSelect);
+  grid->SetFocus();
+  h.ProcessEvents();
+  struct Hostile {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Hostile cases[] = {
+      {"clears the columns", [&] { grid->Columns()->Clear(); }},
+      {"frees the grid",
+       [&] {
+         ui::Free(grid);
+         grid = nullptr;
+       }},
+      {"closes the dataset", [&] { ds.Close(); }},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!grid) {
+      grid = new grid::TDBGridEx(form);
+      grid->SetParent(form);
+      grid->SetBounds(0, 0, 400, 300);
+      grid->SetOptions(grid->Options() + grid::dgMultiSelect);
+      grid->SetDataSource(&src);
+      grid->SetFocus();
+      h.ProcessEvents();
+    }
+    // Grouped afresh: a case before may have taken the grouped column.
+    grid->DataGrouping()->SetActive(false);
+    grid->DataGrouping()->GroupLevels()->Clear();
+    auto* level = static_cast<grid::TDBGridExDataGroupLevelEx*>(grid->DataGrouping()->GroupLevels()->Add());
+    level->SetColumn(grid->Columns()->ColumnAt(0));
+    grid->DataGrouping()->SetActive(true);
+    grid->SetCurrentGroupNode(Group(0), true);
+    grid->Bookmarks()->SetCurrentRowSelected(true);
+    ASSERT_TRUE(grid->CurGroupDataNode());
+    ASSERT_EQ(grid->CurGroupDataNode()->NodeType(), grid::dntDataGroupEx);
+    const ui::TLifeMark alive = grid->LifeMark();
+    int calls = 0;
+    grid->OnSelectionChanged = [&](ui::TObject*) {
+      if (!calls++) c.act();
+    };
+    // The press may free the grid: no release follows it there.
+    uitest::PressKey(grid, {ui::VK_ESCAPE, {}, 0});
+    h.ProcessEvents();
+    EXPECT_GE(calls, 1);
+    if (!*alive) continue;
+    grid->OnSelectionChanged = nullptr;
+    EXPECT_TRUE(grid->Selection()->SelectionType() == grid::gstNon);
+  }
 }
 
 }  // namespace
