@@ -419,12 +419,15 @@ void TCustomDBComboBoxEx::SelectNextValue(bool IsPrior) {
   }
   if (next == old) return;
   PutItemIndex(next);
-  SelectAll();
+  if (*alive) SelectAll();
 }
 
 bool TCustomDBComboBoxEx::LocateItemText(const String& Text, bool Partial) {
   if (!TextMayChange()) return false;
   const int old = itemIndex_;
+  // Picking runs the change and image handlers, which may free the combo:
+  // a freed combo has taken the text, and nothing of it is touched after.
+  const ui::TLifeMark alive = LifeMark();
   completing_ = true;
   try {
     int found = -1;
@@ -438,14 +441,17 @@ bool TCustomDBComboBoxEx::LocateItemText(const String& Text, bool Partial) {
     }
     if (found >= 0) {
       PutItemIndex(found);
+      if (!*alive) return true;
       const int len = static_cast<int>(EditText().size());
       const int typed = std::min(len, static_cast<int>(Text.size()));
       SetSelStart(typed);
       SetSelLength(len - typed);
     } else if (!keyBased_) {
       PutItemIndex(-1);
+      if (!*alive) return true;
     }
   } catch (...) {
+    if (!*alive) return true;
     itemIndex_ = old;
   }
   completing_ = false;
@@ -481,8 +487,9 @@ void TCustomDBComboBoxEx::CompleteTypedChar() {
     AutoCompleteText(String());
     return;
   }
+  const ui::TLifeMark alive = LifeMark();
   if (LocateItemText(Text(), false) || itemIndex_ >= 0) {
-    if (itemIndex_ < 0) return;
+    if (!*alive || itemIndex_ < 0) return;
     const int from = std::min(completeCaret_, static_cast<int>(EditText().size()));
     SetSelStart(from);
     SetSelLength(static_cast<int>(EditText().size()) - from);
@@ -600,9 +607,20 @@ void TCustomDBComboBoxEx::DropDown() {
   RequestItemsList();
   if (!*alive) return;
   TPopupListboxEx* list = PopupListbox();
+  // Sizing and showing the list run its own handlers (its resize), which may
+  // free the list or the combo: what is gone is left alone, and the list
+  // does not show.
+  const ui::TLifeMark listAlive = list->LifeMark();
+  auto gone = [&] {
+    if (!*alive) return true;
+    if (*listAlive) return false;
+    TCustomDBEditEx::CloseUp(false);
+    return true;
+  };
   list->SetColor(Color());
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
+  if (gone()) return;
   // Items without a key cannot be picked, so a key-based list leaves them out.
   {
     const ui::TUpdateLock update(list->Items());
@@ -629,6 +647,7 @@ void TCustomDBComboBoxEx::DropDown() {
   }
   width = std::max(width, Width());
   list->SetBounds(list->Left(), list->Top(), width, rows * list->ItemHeight() + frame);
+  if (gone()) return;
 
   TDropDownAlign align = dropDownBox_->Align();
   if (UseRightToLeftAlignment()) {
@@ -639,9 +658,12 @@ void TCustomDBComboBoxEx::DropDown() {
   }
   const TPoint at = CalcEditDropDownPosition(this, list, align);
   list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+  if (gone()) return;
   list->SetItemIndex(itemIndex_);
   list->SizeGrip()->SetVisible(dropDownBox_->Sizable());
+  if (gone()) return;
   list->SetVisible(true);
+  if (gone()) return;
   list->SetSizeGripResized(false);
   listVisible_ = true;
 }
@@ -650,17 +672,21 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   if (!listVisible_) return;
   if (MouseCapture()) SetMouseCapture(false);
   TPopupListboxEx* list = popupListbox_;
+  // Hiding the list runs its handlers, and so do the close-up handlers and
+  // starting to edit (the change handler as the text reloads): any may free
+  // the combo or the list. A freed list has nothing left to choose.
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark listAlive = list->LifeMark();
   list->SetVisible(false);
-  if (list->SizeGripResized()) {
+  if (!*alive) return;
+  if (*listAlive && list->SizeGripResized()) {
     dropDownBox_->SetRows(list->RowCount());
     dropDownBox_->SetWidth(list->Width());
   }
   listVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
-  auto alive = LifeMark();
   if (!Fire(this, OnClosingUp, this, Accept)) return;
-  // Starting to edit reloads the text, whose change handler may free the combo.
-  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
+  if (Accept && *listAlive && !ReadOnly() && DataLink()->Edit() && *alive && *listAlive) {
     PutItemIndex(list->ItemIndex());
     if (!*alive) return;
     if (Focused()) SelectAll();
@@ -771,7 +797,12 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
       }
       break;
     case WM_MOUSEMOVE:
-      if (listVisible_) DragIntoList(XPos(Message.LParam), YPos(Message.LParam));
+      if (listVisible_) {
+        // The list's press handlers may free the combo.
+        const ui::TLifeMark alive = LifeMark();
+        DragIntoList(XPos(Message.LParam), YPos(Message.LParam));
+        if (!*alive) return;
+      }
       break;
     default:
       if (keyBased_ &&

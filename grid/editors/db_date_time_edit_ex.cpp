@@ -308,9 +308,13 @@ bool TCustomDBDateTimeEditEx::StepElement(bool Up) {
   int length = 0, pos = SelStart() + 1;
   StepDateTimeElement(text, EditFormatToTemplate(editFormat_), Up, stepped, length, pos);
   if (length <= 0) return false;
+  // Either change handler may free the editor; the step is taken all the same.
+  const ui::TLifeMark alive = LifeMark();
   PutInternalText(stepped);
+  if (!*alive) return true;
   // The change notice above skipped reading the text; a step is a user edit.
   Change();
+  if (!*alive) return true;
   SetSelStart(pos - 1);
   SetSelLength(length);
   return true;
@@ -416,10 +420,15 @@ void TCustomDBDateTimeEditEx::DropDown() {
   if (calendarVisible_) return;
   if (!Fire(this, OnDropDown, this)) return;
   TPopupMonthCalendarEx* cal = DropDownCalendar();
+  // The calendar's own handlers (its change, its resize) may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   cal->SetDate(IsNullValue(value_) ? rtl::Date() : value_.AsDateTime());
+  if (!*alive) return;
   const TPoint at = CalcEditDropDownPosition(this, cal, UseRightToLeftAlignment() ? daRight : daLeft);
   cal->SetBounds(at.X, at.Y, cal->Width(), cal->Height());
+  if (!*alive) return;
   cal->SetVisible(true);
+  if (!*alive) return;
   calendarVisible_ = true;
 }
 
@@ -495,6 +504,9 @@ void TCustomDBDateTimeEditEx::PasteDate(TMessage& Message) {
     return;
   value_ = keptValue;
   PutInternalText(kept);
+  // Freed by the change handler as the kept text came back: nobody is left
+  // to tell that the paste was refused.
+  if (!*alive) return;
   SelectAll();
   throw rtl::EConvertError(u"Invalid datetime: \"" + pasted + u"\"");
 }

@@ -502,11 +502,12 @@ namespace {
 // the handler freed, and the combo goes on with what is left).
 TEST_F(DBComboBox, HostileHandlersOfEveryEvent) {
   enum Hostility { FreeCombo, CloseDataSet, EmptyItems };
-  enum Event { DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv };
-  const char* names[] = {"OnDropDown",     "OnClosingUp", "OnCloseUp",
-                         "OnGetItemsList", "OnNotInList", "OnGetItemImageIndex"};
+  enum Event { DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv, ListResizeEv };
+  const char* names[] = {"OnDropDown",  "OnClosingUp",         "OnCloseUp",          "OnGetItemsList",
+                         "OnNotInList", "OnGetItemImageIndex", "the list's OnResize"};
   h.Show(form);
-  for (Event ev : {DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv})
+  for (Event ev :
+       {DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv, ListResizeEv})
     for (Hostility what : {FreeCombo, CloseDataSet, EmptyItems}) {
       // The image query runs inside every text change; it may change the
       // data but not free the combo under it.
@@ -553,6 +554,10 @@ TEST_F(DBComboBox, HostileHandlersOfEveryEvent) {
           break;
         case ItemImageEv:
           combo->OnGetItemImageIndex = [&](ui::TObject*, int, int&) { hostile(); };
+          break;
+        case ListResizeEv:
+          // The list is sized as it drops down.
+          combo->PopupListbox()->OnResize = [&](ui::TObject*) { hostile(); };
           break;
       }
       combo->SetFocus();
