@@ -708,6 +708,21 @@ bool TCustomDBComboBoxEx::DragIntoList(int X, int Y) {
   return true;
 }
 
+void TCustomDBComboBoxEx::EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+  TCustomDBEditEx::EditButtonMouseMove(Sender, Shift, X, Y);
+  // The press on the main button dragged into the open list: the button
+  // lets go and the list takes the press, so the release there chooses.
+  auto* button = dynamic_cast<TControl*>(Sender);
+  if (!listVisible_ || !popupListbox_ || !button || !button->MouseCapture()) return;
+  const TPoint p = popupListbox_->ScreenToClient(button->ClientToScreen(Point(X, Y)));
+  if (!popupListbox_->ClientRect().Contains(p)) return;
+  // Letting go runs the button's handlers, which may free the combo.
+  const ui::TLifeMark alive = LifeMark();
+  button->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+  if (!*alive || !listVisible_ || !popupListbox_) return;
+  popupListbox_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+}
+
 bool TCustomDBComboBoxEx::KeyBasedMouse(TMessage& Message) {
   const int x = XPos(Message.LParam), y = YPos(Message.LParam);
   if (Message.Msg == WM_RBUTTONUP) {
