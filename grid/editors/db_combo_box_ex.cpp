@@ -94,17 +94,25 @@ std::unique_ptr<TDropDownBoxEx> TCustomDBComboBoxEx::CreateDropDownBox() {
 
 // --- items and keys ------------------------------------------------------------------
 
+// Each step below may change the text, and the change and image handlers
+// that run may free the combo: the steps go on only while it lives.
 void TCustomDBComboBoxEx::ItemsChanged() {
+  const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
+  if (!*alive) return;
   // A key-based combo keeps showing its key's item when the texts change.
   if (keyBased_) PutValue(varValue_);
+  if (!*alive) return;
   UpdateItemIndexFromText();
-  ResetMaxLength();
+  if (*alive) ResetMaxLength();
 }
 
 void TCustomDBComboBoxEx::KeyItemsChanged() {
+  const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
+  if (!*alive) return;
   UpdateItemIndexFromText();
+  if (!*alive) return;
   ResetMaxLength();
   DataChanged();
 }
@@ -114,7 +122,9 @@ void TCustomDBComboBoxEx::UpdateKeyBased() {
   keyBased_ = keyItems_->Count() > 0;
   if (keyBased_) {
     itemsCount_ = std::min(items_->Count(), keyItems_->Count());
+    const ui::TLifeMark alive = LifeMark();
     SetEditText(String());
+    if (!*alive) return;
   }
   SetCursor(keyBased_ ? crArrow : crDefault);
   UpdateEditReadOnly();

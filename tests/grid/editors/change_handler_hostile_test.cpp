@@ -37,6 +37,7 @@ enum class ChangeWay {
   DeleteKey,
   TextWriter,
   ValueWriter,
+  ItemsChanged,
   DatasetCloses,
   FieldUnbound,
   SourceUnbound
@@ -81,6 +82,8 @@ const char* Name(ChangeWay W) {
       return "Text writer";
     case ChangeWay::ValueWriter:
       return "Value writer";
+    case ChangeWay::ItemsChanged:
+      return "items changed";
     case ChangeWay::DatasetCloses:
       return "dataset closes";
     case ChangeWay::FieldUnbound:
@@ -196,6 +199,10 @@ struct ChangeHandlerHostile : ::testing::Test {
                     : K == EditorKind::Number ? Variant(2.0)
                                               : Variant::FromDate(rtl::EncodeDate(2021, 3, 4)));
         break;
+      case ChangeWay::ItemsChanged:
+        // The combos show their items anew (the key-based one its key's).
+        if (combo) static_cast<grid::TDBComboBoxEx*>(e)->Items()->Insert(0, u"zero");
+        break;
       case ChangeWay::DatasetCloses:
         ds.Close();
         break;
@@ -253,6 +260,10 @@ TEST_F(ChangeHandlerHostile, TheTextWriterOnAnEditorWhoseChangeHandlerFreesIt) {
 
 TEST_F(ChangeHandlerHostile, TheValueWriterOnAnEditorWhoseChangeHandlerFreesIt) {
   RunEveryKind(ChangeWay::ValueWriter);
+}
+
+TEST_F(ChangeHandlerHostile, ChangingTheItemsOfAComboWhoseChangeHandlerFreesIt) {
+  RunEveryKind(ChangeWay::ItemsChanged);
 }
 
 TEST_F(ChangeHandlerHostile, TheDatasetClosingUnderAnEditorWhoseChangeHandlerFreesIt) {
