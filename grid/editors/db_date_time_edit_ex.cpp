@@ -80,9 +80,7 @@ TCustomDBDateTimeEditEx::~TCustomDBDateTimeEditEx() {
 void TCustomDBDateTimeEditEx::SetKind(TDateTimeKindEx Value) {
   if (kind_ == Value) return;
   kind_ = Value;
-  UpdateMask();
-  DataChanged();
-  UpdateEditButtonControlsState();
+  ApplyFormat();
 }
 
 void TCustomDBDateTimeEditEx::SetEditFormat(const String& Value) {
@@ -95,9 +93,17 @@ void TCustomDBDateTimeEditEx::SetEditFormat(const String& Value) {
   kind_ = dtkCustomEx;
   if (editFormat_ == Value) return;
   editFormat_ = Value;
+  ApplyFormat();
+}
+
+void TCustomDBDateTimeEditEx::ApplyFormat() {
+  // The new mask and the text reloaded in it run the change handler, which
+  // may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   UpdateMask();
+  if (!*alive) return;
   DataChanged();
-  UpdateEditButtonControlsState();
+  if (*alive) UpdateEditButtonControlsState();
 }
 
 void TCustomDBDateTimeEditEx::UpdateFourDigitYear() {
@@ -400,8 +406,11 @@ bool TCustomDBDateTimeEditEx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 }
 
 void TCustomDBDateTimeEditEx::DoEnter() {
-  // The locale may have changed while the editor was not in use.
+  // The locale may have changed while the editor was not in use; the new
+  // mask's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   UpdateFourDigitYear();
+  if (!*alive) return;
   TCustomDBEditEx::DoEnter();
 }
 

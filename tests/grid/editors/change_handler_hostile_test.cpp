@@ -38,6 +38,7 @@ enum class ChangeWay {
   TextWriter,
   ValueWriter,
   ItemsChanged,
+  FormatChanged,
   DatasetCloses,
   FieldUnbound,
   SourceUnbound
@@ -84,6 +85,8 @@ const char* Name(ChangeWay W) {
       return "Value writer";
     case ChangeWay::ItemsChanged:
       return "items changed";
+    case ChangeWay::FormatChanged:
+      return "format changed";
     case ChangeWay::DatasetCloses:
       return "dataset closes";
     case ChangeWay::FieldUnbound:
@@ -203,6 +206,10 @@ struct ChangeHandlerHostile : ::testing::Test {
         // The combos show their items anew (the key-based one its key's).
         if (combo) static_cast<grid::TDBComboBoxEx*>(e)->Items()->Insert(0, u"zero");
         break;
+      case ChangeWay::FormatChanged:
+        // The date editor shows the time too.
+        if (K == EditorKind::Date) static_cast<grid::TDBDateTimeEditEx*>(e)->SetKind(grid::dtkDateTimeEx);
+        break;
       case ChangeWay::DatasetCloses:
         ds.Close();
         break;
@@ -262,8 +269,9 @@ TEST_F(ChangeHandlerHostile, TheValueWriterOnAnEditorWhoseChangeHandlerFreesIt) 
   RunEveryKind(ChangeWay::ValueWriter);
 }
 
-TEST_F(ChangeHandlerHostile, ChangingTheItemsOfAComboWhoseChangeHandlerFreesIt) {
+TEST_F(ChangeHandlerHostile, ChangingTheItemsOrTheFormatOfAnEditorWhoseChangeHandlerFreesIt) {
   RunEveryKind(ChangeWay::ItemsChanged);
+  RunEveryKind(ChangeWay::FormatChanged);
 }
 
 TEST_F(ChangeHandlerHostile, TheDatasetClosingUnderAnEditorWhoseChangeHandlerFreesIt) {
