@@ -232,15 +232,18 @@ void TSizeGripEx::MouseMove(TShiftState Shift, int X, int Y) {
     if (excess > 0) ch -= excess;
     height = std::max(0, ch) + outerH;
   }
+  // The drop-down's own resize handler and the grip's may free the
+  // drop-down, and this grip with it: the drag ends there.
   p->SetBounds(left, top, width, height);
+  if (!*alive) return;
   // A parent that keeps whole rows may take less height than asked; a grip
   // at the top then keeps the bottom edge where it was.
-  if ((position_ == sgpTopLeft || position_ == sgpTopRight) && p->Top() + p->Height() != top + height)
+  if ((position_ == sgpTopLeft || position_ == sgpTopRight) && p->Top() + p->Height() != top + height) {
     p->SetBounds(p->Left(), top + height - p->Height(), p->Width(), p->Height());
+    if (!*alive) return;
+  }
   oldMouseMovePos_ = mouse;
   if (p->ClientWidth() != oldCW || p->ClientHeight() != oldCH) {
-    // The handler may free the drop-down, and this grip with it.
-    auto alive = LifeMark();
     NotifyParentResized();
     if (!*alive) return;
   }

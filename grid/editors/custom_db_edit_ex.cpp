@@ -360,6 +360,9 @@ void TCustomDBEditEx::UpdateData() {
     if (!ui::Fire(this, OnUpdateData, this, handled)) return;
   }
   if (!handled) WriteFieldText();
+  // Storing reloads the editor from its field (a key-based combo looks its
+  // text up again), and the change handler that runs may free it.
+  if (!*alive) return;
   SetModified(false);
   if (mruList_->AutoAdd() && mruList_->Active() && Showing()) mruList_->Add(Text());
 }
@@ -470,7 +473,11 @@ void TCustomDBEditEx::StartEditing() {
 
 void TCustomDBEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (inplaceMode_ && intfInplaceEditHolder_) {
+    // The holder (the grid) and the handlers it runs may free the editor:
+    // the key is then used up.
+    const ui::TLifeMark alive = LifeMark();
     intfInplaceEditHolder_->InplaceEditKeyDown(this, Key, Shift);
+    if (!*alive) Key = 0;
     if (Key == 0) return;
   }
   TCustomMaskEdit::DoKeyDown(Key, Shift);
@@ -498,7 +505,11 @@ void TCustomDBEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 void TCustomDBEditEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (inplaceMode_ && intfInplaceEditHolder_) {
+    // The holder (the grid) and the handlers it runs may free the editor:
+    // the key is then used up.
+    const ui::TLifeMark alive = LifeMark();
     intfInplaceEditHolder_->InplaceEditKeyUp(this, Key, Shift);
+    if (!*alive) Key = 0;
     if (Key == 0) return;
   }
   TCustomMaskEdit::DoKeyUp(Key, Shift);
@@ -506,7 +517,11 @@ void TCustomDBEditEx::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 void TCustomDBEditEx::DoKeyPress(char16_t& Key) {
   if (inplaceMode_ && intfInplaceEditHolder_) {
+    // The holder (the grid) and the handlers it runs may free the editor:
+    // the key is then used up.
+    const ui::TLifeMark alive = LifeMark();
     intfInplaceEditHolder_->InplaceEditKeyPress(this, Key);
+    if (!*alive) Key = 0;
     if (Key == 0) return;
   }
   TCustomMaskEdit::DoKeyPress(Key);

@@ -232,13 +232,17 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
         CalcDropDownPosition(Rect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y), list, daLeft);
     list->SetBounds(at.X, at.Y, list->Width(), list->Height());
   };
+  // Sizing and showing the list run its resize handler, which may free the
+  // editor and the list with it.
   if (mruList_->DroppedDown()) {
     if (list->Items()->Count() == 0) {
       mruList_->CloseUp(false);
       return;
     }
     list->SetRowCount(rows);
+    if (!*alive) return;
     place();
+    if (!*alive) return;
     list->UpdateScrollBar();
     return;
   }
@@ -246,12 +250,17 @@ void TCustomDBEditEx::MRUListDropDown(TObject*) {
   list->SetColor(Color());
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
+  if (!*alive) return;
   list->SetItemIndex(-1);
   list->SetRowCount(rows);
+  if (!*alive) return;
   const TRect text = TextArea();
   list->SetBounds(list->Left(), list->Top(), text.Width(), list->Height());
+  if (!*alive) return;
   place();
+  if (!*alive) return;
   list->SetVisible(true);
+  if (!*alive) return;
   list->SizeGrip()->SetGripVisible(true);
   list->SizeGrip()->OnParentResized = [this](TObject* Sender) { MRUListControlResized(Sender); };
   list->UpdateScrollBar();
@@ -263,10 +272,12 @@ void TCustomDBEditEx::MRUListCloseUp(TObject*, bool Accept) {
   if (TControl* c = GetCaptureControl()) c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
   TMRUListboxEx* list = mruListControl_;
   const bool listHadFocus = list->Focused();
-  list->SetVisible(false);
-  // The focus coming back runs the entry handler, starting to edit and the
-  // new text the change handler: each may free the editor.
+  // Hiding the list runs its handlers; the focus coming back runs the entry
+  // handler, starting to edit and the new text the change handler: each may
+  // free the editor.
   const ui::TLifeMark alive = LifeMark();
+  list->SetVisible(false);
+  if (!*alive) return;
   if (listHadFocus && CanFocus()) SetFocus();
   if (!*alive) return;
   mruList_->SetDroppedDown(false);

@@ -94,17 +94,25 @@ std::unique_ptr<TDropDownBoxEx> TCustomDBComboBoxEx::CreateDropDownBox() {
 
 // --- items and keys ------------------------------------------------------------------
 
+// Each step below may change the text, and the change and image handlers
+// that run may free the combo: the steps go on only while it lives.
 void TCustomDBComboBoxEx::ItemsChanged() {
+  const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
+  if (!*alive) return;
   // A key-based combo keeps showing its key's item when the texts change.
   if (keyBased_) PutValue(varValue_);
+  if (!*alive) return;
   UpdateItemIndexFromText();
-  ResetMaxLength();
+  if (*alive) ResetMaxLength();
 }
 
 void TCustomDBComboBoxEx::KeyItemsChanged() {
+  const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
+  if (!*alive) return;
   UpdateItemIndexFromText();
+  if (!*alive) return;
   ResetMaxLength();
   DataChanged();
 }
@@ -114,7 +122,9 @@ void TCustomDBComboBoxEx::UpdateKeyBased() {
   keyBased_ = keyItems_->Count() > 0;
   if (keyBased_) {
     itemsCount_ = std::min(items_->Count(), keyItems_->Count());
+    const ui::TLifeMark alive = LifeMark();
     SetEditText(String());
+    if (!*alive) return;
   }
   SetCursor(keyBased_ ? crArrow : crDefault);
   UpdateEditReadOnly();
@@ -419,12 +429,15 @@ void TCustomDBComboBoxEx::SelectNextValue(bool IsPrior) {
   }
   if (next == old) return;
   PutItemIndex(next);
-  SelectAll();
+  if (*alive) SelectAll();
 }
 
 bool TCustomDBComboBoxEx::LocateItemText(const String& Text, bool Partial) {
   if (!TextMayChange()) return false;
   const int old = itemIndex_;
+  // Picking runs the change and image handlers, which may free the combo:
+  // a freed combo has taken the text, and nothing of it is touched after.
+  const ui::TLifeMark alive = LifeMark();
   completing_ = true;
   try {
     int found = -1;
@@ -438,14 +451,17 @@ bool TCustomDBComboBoxEx::LocateItemText(const String& Text, bool Partial) {
     }
     if (found >= 0) {
       PutItemIndex(found);
+      if (!*alive) return true;
       const int len = static_cast<int>(EditText().size());
       const int typed = std::min(len, static_cast<int>(Text.size()));
       SetSelStart(typed);
       SetSelLength(len - typed);
     } else if (!keyBased_) {
       PutItemIndex(-1);
+      if (!*alive) return true;
     }
   } catch (...) {
+    if (!*alive) return true;
     itemIndex_ = old;
   }
   completing_ = false;
@@ -481,8 +497,9 @@ void TCustomDBComboBoxEx::CompleteTypedChar() {
     AutoCompleteText(String());
     return;
   }
+  const ui::TLifeMark alive = LifeMark();
   if (LocateItemText(Text(), false) || itemIndex_ >= 0) {
-    if (itemIndex_ < 0) return;
+    if (!*alive || itemIndex_ < 0) return;
     const int from = std::min(completeCaret_, static_cast<int>(EditText().size()));
     SetSelStart(from);
     SetSelLength(static_cast<int>(EditText().size()) - from);
@@ -600,9 +617,20 @@ void TCustomDBComboBoxEx::DropDown() {
   RequestItemsList();
   if (!*alive) return;
   TPopupListboxEx* list = PopupListbox();
+  // Sizing and showing the list run its own handlers (its resize), which may
+  // free the list or the combo: what is gone is left alone, and the list
+  // does not show.
+  const ui::TLifeMark listAlive = list->LifeMark();
+  auto gone = [&] {
+    if (!*alive) return true;
+    if (*listAlive) return false;
+    TCustomDBEditEx::CloseUp(false);
+    return true;
+  };
   list->SetColor(Color());
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
+  if (gone()) return;
   // Items without a key cannot be picked, so a key-based list leaves them out.
   {
     const ui::TUpdateLock update(list->Items());
@@ -629,6 +657,7 @@ void TCustomDBComboBoxEx::DropDown() {
   }
   width = std::max(width, Width());
   list->SetBounds(list->Left(), list->Top(), width, rows * list->ItemHeight() + frame);
+  if (gone()) return;
 
   TDropDownAlign align = dropDownBox_->Align();
   if (UseRightToLeftAlignment()) {
@@ -639,9 +668,12 @@ void TCustomDBComboBoxEx::DropDown() {
   }
   const TPoint at = CalcEditDropDownPosition(this, list, align);
   list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+  if (gone()) return;
   list->SetItemIndex(itemIndex_);
   list->SizeGrip()->SetVisible(dropDownBox_->Sizable());
+  if (gone()) return;
   list->SetVisible(true);
+  if (gone()) return;
   list->SetSizeGripResized(false);
   listVisible_ = true;
 }
@@ -650,17 +682,21 @@ void TCustomDBComboBoxEx::CloseUp(bool Accept) {
   if (!listVisible_) return;
   if (MouseCapture()) SetMouseCapture(false);
   TPopupListboxEx* list = popupListbox_;
+  // Hiding the list runs its handlers, and so do the close-up handlers and
+  // starting to edit (the change handler as the text reloads): any may free
+  // the combo or the list. A freed list has nothing left to choose.
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark listAlive = list->LifeMark();
   list->SetVisible(false);
-  if (list->SizeGripResized()) {
+  if (!*alive) return;
+  if (*listAlive && list->SizeGripResized()) {
     dropDownBox_->SetRows(list->RowCount());
     dropDownBox_->SetWidth(list->Width());
   }
   listVisible_ = false;
   TCustomDBEditEx::CloseUp(Accept);
-  auto alive = LifeMark();
   if (!Fire(this, OnClosingUp, this, Accept)) return;
-  // Starting to edit reloads the text, whose change handler may free the combo.
-  if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
+  if (Accept && *listAlive && !ReadOnly() && DataLink()->Edit() && *alive && *listAlive) {
     PutItemIndex(list->ItemIndex());
     if (!*alive) return;
     if (Focused()) SelectAll();
@@ -680,6 +716,21 @@ bool TCustomDBComboBoxEx::DragIntoList(int X, int Y) {
   SetMouseCapture(false);
   popupListbox_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
   return true;
+}
+
+void TCustomDBComboBoxEx::EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+  TCustomDBEditEx::EditButtonMouseMove(Sender, Shift, X, Y);
+  // The press on the main button dragged into the open list: the button
+  // lets go and the list takes the press, so the release there chooses.
+  auto* button = dynamic_cast<TControl*>(Sender);
+  if (!listVisible_ || !popupListbox_ || !button || !button->MouseCapture()) return;
+  const TPoint p = popupListbox_->ScreenToClient(button->ClientToScreen(Point(X, Y)));
+  if (!popupListbox_->ClientRect().Contains(p)) return;
+  // Letting go runs the button's handlers, which may free the combo.
+  const ui::TLifeMark alive = LifeMark();
+  button->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+  if (!*alive || !listVisible_ || !popupListbox_) return;
+  popupListbox_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
 }
 
 bool TCustomDBComboBoxEx::KeyBasedMouse(TMessage& Message) {
@@ -771,7 +822,12 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
       }
       break;
     case WM_MOUSEMOVE:
-      if (listVisible_) DragIntoList(XPos(Message.LParam), YPos(Message.LParam));
+      if (listVisible_) {
+        // The list's press handlers may free the combo.
+        const ui::TLifeMark alive = LifeMark();
+        DragIntoList(XPos(Message.LParam), YPos(Message.LParam));
+        if (!*alive) return;
+      }
       break;
     default:
       if (keyBased_ &&

@@ -108,6 +108,7 @@ class TCustomDBComboBoxEx : public TCustomDBEditEx {
   void ReadValue(Variant& Value) const override;
   bool IsValidChar(char16_t Key) const override;
   void DefaultButtonDown(bool IsDownButton) override;
+  void EditButtonMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y) override;
   void DataChanged() override;
   void PutText(const String& Value) override;
   void PutValue(const Variant& Value) override;

@@ -80,9 +80,7 @@ TCustomDBDateTimeEditEx::~TCustomDBDateTimeEditEx() {
 void TCustomDBDateTimeEditEx::SetKind(TDateTimeKindEx Value) {
   if (kind_ == Value) return;
   kind_ = Value;
-  UpdateMask();
-  DataChanged();
-  UpdateEditButtonControlsState();
+  ApplyFormat();
 }
 
 void TCustomDBDateTimeEditEx::SetEditFormat(const String& Value) {
@@ -95,9 +93,17 @@ void TCustomDBDateTimeEditEx::SetEditFormat(const String& Value) {
   kind_ = dtkCustomEx;
   if (editFormat_ == Value) return;
   editFormat_ = Value;
+  ApplyFormat();
+}
+
+void TCustomDBDateTimeEditEx::ApplyFormat() {
+  // The new mask and the text reloaded in it run the change handler, which
+  // may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   UpdateMask();
+  if (!*alive) return;
   DataChanged();
-  UpdateEditButtonControlsState();
+  if (*alive) UpdateEditButtonControlsState();
 }
 
 void TCustomDBDateTimeEditEx::UpdateFourDigitYear() {
@@ -308,9 +314,13 @@ bool TCustomDBDateTimeEditEx::StepElement(bool Up) {
   int length = 0, pos = SelStart() + 1;
   StepDateTimeElement(text, EditFormatToTemplate(editFormat_), Up, stepped, length, pos);
   if (length <= 0) return false;
+  // Either change handler may free the editor; the step is taken all the same.
+  const ui::TLifeMark alive = LifeMark();
   PutInternalText(stepped);
+  if (!*alive) return true;
   // The change notice above skipped reading the text; a step is a user edit.
   Change();
+  if (!*alive) return true;
   SetSelStart(pos - 1);
   SetSelLength(length);
   return true;
@@ -396,8 +406,11 @@ bool TCustomDBDateTimeEditEx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 }
 
 void TCustomDBDateTimeEditEx::DoEnter() {
-  // The locale may have changed while the editor was not in use.
+  // The locale may have changed while the editor was not in use; the new
+  // mask's change handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   UpdateFourDigitYear();
+  if (!*alive) return;
   TCustomDBEditEx::DoEnter();
 }
 
@@ -416,10 +429,15 @@ void TCustomDBDateTimeEditEx::DropDown() {
   if (calendarVisible_) return;
   if (!Fire(this, OnDropDown, this)) return;
   TPopupMonthCalendarEx* cal = DropDownCalendar();
+  // The calendar's own handlers (its change, its resize) may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   cal->SetDate(IsNullValue(value_) ? rtl::Date() : value_.AsDateTime());
+  if (!*alive) return;
   const TPoint at = CalcEditDropDownPosition(this, cal, UseRightToLeftAlignment() ? daRight : daLeft);
   cal->SetBounds(at.X, at.Y, cal->Width(), cal->Height());
+  if (!*alive) return;
   cal->SetVisible(true);
+  if (!*alive) return;
   calendarVisible_ = true;
 }
 
@@ -495,6 +513,9 @@ void TCustomDBDateTimeEditEx::PasteDate(TMessage& Message) {
     return;
   value_ = keptValue;
   PutInternalText(kept);
+  // Freed by the change handler as the kept text came back: nobody is left
+  // to tell that the paste was refused.
+  if (!*alive) return;
   SelectAll();
   throw rtl::EConvertError(u"Invalid datetime: \"" + pasted + u"\"");
 }

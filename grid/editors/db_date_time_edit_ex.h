@@ -72,6 +72,8 @@ class TCustomDBDateTimeEditEx : public TCustomDBEditEx {
  private:
   // Writes text that already matches the value, without reading it back.
   void PutInternalText(const String& Value);
+  // Takes a new kind or edit format: the mask, the text and the buttons.
+  void ApplyFormat();
   // The elements of the text go into the value (Null when they form no date).
   void MergeTextIntoValue(bool FillMissing);
   void ReparseText();

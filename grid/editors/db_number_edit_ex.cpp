@@ -292,12 +292,17 @@ void TCustomDBNumberEditEx::DropDown() {
   if (!Fire(this, OnDropDown, this)) return;
   DropDownCalculator();
   IPopupCalculatorEx* calc = dropDownCalculator_;
+  // The calculator's own handlers (its change, its resize) may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   calc->SetValue(value_.Value().IsNull() ? Variant(0.0) : value_.Value());
+  if (!*alive) return;
   calc->ApplyFlat(Flat());
   const TPoint at =
       CalcEditDropDownPosition(this, dropDownCalculator_, UseRightToLeftAlignment() ? daRight : daLeft);
   dropDownCalculator_->SetBounds(at.X, at.Y, dropDownCalculator_->Width(), dropDownCalculator_->Height());
+  if (!*alive) return;
   dropDownCalculator_->Show();
+  if (!*alive) return;
   calculatorVisible_ = true;
   droppedDown_ = true;
   // Keys go to the calculator now: no caret may suggest they reach the text.

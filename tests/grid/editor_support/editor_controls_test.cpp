@@ -684,23 +684,43 @@ TEST_F(PopupList, GripSizesOnlyWhileTheLeftButtonIsHeldAndTheGripHoldsTheMouse) 
   }
 }
 
-// A resize handler that frees the list (and its grip) ends the drag there (ASan).
+// A resize handler that frees the list (and its grip) ends the drag there:
+// the grip's own, and the list's, which runs as the list takes its new
+// bounds (ASan: nothing of the grip may be touched after), at either corner.
 TEST_F(PopupList, ResizeHandlerMayFreeTheList) {
-  Make(new TPopupListboxEx(nullptr));
-  TSizeGripEx* grip = list->SizeGrip();
-  const TPoint at = Point(grip->Width() - 2, grip->Height() - 2);
-  bool freed = false;
-  grip->OnParentResized = [victim = &list, done = &freed](TObject*) {
-    TPopupListboxEx* l = *victim;
-    *done = true;
-    *victim = nullptr;
-    delete l;
-  };
-  h.MouseDown(grip, at);
-  // Moved straight through the control: the grip's widget goes with it.
-  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + 30, at.Y + 20));
-  h.ProcessEvents();
-  EXPECT_TRUE(freed);
+  enum class Freer { GripHandler, ListHandler };
+  for (const Freer freer : {Freer::GripHandler, Freer::ListHandler})
+    for (const bool top : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (freer == Freer::GripHandler ? "grip" : "list") << " handler, "
+                                      << (top ? "top" : "bottom") << " grip");
+      Make(new TPopupListboxEx(nullptr));
+      if (top) list->Perform(WM_SIZEGRIPCHANGEPOSITION, sgcpToTop);
+      h.ProcessEvents();
+      TSizeGripEx* grip = list->SizeGrip();
+      const TPoint at = top ? Point(grip->Width() - 2, 2) : Point(grip->Width() - 2, grip->Height() - 2);
+      int runs = 0;
+      auto hostile = [victim = &list, runs = &runs](TObject*) {
+        if ((*runs)++ > 0) return;
+        TPopupListboxEx* l = *victim;
+        *victim = nullptr;
+        delete l;
+      };
+      if (freer == Freer::GripHandler)
+        grip->OnParentResized = hostile;
+      else
+        list->OnResize = hostile;
+      h.MouseDown(grip, at);
+      // Moved straight through the control: the grip's widget goes with it.
+      grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + 30, at.Y + (top ? -35 : 35)));
+      h.ProcessEvents();
+      EXPECT_EQ(runs, 1);
+      EXPECT_EQ(list, nullptr);
+      // The form works on.
+      h.Click(form, Point(5, 5));
+      h.ProcessEvents();
+      delete list;
+      list = nullptr;
+    }
 }
 
 TEST_F(PopupList, GripPositionTable) {

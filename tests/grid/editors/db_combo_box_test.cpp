@@ -261,6 +261,48 @@ TEST_F(DBComboBox, ListDropsDownAndPickingStoresTheKey) {
   EXPECT_EQ(F(u"K")->AsInteger(), 4);
 }
 
+// Pressing the main button opens the list; dragging onto an item hands the
+// press to the list, and letting go there picks that item and closes it.
+// Moves that stay off the list change nothing.
+TEST_F(DBComboBox, PressingTheButtonAndDraggingOntoAnItemPicksItOnRelease) {
+  for (const bool keyBased : {true, false}) {
+    SCOPED_TRACE(keyBased ? "key-based" : "free text");
+    if (keyBased)
+      Items({u"One", u"Two", u"Three", u"Four"}, {u"1", u"2", u"3", u"4"});
+    else
+      Items({u"One", u"Two", u"Three", u"Four"});
+    Bind(keyBased ? u"K" : u"S");
+    Focus();
+    auto* button = combo->ButtonControl(0).EditButtonControl;
+    h.MouseDown(button, ui::Point(3, 3));
+    ASSERT_TRUE(combo->ListVisible());
+    EXPECT_TRUE(button->MouseCapture());
+    // Over the combo's text, then below the list: the button keeps the press.
+    h.MouseMove(button, ui::Point(-20, 3), ui::TShiftState{ui::ssLeft});
+    const ui::TPoint belowList =
+        button->ScreenToClient(List()->ClientToScreen(ui::Point(10, List()->Height() + 20)));
+    h.MouseMove(button, belowList, ui::TShiftState{ui::ssLeft});
+    EXPECT_TRUE(button->MouseCapture());
+    EXPECT_TRUE(combo->ListVisible());
+
+    const int row = List()->ItemHeight();
+    const ui::TPoint onThree = ui::Point(10, row * 2 + row / 2);
+    h.MouseMove(button, button->ScreenToClient(List()->ClientToScreen(onThree)), ui::TShiftState{ui::ssLeft});
+    EXPECT_FALSE(button->MouseCapture());
+    EXPECT_TRUE(combo->ListVisible());
+    EXPECT_EQ(List()->ItemIndex(), 2);
+    h.MouseUp(List(), onThree);
+    h.ProcessEvents();
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(combo->Text(), u"Three");
+    ds.Post();
+    if (keyBased)
+      EXPECT_EQ(F(u"K")->AsInteger(), 3);
+    else
+      EXPECT_EQ(F(u"S")->AsString(), u"Three");
+  }
+}
+
 TEST_F(DBComboBox, TypedCharactersGoToTheTextWhileTheListIsOpen) {
   // The characters share their codes with navigation keys: ! Page Up,
   // " Page Down, & Up, ( Down, % Left, ' Right.
@@ -502,11 +544,12 @@ namespace {
 // the handler freed, and the combo goes on with what is left).
 TEST_F(DBComboBox, HostileHandlersOfEveryEvent) {
   enum Hostility { FreeCombo, CloseDataSet, EmptyItems };
-  enum Event { DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv };
-  const char* names[] = {"OnDropDown",     "OnClosingUp", "OnCloseUp",
-                         "OnGetItemsList", "OnNotInList", "OnGetItemImageIndex"};
+  enum Event { DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv, ListResizeEv };
+  const char* names[] = {"OnDropDown",  "OnClosingUp",         "OnCloseUp",          "OnGetItemsList",
+                         "OnNotInList", "OnGetItemImageIndex", "the list's OnResize"};
   h.Show(form);
-  for (Event ev : {DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv})
+  for (Event ev :
+       {DropDownEv, ClosingUpEv, CloseUpEv, GetItemsListEv, NotInListEv, ItemImageEv, ListResizeEv})
     for (Hostility what : {FreeCombo, CloseDataSet, EmptyItems}) {
       // The image query runs inside every text change; it may change the
       // data but not free the combo under it.
@@ -553,6 +596,10 @@ TEST_F(DBComboBox, HostileHandlersOfEveryEvent) {
           break;
         case ItemImageEv:
           combo->OnGetItemImageIndex = [&](ui::TObject*, int, int&) { hostile(); };
+          break;
+        case ListResizeEv:
+          // The list is sized as it drops down.
+          combo->PopupListbox()->OnResize = [&](ui::TObject*) { hostile(); };
           break;
       }
       combo->SetFocus();

@@ -1,9 +1,11 @@
 // Handlers that free their editor while its drop-down closes, on every way a
-// drop-down closes without the user choosing from it, and a key handler that
+// drop-down closes without the user choosing from it and on the choice made
+// by dragging from the button into the drop-down, and a key handler that
 // frees the date editor on the keys it steps with (their point is the
 // AddressSanitizer run: nothing may touch the freed editor).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -13,13 +15,14 @@
 #include "platform/classes/string_list.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/editors/editor_fixture.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
 using grid::TCustomDBEditEx;
 
 enum class Kind { Combo, Number, Date };
-enum class Closer { FocusLeaves, CancelMode, SecondButtonPress };
+enum class Closer { FocusLeaves, CancelMode, SecondButtonPress, DragAndRelease };
 enum class Handler { CloseUp, ClosingUp };
 
 struct DropDownHostile : EditorFixture<TCustomDBEditEx> {
@@ -73,12 +76,15 @@ TEST_F(DropDownHostile, CloseUpHandlerFreesTheEditorAsItsDropDownCloses) {
       {Kind::Combo, Closer::CancelMode, Handler::CloseUp},
       {Kind::Combo, Closer::CancelMode, Handler::ClosingUp},
       {Kind::Combo, Closer::SecondButtonPress, Handler::CloseUp},
+      {Kind::Combo, Closer::DragAndRelease, Handler::CloseUp},
+      {Kind::Combo, Closer::DragAndRelease, Handler::ClosingUp},
       {Kind::Number, Closer::FocusLeaves, Handler::CloseUp},
       {Kind::Number, Closer::CancelMode, Handler::CloseUp},
       {Kind::Number, Closer::SecondButtonPress, Handler::CloseUp},
       {Kind::Date, Closer::FocusLeaves, Handler::CloseUp},
       {Kind::Date, Closer::CancelMode, Handler::CloseUp},
       {Kind::Date, Closer::SecondButtonPress, Handler::CloseUp},
+      {Kind::Date, Closer::DragAndRelease, Handler::CloseUp},
   };
   h.Show(form);
   for (const Case& c : cases) {
@@ -103,20 +109,48 @@ TEST_F(DropDownHostile, CloseUpHandlerFreesTheEditorAsItsDropDownCloses) {
     h.ProcessEvents();
     e->SetFocus();
     h.ProcessEvents();
-    h.Click(MainButton(e), Middle(MainButton(e)));
-    h.ProcessEvents();
-    ASSERT_TRUE(opened());
+    if (c.C == Closer::DragAndRelease) {
+      // The press stays held, dragged onto the list's second row or the
+      // calendar's chosen day and let go there.
+      ui::TControl* button = MainButton(e);
+      h.MouseDown(button, Middle(button));
+      h.ProcessEvents();
+      ASSERT_TRUE(opened());
+      ui::TControl* drop = nullptr;
+      ui::TPoint at;
+      if (c.K == Kind::Combo) {
+        auto* list = static_cast<grid::TDBComboBoxEx*>(e)->PopupListbox();
+        drop = list;
+        at = ui::Point(10, list->ItemHeight() + list->ItemHeight() / 2);
+      } else {
+        auto* cal = static_cast<grid::TDBDateTimeEditEx*>(e)->DropDownCalendar();
+        const ui::TRect day = cal->DayRect(std::floor(cal->Date()));
+        drop = cal;
+        at = ui::Point((day.Left + day.Right) / 2, (day.Top + day.Bottom) / 2);
+      }
+      h.MouseMove(button, button->ScreenToClient(drop->ClientToScreen(at)), ui::TShiftState{ui::ssLeft});
+      h.ProcessEvents();
+      EXPECT_FALSE(button->MouseCapture());
+      h.MouseUp(drop, at);
+    } else {
+      h.Click(MainButton(e), Middle(MainButton(e)));
+      h.ProcessEvents();
+      ASSERT_TRUE(opened());
+    }
 
+    // The drag closed it with its release.
     if (c.C == Closer::FocusLeaves)
       h.Click(other);
     else if (c.C == Closer::CancelMode)
       e->Perform(ui::CM_CANCELMODE, 0, reinterpret_cast<ui::LPARAM>(other));
-    else
+    else if (c.C == Closer::SecondButtonPress)
       h.Click(MainButton(e), Middle(MainButton(e)));
     h.ProcessEvents();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(target, nullptr);
-    // The form works on: the user types into the other edit.
+    // The form works on: the user types into the other edit. (The calendar
+    // a drag ended in held the activation; the user comes back to the form.)
+    if (c.C == Closer::DragAndRelease) uitest::Activate(form);
     if (c.C != Closer::FocusLeaves) other->SetFocus();
     h.ProcessEvents();
     EXPECT_TRUE(other->Focused());
