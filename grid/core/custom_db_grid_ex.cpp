@@ -129,6 +129,8 @@ TCustomDBGridEx::TCustomDBGridEx(TComponent* AOwner)
   FPrivate->FRowDetailControl->SetVisible(false);
   FPrivate->FRowDetailControl->SetParent(this);
   FPrivate->FRowDetailControl->SetBounds(0, 0, 0, 0);
+  FPrivate->FRecNoTextWidth = CalcIndicatorColWidth();
+  FPrivate->FOldTopLeft = TopLeft();
   FPrivate->FStdDefaultRowHeight = CalcTextRowHeight();
   UpdateHorzDataSize();
   UpdateVertDataSize();
@@ -568,8 +570,9 @@ void TCustomDBGridEx::HandleMemTableRecordEvent(int RecNum, TMemTableRecordEvent
   try {
     FollowMemTableRecordEvent(RecNum, Kind, OldRecNum);
   } catch (const EPaintAbandoned&) {
-    // The table's own change stands: the grid that was to show it is gone.
-    if (*alive) throw;
+    // The table's own change stands: the grid that was to show it is gone,
+    // or a handler took away the cell it was following the change with.
+    if (*alive && FPrivate->FPaintDepth > 0) throw;
   }
 }
 
@@ -677,6 +680,18 @@ void TCustomDBGridEx::EndPaintTimeEvent(const TCustomDBGridEx* Grid, const TPain
   throw EPaintAbandoned(u"The paint's handler took away what it drew");
 }
 
+String TCustomDBGridEx::FieldText(const db::TField* Field, bool Display) const {
+  if (!Field->OnGetText) return Display ? Field->DisplayText() : Field->Text();
+  const TPaintTimeMark mark = MarkPaintTime();
+  String text = Display ? Field->DisplayText() : Field->Text();
+  EndPaintTimeEvent(this, mark);
+  // Outside a paint as well: the column or the editor that asked may be
+  // among what the handler took away.
+  if (FPrivate->FTakenAway != mark.TakenAway)
+    throw EPaintAbandoned(u"The field's text handler took away the cell");
+  return text;
+}
+
 bool TCustomDBGridEx::CheckTitleButton(int ACol, TColumnEx* Column) {
   if (ACol < 0 || ACol >= FColumns->Count()) return false;
   bool enabled = true;
@@ -758,6 +773,12 @@ bool TCustomDBGridEx::DefaultMoveDataRows(TBMListEx* BookmarkList, int ToRecNo, 
     if (d != 0) FDataLink->MoveDataSetBy(d);
   }
   return moved;
+}
+
+void TCustomDBGridEx::DefineProperties(TFiler* Filer) {
+  TCustomGridEx::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "DesignInfoCollection", [](TReader& Reader) { Reader.SkipValue(); }, nullptr, false);
 }
 
 bool TCustomDBGridEx::IsFindDialogShowAsModal() { return true; }

@@ -641,6 +641,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Layout streams carry the row detail control, read into the grid's own.
   void GetChildren(const ui::TGetChildProc& Proc, ui::TComponent* Root) override;
   void LoadFromReader(ui::TReader& Reader) override;
+  // Layouts made with the design information of other tools carry it: it
+  // is read and passed over, and never written.
+  void DefineProperties(ui::TFiler* Filer) override;
 
  protected:
   ui::TComponent* ReaderCreateComponent(const ui::TClassInfo& ComponentClass);
@@ -744,6 +747,11 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Outside a paint (a row measured, a column fitted, a title press, the
   // editor loaded) a handler that freed the grid ends what asked as well:
   // nothing of the grid is left to go on with.
+  // A field's text as the grid shows (Display) or edits it. The field's
+  // text handler may free the grid, free columns or close the dataset, in
+  // a paint or not: whatever asked then ends here (EPaintAbandoned), for it
+  // would go on with a column or an editor that is gone.
+  String FieldText(const db::TField* Field, bool Display) const;
   template <class F, class... A>
   void RaisePaintTimeEvent(const F& Handler, A&&... Args) {
     if (!Handler) return;
@@ -1004,6 +1012,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool KeyEntersFilterRow(std::uint16_t& Key, ui::TShiftState Shift);
   bool KeyRunsShortCut(std::uint16_t Key, ui::TShiftState Shift);
   bool KeyStaysInInplaceSearch(std::uint16_t Key, ui::TShiftState Shift);
+  // Whether the grid has something to do with an Escape or an Enter (the
+  // search to stop, a change to cancel, a selection to clear, a drag to
+  // end, a column to move to): such a key is not also the form's.
+  bool ActsOnDialogKey(std::uint16_t Key, ui::TShiftState Shift);
   void RunKeyTable(std::uint16_t Key, ui::TShiftState Shift);
   void DeleteEmptiesCheckCell(ui::TShiftState Shift);
   // The key table's actions, one per row.

@@ -60,11 +60,11 @@ String TCustomDBGridEx::ColumnHintText(TColumnEx* Column) {
   int index = -1;
   const TColumnExType type = Column->GetColumnType();
   if (type == ctKeyImageList) {
-    index = field ? Column->KeyList()->IndexOf(field->Text()) : -1;
+    index = field ? Column->KeyList()->IndexOf(FieldText(field, false)) : -1;
   } else if (type == ctCheckboxes) {
     index = static_cast<int>(Column->CheckboxState());
   } else {
-    return field ? field->DisplayText() : String();
+    return field ? FieldText(field, true) : String();
   }
   TStrings* pick = Column->PickList();
   return index >= 0 && index < pick->Count() ? (*pick)[index] : String();

@@ -315,6 +315,12 @@ void TCustomDBGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key == 0) return;
   // The key's actions run handlers that may free the grid: the key is then used up.
   const TLifeMark alive = LifeMark();
+  // A dialog key the grid acts on is used up here, so that the form's
+  // Cancel or Default button does not act on it as well.
+  const bool claimed = (Key == VK_ESCAPE || Key == VK_RETURN) && ActsOnDialogKey(Key, Shift);
+  ui::TScopeExit used([&] {
+    if (claimed && *alive) Key = 0;
+  });
   if (KeyEntersFilterRow(Key, Shift) || !*alive) return;
   if (RightToLeft()) {
     if (Key == VK_LEFT)
@@ -450,6 +456,19 @@ bool TCustomDBGridEx::KeyRunsShortCut(std::uint16_t Key, TShiftState Shift) {
     return true;
   }
   return false;
+}
+
+bool TCustomDBGridEx::ActsOnDialogKey(std::uint16_t Key, TShiftState Shift) {
+  if (!FDataLink->Active() || !GridAcceptsKey(Key, Shift) || Shift.Contains(ssCtrl)) return false;
+  if (FPrivate->FInplaceSearching && Shift.Empty()) return true;
+  if (Key == VK_RETURN) return FOptionsEx.Contains(dghEnterAsTab);
+  if (Key != VK_ESCAPE) return false;
+  db::TDataSet* ds = FDataLink->DataSet();
+  const TGridState gs = GridState();
+  return (ds && ds->Modified()) || (FOptions.Contains(dgMultiSelect) && FPrivate->FBookmarks->Count() > 0) ||
+         FPrivate->FSelection->SelectionType() != gstNon || gs == gsRowSizing || gs == gsColSizing ||
+         gs == gsColMoving || FPrivate->FDBGridExState == dgsColSizing ||
+         FPrivate->FDBGridExState == dgsRowMoving || FPrivate->FDBGridExState == dgsGroupPanelTitleMoving;
 }
 
 bool TCustomDBGridEx::KeyStaysInInplaceSearch(std::uint16_t Key, TShiftState Shift) {
@@ -931,9 +950,13 @@ bool TCustomDBGridEx::EditorAcceptsKey(char16_t Key) {
 }
 
 bool TCustomDBGridEx::StartFieldEdit() {
+  // The dataset's edit handlers may free the grid, and the editor a key or
+  // a committed text is going into with it: what asked then ends.
   if (const TDBGridInplaceEdit* explicitEditor = ExplicitReadOnlyEditor(InplaceEditor())) {
     if (explicitEditor->ReadOnly()) return false;
+    const TPaintTimeMark mark = MarkPaintTime();
     FDataLink->Edit();
+    EndPaintTimeEvent(this, mark);
     FDataLink->Modified();
     return true;
   }
@@ -945,7 +968,9 @@ bool TCustomDBGridEx::StartFieldEdit() {
   db::TField* field = column->Field();
   if (!field) return false;
   if (!column->CanModify(false)) return false;
+  const TPaintTimeMark mark = MarkPaintTime();
   FDataLink->Edit();
+  EndPaintTimeEvent(this, mark);
   const bool editing = FDataLink->Editing();
   if (editing) FDataLink->Modified();
   return editing;

@@ -43,9 +43,10 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       return true;
     case CM_WANTSPECIALKEY: {
       TCustomGridEx::Dispatch(M);
-      // Escape then cancels the edit instead of reaching the form's Cancel button.
-      db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-      if (static_cast<std::uint16_t>(M.WParam) == VK_ESCAPE && ds && ds->Modified()) M.Result = 1;
+      // Escape then cancels the edit (stops the search, clears the
+      // selection...) instead of reaching the form's Cancel button.
+      const auto key = static_cast<std::uint16_t>(M.WParam);
+      if ((key == VK_ESCAPE || key == VK_RETURN) && ActsOnDialogKey(key, TShiftState())) M.Result = 1;
       return true;
     }
     case WM_MOUSEWHEEL:

@@ -159,7 +159,7 @@ void TCustomDBGridEx::HandleRecordChanged(db::TField* Field) {
   else if (column && column->GetColumnType() == ctKeyPickList)
     text = column->DisplayText();
   else
-    text = selected->Text();
+    text = FieldText(selected, false);
   if (text != FPrivate->FEditText) {
     RefreshEditorPlacement();
     if (InplaceEditor()) InplaceEditor()->SelectAll();
@@ -245,7 +245,11 @@ void TCustomDBGridEx::UpdateData() {
     std::vector<db::TField*> keys;
     ds->GetFieldList(keys, field->KeyFields());
     if (AllFieldsCanModify(keys)) {
+      // The edit's handlers may free the grid, its columns or the data.
+      const TPaintTimeMark mark = MarkPaintTime();
       ds->Edit();
+      EndPaintTimeEvent(this, mark);
+      if (FPrivate->FTakenAway != mark.TakenAway) return;
       column->UpdateDataValue(text, key, false);
     }
     if (IsMemoField(field) && FPrivate->FDrawMemoText)

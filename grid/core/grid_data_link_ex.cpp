@@ -88,8 +88,10 @@ void TGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
   try {
     db::TDataLink::DataEvent(Event, Info);
   } catch (const EPaintAbandoned&) {
-    // The dataset's change stands: the grid that was to show it is gone.
-    if (*alive) throw;
+    // The dataset's change stands: the grid that was to show it is gone, or
+    // a handler took away the cell it was following the change with. Only
+    // a paint of the grid that goes on takes the abort itself.
+    if (*alive && TCustomDBGridExPrivate::Of(FGrid)->FPaintDepth > 0) throw;
     return;
   }
   if (*alive && Event == db::deDisabledStateChange && FGrid->Columns()) FGrid->Columns()->ActiveChanged();

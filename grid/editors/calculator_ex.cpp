@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "platform/classes/component_stream.h"
 #include "platform/runtime/convert.h"
 #include "platform/ui/core/popup_window.h"
 
@@ -120,6 +121,13 @@ TCalculatorEx::TCalculatorEx(TComponent* AOwner, const TCalculatorLayoutEx& Layo
 }
 
 TCalculatorEx::~TCalculatorEx() { BeginDestroy(); }
+
+void TCalculatorEx::DefineProperties(TFiler* Filer) {
+  TCustomControl::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "TextHeight", [this](TReader& Reader) { textHeight_ = static_cast<int>(Reader.ReadInteger()); },
+      nullptr, false);
+}
 
 void TCalculatorEx::LoadLayout(const TCalculatorLayoutEx& Layout) {
   DisableAlign();

@@ -113,6 +113,9 @@ class TCalculatorEx : public ui::TCustomControl {
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Dispatch(ui::TMessage& Message) override;
+  // A stored layout carries the text height it was drawn with; it is read
+  // and never written.
+  void DefineProperties(ui::TFiler* Filer) override;
 
   // The frame its window style gives it, added to each of width and height.
   virtual int BorderExtent() const;

@@ -171,13 +171,29 @@ void TDBGridExExport::WriteRecord(const std::vector<TColumnEx*>& ColumnsList) {
       continue;
     }
     if (textOnly && !column->OnGetCellParams) {
-      params.SetText(column->DisplayText());
+      // A field's text handler that takes the grid, a column or the table
+      // away ends the cell there (an abort): the walk sees what is left.
+      try {
+        params.SetText(column->DisplayText());
+      } catch (const rtl::EAbort&) {
+        if (!FWalk.OnTrack()) return;
+        if (ColumnInGrid(grid, column)) throw;
+        params.SetText(String());
+      }
       if (!FWalk.OnTrack()) return;
       WriteDataCell(ColumnInGrid(grid, column) ? column : nullptr, params);
       continue;
     }
     font->Assign(column->Font());
-    column->FillColCellParams(params);
+    try {
+      column->FillColCellParams(params);
+    } catch (const rtl::EAbort&) {
+      if (!FWalk.OnTrack()) return;
+      if (ColumnInGrid(grid, column)) throw;
+      params.SetText(String());
+      WriteDataCell(nullptr, params);
+      continue;
+    }
     if (!FWalk.OnTrack()) return;
     params.SetFont(font);
     ui::TColor background = column->Color();

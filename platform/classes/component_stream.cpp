@@ -632,6 +632,71 @@ std::string TReader::ReadBinary() {
   return s;
 }
 
+void TReader::SkipValue() {
+  switch (NextValue()) {
+    case vaNull:
+    case vaNil:
+    case vaFalse:
+    case vaTrue:
+      ReadValue();
+      return;
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64:
+      ReadInteger();
+      return;
+    case vaExtended:
+    case vaSingle:
+    case vaDouble:
+    case vaDate:
+    case vaCurrency:
+    case vaString:
+    case vaLString:
+    case vaWString:
+    case vaUTF8String:
+      ReadVariant();
+      return;
+    case vaIdent:
+      ReadIdent();
+      return;
+    case vaBinary:
+      ReadBinary();
+      return;
+    case vaSet:
+      ReadValue();
+      while (!ReadStr().empty()) {
+      }
+      return;
+    default:
+      break;
+  }
+  const TValueType kind = NextValue();
+  if (kind != vaList && kind != vaCollection) ReadError(u"Invalid stream format: unknown value");
+  if (++depth_ > kMaxDepth) {
+    --depth_;
+    ReadError(u"Invalid stream format: objects nest too deeply");
+  }
+  TScopeExit leave([this] { --depth_; });
+  ReadValue();
+  while (!EndOfList()) {
+    if (kind == vaList) {
+      SkipValue();
+      continue;
+    }
+    // A collection item: its order, then its properties by name.
+    const TValueType next = NextValue();
+    if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();
+    ReadListBegin();
+    while (!EndOfList()) {
+      if (ReadStr().empty()) ReadError(u"Invalid stream format: property without a name");
+      SkipValue();
+    }
+    ReadListEnd();
+  }
+  ReadListEnd();
+}
+
 rtl::Variant TReader::ReadVariant() {
   switch (NextValue()) {
     case vaNil:

@@ -185,6 +185,9 @@ class TReader : public TFiler {
   rtl::Variant ReadVariant();
   std::string ReadStr();
   std::string ReadBinary();
+  // Passes over the next value whatever it holds (a list or a collection
+  // with all it contains): a stored property nothing here reads.
+  void SkipValue();
   // Exactly Count bytes or EReadError.
   void Read(void* Buffer, std::size_t Count);
 

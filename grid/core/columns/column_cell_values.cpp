@@ -53,9 +53,16 @@ bool KeyEntryMatches(const String& Entry, const String& Text) {
   }
 }
 
+// A field's text asked for the column's cell: through the grid, which ends
+// what asked when the field's text handler took the cell away.
+String CellFieldText(const TColumnEx* Column, const db::TField* F, bool Display) {
+  if (const TCustomDBGridEx* grid = Column->Grid()) return grid->FieldText(F, Display);
+  return Display ? F->DisplayText() : F->Text();
+}
+
 // The value as a column formats its cells with a display format.
-String FormatFieldValue(db::TField* F, const String& Format) {
-  if (Format.empty()) return F->DisplayText();
+String FormatFieldValue(const TColumnEx* Column, db::TField* F, const String& Format) {
+  if (Format.empty()) return CellFieldText(Column, F, true);
   if (F->IsNull()) return String();
   if (F->IsNumeric()) return rtl::FormatFloat(Format, F->AsFloat());
   if (F->IsDateTime()) return rtl::FormatDateTime(Format, F->AsDateTime());
@@ -100,7 +107,7 @@ void NeighbourInLookupList(TCustomDBGridEx* Grid, db::TDataSet* List, db::TField
     }
     NextKey = List->FieldValues(Field->LookupKeyFields());
     db::TField* result = List->FindField(Field->LookupResultField());
-    NextText = result ? result->Text() : String();
+    NextText = result ? Grid->FieldText(result, false) : String();
   }
 }
 
@@ -126,7 +133,7 @@ String TColumnEx::DisplayText() const {
   if (!f || GetColumnType() == ctKeyImageList) return String();
   if (HasKeyItems()) {
     int count = FPrivate->FPickList ? FPrivate->FPickList->Count() : 0;
-    int i = FPrivate->FKeyList->IndexOf(f->Text());
+    int i = FPrivate->FKeyList->IndexOf(CellFieldText(this, f, false));
     if (i >= 0 && i < count) return FPrivate->FPickList->Get(i);
     if (FPrivate->FNotInKeyListIndex >= 0 && FPrivate->FNotInKeyListIndex < count)
       return FPrivate->FPickList->Get(FPrivate->FNotInKeyListIndex);
@@ -142,7 +149,7 @@ String TColumnEx::DisplayText() const {
         (FPrivate->FDropDownSpecRow->ShowIfNotInKeyList() && noLookupValue))
       return FPrivate->FDropDownSpecRow->CellTextAt(0);
   }
-  return FormatFieldValue(f, FPrivate->FDisplayFormat);
+  return FormatFieldValue(this, f, FPrivate->FDisplayFormat);
 }
 
 String TColumnEx::EditText() const {
@@ -151,7 +158,7 @@ String TColumnEx::EditText() const {
   if (!HasKeyItems()) {
     TCustomDBGridEx* grid = Grid();
     if (grid && grid->DrawMemoText() && IsMemoType(f->DataType())) return f->AsString();
-    if (f->FieldKind() != db::fkLookup) return f->Text();
+    if (f->FieldKind() != db::fkLookup) return CellFieldText(this, f, false);
   }
   return DisplayText();
 }
@@ -167,13 +174,13 @@ void TColumnEx::InplaceEditText() {
   db::TField* f = Field();
   if (f) {
     if (HasKeyItems()) {
-      int i = FPrivate->FKeyList->IndexOf(f->Text());
+      int i = FPrivate->FKeyList->IndexOf(CellFieldText(this, f, false));
       if (i >= 0 && FPrivate->FPickList && i < FPrivate->FPickList->Count())
         text = FPrivate->FPickList->Get(i);
     } else if (grid->DrawMemoText() && IsMemoType(f->DataType())) {
       text = CrLfLineBreaks(f->AsString());
     } else {
-      text = f->Text();
+      text = CellFieldText(this, f, false);
     }
     if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty()) {
       rtl::Variant key = f->DataSet()->FieldValues(f->KeyFields());
@@ -226,7 +233,7 @@ TCheckBoxState TColumnEx::CheckboxState() const {
   // Without key values nothing matches: the field's text (asked for every
   // painted cell) is not needed.
   if (!FPrivate->FKeyList || FPrivate->FKeyList->Count() == 0) return cbGrayed;
-  String text = f->Text();
+  String text = CellFieldText(this, f, false);
   if (KeyEntryMatches(FPrivate->FKeyList->Get(0), text)) return cbChecked;
   if (FPrivate->FKeyList && FPrivate->FKeyList->Count() > 1 &&
       KeyEntryMatches(FPrivate->FKeyList->Get(1), text))
@@ -257,9 +264,9 @@ int TColumnEx::GetImageIndex() const {
   if (!f) return -1;
   int index = -1;
   if (HasKeyItems()) {
-    index = FPrivate->FKeyList->IndexOf(f->Text());
+    index = FPrivate->FKeyList->IndexOf(CellFieldText(this, f, false));
   } else if (HasPickItems()) {
-    index = FPrivate->FPickList->IndexOf(f->Text());
+    index = FPrivate->FPickList->IndexOf(CellFieldText(this, f, false));
   } else if (IsNumericFieldType(f->DataType()) && !f->IsNull()) {
     double v = f->AsFloat();
     if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
@@ -380,7 +387,7 @@ void TColumnEx::StepCellValue(double Step) {
   // A visible editor's text is what the user sees in the cell, written or
   // not: the step goes on from there. Taken before the edit starts, which
   // may load the field's text into the editor.
-  String current = f ? f->Text() : String();
+  String current = f ? CellFieldText(this, f, false) : String();
   if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
       editor && editor->Visible() && editor->Column() == this)
     current = editor->Text();
@@ -398,7 +405,7 @@ void TColumnEx::StepCellValue(double Step) {
     case ctKeyPickList:
     case ctKeyImageList: {
       int count = FPrivate->FKeyList->Count();
-      int i = FPrivate->FKeyList->IndexOf(f->Text());
+      int i = FPrivate->FKeyList->IndexOf(CellFieldText(this, f, false));
       int next;
       if (forward)
         next = (i < 0 || i >= count - 1) ? 0 : i + 1;

@@ -31,9 +31,9 @@ bool IsIntegerType(db::TFieldType T) {
 }
 
 // A field's value as the footer shows it: its display text unless a format is given.
-String FormatFieldValue(db::TField* Field, const String& Format) {
+String FormatFieldValue(const TCustomDBGridEx* Grid, db::TField* Field, const String& Format) {
   if (Field->IsNull()) return String();
-  if (Format.empty()) return Field->DisplayText();
+  if (Format.empty()) return Grid->FieldText(Field, true);
   switch (Field->DataType()) {
     case db::ftSmallint:
     case db::ftInteger:
@@ -46,7 +46,7 @@ String FormatFieldValue(db::TField* Field, const String& Format) {
     case db::ftFMTBcd:
       return rtl::FormatFloat(Format, Field->AsFloat());
     default:
-      return Field->DisplayText();
+      return Grid->FieldText(Field, true);
   }
 }
 
@@ -113,7 +113,7 @@ String TCustomDBGridEx::GetFooterValue(int Row, TColumnEx* Column) {
       if (!ds || !ds->Active() || footer->FieldName().empty()) return String();
       // A name the dataset lacks shows nothing rather than failing every paint.
       db::TField* field = ds->FindField(footer->FieldName());
-      return field ? FormatFieldValue(field, footer->DisplayFormat()) : String();
+      return field ? FormatFieldValue(this, field, footer->DisplayFormat()) : String();
     }
     case fvtStaticText:
       return footer->Value();

@@ -51,8 +51,9 @@ bool TDBGridInplaceEdit::EditAllowedByOperations() const {
 bool TDBGridInplaceEdit::LinkEdits() {
   TCustomDBGridEx* grid = DBGrid();
   if (!grid) return false;
-  grid->DataLink()->Edit();
-  if (!grid->DataLink()->Editing()) return false;
+  // A link freed by the edit's handlers (with the grid and this editor)
+  // answers that nothing may be edited.
+  if (!grid->DataLink()->Edit()) return false;
   grid->DataLink()->Modified();
   return true;
 }

@@ -204,7 +204,7 @@ void TDBGridInplaceEdit::CommitDataList(const rtl::Variant& Key, const String& T
     // A handler that freed the grid took this editor with it.
     if (!*alive) throw;
     // A text that differs from the field's makes the grid write the field again.
-    SetText(f->Text() + u" ");
+    SetText(grid->FieldText(f, false) + u" ");
     throw;
   }
   SetText(Text);
@@ -228,7 +228,9 @@ void TDBGridInplaceEdit::CommitCalendar() {
   if (!column || !column->CanModify(true) || !GridStartsFieldEdit()) return;
   LinkEdits();
   rtl::TDateTime old = 0;
-  if (!rtl::TryStrToDateTime(column->Field() ? column->Field()->Text() : String(), old)) old = 0;
+  if (!rtl::TryStrToDateTime(
+          column->Field() && DBGrid() ? DBGrid()->FieldText(column->Field(), false) : String(), old))
+    old = 0;
   // Before the base day a date-time counts its days backwards but its time
   // of day forwards, so the time is the fraction's size on either side.
   const double time = std::fabs(old - std::trunc(old));

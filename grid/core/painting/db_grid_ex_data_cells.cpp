@@ -704,7 +704,7 @@ void TCustomDBGridEx::DrawInplaceSearchMatch(TRect ARect, int DX, int DY, const 
 
 void TCustomDBGridEx::DefaultDrawDataCell(const TRect& Rect, db::TField* Field, TGridDrawState) {
   TCanvas* cv = Canvas();
-  const String text = Field ? Field->DisplayText() : String();
+  const String text = Field ? FieldText(Field, true) : String();
   const int tw = cv->TextWidth(text), w = Rect.Right - Rect.Left;
   const TAlignment a = Field ? static_cast<TAlignment>(Field->Alignment()) : taLeftJustify;
   int x = Rect.Left + 2;
@@ -781,7 +781,7 @@ void TCustomDBGridEx::DrawGraphicDataCell(TColumnEx* Column, const TRect& Rect) 
   }
   TCanvas* cv = Canvas();
   cv->SetFont(Font());
-  WriteCellText(Rect, true, 0, 0, field ? field->DisplayText() : String(), taCenter, tlCenter, false, false,
+  WriteCellText(Rect, true, 0, 0, field ? FieldText(field, true) : String(), taCenter, tlCenter, false, false,
                 0, 0, false);
 }
 

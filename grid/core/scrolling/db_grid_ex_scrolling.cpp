@@ -186,7 +186,7 @@ void TCustomDBGridEx::SyncCurrentRow() {
   }
   if (EditorMode() && InplaceEditor()) {
     db::TField* field = SelectedField();
-    if (field && field->Text() == InplaceEditor()->Text()) RefreshEditorPlacement();
+    if (field && FieldText(field, false) == InplaceEditor()->Text()) RefreshEditorPlacement();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/core/application.h"
@@ -153,7 +154,14 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
       // Columns changed under the walk: the cells it would read may be gone.
       if (AGrid->VisibleColumns() != visible) break;
       TColumnEx* column = allFields ? visible[static_cast<std::size_t>(at.Column)] : single;
-      const String cell = SearchCellText(column, matchFormat);
+      String cell;
+      try {
+        cell = SearchCellText(column, matchFormat);
+      } catch (const EPaintAbandoned&) {
+        // The cell's text handler took the grid, its columns or the data.
+        if (stands() && AGrid->VisibleColumns() == visible) throw;
+        return false;
+      }
       if (!stands()) return false;
       if (GridTextMatches(cell, Text, Matching, caseInsensitive)) {
         found = true;

@@ -1465,3 +1465,120 @@ TEST_F(GridInADialog, EscapeCancelsTheEditFirstAndClosesTheDialogOnlyThen) {
   EXPECT_EQ(seen[0].value, 1);
   EXPECT_FALSE(seen[1].open);
 }
+
+namespace {
+
+// A grid on a form with a Cancel and a Default button that count their presses.
+struct GridBesideDialogButtons : KeyedGrid {
+  int cancels = 0;
+  int defaults = 0;
+  void Prepare() override {
+    KeyedGrid::Prepare();
+    auto* cancel = new ui::TButton(form);
+    cancel->SetParent(form);
+    cancel->SetBounds(310, 10, 80, 24);
+    cancel->SetCancel(true);
+    cancel->OnClick = [this](ui::TObject*) { ++cancels; };
+    auto* ok = new ui::TButton(form);
+    ok->SetParent(form);
+    ok->SetBounds(310, 40, 80, 24);
+    ok->SetDefault(true);
+    ok->OnClick = [this](ui::TObject*) { ++defaults; };
+  }
+  int Presses(std::uint16_t Key) const { return Key == ui::VK_ESCAPE ? cancels : defaults; }
+};
+
+}  // namespace
+
+// Escape or Enter the grid acts on (the search stopped, the column moved,
+// the selection cleared, a title drag cancelled) is not also the dialog's:
+// its button is pressed only by the key after, which finds nothing for the
+// grid to do.
+TEST_F(GridBesideDialogButtons, AKeyTheGridActsOnDoesNotAlsoPressTheDialogsButton) {
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    std::function<void(GridBesideDialogButtons&)> prepare;
+    std::function<bool(GridBesideDialogButtons&)> acted;
+    bool secondReachesTheDialog;
+  };
+  auto search = [](GridBesideDialogButtons& T) {
+    T.grid->SetOptionsEx(T.grid->OptionsEx() + dghIncSearch);
+    T.Press(u'F', {ui::ssCtrl});
+    T.h.Type(T.grid, u"2");
+    T.h.ProcessEvents();
+    ASSERT_TRUE(T.grid->InplaceSearching());
+  };
+  auto searchStopped = [](GridBesideDialogButtons& T) {
+    return !T.grid->InplaceSearching() && T.RecNo() == 2;
+  };
+  const Case cases[] = {
+      {"Escape stops the search", ui::VK_ESCAPE, search, searchStopped, true},
+      {"Enter stops the search with editing off", ui::VK_RETURN,
+       [search](GridBesideDialogButtons& T) {
+         T.grid->SetOptions(T.grid->Options() - dgEditing);
+         search(T);
+       },
+       searchStopped, true},
+      {"Enter moves to the next column", ui::VK_RETURN,
+       [](GridBesideDialogButtons& T) {
+         T.grid->SetOptions(T.grid->Options() - dgEditing);
+         T.grid->SetOptionsEx(T.grid->OptionsEx() + dghEnterAsTab);
+       },
+       [](GridBesideDialogButtons& T) { return T.grid->SelectedIndex() == 1; }, false},
+      {"Escape clears the record selection", ui::VK_ESCAPE,
+       [](GridBesideDialogButtons& T) {
+         T.grid->SetOptions(T.grid->Options() + dgRowSelect + dgMultiSelect);
+         T.Press(ui::VK_DOWN, {ui::ssShift});
+         T.Press(ui::VK_DOWN, {ui::ssShift});
+         ASSERT_GT(T.grid->Bookmarks()->Count(), 0);
+       },
+       [](GridBesideDialogButtons& T) {
+         return T.grid->Bookmarks()->Count() == 0 && T.grid->Selection()->SelectionType() == gstNon;
+       },
+       true},
+      {"Escape cancels a title drag", ui::VK_ESCAPE,
+       [](GridBesideDialogButtons& T) {
+         const ui::TRect r = T.grid->CellBounds(1, 0);
+         const ui::TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+         T.h.MouseDown(T.grid, p);
+         T.h.MouseMove(T.grid, {p.X + 8, p.Y}, {ui::ssLeft});
+         ASSERT_EQ(T.grid->GridState(), gsColMoving);
+       },
+       [](GridBesideDialogButtons& T) { return T.grid->GridState() == gsNormal; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bind();
+    grid->SetOptions(grid->Options() + dgEditing - dgMultiSelect - dgRowSelect);
+    grid->SetOptionsEx(grid->OptionsEx() - dghIncSearch - dghEnterAsTab);
+    grid->SetSelectedIndex(0);
+    ds.First();
+    h.ProcessEvents();
+    c.prepare(*this);
+    if (HasFatalFailure()) return;
+    cancels = defaults = 0;
+    Press(c.key);
+    EXPECT_TRUE(c.acted(*this)) << "the grid did not act on the key";
+    EXPECT_EQ(Presses(c.key), 0) << "the dialog's button was pressed as well";
+    if (c.secondReachesTheDialog) {
+      Press(c.key);
+      EXPECT_EQ(Presses(c.key), 1) << "the key after found nothing for the grid and missed the dialog";
+    }
+    if (grid->GridState() != gsNormal) h.MouseUp(grid, ui::TPoint{1, 1});
+  }
+}
+
+// Characters typed into a cell whose editor is closed: the first opens the
+// editor and every one lands in it in the order typed.
+TEST_F(KeyedGrid, CharactersTypedIntoAClosedCellArriveInOrder) {
+  Bind();
+  grid->SetSelectedIndex(0);
+  ASSERT_FALSE(grid->EditorMode());
+  h.Type(grid, u"123");
+  h.ProcessEvents();
+  ASSERT_NE(grid->InplaceEditor(), nullptr);
+  EXPECT_EQ(grid->InplaceEditor()->Text(), u"123");
+  Press(ui::VK_RETURN);
+  EXPECT_EQ(ds.Fields(0)->AsInteger(), 123);
+}

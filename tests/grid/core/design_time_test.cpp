@@ -169,6 +169,43 @@ TEST_F(GridStreams, TabOrderGoesWithTheLayoutAndALayoutWithoutItStillReads) {
   EXPECT_EQ(other->VTitleMargin(), grid->VTitleMargin());
 }
 
+// Layouts written by tools that keep design information in the grid carry
+// it as a collection: it is passed over, whatever its items hold, and the
+// properties after it read as ever.
+TEST_F(GridStreams, StoredDesignInformationIsPassedOver) {
+  auto* edit = new ui::TEdit(form);
+  edit->SetParent(form);
+  grid->SetName(u"Grid1");
+  grid->SetTabOrder(1);
+  const std::string bytes = gridtest::LayoutBytes(form, grid);
+  const std::size_t at = bytes.find(Short("TabOrder"));
+  ASSERT_NE(at, std::string::npos);
+  auto value = [](ui::TValueType T) { return std::string(1, static_cast<char>(T)); };
+  // Two items: one with an order, a string, a set and a nested list, one empty.
+  const std::string info = Short("DesignInfoCollection") + value(ui::vaCollection) + value(ui::vaInt8) +
+                           "\x02" + value(ui::vaList) + Short("Name") + value(ui::vaString) + "\x03" + "abc" +
+                           Short("Kinds") + value(ui::vaSet) + Short("kA") + Short("kB") +
+                           std::string(1, '\0') + Short("Parts") + value(ui::vaList) + value(ui::vaInt8) +
+                           "\x07" + value(ui::vaTrue) + value(ui::vaNull) + value(ui::vaNull) +
+                           value(ui::vaList) + value(ui::vaNull) + value(ui::vaNull);
+  const std::string withInfo = bytes.substr(0, at) + info + bytes.substr(at);
+  auto* other = new TDBGridEx(form);
+  other->SetParent(form);
+  grid->SetName(u"Grid1Written");
+  other->SetName(u"Grid1");
+  ASSERT_NO_THROW(gridtest::ReadLayout(form, other, withInfo));
+  EXPECT_EQ(other->TabOrder(), 1);
+  // Nothing of it is written again.
+  EXPECT_FALSE(gridtest::LayoutHas(gridtest::LayoutBytes(form, other), "DesignInfoCollection"));
+  // A value cut short is still refused.
+  auto* third = new TDBGridEx(form);
+  third->SetParent(form);
+  other->SetName(u"Grid1Read");
+  third->SetName(u"Grid1");
+  EXPECT_THROW(gridtest::ReadLayout(form, third, bytes.substr(0, at) + info.substr(0, info.size() - 3)),
+               rtl::EReadError);
+}
+
 TEST_F(GridStreams, AFailedReadRestoresTheHooksAndLeavesTheControlAsItWas) {
   const std::size_t hint = stored.find(Short("Hint"));
   ASSERT_NE(hint, std::string::npos);

@@ -64,9 +64,11 @@ class HostileCellValues : public ::testing::Test {
   TDBGridEx* Make() {
     if (!data_->Active()) data_->Open();
     data_->BeforeEdit = nullptr;
+    data_->AfterEdit = nullptr;
     for (db::TField* f : {data_->FieldByName(u"N"), data_->FieldByName(u"S")}) {
       f->OnChange = nullptr;
       f->OnSetText = nullptr;
+      f->OnGetText = nullptr;
     }
     data_->EmptyTable();
     for (int i = 1; i <= 6; ++i) {
@@ -361,6 +363,108 @@ TEST_F(HostileCellValues, ShiftClickTellsEachColumnItAdds) {
   EXPECT_EQ(g->Selection()->Columns()->Count(), 4);
   EXPECT_EQ(told, 3);
   ui::Free(g);
+}
+
+// The field's text handler runs whenever the grid shows the cell, opens its
+// editor or puts the editor back: one that frees the grid, clears its
+// columns or closes the dataset ends what asked, and no edit lands anywhere.
+TEST_F(HostileCellValues, FieldTextHandlerThatTakesTheGridAwayEndsWhatAsked) {
+  auto middle = [](const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; };
+  struct Action {
+    const char* name;
+    std::function<void(uitest::Harness&, TDBGridEx*)> before;
+    std::function<void(uitest::Harness&, TDBGridEx*, const ui::TLifeMark&)> act;
+  };
+  const Action actions[] = {
+      {"F2", {}, [](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark&) { H.Key(G, ui::VK_F2); }},
+      {"a typed letter", {}, [](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark&) { H.Type(G, u"q"); }},
+      {"a click on the current cell",
+       {},
+       [middle](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark& Alive) {
+         const TPoint at = middle(G->CellBounds(G->DataColToGridCol(1), G->Row()));
+         H.MouseDown(G, at);
+         if (*Alive) H.MouseUp(G, at);
+       }},
+      {"a paint",
+       {},
+       [](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark&) {
+         G->Invalidate();
+         H.ProcessEvents();
+       }},
+      {"Escape after typing", [](uitest::Harness& H, TDBGridEx* G) { H.Type(G, u"x"); },
+       [](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark&) { H.Key(G, ui::VK_ESCAPE); }},
+      {"Down after typing", [](uitest::Harness& H, TDBGridEx* G) { H.Type(G, u"x"); },
+       [](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark&) { H.Key(G, ui::VK_DOWN); }},
+      {"Enter after typing", [](uitest::Harness& H, TDBGridEx* G) { H.Type(G, u"x"); },
+       [](uitest::Harness& H, TDBGridEx* G, const ui::TLifeMark&) { H.Key(G, ui::VK_RETURN); }},
+  };
+  for (const Action& action : actions)
+    for (Hostility what : {FreeGrid, ClearColumns, CloseDataSet}) {
+      SCOPED_TRACE(std::string(action.name) + ", the handler " + kHostility[what]);
+      TDBGridEx* g = Make();
+      const ui::TLifeMark alive = g->LifeMark();
+      g->SetSelectedIndex(1);
+      h.ProcessEvents();
+      if (action.before) action.before(h, g);
+      h.ProcessEvents();
+      bool fired = false;
+      const std::function<void()> take = Act(g, what, fired);
+      data_->FieldByName(u"S")->OnGetText = [take](db::TField* F, String& Text, bool) {
+        Text = F->AsString();
+        take();
+      };
+      action.act(h, g, alive);
+      h.ProcessEvents();
+      EXPECT_TRUE(fired) << "the handler was never asked";
+      if (data_->Active()) data_->FieldByName(u"S")->OnGetText = nullptr;
+      // A record written before the handler ran keeps its own value: nothing
+      // else changed.
+      std::vector<std::string> texts = Texts();
+      if (!texts.empty()) {
+        ASSERT_EQ(texts.size(), kUntouched.size());
+        for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i], kUntouched[i]) << i;
+        EXPECT_TRUE(texts[0] == "s1" || texts[0] == "s1x" || texts[0] == "x") << texts[0];
+      }
+      CheckTheFormGoesOn(alive, g);
+    }
+}
+
+// An edit the first typed character starts runs the dataset's after-edit
+// handler; one that frees the grid takes the cell editor with it, and the
+// character goes nowhere.
+TEST_F(HostileCellValues, AfterEditHandlerThatFreesTheGridWhileACharacterStartsTheEdit) {
+  struct Entry {
+    const char* name;
+    std::function<void(uitest::Harness&, TDBGridEx*)> enter;
+  };
+  const Entry entries[] = {
+      {"typed", [](uitest::Harness& H, TDBGridEx* G) { H.Type(G, u"q"); }},
+      {"queued", [](uitest::Harness& H, TDBGridEx* G) { H.QueueType(G, u"q"); }},
+      {"committed", [](uitest::Harness&, TDBGridEx* G) { uitest::CommitText(G, u"q"); }},
+      {"typed into the open editor",
+       [](uitest::Harness& H, TDBGridEx* G) {
+         G->SetEditorMode(true);
+         H.ProcessEvents();
+         H.Type(G->InplaceEditor(), u"q");
+       }},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    TDBGridEx* g = Make();
+    const ui::TLifeMark alive = g->LifeMark();
+    g->SetSelectedIndex(1);
+    h.ProcessEvents();
+    bool fired = false;
+    const std::function<void()> take = Act(g, FreeGrid, fired);
+    data_->AfterEdit = [take](db::TDataSet*) { take(); };
+    entry.enter(h, g);
+    h.ProcessEvents();
+    EXPECT_TRUE(fired) << "the handler was never asked";
+    EXPECT_FALSE(*alive);
+    data_->AfterEdit = nullptr;
+    EXPECT_EQ(Texts(), kUntouched);
+    CheckTheFormGoesOn(alive, g);
+  }
 }
 
 }  // namespace

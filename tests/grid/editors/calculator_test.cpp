@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "grid/editors/calculator_ex.h"
+#include "platform/classes/component_stream.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/widgets/forms.h"
@@ -253,6 +254,40 @@ TEST_F(CalculatorControl, LayoutScalesToTheTextHeightAndTheScreen) {
   TCalculatorEx fromHires(nullptr, hires);
   EXPECT_EQ(fromHires.Font()->Height(), -11);
   EXPECT_EQ(fromHires.PixelsPerInch(), 96);
+}
+
+// A window layout holding a calculator carries the text height its layout
+// was drawn with: it reads into the calculator and is not written again.
+TEST_F(CalculatorControl, AStoredTextHeightReadsAndIsNotWrittenAgain) {
+  calc->SetName(u"Calc");
+  auto write = [&](ui::TComponent* C) {
+    rtl::TMemoryStream s;
+    ui::TWriter w(s);
+    w.SetRoot(form);
+    w.WriteSignature();
+    w.WriteComponent(C);
+    return s.ToBytes();
+  };
+  std::string bytes = write(calc);
+  const std::string name = std::string(1, '\x0B') + "BorderStyle";
+  const std::size_t at = bytes.find(name);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(std::string(1, '\x0A') + "TextHeight"), std::string::npos);
+  bytes.insert(
+      at, std::string(1, '\x0A') + "TextHeight" + std::string(1, static_cast<char>(ui::vaInt8)) + "\x11");
+  auto* read = new TCalculatorEx(form);
+  read->SetParent(form);
+  calc->SetName(u"Written");
+  read->SetName(u"Calc");
+  rtl::TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  s.SetPosition(0);
+  ui::TReader r(s);
+  r.SetRoot(form);
+  r.ReadSignature();
+  ASSERT_NO_THROW(r.ReadComponent(read));
+  EXPECT_EQ(read->TextHeightOfLayout(), 17);
+  EXPECT_EQ(write(read).find(std::string(1, '\x0A') + "TextHeight"), std::string::npos);
 }
 
 TEST_F(CalculatorControl, PixelsPerInchTakesOnlySensibleValues) {

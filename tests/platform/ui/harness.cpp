@@ -283,9 +283,15 @@ void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
 }
 
 // Each character goes where the focus is then: the first may open an editor.
+// What a character posted on its way (a grid hands the character that opens
+// its editor on to the editor) arrives before the next one, as between two
+// keys a user presses.
 void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
   const ui::TLifeMark alive = c->LifeMark();
+  bool first = true;
   for (char16_t ch : Text) {
+    if (!first) QCoreApplication::sendPostedEvents();
+    first = false;
     if (!*alive) return;
     SendKey(KeyTargetOf(c), KeyForChar(ch));
   }

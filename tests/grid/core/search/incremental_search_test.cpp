@@ -4,6 +4,8 @@
 // test clock), on another move, or never when opened without a time-out.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QWidget>
 
@@ -14,6 +16,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/search/search_grid_text.h"
 #include "platform/classes/messages.h"
+#include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/paint/themes.h"
 #include "tests/grid/core/grid_on_form.h"
@@ -133,6 +136,53 @@ TEST_F(IncSearch, ACharacterBeyondSixteenBitsIsSearchedWhole) {
   // A trail half without its lead is nothing to search for.
   grid->Perform(ui::WM_CHAR, 0xDE00, 0);
   EXPECT_EQ(grid->InplaceSearchText(), u"\U0001F600 s");
+  grid->SetDataSource(&src);
+}
+
+// The same character entered as a user does, into a search opened with its
+// key: typed, queued behind other input, or committed by an input method.
+TEST_F(IncSearch, ACharacterBeyondSixteenBitsEnteredIntoTheSearchIsFound) {
+  ext::TExtMemoryData wide{nullptr};
+  db::TDataSource wideSrc{nullptr};
+  wide.FieldDefs().Add(u"N", db::ftInteger);
+  wide.FieldDefs().Add(u"W", db::ftWideString, 20);
+  wideSrc.SetDataSet(&wide);
+  wide.Open();
+  int n = 0;
+  for (const char16_t* w : {u"plain", u"\u4E0A\u6D77", u"\U0001F600x"}) {
+    wide.Append();
+    wide.Fields(0)->SetAsInteger(++n);
+    wide.Fields(1)->SetAsString(w);
+    wide.Post();
+  }
+  grid->SetDataSource(&wideSrc);
+  struct Way {
+    const char* name;
+    std::function<void(uitest::Harness&, TDBGridEx*)> enter;
+  };
+  const Way ways[] = {
+      {"typed", [](uitest::Harness& H, TDBGridEx* G) { H.Type(G, u"\U0001F600"); }},
+      {"queued", [](uitest::Harness& H, TDBGridEx* G) { H.QueueType(G, u"\U0001F600"); }},
+      {"committed", [](uitest::Harness& H,
+                       TDBGridEx* G) { H.Enter(G, uitest::Harness::Entry::kCommitted, u"\U0001F600"); }},
+  };
+  grid->SetOptionsEx(grid->OptionsEx() + dghIncSearch);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    wide.First();
+    grid->SetFocus();
+    grid->SetSelectedIndex(1);
+    h.ProcessEvents();
+    h.Key(grid, u'F', {ui::ssCtrl});
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->InplaceSearching());
+    way.enter(h, grid);
+    h.ProcessEvents();
+    EXPECT_EQ(wide.Fields(0)->AsInteger(), 3);
+    EXPECT_EQ(grid->InplaceSearchText(), u"\U0001F600");
+    h.Key(grid, ui::VK_ESCAPE);
+    h.ProcessEvents();
+  }
   grid->SetDataSource(&src);
 }
 
