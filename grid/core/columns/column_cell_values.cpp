@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 
@@ -554,13 +553,9 @@ int TColumnEx::CalcRowHeight() const {
   const std::vector<TColumnEx*>& visible = grid->VisibleColumns();
   if (!visible.empty() && visible.front() == this) margin += grid->GetCellTreeElmentsAreaWidth();
   if (FPrivate->FShowImageAndText && FPrivate->FImageList) margin += FPrivate->FImageList->Width() + 4;
-  // The text comes through the field's handler, which may free the grid
-  // (the measure then ends by the grid's abort) or take this column away.
-  String text;
-  const std::function<void()> readText = [&] { text = DisplayText(); };
-  const TLifeMark alive = LifeMark();
-  grid->RaisePaintTimeEvent(readText);
-  if (!*alive) return standard;
+  // The text comes through the field's handler; one that frees the grid or
+  // takes this column away ends the measure by the grid's abort.
+  const String text = DisplayText();
   TRect r{0, 0, std::max(0, Width() - margin), 0};
   canvas->DrawText(text, r, DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : DT_SINGLELINE));
   const int height = r.Bottom - r.Top;
