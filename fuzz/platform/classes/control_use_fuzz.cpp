@@ -40,7 +40,6 @@
 // CONTROL_USE_KNOWN names properties (by the key a report ends with) that
 // are only reported, for a long run past a fault already being mended;
 // "paint" there leaves the grid's paint-time handler alone.
-#include <QPixmapCache>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -222,7 +221,7 @@ Fixture& Get() {
     // every input that paints a grid would leave blocks behind, which the
     // fuzzer takes for a leak and answers by running the input again and
     // scanning the heap. Without the cache the style paints the same.
-    QPixmapCache::setCacheLimit(0);
+    uitest::PaintWithoutPixmapCache();
     uitest::CloseModalFormsSoon();
     fx->List = new ext::TExtMemoryData(nullptr);
     AddField(fx->List, u"CODE", db::ftInteger);
