@@ -216,6 +216,12 @@ Fixture& Get() {
   static Fixture* const f = [] {
     auto* fx = new Fixture;
     fx->Form = fuzz::ShownForm();
+    // The style caches the scroll bars it paints under the palette of the
+    // widget, new for every control made, and keeps each key for good:
+    // every input that paints a grid would leave blocks behind, which the
+    // fuzzer takes for a leak and answers by running the input again and
+    // scanning the heap. Without the cache the style paints the same.
+    uitest::PaintWithoutPixmapCache();
     uitest::CloseModalFormsSoon();
     fx->List = new ext::TExtMemoryData(nullptr);
     AddField(fx->List, u"CODE", db::ftInteger);
@@ -1077,6 +1083,19 @@ int IdOfCurrent(ext::TExtMemoryData* Ds) {
   }
 }
 
+// What an input copied, typed elsewhere, stored or left to paint is no
+// part of the next one. Done as the input ends, not as the next begins, so
+// that an input frees what it made: the fuzzer takes blocks an input leaves
+// behind for a leak and answers them by running the input again and
+// scanning the heap.
+void LeaveNothingBehind(Fixture& Fx) {
+  ui::Clipboard()->SetAsText(String());
+  Fx.Elsewhere->SetText(String());
+  fuzz::ForgetStoredSettings();
+  uitest::ProcessEvents();
+  step = StepState();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -1107,11 +1126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (flags & 1) layout = std::string(in.Take(in.U16() % 2048));
 
   Refill(fx, shape);
-  // What an earlier input copied, typed elsewhere or stored is no part of
-  // this one.
-  ui::Clipboard()->SetAsText(String());
-  fx.Elsewhere->SetText(String());
-  fuzz::ForgetStoredSettings();
   // The main window's buttons open the program's other windows.
   const bool mainWindow = cls.Name() == "TMainFrm";
   if (mainWindow) fuzz::MakeMainWindowCompanions();
@@ -1136,6 +1150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   if (!c) {
     if (mainWindow) fuzz::FreeMainWindowCompanions();
+    LeaveNothingBehind(fx);
     return 0;
   }
   fx.Control->Follow(c);
@@ -1150,7 +1165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       if (h.Event >= 0)
         std::fprintf(stderr, "handler on event %d %s on call %d\n", h.Event, kActNames[h.What], h.CallsLeft);
   }
-  const std::u16string known = fx.Known;
+  std::u16string known = fx.Known;
   // Asked once: an edit the control began is posted later by others, also
   // after a handler freed the control or cleared its field.
   const std::vector<String> edited = EditedFields(c, shape);
@@ -1259,7 +1274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   fx.Control->Target = nullptr;
   if (mainWindow) fuzz::FreeMainWindowCompanions();
   uitest::ProcessEvents();
-  fx.Known = known;
+  // The grown set goes with this input.
+  fx.Known.swap(known);
   try {
     // Still open, the table takes a record as it stands, before the refill
     // closes it and hides what the input left.
@@ -1276,5 +1292,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     step.Name = "the control freed";
     Broken("tables-usable", "the tables take no records after the control went: " + Utf8(e.Message()));
   }
+  LeaveNothingBehind(fx);
   return 0;
 }

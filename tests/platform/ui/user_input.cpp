@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
@@ -231,6 +232,8 @@ void Activate(ui::TCustomForm* Form) {
 }
 
 void ProcessEvents() { QApplication::processEvents(); }
+
+void PaintWithoutPixmapCache() { QPixmapCache::setCacheLimit(0); }
 
 void CloseModalFormsSoon() {
   static QTimer* timer = [] {

@@ -46,6 +46,9 @@ void Wheel(ui::TControl* Control, ui::TPoint At, int Delta, ui::TShiftState Shif
 void Activate(ui::TCustomForm* Form);
 // Runs what the queue holds.
 void ProcessEvents();
+// The style paints what it would otherwise keep in the process's pixmap
+// cache, whose keys outlive every widget painted.
+void PaintWithoutPixmapCache();
 // From now on a modal loop that runs longer than a moment is ended with
 // mrCancel, as a user closing the window would (a form's own dialogs, which
 // no hook answers).
