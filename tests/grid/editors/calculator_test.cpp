@@ -12,6 +12,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/layout_bytes.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/paint/themes.h"
 #include "tests/grid/editors/editor_test_text.h"
@@ -260,34 +261,19 @@ TEST_F(CalculatorControl, LayoutScalesToTheTextHeightAndTheScreen) {
 // was drawn with: it reads into the calculator and is not written again.
 TEST_F(CalculatorControl, AStoredTextHeightReadsAndIsNotWrittenAgain) {
   calc->SetName(u"Calc");
-  auto write = [&](ui::TComponent* C) {
-    rtl::TMemoryStream s;
-    ui::TWriter w(s);
-    w.SetRoot(form);
-    w.WriteSignature();
-    w.WriteComponent(C);
-    return s.ToBytes();
-  };
-  std::string bytes = write(calc);
-  const std::string name = std::string(1, '\x0B') + "BorderStyle";
-  const std::size_t at = bytes.find(name);
+  std::string bytes = uitest::LayoutBytes(form, calc);
+  const std::size_t at = bytes.find(std::string(1, '\x0B') + "BorderStyle");
   ASSERT_NE(at, std::string::npos);
-  ASSERT_EQ(bytes.find(std::string(1, '\x0A') + "TextHeight"), std::string::npos);
+  ASSERT_FALSE(uitest::LayoutHas(bytes, "TextHeight"));
   bytes.insert(
       at, std::string(1, '\x0A') + "TextHeight" + std::string(1, static_cast<char>(ui::vaInt8)) + "\x11");
   auto* read = new TCalculatorEx(form);
   read->SetParent(form);
   calc->SetName(u"Written");
   read->SetName(u"Calc");
-  rtl::TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-  ui::TReader r(s);
-  r.SetRoot(form);
-  r.ReadSignature();
-  ASSERT_NO_THROW(r.ReadComponent(read));
+  ASSERT_NO_THROW(uitest::ReadLayout(form, read, bytes));
   EXPECT_EQ(read->TextHeightOfLayout(), 17);
-  EXPECT_EQ(write(read).find(std::string(1, '\x0A') + "TextHeight"), std::string::npos);
+  EXPECT_FALSE(uitest::LayoutHas(uitest::LayoutBytes(form, read), "TextHeight"));
 }
 
 TEST_F(CalculatorControl, PixelsPerInchTakesOnlySensibleValues) {

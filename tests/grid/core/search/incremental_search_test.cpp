@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include <QImage>
 #include <QWidget>
@@ -28,6 +29,8 @@ using namespace grid;
 struct IncSearch : gridtest::ShownGrid {
   ext::TExtMemoryData ds{nullptr};
   db::TDataSource src{nullptr};
+  ext::TExtMemoryData wide{nullptr};
+  db::TDataSource wideSrc{nullptr};
 
   void Prepare() override {
     ds.FieldDefs().Add(u"N", db::ftInteger);
@@ -49,6 +52,23 @@ struct IncSearch : gridtest::ShownGrid {
     ShownGrid::SetUp();
     form->SetActiveControl(grid);
     grid->SetSelectedIndex(1);
+  }
+  // Records of wide text (a character beyond sixteen bits fits), shown in
+  // place of the plain table.
+  void ShowWideTable(std::initializer_list<const char16_t*> Texts) {
+    wide.FieldDefs().Add(u"N", db::ftInteger);
+    wide.FieldDefs().Add(u"W", db::ftWideString, 20);
+    wideSrc.SetDataSet(&wide);
+    wide.Open();
+    int n = 0;
+    for (const char16_t* w : Texts) {
+      wide.Append();
+      wide.Fields(0)->SetAsInteger(++n);
+      wide.Fields(1)->SetAsString(w);
+      wide.Post();
+    }
+    wide.First();
+    grid->SetDataSource(&wideSrc);
   }
   void Type(const String& Text) {
     grid->StartInplaceSearch(Text, static_cast<int>(InplaceSearchTypingTimeOut), ltdAllEx);
@@ -106,21 +126,7 @@ TEST_F(IncSearch, AHiddenColumnBeforeTheSearchedOneChangesNothing) {
 }
 
 TEST_F(IncSearch, ACharacterBeyondSixteenBitsIsSearchedWhole) {
-  ext::TExtMemoryData wide{nullptr};
-  db::TDataSource wideSrc{nullptr};
-  wide.FieldDefs().Add(u"N", db::ftInteger);
-  wide.FieldDefs().Add(u"W", db::ftWideString, 20);
-  wideSrc.SetDataSet(&wide);
-  wide.Open();
-  int n = 0;
-  for (const char16_t* w : {u"plain", u"\U0001F600 smile"}) {
-    wide.Append();
-    wide.Fields(0)->SetAsInteger(++n);
-    wide.Fields(1)->SetAsString(w);
-    wide.Post();
-  }
-  wide.First();
-  grid->SetDataSource(&wideSrc);
+  ShowWideTable({u"plain", u"\U0001F600 smile"});
   grid->SetSelectedIndex(1);
   grid->SetOptionsEx(grid->OptionsEx() + dghPreferIncSearch);
   // Its two halves arrive one after the other.
@@ -136,26 +142,12 @@ TEST_F(IncSearch, ACharacterBeyondSixteenBitsIsSearchedWhole) {
   // A trail half without its lead is nothing to search for.
   grid->Perform(ui::WM_CHAR, 0xDE00, 0);
   EXPECT_EQ(grid->InplaceSearchText(), u"\U0001F600 s");
-  grid->SetDataSource(&src);
 }
 
 // The same character entered as a user does, into a search opened with its
 // key: typed, queued behind other input, or committed by an input method.
 TEST_F(IncSearch, ACharacterBeyondSixteenBitsEnteredIntoTheSearchIsFound) {
-  ext::TExtMemoryData wide{nullptr};
-  db::TDataSource wideSrc{nullptr};
-  wide.FieldDefs().Add(u"N", db::ftInteger);
-  wide.FieldDefs().Add(u"W", db::ftWideString, 20);
-  wideSrc.SetDataSet(&wide);
-  wide.Open();
-  int n = 0;
-  for (const char16_t* w : {u"plain", u"\u4E0A\u6D77", u"\U0001F600x"}) {
-    wide.Append();
-    wide.Fields(0)->SetAsInteger(++n);
-    wide.Fields(1)->SetAsString(w);
-    wide.Post();
-  }
-  grid->SetDataSource(&wideSrc);
+  ShowWideTable({u"plain", u"\u4E0A\u6D77", u"\U0001F600x"});
   struct Way {
     const char* name;
     std::function<void(uitest::Harness&, TDBGridEx*)> enter;
@@ -183,7 +175,6 @@ TEST_F(IncSearch, ACharacterBeyondSixteenBitsEnteredIntoTheSearchIsFound) {
     h.Key(grid, ui::VK_ESCAPE);
     h.ProcessEvents();
   }
-  grid->SetDataSource(&src);
 }
 
 TEST_F(IncSearch, EndsAfterTheTypingPauseAndTheHighlightGoes) {
