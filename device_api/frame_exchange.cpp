@@ -40,7 +40,6 @@ void Frame_Exchange::Accept(const TRequest_Frame& frame, const uint8_t* data, TR
   last_request_ = frame;
   std::copy_n(data, Reply_Frame_Size, last_reply_.begin());
   echo_.Took(U16(&frame[4]), reply.Index, clean);
-  if (clean && reply.Status == 0) values_.Took(reply.Command, Request_Of(frame).Value, reply.Value);
 }
 
 void Frame_Exchange::Refused() {
@@ -191,15 +190,9 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       Refuse(pos, outcome);
       return true;
     }
-    const int32_t carried =
-        static_cast<int32_t>(static_cast<uint32_t>(f[7]) | static_cast<uint32_t>(f[8]) << 8 |
-                             static_cast<uint32_t>(f[9]) << 16 | static_cast<uint32_t>(f[10]) << 24);
-    const bool value_told = f[2] == 0 && values_.Known(command);
     // The owed request this frame may answer; by its index, unless the echo
-    // tells nothing of the request (then it may answer any), and by the value
-    // written where the success carries it (Value_Echo).
-    const int owed = value_told ? owed_.Find_Value(command, echoed, echo_.Says_Nothing(echoed), carried)
-                                : owed_.Find(command, echoed, echo_.Says_Nothing(echoed));
+    // tells nothing of the request (then it may answer any).
+    const int owed = owed_.Find(command, echoed, echo_.Says_Nothing(echoed));
     // An owed request whose index this frame echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes. Replies come in
     // order, so the owed one's comes first.
@@ -210,20 +203,6 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         owed_.Settle_Through(owed_by_index);
       else if (owed >= 0)
         owed_.Settle_Through(owed);
-      Set_Aside(f);
-      continue;
-    }
-    // A success from a controller whose successes to this command carry the
-    // value written, carrying another value than the awaited request wrote, is
-    // a late or repeated reply to another request, never this one's answer.
-    // Carrying what nothing owed wrote, it may still be this request's own
-    // (a value the controller clamped): not sent again then.
-    if (value_told && carried != request.Value) {
-      stray = true;
-      if (owed >= 0)
-        owed_.Settle_Through(owed);
-      else
-        doubted_ = true;
       Set_Aside(f);
       continue;
     }

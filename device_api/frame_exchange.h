@@ -33,10 +33,6 @@
 //    echo is proved another request's, or it echoes the index of an owed
 //    request whose index differs from this one's: that request's late reply)
 //    is skipped, and settles what was owed for that request;
-//  - a success to a command whose successes the controller has shown to
-//    carry the value written (Value_Echo), carrying another value than this
-//    request wrote, is another request's late or repeated reply: skipped,
-//    and settles what was owed for the request that wrote its value;
 //  - a frame whose index echo is none the controller has shown for this
 //    request (another index than its own, 0 from one that has echoed another
 //    number) is the reply at once when no recent request carried its command
@@ -58,10 +54,7 @@
 //  - any other frame with the right command echo is the reply, at once.
 // What it cannot tell apart stays as on a healthy link: a copy that repeats
 // the reply of the same command and index, and, from a controller that has
-// never echoed anything but 0, a reply echoing 0. So does a late success to
-// the same command and index that carries no value written (or the same
-// value): taken for a later request that the controller refuses, it answers
-// that request with success.
+// never echoed anything but 0, a reply echoing 0.
 #pragma once
 
 #include <array>
@@ -76,7 +69,6 @@
 #include "device_api/owed_replies.h"
 #include "device_api/recent_requests.h"
 #include "device_api/reply_pace.h"
-#include "device_api/value_echo.h"
 
 namespace jq {
 
@@ -120,7 +112,6 @@ class Frame_Exchange {
     have_last_ = false;
     had_before_ = false;
     echo_.Forget();
-    values_.Forget();
     pace_.Forget();
     recent_.Clear();
     Forget_Faults();
@@ -197,7 +188,6 @@ class Frame_Exchange {
   bool fallback_late_ = false;
   TCommand_Request fallback_owed_{};
   Index_Echo echo_;
-  Value_Echo values_;
   Reply_Pace pace_;
   Clock::time_point sent_at_{};
   // Until when the attempt looks for a frame behind a first one out of step.

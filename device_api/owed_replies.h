@@ -38,15 +38,6 @@ class Owed_Replies {
     return -1;
   }
 
-  // The first owed request with this command, index (any when `any_index`)
-  // and value; -1 when none.
-  int Find_Value(uint16_t command, uint16_t index, bool any_index, int32_t value) const {
-    for (size_t i = 0; i < count_; ++i)
-      if (items_[i].Command == command && (any_index || items_[i].Index == index) && items_[i].Value == value)
-        return static_cast<int>(i);
-    return -1;
-  }
-
   const TCommand_Request& At(int position) const { return items_[static_cast<size_t>(position)]; }
   // A request other than `request` is owed (not only its retries).
   bool Owes_Other_Than(const TCommand_Request& request) const {

@@ -54,7 +54,6 @@ void Receive_State::Complete(int32_t slot, const uint8_t* report, int length, bo
   std::memset(trust.Last_Reply, 0, sizeof trust.Last_Reply);
   std::memcpy(trust.Last_Reply, report, static_cast<size_t>(std::min(length, Reply_Push_End)));
   trust.Echo.Took(Awaited_Index, Read_U16(report + 4), clean);
-  if (clean && report[1] == 0) trust.Values.Took(Awaited_Command, Awaited_Value, Read_I32(report + 6));
   Reply_Arrived.notify_all();
 }
 
@@ -68,13 +67,9 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     Slot_Trust& trust = Trust[slot];
     const uint16_t command = Read_U16(report + 2), echoed = Read_U16(report + 4);
     trust.Echo.Heard(echoed);
-    const bool value_told = report[1] == 0 && trust.Values.Known(command);
     // The owed request this report may answer; by its index, unless the echo
-    // tells nothing of the request (then it may answer any), and by the value
-    // written where the success carries it (Value_Echo).
-    const int owed = value_told ? trust.Owed.Find_Value(command, echoed, trust.Echo.Says_Nothing(echoed),
-                                                        Read_I32(report + 6))
-                                : trust.Owed.Find(command, echoed, trust.Echo.Says_Nothing(echoed));
+    // tells nothing of the request (then it may answer any).
+    const int owed = trust.Owed.Find(command, echoed, trust.Echo.Says_Nothing(echoed));
     const bool awaited = Awaiting && !Reply_Ready && !Ambiguous && Awaited_Slot == slot;
     // An owed request whose index this report echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes.
@@ -130,19 +125,6 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     // shown for this request is weighed too (see Frame_Exchange).
     if (suspect || !fits) {
       const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
-      // A success carrying another value than the awaited request wrote, from
-      // a controller whose successes carry the value written: another
-      // request's reply, whichever order the front end sent the two in (see
-      // Frame_Exchange).
-      if (value_told && Read_I32(report + 6) != Awaited_Value) {
-        if (owed >= 0)
-          trust.Owed.Settle_Through(owed);
-        else
-          Doubted = true;
-        Distrust(slot);
-        Began_Healthy = false;
-        return false;
-      }
       const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
       const bool late = owed >= 0 && !same_request;
       const bool repeat = trust.Copies && copy_of_last && !same_request;

@@ -13,7 +13,6 @@
 #include "device_api/owed_replies.h"
 #include "device_api/recent_requests.h"
 #include "device_api/usb_link.h"
-#include "device_api/value_echo.h"
 
 namespace jq {
 
@@ -53,9 +52,7 @@ struct Receive_State {
   // exchange ended without its reply, or that was sent a reply to another
   // request, is suspect for a while, and weighs what arrives knowing which
   // replies it still owes (Owed_Replies): a report echoing the index of an owed
-  // request other than the awaited one is that request's late reply, and so
-  // is one carrying the value an owed request wrote when the awaited one wrote
-  // another and the controller's successes carry the value (Value_Echo); one whose
+  // request other than the awaited one is that request's late reply; one whose
   // echo the controller has not shown for the awaited request is the reply
   // when no recent request asked its command and index (a fixed echo's
   // answer), else refused (it alone does not prolong the suspect time); one that may be a late reply to
@@ -74,7 +71,6 @@ struct Receive_State {
     int32_t Last_Value = 0;
     uint8_t Last_Reply[Reply_Push_End] = {};
     Index_Echo Echo;
-    Value_Echo Values;
     Recent_Requests Recent;
     Owed_Replies Owed;
     bool Copies = false;  // since the fault, a reply came that nothing owed

@@ -428,38 +428,6 @@ TEST_P(FixedEcho, LateSuccessDoesNotAnswerARefusalOfTheSameAxis) {
   }
 }
 
-// A controller that answers every setter late, in order, after it was seen to
-// acknowledge each setter with the value written: a refused setter's wait
-// meets the late success of the setter before it, which carries the earlier
-// value. The refused call must fail. A success that carries the awaited value
-// after one lost reply is still the answer.
-TEST_P(FixedEcho, LateSuccessCarryingTheEarlierValueDoesNotAnswerARefusal) {
-  for (int echo : {-1, 0, 7}) {
-    SCOPED_TRACE("echoes " + (echo < 0 ? std::string("the index") : std::to_string(echo)));
-    peer_->sim.SetIndexEcho(echo);
-    ASSERT_TRUE(peer_->Reopen());
-    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 2));
-    for (int32_t v : {11, 12}) ASSERT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, v), 0);
-    peer_->Answer_Late(Set_Position_Code);
-    for (int trial = 0; trial < 3; ++trial) {
-      SCOPED_TRACE("trial " + std::to_string(trial));
-      JQ_M_Set_Axis_Software_P_Now(Slot, 1, 500 + trial);
-      peer_->Refuse(Set_Position_Code, true);
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 600 + trial), -1) << "the refused setter succeeded";
-      peer_->Refuse(Set_Position_Code, false);
-    }
-    peer_->sim.ClearFaults();
-    ASSERT_TRUE(peer_->Settle());
-    peer_->sim.SetFault({FaultKind::Silence, 0, 1, Set_Position_Code});
-    JQ_M_Set_Axis_Software_P_Now(Slot, 1, 700);
-    peer_->sim.ClearLog();  // the unanswered request
-    for (int32_t v = 701; v <= 703; ++v) {
-      EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, v), 0) << v;
-      EXPECT_EQ(peer_->sim.Position(1), v);
-    }
-  }
-}
-
 // A controller that lost one reply, or sent it damaged, is healthy again: the
 // setters that follow on the same axis with new values are answered. One call
 // right after the loss may fail; a chain of failures may not.
