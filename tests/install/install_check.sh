@@ -76,6 +76,9 @@ if [ -x "$sim" ]; then
   $cc -std=c11 -Wall -Werror -o "$tmp/without_modules" "$here/consumer/without_modules.c" \
     $(pkg-config --cflags --libs jq_api) -Wl,-rpath,"$lib" || fail "without_modules build failed"
   mv "$modules" "$modules.away"
+  # Made before the simulator starts: a busy machine may read it before the
+  # simulator's shell has opened it.
+  : > "$tmp/sim.out"
   "$sim" --seconds 60 --exit-with-parent > "$tmp/sim.out" 2>&1 &
   simpid=$!
   pty="" port=""
