@@ -465,7 +465,10 @@ bool TCustomDBGridEx::ActsOnDialogKey(std::uint16_t Key, TShiftState Shift) {
   if (Key != VK_ESCAPE) return false;
   db::TDataSet* ds = FDataLink->DataSet();
   const TGridState gs = GridState();
-  return (ds && ds->Modified()) || (FOptions.Contains(dgMultiSelect) && FPrivate->FBookmarks->Count() > 0) ||
+  // An appended row the user has not written into is the grid's to take
+  // back, as a changed record is.
+  return (ds && (ds->Modified() || ds->State() == db::dsInsert)) ||
+         (FOptions.Contains(dgMultiSelect) && FPrivate->FBookmarks->Count() > 0) ||
          FPrivate->FSelection->SelectionType() != gstNon || gs == gsRowSizing || gs == gsColSizing ||
          gs == gsColMoving || FPrivate->FDBGridExState == dgsColSizing ||
          FPrivate->FDBGridExState == dgsRowMoving || FPrivate->FDBGridExState == dgsGroupPanelTitleMoving;

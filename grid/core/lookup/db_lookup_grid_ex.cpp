@@ -54,6 +54,19 @@ String JoinFieldNames(const std::vector<db::TField*>& Fields) {
 
 // --- the master link ----------------------------------------------------------------
 
+void TLookupGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
+  if (!FDBLookupGrid) return db::TDataLink::DataEvent(Event, Info);
+  const ui::TLifeMark alive = FDBLookupGrid->LifeMark();
+  try {
+    db::TDataLink::DataEvent(Event, Info);
+  } catch (const EPaintAbandoned&) {
+    // The master's change stands: the list field's text handler took away
+    // the grid that was to show the new key. Only a paint of the grid that
+    // goes on takes the abort itself.
+    if (*alive && TCustomDBGridExPrivate::Of(FDBLookupGrid)->FPaintDepth > 0) throw;
+  }
+}
+
 void TLookupGridDataLinkEx::ActiveChanged() {
   if (FDBLookupGrid) FDBLookupGrid->UpdateDataFields();
 }
@@ -302,7 +315,7 @@ void TDBLookupGridEx::KeyValueChanged() {
   else if (FSpecRow->Visible() && FSpecRow->Selected())
     FSelectedItem = FSpecRow->CellTextAt(FListFieldIndex);
   else
-    FSelectedItem = FListField->DisplayText();
+    FSelectedItem = FieldText(FListField, true);
 }
 
 bool TDBLookupGridEx::CanLocateKey(const std::vector<db::TField*>&, const rtl::Variant&) { return true; }

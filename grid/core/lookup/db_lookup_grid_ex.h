@@ -40,6 +40,7 @@ class TLookupGridDataLinkEx : public db::TDataLink {
   void ClearGrid() { FDBLookupGrid = nullptr; }
 
  protected:
+  void DataEvent(db::TDataEvent Event, std::intptr_t Info) override;
   void ActiveChanged() override;
   void FocusControl(db::TField** Field) override;
   void LayoutChanged() override;

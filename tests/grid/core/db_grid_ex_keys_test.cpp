@@ -1546,6 +1546,15 @@ TEST_F(GridBesideDialogButtons, AKeyTheGridActsOnDoesNotAlsoPressTheDialogsButto
          ASSERT_EQ(T.grid->GridState(), gsColMoving);
        },
        [](GridBesideDialogButtons& T) { return T.grid->GridState() == gsNormal; }, true},
+      {"Escape takes back the row Down appended", ui::VK_ESCAPE,
+       [](GridBesideDialogButtons& T) {
+         T.ds.Last();
+         T.Press(ui::VK_DOWN);
+         ASSERT_EQ(T.ds.State(), db::dsInsert);
+         ASSERT_FALSE(T.ds.Modified());
+       },
+       [](GridBesideDialogButtons& T) { return T.ds.State() == db::dsBrowse && T.ds.RecordCount() == 30; },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

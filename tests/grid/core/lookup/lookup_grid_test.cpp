@@ -4,6 +4,7 @@
 // a picture of an open list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "grid/core/lookup/db_lookup_grid_column_ex.h"
 #include "grid/core/lookup/db_lookup_grid_ex.h"
 #include "grid/core/lookup/popup_data_grid_ex.h"
+#include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/data/data_source.h"
@@ -536,6 +538,117 @@ TEST_F(LookupGrid, ALookupBindingSurvivesTheMasterClosingAndReopening) {
     EXPECT_EQ(grid->SelectedItem(), u"Name" + rtl::IntToStr(4 + round));
   }
   grid->SetDataSource(nullptr);
+}
+
+// The list field's text handler runs whenever the grid reads the chosen
+// item; one that frees the grid ends what asked, by a key, a key set in
+// code or the master record moving, and the form goes on working (run
+// under ASan).
+TEST_F(LookupGrid, AListTextHandlerThatFreesTheGridEndsWhatAsked) {
+  // Only the grids under test read the list's texts.
+  grid->SetListSource(nullptr);
+  MasterTable master(&list.ds);
+  master.ds.AppendRecord({Variant(6)});
+  master.ds.First();
+  struct Way {
+    const char* name;
+    bool bound;
+    std::function<void(uitest::Harness&, TDBLookupGridEx*, MasterTable&)> act;
+  };
+  const Way ways[] = {
+      {"Down", false, [](uitest::Harness& H, TDBLookupGridEx* G, MasterTable&) { H.Key(G, ui::VK_DOWN); }},
+      {"a key set in code", false,
+       [](uitest::Harness&, TDBLookupGridEx* G, MasterTable&) { G->SetKeyValue(Variant(5)); }},
+      {"the master moving", true, [](uitest::Harness&, TDBLookupGridEx*, MasterTable& M) { M.ds.Next(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto* g = new TDBLookupGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 160, 200, 120);
+    g->SetListSource(&list.src);
+    g->SetKeyField(u"ID");
+    g->SetListField(u"NAME");
+    if (way.bound) {
+      g->SetDataSource(&master.src);
+      g->SetDataField(u"ITEM");
+    } else {
+      g->SetKeyValue(Variant(2));
+    }
+    g->SetFocus();
+    h.ProcessEvents();
+    const ui::TLifeMark alive = g->LifeMark();
+    int runs = 0;
+    list.ds.FieldByName(u"NAME")->OnGetText = [&runs, g](db::TField* F, String& Text, bool) {
+      Text = F->AsString();
+      if (!runs++) ui::Free(g);
+    };
+    try {
+      way.act(h, g, master);
+    } catch (const rtl::EAbort&) {
+      // A call made in code learns that the grid it called went meanwhile.
+    }
+    h.ProcessEvents();
+    list.ds.FieldByName(u"NAME")->OnGetText = nullptr;
+    EXPECT_GE(runs, 1) << "the handler was never asked";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    master.ds.First();
+  }
+  // The master's move stood, and the grid that is left still chooses.
+  master.ds.Last();
+  EXPECT_EQ(master.ds.FieldByName(u"ITEM")->AsInteger(), 6);
+  grid->SetListSource(&list.src);
+  grid->SetKeyValue(Variant(4));
+  EXPECT_EQ(grid->SelectedItem(), u"Name4");
+}
+
+// The cell editor's open lookup list: Down chooses the next item, and the
+// item's text handler that frees the data grid takes the list with it.
+TEST_F(LookupGrid, DownInTheCellsOpenListWhoseTextHandlerFreesTheDataGrid) {
+  grid->SetListSource(nullptr);
+  ext::TExtMemoryData orders{nullptr};
+  db::TDataSource src{nullptr};
+  orders.FieldDefs().Add(u"FID", db::ftInteger);
+  for (db::TFieldDef* d : orders.FieldDefList()) d->CreateField(&orders);
+  gridtest::AddLookupField(orders, u"FRUIT", 20, list.ds, u"FID", u"ID", u"NAME");
+  src.SetDataSet(&orders);
+  orders.Open();
+  for (int i = 1; i <= 3; ++i) orders.AppendRecord({Variant(i)});
+  orders.First();
+  auto* g = new TDBGridEx(form);
+  g->SetParent(form);
+  g->SetBounds(0, 0, 300, 200);
+  for (const char16_t* n : {u"FID", u"FRUIT"}) g->Columns()->Add()->SetFieldName(n);
+  g->SetDataSource(&src);
+  g->SetFocus();
+  g->SetSelectedIndex(1);
+  g->SetEditorMode(true);
+  h.ProcessEvents();
+  auto* edit = dynamic_cast<TDBGridInplaceEdit*>(g->InplaceEditor());
+  ASSERT_NE(edit, nullptr);
+  h.Key(edit, ui::VK_DOWN, {ui::ssAlt});
+  h.ProcessEvents();
+  ASSERT_TRUE(edit->ListVisible());
+  const ui::TLifeMark alive = g->LifeMark();
+  int runs = 0;
+  list.ds.FieldByName(u"NAME")->OnGetText = [&runs, g](db::TField* F, String& Text, bool) {
+    Text = F->AsString();
+    if (!runs++) ui::Free(g);
+  };
+  h.Key(edit, ui::VK_DOWN);
+  h.ProcessEvents();
+  list.ds.FieldByName(u"NAME")->OnGetText = nullptr;
+  EXPECT_GE(runs, 1);
+  EXPECT_FALSE(*alive);
+  if (*alive) ui::Free(g);
+  if (orders.State() != db::dsBrowse) orders.Cancel();
+  // The first order's fruit is where it was or the one Down chose.
+  orders.First();
+  EXPECT_TRUE(orders.FieldByName(u"FID")->AsInteger() == 1 || orders.FieldByName(u"FID")->AsInteger() == 2);
+  grid->SetListSource(&list.src);
+  grid->SetKeyValue(Variant(4));
+  EXPECT_EQ(grid->SelectedItem(), u"Name4");
 }
 
 // --- the drop-down ---------------------------------------------------------------------
