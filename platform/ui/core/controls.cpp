@@ -350,6 +350,33 @@ void TrackFocusChanges() {
                    [](QWidget*, QWidget* now) { FocusBefore() = now; });
 }
 
+// The widgets Qt is giving the focus to while it tells the one losing it,
+// innermost last. Qt goes on with such a widget after the exit handlers
+// ran, so one they free must outlive the focus change.
+std::vector<QPointer<QWidget>>& BeingFocused() {
+  static std::vector<QPointer<QWidget>> widgets;
+  return widgets;
+}
+
+struct BeingFocusedScope {
+  explicit BeingFocusedScope(QWidget* Widget) : on(Widget != nullptr) {
+    if (on) BeingFocused().emplace_back(Widget);
+  }
+  ~BeingFocusedScope() {
+    if (on) BeingFocused().pop_back();
+  }
+  BeingFocusedScope(const BeingFocusedScope&) = delete;
+  BeingFocusedScope& operator=(const BeingFocusedScope&) = delete;
+  bool on;
+};
+
+// Whether Qt is giving the focus to Widget or a widget inside it.
+bool HoldsWidgetBeingFocused(const QWidget* Widget) {
+  for (const QPointer<QWidget>& w : BeingFocused())
+    if (w && (w == Widget || Widget->isAncestorOf(w))) return true;
+  return false;
+}
+
 // The controls making their windows anew (RecreateWnd) now, innermost last.
 std::vector<const TWinControl*>& Recreating() {
   static std::vector<const TWinControl*> controls;
@@ -1213,7 +1240,7 @@ void TWinControl::DestroyHandle() {
   };
   detach(w);
   for (QWidget* child : w->findChildren<QWidget*>()) detach(child);
-  busy = busy || ScrollBarBusy();
+  busy = busy || ScrollBarBusy() || HoldsWidgetBeingFocused(w);
   if (innerFilter_) {
     if (busy)
       innerFilter_.release()->deleteLater();
@@ -1238,8 +1265,9 @@ void TWinControl::DestroyHandle() {
   // widget being painted keeps its parent until it is freed, which waits
   // for the paint (the parent, holding a busy widget, waits too).
   if (!painting) w->setParent(nullptr);
-  // A widget whose event is being handled (a button freeing its own frame)
-  // is freed once that event is over.
+  // A widget whose event is being handled (a button freeing its own frame),
+  // or that Qt is giving the focus to (an exit handler freeing the control
+  // clicked), is freed once that event is over.
   if (busy)
     w->deleteLater();
   else
@@ -2027,6 +2055,8 @@ TMessage KeyReleaseToMessage(QEvent* e) {
 bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
                             const std::function<bool(QEvent*)>& Base) {
   if (InputToDisabledWindow(Source, e)) return Base(e);
+  // Qt has made the widget it gives the focus to the focus widget already.
+  const BeingFocusedScope focusing(e->type() == QEvent::FocusOut ? QApplication::focusWidget() : nullptr);
   HostMessage m;
   std::optional<bool> done;
   switch (e->type()) {

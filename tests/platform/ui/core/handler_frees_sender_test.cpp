@@ -16,8 +16,10 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
+#include "platform/ui/widgets/panels.h"
 #include "platform/ui/widgets/scroll_bar.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -122,6 +124,68 @@ TEST_F(HandlerFreesSender, EachEventRunsItsHandlerToItsEndAndTouchesNothingAfter
     c.run(freed);
     EXPECT_TRUE(freed) << "the handler ran to its end";
     h.ProcessEvents();
+  }
+}
+
+// A click moves the focus before the press arrives: Qt is still setting the
+// focus on the clicked control when the exit handler of the one being left
+// runs. That handler may free the clicked control, a parent of it or its
+// window; the click then ends quietly and the rest of the form goes on.
+TEST_F(HandlerFreesSender, AClickWhoseFocusChangeFreesTheClickedControlEndsQuietly) {
+  struct Case {
+    const char* frees;
+    bool onEnter;  // the clicked control's entry frees, not the left one's exit
+  };
+  const Case cases[] = {
+      {"the clicked edit", false},
+      {"the clicked edit's panel", false},
+      {"the clicked edit's window", false},
+      {"the clicked edit's window", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.frees) + (c.onEnter ? " on entry" : " on exit"));
+    auto* window = h.MakeForm<TForm>();
+    window->SetBounds(150, 150, 320, 240);
+    auto* left = new TEdit(window);
+    left->SetParent(window);
+    left->SetBounds(10, 10, 100, 24);
+    auto* panel = new TPanel(window);
+    panel->SetParent(window);
+    panel->SetBounds(10, 50, 200, 100);
+    auto* clicked = new TEdit(window);
+    clicked->SetParent(panel);
+    clicked->SetBounds(10, 10, 100, 24);
+    h.Show(window);
+    left->SetFocus();
+    ASSERT_EQ(uitest::FocusedControl(), left);
+
+    TComponent* victim = clicked;
+    if (std::string(c.frees) == "the clicked edit's panel") victim = panel;
+    if (std::string(c.frees) == "the clicked edit's window") victim = window;
+    bool freed = false;
+    auto hostile = [&victim, &freed, tail = std::string(64, 'x')](TObject*) {
+      if (!victim) return;
+      Free(victim);
+      victim = nullptr;
+      freed = !tail.empty();
+    };
+    if (c.onEnter)
+      clicked->OnEnter = hostile;
+    else
+      left->OnExit = hostile;
+    h.MouseDown(clicked);
+    // The clicked control may be gone: the button comes up over another window.
+    h.MouseUp(form);
+    h.ProcessEvents();
+    EXPECT_TRUE(freed) << "the handler ran to its end";
+
+    if (std::string(c.frees) == "the clicked edit's window") continue;
+    // What is left of the form takes the keyboard and what is typed.
+    h.Click(left);
+    EXPECT_EQ(uitest::FocusedControl(), left);
+    h.Type(left, u"ok");
+    EXPECT_EQ(left->Text(), u"ok");
+    delete window;
   }
 }
 
