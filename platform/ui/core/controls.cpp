@@ -377,6 +377,19 @@ bool HoldsWidgetBeingFocused(const QWidget* Widget) {
   return false;
 }
 
+// Hiding a widget that has the keyboard moves it on, and the exit and entry
+// handlers that run inside may free the widget's control: Qt goes on with
+// the widget, which is then freed once it is hidden.
+void SetWidgetVisible(QWidget* Widget, bool Visible) {
+  auto* host = dynamic_cast<qt::HostIface*>(Widget);
+  if (Visible || !host) {
+    Widget->setVisible(Visible);
+    return;
+  }
+  qt::DepthScope busy(host);
+  Widget->setVisible(false);
+}
+
 // The controls making their windows anew (RecreateWnd) now, innermost last.
 std::vector<const TWinControl*>& Recreating() {
   static std::vector<const TWinControl*> controls;
@@ -1128,8 +1141,20 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (auto t = std::find(tabList_.begin(), tabList_.end(), AControl); t != tabList_.end()) tabList_.erase(t);
   AControl->parent_ = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->HandleAllocated()) {
-    w->widget_->hide();
-    w->widget_->setParent(nullptr);
+    // Hiding the control that has the keyboard moves it on: its exit handler
+    // and the next control's entry handler run inside, and either may free
+    // the control or this one. A control that outlives this one lost its
+    // window with this one's: it makes a new one when it is next shown.
+    const TLifeMark alive = LifeMark();
+    const TLifeMark removedAlive = w->LifeMark();
+    SetWidgetVisible(w->widget_, false);
+    if (*removedAlive && w->widget_) {
+      if (*alive)
+        w->widget_->setParent(nullptr);
+      else
+        w->DestroyHandle();
+    }
+    if (!*alive) return;
   }
   if (IsDestroying()) return;
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
@@ -1526,7 +1551,7 @@ bool TWinControl::WidgetShouldBeVisible() const {
 void TWinControl::SetVisible(bool Value) { TControl::SetVisible(Value); }
 
 void TWinControl::VisibleChanged() {
-  if (widget_) widget_->setVisible(WidgetShouldBeVisible());
+  if (widget_) SetWidgetVisible(widget_, WidgetShouldBeVisible());
 }
 
 void TWinControl::Invalidate() {
