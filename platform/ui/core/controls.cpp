@@ -493,7 +493,13 @@ void TControl::SetParentComponent(TComponent* Value) {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;
   if (AParent == this) throw rtl::EInvalidOperation(u"A control cannot have itself as its parent");
-  if (parent_) parent_->RemoveControl(this);
+  if (parent_) {
+    // Leaving the parent runs exit and entry handlers, which may free this
+    // control.
+    const TLifeMark alive = LifeMark();
+    parent_->RemoveControl(this);
+    if (!*alive) return;
+  }
   if (AParent) AParent->InsertControl(this);
 }
 
@@ -1140,13 +1146,15 @@ void TWinControl::RemoveControl(TControl* AControl) {
   controls_.erase(it);
   if (auto t = std::find(tabList_.begin(), tabList_.end(), AControl); t != tabList_.end()) tabList_.erase(t);
   AControl->parent_ = nullptr;
+  const TAlign align = AControl->Align();
+  const TRect bounds = AControl->BoundsRect();
+  const TLifeMark removedAlive = AControl->LifeMark();
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->HandleAllocated()) {
     // Hiding the control that has the keyboard moves it on: its exit handler
     // and the next control's entry handler run inside, and either may free
     // the control or this one. A control that outlives this one lost its
     // window with this one's: it makes a new one when it is next shown.
     const TLifeMark alive = LifeMark();
-    const TLifeMark removedAlive = w->LifeMark();
     SetWidgetVisible(w->widget_, false);
     if (*removedAlive && w->widget_) {
       if (*alive)
@@ -1157,6 +1165,12 @@ void TWinControl::RemoveControl(TControl* AControl) {
     if (!*alive) return;
   }
   if (IsDestroying()) return;
+  if (!*removedAlive) {
+    // Freed as it went: the room it held is given back all the same.
+    if (align != alNone) Realign();
+    InvalidateRect(bounds);
+    return;
+  }
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   if (AControl->Align() != alNone) Realign();
   ChildBoundsChanged(AControl);
