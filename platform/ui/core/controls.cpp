@@ -350,6 +350,46 @@ void TrackFocusChanges() {
                    [](QWidget*, QWidget* now) { FocusBefore() = now; });
 }
 
+// The widgets Qt is giving the focus to while it tells the one losing it,
+// innermost last. Qt goes on with such a widget after the exit handlers
+// ran, so one they free must outlive the focus change.
+std::vector<QPointer<QWidget>>& BeingFocused() {
+  static std::vector<QPointer<QWidget>> widgets;
+  return widgets;
+}
+
+struct BeingFocusedScope {
+  explicit BeingFocusedScope(QWidget* Widget) : on(Widget != nullptr) {
+    if (on) BeingFocused().emplace_back(Widget);
+  }
+  ~BeingFocusedScope() {
+    if (on) BeingFocused().pop_back();
+  }
+  BeingFocusedScope(const BeingFocusedScope&) = delete;
+  BeingFocusedScope& operator=(const BeingFocusedScope&) = delete;
+  bool on;
+};
+
+// Whether Qt is giving the focus to Widget or a widget inside it.
+bool HoldsWidgetBeingFocused(const QWidget* Widget) {
+  for (const QPointer<QWidget>& w : BeingFocused())
+    if (w && (w == Widget || Widget->isAncestorOf(w))) return true;
+  return false;
+}
+
+// Hiding a widget that has the keyboard moves it on, and the exit and entry
+// handlers that run inside may free the widget's control: Qt goes on with
+// the widget, which is then freed once it is hidden.
+void SetWidgetVisible(QWidget* Widget, bool Visible) {
+  auto* host = dynamic_cast<qt::HostIface*>(Widget);
+  if (Visible || !host) {
+    Widget->setVisible(Visible);
+    return;
+  }
+  qt::DepthScope busy(host);
+  Widget->setVisible(false);
+}
+
 // The controls making their windows anew (RecreateWnd) now, innermost last.
 std::vector<const TWinControl*>& Recreating() {
   static std::vector<const TWinControl*> controls;
@@ -453,7 +493,13 @@ void TControl::SetParentComponent(TComponent* Value) {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;
   if (AParent == this) throw rtl::EInvalidOperation(u"A control cannot have itself as its parent");
-  if (parent_) parent_->RemoveControl(this);
+  if (parent_) {
+    // Leaving the parent runs exit and entry handlers, which may free this
+    // control.
+    const TLifeMark alive = LifeMark();
+    parent_->RemoveControl(this);
+    if (!*alive) return;
+  }
   if (AParent) AParent->InsertControl(this);
 }
 
@@ -1100,11 +1146,31 @@ void TWinControl::RemoveControl(TControl* AControl) {
   controls_.erase(it);
   if (auto t = std::find(tabList_.begin(), tabList_.end(), AControl); t != tabList_.end()) tabList_.erase(t);
   AControl->parent_ = nullptr;
+  const TAlign align = AControl->Align();
+  const TRect bounds = AControl->BoundsRect();
+  const TLifeMark removedAlive = AControl->LifeMark();
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->HandleAllocated()) {
-    w->widget_->hide();
-    w->widget_->setParent(nullptr);
+    // Hiding the control that has the keyboard moves it on: its exit handler
+    // and the next control's entry handler run inside, and either may free
+    // the control or this one. A control that outlives this one lost its
+    // window with this one's: it makes a new one when it is next shown.
+    const TLifeMark alive = LifeMark();
+    SetWidgetVisible(w->widget_, false);
+    if (*removedAlive && w->widget_) {
+      if (*alive)
+        w->widget_->setParent(nullptr);
+      else
+        w->DestroyHandle();
+    }
+    if (!*alive) return;
   }
   if (IsDestroying()) return;
+  if (!*removedAlive) {
+    // Freed as it went: the room it held is given back all the same.
+    if (align != alNone) Realign();
+    InvalidateRect(bounds);
+    return;
+  }
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   if (AControl->Align() != alNone) Realign();
   ChildBoundsChanged(AControl);
@@ -1213,7 +1279,7 @@ void TWinControl::DestroyHandle() {
   };
   detach(w);
   for (QWidget* child : w->findChildren<QWidget*>()) detach(child);
-  busy = busy || ScrollBarBusy();
+  busy = busy || ScrollBarBusy() || HoldsWidgetBeingFocused(w);
   if (innerFilter_) {
     if (busy)
       innerFilter_.release()->deleteLater();
@@ -1238,8 +1304,9 @@ void TWinControl::DestroyHandle() {
   // widget being painted keeps its parent until it is freed, which waits
   // for the paint (the parent, holding a busy widget, waits too).
   if (!painting) w->setParent(nullptr);
-  // A widget whose event is being handled (a button freeing its own frame)
-  // is freed once that event is over.
+  // A widget whose event is being handled (a button freeing its own frame),
+  // or that Qt is giving the focus to (an exit handler freeing the control
+  // clicked), is freed once that event is over.
   if (busy)
     w->deleteLater();
   else
@@ -1498,7 +1565,7 @@ bool TWinControl::WidgetShouldBeVisible() const {
 void TWinControl::SetVisible(bool Value) { TControl::SetVisible(Value); }
 
 void TWinControl::VisibleChanged() {
-  if (widget_) widget_->setVisible(WidgetShouldBeVisible());
+  if (widget_) SetWidgetVisible(widget_, WidgetShouldBeVisible());
 }
 
 void TWinControl::Invalidate() {
@@ -2027,6 +2094,8 @@ TMessage KeyReleaseToMessage(QEvent* e) {
 bool TWinControl::HostEvent(QWidget* Source, QEvent* e, bool IsClient,
                             const std::function<bool(QEvent*)>& Base) {
   if (InputToDisabledWindow(Source, e)) return Base(e);
+  // Qt has made the widget it gives the focus to the focus widget already.
+  const BeingFocusedScope focusing(e->type() == QEvent::FocusOut ? QApplication::focusWidget() : nullptr);
   HostMessage m;
   std::optional<bool> done;
   switch (e->type()) {

@@ -16,8 +16,10 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
+#include "platform/ui/widgets/panels.h"
 #include "platform/ui/widgets/scroll_bar.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -122,6 +124,148 @@ TEST_F(HandlerFreesSender, EachEventRunsItsHandlerToItsEndAndTouchesNothingAfter
     c.run(freed);
     EXPECT_TRUE(freed) << "the handler ran to its end";
     h.ProcessEvents();
+  }
+}
+
+// A click moves the focus before the press arrives: Qt is still setting the
+// focus on the clicked control when the exit handler of the one being left
+// runs. That handler may free the clicked control, a parent of it or its
+// window; the click then ends quietly and the rest of the form goes on.
+TEST_F(HandlerFreesSender, AClickWhoseFocusChangeFreesTheClickedControlEndsQuietly) {
+  struct Case {
+    const char* frees;
+    bool onEnter;  // the clicked control's entry frees, not the left one's exit
+  };
+  const Case cases[] = {
+      {"the clicked edit", false},
+      {"the clicked edit's panel", false},
+      {"the clicked edit's window", false},
+      {"the clicked edit's window", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.frees) + (c.onEnter ? " on entry" : " on exit"));
+    auto* window = h.MakeForm<TForm>();
+    window->SetBounds(150, 150, 320, 240);
+    auto* left = new TEdit(window);
+    left->SetParent(window);
+    left->SetBounds(10, 10, 100, 24);
+    auto* panel = new TPanel(window);
+    panel->SetParent(window);
+    panel->SetBounds(10, 50, 200, 100);
+    auto* clicked = new TEdit(window);
+    clicked->SetParent(panel);
+    clicked->SetBounds(10, 10, 100, 24);
+    h.Show(window);
+    left->SetFocus();
+    ASSERT_EQ(uitest::FocusedControl(), left);
+
+    TComponent* victim = clicked;
+    if (std::string(c.frees) == "the clicked edit's panel") victim = panel;
+    if (std::string(c.frees) == "the clicked edit's window") victim = window;
+    bool freed = false;
+    auto hostile = [&victim, &freed, tail = std::string(64, 'x')](TObject*) {
+      if (!victim) return;
+      Free(victim);
+      victim = nullptr;
+      freed = !tail.empty();
+    };
+    if (c.onEnter)
+      clicked->OnEnter = hostile;
+    else
+      left->OnExit = hostile;
+    h.MouseDown(clicked);
+    // The clicked control may be gone: the button comes up over another window.
+    h.MouseUp(form);
+    h.ProcessEvents();
+    EXPECT_TRUE(freed) << "the handler ran to its end";
+
+    if (std::string(c.frees) == "the clicked edit's window") continue;
+    // What is left of the form takes the keyboard and what is typed.
+    h.Click(left);
+    EXPECT_EQ(uitest::FocusedControl(), left);
+    h.Type(left, u"ok");
+    EXPECT_EQ(left->Text(), u"ok");
+    delete window;
+  }
+}
+
+// Hiding the control that has the keyboard, or taking it off its parent,
+// moves the keyboard on: its exit handler and the next control's entry
+// handler run inside. Either may free the control or its parent; the move
+// ends quietly and the rest of the form goes on.
+TEST_F(HandlerFreesSender, HidingOrTakingOffTheFocusedControlEndsQuietlyWhenAHandlerFreesEither) {
+  struct Case {
+    bool hide;  // hidden, or taken off its parent
+    const char* frees;
+    const char* from;
+  };
+  const Case cases[] = {
+      {false, "the control taken off", "its exit"},
+      {false, "the parent it leaves", "its exit"},
+      {false, "the control taken off", "the next control's entry"},
+      {false, "the parent it leaves", "the next control's entry"},
+      {true, "the control taken off", "its exit"},
+      {true, "the control taken off", "the next control's entry"},
+      {true, "the parent it leaves", "the next control's entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hide ? "hidden: " : "taken off: ") + c.frees + " from " + c.from);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 200, 100);
+    auto* moved = new TEdit(form);
+    moved->SetParent(panel);
+    moved->SetBounds(10, 10, 100, 24);
+    auto* next = new TEdit(form);
+    next->SetParent(panel);
+    next->SetBounds(10, 50, 100, 24);
+    auto* outside = new TEdit(form);
+    outside->SetParent(form);
+    outside->SetBounds(10, 150, 100, 24);
+    moved->SetFocus();
+    ASSERT_EQ(uitest::FocusedControl(), moved);
+
+    TComponent* victim =
+        std::string(c.frees) == "the parent it leaves" ? static_cast<TComponent*>(panel) : moved;
+    bool freed = false;
+    auto hostile = [&victim, &freed, tail = std::string(64, 'x')](TObject*) {
+      if (!victim) return;
+      Free(victim);
+      victim = nullptr;
+      freed = !tail.empty();
+    };
+    if (std::string(c.from) == "its exit")
+      moved->OnExit = hostile;
+    else
+      next->OnEnter = hostile;
+    if (c.hide)
+      moved->SetVisible(false);
+    else
+      moved->SetParent(nullptr);
+    h.ProcessEvents();
+    EXPECT_TRUE(freed) << "the handler ran to its end";
+    if (victim == nullptr && std::string(c.frees) == "the control taken off") moved = nullptr;
+    if (victim == nullptr && std::string(c.frees) == "the parent it leaves") {
+      panel = nullptr;
+      if (c.hide) moved = nullptr;  // still its child, freed with it
+    }
+
+    // What is left of the form takes the keyboard and what is typed.
+    outside->SetFocus();
+    EXPECT_EQ(uitest::FocusedControl(), outside);
+    h.Type(outside, u"ok");
+    EXPECT_EQ(outside->Text(), u"ok");
+    if (moved) {
+      // One that outlived its parent is whole: put back, it takes typing.
+      moved->SetParent(form);
+      moved->SetVisible(true);
+      moved->SetFocus();
+      h.Type(moved, u"back");
+      EXPECT_EQ(moved->Text(), u"back");
+    }
+    delete moved;
+    delete panel;
+    delete outside;
   }
 }
 
