@@ -497,8 +497,9 @@ void TControl::SetParent(TWinControl* AParent) {
     // Leaving the parent runs exit and entry handlers, which may free this
     // control.
     const TLifeMark alive = LifeMark();
+    const bool livedBefore = *alive;
     parent_->RemoveControl(this);
-    if (!*alive) return;
+    if (livedBefore && !*alive) return;
   }
   if (AParent) AParent->InsertControl(this);
 }
@@ -1148,7 +1149,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
   AControl->parent_ = nullptr;
   const TAlign align = AControl->Align();
   const TRect bounds = AControl->BoundsRect();
+  // A control taken off as it is destroyed was already ending: only one
+  // freed by a handler run here has gone.
   const TLifeMark removedAlive = AControl->LifeMark();
+  const bool removedLivedBefore = *removedAlive;
+  const auto removedFreedHere = [&] { return removedLivedBefore && !*removedAlive; };
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->HandleAllocated()) {
     // Hiding the control that has the keyboard moves it on: its exit handler
     // and the next control's entry handler run inside, and either may free
@@ -1156,7 +1161,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     // window with this one's: it makes a new one when it is next shown.
     const TLifeMark alive = LifeMark();
     SetWidgetVisible(w->widget_, false);
-    if (*removedAlive && w->widget_) {
+    if (!removedFreedHere() && w->widget_) {
       if (*alive)
         w->widget_->setParent(nullptr);
       else
@@ -1165,7 +1170,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     if (!*alive) return;
   }
   if (IsDestroying()) return;
-  if (!*removedAlive) {
+  if (removedFreedHere()) {
     // Freed as it went: the room it held is given back all the same.
     if (align != alNone) Realign();
     InvalidateRect(bounds);
