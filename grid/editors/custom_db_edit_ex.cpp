@@ -229,9 +229,16 @@ void TCustomDBEditEx::SetEditMask(const String& Value) {
   if (assignedEditMask_ && EditMask() == Value) return;
   const bool keep = IsLoading() && dataLink_->DataIndepended();
   const String kept = keep ? EditText() : String();
+  // The text reformatted to the new mask runs the change handler, which may
+  // free the editor.
+  const ui::TLifeMark alive = LifeMark();
   TCustomMaskEdit::SetEditMask(Value);
+  if (!*alive) return;
   assignedEditMask_ = true;
-  if (keep) SetEditText(kept);
+  if (keep) {
+    SetEditText(kept);
+    if (!*alive) return;
+  }
   if (dataLink_->DataIndepended())
     WriteFieldText();
   else

@@ -39,6 +39,8 @@ enum class ChangeWay {
   ValueWriter,
   ItemsChanged,
   FormatChanged,
+  MaskChanged,
+  CaseOrPlacesChanged,
   DatasetCloses,
   FieldUnbound,
   SourceUnbound
@@ -87,6 +89,10 @@ const char* Name(ChangeWay W) {
       return "items changed";
     case ChangeWay::FormatChanged:
       return "format changed";
+    case ChangeWay::MaskChanged:
+      return "edit mask changed";
+    case ChangeWay::CaseOrPlacesChanged:
+      return "char case or decimal places changed";
     case ChangeWay::DatasetCloses:
       return "dataset closes";
     case ChangeWay::FieldUnbound:
@@ -210,6 +216,15 @@ struct ChangeHandlerHostile : ::testing::Test {
         // The date editor shows the time too.
         if (K == EditorKind::Date) static_cast<grid::TDBDateTimeEditEx*>(e)->SetKind(grid::dtkDateTimeEx);
         break;
+      case ChangeWay::MaskChanged:
+        // The text is reformatted to the mask.
+        if (combo) e->SetEditMask(u">aaaaa;1;_");
+        if (K == EditorKind::Date) e->SetEditMask(u"!99/99/0000;1;_");
+        break;
+      case ChangeWay::CaseOrPlacesChanged:
+        if (combo) static_cast<grid::TDBComboBoxEx*>(e)->SetCharCase(grid::ecUpperCase);
+        if (K == EditorKind::Number) static_cast<grid::TDBNumberEditEx*>(e)->SetDecimalPlaces(0);
+        break;
       case ChangeWay::DatasetCloses:
         ds.Close();
         break;
@@ -269,9 +284,11 @@ TEST_F(ChangeHandlerHostile, TheValueWriterOnAnEditorWhoseChangeHandlerFreesIt) 
   RunEveryKind(ChangeWay::ValueWriter);
 }
 
-TEST_F(ChangeHandlerHostile, ChangingTheItemsOrTheFormatOfAnEditorWhoseChangeHandlerFreesIt) {
+TEST_F(ChangeHandlerHostile, ChangingTheItemsFormatOrMaskOfAnEditorWhoseChangeHandlerFreesIt) {
   RunEveryKind(ChangeWay::ItemsChanged);
   RunEveryKind(ChangeWay::FormatChanged);
+  RunEveryKind(ChangeWay::MaskChanged);
+  RunEveryKind(ChangeWay::CaseOrPlacesChanged);
 }
 
 TEST_F(ChangeHandlerHostile, TheDatasetClosingUnderAnEditorWhoseChangeHandlerFreesIt) {
