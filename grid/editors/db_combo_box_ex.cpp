@@ -100,6 +100,8 @@ void TCustomDBComboBoxEx::ItemsChanged() {
   const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
   if (!*alive) return;
+  RefreshOpenList();
+  if (!*alive) return;
   // A key-based combo keeps showing its key's item when the texts change.
   if (keyBased_) PutValue(varValue_);
   if (!*alive) return;
@@ -110,6 +112,8 @@ void TCustomDBComboBoxEx::ItemsChanged() {
 void TCustomDBComboBoxEx::KeyItemsChanged() {
   const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
+  if (!*alive) return;
+  RefreshOpenList();
   if (!*alive) return;
   UpdateItemIndexFromText();
   if (!*alive) return;
@@ -631,12 +635,7 @@ void TCustomDBComboBoxEx::DropDown() {
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
   if (gone()) return;
-  // Items without a key cannot be picked, so a key-based list leaves them out.
-  {
-    const ui::TUpdateLock update(list->Items());
-    list->Items()->Clear();
-    for (int i = 0; i < itemsCount_; ++i) list->Items()->Add(items_->Get(i));
-  }
+  FillList(list);
 
   const int frame = list->BorderHeight();
   int rows = std::max(1, dropDownBox_->Rows());
@@ -658,16 +657,7 @@ void TCustomDBComboBoxEx::DropDown() {
   width = std::max(width, Width());
   list->SetBounds(list->Left(), list->Top(), width, rows * list->ItemHeight() + frame);
   if (gone()) return;
-
-  TDropDownAlign align = dropDownBox_->Align();
-  if (UseRightToLeftAlignment()) {
-    if (align == daLeft)
-      align = daRight;
-    else if (align == daRight)
-      align = daLeft;
-  }
-  const TPoint at = CalcEditDropDownPosition(this, list, align);
-  list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+  PlaceList(list);
   if (gone()) return;
   list->SetItemIndex(itemIndex_);
   list->SizeGrip()->SetVisible(dropDownBox_->Sizable());
@@ -676,6 +666,43 @@ void TCustomDBComboBoxEx::DropDown() {
   if (gone()) return;
   list->SetSizeGripResized(false);
   listVisible_ = true;
+}
+
+void TCustomDBComboBoxEx::FillList(TPopupListboxEx* List) {
+  // Items without a key cannot be picked, so a key-based list leaves them out.
+  const ui::TUpdateLock update(List->Items());
+  List->Items()->Clear();
+  for (int i = 0; i < itemsCount_; ++i) List->Items()->Add(items_->Get(i));
+}
+
+void TCustomDBComboBoxEx::PlaceList(TPopupListboxEx* List) {
+  TDropDownAlign align = dropDownBox_->Align();
+  if (UseRightToLeftAlignment()) {
+    if (align == daLeft)
+      align = daRight;
+    else if (align == daRight)
+      align = daLeft;
+  }
+  const TPoint at = CalcEditDropDownPosition(this, List, align);
+  List->SetBounds(at.X, at.Y, List->Width(), List->Height());
+}
+
+// The open list shows the items as they are now: a row the user clicks is
+// the item it shows, and the selection follows the text (the caller looks it
+// up next). Resizing runs the list's handlers, which may free it or the combo.
+void TCustomDBComboBoxEx::RefreshOpenList() {
+  if (!listVisible_ || !popupListbox_) return;
+  TPopupListboxEx* list = popupListbox_;
+  FillList(list);
+  if (list->SizeGripResized()) return;
+  const int rows = std::max(1, std::min(std::max(1, dropDownBox_->Rows()), itemsCount_));
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark listAlive = list->LifeMark();
+  list->SetBounds(list->Left(), list->Top(), list->Width(), rows * list->ItemHeight() + list->BorderHeight());
+  if (!*alive || !*listAlive) return;
+  PlaceList(list);
+  // Only the user's own resizing is remembered when the list closes.
+  if (*alive && *listAlive) list->SetSizeGripResized(false);
 }
 
 void TCustomDBComboBoxEx::CloseUp(bool Accept) {
