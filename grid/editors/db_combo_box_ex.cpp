@@ -815,7 +815,10 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
         Message.Result = 0;
         return;
       }
-      completePending_ = !keyBased_ && ch != 46 && GetKeyState(VK_CONTROL) >= 0;
+      // Only a character that goes into the text is completed: Escape puts
+      // the text back, and completing that (an empty text matches the first
+      // item) would show an item instead of what was put back.
+      completePending_ = !keyBased_ && (ch == 8 || ch >= 32) && ch != 46 && GetKeyState(VK_CONTROL) >= 0;
       completeChar_ = ch;
       completeCaret_ = SelStart();
       break;

@@ -189,6 +189,24 @@ TEST_F(DBComboBox, FreeTextTypingCompletesAgainstTheItems) {
   EXPECT_EQ(F(u"S")->AsString(), u"Aprz");
 }
 
+// Escape puts back the text an unbound combo was given, as it is: an empty
+// or partial text that items start with is not completed into an item.
+TEST_F(DBComboBox, EscapePutsTheGivenTextBackWithoutCompletingIt) {
+  Items({u"Apple", u"Apricot", u"Banana"});
+  for (const char16_t* given : {u"", u"Ban", u"Ap"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(given));
+    combo->SetText(given);
+    Focus();
+    combo->SelectAll();
+    h.Type(combo, u"x");
+    ASSERT_EQ(combo->Text(), u"x");
+    h.Key(combo, ui::VK_ESCAPE);
+    EXPECT_EQ(combo->Text(), given);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Value().AsString(), given);
+  }
+}
+
 TEST_F(DBComboBox, ListDropsDownAndPickingStoresTheKey) {
   Items({u"One", u"Two", u"Three", u"Four"}, {u"1", u"2", u"3", u"4"});
   Bind(u"K");
