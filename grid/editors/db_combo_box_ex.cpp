@@ -98,13 +98,22 @@ std::unique_ptr<TDropDownBoxEx> TCustomDBComboBoxEx::CreateDropDownBox() {
 // that run may free the combo: the steps go on only while it lives.
 void TCustomDBComboBoxEx::ItemsChanged() {
   const ui::TLifeMark alive = LifeMark();
+  // Showing the key's item anew is no edit of the user's: a record nobody
+  // changed is not written when the combo is left.
+  const bool modified = DataLink()->IsModified();
   UpdateKeyBased();
   if (!*alive) return;
   RefreshOpenList();
   if (!*alive) return;
   // A key-based combo keeps showing its key's item when the texts change.
-  if (keyBased_) PutValue(varValue_);
-  if (!*alive) return;
+  if (keyBased_) {
+    PutValue(varValue_);
+    if (!*alive) return;
+    if (!modified) {
+      DataLink()->SetModified(false);
+      SetModified(false);
+    }
+  }
   UpdateItemIndexFromText();
   if (*alive) ResetMaxLength();
 }

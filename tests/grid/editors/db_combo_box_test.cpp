@@ -422,6 +422,31 @@ TEST_F(DBComboBox, ItemsChangingUnderTheOpenListLeaveTheClickedItem) {
   }
 }
 
+// Items changed by code under a focused key-based combo show its key's item
+// anew; leaving it writes nothing to a record nobody edited, and a key the
+// user picked is still written.
+TEST_F(DBComboBox, ItemsChangedUnderAFocusedKeyBasedComboWriteNothingOfTheirOwn) {
+  for (bool picked : {false, true}) {
+    SCOPED_TRACE(picked ? "a key picked" : "nothing picked");
+    Items({u"One", u"Two", u"Three", u"Four"}, {u"1", u"2", u"3", u"4"});
+    Bind(u"K");
+    Focus();
+    if (picked) h.Key(combo, ui::VK_DOWN);
+    combo->Items()->Clear();
+    for (const char16_t* s : {u"one", u"two", u"three", u"four"}) combo->Items()->Add(s);
+    EXPECT_EQ(combo->Text(), picked ? u"three" : u"two");
+    other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_EQ(ds.State(), picked ? dsEdit : dsBrowse);
+    if (ds.State() != dsBrowse) ds.Post();
+    EXPECT_EQ(F(u"K")->AsInteger(), picked ? 3 : 2);
+    combo->SetDataSource(nullptr);
+    ds.Edit();
+    F(u"K")->SetAsInteger(2);
+    ds.Post();
+  }
+}
+
 TEST_F(DBComboBox, ListWidthRowsAndResizeAreRemembered) {
   Items({u"x", u"a much longer item than the combo is wide", u"y"});
   combo->DropDownBox()->SetWidth(-1);
