@@ -229,9 +229,16 @@ void TCustomDBEditEx::SetEditMask(const String& Value) {
   if (assignedEditMask_ && EditMask() == Value) return;
   const bool keep = IsLoading() && dataLink_->DataIndepended();
   const String kept = keep ? EditText() : String();
+  // The text reformatted to the new mask runs the change handler, which may
+  // free the editor.
+  const ui::TLifeMark alive = LifeMark();
   TCustomMaskEdit::SetEditMask(Value);
+  if (!*alive) return;
   assignedEditMask_ = true;
-  if (keep) SetEditText(kept);
+  if (keep) {
+    SetEditText(kept);
+    if (!*alive) return;
+  }
   if (dataLink_->DataIndepended())
     WriteFieldText();
   else
@@ -297,9 +304,12 @@ void TCustomDBEditEx::UpdateEditReadOnly() {
 }
 
 void TCustomDBEditEx::DataChanged() {
+  // Each new text runs the change handler, which may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   if (db::TField* f = Field()) {
     if (assignedAlignment_ && FieldAlignment(f) != alignment_) Invalidate();
     if (!assignedEditMask_ && EditMask() != f->EditMask()) TCustomMaskEdit::SetEditMask(f->EditMask());
+    if (!*alive) return;
     SetTextAlignment(WindowAlignment());
     if (!Designing() && IsStringField(f) && MaxLength() == 0) TakeMaxLengthFrom(f);
     // Starting to edit reloads the same text; the user's selection must
@@ -313,6 +323,7 @@ void TCustomDBEditEx::DataChanged() {
     };
     if (focused_ && dataLink_->CanModify()) {
       PutText(IsMemoField(f) ? f->AsString() : f->Text());
+      if (!*alive) return;
       keepSelection();
       UpdateEditReadOnly();
       SetModified(false);
@@ -320,9 +331,11 @@ void TCustomDBEditEx::DataChanged() {
       return;
     }
     SetEditText(IsMemoField(f) ? f->AsString() : f->DisplayText());
+    if (!*alive) return;
     keepSelection();
   } else {
     if (!assignedEditMask_ && !EditMask().empty()) TCustomMaskEdit::SetEditMask(String());
+    if (!*alive) return;
     SetTextAlignment(WindowAlignment());
     if (dataLink_->DataIndepended()) {
       String text;
@@ -338,6 +351,7 @@ void TCustomDBEditEx::DataChanged() {
       SetEditText(String());
     }
   }
+  if (!*alive) return;
   UpdateEditReadOnly();
   // The text is the field's again: there is nothing for Escape to revert.
   SetModified(false);

@@ -98,11 +98,22 @@ std::unique_ptr<TDropDownBoxEx> TCustomDBComboBoxEx::CreateDropDownBox() {
 // that run may free the combo: the steps go on only while it lives.
 void TCustomDBComboBoxEx::ItemsChanged() {
   const ui::TLifeMark alive = LifeMark();
+  // Showing the key's item anew is no edit of the user's: a record nobody
+  // changed is not written when the combo is left.
+  const bool modified = DataLink()->IsModified();
   UpdateKeyBased();
   if (!*alive) return;
-  // A key-based combo keeps showing its key's item when the texts change.
-  if (keyBased_) PutValue(varValue_);
+  RefreshOpenList();
   if (!*alive) return;
+  // A key-based combo keeps showing its key's item when the texts change.
+  if (keyBased_) {
+    PutValue(varValue_);
+    if (!*alive) return;
+    if (!modified) {
+      DataLink()->SetModified(false);
+      SetModified(false);
+    }
+  }
   UpdateItemIndexFromText();
   if (*alive) ResetMaxLength();
 }
@@ -110,6 +121,8 @@ void TCustomDBComboBoxEx::ItemsChanged() {
 void TCustomDBComboBoxEx::KeyItemsChanged() {
   const ui::TLifeMark alive = LifeMark();
   UpdateKeyBased();
+  if (!*alive) return;
+  RefreshOpenList();
   if (!*alive) return;
   UpdateItemIndexFromText();
   if (!*alive) return;
@@ -631,12 +644,7 @@ void TCustomDBComboBoxEx::DropDown() {
   list->SetFont(Font());
   list->SetItemHeight(std::max(1, list->GetTextHeight()));
   if (gone()) return;
-  // Items without a key cannot be picked, so a key-based list leaves them out.
-  {
-    const ui::TUpdateLock update(list->Items());
-    list->Items()->Clear();
-    for (int i = 0; i < itemsCount_; ++i) list->Items()->Add(items_->Get(i));
-  }
+  FillList(list);
 
   const int frame = list->BorderHeight();
   int rows = std::max(1, dropDownBox_->Rows());
@@ -658,16 +666,7 @@ void TCustomDBComboBoxEx::DropDown() {
   width = std::max(width, Width());
   list->SetBounds(list->Left(), list->Top(), width, rows * list->ItemHeight() + frame);
   if (gone()) return;
-
-  TDropDownAlign align = dropDownBox_->Align();
-  if (UseRightToLeftAlignment()) {
-    if (align == daLeft)
-      align = daRight;
-    else if (align == daRight)
-      align = daLeft;
-  }
-  const TPoint at = CalcEditDropDownPosition(this, list, align);
-  list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+  PlaceList(list);
   if (gone()) return;
   list->SetItemIndex(itemIndex_);
   list->SizeGrip()->SetVisible(dropDownBox_->Sizable());
@@ -676,6 +675,43 @@ void TCustomDBComboBoxEx::DropDown() {
   if (gone()) return;
   list->SetSizeGripResized(false);
   listVisible_ = true;
+}
+
+void TCustomDBComboBoxEx::FillList(TPopupListboxEx* List) {
+  // Items without a key cannot be picked, so a key-based list leaves them out.
+  const ui::TUpdateLock update(List->Items());
+  List->Items()->Clear();
+  for (int i = 0; i < itemsCount_; ++i) List->Items()->Add(items_->Get(i));
+}
+
+void TCustomDBComboBoxEx::PlaceList(TPopupListboxEx* List) {
+  TDropDownAlign align = dropDownBox_->Align();
+  if (UseRightToLeftAlignment()) {
+    if (align == daLeft)
+      align = daRight;
+    else if (align == daRight)
+      align = daLeft;
+  }
+  const TPoint at = CalcEditDropDownPosition(this, List, align);
+  List->SetBounds(at.X, at.Y, List->Width(), List->Height());
+}
+
+// The open list shows the items as they are now: a row the user clicks is
+// the item it shows, and the selection follows the text (the caller looks it
+// up next). Resizing runs the list's handlers, which may free it or the combo.
+void TCustomDBComboBoxEx::RefreshOpenList() {
+  if (!listVisible_ || !popupListbox_) return;
+  TPopupListboxEx* list = popupListbox_;
+  FillList(list);
+  if (list->SizeGripResized()) return;
+  const int rows = std::max(1, std::min(std::max(1, dropDownBox_->Rows()), itemsCount_));
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark listAlive = list->LifeMark();
+  list->SetBounds(list->Left(), list->Top(), list->Width(), rows * list->ItemHeight() + list->BorderHeight());
+  if (!*alive || !*listAlive) return;
+  PlaceList(list);
+  // Only the user's own resizing is remembered when the list closes.
+  if (*alive && *listAlive) list->SetSizeGripResized(false);
 }
 
 void TCustomDBComboBoxEx::CloseUp(bool Accept) {
@@ -788,7 +824,10 @@ void TCustomDBComboBoxEx::Dispatch(TMessage& Message) {
         Message.Result = 0;
         return;
       }
-      completePending_ = !keyBased_ && ch != 46 && GetKeyState(VK_CONTROL) >= 0;
+      // Only a character that goes into the text is completed: Escape puts
+      // the text back, and completing that (an empty text matches the first
+      // item) would show an item instead of what was put back.
+      completePending_ = !keyBased_ && (ch == 8 || ch >= 32) && ch != 46 && GetKeyState(VK_CONTROL) >= 0;
       completeChar_ = ch;
       completeCaret_ = SelStart();
       break;

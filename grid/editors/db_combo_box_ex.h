@@ -131,6 +131,9 @@ class TCustomDBComboBoxEx : public TCustomDBEditEx {
   void UpdateKeyBased();
   void UpdateItemIndexFromText();
   void SelectInList();
+  void FillList(TPopupListboxEx* List);
+  void PlaceList(TPopupListboxEx* List);
+  void RefreshOpenList();
   void ListMouseUp(ui::TMouseButton Button, int X, int Y);
   // The edit text may change now (the link starts editing when it can).
   bool TextMayChange() { return CanModifyText(); }

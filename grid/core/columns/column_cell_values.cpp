@@ -387,9 +387,12 @@ void TColumnEx::StepCellValue(double Step) {
   // not: the step goes on from there. Taken before the edit starts, which
   // may load the field's text into the editor.
   String current = f ? CellFieldText(this, f, false) : String();
+  bool typed = false;
   if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
-      editor && editor->Visible() && editor->Column() == this)
+      editor && editor->Visible() && editor->Column() == this) {
+    typed = editor->Text() != current;
     current = editor->Text();
+  }
   if (list)
     NeighbourInLookupList(grid, list, f, f->DataSet()->FieldValues(f->KeyFields()), forward, nextKey,
                           nextText);
@@ -439,10 +442,18 @@ void TColumnEx::StepCellValue(double Step) {
       break;
   }
   if (f && IsNumericFieldType(f->DataType())) {
-    double value = f->IsNull() ? -Step : f->AsFloat();
     // A step the field cannot take (past its range, or no whole number for
-    // a whole-number field) leaves the value as it was, unannounced.
+    // a whole-number field) leaves the value as it was, unannounced; so
+    // does typed text that is no number.
     try {
+      // Typed text is written first, as the editor's own step buttons do:
+      // the step goes on from the number the user sees.
+      if (typed) {
+        UpdateDataValue(current, rtl::Variant(current), true);
+        // Its handlers may have freed this column or ended the edit.
+        if (!*alive || Field() != f || !db::IsEditMode(f->DataSet()->State())) return;
+      }
+      const double value = f->IsNull() ? -Step : f->AsFloat();
       UpdateDataValue(String(), rtl::Variant(value + Step), false);
     } catch (const rtl::EDatabaseError&) {
     } catch (const rtl::ERangeError&) {

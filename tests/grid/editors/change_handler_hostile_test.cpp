@@ -1,8 +1,9 @@
-// A bound editor whose change handler frees it, on every way its text
-// changes: the user's typing on a browsing dataset (with the combo's
-// completion, free-text and key-based), stepping by key, wheel and up-down
-// button, pasting (also a text the editor refuses), the Text and Value
-// writers, and the dataset closing under it. The handler captures what it
+// A bound editor (the plain one, the combos, the number and date editors)
+// whose change handler frees it, on every way its text changes: the user's
+// typing on a browsing dataset (with the combo's completion, free-text and
+// key-based), stepping by key, wheel and up-down button, pasting (also a text
+// the editor refuses), the Text and Value writers, a new mask, case or
+// format, and the dataset closing under it. The handler captures what it
 // frees through, as an application's would, so the AddressSanitizer run also
 // sees a handler read from storage its editor took along.
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace {
 
 using grid::TCustomDBEditEx;
 
-enum class EditorKind { Combo, KeyCombo, Number, Date };
+enum class EditorKind { Plain, Combo, KeyCombo, Number, Date };
 enum class ChangeWay {
   Typing,
   StepUpKey,
@@ -39,6 +40,8 @@ enum class ChangeWay {
   ValueWriter,
   ItemsChanged,
   FormatChanged,
+  MaskChanged,
+  CaseOrPlacesChanged,
   DatasetCloses,
   FieldUnbound,
   SourceUnbound
@@ -46,6 +49,8 @@ enum class ChangeWay {
 
 const char* Name(EditorKind K) {
   switch (K) {
+    case EditorKind::Plain:
+      return "plain";
     case EditorKind::Combo:
       return "combo";
     case EditorKind::KeyCombo:
@@ -87,6 +92,10 @@ const char* Name(ChangeWay W) {
       return "items changed";
     case ChangeWay::FormatChanged:
       return "format changed";
+    case ChangeWay::MaskChanged:
+      return "edit mask changed";
+    case ChangeWay::CaseOrPlacesChanged:
+      return "char case or decimal places changed";
     case ChangeWay::DatasetCloses:
       return "dataset closes";
     case ChangeWay::FieldUnbound:
@@ -107,14 +116,17 @@ struct ChangeHandlerHostile : ::testing::Test {
   void Run(EditorKind K, ChangeWay W, int FreeAt) {
     SCOPED_TRACE(testing::Message() << Name(K) << ", " << Name(W) << ", freed at change " << FreeAt);
     const bool combo = K == EditorKind::Combo || K == EditorKind::KeyCombo;
+    const bool plain = K == EditorKind::Plain;
     ext::TExtMemoryData ds{nullptr};
     db::TDataSource src{nullptr};
-    const db::TFieldType type = combo ? db::ftString : K == EditorKind::Number ? db::ftFloat : db::ftDate;
-    ds.FieldDefs().Add(u"S", type, combo ? 20 : 0);
+    const db::TFieldType type = combo || plain            ? db::ftString
+                                : K == EditorKind::Number ? db::ftFloat
+                                                          : db::ftDate;
+    ds.FieldDefs().Add(u"S", type, combo || plain ? 20 : 0);
     ds.Open();
     ds.Append();
     db::TField* f = ds.FieldByName(u"S");
-    if (K == EditorKind::Combo) f->SetAsString(u"one");
+    if (K == EditorKind::Combo || plain) f->SetAsString(u"one");
     if (K == EditorKind::KeyCombo) f->SetAsString(u"1");
     if (K == EditorKind::Number) f->SetAsFloat(1);
     if (K == EditorKind::Date) f->SetAsDateTime(rtl::EncodeDate(2020, 1, 2));
@@ -131,6 +143,7 @@ struct ChangeHandlerHostile : ::testing::Test {
         for (const char16_t* key : {u"1", u"2", u"3"}) c->KeyItems()->Add(key);
       e = c;
     }
+    if (plain) e = new TCustomDBEditEx(form);
     if (K == EditorKind::Number) e = new grid::TDBNumberEditEx(form);
     if (K == EditorKind::Date) e = new grid::TDBDateTimeEditEx(form);
     if (W == ChangeWay::UpDownUpper || W == ChangeWay::UpDownLower) {
@@ -151,7 +164,7 @@ struct ChangeHandlerHostile : ::testing::Test {
       delete e;
       e = nullptr;
     };
-    const ui::String text = combo                     ? ui::String(u"two")
+    const ui::String text = combo || plain            ? ui::String(u"two")
                             : K == EditorKind::Number ? ui::String(u"2")
                                                       : rtl::DateToStr(rtl::EncodeDate(2021, 3, 4));
     // The up-down button's halves, and where the press is let go: on the
@@ -198,9 +211,9 @@ struct ChangeHandlerHostile : ::testing::Test {
         e->SetText(text);
         break;
       case ChangeWay::ValueWriter:
-        e->SetValue(K == EditorKind::Combo    ? Variant(text)
-                    : K == EditorKind::Number ? Variant(2.0)
-                                              : Variant::FromDate(rtl::EncodeDate(2021, 3, 4)));
+        e->SetValue(K == EditorKind::Combo || plain ? Variant(text)
+                    : K == EditorKind::Number       ? Variant(2.0)
+                                                    : Variant::FromDate(rtl::EncodeDate(2021, 3, 4)));
         break;
       case ChangeWay::ItemsChanged:
         // The combos show their items anew (the key-based one its key's).
@@ -209,6 +222,15 @@ struct ChangeHandlerHostile : ::testing::Test {
       case ChangeWay::FormatChanged:
         // The date editor shows the time too.
         if (K == EditorKind::Date) static_cast<grid::TDBDateTimeEditEx*>(e)->SetKind(grid::dtkDateTimeEx);
+        break;
+      case ChangeWay::MaskChanged:
+        // The text is reformatted to the mask.
+        if (combo || plain) e->SetEditMask(u">aaaaa;1;_");
+        if (K == EditorKind::Date) e->SetEditMask(u"!99/99/0000;1;_");
+        break;
+      case ChangeWay::CaseOrPlacesChanged:
+        if (combo) static_cast<grid::TDBComboBoxEx*>(e)->SetCharCase(grid::ecUpperCase);
+        if (K == EditorKind::Number) static_cast<grid::TDBNumberEditEx*>(e)->SetDecimalPlaces(0);
         break;
       case ChangeWay::DatasetCloses:
         ds.Close();
@@ -238,7 +260,8 @@ struct ChangeHandlerHostile : ::testing::Test {
   }
 
   void RunEveryKind(ChangeWay W) {
-    for (EditorKind k : {EditorKind::Combo, EditorKind::KeyCombo, EditorKind::Number, EditorKind::Date})
+    for (EditorKind k :
+         {EditorKind::Plain, EditorKind::Combo, EditorKind::KeyCombo, EditorKind::Number, EditorKind::Date})
       for (int at : {1, 2, 3}) Run(k, W, at);
   }
 };
@@ -269,9 +292,11 @@ TEST_F(ChangeHandlerHostile, TheValueWriterOnAnEditorWhoseChangeHandlerFreesIt) 
   RunEveryKind(ChangeWay::ValueWriter);
 }
 
-TEST_F(ChangeHandlerHostile, ChangingTheItemsOrTheFormatOfAnEditorWhoseChangeHandlerFreesIt) {
+TEST_F(ChangeHandlerHostile, ChangingTheItemsFormatOrMaskOfAnEditorWhoseChangeHandlerFreesIt) {
   RunEveryKind(ChangeWay::ItemsChanged);
   RunEveryKind(ChangeWay::FormatChanged);
+  RunEveryKind(ChangeWay::MaskChanged);
+  RunEveryKind(ChangeWay::CaseOrPlacesChanged);
 }
 
 TEST_F(ChangeHandlerHostile, TheDatasetClosingUnderAnEditorWhoseChangeHandlerFreesIt) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -19,6 +20,7 @@
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/core/clipboard.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/classes/string_list.h"
 
 using namespace db;
@@ -187,6 +189,24 @@ TEST_F(DBComboBox, FreeTextTypingCompletesAgainstTheItems) {
   EXPECT_EQ(F(u"S")->AsString(), u"Aprz");
 }
 
+// Escape puts back the text an unbound combo was given, as it is: an empty
+// or partial text that items start with is not completed into an item.
+TEST_F(DBComboBox, EscapePutsTheGivenTextBackWithoutCompletingIt) {
+  Items({u"Apple", u"Apricot", u"Banana"});
+  for (const char16_t* given : {u"", u"Ban", u"Ap"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(given));
+    combo->SetText(given);
+    Focus();
+    combo->SelectAll();
+    h.Type(combo, u"x");
+    ASSERT_EQ(combo->Text(), u"x");
+    h.Key(combo, ui::VK_ESCAPE);
+    EXPECT_EQ(combo->Text(), given);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Value().AsString(), given);
+  }
+}
+
 TEST_F(DBComboBox, ListDropsDownAndPickingStoresTheKey) {
   Items({u"One", u"Two", u"Three", u"Four"}, {u"1", u"2", u"3", u"4"});
   Bind(u"K");
@@ -326,6 +346,105 @@ TEST_F(DBComboBox, TypedCharactersGoToTheTextWhileTheListIsOpen) {
   EXPECT_EQ(List()->ItemIndex(), 0);
   h.Key(combo, ui::VK_ESCAPE);
   EXPECT_EQ(combo->Text(), u"e!\"&(%'!(");
+}
+
+// Items that change while the list is open (a change handler narrowing them
+// to what is typed, code replacing them): a click takes the item the clicked
+// row shows, and a click where no item is left takes nothing.
+TEST_F(DBComboBox, ItemsChangingUnderTheOpenListLeaveTheClickedItem) {
+  enum class Change { NarrowedByTyping, FirstItemDeleted, AllItemsCleared };
+  struct Case {
+    const char* name;
+    Change change;
+    bool keyBased;
+    const char16_t* clickedRowShows;  // null: a click where the fourth row was
+    const char16_t* text;             // afterwards
+    const char16_t* stored;
+  };
+  const Case cases[] = {
+      {"typing narrows", Change::NarrowedByTyping, false, u"Two", u"Two", u"Two"},
+      {"key-based, first deleted", Change::FirstItemDeleted, true, u"Three", u"Three", u"3"},
+      {"free text, first deleted", Change::FirstItemDeleted, false, u"Three", u"Three", u"Three"},
+      {"key-based, cleared", Change::AllItemsCleared, true, nullptr, u"", u"2"},
+      {"free text, cleared", Change::AllItemsCleared, false, nullptr, u"free", u"free"},
+  };
+  const std::vector<String> all = {u"One", u"Two", u"Three", u"Four"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.keyBased)
+      Items({u"One", u"Two", u"Three", u"Four"}, {u"1", u"2", u"3", u"4"});
+    else
+      Items({u"One", u"Two", u"Three", u"Four"});
+    Bind(c.keyBased ? u"K" : u"S");
+    Focus();
+    if (c.change == Change::NarrowedByTyping)
+      combo->OnChange = [&](ui::TObject*) {
+        const String typed = combo->Text();
+        const ui::TUpdateLock update(combo->Items());
+        combo->Items()->Clear();
+        for (const String& s : all)
+          if (s.rfind(typed, 0) == 0) combo->Items()->Add(s);
+      };
+    h.Key(combo, ui::VK_DOWN, {ui::ssAlt});
+    ASSERT_TRUE(combo->ListVisible());
+    switch (c.change) {
+      case Change::NarrowedByTyping:
+        combo->SelectAll();
+        h.Key(combo, ui::VK_DELETE);
+        h.Type(combo, u"T");
+        break;
+      case Change::FirstItemDeleted:
+        combo->Items()->Delete(0);
+        if (c.keyBased) combo->KeyItems()->Delete(0);
+        break;
+      case Change::AllItemsCleared:
+        combo->Items()->Clear();
+        break;
+    }
+    h.ProcessEvents();
+    ASSERT_TRUE(combo->ListVisible());
+    int row = 3;
+    if (c.clickedRowShows) row = List()->Items()->IndexOf(c.clickedRowShows);
+    ASSERT_GE(row, 0);
+    const int height = List()->ItemHeight();
+    h.Click(List(), ui::Point(10, row * height + height / 2));
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(combo->Text(), c.text);
+    combo->OnChange = nullptr;
+    if (ds.State() != dsBrowse) ds.Post();
+    EXPECT_EQ(F(c.keyBased ? u"K" : u"S")->AsString(), c.stored);
+    // The next case starts from the record as it was.
+    combo->SetDataSource(nullptr);
+    ds.Edit();
+    F(u"K")->SetAsInteger(2);
+    F(u"S")->SetAsString(u"free");
+    ds.Post();
+  }
+}
+
+// Items changed by code under a focused key-based combo show its key's item
+// anew; leaving it writes nothing to a record nobody edited, and a key the
+// user picked is still written.
+TEST_F(DBComboBox, ItemsChangedUnderAFocusedKeyBasedComboWriteNothingOfTheirOwn) {
+  for (bool picked : {false, true}) {
+    SCOPED_TRACE(picked ? "a key picked" : "nothing picked");
+    Items({u"One", u"Two", u"Three", u"Four"}, {u"1", u"2", u"3", u"4"});
+    Bind(u"K");
+    Focus();
+    if (picked) h.Key(combo, ui::VK_DOWN);
+    combo->Items()->Clear();
+    for (const char16_t* s : {u"one", u"two", u"three", u"four"}) combo->Items()->Add(s);
+    EXPECT_EQ(combo->Text(), picked ? u"three" : u"two");
+    other->SetFocus();
+    h.ProcessEvents();
+    EXPECT_EQ(ds.State(), picked ? dsEdit : dsBrowse);
+    if (ds.State() != dsBrowse) ds.Post();
+    EXPECT_EQ(F(u"K")->AsInteger(), picked ? 3 : 2);
+    combo->SetDataSource(nullptr);
+    ds.Edit();
+    F(u"K")->SetAsInteger(2);
+    ds.Post();
+  }
 }
 
 TEST_F(DBComboBox, ListWidthRowsAndResizeAreRemembered) {

@@ -216,6 +216,32 @@ TEST_F(CellEditorTest, ADoubleClickStepsOnFromTheTypedText) {
   }
 }
 
+// The same on a number cell: the step goes on from the number typed, and
+// without typing from the stored one.
+TEST_F(CellEditorTest, ADoubleClickStepsANumberOnFromTheTypedNumber) {
+  Column(0)->SetDblClickNextVal(true);
+  struct Case {
+    const char16_t* typed;  // null: nothing typed
+    double stepped;
+  };
+  const Case cases[] = {{u"30", 31}, {u"2.5", 3.5}, {nullptr, 2.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? rtl::StringToUtf8(c.typed) : std::string("nothing typed"));
+    TDBGridInplaceEdit* e = Edit(0);
+    ASSERT_NE(e, nullptr);
+    if (c.typed) {
+      e->SelectAll();
+      h.Type(e, c.typed);
+      ASSERT_EQ(e->Text(), c.typed);
+    }
+    ASSERT_EQ(ds.FieldByName(u"N")->AsFloat(), 1.5);
+    h.DblClick(e, ui::TPoint{4, e->Height() / 2});
+    EXPECT_EQ(ds.FieldByName(u"N")->AsFloat(), c.stepped);
+    grid->SetEditorMode(false);
+    ds.Cancel();
+  }
+}
+
 // A column's OnUpdateData that closes the dataset leaves nothing to write
 // to: the write ends without an error (the harness fails the test on any
 // message box), and the grid goes on. The fields are the dataset's own, so
@@ -248,20 +274,31 @@ struct KeptFieldsEditor : gridtest::ShownGrid {
 };
 
 TEST_F(KeptFieldsEditor, AnUpdateDataHandlerThatClosesTheDatasetEndsTheWriteQuietly) {
-  const std::pair<const char*, std::function<void(ui::TWinControl*)>> ways[] = {
-      {"a double click steps the pick list",
+  struct Way {
+    const char* name;
+    int col;
+    std::function<void(ui::TWinControl*)> act;
+  };
+  const Way ways[] = {
+      {"a double click steps the pick list", 1,
        [&](ui::TWinControl* e) {
          h.DblClick(e, ui::TPoint{4, e->Height() / 2});
        }},
-      {"typed text committed with Enter",
+      {"typed text committed with Enter", 1,
        [&](ui::TWinControl* e) {
          h.Type(e, u"zz");
          h.Key(e, ui::VK_RETURN);
        }},
+      {"a double click steps a typed number", 0,
+       [&](ui::TWinControl* e) {
+         h.Type(e, u"7");
+         h.DblClick(e, ui::TPoint{4, e->Height() / 2});
+       }},
   };
-  TColumnEx* column = grid->Columns()->ColumnAt(1);
-  for (const auto& [name, act] : ways) {
-    SCOPED_TRACE(name);
+  grid->Columns()->ColumnAt(0)->SetDblClickNextVal(true);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    TColumnEx* column = grid->Columns()->ColumnAt(way.col);
     if (!ds.Active()) Refill();
     int calls = 0;
     column->OnUpdateData = [&](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {
@@ -270,13 +307,13 @@ TEST_F(KeptFieldsEditor, AnUpdateDataHandlerThatClosesTheDatasetEndsTheWriteQuie
     };
     grid->SetFocus();
     h.ProcessEvents();
-    grid->SetCol(grid->DataColToGridCol(1));
+    grid->SetCol(grid->DataColToGridCol(way.col));
     grid->SetEditorMode(true);
     h.ProcessEvents();
     auto* e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
     ASSERT_NE(e, nullptr);
     e->SelectAll();
-    act(e);
+    way.act(e);
     h.ProcessEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ds.Active());
@@ -291,7 +328,7 @@ TEST_F(KeptFieldsEditor, AnUpdateDataHandlerThatClosesTheDatasetEndsTheWriteQuie
   grid->SetCol(grid->DataColToGridCol(1));
   grid->SetEditorMode(true);
   h.ProcessEvents();
-  column->OnUpdateData = [](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {};
+  grid->Columns()->ColumnAt(1)->OnUpdateData = [](ui::TObject*, String&, rtl::Variant&, bool&, bool&) {};
   h.DblClick(grid->InplaceEditor(), ui::TPoint{4, grid->InplaceEditor()->Height() / 2});
   EXPECT_EQ(ds.FieldByName(u"S")->AsString(), u"Cherry");
 }

@@ -317,30 +317,39 @@ TEST_F(FilterRow, EnterAppliesOnceAndKeepsTheEditorOnItsColumn) {
 // The column's filter follows the editor as the user types; the Escape that
 // puts the text back takes the filter back with it, to what it held when the
 // cell opened or was last applied, however often the user types and escapes.
+// An empty filter comes back empty, not as a line of the list.
 TEST_F(FilterRow, EscapeTakesTheFilterBackWithTheText) {
-  Filter(1)->SetExpressionStr(u">= 2");
-  grid->StartFilterEditing(1);
-  ASSERT_TRUE(Editor()->Visible());
-  auto typeAndEscape = [&](const char16_t* Text, const char16_t* Back) {
-    h.Type(Editor(), Text);
-    EXPECT_EQ(Filter(1)->ExpressionStr(), Text);
-    h.Key(Editor(), ui::VK_ESCAPE);  // closes the list the typing dropped
-    EXPECT_FALSE(Editor()->ListVisible());
-    EXPECT_EQ(Editor()->Text(), Text);
+  for (const char16_t* start : {u">= 2", u""}) {
+    SCOPED_TRACE(testing::Message() << "from '" << rtl::StringToUtf8(start) << "'");
+    Filter(1)->SetExpressionStr(start);
+    grid->StartFilterEditing(1);
+    ASSERT_TRUE(Editor()->Visible());
+    auto typeAndEscape = [&](const char16_t* Text, const char16_t* Back) {
+      h.Type(Editor(), Text);
+      EXPECT_EQ(Filter(1)->ExpressionStr(), Text);
+      h.Key(Editor(), ui::VK_ESCAPE);  // closes the list the typing dropped
+      EXPECT_FALSE(Editor()->ListVisible());
+      EXPECT_EQ(Editor()->Text(), Text);
+      h.Key(Editor(), ui::VK_ESCAPE);
+      EXPECT_EQ(Editor()->Text(), Back);
+      EXPECT_EQ(Filter(1)->ExpressionStr(), Back);
+    };
+    for (const char16_t* typed : {u"5", u"7"}) {
+      SCOPED_TRACE(rtl::StringToUtf8(typed));
+      typeAndEscape(typed, start);
+    }
+    // Enter applies what the escapes brought back.
+    h.Key(Editor(), ui::VK_RETURN);
+    EXPECT_EQ(Editor()->Text(), start);
+    EXPECT_EQ(Filter(1)->ExpressionStr(), start);
+    h.Type(Editor(), u"1");
     h.Key(Editor(), ui::VK_ESCAPE);
-    EXPECT_EQ(Editor()->Text(), Back);
-    EXPECT_EQ(Filter(1)->ExpressionStr(), Back);
-  };
-  for (const char16_t* typed : {u"5", u"7"}) {
-    SCOPED_TRACE(rtl::StringToUtf8(typed));
-    typeAndEscape(typed, u">= 2");
+    h.Key(Editor(), ui::VK_RETURN);
+    EXPECT_EQ(Filter(1)->ExpressionStr(), u"1");
+    typeAndEscape(u"3", u"1");
+    EXPECT_TRUE(grid->FilterEditMode());
+    grid->ResetSTFilterEditing();
   }
-  h.Type(Editor(), u"1");
-  h.Key(Editor(), ui::VK_ESCAPE);
-  h.Key(Editor(), ui::VK_RETURN);
-  EXPECT_EQ(Filter(1)->ExpressionStr(), u"1");
-  typeAndEscape(u"3", u"1");
-  EXPECT_TRUE(grid->FilterEditMode());
 }
 
 TEST_F(FilterRow, SettingTheFocusedEditorAsideKeepsTheKeyboardInTheGrid) {
