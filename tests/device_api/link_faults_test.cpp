@@ -355,8 +355,11 @@ class PacedController : public ::testing::TestWithParam<Which> {
 };
 
 // A success copied 2 ms behind itself, then the same setter with another
-// value, refused by the controller: the copy reaches the link before the
-// refusal, and must not be reported as the refused setter's success.
+// value, refused by the controller: the copy reaches the link right ahead of
+// the refusal, and must not be reported as the refused setter's success. The
+// controller sends the two back to back, once the refused setter has reached
+// it: left to a busy machine's scheduler, the copy could land before that
+// setter goes out (and be dropped), or the refusal well behind the copy.
 TEST_P(PacedController, ACopiedSuccessNeverAnswersARefusedSetter) {
   constexpr uint16_t Set_Position = 122;  // JQ_M_Set_Axis_Software_P_Now
   for (int echo : {-1, 0, 7}) {
@@ -365,7 +368,7 @@ TEST_P(PacedController, ACopiedSuccessNeverAnswersARefusedSetter) {
     Open();
     int wrong = 0;
     for (int trial = 0; trial < 4; ++trial) {
-      sim.SetFault({FaultKind::Duplicate, 2, 1, Set_Position});
+      sim.SetFault({FaultKind::CopyWithNext, 2, 1, Set_Position});
       EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 111), 0);
       sim.SetStatus(Set_Position, 1);
       if (JQ_M_Set_Axis_Software_P_Now(Slot, 1, 222) == 0) ++wrong;

@@ -85,6 +85,12 @@ class Hostile_Peer {
   void Answer_Twice(uint16_t code, int copy_ms) {
     sim.SetFault({FaultKind::Duplicate, copy_ms, 1, static_cast<int>(code)});
   }
+  // The next reply to `code` comes twice: the copy at least `copy_ms` behind,
+  // and right ahead of the controller's answer to the next request, in one
+  // write, however late the controller or the caller runs.
+  void Answer_Twice_Ahead_Of_Next(uint16_t code, int copy_ms) {
+    sim.SetFault({FaultKind::CopyWithNext, copy_ms, 1, static_cast<int>(code)});
+  }
   void Refuse(uint16_t code, bool refuse) { sim.SetStatus(code, refuse ? 1 : 0); }
 
   // Waits until every reply that will leave has left (a USB controller's
@@ -219,14 +225,17 @@ TEST_P(StaleReply, CopyOfASuccessDoesNotAnswerARefusalForAnotherAxis) {
 // A success answered again more than a reply time-out later, after the next
 // setter of the same axis went out with another value and is refused: the
 // copy, byte for byte the earlier value's acknowledgement, must not answer the
-// refused setter, whichever of its attempts it meets.
+// refused setter, whichever of its attempts it meets. The controller sends
+// the copy and its refusal back to back, as one that sends the copy before it
+// reads the next request does: left to a busy machine's scheduler, the gap
+// between the two would decide what the test tries.
 TEST_P(StaleReply, LateCopyOfASuccessDoesNotAnswerARefusalOfTheSameAxis) {
   if (Link() == Which::USB) GTEST_SKIP() << "a USB controller sends each report once";
   ASSERT_NO_FATAL_FAILURE(Warm_Up());
   const int timeout_ms = peer_->Reply_Timeout_ms();
   for (int copy_ms : {timeout_ms + 20, timeout_ms * 8 / 5, timeout_ms * 12 / 5}) {
     SCOPED_TRACE("copy " + std::to_string(copy_ms) + " ms behind");
-    peer_->Answer_Twice(Set_Position_Code, copy_ms);
+    peer_->Answer_Twice_Ahead_Of_Next(Set_Position_Code, copy_ms);
     EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 301), 0);
     peer_->Refuse(Set_Position_Code, true);
     EXPECT_EQ(JQ_M_Set_Axis_Software_P_Now(Slot, 1, 999), -1) << "the refused setter succeeded";

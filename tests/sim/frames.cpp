@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 namespace jqsim {
@@ -177,6 +178,10 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
     }
     return WriteAll(fd, stop_fd, data, n);
   };
+  // A CopyWithNext fault's copy, waiting for the next reply to go out, and
+  // the earliest time it may go.
+  std::vector<uint8_t> copy;
+  std::chrono::steady_clock::time_point copy_due;
   while (true) {
     watch.busy = false;
     pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
@@ -237,8 +242,20 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
         default:
           break;
       }
-      if (!send(frame.data(), frame.size())) return LinkEnd::Stopped;
+      std::vector<uint8_t> out = frame;
+      if (!copy.empty()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(copy_due - std::chrono::steady_clock::now());
+        if (!SleepUnlessStopped(stop_fd, static_cast<int>(left.count()))) return LinkEnd::Stopped;
+        out.insert(out.begin(), copy.begin(), copy.end());
+        copy.clear();
+      }
+      if (!send(out.data(), out.size())) return LinkEnd::Stopped;
       controller.MarkReplied(ex.seq);
+      if (fault.kind == FaultKind::CopyWithNext) {
+        copy = frame;
+        copy_due = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault.delay_ms);
+      }
       if (fault.kind == FaultKind::Duplicate) {
         if (!SleepUnlessStopped(stop_fd, fault.delay_ms)) return LinkEnd::Stopped;
         if (!send(frame.data(), frame.size())) return LinkEnd::Stopped;

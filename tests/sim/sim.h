@@ -51,6 +51,10 @@ enum class FaultKind {
   Unplugged,      // hang-up. USB: hid_read returns -1 and hid_write -1; pty/TCP: the link
                   // closes without a reply
   Duplicate,      // frames: the reply twice, the copy `delay_ms` after the first
+  CopyWithNext,   // frames: the reply, and a copy of it `delay_ms` later at the earliest that
+                  // waits for the next request: it leaves in one write just ahead of that
+                  // request's reply, so a reader meets the two back to back however late
+                  // either side runs
   Trickle,        // frames: the reply one byte at a time, `delay_ms` between bytes
   CloseMidFrame,  // frames: the first 7 bytes of the reply, then the link closes
   Reset,          // TCP: the connection is reset (RST) instead of answered; pty: as Unplugged

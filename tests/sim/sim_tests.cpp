@@ -216,6 +216,23 @@ TEST(SimPty, RequestGetsReplyAndIsLoggedEvenWithControlBytes) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->command, 100);
   EXPECT_EQ(second->command, 120);
+
+  // A copy sent with the next reply waits for the next request, however long
+  // ago it was due, and leaves in the same write just ahead of that reply.
+  c.SetValue(120, 1, 11);
+  c.SetValue(120, 2, 22);
+  c.SetFault(Fault{FaultKind::CopyWithNext, 0, 1, 120});
+  WriteAll(fd, EncodeRequestFrame(120, 1, 0));
+  const auto reply_1 = ReadFor(fd, 14, 10000);
+  ASSERT_TRUE(c.WaitQuiet());
+  EXPECT_TRUE(ReadFor(fd, 1, 50).empty()) << "the copy left before the next request came";
+  WriteAll(fd, EncodeRequestFrame(120, 2, 0));
+  const auto copy_and_reply = ReadFor(fd, 28, 10000);
+  ASSERT_EQ(copy_and_reply.size(), 28u);
+  EXPECT_EQ(std::vector<uint8_t>(copy_and_reply.begin(), copy_and_reply.begin() + 14), reply_1);
+  const auto next = DecodeReplyFrame({copy_and_reply.begin() + 14, copy_and_reply.end()});
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->value, 22);
   ::close(fd);
 }
 
