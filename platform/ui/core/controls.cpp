@@ -593,6 +593,11 @@ bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(
 void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
   visible_ = Value;
+  // A hidden control lets go of the mouse, as one freed does.
+  if (!Value && g_capture) {
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (g_capture == this || (w && w->ContainsControl(g_capture))) g_capture = nullptr;
+  }
   // Hiding the control that has the keyboard moves it on, and the exit
   // handlers that runs may free the control.
   const TLifeMark alive = LifeMark();
@@ -2171,6 +2176,7 @@ std::optional<bool> TWinControl::MouseEventToMessage(QWidget* Source, QEvent* e,
   auto* me = static_cast<QMouseEvent*>(e);
   NoteKeyboardModifiers(me->modifiers());
   qt::NoteMousePos(qt::S(me->globalPosition().toPoint()));
+  if (auto done = MouseToCaptureHolder(e)) return done;
   TPoint p = WidgetToClient(Source, qt::S(me->position().toPoint()), IsClient);
   if (Source == widget_ && nonClient_ != TPadding{}) {
     p = {p.X - nonClient_.Left, p.Y - nonClient_.Top};
@@ -2200,6 +2206,28 @@ std::optional<bool> TWinControl::MouseEventToMessage(QWidget* Source, QEvent* e,
   }
   m.accept = true;
   return std::nullopt;
+}
+
+// The window system hands the moves and the release to the window pressed;
+// while another control holds the mouse they are that control's, in its own
+// coordinates (a press on a drop button goes on as a drag in the list the
+// button opened, and the release there chooses). A graphic control of this
+// window is reached through the window itself.
+std::optional<bool> TWinControl::MouseToCaptureHolder(QEvent* e) {
+  if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) return std::nullopt;
+  TControl* holder = GetCaptureControl();
+  if (!holder || holder == this || !holder->Visible()) return std::nullopt;
+  if (!dynamic_cast<TWinControl*>(holder) && holder->Parent() == this) return std::nullopt;
+  auto* me = static_cast<QMouseEvent*>(e);
+  const TPoint p = holder->ScreenToClient(qt::S(me->globalPosition().toPoint()));
+  const WPARAM keys = MouseKeys(me->buttons(), me->modifiers());
+  const Qt::MouseButton b = me->button();
+  const int base = b == Qt::RightButton ? 3 : b == Qt::MiddleButton ? 6 : 0;
+  const std::uint32_t msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : WM_LBUTTONUP + base;
+  e->accept();
+  // The holder's handlers may free it, or this window: neither is touched after.
+  Guarded([holder, msg, keys, p] { holder->Perform(msg, keys, MakeLParam(p.X, p.Y)); });
+  return true;
 }
 
 // The frame is no part of the client: a press or a hover there is not the
