@@ -2217,16 +2217,20 @@ std::optional<bool> TWinControl::MouseToCaptureHolder(QEvent* e) {
   if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) return std::nullopt;
   TControl* holder = GetCaptureControl();
   if (!holder || holder == this || !holder->Visible()) return std::nullopt;
-  if (!dynamic_cast<TWinControl*>(holder) && holder->Parent() == this) return std::nullopt;
+  TWinControl* parent = dynamic_cast<TWinControl*>(holder) ? nullptr : holder->Parent();
+  if (parent == this) return std::nullopt;
+  // A graphic control its window routes the press to goes on through that
+  // window, which ends the routing with the release.
+  TControl* to = parent && parent->mouseChild_ == holder ? parent : holder;
   auto* me = static_cast<QMouseEvent*>(e);
-  const TPoint p = holder->ScreenToClient(qt::S(me->globalPosition().toPoint()));
+  const TPoint p = to->ScreenToClient(qt::S(me->globalPosition().toPoint()));
   const WPARAM keys = MouseKeys(me->buttons(), me->modifiers());
   const Qt::MouseButton b = me->button();
   const int base = b == Qt::RightButton ? 3 : b == Qt::MiddleButton ? 6 : 0;
   const std::uint32_t msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : WM_LBUTTONUP + base;
   e->accept();
   // The holder's handlers may free it, or this window: neither is touched after.
-  Guarded([holder, msg, keys, p] { holder->Perform(msg, keys, MakeLParam(p.X, p.Y)); });
+  Guarded([to, msg, keys, p] { to->Perform(msg, keys, MakeLParam(p.X, p.Y)); });
   return true;
 }
 
