@@ -310,6 +310,11 @@ void TMRUListboxEx::Dispatch(TMessage& Message) {
     case WM_VSCROLL:
       UpdateScrollBar();
       break;
+    case CM_VISIBLECHANGED:
+      // A list closed during a thumb drag ends the drag: the release may
+      // come anywhere, or never to the bar.
+      if (Message.WParam == 0 && scrollBar_->MouseCapture()) scrollBar_->SetMouseCapture(false);
+      break;
     default:
       break;
   }

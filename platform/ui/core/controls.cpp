@@ -593,11 +593,6 @@ bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(
 void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
   visible_ = Value;
-  // A hidden control lets go of the mouse, as one freed does.
-  if (!Value && g_capture) {
-    auto* w = dynamic_cast<TWinControl*>(this);
-    if (g_capture == this || (w && w->ContainsControl(g_capture))) g_capture = nullptr;
-  }
   // Hiding the control that has the keyboard moves it on, and the exit
   // handlers that runs may free the control.
   const TLifeMark alive = LifeMark();
@@ -2216,7 +2211,11 @@ std::optional<bool> TWinControl::MouseEventToMessage(QWidget* Source, QEvent* e,
 std::optional<bool> TWinControl::MouseToCaptureHolder(QEvent* e) {
   if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) return std::nullopt;
   TControl* holder = GetCaptureControl();
-  if (!holder || holder == this || !holder->Visible()) return std::nullopt;
+  if (!holder || holder == this) return std::nullopt;
+  // A hidden holder (or one in a hidden window) is off the screen: the
+  // window pressed keeps the stream, as before it took the mouse.
+  for (const TControl* c = holder; c; c = c->Parent())
+    if (!c->Visible()) return std::nullopt;
   TWinControl* parent = dynamic_cast<TWinControl*>(holder) ? nullptr : holder->Parent();
   if (parent == this) return std::nullopt;
   // A graphic control its window routes the press to goes on through that

@@ -809,6 +809,7 @@ TEST_F(PopupList, RecentValuesBarThumbDragsOnlyWhileTheButtonIsHeldAndTheBarHold
   struct Case {
     const char* name;
     std::function<void(PopupList&)> cut;
+    TShiftState held;  // the buttons the later moves report
   };
   const Case cases[] = {
       {"the list closed during the drag and the button went up elsewhere",
@@ -818,8 +819,18 @@ TEST_F(PopupList, RecentValuesBarThumbDragsOnlyWhileTheButtonIsHeldAndTheBarHold
          t.h.MouseUp(t.form, Point(5, 5));
          t.list->SetVisible(true);
          t.h.ProcessEvents();
-       }},
-      {"the mouse taken from the bar, the button still held", [](PopupList&) { CancelMouseCapture(); }},
+       },
+       {}},
+      {"the list closed and opened again during the drag, the button still held",
+       [](PopupList& t) {
+         t.list->SetVisible(false);
+         t.list->SetVisible(true);
+         t.h.ProcessEvents();
+       },
+       {ssLeft}},
+      {"the mouse taken from the bar, the button still held",
+       [](PopupList&) { CancelMouseCapture(); },
+       {ssLeft}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -831,8 +842,8 @@ TEST_F(PopupList, RecentValuesBarThumbDragsOnlyWhileTheButtonIsHeldAndTheBarHold
     h.MouseDown(bar, Point(x, w + 3));
     c.cut(*this);
     ASSERT_EQ(mru->TopIndex(), 0);
-    h.MouseMove(bar, Point(x, bar->Height() / 2), {ssLeft});
-    h.MouseMove(bar, Point(x, bar->Height() / 2 + 10));
+    h.MouseMove(bar, Point(x, bar->Height() / 2), c.held);
+    h.MouseMove(bar, Point(x, bar->Height() / 2 + 10), c.held);
     EXPECT_EQ(mru->TopIndex(), 0);
     h.MouseUp(bar, Point(x, bar->Height() / 2 + 10));
     delete list;
