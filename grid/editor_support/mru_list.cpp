@@ -208,6 +208,10 @@ void TListScrollBarEx::MouseMove(TShiftState Shift, int X, int Y) {
   const ui::TLifeMark alive = LifeMark();
   TCustomControl::MouseMove(Shift, X, Y);
   if (!*alive) return;
+  // A drag needs the left button held down now and the mouse held by the
+  // bar: a list closed during a drag never saw the release, and a later
+  // pass of the mouse over the bar must not scroll it.
+  if (!Shift.Contains(ssLeft) || !MouseCapture()) dragOffset_ = -1;
   if (dragOffset_ < 0) return;
   const int w = Width();
   const TRect t = ThumbRect();
@@ -291,11 +295,25 @@ bool TMRUListboxEx::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mouse
 }
 
 void TMRUListboxEx::Dispatch(TMessage& Message) {
+  // The thumb dragged on the bar beside the grip says where it is in the
+  // notice: the list's own scroll bar, whose place the list would read,
+  // is not used.
+  const int code = LoWord(Message.WParam);
+  if (Message.Msg == WM_VSCROLL && (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)) {
+    SetTopIndex(HiWord(Message.WParam));
+    UpdateScrollBar();
+    return;
+  }
   TPopupListboxEx::Dispatch(Message);
   switch (Message.Msg) {
     case WM_SIZEGRIPCHANGEPOSITION:
     case WM_VSCROLL:
       UpdateScrollBar();
+      break;
+    case CM_VISIBLECHANGED:
+      // A list closed during a thumb drag ends the drag: the release may
+      // come anywhere, or never to the bar.
+      if (Message.WParam == 0 && scrollBar_->MouseCapture()) scrollBar_->SetMouseCapture(false);
       break;
     default:
       break;

@@ -2176,6 +2176,7 @@ std::optional<bool> TWinControl::MouseEventToMessage(QWidget* Source, QEvent* e,
   auto* me = static_cast<QMouseEvent*>(e);
   NoteKeyboardModifiers(me->modifiers());
   qt::NoteMousePos(qt::S(me->globalPosition().toPoint()));
+  if (auto done = MouseToCaptureHolder(e)) return done;
   TPoint p = WidgetToClient(Source, qt::S(me->position().toPoint()), IsClient);
   if (Source == widget_ && nonClient_ != TPadding{}) {
     p = {p.X - nonClient_.Left, p.Y - nonClient_.Top};
@@ -2205,6 +2206,36 @@ std::optional<bool> TWinControl::MouseEventToMessage(QWidget* Source, QEvent* e,
   }
   m.accept = true;
   return std::nullopt;
+}
+
+// The window system hands the moves and the release to the window pressed;
+// while another control holds the mouse they are that control's, in its own
+// coordinates (a press on a drop button goes on as a drag in the list the
+// button opened, and the release there chooses). A graphic control of this
+// window is reached through the window itself.
+std::optional<bool> TWinControl::MouseToCaptureHolder(QEvent* e) {
+  if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) return std::nullopt;
+  TControl* holder = GetCaptureControl();
+  if (!holder || holder == this) return std::nullopt;
+  // A hidden holder (or one in a hidden window) is off the screen: the
+  // window pressed keeps the stream, as before it took the mouse.
+  for (const TControl* c = holder; c; c = c->Parent())
+    if (!c->Visible()) return std::nullopt;
+  TWinControl* parent = dynamic_cast<TWinControl*>(holder) ? nullptr : holder->Parent();
+  if (parent == this) return std::nullopt;
+  // A graphic control its window routes the press to goes on through that
+  // window, which ends the routing with the release.
+  TControl* to = parent && parent->mouseChild_ == holder ? parent : holder;
+  auto* me = static_cast<QMouseEvent*>(e);
+  const TPoint p = to->ScreenToClient(qt::S(me->globalPosition().toPoint()));
+  const WPARAM keys = MouseKeys(me->buttons(), me->modifiers());
+  const Qt::MouseButton b = me->button();
+  const int base = b == Qt::RightButton ? 3 : b == Qt::MiddleButton ? 6 : 0;
+  const std::uint32_t msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : WM_LBUTTONUP + base;
+  e->accept();
+  // The holder's handlers may free it, or this window: neither is touched after.
+  Guarded([to, msg, keys, p] { to->Perform(msg, keys, MakeLParam(p.X, p.Y)); });
+  return true;
 }
 
 // The frame is no part of the client: a press or a hover there is not the

@@ -603,6 +603,7 @@ class TWinControl : public TControl {
   std::optional<bool> MouseEventToMessage(QWidget* Source, QEvent* Event, bool IsClient,
                                           HostMessage& Message);
   bool MouseOnFrame(QEvent* Event, TPoint P) const;
+  std::optional<bool> MouseToCaptureHolder(QEvent* Event);
   bool AnnouncePress(TPoint P, std::uint32_t Msg);
   bool LookChanged(QEvent* Event, bool IsClient, const std::function<bool(QEvent*)>& Base);
   bool ComposeText(QWidget* Source, QEvent* Event, const std::function<bool(QEvent*)>& Base);

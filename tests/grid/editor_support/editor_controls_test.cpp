@@ -777,6 +777,80 @@ TEST_F(PopupList, RecentValuesDropDownShowsItsBarOnlyWhenNeeded) {
   EXPECT_EQ(mru->ScrollBar()->Position(), 1);
 }
 
+// Dragging the bar's thumb scrolls the list with it, all the way to either
+// end; the list stays where the thumb was let go.
+TEST_F(PopupList, RecentValuesBarThumbDragScrollsTheList) {
+  auto* mru = new TMRUListboxEx(nullptr);
+  Make(mru, 30);
+  mru->UpdateScrollBar();
+  TListScrollBarEx* bar = mru->ScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  const int w = bar->Width(), x = w / 2;
+  const TPoint onThumb = Point(x, w + 3);  // the thumb sits at the top
+  h.MouseDown(bar, onThumb);
+  h.MouseMove(bar, Point(x, bar->Height() / 2), {ssLeft});
+  const int middle = mru->TopIndex();
+  EXPECT_GT(middle, 0);
+  EXPECT_LT(middle, 20);
+  EXPECT_EQ(bar->Position(), middle);
+  h.MouseMove(bar, Point(x, bar->Height() + 50), {ssLeft});
+  EXPECT_EQ(mru->TopIndex(), 20);  // the last ten rows show
+  h.MouseMove(bar, Point(x, -50), {ssLeft});
+  EXPECT_EQ(mru->TopIndex(), 0);
+  h.MouseMove(bar, Point(x, bar->Height() / 2), {ssLeft});
+  h.MouseUp(bar, Point(x, bar->Height() / 2));
+  EXPECT_EQ(mru->TopIndex(), middle);
+  EXPECT_EQ(bar->Position(), middle);
+}
+
+// The thumb drags only while the left button is held and the bar holds the
+// mouse: a drag cut short leaves later passes over the bar without effect.
+TEST_F(PopupList, RecentValuesBarThumbDragsOnlyWhileTheButtonIsHeldAndTheBarHoldsTheMouse) {
+  struct Case {
+    const char* name;
+    std::function<void(PopupList&)> cut;
+    TShiftState held;  // the buttons the later moves report
+  };
+  const Case cases[] = {
+      {"the list closed during the drag and the button went up elsewhere",
+       [](PopupList& t) {
+         t.list->SetVisible(false);
+         t.h.ProcessEvents();
+         t.h.MouseUp(t.form, Point(5, 5));
+         t.list->SetVisible(true);
+         t.h.ProcessEvents();
+       },
+       {}},
+      {"the list closed and opened again during the drag, the button still held",
+       [](PopupList& t) {
+         t.list->SetVisible(false);
+         t.list->SetVisible(true);
+         t.h.ProcessEvents();
+       },
+       {ssLeft}},
+      {"the mouse taken from the bar, the button still held",
+       [](PopupList&) { CancelMouseCapture(); },
+       {ssLeft}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* mru = new TMRUListboxEx(nullptr);
+    Make(mru, 30);
+    mru->UpdateScrollBar();
+    TListScrollBarEx* bar = mru->ScrollBar();
+    const int w = bar->Width(), x = w / 2;
+    h.MouseDown(bar, Point(x, w + 3));
+    c.cut(*this);
+    ASSERT_EQ(mru->TopIndex(), 0);
+    h.MouseMove(bar, Point(x, bar->Height() / 2), c.held);
+    h.MouseMove(bar, Point(x, bar->Height() / 2 + 10), c.held);
+    EXPECT_EQ(mru->TopIndex(), 0);
+    h.MouseUp(bar, Point(x, bar->Height() / 2 + 10));
+    delete list;
+    list = nullptr;
+  }
+}
+
 // --- month calendar ---------------------------------------------------------------------
 
 class CalendarOwner : public TComponent, public IPopupOwnerEx {

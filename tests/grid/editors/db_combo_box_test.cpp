@@ -17,6 +17,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/core/clipboard.h"
@@ -321,6 +322,79 @@ TEST_F(DBComboBox, PressingTheButtonAndDraggingOntoAnItemPicksItOnRelease) {
     else
       EXPECT_EQ(F(u"S")->AsString(), u"Three");
   }
+}
+
+// Pressed on the main button and dragged: the list opened by the press
+// takes the rest of the drag, released on an item picks it, released off
+// the list closes it with nothing picked. A plain press and release on the
+// button leaves the list open for a click on an item.
+TEST_F(DBComboBox, ADragFromTheButtonThroughTheWindowSystemEndsInTheList) {
+  Items({u"One", u"Two", u"Three", u"Four"});
+  Bind(u"S");
+  Focus();
+  auto* button = combo->ButtonControl(0).EditButtonControl;
+  const ui::TPoint onButton = ui::Point(3, 3);
+  auto row = [this](int Index) {
+    return ui::Point(10, List()->ItemHeight() * Index + List()->ItemHeight() / 2);
+  };
+  struct Case {
+    const char* name;
+    bool drag;
+    int releaseRow;  // -1: below the list
+    const char16_t* text;
+  };
+  for (const Case& c :
+       {Case{"released on an item", true, 2, u"Three"}, Case{"released below the list", true, -1, u"free"},
+        Case{"clicked, then an item clicked", false, 1, u"Two"}}) {
+    SCOPED_TRACE(c.name);
+    combo->SetText(u"free");
+    uitest::PointerPress(button, onButton);
+    h.ProcessEvents();
+    ASSERT_TRUE(combo->ListVisible());
+    if (c.drag) {
+      uitest::PointerMove(List(), row(0));
+      uitest::PointerMove(List(), row(2));
+      EXPECT_EQ(List()->ItemIndex(), 2) << "the list follows the drag";
+      const ui::TPoint end = c.releaseRow < 0 ? ui::Point(10, List()->Height() + 20) : row(c.releaseRow);
+      uitest::PointerMove(List(), end);
+      uitest::PointerRelease(List(), end);
+    } else {
+      uitest::PointerRelease(button, onButton);
+      h.ProcessEvents();
+      ASSERT_TRUE(combo->ListVisible()) << "a click on the button leaves the list open";
+      uitest::PointerPress(List(), row(c.releaseRow));
+      uitest::PointerRelease(List(), row(c.releaseRow));
+    }
+    h.ProcessEvents();
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(combo->Text(), c.text);
+    EXPECT_EQ(ui::GetCaptureControl(), nullptr);
+  }
+}
+
+// The release that picks runs the close-up handler; freeing the combo
+// there ends the drag and nothing reaches the freed list or combo.
+TEST_F(DBComboBox, ADragIntoTheListWhoseCloseUpFreesTheComboEndsThere) {
+  Items({u"One", u"Two", u"Three"});
+  Bind(u"S");
+  Focus();
+  const ui::TLifeMark alive = combo->LifeMark();
+  combo->OnCloseUp = [this](ui::TObject*, bool) { delete combo; };
+  auto* button = combo->ButtonControl(0).EditButtonControl;
+  uitest::PointerPress(button, ui::Point(3, 3));
+  ASSERT_TRUE(combo->ListVisible());
+  const ui::TPoint onTwo = ui::Point(10, List()->ItemHeight() * 3 / 2);
+  auto* list = List();
+  uitest::PointerMove(list, onTwo);
+  uitest::PointerRelease(list, onTwo);
+  h.ProcessEvents();
+  EXPECT_FALSE(*alive);
+  EXPECT_EQ(ui::GetCaptureControl(), nullptr);
+  combo = nullptr;
+  // The next press and moves go on as usual.
+  uitest::PointerPress(form, ui::Point(5, 5));
+  uitest::PointerMove(form, ui::Point(30, 30));
+  uitest::PointerRelease(form, ui::Point(30, 30));
 }
 
 TEST_F(DBComboBox, TypedCharactersGoToTheTextWhileTheListIsOpen) {

@@ -18,6 +18,7 @@
 #include "platform/runtime/format_settings.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "platform/ui/core/keys.h"
@@ -663,6 +664,39 @@ TEST_F(DBDateTimeEdit, ButtonAndAltDownOpenAndCloseTheCalendar) {
   h.MouseUp(cal, centre);
   EXPECT_FALSE(edit->CalendarVisible());
   EXPECT_EQ(Value(), DT(2020, 5, 20));
+}
+
+// The same drag as the window system reports it: the moves and the release
+// come to the window pressed, and the calendar that took the press over
+// hears them still; a press and release on the button alone leaves it open.
+TEST_F(DBDateTimeEdit, ADragFromTheButtonThroughTheWindowSystemPicksTheDayReleasedOn) {
+  edit->SetValue(Variant::FromDate(DT(2020, 5, 6)));
+  Focus();
+  auto* button = edit->ButtonControl(0).EditButtonControl;
+  uitest::PointerPress(button, ui::Point(3, 3));
+  uitest::PointerRelease(button, ui::Point(3, 3));
+  h.ProcessEvents();
+  EXPECT_TRUE(edit->CalendarVisible());
+  h.Key(edit, ui::VK_ESCAPE);
+  ASSERT_FALSE(edit->CalendarVisible());
+
+  uitest::PointerPress(button, ui::Point(3, 3));
+  h.ProcessEvents();
+  ASSERT_TRUE(edit->CalendarVisible());
+  grid::TPopupMonthCalendarEx* cal = edit->DropDownCalendar();
+  auto centre = [cal](int Day) {
+    const ui::TRect r = cal->DayRect(DT(2020, 5, Day));
+    return ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  uitest::PointerMove(cal, ui::Point(centre(20).X, -20));  // above the calendar: nothing yet
+  EXPECT_EQ(cal->Date(), DT(2020, 5, 6));
+  uitest::PointerMove(cal, centre(20));
+  EXPECT_EQ(cal->Date(), DT(2020, 5, 20));
+  uitest::PointerRelease(cal, centre(20));
+  h.ProcessEvents();
+  EXPECT_FALSE(edit->CalendarVisible());
+  EXPECT_EQ(Value(), DT(2020, 5, 20));
+  EXPECT_EQ(ui::GetCaptureControl(), nullptr);
 }
 
 TEST_F(DBDateTimeEdit, UpDownButtonStepsTheElementAtTheCaret) {

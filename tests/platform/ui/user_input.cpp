@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -109,6 +110,23 @@ void SendMouse(QEvent::Type Type, ui::TControl* c, ui::TPoint At, Qt::MouseButto
   QMouseEvent e(Type, QPointF(local), QPointF(w->mapToGlobal(local)), Button, Held, Mods);
   QApplication::sendEvent(w, &e);
 }
+
+// The window a press went to, while its button is held.
+QPointer<QWindow> g_pressedWindow;
+
+QWindow* WindowOf(ui::TControl* c) {
+  auto* w = dynamic_cast<ui::TWinControl*>(c);
+  if (!w) w = c->Parent();
+  if (!w || !w->Widget()) return nullptr;
+  return w->Widget()->window()->windowHandle();
+}
+
+QPoint InWindow(QWindow* Window, ui::TControl* c, ui::TPoint At) {
+  const ui::TPoint s = c->ClientToScreen(At);
+  return Window->mapFromGlobal(QPoint(s.X, s.Y));
+}
+
+QWindow* PointerWindow(ui::TControl* c) { return g_pressedWindow ? g_pressedWindow.data() : WindowOf(c); }
 
 }  // namespace
 
@@ -249,6 +267,23 @@ void CloseModalFormsSoon() {
     return t;
   }();
   (void)timer;
+}
+
+void PointerPress(ui::TControl* c, ui::TPoint At) {
+  QWindow* w = WindowOf(c);
+  if (!w) return;
+  g_pressedWindow = w;
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, InWindow(w, c, At));
+}
+
+void PointerMove(ui::TControl* c, ui::TPoint At) {
+  if (QWindow* w = PointerWindow(c)) QTest::mouseMove(w, InWindow(w, c, At));
+}
+
+void PointerRelease(ui::TControl* c, ui::TPoint At) {
+  QWindow* w = PointerWindow(c);
+  g_pressedWindow = nullptr;
+  if (w) QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, InWindow(w, c, At));
 }
 
 }  // namespace uitest

@@ -40,6 +40,13 @@ void MousePress(ui::TControl* Control, ui::TPoint At, ui::TMouseButton Button, u
 void MouseRelease(ui::TControl* Control, ui::TPoint At, ui::TMouseButton Button, ui::TShiftState Shift);
 void MouseMove(ui::TControl* Control, ui::TPoint At, ui::TShiftState Shift, bool LeftHeld);
 void DoubleClick(ui::TControl* Control, ui::TPoint At);
+// The left button as the window system reports it, at a client point of
+// Control: to the top-level window under the pointer, and while the button
+// is held to the window pressed, wherever the pointer goes (Qt hands those
+// to the widget pressed).
+void PointerPress(ui::TControl* Control, ui::TPoint At);
+void PointerMove(ui::TControl* Control, ui::TPoint At);
+void PointerRelease(ui::TControl* Control, ui::TPoint At);
 void Wheel(ui::TControl* Control, ui::TPoint At, int Delta, ui::TShiftState Shift);
 
 // Shows the form and makes it the active window.

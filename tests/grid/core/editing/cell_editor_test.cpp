@@ -22,11 +22,13 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
+#include "grid/editor_support/popup_listbox.h"
 #include "platform/ui/core/actions.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -419,6 +421,35 @@ TEST_F(CellEditorTest, AStoredDropDownRowCountBeyondTheScreenOpensTheWholeList) 
     EXPECT_GE(e->PickList()->ClientHeight(), 3 * e->PickList()->ItemHeight());
     h.Key(e, ui::VK_ESCAPE);
     grid->SetEditorMode(false);
+  }
+}
+
+// Pressed on the cell's drop button and dragged, as the window system
+// reports it (the moves and the release go to the window pressed): the pick
+// list the press opened takes the drag, released on an item picks it,
+// released off the list closes it with the text as it was.
+TEST_F(CellEditorTest, ADragFromTheDropButtonEndsInThePickList) {
+  for (const bool onItem : {true, false}) {
+    SCOPED_TRACE(onItem ? "released on an item" : "released below the list");
+    TDBGridInplaceEdit* e = Edit(1);
+    ASSERT_EQ(e->Text(), u"Banana");
+    ui::TControl* button = e->EditButtonControls()[0].EditButtonControl;
+    uitest::PointerPress(button, ui::Point(button->Width() / 2, button->Height() / 2));
+    ASSERT_TRUE(e->ListVisible());
+    TPopupListboxEx* list = e->PickList();
+    const int row = list->ItemHeight();
+    uitest::PointerMove(list, ui::Point(10, row / 2));
+    uitest::PointerMove(list, ui::Point(10, row * 2 + row / 2));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    const ui::TPoint end = onItem ? ui::Point(10, row * 2 + row / 2) : ui::Point(10, list->Height() + 20);
+    uitest::PointerMove(list, end);
+    uitest::PointerRelease(list, end);
+    h.ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), onItem ? u"Cherry" : u"Banana");
+    EXPECT_EQ(ui::GetCaptureControl(), nullptr);
+    grid->SetEditorMode(false);
+    ds.Cancel();
   }
 }
 
