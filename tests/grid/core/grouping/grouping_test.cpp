@@ -1514,3 +1514,64 @@ TEST_F(Grouping, CtrlEndAndCtrlHomeGoToTheEndsOfTheGroupedView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grouped grid with its editor always shown compares the editor's text
+// with the field's after every move through the groups: a field text
+// handler that frees the grid at any of its calls during PgDn ends the
+// move quietly, and one that never does leaves the grid moved.
+TEST_F(Grouping, AFieldTextHandlerThatFreesTheGridDuringAGroupedMoveEndsIt) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  bool survived = false;
+  for (int strikeAt = 1; strikeAt <= 60 && !survived; ++strikeAt) {
+    SCOPED_TRACE("the handler frees the grid at its call " + std::to_string(strikeAt));
+    ds.First();
+    auto* g = new grid::TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 400, 300);
+    g->SetDataSource(&src);
+    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+    level->SetColumn(g->Columns()->ColumnAt(0));
+    g->DataGrouping()->SetActive(true);
+    g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+    g->SetOptions(g->Options() + grid::dgAlwaysShowEditor + grid::dgEditing);
+    h.ProcessEvents();
+    g->SetFocus();
+    g->SetSelectedIndex(1);
+    h.ProcessEvents();
+    uitest::PressKey(g, {ui::VK_DOWN, {}, 0});
+    h.ProcessEvents();
+    if (!g->EditorMode()) uitest::PressKey(g, {ui::VK_F2, {}, 0});
+    h.ProcessEvents();
+    ASSERT_TRUE(g->EditorMode());
+    const int rowBefore = g->Row();
+    const ui::TLifeMark alive = g->LifeMark();
+    int calls = 0;
+    for (const char16_t* name : {u"City", u"N"})
+      ds.FieldByName(name)->OnGetText = [&calls, g, strikeAt](db::TField* F, String& Text, bool) {
+        Text = F->AsString();
+        if (++calls == strikeAt) ui::Free(g);
+      };
+    uitest::PressKey(g, {ui::VK_NEXT, {}, 0});
+    h.ProcessEvents();
+    for (const char16_t* name : {u"City", u"N"}) ds.FieldByName(name)->OnGetText = nullptr;
+    if (calls < strikeAt) {
+      // The handler never struck: the move went through whole.
+      survived = true;
+      ASSERT_TRUE(*alive);
+      EXPECT_NE(g->Row(), rowBefore);
+      ui::Free(g);
+      continue;
+    }
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    ASSERT_EQ(ds.State(), db::dsBrowse);
+    form->Repaint();
+    h.ProcessEvents();
+  }
+  EXPECT_TRUE(survived);
+}
+
+}  // namespace
