@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 
 #include "platform/data/data_source.h"
 #include "platform/ui/paint/themes.h"
@@ -182,13 +183,30 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const std::vector<db::TField*>
     guardSource.SetDataSet(DataSet);
     guard.SetDataSource(&guardSource);
   }
+  const std::uint64_t moves = DataSet->CursorMoves();
+  auto sameEdit = [&] {
+    return *alive && DataSet->Active() && db::IsEditMode(DataSet->State()) && DataSet->CursorMoves() == moves;
+  };
+  // Gives the first Count fields back their values, newest first.
+  auto takeBack = [&](std::size_t Count, const std::function<bool()>& GoesOn) {
+    for (std::size_t i = Count; i-- > 0 && GoesOn();) {
+      try {
+        if (!VariantsEqual(fields[i]->Value(), before[i])) fields[i]->SetValue(before[i]);
+      } catch (...) {
+      }
+    }
+  };
   std::size_t written = 0;
   try {
     for (; written < fields.size(); ++written) {
       if (written > 0 && !editable()) {
+        // The caller is gone (the control that asked was freed) while the
+        // record is still the one edited: what was written goes back
+        // rather than wait there for a later post.
+        if (sameEdit()) takeBack(written, sameEdit);
         // Posted past the guard (with the controls disabled, say): the rest
         // of the key cannot follow, and the caller hears so.
-        if (*alive && DataSet->State() == db::dsBrowse)
+        else if (*alive && DataSet->State() == db::dsBrowse)
           db::DatabaseError(u"Dataset not in edit or insert mode");
         return;
       }
@@ -201,13 +219,7 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const std::vector<db::TField*>
     // A value the field refuses leaves the fields written before it as they
     // were: a key is taken whole or not at all. The refusing field's own
     // handler may have raised after its value was stored.
-    const std::size_t touched = std::min(written + 1, fields.size());
-    for (std::size_t i = touched; i-- > 0 && editable();) {
-      try {
-        if (!VariantsEqual(fields[i]->Value(), before[i])) fields[i]->SetValue(before[i]);
-      } catch (...) {
-      }
-    }
+    takeBack(std::min(written + 1, fields.size()), editable);
     throw;
   }
 }

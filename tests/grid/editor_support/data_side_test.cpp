@@ -473,6 +473,19 @@ TEST_F(TextData, AKeyIsNeverPostedHalfWritten) {
   s->OnChange = nullptr;
   if (ds.State() != db::dsBrowse) ds.Cancel();
   EXPECT_EQ(rows(), "a1 b2 c3 ");
+  // A caller gone after the first field (the control that asked was freed)
+  // leaves the record it was editing with its key as it was.
+  bool gone = false;
+  s->OnChange = [&](db::TField*) { gone = true; };
+  ds.Edit();
+  SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)}),
+                        [&] { return !gone; });
+  s->OnChange = nullptr;
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(ds.State(), db::dsEdit);
+  EXPECT_EQ(s->AsString(), u"b");
+  EXPECT_EQ(n->AsInteger(), 2);
+  ds.Cancel();
   // The last field's handler posts a whole key.
   n->OnChange = [&](db::TField*) { ds.Post(); };
   ds.Edit();
