@@ -203,11 +203,23 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const std::vector<db::TField*>
         // The caller is gone (the control that asked was freed) while the
         // record is still the one edited: what was written goes back
         // rather than wait there for a later post.
-        if (sameEdit()) takeBack(written, sameEdit);
-        // Posted past the guard (with the controls disabled, say): the rest
-        // of the key cannot follow, and the caller hears so.
-        else if (*alive && DataSet->State() == db::dsBrowse)
+        if (sameEdit()) {
+          takeBack(written, sameEdit);
+        } else if (*alive && DataSet->Active() && DataSet->State() == db::dsBrowse) {
+          // Posted past the guard (with the controls disabled the links hear
+          // nothing): a record still current gets its key back, and the
+          // caller hears that the rest could not follow.
+          if (DataSet->CursorMoves() == moves) {
+            try {
+              DataSet->Edit();
+              takeBack(written, sameEdit);
+              if (sameEdit()) DataSet->Post();
+            } catch (...) {
+              if (*alive && DataSet->Active() && db::IsEditMode(DataSet->State())) DataSet->Cancel();
+            }
+          }
           db::DatabaseError(u"Dataset not in edit or insert mode");
+        }
         return;
       }
       if (clear)

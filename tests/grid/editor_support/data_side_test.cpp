@@ -473,6 +473,19 @@ TEST_F(TextData, AKeyIsNeverPostedHalfWritten) {
   s->OnChange = nullptr;
   if (ds.State() != db::dsBrowse) ds.Cancel();
   EXPECT_EQ(rows(), "a1 b2 c3 ");
+  // Nor does a handler that posts with the controls disabled, past what
+  // the links would refuse: the record gets its key back.
+  s->OnChange = [&](db::TField*) {
+    ds.DisableControls();
+    ds.Post();
+    ds.EnableControls();
+  };
+  ds.Edit();
+  EXPECT_THROW(SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)})),
+               rtl::EDatabaseError);
+  s->OnChange = nullptr;
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_EQ(rows(), "a1 b2 c3 ");
   // A caller gone after the first field (the control that asked was freed)
   // leaves the record it was editing with its key as it was.
   bool gone = false;
