@@ -1175,17 +1175,17 @@ using TGridLayoutHold =
 // the one it replaced back when the scope ends, however it ends.
 class TDrawRecordScope : ui::TCleanupScope {
  public:
-  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow)
-      : FGrid(Grid), FAlive(Grid->LifeMark()), FOld(Grid->SetDrawRecord(DataRow)) {}
-  ~TDrawRecordScope() noexcept(false) {
-    // A handler asked while the record was drawn may have freed the grid.
-    if (*FAlive) Leave([this] { FGrid->RestoreDrawRecord(FOld); });
-  }
+  TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow);
+  ~TDrawRecordScope() noexcept(false);
 
  private:
   TCustomDBGridEx* FGrid;
   ui::TLifeMark FAlive;
   int FOld;
+  // The memory table read in place, and its dataset's life: a grid freed
+  // while the record was read still ends the read.
+  IMemTableEx* FTable = nullptr;
+  ui::TLifeMark FTableAlive;
 };
 
 class TDBGridEx : public TCustomDBGridEx {

@@ -276,6 +276,11 @@ void FreeIndicatorTitleMenu() {
 
 }  // namespace core_detail
 
+void TDBGridExMenuItem::SetGrid(TCustomDBGridEx* Value) {
+  FGrid = Value;
+  FGridAlive = Value ? Value->LifeMark() : ui::TLifeMark();
+}
+
 void TDBGridExCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPopupMenu*& PopupMenu) {
   TitleMenuObjects& m = TitleMenu();
   if (!m.Menu) {
@@ -294,7 +299,7 @@ void TDBGridExCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPop
       if (!m.VisibleColumns) m.VisibleColumns = new TDBGridExMenuItem(Screen);
       m.VisibleColumns->Clear();
       m.VisibleColumns->SetCaption(u"Visible columns");
-      m.VisibleColumns->Grid = Grid;
+      m.VisibleColumns->SetGrid(Grid);
       m.ColumnIds.clear();
       root->Add(m.VisibleColumns);
       TDBGridColumnsEx* columns = Grid->Columns();
@@ -332,7 +337,7 @@ void TDBGridExCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEx* Grid, TPop
       item->OnClick = [this](TObject* Sender) { EditActionMenuClick(Sender); };
       item->SetEnabled((Grid->*e.Check)() && Grid->EditActions().Contains(e.Action));
       item->TitleMenu = i + 1;
-      item->Grid = Grid;
+      item->SetGrid(Grid);
       root->Add(item);
     }
   }
@@ -357,7 +362,7 @@ void TDBGridExCenter::ColumnVisibleMenuClick(TObject* Sender) {
   // The columns may have been rebuilt since the menu was made (the data
   // refreshed while it was open): only a column the grid still has is touched.
   const TitleMenuObjects& m = TitleMenu();
-  TCustomDBGridEx* owner = m.VisibleColumns ? m.VisibleColumns->Grid : nullptr;
+  TCustomDBGridEx* owner = m.VisibleColumns ? m.VisibleColumns->Grid() : nullptr;
   const auto id = std::find_if(m.ColumnIds.begin(), m.ColumnIds.end(),
                                [item](const auto& Entry) { return Entry.first == item; });
   if (!owner || id == m.ColumnIds.end() || owner->Columns()->FindItemID(id->second) != column) return;
@@ -373,22 +378,23 @@ void TDBGridExCenter::ColumnVisibleMenuClick(TObject* Sender) {
 
 void TDBGridExCenter::EditActionMenuClick(TObject* Sender) {
   auto* item = dynamic_cast<TDBGridExMenuItem*>(Sender);
-  if (!item || !item->Grid) return;
+  TCustomDBGridEx* grid = item ? item->Grid() : nullptr;
+  if (!grid) return;
   switch (item->TitleMenu) {
     case 1:
-      CutGridSelection(item->Grid, false);
+      CutGridSelection(grid, false);
       break;
     case 2:
-      CopyGridSelection(item->Grid, false);
+      CopyGridSelection(grid, false);
       break;
     case 3:
-      PasteGridSelection(item->Grid, false);
+      PasteGridSelection(grid, false);
       break;
     case 4:
-      DeleteGridSelection(item->Grid, false);
+      DeleteGridSelection(grid, false);
       break;
     case 5:
-      if (item->Grid->Selection()) item->Grid->Selection()->SelectAll();
+      if (grid->Selection()) grid->Selection()->SelectAll();
       break;
     default:
       break;

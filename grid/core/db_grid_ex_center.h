@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/core/db_grid_ex_types.h"
+#include "platform/classes/classes.h"
 #include "platform/ui/widgets/menus.h"
 
 namespace grid {
@@ -24,9 +25,17 @@ class TColumnExMenuItem : public ui::TMenuItem {
 class TDBGridExMenuItem : public ui::TMenuItem {
  public:
   using ui::TMenuItem::TMenuItem;
-  TCustomDBGridEx* Grid = nullptr;
+  // The grid the entry was built for; none once that grid is gone: the
+  // shared menu outlives the grids it is shown for, and a grid may be freed
+  // while the menu is open.
+  TCustomDBGridEx* Grid() const { return FGridAlive && *FGridAlive ? FGrid : nullptr; }
+  void SetGrid(TCustomDBGridEx* Value);
   // 1 cut, 2 copy, 3 paste, 4 delete, 5 select all.
   int TitleMenu = 0;
+
+ private:
+  TCustomDBGridEx* FGrid = nullptr;
+  ui::TLifeMark FGridAlive;
 };
 
 class TDBGridExCenter : public ui::TPersistent {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 
+#include "platform/data/data_source.h"
 #include "platform/ui/paint/themes.h"
 
 namespace grid {
@@ -113,10 +115,47 @@ std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, TComponent*
   return out;
 }
 
+namespace {
+
+// Stands between a key written field by field and whatever would post the
+// record or move off it while part of the key is new and part old: a field
+// handler's Post, Next or Prior asks the dataset's links to update the
+// record first, and is refused here. A key still whole, old or new, posts.
+class TKeyWriteGuard : public db::TDataLink {
+ public:
+  TKeyWriteGuard(const std::vector<db::TField*>& Fields, const std::vector<Variant>& Before,
+                 const std::vector<Variant>& After)
+      : fields_(Fields), before_(Before), after_(After) {}
+
+ protected:
+  void UpdateData() override {
+    bool anyNew = false, anyOld = false;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const Variant v = fields_[i]->Value();
+      if (!VariantsEqual(v, before_[i])) anyNew = true;
+      if (!VariantsEqual(v, after_[i])) anyOld = true;
+    }
+    if (anyNew && anyOld) db::DatabaseError(u"Dataset not in edit or insert mode");
+  }
+
+ private:
+  const std::vector<db::TField*>& fields_;
+  const std::vector<Variant>& before_;
+  const std::vector<Variant>& after_;
+};
+
+}  // namespace
+
 void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, const Variant& Value,
                            const std::function<bool()>& OnTrack) {
   std::vector<db::TField*> fields;
   GetFieldListByNames(&fields, DataSet, nullptr, FieldNames);
+  SetDataSetFieldValues(DataSet, fields, Value, OnTrack);
+}
+
+void SetDataSetFieldValues(db::TDataSet* DataSet, const std::vector<db::TField*>& Fields,
+                           const Variant& Value, const std::function<bool()>& OnTrack) {
+  const std::vector<db::TField*> fields = Fields;
   // Every value is taken before the first field is written: an array too
   // short for the fields fails here, with the record as it was.
   const bool clear = Value.IsNull();
@@ -131,16 +170,58 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, cons
   }
   std::vector<Variant> before;
   for (db::TField* f : fields) before.push_back(f->Value());
+  const std::vector<Variant> after = clear ? std::vector<Variant>(fields.size(), Variant::Null()) : values;
   // A field's handlers may close or free the dataset, and its fields with it.
   const TLifeMark alive = DataSet->LifeMark();
   auto editable = [&] {
     return *alive && DataSet->Active() &&
            (DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert) && (!OnTrack || OnTrack());
   };
+  db::TDataSource guardSource(nullptr);
+  TKeyWriteGuard guard(fields, before, after);
+  if (fields.size() > 1) {
+    guardSource.SetDataSet(DataSet);
+    guard.SetDataSource(&guardSource);
+  }
+  const std::uint64_t moves = DataSet->CursorMoves();
+  auto sameEdit = [&] {
+    return *alive && DataSet->Active() && db::IsEditMode(DataSet->State()) && DataSet->CursorMoves() == moves;
+  };
+  // Gives the first Count fields back their values, newest first.
+  auto takeBack = [&](std::size_t Count, const std::function<bool()>& GoesOn) {
+    for (std::size_t i = Count; i-- > 0 && GoesOn();) {
+      try {
+        if (!VariantsEqual(fields[i]->Value(), before[i])) fields[i]->SetValue(before[i]);
+      } catch (...) {
+      }
+    }
+  };
   std::size_t written = 0;
   try {
     for (; written < fields.size(); ++written) {
-      if (written > 0 && !editable()) return;
+      if (written > 0 && !editable()) {
+        // The caller is gone (the control that asked was freed) while the
+        // record is still the one edited: what was written goes back
+        // rather than wait there for a later post.
+        if (sameEdit()) {
+          takeBack(written, sameEdit);
+        } else if (*alive && DataSet->Active() && DataSet->State() == db::dsBrowse) {
+          // Posted past the guard (with the controls disabled the links hear
+          // nothing): a record still current gets its key back, and the
+          // caller hears that the rest could not follow.
+          if (DataSet->CursorMoves() == moves) {
+            try {
+              DataSet->Edit();
+              takeBack(written, sameEdit);
+              if (sameEdit()) DataSet->Post();
+            } catch (...) {
+              if (*alive && DataSet->Active() && db::IsEditMode(DataSet->State())) DataSet->Cancel();
+            }
+          }
+          db::DatabaseError(u"Dataset not in edit or insert mode");
+        }
+        return;
+      }
       if (clear)
         fields[written]->Clear();
       else
@@ -150,13 +231,7 @@ void SetDataSetFieldValues(db::TDataSet* DataSet, const String& FieldNames, cons
     // A value the field refuses leaves the fields written before it as they
     // were: a key is taken whole or not at all. The refusing field's own
     // handler may have raised after its value was stored.
-    const std::size_t touched = std::min(written + 1, fields.size());
-    for (std::size_t i = touched; i-- > 0 && editable();) {
-      try {
-        if (!VariantsEqual(fields[i]->Value(), before[i])) fields[i]->SetValue(before[i]);
-      } catch (...) {
-      }
-    }
+    takeBack(std::min(written + 1, fields.size()), editable);
     throw;
   }
 }

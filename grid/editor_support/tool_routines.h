@@ -35,8 +35,14 @@ std::vector<db::TField*> FieldsArrayFromNames(db::TDataSet* DataSet, ui::TCompon
 // it was. OnTrack, when given, is asked before each further write and before
 // undoing: a caller whose handlers may move the dataset or free what it
 // writes for says there whether the record is still the one being written.
+// While the key is part new, part old, a field handler's post or move off the
+// record is refused with "Dataset not in edit or insert mode", and what was
+// written is taken back: the record is never stored with half a key.
 void SetDataSetFieldValues(db::TDataSet* DataSet, const ui::String& FieldNames, const rtl::Variant& Value,
                            const std::function<bool()>& OnTrack = {});
+// The same for fields already found.
+void SetDataSetFieldValues(db::TDataSet* DataSet, const std::vector<db::TField*>& Fields,
+                           const rtl::Variant& Value, const std::function<bool()>& OnTrack = {});
 
 void DrawImageInRect(ui::TCanvas* Canvas, const ui::TRect& Rect, ui::TImageList* ImageList, int ImageIndex,
                      bool Selected);

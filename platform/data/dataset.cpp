@@ -979,7 +979,9 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 }
 
 void TDataSet::RestoreState(TDataSetState Value) {
-  state_ = Value;
+  // A handler run in the temporary state may have closed the dataset: a
+  // closed one stays closed rather than reporting a state with no records.
+  if (state_ != dsInactive) state_ = Value;
   --disableCount_;
 }
 

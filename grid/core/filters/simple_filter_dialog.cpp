@@ -289,7 +289,7 @@ void TDBGridExSimpleFilterDialog::SetFilterFromDialog() {
   SetFilterFromDialog1(second, ComboBox2, DBComboBoxEx2);
   String text = first;
   if (!second.empty()) text += (rbOr->Checked() ? u" OR " : u" AND ") + second;
-  if (Column) Column->STFilter()->SetExpressionStr(text);
+  if (Column && (!ColumnAlive || *ColumnAlive)) Column->STFilter()->SetExpressionStr(text);
 }
 
 void TDBGridExSimpleFilterDialog::FormCloseQuery(TObject*, bool& CanClose) {
@@ -321,8 +321,10 @@ bool ShowSimpleFilterDialog(TColumnEx* Column) {
     dialog->OnDestroy = [](TObject*) { TheDialog() = nullptr; };
   }
   dialog->Column = Column;
+  dialog->ColumnAlive = Column ? Column->LifeMark() : ui::TLifeMark();
   dialog->Init();
-  return dialog->ShowModal() == mrOk;
+  const ui::TLifeMark alive = dialog->ColumnAlive;
+  return dialog->ShowModal() == mrOk && (!alive || *alive);
 }
 
 }  // namespace grid

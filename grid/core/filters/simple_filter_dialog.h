@@ -21,6 +21,10 @@ class TDBGridExSimpleFilterDialog : public ui::TForm {
   explicit TDBGridExSimpleFilterDialog(ui::TComponent* AOwner);
 
   TColumnEx* Column = nullptr;
+  // Column's life, when the dialog was opened for it: the dialog is modal,
+  // and a timer or a posted release may free the grid, the column with it,
+  // before OK is pressed. A column gone takes no filter.
+  ui::TLifeMark ColumnAlive;
 
   ui::TLabel* Label1;
   ui::TShape* Bevel1;
@@ -59,7 +63,8 @@ class TDBGridExSimpleFilterDialog : public ui::TForm {
   bool FSettingFilter = false;
 };
 
-// Opens the program's one dialog (made on first use) for Column; true on OK.
+// Opens the program's one dialog (made on first use) for Column; true on OK
+// with the column still there.
 bool ShowSimpleFilterDialog(TColumnEx* Column);
 // The one dialog, nil before its first use.
 TDBGridExSimpleFilterDialog* SimpleFilterDialog();

@@ -122,7 +122,10 @@ void TDBGridExGrouping::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool Scr
   }
   if (FGrid->EditorMode() && FGrid->InplaceEditor()) {
     db::TField* field = FGrid->SelectedField();
-    if (field && field->Text() == FGrid->InplaceEditor()->Text()) FGrid->RefreshEditorPlacement();
+    // The field's text handler may free the grid, and this object with it:
+    // FieldText ends the move then.
+    if (field && FGrid->FieldText(field, false) == FGrid->InplaceEditor()->Text())
+      FGrid->RefreshEditorPlacement();
   }
 }
 

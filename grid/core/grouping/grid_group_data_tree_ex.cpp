@@ -9,6 +9,7 @@
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/tool_routines.h"
@@ -438,7 +439,11 @@ void TGridGroupDataTreeEx::RecordInserted(int RecNum) {
     db::TDataSet* ds = grid && grid->DataLink() ? grid->DataLink()->DataSet() : nullptr;
     own = ds && ds->State() == db::dsInsert && table && table->CurrentRecordView() == RecNum;
     if (own) {
+      // The key fields' handlers may free the grid, and this tree with it:
+      // the table's call to the grid takes the abort.
+      const ui::TLifeMark gridAlive = grid->LifeMark();
       SetDataSetkeyValue();
+      if (!*gridAlive) throw EPaintAbandoned(u"The key field's handler freed the grid");
       const rtl::Variant& inserting = FGridDataGroups->InsertingKeyValue();
       if (rtl::VarIsArray(inserting)) {
         for (int i = 0; i < rtl::VarArrayHighBound(key) && i <= rtl::VarArrayHighBound(inserting); ++i)
@@ -458,10 +463,24 @@ void TGridGroupDataTreeEx::RecordInserted(int RecNum) {
 void TGridGroupDataTreeEx::SetDataSetkeyValue() {
   const rtl::Variant& key = FGridDataGroups->InsertingKeyValue();
   if (!rtl::VarIsArray(key)) return;
+  std::vector<db::TField*> fields;
+  std::vector<rtl::Variant> values;
   for (int i = 0; i < FGridDataGroups->ActiveGroupLevelsCount() && i <= rtl::VarArrayHighBound(key); ++i) {
     auto* column = dynamic_cast<TColumnEx*>(FGridDataGroups->ActiveGroupLevelAt(i)->Column());
-    if (db::TField* field = column ? column->Field() : nullptr) field->SetValue(key[i]);
+    if (db::TField* field = column ? column->Field() : nullptr) {
+      fields.push_back(field);
+      values.push_back(key[i]);
+    }
   }
+  if (fields.empty()) return;
+  rtl::Variant parts = rtl::VarArrayCreate(0, static_cast<int>(values.size()) - 1);
+  for (std::size_t i = 0; i < values.size(); ++i) parts[static_cast<int>(i)] = values[i];
+  // The group's key is taken whole or not at all: a level's field that
+  // refuses its part, or a handler that posts the record half way, leaves
+  // the new record without any of it. The fields and the values are the
+  // dataset's and the writer's own: a handler that frees the grid, and this
+  // tree with it, does not stop the key half way.
+  SetDataSetFieldValues(fields.front()->DataSet(), fields, fields.size() == 1 ? values.front() : parts);
 }
 
 void TGridGroupDataTreeEx::RecordChanged(int RecNum) {

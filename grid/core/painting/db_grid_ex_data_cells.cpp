@@ -63,6 +63,24 @@ void TCustomDBGridEx::GetCellType(int ACol, int ARow, TCellAreaTypeEx& AreaType,
   }
 }
 
+TDrawRecordScope::TDrawRecordScope(TCustomDBGridEx* Grid, int DataRow)
+    : FGrid(Grid), FAlive(Grid->LifeMark()), FOld(Grid->SetDrawRecord(DataRow)) {
+  if (FOld != TCustomDBGridEx::kInstantReadRecord) return;
+  FTable = Grid->MemTable();
+  db::TDataSet* ds = Grid->DataLink()->DataSet();
+  if (ds) FTableAlive = ds->LifeMark();
+}
+
+TDrawRecordScope::~TDrawRecordScope() noexcept(false) {
+  // A handler asked while the record was drawn may have freed the grid: the
+  // memory table it was reading in place is still taken out of the read,
+  // or it would stay in its reading state, neither browsing nor editable.
+  if (*FAlive)
+    Leave([this] { FGrid->RestoreDrawRecord(FOld); });
+  else if (FTable && FTableAlive && *FTableAlive)
+    Leave([this] { FTable->InstantReadLeave(); });
+}
+
 bool TCustomDBGridEx::UsesThemedFixedCell(bool Is3D) const { return Is3D && ThemesEnabled() && !Flat(); }
 
 int TCustomDBGridEx::SetDrawRecord(int DataRow) {

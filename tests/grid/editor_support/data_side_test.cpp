@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "grid/editor_support/bm_list.h"
 #include "grid/editor_support/data_link_ex.h"
@@ -403,6 +405,107 @@ TEST_F(TextData, AFieldHandlerThatClosesTheDatasetEndsTheKeyWrite) {
   ds.Edit();
   EXPECT_NO_THROW(SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)})));
   EXPECT_FALSE(ds.Active());
+}
+
+// A handler of the key's first field that posts the record or moves off it
+// would store half a key, the first part new and the rest old: a key that
+// names nothing. The post or move is refused while the key is half written,
+// the caller hears of it, and every record keeps its key whole; a key that is
+// whole again, or wholly written, posts.
+TEST_F(TextData, AKeyIsNeverPostedHalfWritten) {
+  Fill({u"a", u"b", u"c"});
+  db::TField* s = ds.FieldByName(u"S");
+  db::TField* n = ds.FieldByName(u"N");
+  auto rows = [&] {
+    std::string out;
+    const db::TBookmark here = ds.GetBookmark();
+    for (ds.First(); !ds.Eof(); ds.Next())
+      out += rtl::StringToUtf8(s->AsString()) + std::to_string(n->AsInteger()) + " ";
+    ds.GotoBookmark(here);
+    return out;
+  };
+  const std::pair<const char*, std::function<void()>> moves[] = {
+      {"posts", [&] { ds.Post(); }},
+      {"goes to the next record", [&] { ds.Next(); }},
+      {"goes to the record before", [&] { ds.Prior(); }},
+  };
+  for (const bool inserting : {false, true}) {
+    for (const auto& [name, move] : moves) {
+      SCOPED_TRACE(std::string(inserting ? "new record, " : "record b, ") + "the first field's handler " +
+                   name);
+      ds.First();
+      ds.Next();
+      bool moved = false;
+      s->OnChange = [&](db::TField*) {
+        if (moved) return;
+        moved = true;
+        try {
+          move();
+        } catch (...) {
+          // The handler goes on whether its move was taken or not.
+        }
+      };
+      if (inserting)
+        ds.Insert();
+      else
+        ds.Edit();
+      EXPECT_NO_THROW(
+          SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)})));
+      s->OnChange = nullptr;
+      EXPECT_TRUE(moved);
+      // Refused while half written, the record is still the one edited, and
+      // takes the whole key.
+      EXPECT_EQ(ds.State(), inserting ? db::dsInsert : db::dsEdit);
+      EXPECT_EQ(s->AsString(), u"q");
+      EXPECT_EQ(n->AsInteger(), 7);
+      ds.Cancel();
+      EXPECT_EQ(rows(), "a1 b2 c3 ");
+    }
+  }
+  // A handler that lets the refusal through ends the write, with nothing of
+  // the key left in the record.
+  ds.First();
+  ds.Next();
+  s->OnChange = [&](db::TField*) { ds.Post(); };
+  ds.Edit();
+  EXPECT_THROW(SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)})),
+               rtl::EDatabaseError);
+  s->OnChange = nullptr;
+  if (ds.State() != db::dsBrowse) ds.Cancel();
+  EXPECT_EQ(rows(), "a1 b2 c3 ");
+  // Nor does a handler that posts with the controls disabled, past what
+  // the links would refuse: the record gets its key back.
+  s->OnChange = [&](db::TField*) {
+    ds.DisableControls();
+    ds.Post();
+    ds.EnableControls();
+  };
+  ds.Edit();
+  EXPECT_THROW(SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)})),
+               rtl::EDatabaseError);
+  s->OnChange = nullptr;
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_EQ(rows(), "a1 b2 c3 ");
+  // A caller gone after the first field (the control that asked was freed)
+  // leaves the record it was editing with its key as it was.
+  bool gone = false;
+  s->OnChange = [&](db::TField*) { gone = true; };
+  ds.Edit();
+  SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)}),
+                        [&] { return !gone; });
+  s->OnChange = nullptr;
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(ds.State(), db::dsEdit);
+  EXPECT_EQ(s->AsString(), u"b");
+  EXPECT_EQ(n->AsInteger(), 2);
+  ds.Cancel();
+  // The last field's handler posts a whole key.
+  n->OnChange = [&](db::TField*) { ds.Post(); };
+  ds.Edit();
+  SetDataSetFieldValues(&ds, u"S;N", rtl::VarArrayOf({Variant(String(u"q")), Variant(7)}));
+  n->OnChange = nullptr;
+  EXPECT_EQ(ds.State(), db::dsBrowse);
+  EXPECT_EQ(rows(), "a1 q7 c3 ");
 }
 
 // A bookmark list over the test dataset, as the grid's selection uses it.

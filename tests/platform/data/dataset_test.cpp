@@ -136,6 +136,30 @@ TEST_F(People, StatesFollowEditingAndRefuseWhatTheStateForbids) {
   EXPECT_EQ(ErrorOf([&] { ds.Next(); }), "Cannot perform this operation on a closed dataset");
 }
 
+// A handler run while the dataset is in a state for a moment (reading a
+// record in place, calculating its fields) may close it: the state given
+// back afterwards does not make the closed dataset look open with no
+// records, and the dataset opens again and takes records. A dataset still
+// open gets its state back.
+TEST_F(People, ATemporaryStateEndsClosedWhenAHandlerClosedTheDataSet) {
+  Add(1, u"a");
+  TDataSetState old = ds.SetTempState(dsCalcFields);
+  EXPECT_EQ(ds.State(), dsCalcFields);
+  ds.RestoreState(old);
+  EXPECT_EQ(ds.State(), dsBrowse);
+
+  old = ds.SetTempState(dsCalcFields);
+  ds.Close();
+  ds.RestoreState(old);
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(ds.State(), dsInactive);
+  ds.Open();
+  EXPECT_EQ(ds.State(), dsBrowse);
+  Add(2, u"b");
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 2);
+}
+
 TEST_F(People, InsertGoesBeforeTheCurrentRecordAppendAfterTheLast) {
   Add(1, u"a");
   Add(2, u"b");

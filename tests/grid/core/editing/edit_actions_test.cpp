@@ -3,6 +3,9 @@
 // button and menu.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "grid/core/indicator/db_grid_ex_indicator_title.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
@@ -252,6 +255,39 @@ std::vector<rtl::String> Captions(ui::TMenuItem* Item) {
   std::vector<rtl::String> out;
   for (int i = 0; i < Item->Count(); ++i) out.push_back(Item->Items(i)->Caption());
   return out;
+}
+
+// The shared menu outlives the grid it was built for: a grid freed while
+// its menu is open (by a posted release or a timer in the menu's own loop)
+// leaves entries that do nothing when clicked, and the menu built for the
+// next grid works on that grid.
+TEST_F(EditActions, EntriesOfAFreedGridsMenuDoNothing) {
+  ui::Clipboard()->SetAsText(u"before");
+  for (int entry = 0; entry < 6; ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    auto* gone = new FocusedGrid(form);
+    gone->SetParent(form);
+    gone->SetDataSource(&src);
+    gone->SetOptions(gone->Options() + dgMultiSelect);
+    gone->SetEditActions({geaCutEx, geaCopyEx, geaPasteEx, geaDeleteEx, geaSelectAllEx});
+    gone->Selection()->SelectAll();
+    ui::TPopupMenu* menu = nullptr;
+    gone->BuildIndicatorTitleMenu(menu);
+    ASSERT_EQ(Captions(menu->Items()), (std::vector<rtl::String>{u"Visible columns", u"Cut", u"Copy",
+                                                                 u"Paste", u"Delete", u"Select All"}));
+    ui::TMenuItem* item = entry == 0 ? menu->Items()->Items(0)->Items(0) : menu->Items()->Items(entry);
+    delete gone;
+    item->Click();
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ui::Clipboard()->AsText(), u"before");
+    EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
+  }
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  grid->SetEditActions({geaSelectAllEx});
+  ui::TPopupMenu* menu = nullptr;
+  grid->BuildIndicatorTitleMenu(menu);
+  menu->Items()->Items(menu->Items()->Count() - 1)->Click();
+  EXPECT_EQ(grid->Selection()->SelectionType(), gstAll);
 }
 
 TEST_F(EditActions, TheGridsOwnMenuFollowsTheGlobalOneOrStandsAlone) {

@@ -77,6 +77,32 @@ TEST_F(SimpleFilterDialog, APatternOpensAsBeginsWithAndOkWritesItBack) {
   EXPECT_EQ(Filter(0)->ExpressionStr(), u"~abc%");
 }
 
+// The dialog is modal: a timer or a posted release may free the grid, or
+// clear its columns, while it is open. OK then writes no filter anywhere
+// and tells the caller nothing was chosen, so the caller does not apply a
+// filter through a grid that is gone.
+TEST_F(SimpleFilterDialog, OkAfterTheColumnWentWritesNothing) {
+  for (const bool freeGrid : {false, true}) {
+    SCOPED_TRACE(freeGrid ? "the grid freed" : "the columns cleared");
+    Filter(0)->SetExpressionStr(u"~ 'abc%'");
+    const ui::TLifeMark alive = grid->LifeMark();
+    EXPECT_FALSE(Run(0, [&](TDBGridExSimpleFilterDialog* d) {
+      if (freeGrid)
+        delete grid;
+      else
+        grid->Columns()->Clear();
+      d->bOk->Click();
+    }));
+    EXPECT_NE(*alive, freeGrid);
+    if (freeGrid) {
+      grid = new grid::TDBGridEx(form);
+      grid->SetParent(form);
+    }
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(&src);
+  }
+}
+
 TEST_F(SimpleFilterDialog, PatternsOpenAsTheirOperators) {
   struct Case {
     const char16_t* filter;

@@ -26,6 +26,7 @@
 #include "grid/foundation/inplace_edit.h"
 #include "grid/editor_support/tool_routines.h"
 #include "platform/classes/component_stream.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/widgets/forms.h"
@@ -1510,6 +1511,156 @@ TEST_F(Grouping, CtrlEndAndCtrlHomeGoToTheEndsOfTheGroupedView) {
       EXPECT_EQ(grid->Row(), grid->TopDataOffset());
       EXPECT_EQ(ds.FieldByName(u"City")->AsString(), u"A");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A grouped grid with its editor always shown compares the editor's text
+// with the field's after every move through the groups: a field text
+// handler that frees the grid at any of its calls during PgDn ends the
+// move quietly, and one that never does leaves the grid moved.
+TEST_F(Grouping, AFieldTextHandlerThatFreesTheGridDuringAGroupedMoveEndsIt) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  bool survived = false;
+  for (int strikeAt = 1; strikeAt <= 60 && !survived; ++strikeAt) {
+    SCOPED_TRACE("the handler frees the grid at its call " + std::to_string(strikeAt));
+    ds.First();
+    auto* g = new grid::TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 400, 300);
+    g->SetDataSource(&src);
+    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+    level->SetColumn(g->Columns()->ColumnAt(0));
+    g->DataGrouping()->SetActive(true);
+    g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+    g->SetOptions(g->Options() + grid::dgAlwaysShowEditor + grid::dgEditing);
+    h.ProcessEvents();
+    g->SetFocus();
+    g->SetSelectedIndex(1);
+    h.ProcessEvents();
+    uitest::PressKey(g, {ui::VK_DOWN, {}, 0});
+    h.ProcessEvents();
+    if (!g->EditorMode()) uitest::PressKey(g, {ui::VK_F2, {}, 0});
+    h.ProcessEvents();
+    ASSERT_TRUE(g->EditorMode());
+    const int rowBefore = g->Row();
+    const ui::TLifeMark alive = g->LifeMark();
+    int calls = 0;
+    for (const char16_t* name : {u"City", u"N"})
+      ds.FieldByName(name)->OnGetText = [&calls, g, strikeAt](db::TField* F, String& Text, bool) {
+        Text = F->AsString();
+        if (++calls == strikeAt) ui::Free(g);
+      };
+    uitest::PressKey(g, {ui::VK_NEXT, {}, 0});
+    h.ProcessEvents();
+    for (const char16_t* name : {u"City", u"N"}) ds.FieldByName(name)->OnGetText = nullptr;
+    if (calls < strikeAt) {
+      // The handler never struck: the move went through whole.
+      survived = true;
+      ASSERT_TRUE(*alive);
+      EXPECT_NE(g->Row(), rowBefore);
+      ui::Free(g);
+      continue;
+    }
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    ASSERT_EQ(ds.State(), db::dsBrowse);
+    form->Repaint();
+    h.ProcessEvents();
+  }
+  EXPECT_TRUE(survived);
+}
+
+}  // namespace
+
+namespace {
+
+// Insert on a record of a two-level group writes the group's key, level by
+// level, into the new record. A handler of the first level's field that
+// frees the grid ends the insert's following quietly; one that posts, or a
+// second level that refuses its part, leaves the new record with the whole
+// key or none of it: nothing is ever posted into a group B/(blank).
+TEST_F(Grouping, AnInsertInsideAGroupTakesTheGroupKeyWholeOrNotAtAll) {
+  grid->SetDataSource(nullptr);
+  enum Mode { FreesTheGrid, Posts, SecondRefuses, Quiet };
+  const std::pair<Mode, const char*> modes[] = {{FreesTheGrid, "the first level's handler frees the grid"},
+                                                {Posts, "the first level's handler posts"},
+                                                {SecondRefuses, "the second level refuses its part"},
+                                                {Quiet, "no handler"}};
+  db::TField* city = ds.FieldByName(u"City");
+  db::TField* n = ds.FieldByName(u"N");
+  for (const auto& [mode, name] : modes) {
+    SCOPED_TRACE(name);
+    while (ds.RecordCount() > 0) {
+      ds.First();
+      ds.Delete();
+    }
+    Add(u"A", 1);
+    Add(u"B", 2);
+    Add(u"B", 2);
+    Add(u"C", 4);
+    auto* g = new grid::TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 400, 300);
+    g->SetDataSource(&src);
+    for (int i = 0; i < 2; ++i)
+      static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add())
+          ->SetColumn(g->Columns()->ColumnAt(i));
+    g->DataGrouping()->SetActive(true);
+    g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+    g->DataGrouping()->GroupDataTree()->ExpandLevel(2);
+    ds.First();
+    ds.Next();
+    g->SetFocus();
+    h.ProcessEvents();
+    ASSERT_EQ(city->AsString(), u"B");
+    ASSERT_EQ(n->AsInteger(), 2);
+    const ui::TLifeMark alive = g->LifeMark();
+    city->OnChange = [&, mode = mode](db::TField*) {
+      if (ds.State() != db::dsInsert) return;
+      if (mode == FreesTheGrid && *alive) ui::Free(g);
+      if (mode == Posts) ds.Post();
+    };
+    n->OnValidate = [&, mode = mode](db::TField*) {
+      if (mode == SecondRefuses && ds.State() == db::dsInsert) throw rtl::Exception(u"N refused");
+    };
+    if (mode == Posts || mode == SecondRefuses) h.AnswerMessageBox(ui::IDOK);
+    uitest::PressKey(g, {ui::VK_INSERT, {}, 0});
+    h.ProcessEvents();
+    const auto boxes = h.TakeMessageBoxes();
+    if (mode == Posts || mode == SecondRefuses) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].Text, mode == Posts ? u"Dataset not in edit or insert mode." : u"N refused.");
+    }
+    city->OnChange = nullptr;
+    n->OnValidate = nullptr;
+    EXPECT_EQ(*alive, mode != FreesTheGrid);
+    ASSERT_TRUE(ds.Active());
+    if (ds.State() == db::dsInsert) {
+      const bool whole = city->AsString() == u"B" && !n->IsNull() && n->AsInteger() == 2;
+      const bool none = city->IsNull() && n->IsNull();
+      EXPECT_TRUE(whole || none) << rtl::StringToUtf8(city->AsString()) << "/"
+                                 << rtl::StringToUtf8(n->AsString());
+      if (mode == Quiet) {
+        EXPECT_TRUE(whole);
+      }
+      ds.Post();
+    }
+    h.ProcessEvents();
+    int halfKeys = 0, records = 0;
+    {
+      ui::TControlsDisabled<db::TDataSet> off(&ds);
+      for (ds.First(); !ds.Eof(); ds.Next(), ++records)
+        if (city->IsNull() != n->IsNull()) ++halfKeys;
+    }
+    EXPECT_EQ(halfKeys, 0);
+    EXPECT_EQ(records, 5);
+    if (*alive) ui::Free(g);
+    h.ProcessEvents();
   }
 }
 
