@@ -192,7 +192,8 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     }
     // The owed request this frame may answer; by its index, unless the echo
     // tells nothing of the request (then it may answer any).
-    const int owed = owed_.Find(command, echoed, echo_.Says_Nothing(echoed));
+    const bool says_nothing = echo_.Says_Nothing(echoed);
+    const int owed = owed_.Find(command, echoed, says_nothing);
     // An owed request whose index this frame echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes. Replies come in
     // order, so the owed one's comes first.
@@ -249,8 +250,16 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
       Set_Aside(f);
       continue;
     }
-    const bool same_request = owed >= 0 && owed_.Is(owed, request);  // a retry's earlier reply
-    const bool late = owed >= 0 && !same_request;
+    // A retry's earlier reply, when it can answer nothing else.
+    const bool may_be_retry = owed >= 0 && owed_.Is(owed, request);
+    // An echo that says nothing of the index may answer any owed request of
+    // the command: when they are not all this one, the frame may be the late
+    // reply of another, and may be this one's own. Replies come in order, so
+    // the last frame before the link falls quiet is this request's reply
+    // whenever it came.
+    const bool ambiguous = may_be_retry && says_nothing && owed_.Owes_Another_Of(command, request);
+    const bool same_request = may_be_retry && !ambiguous;
+    const bool late = owed >= 0 && !same_request && !ambiguous;
     // From a controller that echoes the index, a frame here echoes this
     // request's: one set aside alike earlier, while another request was
     // awaited, was this command and index answered before (a copy then), and
@@ -270,7 +279,7 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         std::equal(frame.begin() + 2, frame.begin() + 6, last_request_.begin() + 2) &&
         std::equal(last_reply_.begin(), last_reply_.end(), f);
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
-    if (!late && !repeat && !other_value_copy && index_fits) {
+    if (!late && !repeat && !other_value_copy && !ambiguous && index_fits) {
       if (same_request) owed_.Settle_Before(owed);
       Accept(frame, f, reply, false);
       // A kept frame before it was a stale copy after all. A frame behind this
@@ -286,13 +295,16 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     // A refusal the copy may stand for comes within the controller's usual
     // answering time after the request: once that and a look behind the copy
     // are past with nothing behind it, the copy is the answer.
+    if (ambiguous) hold_to_quiet_ = true;
     if (other_value_copy && !late && !repeat && index_fits && !have_fallback_ && pace_.Usual().count() > 0)
       copy_until_ = std::max(Clock::now(), sent_at_ + pace_.Usual()) + pace_.Look_Long();
+    else if (hold_to_quiet_ && pace_.Usual().count() > 0)
+      copy_until_ = std::max(Clock::now(), sent_at_ + pace_.Usual()) + Quiet_After();
     else
       copy_until_ = Clock::time_point();
     fallback_late_ = late;
     if (late) fallback_owed_ = owed_.At(owed);
-    if (late) owed_.Settle_Through(owed);
+    if (late || ambiguous) owed_.Settle_Through(owed);
     if (have_fallback_) stray = true;  // the one kept before was not the reply
     have_fallback_ = true;
     fallback_copy_ = false;
@@ -353,6 +365,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   look_until_ = Clock::time_point();
   copy_until_ = Clock::time_point();
+  hold_to_quiet_ = false;
   if (!channel.Send(frame)) {
     Distrust();
     return Outcome::Failed;

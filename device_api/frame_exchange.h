@@ -51,12 +51,18 @@
 //    the last accepted reply to another request or a frame skipped before,
 //    may be the reply or a stale copy: the newest of them is kept, and taken
 //    when nothing better has come by the end of the reply wait;
+//  - a frame whose index echo says nothing of the request, while the owed
+//    requests of its command are not all this one, may be another's late
+//    reply even when the oldest owed is this request's earlier attempt: it is
+//    kept, and the wait takes the last frame that came before the link fell
+//    quiet, for replies come in order and this request's own comes last;
 //  - any other frame with the right command echo is the reply, at once.
 // What it cannot tell apart stays as on a healthy link: a copy that repeats
 // the reply of the same command and index, and, from a controller that has
 // never echoed anything but 0, a reply echoing 0.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -196,6 +202,15 @@ class Frame_Exchange {
   // Until when a kept copy of the last acknowledgement waits for a reply
   // behind it before it is taken; unset, it waits out the reply time.
   Clock::time_point copy_until_{};
+  // A frame that may answer another owed request or this one is kept: the
+  // wait takes the last frame that came before the link fell quiet.
+  bool hold_to_quiet_ = false;
+  // How long the link stays quiet behind a kept frame before it is taken: a
+  // few answering times, and no less than the gap between two frames a busy
+  // controller sends back to back.
+  Clock::duration Quiet_After() const {
+    return std::max<Clock::duration>(pace_.Look_Long(), std::chrono::milliseconds(Settle_Quiet_ms));
+  }
   Recent_Requests recent_;
   Owed_Replies owed_;
   // The newest frames skipped as replies to other requests, so that a copy of

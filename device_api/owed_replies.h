@@ -48,6 +48,16 @@ class Owed_Replies {
     return false;
   }
 
+  // A request of `command` other than `request` is owed: a reply echoing
+  // nothing of its index may be that one's rather than a retry's.
+  bool Owes_Another_Of(uint16_t command, const TCommand_Request& request) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (items_[i].Command == command &&
+          (items_[i].Index != request.Index || items_[i].Value != request.Value))
+        return true;
+    return false;
+  }
+
   bool Is(int position, const TCommand_Request& request) const {
     const TCommand_Request& r = items_[static_cast<size_t>(position)];
     return r.Command == request.Command && r.Index == request.Index && r.Value == request.Value;

@@ -24,6 +24,7 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   Ambiguous = false;
   Have_Late = false;
   Have_Fallback = false;
+  Fallback_Unsure = false;
   Doubted = false;
   const Clock::time_point now = Clock::now();
   Began_Healthy = Valid_Slot(slot) && now >= Trust[slot].Suspect_Until;
@@ -125,13 +126,32 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
     // shown for this request is weighed too (see Frame_Exchange).
     if (suspect || !fits) {
       const TCommand_Request request{Awaited_Command, Awaited_Index, Awaited_Value};
-      const bool same_request = owed >= 0 && trust.Owed.Is(owed, request);
-      const bool late = owed >= 0 && !same_request;
+      const bool says_nothing = trust.Echo.Says_Nothing(echoed);
+      const bool may_be_retry = owed >= 0 && trust.Owed.Is(owed, request);
+      // An owed request other than the awaited one may have sent it as well
+      // (see Frame_Exchange).
+      const bool unsure = may_be_retry && says_nothing && trust.Owed.Owes_Another_Of(command, request);
+      const bool same_request = may_be_retry && !unsure;
+      const bool late = owed >= 0 && !same_request && !unsure;
       const bool repeat = trust.Copies && copy_of_last && !same_request;
-      if (late || repeat || !fits) {
+      if (Have_Fallback && (Fallback_Late || Fallback_Unsure) && (late || unsure) && says_nothing) {
+        // A second report that may be an owed request's late reply or the
+        // awaited one, behind one kept as such: a USB front end may hold a
+        // report back and send it after the next one's, so their order does
+        // not tell which is the awaited reply. The call fails rather than
+        // risk the other request's value or result.
+        trust.Owed.Settle_Through(owed);
+        Have_Fallback = false;
+        Ambiguous = true;
+        Distrust(slot);
+        Reply_Arrived.notify_all();
+        return false;
+      }
+      if (late || unsure || repeat || !fits) {
         if (late) Fallback_Owed = trust.Owed.At(owed);
-        if (late) trust.Owed.Settle_Through(owed);
+        if (late || unsure) trust.Owed.Settle_Through(owed);
         Keep_Fallback(slot, report, length, late, false);
+        Fallback_Unsure = unsure;
         return false;
       }
       if (same_request) trust.Owed.Settle_Before(owed);
@@ -175,6 +195,7 @@ void Receive_State::Keep_Fallback(int32_t slot, const uint8_t (&report)[USB_In_R
   Fallback_Length = length;
   Have_Fallback = true;
   Fallback_Late = late;
+  Fallback_Unsure = false;
   Fallback_Copy = copy;
 }
 

@@ -88,6 +88,9 @@ struct Receive_State {
   // It was taken for the late reply of an owed request.
   bool Fallback_Late = false;
   TCommand_Request Fallback_Owed{};
+  // It may answer an owed request other than the awaited one, or the awaited
+  // one: its echo says nothing of the index.
+  bool Fallback_Unsure = false;
   // It repeats the slot's last reply, echoing what no recent request asked.
   bool Fallback_Copy = false;
   uint8_t Fallback_Report[USB_In_Report_Size] = {};

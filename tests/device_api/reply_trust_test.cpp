@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,11 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<uint8_t> Reply_Frame(uint16_t command, uint16_t index, int32_t value) {
+std::vector<uint8_t> Reply_Frame(uint16_t command, uint16_t index, int32_t value, uint8_t status = 0) {
   const auto v = static_cast<uint32_t>(value);
   std::vector<uint8_t> f = {jq::Head0,
                             jq::Head1,
-                            0,
+                            status,
                             static_cast<uint8_t>(command),
                             static_cast<uint8_t>(command >> 8),
                             static_cast<uint8_t>(index),
@@ -484,6 +485,83 @@ TEST(ReplyTrust, FramedLinkRefusesADamagedReplyInTheSuspectWindowAtOnce) {
     EXPECT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Encoder_Code, 1, 0}), got), c.outcome);
     if (c.outcome == O::Accepted) {
       EXPECT_EQ(got.Value, 101);
+    }
+  }
+}
+
+// A controller that echoes 0 or a fixed index, after replies it owes were
+// lost or came late: the requests still owed are not all the awaited one, so a
+// frame echoing nothing of the index may be another's late reply. The frames
+// come back to back in the awaited request's wait; as replies come in order,
+// the last is its own, whether the others were lost or late, and a lone one
+// after lost replies is its own too.
+TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) {
+  constexpr uint16_t Position_Code = 120;
+  constexpr uint16_t Set_Code = 122;
+  struct Request {
+    uint16_t index;
+    int32_t value;
+    uint8_t status;  // what the controller answers it
+  };
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::vector<Request> unanswered;  // their replies do not come in their own waits
+    Request awaited;
+    std::vector<int> arrive;  // what comes in its wait: the unanswered ones' replies, -1 its own
+    uint8_t status;           // the status the awaited request must be answered with
+  };
+  const Case cases[] = {
+      {"lost, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {1, -1}, 0},
+      {"late, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {0, 1, -1}, 0},
+      {"lost, lost, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {-1}, 0},
+      {"late, own of the same request", Position_Code, {{2, 0, 0}}, {2, 0, 0}, {0, -1}, 0},
+      {"set: lost, late success, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {1, -1}, 1},
+      {"set: lost, lost, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {-1}, 1},
+  };
+  auto value_of = [](uint16_t index) { return 1000 + index; };
+  for (const int echo : {0, 7}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", echoes " + std::to_string(echo));
+      std::vector<std::vector<uint8_t>> script;  // what each request in turn gets back
+      auto reply_to = [&](const Request& r) {
+        return Reply_Frame(c.code, echo, value_of(r.index), r.status);
+      };
+      for (uint16_t axis = 0; axis < 6; ++axis)
+        script.push_back(Reply_Frame(Position_Code, echo, value_of(axis % 4)));
+      for (size_t i = 0; i < c.unanswered.size(); ++i) script.emplace_back();
+      std::vector<uint8_t> in_wait;
+      for (const int from : c.arrive) {
+        const std::vector<uint8_t> f =
+            reply_to(from < 0 ? c.awaited : c.unanswered[static_cast<size_t>(from)]);
+        in_wait.insert(in_wait.end(), f.begin(), f.end());
+      }
+      script.push_back(in_wait);
+      script.push_back(Reply_Frame(Position_Code, echo, value_of(3)));
+      size_t next = 0;
+      Scripted_Channel channel([&](const jq::TCommand_Request&) {
+        return next < script.size() ? script[next++] : std::vector<uint8_t>{};
+      });
+      jq::Frame_Exchange exchange(Timeout_ms);
+      jq::TReply_Block got;
+      using O = jq::Frame_Exchange::Outcome;
+      for (uint16_t axis = 0; axis < 6; ++axis)
+        ASSERT_EQ(
+            exchange.Attempt(
+                channel, jq::Build_Request_Frame({Position_Code, static_cast<uint16_t>(axis % 4), 0}), got),
+            O::Accepted);
+      for (const Request& r : c.unanswered)
+        ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({c.code, r.index, r.value}), got),
+                  O::Timed_Out);
+      got.Value = -1;
+      ASSERT_EQ(
+          exchange.Attempt(channel, jq::Build_Request_Frame({c.code, c.awaited.index, c.awaited.value}), got),
+          O::Accepted);
+      EXPECT_EQ(got.Value, value_of(c.awaited.index)) << "another request's value";
+      EXPECT_EQ(got.Status, c.status) << "another request's result";
+      // Nothing left behind shifts the next answer.
+      ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, 3, 0}), got), O::Accepted);
+      EXPECT_EQ(got.Value, value_of(3));
     }
   }
 }
