@@ -80,6 +80,18 @@ struct Grouping : gridtest::ShownGrid {
     return level;
   }
   grid::TGridGroupDataTreeEx* Tree() { return grid->DataGrouping()->GroupDataTree(); }
+  // A grid of its own over the same records, grouped by City: one a handler
+  // may free while the fixture's grid stays.
+  grid::TDBGridEx* NewGroupedGrid(int Width, int Height) {
+    auto* g = new grid::TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, Width, Height);
+    g->SetDataSource(&src);
+    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+    level->SetColumn(g->Columns()->ColumnAt(0));
+    g->DataGrouping()->SetActive(true);
+    return g;
+  }
   // "key(count)" per top-level group.
   Texts Groups(TGroupDataTreeNodeEx* Parent = nullptr) {
     if (!Parent) Parent = Tree()->Root();
@@ -1297,13 +1309,8 @@ TEST_F(Grouping, RowTextHandlersThatFreeTheGridDuringItsPaintEndThePaint) {
                                                   {GridRowText, "grid's row text"}};
   for (const auto& [event, name] : events) {
     SCOPED_TRACE(name);
-    auto* g = new grid::TDBGridEx(form);
-    g->SetParent(form);
-    g->SetBounds(0, 0, 400, 300);
-    g->SetDataSource(&src);
-    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
-    level->SetColumn(g->Columns()->ColumnAt(0));
-    g->DataGrouping()->SetActive(true);
+    auto* g = NewGroupedGrid(400, 300);
+    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->LevelAt(0));
     g->Repaint();
     h.ProcessEvents();
     ASSERT_EQ(g->DataGrouping()->GroupDataTree()->Root()->Count(), 2);
@@ -1440,13 +1447,7 @@ TEST_F(Grouping, TheTopLeftHandlerHearsEveryScrollOfTheGroupTree) {
     for (const bool frees : {false, true}) {
       SCOPED_TRACE(std::string(name) + (frees ? ", the handler frees the grid" : ""));
       ds.First();
-      auto* g = new grid::TDBGridEx(form);
-      g->SetParent(form);
-      g->SetBounds(0, 0, 300, 200);
-      g->SetDataSource(&src);
-      auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
-      level->SetColumn(g->Columns()->ColumnAt(0));
-      g->DataGrouping()->SetActive(true);
+      auto* g = NewGroupedGrid(300, 200);
       g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
       h.ProcessEvents();
       g->SetFocus();
@@ -1529,13 +1530,7 @@ TEST_F(Grouping, AFieldTextHandlerThatFreesTheGridDuringAGroupedMoveEndsIt) {
   for (int strikeAt = 1; strikeAt <= 60 && !survived; ++strikeAt) {
     SCOPED_TRACE("the handler frees the grid at its call " + std::to_string(strikeAt));
     ds.First();
-    auto* g = new grid::TDBGridEx(form);
-    g->SetParent(form);
-    g->SetBounds(0, 0, 400, 300);
-    g->SetDataSource(&src);
-    auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
-    level->SetColumn(g->Columns()->ColumnAt(0));
-    g->DataGrouping()->SetActive(true);
+    auto* g = NewGroupedGrid(400, 300);
     g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
     g->SetOptions(g->Options() + grid::dgAlwaysShowEditor + grid::dgEditing);
     h.ProcessEvents();
