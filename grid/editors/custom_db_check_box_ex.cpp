@@ -183,7 +183,10 @@ void TCustomDBCheckBoxEx::MouseUp(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TCustomDBCheckBoxEx::EnabledChanged() {
+  // Disabled with the keyboard, the exit handler may free the box.
+  const ui::TLifeMark alive = LifeMark();
   TCustomControl::EnabledChanged();
+  if (!*alive) return;
   Invalidate();
 }
 

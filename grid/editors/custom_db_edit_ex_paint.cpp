@@ -152,7 +152,10 @@ void TCustomDBEditEx::ColorChanged() {
 }
 
 void TCustomDBEditEx::EnabledChanged() {
+  // Disabled with the keyboard, the exit handler may free the editor.
+  const ui::TLifeMark alive = LifeMark();
   TCustomMaskEdit::EnabledChanged();
+  if (!*alive) return;
   UpdateEditButtonControlsState();
 }
 

@@ -377,7 +377,10 @@ void TKitCustomPanel::DrawPanelCaption(TRect R) {
 // --- children's enabled states ---------------------------------------------------------
 
 void TKitCustomPanel::EnabledChanged() {
+  // Disabled with the keyboard inside, an exit handler may free the panel.
+  const ui::TLifeMark alive = LifeMark();
   ui::TPanel::EnabledChanged();
+  if (!*alive) return;
   Invalidate();
   UpdateChildrenEnabled(Enabled());
 }
@@ -393,14 +396,21 @@ void TKitCustomPanel::UpdateChildrenEnabled(bool Enabled) {
       else
         it->second = child->Enabled();
     }
-    for (int i = 0; i < ControlCount(); ++i) Controls(i)->SetEnabled(false);
+    // A child's exit handler may free the panel or take children off it.
+    const ui::TLifeMark alive = LifeMark();
+    for (int i = 0; i < ControlCount(); ++i) {
+      Controls(i)->SetEnabled(false);
+      if (!*alive) return;
+    }
     return;
   }
+  const ui::TLifeMark alive = LifeMark();
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* child = Controls(i);
     auto it =
         std::find_if(FEnabledList.begin(), FEnabledList.end(), [&](auto& e) { return e.first == child; });
     if (it == FEnabledList.end() || it->second) child->SetEnabled(true);
+    if (!*alive) return;
   }
   FEnabledList.clear();
 }

@@ -377,6 +377,30 @@ bool HoldsWidgetBeingFocused(const QWidget* Widget) {
   return false;
 }
 
+// The widgets Qt is enabling or disabling, innermost last. Disabling the
+// widget that has the keyboard, or one holding it, moves the keyboard on
+// inside Qt's walk over the widget and its children: a widget the exit and
+// entry handlers free there is freed once the walk is over.
+std::vector<QPointer<QWidget>>& BeingEnabled() {
+  static std::vector<QPointer<QWidget>> widgets;
+  return widgets;
+}
+
+struct BeingEnabledScope {
+  explicit BeingEnabledScope(QWidget* Widget) { BeingEnabled().emplace_back(Widget); }
+  ~BeingEnabledScope() { BeingEnabled().pop_back(); }
+  BeingEnabledScope(const BeingEnabledScope&) = delete;
+  BeingEnabledScope& operator=(const BeingEnabledScope&) = delete;
+};
+
+// Whether Qt's walk enabling or disabling a widget passes through Widget:
+// the widget itself, one inside it, or one holding it.
+bool InWidgetBeingEnabled(const QWidget* Widget) {
+  for (const QPointer<QWidget>& w : BeingEnabled())
+    if (w && (w == Widget || Widget->isAncestorOf(w) || w->isAncestorOf(Widget))) return true;
+  return false;
+}
+
 // Hiding a widget that has the keyboard moves it on, and the exit and entry
 // handlers that run inside may free the widget's control: Qt goes on with
 // the widget, which is then freed once it is hidden.
@@ -610,7 +634,11 @@ void TControl::SetVisible(bool Value) {
 void TControl::SetEnabled(bool Value) {
   if (Value == enabled_) return;
   enabled_ = Value;
+  // Disabling the control that has the keyboard, or one holding it, moves
+  // the keyboard on, and the exit handlers that runs may free the control.
+  const TLifeMark alive = LifeMark();
   EnabledChanged();
+  if (!*alive) return;
   Perform(CM_ENABLEDCHANGED);
 }
 
@@ -1284,7 +1312,7 @@ void TWinControl::DestroyHandle() {
   };
   detach(w);
   for (QWidget* child : w->findChildren<QWidget*>()) detach(child);
-  busy = busy || ScrollBarBusy() || HoldsWidgetBeingFocused(w);
+  busy = busy || ScrollBarBusy() || HoldsWidgetBeingFocused(w) || InWidgetBeingEnabled(w);
   if (innerFilter_) {
     if (busy)
       innerFilter_.release()->deleteLater();
@@ -1659,7 +1687,9 @@ void TWinControl::ColorChanged() {
 }
 
 void TWinControl::EnabledChanged() {
-  if (widget_) widget_->setEnabled(Enabled());
+  if (!widget_) return;
+  const BeingEnabledScope walk(widget_);
+  widget_->setEnabled(Enabled());
 }
 
 void TWinControl::TextChanged() { TControl::TextChanged(); }

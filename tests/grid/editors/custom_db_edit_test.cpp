@@ -167,6 +167,27 @@ TEST_F(DBEdit, LeavingTheEditorCommits) {
   EXPECT_EQ(F(u"B")->AsString(), u"left");
 }
 
+TEST_F(DBEdit, DisablingTheFocusedEditorEndsQuietlyWhenItsExitFreesIt) {
+  Bind(u"B");
+  h.Show(form);
+  edit->SetFocus();
+  h.ProcessEvents();
+  edit->SelectAll();
+  h.Type(edit, u"gone");
+  TCustomDBEditEx* victim = edit;
+  edit->OnExit = [&victim](ui::TObject*) {
+    delete victim;
+    victim = nullptr;
+  };
+  edit->SetEnabled(false);
+  h.ProcessEvents();
+  EXPECT_EQ(victim, nullptr);
+  edit = nullptr;
+  other->SetFocus();
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+}
+
 TEST_F(DBEdit, FailedExitFiresExitThenKeepsTheFocusWithTextSelected) {
   Bind(u"A");
   int exits = 0;

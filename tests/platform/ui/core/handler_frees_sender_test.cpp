@@ -269,4 +269,66 @@ TEST_F(HandlerFreesSender, HidingOrTakingOffTheFocusedControlEndsQuietlyWhenAHan
   }
 }
 
+TEST_F(HandlerFreesSender, DisablingTheFocusedControlOrItsHolderEndsQuietlyWhenItsExitFreesEither) {
+  enum class Disable { control, panel, form };
+  struct Case {
+    Disable disable;
+    bool combo;       // the focused control is a combo box, else an edit
+    bool freesPanel;  // the exit handler frees the panel, else the control
+  };
+  const Case cases[] = {
+      {Disable::control, false, false}, {Disable::control, true, false}, {Disable::control, false, true},
+      {Disable::panel, false, true},    {Disable::panel, true, true},    {Disable::panel, true, false},
+      {Disable::form, true, true},      {Disable::form, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "disabled " << static_cast<int>(c.disable) << (c.combo ? " combo" : " edit")
+                 << (c.freesPanel ? " frees the panel" : " frees the control"));
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 200, 100);
+    TWinControl* focused = c.combo ? static_cast<TWinControl*>(new TComboBox(form)) : new TEdit(form);
+    focused->SetParent(panel);
+    focused->SetBounds(10, 10, 100, 24);
+    auto* outside = new TEdit(form);
+    outside->SetParent(form);
+    outside->SetBounds(10, 150, 100, 24);
+    focused->SetFocus();
+    ASSERT_EQ(uitest::FocusedControl(), focused);
+
+    TComponent* victim = c.freesPanel ? static_cast<TComponent*>(panel) : focused;
+    bool freed = false;
+    auto hostile = [&victim, &freed, tail = std::string(64, 'x')](TObject*) {
+      if (!victim) return;
+      Free(victim);
+      victim = nullptr;
+      freed = !tail.empty();
+    };
+    focused->OnExit = hostile;
+    if (c.disable == Disable::control)
+      focused->SetEnabled(false);
+    else if (c.disable == Disable::panel)
+      panel->SetEnabled(false);
+    else
+      form->SetEnabled(false);
+    h.ProcessEvents();
+    EXPECT_TRUE(freed) << "the exit handler ran to its end";
+    focused = nullptr;  // freed, or with the panel
+    if (c.freesPanel) panel = nullptr;
+
+    // What is left takes the keyboard and what is typed once enabled again.
+    form->SetEnabled(true);
+    if (panel) {
+      EXPECT_EQ(panel->Enabled(), c.disable != Disable::panel);
+    }
+    outside->SetFocus();
+    EXPECT_EQ(uitest::FocusedControl(), outside);
+    h.Type(outside, u"ok");
+    EXPECT_EQ(outside->Text(), u"ok");
+    delete panel;
+    delete outside;
+  }
+}
+
 }  // namespace
