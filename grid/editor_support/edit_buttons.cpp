@@ -197,9 +197,16 @@ void TEditButtonEx::HandleActionChange() {
 void TEditButtonEx::ApplyActionValues(TBasicAction* Sender, bool CheckDefaults) {
   auto* a = dynamic_cast<TCustomAction*>(Sender);
   if (!a) return;
+  // Each setter's OnChanged may free the button or take the action away.
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark actionAlive = a->LifeMark();
+  const auto goneOrMoved = [&] { return !*alive || !*actionAlive || Action() != Sender; };
   if (!CheckDefaults || Enabled()) SetEnabled(a->Enabled());
+  if (goneOrMoved()) return;
   if (!CheckDefaults || Hint().empty()) SetHint(a->Hint());
+  if (goneOrMoved()) return;
   if (!CheckDefaults || ShortCut() == 0) SetShortCut(a->ShortCut());
+  if (goneOrMoved()) return;
   if (!CheckDefaults || Visible()) SetVisible(a->Visible());
 }
 

@@ -35,8 +35,13 @@ void TControlActionLink::Unlink() {
 void TControlActionLink::TakeValues() {
   auto* a = dynamic_cast<TCustomAction*>(action_);
   if (!a) return;
+  // Each setter's handlers may free the control (and this link with it) or
+  // take the action away.
+  const TLifeMark alive = client_->LifeMark();
   client_->SetEnabled(a->Enabled());
+  if (!*alive || action_ != a) return;
   client_->SetHint(a->Hint());
+  if (!*alive || action_ != a) return;
   client_->SetVisible(a->Visible());
 }
 

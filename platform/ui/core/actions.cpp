@@ -1,5 +1,7 @@
 #include "platform/ui/core/actions.h"
 
+#include <algorithm>
+
 #include "platform/ui/core/application.h"
 
 namespace ui {
@@ -86,9 +88,16 @@ void TCustomAction::RemoveChangeListener(int Id) {
 }
 
 void TCustomAction::Changed() {
-  // A listener may remove itself (or others) while it runs.
-  auto copy = listeners_;
-  for (auto& l : copy) l.second();
+  // A listener may remove itself or others while it runs (its control freed
+  // by a handler), or free the action: one removed meanwhile is not called.
+  const TLifeMark alive = LifeMark();
+  const auto copy = listeners_;
+  for (const auto& [id, listener] : copy) {
+    if (!*alive) return;
+    if (std::none_of(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }))
+      continue;
+    listener();
+  }
 }
 
 TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}

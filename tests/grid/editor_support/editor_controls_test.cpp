@@ -289,6 +289,42 @@ TEST_F(WithForm, InitiateActionLetsTheActionUpdateItselfAndTheButtonFollows) {
   EXPECT_EQ(doomed, nullptr);
 }
 
+TEST_F(WithForm, AnActionChangeStopsAtButtonsItsHandlersFreed) {
+  // Two buttons on one action; the first one's change handler frees itself
+  // or the other while the action's change is handed round.
+  for (const bool freesItself : {true, false}) {
+    SCOPED_TRACE(freesItself ? "frees itself" : "frees the other");
+    auto* action = new TCustomAction(form);
+    action->SetHint(u"旧");
+    auto* first = new TEditButtonEx(form);
+    auto* second = new TEditButtonEx(form);
+    first->SetAction(action);
+    second->SetAction(action);
+    TEditButtonEx* victim = freesItself ? first : second;
+    int ran = 0;
+    first->OnChanged = [&](TObject*) {
+      ++ran;
+      delete victim;
+      victim = nullptr;
+    };
+    action->SetEnabled(false);
+    EXPECT_EQ(ran, 1);
+    if (freesItself) {
+      first = nullptr;
+      // The other still follows the action.
+      EXPECT_FALSE(second->Enabled());
+    } else {
+      second = nullptr;
+      first->OnChanged = nullptr;
+      action->SetHint(u"新");
+      EXPECT_EQ(first->Hint(), u"新");
+    }
+    delete first;
+    delete second;
+    delete action;
+  }
+}
+
 // --- drop-down placement ---------------------------------------------------------------
 
 class DropDownProbe : public TCustomControl {

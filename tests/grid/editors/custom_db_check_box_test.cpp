@@ -555,6 +555,62 @@ TEST_F(CheckBoxControl, LinkedActionIsShownAndRunByAClick) {
   EXPECT_TRUE(box->Enabled());
 }
 
+// The focused box's exit handler, run as the box or its action is disabled,
+// frees the box or another box on the same action.
+TEST_F(CheckBoxControl, DisablingTheFocusedBoxOrItsActionEndsQuietlyWhenItsExitFreesABox) {
+  struct Case {
+    bool throughAction;
+    bool freesItself;
+  };
+  for (const Case c : {Case{false, true}, Case{true, true}, Case{true, false}}) {
+    SCOPED_TRACE(::testing::Message() << (c.throughAction ? "action" : "box") << " disabled, exit frees "
+                                      << (c.freesItself ? "the box" : "the other box"));
+    auto* action = new ui::TCustomAction(form);
+    auto* first = new TDBCheckBoxEx(form);
+    first->SetParent(form);
+    first->SetBounds(4, 4, 70, 20);
+    auto* second = new TDBCheckBoxEx(form);
+    second->SetParent(form);
+    second->SetBounds(80, 4, 70, 20);
+    if (c.throughAction) {
+      first->SetAction(action);
+      second->SetAction(action);
+    }
+    first->SetFocus();
+    ASSERT_TRUE(first->Focused());
+    TDBCheckBoxEx* victim = c.freesItself ? first : second;
+    first->OnExit = [&victim](ui::TObject*) {
+      delete victim;
+      victim = nullptr;
+    };
+    if (c.throughAction)
+      action->SetEnabled(false);
+    else
+      first->SetEnabled(false);
+    h.ProcessEvents();
+    EXPECT_EQ(victim, nullptr);
+    if (c.freesItself) {
+      first = nullptr;
+      if (c.throughAction) {
+        EXPECT_FALSE(second->Enabled());
+      }
+    } else {
+      second = nullptr;
+      EXPECT_FALSE(first->Enabled());
+      first->OnExit = nullptr;
+      action->SetEnabled(true);
+      EXPECT_TRUE(first->Enabled());
+    }
+    other->SetFocus();
+    h.Type(other, u"ok");
+    EXPECT_EQ(other->Text(), u"ok");
+    other->SetText(u"");
+    delete first;
+    delete second;
+    delete action;
+  }
+}
+
 // A form publishing the handler its layout names for the box's OnClick.
 class TClickForm : public ui::TForm {
   JQ_UI_CLASSINFO
