@@ -206,6 +206,8 @@ class TEditButtonControlEx : public ui::TGraphicControl {
     Invalidate();
   }
   bool RepeatTimerRunning() const;
+  // Lets go of the press: the button comes up and repeats no more.
+  void CancelPress();
 
   void EditButtonDown(bool TopButton, bool& AutoRepeat);
   void Click() override;
@@ -228,7 +230,6 @@ class TEditButtonControlEx : public ui::TGraphicControl {
   void StopRepeat();
   // Enabled and shown, and so are the controls around it.
   bool CanBePressed() const;
-  void CancelPress();
 
   bool active_ = false;
   bool alwaysDown_ = false;

@@ -37,6 +37,11 @@ TCustomDBEditEx::TCustomDBEditEx(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   dataLink_ = CreateDataLink();
   dataLink_->SetControl(this);
   dataLink_->OnDataChange = [this](TObject*) {
+    // A value loaded from elsewhere (another record, the edit cancelled)
+    // ends a held button's repeats: they stepped the value they started on.
+    // What the press itself changes (its step starting the edit, a handler
+    // of its own moving on) is no change from elsewhere.
+    if (buttonDowns_ == 0) StopButtonRepeats();
     // The text's change handler may free the editor while it loads.
     const ui::TLifeMark alive = LifeMark();
     DataChanged();

@@ -188,6 +188,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   virtual void TextAreaRect(ui::TRect& Rect) const;
   virtual void EditButtonClick(ui::TObject* Sender);
   virtual void EditButtonDown(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+  // Lets go of a button held down and repeating.
+  void StopButtonRepeats();
   virtual void EditButtonMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
   virtual void EditButtonMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
                                  int Y);
@@ -295,6 +297,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   TEditButtonEx* ButtonOfIndex(int Index) const;
   bool PressButtonByShortCut(std::uint16_t Key, ui::TShiftState Shift);
   void PopupDropdownMenu(TEditButtonEx* Button, TEditButtonControlEx* Control);
+  void PressEditButton(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
   void CancelButtonCapture();
   bool InplaceWindowMessage(ui::TMessage& Message);
   void DispatchEditMessage(ui::TMessage& Message);
@@ -352,6 +355,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
 
  protected:
   bool droppedDown_ = false;
+  int buttonDowns_ = 0;  // button presses being handled now
 
  private:
   bool readingLayout_ = false;

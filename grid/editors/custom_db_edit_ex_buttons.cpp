@@ -5,6 +5,7 @@
 
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/custom_db_edit_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/paint/themes.h"
 #include "grid/editor_support/tool_routines.h"
@@ -178,7 +179,22 @@ void TCustomDBEditEx::PopupDropdownMenu(TEditButtonEx* Button, TEditButtonContro
   menu->Popup(p.X, p.Y);
 }
 
+void TCustomDBEditEx::StopButtonRepeats() {
+  for (const TEditButtonControlLineRec& line : editButtonControlList_)
+    if (line.EditButtonControl && line.EditButtonControl->RepeatTimerRunning())
+      line.EditButtonControl->CancelPress();
+}
+
 void TCustomDBEditEx::EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
+  const ui::TLifeMark alive = LifeMark();
+  ++buttonDowns_;
+  const ui::TScopeExit done([this, alive] {
+    if (*alive) --buttonDowns_;
+  });
+  PressEditButton(Sender, TopButton, AutoRepeat, Handled);
+}
+
+void TCustomDBEditEx::PressEditButton(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
   // The focus moving in runs the entry and exit handlers; they and the
   // button handlers (run from copies) may free the button, its control or the
   // editor: what they leave is looked up again by the button's place.

@@ -298,6 +298,61 @@ TEST_F(DBNumberEdit, WheelAndSpinButtonStepTheValue) {
   EXPECT_EQ(edit->Value().AsDouble(), 11.5);
 }
 
+// A held spin button repeats on the value it was pressed on: once the
+// record moves on or the edit is cancelled, it steps no other value.
+TEST_F(DBNumberEdit, AHeldSpinButtonStopsWhenTheRecordMovesOnOrTheEditIsCancelled) {
+  enum class Then { Nothing, NextRecordByKey, Escape };
+  struct Case {
+    Then then;
+    double first, second;  // the records' values at the end
+  };
+  const Case cases[] = {
+      {Then::Nothing, 16.5, 20},  // the press's step and three repeats
+      {Then::NextRecordByKey, 13.5, 20},
+      {Then::Escape, 12.5, 20},
+  };
+  ds.Append();
+  F()->SetAsFloat(20);
+  ds.Post();
+  Bind();
+  edit->EditButton()->SetStyle(grid::ebsUpDownEx);
+  edit->EditButton()->SetVisible(true);
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [this](ui::TObject*, std::uint16_t& Key, ui::TShiftState Shift) {
+    if (Key != ui::VK_NEXT || !Shift.Contains(ui::ssCtrl)) return;
+    if (ds.State() != dsBrowse) ds.Post();
+    ds.Next();
+    Key = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.then));
+    ds.First();
+    ds.Edit();
+    F()->SetAsFloat(12.5);
+    ds.Post();
+    Focus();
+    grid::TEditButtonControlEx* spin = edit->ButtonControl(0).EditButtonControl;
+    const ui::TPoint upper(spin->Width() / 2, 2);
+    uitest::MousePress(spin, upper, ui::mbLeft, {});
+    h.ProcessEvents();
+    EXPECT_EQ(edit->Value().AsDouble(), 13.5);
+    if (c.then == Then::NextRecordByKey) h.Key(edit, ui::VK_NEXT, {ui::ssCtrl});
+    if (c.then == Then::Escape) h.Key(edit, ui::VK_ESCAPE);
+    h.ProcessEvents();
+    for (int i = 0; i < 6; ++i) {
+      h.Advance(100);
+      h.ProcessEvents();
+    }
+    uitest::MouseRelease(spin, upper, ui::mbLeft, {});
+    other->SetFocus();
+    if (ds.State() != dsBrowse) ds.Post();
+    ds.First();
+    EXPECT_EQ(F()->AsFloat(), c.first);
+    ds.Next();
+    EXPECT_EQ(F()->AsFloat(), c.second);
+  }
+}
+
 TEST_F(DBNumberEdit, BoundValueReachesTheFieldAndDisplaysWithItsFormat) {
   static_cast<TFloatField*>(F())->SetDisplayFormat(u"0.000");
   Bind();
