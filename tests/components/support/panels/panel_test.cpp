@@ -1,6 +1,7 @@
 #include <climits>
 #include <vector>
 
+#include "platform/ui/widgets/edits.h"
 #include "tests/platform/ui/harness.h"
 #include "components/support/panels/kit_colors.h"
 #include "components/support/panels/kit_panel.h"
@@ -93,6 +94,50 @@ TEST_F(PanelTest, ALeavingChildTakesItsSavedStateAlong) {
   d->SetEnabled(false);
   panel->SetEnabled(true);
   EXPECT_TRUE(d->Enabled());
+}
+
+TEST_F(PanelTest, DisablingItWithTheKeyboardInsideEndsQuietlyWhenTheExitHandlerFreesItOrAChild) {
+  for (const bool freesPanel : {true, false}) {
+    SCOPED_TRACE(freesPanel ? "frees the panel" : "frees the other child");
+    if (!panel) {
+      panel = new TKitPanel(form);
+      panel->SetParent(form);
+      panel->SetBounds(10, 10, 200, 100);
+    }
+    auto* focused = new ui::TEdit(form);
+    focused->SetParent(panel);
+    focused->SetBounds(5, 5, 80, 22);
+    auto* sibling = new ui::TEdit(form);
+    sibling->SetParent(panel);
+    sibling->SetBounds(5, 40, 80, 22);
+    auto* outside = new ui::TEdit(form);
+    outside->SetParent(form);
+    outside->SetBounds(10, 150, 80, 22);
+    h.Show(form);
+    focused->SetFocus();
+    ASSERT_TRUE(focused->Focused());
+    ui::TComponent* victim = freesPanel ? static_cast<ui::TComponent*>(panel) : sibling;
+    focused->OnExit = [&victim](ui::TObject*) {
+      ui::Free(victim);
+      victim = nullptr;
+    };
+    panel->SetEnabled(false);
+    h.ProcessEvents();
+    EXPECT_EQ(victim, nullptr);
+    if (freesPanel) {
+      panel = nullptr;
+    } else {
+      EXPECT_FALSE(focused->Enabled());
+      focused->OnExit = nullptr;
+      panel->SetEnabled(true);
+      EXPECT_TRUE(focused->Enabled());
+      delete focused;
+    }
+    outside->SetFocus();
+    h.Type(outside, u"ok");
+    EXPECT_EQ(outside->Text(), u"ok");
+    delete outside;
+  }
 }
 
 TEST_F(PanelTest, EdgeDockedPanelsKeepTheirOuterEdge) {
