@@ -74,6 +74,8 @@ void TEditButtonActionLinkEx::SetAction(TBasicAction* Value) {
   if (!Value) return;
   Value->FreeNotification(watcher_.get());
   if (auto* ca = dynamic_cast<TCustomAction*>(Value))
+    seen_ = {ca->Enabled(), ca->Hint(), ca->ShortCut(), ca->Visible()};
+  if (auto* ca = dynamic_cast<TCustomAction*>(Value))
     listener_ = ca->AddChangeListener([this] {
       // Run from a copy: the button the handler updates may go with it.
       if (const auto handler = OnChange) handler();
@@ -83,6 +85,13 @@ void TEditButtonActionLinkEx::SetAction(TBasicAction* Value) {
 namespace {
 const TCustomAction* AsCustom(TBasicAction* A) { return dynamic_cast<const TCustomAction*>(A); }
 }  // namespace
+
+TEditButtonActionValuesEx TEditButtonActionLinkEx::TakeChange() {
+  const TEditButtonActionValuesEx was = seen_;
+  if (const TCustomAction* a = AsCustom(action_))
+    seen_ = {a->Enabled(), a->Hint(), a->ShortCut(), a->Visible()};
+  return was;
+}
 
 bool TEditButtonActionLinkEx::EnabledFollowsAction() const {
   auto* a = AsCustom(action_);
@@ -191,7 +200,28 @@ void TEditButtonEx::SetAction(TBasicAction* Value) {
 }
 
 void TEditButtonEx::HandleActionChange() {
-  if (TBasicAction* a = Action()) ApplyActionValues(a, false);
+  auto* a = dynamic_cast<TCustomAction*>(Action());
+  if (!a) return;
+  // Only what changed in the action is passed on: a value the button was
+  // given itself since stays until the action changes that value. Each
+  // setter's OnChanged may free the button or take the action away.
+  const TEditButtonActionValuesEx was = actionLink_->TakeChange();
+  const ui::TLifeMark alive = LifeMark();
+  const ui::TLifeMark actionAlive = a->LifeMark();
+  const auto goneOrMoved = [&] { return !*alive || !*actionAlive || Action() != a; };
+  if (a->Enabled() != was.Enabled) {
+    SetEnabled(a->Enabled());
+    if (goneOrMoved()) return;
+  }
+  if (a->Hint() != was.Hint) {
+    SetHint(a->Hint());
+    if (goneOrMoved()) return;
+  }
+  if (a->ShortCut() != was.ShortCut) {
+    SetShortCut(a->ShortCut());
+    if (goneOrMoved()) return;
+  }
+  if (a->Visible() != was.Visible) SetVisible(a->Visible());
 }
 
 void TEditButtonEx::ApplyActionValues(TBasicAction* Sender, bool CheckDefaults) {

@@ -4,6 +4,7 @@
 // (TEditButtonControlEx) with its press tracking and auto-repeat.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,14 @@ using TButtonDownEventEx =
 
 class TEditButtonEx;
 
+// The values a linked action passes on to its button.
+struct TEditButtonActionValuesEx {
+  bool Enabled = true;
+  ui::String Hint;
+  std::uint16_t ShortCut = 0;
+  bool Visible = true;
+};
+
 class TEditButtonActionLinkEx {
  public:
   explicit TEditButtonActionLinkEx(TEditButtonEx* Client);
@@ -54,6 +63,9 @@ class TEditButtonActionLinkEx {
   // takes it); what it changes comes back through OnChange. True when
   // someone updated it.
   bool Update();
+  // The action's values as they were when it last changed (or was linked);
+  // they are then taken as its values now.
+  TEditButtonActionValuesEx TakeChange();
   std::function<void()> OnChange;
 
  private:
@@ -63,6 +75,7 @@ class TEditButtonActionLinkEx {
   TEditButtonEx* client_;
   ui::TBasicAction* action_ = nullptr;
   int listener_ = 0;
+  TEditButtonActionValuesEx seen_;
   std::unique_ptr<Watcher> watcher_;
 };
 

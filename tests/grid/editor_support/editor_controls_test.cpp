@@ -289,6 +289,40 @@ TEST_F(WithForm, InitiateActionLetsTheActionUpdateItselfAndTheButtonFollows) {
   EXPECT_EQ(doomed, nullptr);
 }
 
+TEST_F(WithForm, AnActionChangePassesOnOnlyTheValueThatChanged) {
+  auto* action = new TCustomAction(form);
+  action->SetHint(u"动作");
+  action->SetShortCut(0x4041);
+  TEditButtonEx b(form);
+  b.SetVisible(true);
+  b.SetAction(action);
+  ASSERT_EQ(b.Hint(), u"动作");
+  // What the button is given itself outlives changes to the action's other values.
+  b.SetHint(u"自己的");
+  b.SetVisible(false);
+  b.SetShortCut(0);
+  action->SetEnabled(false);
+  EXPECT_FALSE(b.Enabled());
+  EXPECT_EQ(b.Hint(), u"自己的");
+  EXPECT_FALSE(b.Visible());
+  EXPECT_EQ(b.ShortCut(), 0);
+  action->SetHint(u"新动作");
+  EXPECT_EQ(b.Hint(), u"新动作");
+  EXPECT_FALSE(b.Visible());
+  b.SetEnabled(true);
+  action->SetVisible(false);
+  action->SetVisible(true);
+  EXPECT_TRUE(b.Visible());
+  EXPECT_TRUE(b.Enabled());
+  action->SetShortCut(0x4042);
+  EXPECT_EQ(b.ShortCut(), 0x4042);
+  // Once unlinked, the action passes on nothing.
+  b.SetAction(nullptr);
+  action->SetHint(u"无关");
+  EXPECT_EQ(b.Hint(), u"新动作");
+  delete action;
+}
+
 TEST_F(WithForm, AnActionChangeStopsAtButtonsItsHandlersFreed) {
   // Two buttons on one action; the first one's change handler frees itself
   // or the other while the action's change is handed round.
