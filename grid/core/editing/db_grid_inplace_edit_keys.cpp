@@ -378,8 +378,12 @@ bool TDBGridInplaceEdit::KeyPressesEditButton(std::uint16_t& Key, const TEditKey
     if (K.Column->EditButtons()->Items(static_cast<int>(i) - 1) != button) continue;
     TEditButtonControlEx* control = FEditButtonControlList[i].EditButtonControl;
     bool autoRepeat = false;
+    // The button's down handler may free the grid, this editor and the
+    // button with it: the click follows only when the button lives on.
+    const TLifeMark alive = LifeMark();
+    const TLifeMark controlAlive = control->LifeMark();
     control->EditButtonDown(true, autoRepeat);
-    control->Click();
+    if (*alive && *controlAlive) control->Click();
     break;
   }
   Key = 0;

@@ -584,6 +584,44 @@ TEST_P(CellListMoveHostile, AChangeHandlerRunByAListMoveMayTakeTheEditorAway) {
 INSTANTIATE_TEST_SUITE_P(FreesGridClosesDatasetClearsColumns, CellListMoveHostile,
                          ::testing::Values(0, 1, 2));
 
+// An extra button pressed by its short cut is pressed, then clicked: a down
+// handler that frees the grid takes the button away, and no click follows
+// on it; one that closes the dataset or clears the columns ends the key
+// quietly (run under ASan).
+TEST_P(CellListMoveHostile, AButtonDownHandlerOfAShortCutMayTakeTheButtonAway) {
+  TEditButtonEx* extra = Column(1)->EditButtons()->Add();
+  extra->SetShortCut(ui::ShortCut(ui::VK_F4, {}));
+  int downs = 0, clicks = 0;
+  extra->OnDown = [&](ui::TObject*, bool, bool&, bool&) {
+    if (downs++ > 0) return;
+    switch (GetParam()) {
+      case 0:
+        delete grid;
+        grid = nullptr;
+        break;
+      case 1:
+        ds.Close();
+        break;
+      default:
+        grid->Columns()->Clear();
+        break;
+    }
+  };
+  extra->OnClick = [&](ui::TObject*, bool&) { ++clicks; };
+  TDBGridInplaceEdit* e = Edit(1);
+  h.Key(e, ui::VK_F4);
+  h.ProcessEvents();
+  EXPECT_EQ(downs, 1);
+  if (GetParam() == 0) {
+    EXPECT_EQ(clicks, 0);
+  }
+  if (GetParam() == 1) ds.Open();
+  other->SetFocus();
+  h.ProcessEvents();
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+}
+
 TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {
   TMRUListEx* recent = Column(3)->MRUList();
   recent->Items()->SetText(u"Blue\nBlack\nRed");
