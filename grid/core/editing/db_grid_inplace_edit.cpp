@@ -569,8 +569,14 @@ void TDBGridInplaceEdit::StepValue(bool Down) {
   TColumnEx* column = Column();
   if (!grid || !column || !column->CanStepCellValue() || !column->CanModify(true)) return;
   if (Text() != column->EditText()) {
+    // Writing the typed text runs the field's handlers, which may free the
+    // grid or the column: the step is left then.
+    const TLifeMark gridAlive = grid->LifeMark();
+    const TLifeMark columnAlive = column->LifeMark();
     column->UpdateDataValue(Text(), rtl::Variant(Text()), true);
+    if (!*gridAlive || !*columnAlive) return;
     grid->UpdateData();
+    if (!*gridAlive || !*columnAlive) return;
   }
   double step = column->Increment();
   if (column->GetColumnType() != ctCommon) step = -step;

@@ -263,7 +263,16 @@ bool TDBGridInplaceEdit::KeyClearsLookupValue(std::uint16_t& Key, const TEditKey
   TColumnEx* column = K.Column;
   if (Key != VK_DELETE || !K.NoShift || !K.LookupLike || !column->CanModify(false)) return false;
   const bool allSelected = SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
-  if (allSelected && column->CanModify(true)) {
+  // Letting the field be edited runs the dataset's handlers, which may free
+  // the grid with this editor, or the column: the key ends with them.
+  const TLifeMark alive = LifeMark();
+  const TLifeMark columnAlive = column->LifeMark();
+  const bool modify = allSelected && column->CanModify(true);
+  if (!*alive || !*columnAlive) {
+    Key = 0;
+    return true;
+  }
+  if (modify) {
     db::TField* f = column->Field();
     if (FEditStyle == esDataList) {
       std::vector<db::TField*> keys;
@@ -279,7 +288,7 @@ bool TDBGridInplaceEdit::KeyClearsLookupValue(std::uint16_t& Key, const TEditKey
       K.Grid->SetEditText(String());
     }
   } else if (column->OnNotInList) {
-    if (column->CanModify(true)) EraseAndFollow(false);
+    if (column->CanModify(true) && *alive && *columnAlive) EraseAndFollow(false);
   }
   Key = 0;
   return true;
@@ -287,7 +296,14 @@ bool TDBGridInplaceEdit::KeyClearsLookupValue(std::uint16_t& Key, const TEditKey
 
 bool TDBGridInplaceEdit::KeyErasesLookupText(std::uint16_t& Key, const TEditKey& K) {
   if (Key != VK_BACK || !K.LookupLike) return false;
-  if (K.Column->OnNotInList && K.Column->CanModify(true)) {
+  const TLifeMark alive = LifeMark();
+  const TLifeMark columnAlive = K.Column->LifeMark();
+  const bool erase = K.Column->OnNotInList && K.Column->CanModify(true);
+  if (!*alive || !*columnAlive) {
+    Key = 0;
+    return true;
+  }
+  if (erase) {
     LinkEdits();
     EraseAndFollow(true);
     Key = 0;
@@ -378,8 +394,12 @@ bool TDBGridInplaceEdit::KeyPressesEditButton(std::uint16_t& Key, const TEditKey
     if (K.Column->EditButtons()->Items(static_cast<int>(i) - 1) != button) continue;
     TEditButtonControlEx* control = FEditButtonControlList[i].EditButtonControl;
     bool autoRepeat = false;
+    // The button's down handler may free the grid, this editor and the
+    // button with it: the click follows only when the button lives on.
+    const TLifeMark alive = LifeMark();
+    const TLifeMark controlAlive = control->LifeMark();
     control->EditButtonDown(true, autoRepeat);
-    control->Click();
+    if (*alive && *controlAlive) control->Click();
     break;
   }
   Key = 0;
@@ -406,12 +426,18 @@ void TDBGridInplaceEdit::DoKeyPress(char16_t& Key) {
   db::TField* f = column ? column->Field() : nullptr;
   if (f && f->IsNumeric() && (Key == u',' || Key == u'.')) Key = rtl::FormatSettings().DecimalSeparator;
   FCharKeyStr = String(1, Key);
+  // The typed text may start the edit, whose handlers may free the grid
+  // with this editor.
+  auto alive = LifeMark();
   ProcessTypedText(FCharKeyStr);
+  if (!*alive) {
+    Key = 0;
+    return;
+  }
   if (FCharKeyStr.empty()) Key = 0;
   if (Key == 10 && !FWordWrap) Key = 0;
   if (Key == 0) return;
   const bool backspace = Key == 8;
-  auto alive = LifeMark();
   TInplaceEdit::DoKeyPress(Key);
   if (!*alive) return;
   if (backspace && Text().empty() && FMRUList && FMRUList->Active() && Visible() && !FDroppedDown)

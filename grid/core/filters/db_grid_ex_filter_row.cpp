@@ -385,7 +385,10 @@ void TDBGridExFilterRow::EditorClosingUp(bool& Accept) {
   TSTColumnFilterEx* filter = column->STFilter();
   // The list is left also when the chosen item raises, unless the item's action
   // took the column away.
-  ui::TScopeExit left([this, column, filter] {
+  // The item's action may free the grid, and this row with it.
+  const TLifeMark gridAlive = FGrid->LifeMark();
+  ui::TScopeExit left([this, column, filter, gridAlive] {
+    if (!*gridAlive) return;
     TDBGridColumnsEx* now = FGrid->Columns();
     for (int i = 0; i < now->Count(); ++i)
       if (now->ColumnAt(i) == column) filter->SetInFilterListBox(false);
@@ -541,8 +544,9 @@ bool TDBGridExFilterRow::ToggleListCommand(TPopupListboxEx* List, TColumnEx* Col
     return true;
   }
   Column->STFilter()->SetEnterNotClearData(true);
+  const TLifeMark listAlive = List->LifeMark();
   item->Execute(List, index, TPoint{-1, -1}, CurrentShiftState());
-  List->InvalidateIndex(index);
+  if (*listAlive) List->InvalidateIndex(index);
   return true;
 }
 

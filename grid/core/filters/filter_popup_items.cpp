@@ -142,6 +142,9 @@ void TPopupListboxItemExSpec::Execute(TPopupListboxEx* Sender, int, TPoint, TShi
   TCustomDBGridEx* grid = FilterPopupGrid(Sender);
   TColumnEx* column = FilterPopupColumn(Sender);
   if (!grid) return;
+  // Clearing or setting a filter may apply it at once, and the grid's filter
+  // handler may free the grid.
+  const TLifeMark gridAlive = grid->LifeMark();
   switch (FType) {
     case ptFilterSpecItemClearFilter:
       grid->ClearFilter();
@@ -158,18 +161,16 @@ void TPopupListboxItemExSpec::Execute(TPopupListboxEx* Sender, int, TPoint, TShi
     case ptFilterSpecItemDialog: {
       if (grid->FilterCol() >= 0 && grid->FilterEdit() && grid->FilterEdit()->Visible())
         grid->ApplyFilterEditText(grid->FilterCol());
-      if (column && ShowSimpleFilterDialog(column) && grid->STFilter()->InstantApply())
+      if (!*gridAlive) return;
+      if (column && ShowSimpleFilterDialog(column) && *gridAlive && grid->STFilter()->InstantApply())
         grid->ExecuteApplyFilter();
       return;
     }
-    case ptFilterApply: {
-      // The filter's handler may free the grid.
-      const TLifeMark alive = grid->LifeMark();
+    case ptFilterApply:
       grid->ExecuteApplyFilter();
-      if (!*alive) return;
       break;
-    }
   }
+  if (!*gridAlive) return;
   TDBGridExCenter* centre = grid->Center();
   if (FType == ptFilterSpecItemClearFilter || (centre && centre->FilterEditCloseUpApplyFilter()) ||
       grid->STFilter()->InstantApply())
@@ -224,7 +225,9 @@ void TPopupListboxItemExData::HandleMouseUp(TPopupListboxEx* Sender, int ItemInd
   const int down = filter->PopupListboxDownIndex();
   if (down >= 0 && down == ItemIndex) {
     filter->SetEnterNotClearData(true);
+    const TLifeMark listAlive = Sender->LifeMark();
     Execute(Sender, ItemIndex, MousePos, Shift);
+    if (!*listAlive) return;
     if (!StillInGrid(FilterPopupGrid(Sender), column)) {
       Sender->Invalidate();
       return;
@@ -246,9 +249,13 @@ void TPopupListboxItemExData::Execute(TPopupListboxEx* Sender, int ItemIndex, TP
   auto& states = filter->ListValuesCheckingState();
   states.resize(static_cast<std::size_t>(items->Count()), 0);
   TCustomDBGridEx* grid = FilterPopupGrid(Sender);
+  // Applying at once runs the grid's filter handler, which may free the
+  // grid, and this list and the column with it.
+  const TLifeMark gridAlive = grid ? grid->LifeMark() : TLifeMark();
+  const TLifeMark listAlive = Sender->LifeMark();
   filter->SetInFilterListBox(true);
-  ui::TScopeExit leave([filter, grid, column] {
-    if (StillInGrid(grid, column)) filter->SetInFilterListBox(false);
+  ui::TScopeExit leave([filter, grid, column, gridAlive] {
+    if (gridAlive && *gridAlive && StillInGrid(grid, column)) filter->SetInFilterListBox(false);
   });
   if (!filter->EnterNotClearData()) std::fill(states.begin(), states.end(), 0);
   if (ItemIndex >= 0 && ItemIndex < static_cast<int>(states.size())) {
@@ -256,7 +263,7 @@ void TPopupListboxItemExData::Execute(TPopupListboxEx* Sender, int ItemIndex, TP
     s = s == 1 ? 0 : 1;
   }
   filter->ApplyListValuesChecking(items);
-  Sender->Invalidate();
+  if (*listAlive) Sender->Invalidate();
 }
 
 // --- the shared objects -------------------------------------------------------------------------

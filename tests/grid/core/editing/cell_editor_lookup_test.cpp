@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 #include <QImage>
 #include <QPoint>
@@ -287,6 +288,60 @@ TEST_F(LookupCellEditor, BackspaceWithoutNotInListOnlyMovesTheCaret) {
   EXPECT_EQ(e->SelStart(), 5);
   EXPECT_EQ(KeyOf(grid->EditKeyValue()), 2);
 }
+
+// A key in a lookup cell starts the edit first: the dataset's AfterEdit
+// handler that frees the grid, or clears its columns, ends the key, and the
+// editor and the column it was for are not touched afterwards (run under
+// ASan); a freed grid wrote nothing into the record.
+struct LookupKeyHostile : LookupCellEditor, ::testing::WithParamInterface<std::tuple<int, bool>> {
+  void TearDown() override {
+    orders.AfterEdit = nullptr;
+    if (!grid) grid = new TDBGridEx(form);
+    LookupCellEditor::TearDown();
+  }
+};
+
+TEST_P(LookupKeyHostile, AfterEditMayTakeTheGridOrTheColumnsAway) {
+  enum { kDeleteAll, kDeletePart, kBackspace, kTyped, kCommitted };
+  const auto [how, freeGrid] = GetParam();
+  if (how == kDeletePart || how == kBackspace)
+    FruitColumn()->OnNotInList = [](ui::TObject*, const String&, bool&) {};
+  TDBGridInplaceEdit* e = Edit();
+  ASSERT_EQ(e->Text(), u"Banana");
+  if (how == kDeletePart) {
+    e->SetSelStart(1);
+    e->SetSelLength(2);
+  } else if (how == kBackspace || how == kCommitted) {
+    e->SetSelStart(3);
+    e->SetSelLength(0);
+  } else {
+    e->SelectAll();
+  }
+  int runs = 0;
+  orders.AfterEdit = [&](db::TDataSet*) {
+    if (runs++ > 0) return;
+    if (freeGrid) {
+      delete grid;
+      grid = nullptr;
+    } else {
+      grid->Columns()->Clear();
+    }
+  };
+  if (how == kTyped)
+    h.Type(e, u"C");
+  else if (how == kCommitted)
+    h.Enter(e, uitest::Harness::Entry::kCommitted, u"C");
+  else
+    h.Key(e, how == kBackspace ? ui::VK_BACK : ui::VK_DELETE);
+  h.ProcessEvents();
+  EXPECT_EQ(runs, 1);
+  if (freeGrid) {
+    EXPECT_EQ(orders.FieldByName(u"ITEM")->AsInteger(), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteBackspaceTypedCommitted, LookupKeyHostile,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Bool()));
 
 // Opening and typing into a lookup cell reads the lookup table where its
 // cursor stands: a second grid on that table stays on its record, with or

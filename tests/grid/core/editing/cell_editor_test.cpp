@@ -584,6 +584,90 @@ TEST_P(CellListMoveHostile, AChangeHandlerRunByAListMoveMayTakeTheEditorAway) {
 INSTANTIATE_TEST_SUITE_P(FreesGridClosesDatasetClearsColumns, CellListMoveHostile,
                          ::testing::Values(0, 1, 2));
 
+// An extra button pressed by its short cut is pressed, then clicked: a down
+// handler that frees the grid takes the button away, and no click follows
+// on it; one that closes the dataset or clears the columns ends the key
+// quietly (run under ASan).
+TEST_P(CellListMoveHostile, AButtonDownHandlerOfAShortCutMayTakeTheButtonAway) {
+  TEditButtonEx* extra = Column(1)->EditButtons()->Add();
+  extra->SetShortCut(ui::ShortCut(ui::VK_F4, {}));
+  int downs = 0, clicks = 0;
+  extra->OnDown = [&](ui::TObject*, bool, bool&, bool&) {
+    if (downs++ > 0) return;
+    switch (GetParam()) {
+      case 0:
+        delete grid;
+        grid = nullptr;
+        break;
+      case 1:
+        ds.Close();
+        break;
+      default:
+        grid->Columns()->Clear();
+        break;
+    }
+  };
+  extra->OnClick = [&](ui::TObject*, bool&) { ++clicks; };
+  TDBGridInplaceEdit* e = Edit(1);
+  h.Key(e, ui::VK_F4);
+  h.ProcessEvents();
+  EXPECT_EQ(downs, 1);
+  if (GetParam() == 0) {
+    EXPECT_EQ(clicks, 0);
+  }
+  if (GetParam() == 1) ds.Open();
+  other->SetFocus();
+  h.ProcessEvents();
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+}
+
+// The up/down button over typed text writes the text first: the field's
+// change handler that then frees the grid or clears the columns ends the
+// step with the typed value kept, and the editor and its column are not
+// touched afterwards (run under ASan).
+TEST_P(CellListMoveHostile, AChangeHandlerRunByTheUpDownButtonMayTakeTheEditorAway) {
+  Column(0)->SetButtonStyle(cbsUpDown);
+  TDBGridInplaceEdit* e = Edit(0);
+  ASSERT_EQ(e->EditStyle(), esUpDown);
+  e->SelectAll();
+  h.Type(e, u"55");
+  h.ProcessEvents();
+  int runs = 0;
+  ds.FieldByName(u"N")->OnChange = [&](db::TField*) {
+    if (runs++ > 0) return;
+    switch (GetParam()) {
+      case 0:
+        delete grid;
+        grid = nullptr;
+        break;
+      case 1:
+        ds.Close();
+        break;
+      default:
+        grid->Columns()->Clear();
+        break;
+    }
+  };
+  // The press steps; a handler that freed the grid took the button too.
+  auto* button = e->EditButtonControls()[0].EditButtonControl;
+  const ui::TPoint upper{button->Width() / 2, 2};
+  const ui::TLifeMark buttonAlive = button->LifeMark();
+  h.MouseDown(button, upper);
+  if (*buttonAlive) h.MouseUp(button, upper);
+  h.ProcessEvents();
+  EXPECT_EQ(runs, 1);
+  if (GetParam() == 1) ds.Open();
+  ds.FieldByName(u"N")->OnChange = nullptr;
+  if (GetParam() != 1) {
+    EXPECT_EQ(ds.FieldByName(u"N")->AsFloat(), 55.0);
+  }
+  other->SetFocus();
+  h.ProcessEvents();
+  h.Type(other, u"ok");
+  EXPECT_EQ(other->Text(), u"ok");
+}
+
 TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {
   TMRUListEx* recent = Column(3)->MRUList();
   recent->Items()->SetText(u"Blue\nBlack\nRed");

@@ -3,9 +3,12 @@
 // filter afterwards (run under ASan).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
 #include "grid/editor_support/popup_listbox.h"
+#include "platform/ui/core/keys.h"
 #include "tests/grid/core/filter_table.h"
 
 namespace {
@@ -47,5 +50,81 @@ TEST_F(FilterListHandlers, AClickedValueWhoseApplyClearsTheColumns) {
   h.ProcessEvents();
   EXPECT_EQ(applied, 1);
 }
+
+// A choice in either filter list applies at once; the grid's OnApplyFilter
+// that frees the grid takes the list, the filter row and the column away,
+// and nothing of them is read afterwards.
+struct FreedByApply {
+  const char* name;
+  bool titleList;  // the in-title list, else the filter row's drop-down
+  bool values;     // the handler's data values, else the default commands
+  int pick;
+  enum { kEnter, kClick, kSpace } how;
+};
+
+struct FilterListApplyFreesGrid : FilterListHandlers, ::testing::WithParamInterface<FreedByApply> {
+  void TearDown() override {
+    if (!grid) grid = new TDBGridEx(form);
+    FilterListHandlers::TearDown();
+  }
+  TPopupListboxEx* OpenTitleList() {
+    grid->STFilter()->SetLocation(stflInTitleFilterEx);
+    h.ProcessEvents();
+    const int c = grid->DataColToGridCol(0);
+    const ui::TRect title = grid->CellBounds(c, 0);
+    ui::TRect button;
+    grid->TitleFilterButtonHitTest(
+        TGridCoord{c, 0}, ui::TPoint{title.Right - 4, (title.Top + title.Bottom) / 2}, button, title);
+    h.Click(grid, ui::TPoint{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+    h.ProcessEvents();
+    EXPECT_TRUE(grid->InTitleFilterListboxVisible());
+    return grid->InTitleFilterListbox();
+  }
+  TPopupListboxEx* OpenRowList() {
+    grid->StartFilterEditing(0);
+    h.ProcessEvents();
+    h.Key(grid->FilterEdit(), ui::VK_DOWN, {ui::ssAlt});
+    h.ProcessEvents();
+    EXPECT_TRUE(grid->FilterEdit()->ListVisible());
+    return grid->FilterEdit()->PopupListbox();
+  }
+};
+
+TEST_P(FilterListApplyFreesGrid, NothingOfTheListIsReadAfterwards) {
+  const FreedByApply& c = GetParam();
+  if (!c.values) grid->OnFillSTFilterListValues = nullptr;
+  TPopupListboxEx* list = c.titleList ? OpenTitleList() : OpenRowList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_LT(c.pick, list->Items()->Count());
+  int runs = 0;
+  grid->OnApplyFilter = [&](ui::TObject*) {
+    if (runs++ > 0) return;
+    delete grid;
+    grid = nullptr;
+  };
+  list->SetItemIndex(c.pick);
+  if (c.how == FreedByApply::kSpace) {
+    h.Type(list, u" ");
+  } else if (c.how == FreedByApply::kClick) {
+    h.Click(list, ItemCentre(list, c.pick));
+  } else {
+    h.Key(c.titleList ? static_cast<ui::TWinControl*>(list) : grid->FilterEdit(), ui::VK_RETURN);
+  }
+  h.ProcessEvents();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(grid, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FilterListApplyFreesGrid,
+    ::testing::Values(FreedByApply{"RowClearFilter", false, false, 0, FreedByApply::kEnter},
+                      FreedByApply{"RowAll", false, false, 2, FreedByApply::kEnter},
+                      FreedByApply{"RowNotEmpty", false, false, 3, FreedByApply::kEnter},
+                      FreedByApply{"RowValue", false, true, 0, FreedByApply::kEnter},
+                      FreedByApply{"TitleNotEmpty", true, false, 3, FreedByApply::kEnter},
+                      FreedByApply{"TitleValueEnter", true, true, 0, FreedByApply::kEnter},
+                      FreedByApply{"TitleValueClick", true, true, 0, FreedByApply::kClick},
+                      FreedByApply{"TitleValueSpace", true, true, 0, FreedByApply::kSpace}),
+    [](const ::testing::TestParamInfo<FreedByApply>& I) { return std::string(I.param.name); });
 
 }  // namespace
