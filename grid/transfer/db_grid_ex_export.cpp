@@ -68,6 +68,9 @@ void TDBGridExExport::ExportToStream(rtl::TStream& AStream, bool IsExportAll) {
   {
     ui::TControlsDisabled quiet(ds);
     saved = SavePosition(FDBGridEx);
+    // Keeping the grid's window moves the dataset: its scroll handlers may
+    // have freed the grid or the dataset already.
+    if (!FWalk.Stands()) return;
     FWalk.Resume();
     // Put back only where the grid still shows the dataset: a handler that
     // freed either or gave the grid another one leaves nothing to go back to.

@@ -233,6 +233,9 @@ void DeleteSelection(TCustomDBGridEx* Grid, bool ForWholeGrid) {
   walk.Begin(Grid);
   if (!ConfirmGridDelete(Grid, kind) || !walk.Stands()) return;
   const TSavedPosition saved = SavePosition(Grid);
+  // Keeping the grid's window moves the dataset, and its scroll handlers may
+  // free the grid or the dataset.
+  if (!walk.Stands()) return;
   ui::TControlsDisabled quiet(ds);
   walk.Resume();
   switch (kind) {

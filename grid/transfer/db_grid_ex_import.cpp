@@ -85,6 +85,9 @@ void TDBGridExImport::ImportFromStream(rtl::TStream& AStream, bool IsImportAll) 
   bool inserting = ds->State() == db::dsInsert;
   TSavedPosition saved;
   if (!inserting) saved = SavePosition(grid);
+  // Keeping the grid's window moves the dataset, and its scroll handlers may
+  // free the grid or the dataset.
+  if (!FWalk.Stands()) return;
   FWalk.Resume();
   {
     ui::TControlsDisabled quiet(ds);

@@ -90,6 +90,9 @@ std::vector<db::TBookmark> SelectedRectRows(TCustomDBGridEx* Grid, const TSelect
       if (walk.Stands()) RestorePosition(Grid, saved);
     });
     walk.Resume();
+    // Keeping the grid's window moved the dataset, and its handlers may
+    // have freed the grid or the dataset.
+    if (!walk.Stands()) return {};
     const bool single = ds->CompareBookmarks(Rect.TopRow, Rect.BottomRow) == 0;
     if (!walk.Step([&] { ds->First(); })) return {};
     while (!ds->Eof()) {

@@ -15,6 +15,7 @@
 #include "grid/core/filters/st_db_grid_ex_filter.h"
 #include "grid/core/columns/db_grid_ex_sum_list.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/db_grid_ex_center.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
@@ -77,7 +78,13 @@ void TDBGridExFilterRow::StartEditing(int DataCol) {
   TCustomDBGridEx* grid = FGrid;
   if (!ShownUnderTitles() || !ColumnHasCell(DataCol)) return;
   TGridDataLinkEx* link = grid->DataLink();
-  if (link->Active() && link->DataSet()) link->DataSet()->CheckBrowseMode();
+  if (link->Active() && link->DataSet()) {
+    // Posting the record in edit runs its handlers, which may free the grid
+    // and this row with it: what asked for the editor ends then.
+    const ui::TLifeMark alive = grid->LifeMark();
+    link->DataSet()->CheckBrowseMode();
+    if (!*alive) throw EPaintAbandoned(u"A post handler freed the grid");
+  }
   if (!FEditor) {
     FEditor = grid->CreateFilterEditor();
     FEditor->SetVisible(false);
@@ -697,9 +704,14 @@ void TDBGridExFilterRow::EditorNavigate(std::uint16_t& Key, TShiftState Shift) {
       if ((noShifts || ctrl) && grid->DataLink()->Active()) {
         const int col = FCol;
         Key = 0;
+        // The column's enter handler and the dataset's scroll handlers may
+        // free the grid, and this row with it.
+        const ui::TLifeMark alive = grid->LifeMark();
         ResetEditing();
         if (col >= 0) grid->SetSelectedIndex(col);
+        if (!*alive) throw EPaintAbandoned(u"A column handler freed the grid");
         if (noShifts) grid->DataLink()->DataSet()->MoveBy(-grid->DataLink()->ActiveRecord());
+        if (!*alive) throw EPaintAbandoned(u"A scroll handler freed the grid");
         if (grid->CanFocus() && grid->Showing()) grid->SetFocus();
       }
       return;

@@ -153,7 +153,11 @@ void TDBGridExGrouping::SyncDataSetToGroupNode() {
   if (!record) return;
   db::TDataSet* ds = link->DataSet();
   FInternalUpdatingDatasetPos = true;
-  ui::TScopeExit done([this] { FInternalUpdatingDatasetPos = false; });
+  // The move's scroll handlers may free the grid, and this object with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
+  ui::TScopeExit done([this, &alive] {
+    if (*alive) FInternalUpdatingDatasetPos = false;
+  });
   // Record views count from 0, record numbers from 1.
   const int recNo = record->DataSetRecordViewNo() + 1;
   if (ds->RecNo() <= 0)

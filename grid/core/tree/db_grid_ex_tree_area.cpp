@@ -254,13 +254,18 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
     }
     if (Y < v.FixedEnd) {
       if (FPrivate->FMoveRowDest != FixedRows() && SafeMoveTop(TopRow() - 1, true) != TopRow()) {
+        // The top-left handler may free the grid.
+        const TPaintTimeMark mark = MarkPaintTime();
         SafeMoveTop(TopRow() - 1);
+        EndPaintTimeEvent(this, mark);
         Update();
       }
       Row = TopRow();
     } else if (Y >= v.LastWholeCellEnd) {
       if (SafeMoveTop(TopRow() + 1, true) != TopRow()) {
+        const TPaintTimeMark mark = MarkPaintTime();
         SafeMoveTop(TopRow() + 1);
+        EndPaintTimeEvent(this, mark);
         Update();
         FillDrawInfo(info);
       }
@@ -276,13 +281,22 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
     // the drop is compared with, also once it has left the window.
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
       // To the last record shown, then one on: one record per step, as upwards.
+      // Each move runs the dataset's scroll handlers, which may free the grid.
+      const TPaintTimeMark mark = MarkPaintTime();
       ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
-      FPrivate->FMoveRowSour -= ds->MoveBy(1);
+      EndPaintTimeEvent(this, mark);
+      const int moved = ds->MoveBy(1);
+      EndPaintTimeEvent(this, mark);
+      FPrivate->FMoveRowSour -= moved;
       Row = top + DataRowCount() - 1;
       Update();
     } else if (Row < top) {
+      const TPaintTimeMark mark = MarkPaintTime();
       ds->MoveBy(-FDataLink->ActiveRecord());
-      FPrivate->FMoveRowSour -= ds->MoveBy(-1);
+      EndPaintTimeEvent(this, mark);
+      const int moved = ds->MoveBy(-1);
+      EndPaintTimeEvent(this, mark);
+      FPrivate->FMoveRowSour -= moved;
       Row = top;
       Update();
     }

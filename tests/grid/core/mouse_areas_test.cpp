@@ -238,6 +238,57 @@ TEST_F(RecordDrag, SelectedRecordsMoveTogetherAndOnlyFromASelectedOne) {
   EXPECT_EQ(moves[0].toRecNo, 8);
 }
 
+// Held beyond the rows, the drag moves the table a record at a time, on the
+// move and on the timer: a scroll handler that frees the grid ends the drag
+// there, with nothing of the grid touched after.
+TEST_F(RecordDrag, HeldBeyondTheRowsAScrollHandlerThatFreesTheGridEndsTheDrag) {
+  for (const bool above : {false, true}) {
+    for (int strike = 1; strike <= 3; ++strike) {
+      SCOPED_TRACE(std::string(above ? "above" : "below") + ", scroll " + std::to_string(strike));
+      if (!grid) {
+        grid = new TDBGridEx(form);
+        grid->SetParent(form);
+        grid->SetBounds(0, 0, 300, 200);
+        grid->SetOptionsEx(grid->OptionsEx() + TDBGridExOptions{dghRecordMoving});
+        grid->OnMoveRecords = [](ui::TObject*, TBMListEx*, int, int, bool) { return true; };
+        grid->SetDataSource(&src);
+        h.ProcessEvents();
+      }
+      if (above)
+        ds.Last();
+      else
+        ds.First();
+      h.ProcessEvents();
+      const TPoint press = Indicator(above ? grid->DataRowCount() - 2 : 1);
+      h.MouseDown(grid, press);
+      ASSERT_EQ(grid->DBGridExState(), dgsRowMoving);
+      const TPoint beyond{press.X, above ? grid->DataRect().Top - 3 : grid->DataRect().Bottom + 10};
+      const TPoint screen = grid->ClientToScreen(beyond);
+      grid->FCursorPos = [screen] { return screen; };
+      const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, grid->GridTimerInterval()));
+      int count = 0;
+      ds.AfterScroll = [this, strike, &count](db::TDataSet*) {
+        if (++count != strike) return;
+        delete grid;
+        grid = nullptr;
+      };
+      h.MouseMove(grid, beyond, {ui::ssLeft});
+      for (int step = 0; step < 6 && grid; ++step) {
+        h.Advance(period);
+        h.ProcessEvents();
+      }
+      ds.AfterScroll = nullptr;
+      EXPECT_EQ(grid, nullptr) << "the handler never struck";
+      if (grid) {
+        grid->FCursorPos = nullptr;
+        h.MouseUp(grid, beyond);
+      }
+      EXPECT_TRUE(ds.Active());
+    }
+  }
+  if (!grid) grid = new TDBGridEx(form);
+}
+
 TEST_F(RecordDrag, HeldBelowTheRowsTheGridScrollsOnTheTimer) {
   const int last = grid->DataRowCount() - 1;
   h.MouseDown(grid, Indicator(1));

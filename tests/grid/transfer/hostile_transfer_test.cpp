@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/core/grid_data_link_ex.h"
 #include "grid/core/selection/bookmark_list_ex.h"
 #include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/transfer/db_grid_ex_export_as_text.h"
@@ -263,3 +264,54 @@ TEST_F(HostileTransfer, AHandlerPartWayEndsTheWalkAndTouchesNothingElse) {
 }
 
 }  // namespace
+
+// Before any walk, keeping the grid's window (which records it shows and the
+// current one) moves the table once each way: a scroll handler of those
+// moves that frees the grid ends the copy, the cut, the export or the
+// delete there, with nothing of the grid touched after.
+TEST_F(HostileTransfer, AScrollHandlerOfKeepingTheWindowThatFreesTheGridEndsQuietly) {
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } operations[] = {
+      {"copy of the picked records", [&] { CopyGridSelection(grid, false); }},
+      {"cut of the picked records", [&] { CutGridSelection(grid, false); }},
+      {"copy of every record", [&] { CopyGridSelection(grid, true); }},
+      {"delete of the picked records", [&] { DeleteGridSelection(grid, false); }},
+      {"export of every record",
+       [&] {
+         const std::string file = dir + "/ended.txt";
+         TDBGridExExportAsText exporter;
+         exporter.SetDBGridEx(grid);
+         EXPECT_THROW(exporter.ExportToFile(ui::String(file.begin(), file.end()), true), rtl::EAbort);
+         EXPECT_FALSE(std::ifstream(file).good()) << "an export ended part way writes no file";
+       }},
+  };
+  for (const auto& op : operations) {
+    for (int strike = 1; strike <= 2; ++strike) {
+      SCOPED_TRACE(std::string(op.name) + ", scroll " + std::to_string(strike));
+      if (!grid) Regrow();
+      FiveByFour();
+      grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+      // Shown, the grid keeps a window of records around the current one.
+      h.Show(form);
+      h.ProcessEvents();
+      ds->First();
+      ds->Next();
+      grid->Bookmarks()->SetCurrentRowSelected(true);
+      ds->Last();
+      grid->Bookmarks()->SetCurrentRowSelected(true);
+      ASSERT_GT(grid->DataLink()->ActiveRecord(), 0);
+      int count = 0;
+      ds->AfterScroll = [this, strike, &count](db::TDataSet*) {
+        if (++count == strike && grid) Strike(FreeGrid);
+      };
+      op.run();
+      ds->AfterScroll = nullptr;
+      EXPECT_GE(count, strike) << "the handler never struck";
+      EXPECT_EQ(grid, nullptr);
+      ASSERT_TRUE(ds->Active());
+      EXPECT_EQ(TableRows().size(), 5u) << "nothing was deleted after the grid went";
+    }
+  }
+}

@@ -228,6 +228,71 @@ TEST_F(FilterRow, DownLeavesTheRowForTheDataOfThatColumn) {
   EXPECT_EQ(grid->DataLink()->ActiveRecord(), 0);
 }
 
+// Down moves the table to the first record shown, and entering the filter
+// row posts the record in edit: the scroll or post handlers may free the
+// grid, which then ends what the key or the press asked, quietly.
+TEST_F(FilterRow, AHandlerOfTheMoveOrPostOfEnteringOrLeavingTheRowThatFreesTheGridEndsQuietly) {
+  enum Way { Down, CtrlUp, PressOnAFilterCell };
+  enum Handler { AfterScroll, BeforePost, AfterPost };
+  const struct {
+    Way way;
+    Handler handler;
+  } cases[] = {{Down, AfterScroll},
+               {CtrlUp, BeforePost},
+               {CtrlUp, AfterPost},
+               {PressOnAFilterCell, AfterPost},
+               {PressOnAFilterCell, BeforePost}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("way " + std::to_string(c.way) + ", handler " + std::to_string(c.handler));
+    if (!grid) {
+      grid = new TDBGridEx(form);
+      grid->SetParent(form);
+      grid->SetBounds(0, 0, 380, 200);
+      grid->SetDataSource(&src);
+      grid->STFilter()->SetVisible(true);
+      h.ProcessEvents();
+    }
+    grid->SetFocus();
+    h.ProcessEvents();
+    int fired = 0;
+    auto strike = [this, &fired](db::TDataSet*) {
+      if (fired++ != 0) return;
+      delete grid;
+      grid = nullptr;
+    };
+    if (c.way == Down) {
+      ds.Last();
+      grid->StartFilterEditing(0);
+      h.ProcessEvents();
+      ds.AfterScroll = strike;
+      h.Key(Editor(), ui::VK_DOWN);
+    } else {
+      ds.First();
+      grid->SetSelectedIndex(0);
+      h.ProcessEvents();
+      uitest::PressKey(form, {0, {}, u'Z'});
+      h.ProcessEvents();
+      ASSERT_EQ(ds.State(), db::dsEdit);
+      (c.handler == BeforePost ? ds.BeforePost : ds.AfterPost) = strike;
+      if (c.way == CtrlUp) {
+        uitest::PressKey(form, {ui::VK_UP, {ui::ssCtrl}, 0});
+      } else {
+        const TRect r = grid->CellBounds(grid->DataColToGridCol(1), grid->TopDataOffset() - 1);
+        uitest::MousePress(grid, {r.Left + 5, r.Top + 3}, ui::mbLeft, {});
+        if (grid) uitest::MouseRelease(form, {r.Left + 5, r.Top + 3}, ui::mbLeft, {});
+      }
+    }
+    h.ProcessEvents();
+    ds.AfterScroll = nullptr;
+    ds.BeforePost = nullptr;
+    ds.AfterPost = nullptr;
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(grid, nullptr);
+    if (ds.State() != db::dsBrowse) ds.Cancel();
+  }
+  grid = new TDBGridEx(form);
+}
+
 // In a row panel every filter cell lies in its column's title place of the
 // filter row: a press there edits that column, and Down selects it in the panel.
 TEST_F(FilterRow, InARowPanelEachFilterCellLiesInItsColumnsPlace) {

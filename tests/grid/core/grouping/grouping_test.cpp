@@ -1574,6 +1574,53 @@ TEST_F(Grouping, AFieldTextHandlerThatFreesTheGridDuringAGroupedMoveEndsIt) {
 
 namespace {
 
+// A move through the groups brings the table to the record of the new row:
+// a scroll handler of that move that frees the grid ends the move quietly,
+// with nothing of the grid touched after, for each key that moves.
+TEST_F(Grouping, AScrollHandlerThatFreesTheGridDuringAGroupedMoveEndsIt) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  const struct {
+    const char* name;
+    ui::TShiftState shift;
+    std::uint16_t key;
+  } keys[] = {{"Down", {}, ui::VK_DOWN},
+              {"Up", {}, ui::VK_UP},
+              {"PgDn", {}, ui::VK_NEXT},
+              {"Ctrl+Home", {ui::ssCtrl}, ui::VK_HOME},
+              {"Ctrl+End", {ui::ssCtrl}, ui::VK_END}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    ds.First();
+    auto* g = NewGroupedGrid(400, 300);
+    g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+    h.ProcessEvents();
+    g->SetFocus();
+    h.ProcessEvents();
+    // A record row of the first group, between others.
+    uitest::PressKey(g, {ui::VK_DOWN, {}, 0});
+    uitest::PressKey(g, {ui::VK_DOWN, {}, 0});
+    h.ProcessEvents();
+    const ui::TLifeMark alive = g->LifeMark();
+    int scrolls = 0;
+    ds.AfterScroll = [&scrolls, g](db::TDataSet*) {
+      if (++scrolls == 1) ui::Free(g);
+    };
+    uitest::PressKey(g, {k.key, k.shift, 0});
+    h.ProcessEvents();
+    ds.AfterScroll = nullptr;
+    EXPECT_GE(scrolls, 1) << "the key moved no record";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Insert on a record of a two-level group writes the group's key, level by
 // level, into the new record. A handler of the first level's field that
 // frees the grid ends the insert's following quietly; one that posts, or a
