@@ -134,11 +134,17 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       const bool same_request = may_be_retry && !unsure;
       const bool late = owed >= 0 && !same_request && !unsure;
       const bool repeat = trust.Copies && copy_of_last && !same_request;
-      if (Have_Fallback && (Fallback_Late || Fallback_Unsure) && (late || unsure) && says_nothing) {
+      // A report taken earlier in the wait for an owed request's late reply
+      // by an echo that tells nothing of the index (a controller echoing 0
+      // sends the owed index-0 request's echo to every request) may have been
+      // the awaited one as well.
+      const bool kept_unsure = (Have_Fallback && (Fallback_Late || Fallback_Unsure)) ||
+                               (Have_Late && Read_U16(Late_Report + 4) == echoed);
+      if (kept_unsure && (late || unsure) && says_nothing) {
         // A second report that may be an owed request's late reply or the
-        // awaited one, behind one kept as such: a USB front end may hold a
-        // report back and send it after the next one's, so their order does
-        // not tell which is the awaited reply. The call fails rather than
+        // awaited one, behind one kept or taken as such: a USB front end may
+        // hold a report back and send it after the next one's, so their order
+        // does not tell which is the awaited reply. The call fails rather than
         // risk the other request's value or result.
         trust.Owed.Settle_Through(owed);
         Have_Fallback = false;

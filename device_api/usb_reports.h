@@ -59,7 +59,9 @@ struct Receive_State {
   // another owed request (from a controller that echoes 0) or, once the slot
   // has sent a reply it did not owe (a copy), that repeats byte for byte the
   // last reply to another request, is kept, the newest of them, and taken when
-  // nothing better came by the end of the wait; any other is the reply, at once,
+  // nothing better came by the end of the wait (unless the wait saw another
+  // report echoing nothing of the index that may answer an owed request: then
+  // either may be the awaited one, and the call fails); any other is the reply, at once,
   // unless a report with the same echo came before it in the wait, taken for
   // an owed request's late reply by that echo, and differs: a USB front end may
   // send a held report after the next one's, so the two may answer either

@@ -327,8 +327,9 @@ TEST_F(UsbLink, RepliesThatRepeatTheLastOneAnswerTheirOwnRequest) {
   }
 }
 
-// A controller that echoes 0 or a fixed index: one reply lost, the next held
-// back by the front end past its wait (both to axis 2), then axis 3 asked. Its
+// A controller that echoes 0 or a fixed index: one reply lost (to axis 2, or
+// to the axis whose index the controller echoes for every request), the next
+// held back by the front end past its wait (to axis 2), then axis 3 asked. Its
 // own report comes at once and the held one right after it; the two owed
 // requests are not all axis 3's, and on USB the order of two reports tells
 // nothing of whose they are. No call may return axis 2's value or result.
@@ -340,44 +341,48 @@ TEST_F(UsbLink, ReportsThatEchoNothingAfterALostAndAHeldReplyAnswerNoOtherAxis) 
   };
   const Case cases[] = {{"read", Position_Code}, {"set, the last refused", Set_Code}};
   for (const int echo : {0, 7}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", echoes " + std::to_string(echo));
-      JQ_Close_USB();
-      jqsim::DetachAllHid();
-      sim.ClearFaults();
-      sim.SetIndexEcho(echo);
-      for (uint16_t axis = 0; axis < 4; ++axis) sim.SetValue(Position_Code, axis, 1000 + axis);
-      jqsim::AttachHid(Device("a"), sim);
-      ASSERT_EQ(JQ_Open_USB(), 0);
-      int32_t pos = -1;
-      for (uint16_t axis = 0; axis < 8; ++axis) ASSERT_EQ(JQ_Get_Axis_Software_P_Now(axis % 4, &pos), 0);
-      auto call = [&](uint16_t axis, int32_t value) {
-        pos = -1;
-        return c.code == Position_Code ? JQ_Get_Axis_Software_P_Now(axis, &pos)
-                                       : JQ_Set_Axis_Software_P_Now(axis, value);
-      };
-      sim.ClearLog();
-      sim.SetFault({jqsim::FaultKind::Silence, 0, 1, c.code});
-      EXPECT_EQ(call(2, 5), -1);
-      sim.SetFault({jqsim::FaultKind::Hold, 0, 1, c.code});
-      EXPECT_EQ(call(2, 5), -1);
-      if (c.code == Set_Code) sim.SetStatus(Set_Code, 1);
-      // The held report goes once axis 3's own has been read.
-      std::thread release([this] {
-        if (sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
-              return log.size() >= 3 && log[2].replied_us != 0;
-            }))
-          sim.ReleaseHeld();
-      });
-      const int32_t result = call(3, 7);
-      release.join();
-      sim.SetStatus(Set_Code, 0);
-      if (c.code == Set_Code) {
-        EXPECT_EQ(result, -1) << "the refused setter took the held success";
-      } else if (result == 0) {
-        EXPECT_EQ(pos, 1003) << "axis 3 got axis 2's position";
+    for (const uint16_t lost : {uint16_t{2}, static_cast<uint16_t>(echo)}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", echoes " + std::to_string(echo) + ", axis " +
+                     std::to_string(lost) + "'s reply lost");
+        JQ_Close_USB();
+        jqsim::DetachAllHid();
+        sim.ClearFaults();
+        sim.SetAxisCount(8);
+        sim.SetIndexEcho(echo);
+        for (uint16_t axis = 0; axis < 4; ++axis) sim.SetValue(Position_Code, axis, 1000 + axis);
+        jqsim::AttachHid(Device("a"), sim);
+        ASSERT_EQ(JQ_Open_USB(), 0);
+        int32_t pos = -1;
+        for (uint16_t axis = 0; axis < 8; ++axis) ASSERT_EQ(JQ_Get_Axis_Software_P_Now(axis % 4, &pos), 0);
+        auto call = [&](uint16_t axis, int32_t value) {
+          pos = -1;
+          return c.code == Position_Code ? JQ_Get_Axis_Software_P_Now(axis, &pos)
+                                         : JQ_Set_Axis_Software_P_Now(axis, value);
+        };
+        sim.ClearLog();
+        sim.SetFault({jqsim::FaultKind::Silence, 0, 1, c.code});
+        EXPECT_EQ(call(lost, 5), -1);
+        sim.SetFault({jqsim::FaultKind::Hold, 0, 1, c.code});
+        EXPECT_EQ(call(2, 5), -1);
+        if (c.code == Set_Code) sim.SetStatus(Set_Code, 1);
+        // The held report goes once axis 3's own has been read.
+        std::thread release([this] {
+          if (sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
+                return log.size() >= 3 && log[2].replied_us != 0;
+              }))
+            sim.ReleaseHeld();
+        });
+        const int32_t result = call(3, 7);
+        release.join();
+        sim.SetStatus(Set_Code, 0);
+        if (c.code == Set_Code) {
+          EXPECT_EQ(result, -1) << "the refused setter took the held success";
+        } else if (result == 0) {
+          EXPECT_EQ(pos, 1003) << "axis 3 got axis 2's position";
+        }
+        ASSERT_TRUE(Eventually([&] { return sim.Log().size() >= 3 && sim.Log()[1].replied_us != 0; }));
       }
-      ASSERT_TRUE(Eventually([&] { return sim.Log().size() >= 3 && sim.Log()[1].replied_us != 0; }));
     }
   }
 }
