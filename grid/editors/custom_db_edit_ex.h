@@ -177,6 +177,11 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // The list box, made on first use.
   TMRUListboxEx* MRUListControl();
 
+  // The whole character of the key press being handled: two units for a
+  // character beyond 16 bits, whose halves come as two messages; empty
+  // while no character is handled.
+  String GetCompleteKeyPress() const { return completeKeyPress_; }
+
  protected:
   virtual std::unique_ptr<TEditButtonEx> CreateEditButton();
   virtual TEditButtonControlEx* CreateEditButtonControl();
@@ -243,6 +248,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   virtual int DefaultImageIndex() const { return -1; }
   virtual void ReadValue(Variant& Value) const;
   virtual bool IsValidChar(char16_t Key) const;
+  // IsValidChar for every unit of the character being typed.
+  bool IsValidTypedChar(char16_t Key) const;
   virtual void ActiveChanged();
   virtual void DataChanged();
   virtual void DropDown();
@@ -300,6 +307,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   void PressEditButton(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
   void CancelButtonCapture();
   bool InplaceWindowMessage(ui::TMessage& Message);
+  void HandleWmChar(ui::TMessage& Message);
+  void DispatchTextMessage(ui::TMessage& Message);
   void DispatchEditMessage(ui::TMessage& Message);
   void AfterUserTextChange(char16_t Ch);
   bool MRUWindowMessage(ui::TMessage& Message);
@@ -352,6 +361,10 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool pendingUserDelete_ = false;
   // The character that follows a key-down which closed the list is no text.
   char16_t swallowChar_ = 0;
+  String completeKeyPress_;
+  // The first half of a character that went on to the text: its second
+  // half, the next message, completes it.
+  char16_t leadPassed_ = 0;
 
  protected:
   bool droppedDown_ = false;

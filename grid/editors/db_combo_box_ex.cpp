@@ -569,7 +569,10 @@ void TCustomDBComboBoxEx::DoKeyPress(char16_t& Key) {
       }
     }
     if (keyBased_ && !ReadOnly()) {
-      AutoCompleteText(String(1, Key));
+      // The whole character: the first half of one beyond 16 bits would
+      // match an item that only starts with the same half.
+      const String typed = GetCompleteKeyPress();
+      AutoCompleteText(typed.empty() ? String(1, Key) : typed);
       Key = 0;
     }
   }

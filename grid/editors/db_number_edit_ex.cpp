@@ -1,5 +1,6 @@
 #include "grid/editors/db_number_edit_ex.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/core/clipboard.h"
@@ -223,7 +224,12 @@ void TCustomDBNumberEditEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
   const bool ofCommit = commitChars_ > 0;
-  if (ofCommit) --commitChars_;
+  // A character beyond 16 bits counts whole with its first half: its second
+  // half does not come by when the first was swallowed.
+  const bool secondHalf = Key >= 0xDC00 && Key <= 0xDFFF;
+  if (ofCommit && !secondHalf)
+    commitChars_ -=
+        std::min<std::size_t>(commitChars_, std::max<std::size_t>(1, GetCompleteKeyPress().size()));
   if (calculatorVisible_ && (Key == 13 || Key == 27)) {
     CloseUp(Key == 13);
     Key = 0;
@@ -243,7 +249,7 @@ void TCustomDBNumberEditEx::DoKeyPress(char16_t& Key) {
   TCustomDBEditEx::DoKeyPress(Key);
   if (!*alive || Key == 0) return;
   if (Key == u'.' || Key == u',') Key = fs.DecimalSeparator;
-  if (Key >= 32 && !ofCommit && !IsValidChar(Key)) {
+  if (Key >= 32 && !ofCommit && !IsValidTypedChar(Key)) {
     MessageBeep();
     Key = 0;
     return;

@@ -214,13 +214,25 @@ void KeepInputInOrder() {
 }
 }  // namespace detail
 
-bool PostMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam, LPARAM LParam) {
-  if (!Control || Control->IsDestroying()) return false;
+namespace detail {
+std::uint64_t PostMarkedMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam, LPARAM LParam) {
+  if (!Control || Control->IsDestroying()) return 0;
   Posted p{};
   p.control = Control;
   p.msg = TMessage{Msg, WParam, LParam, 0};
-  Enqueue(std::move(p));
+  return Enqueue(std::move(p));
+}
+
+bool TakeMarkedMessage(std::uint64_t Mark) {
+  auto it = std::find_if(g_posted.begin(), g_posted.end(), [&](const Posted& p) { return p.token == Mark; });
+  if (Mark == 0 || it == g_posted.end()) return false;
+  g_posted.erase(it);
   return true;
+}
+}  // namespace detail
+
+bool PostMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam, LPARAM LParam) {
+  return detail::PostMarkedMessage(Control, Msg, WParam, LParam) != 0;
 }
 
 bool QueueMainThreadCall(std::function<void()> Call) {

@@ -226,6 +226,11 @@ struct ForwardingInput {
 // Keys from the window system join the posted-message queue, so that both
 // arrive in the order the user and the program gave them (set up once).
 void KeepInputInOrder();
+// Posts as PostMessage does and gives the message's mark (0: not posted).
+std::uint64_t PostMarkedMessage(TWinControl* Control, std::uint32_t Msg, WPARAM WParam, LPARAM LParam);
+// Takes the marked message out of the queue; false when it was delivered or
+// taken out meanwhile.
+bool TakeMarkedMessage(std::uint64_t Mark);
 }  // namespace detail
 
 // --- posted messages ----------------------------------------------------------

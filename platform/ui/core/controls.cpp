@@ -2311,6 +2311,25 @@ bool TWinControl::LookChanged(QEvent* e, bool IsClient, const std::function<bool
   return r;
 }
 
+namespace {
+// The second half of a character beyond 16 bits waits in the queue while
+// its first half is handled, as the window system's queue holds it there:
+// the handling may look at it, or take it out when it used the character
+// up. What is still queued afterwards comes next.
+void SendCharacterUnits(TWinControl* Target, std::uint32_t Msg, const QString& Text, LPARAM LParam,
+                        const TLifeMark& Alive, const std::function<void(char16_t)>& SendUnit) {
+  for (qsizetype i = 0; *Alive && i < Text.size(); ++i) {
+    const char16_t unit = Text.at(i).unicode();
+    std::uint64_t mark = 0;
+    if (QChar::isHighSurrogate(unit) && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate())
+      mark = detail::PostMarkedMessage(Target, Msg, Text.at(i + 1).unicode(), LParam);
+    SendUnit(unit);
+    // Taken out by the handling, or delivered by a loop it ran.
+    if (mark != 0 && !detail::TakeMarkedMessage(mark)) ++i;
+  }
+}
+}  // namespace
+
 bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bool(QEvent*)>& Base) {
   if (!takesComposition_) return Base(e);
   auto* ie = static_cast<QInputMethodEvent*>(e);
@@ -2349,10 +2368,9 @@ bool TWinControl::ComposeText(QWidget* Source, QEvent* e, const std::function<bo
     Guarded([this, &took] { took = Perform(WM_IME_COMPOSITION, 0, GCS_RESULTSTR); });
     if (!*alive) return true;
     if (took == 0) {
-      for (QChar ch : ie->commitString()) {
-        Guarded([this, ch] { Perform(WM_CHAR, ch.unicode()); });
-        if (!*alive) return true;
-      }
+      SendCharacterUnits(this, WM_CHAR, ie->commitString(), 0, alive,
+                         [this](char16_t Unit) { Guarded([this, Unit] { Perform(WM_CHAR, Unit); }); });
+      if (!*alive) return true;
     }
   }
   // What is still being composed shows where the window shows it (an
@@ -2430,26 +2448,25 @@ void TWinControl::SendKeyStroke(KeyStroke& k, QEvent* e, const TLifeMark& Alive)
   }
   k.keyResult = kd.Result;
   if (!*Alive || kd.Result != 0 || k.text.isEmpty()) return;
-  TMessage ch{k.alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(k.text.at(0).unicode()), 1, 0};
+  const std::uint32_t charMsg = k.alt ? WM_SYSCHAR : WM_CHAR;
   std::function<bool(QEvent*)> markChar = [&](QEvent*) {
     k.charWanted = true;
     return true;
   };
-  EventContext cctx{&ch, &markChar, e};
-  {
-    ContextScope scope(&cctx);
-    CallWindowProc(ch);
-  }
-  k.finalChar = static_cast<char16_t>(ch.WParam);
   // A character beyond the 16-bit range (or text of several) comes as one
-  // WM_CHAR per UTF-16 unit; a native control that leaves the text to its
-  // own handling still gets it whole below, once.
-  for (qsizetype i = 1; *Alive && i < k.text.size(); ++i) {
-    TMessage more{ch.Msg, static_cast<WPARAM>(k.text.at(i).unicode()), 1, 0};
-    EventContext mctx{&more, &markChar, e};
-    ContextScope scope(&mctx);
-    CallWindowProc(more);
-  }
+  // message per UTF-16 unit; a native control that leaves the text to its
+  // own handling still gets it whole afterwards, once.
+  bool first = true;
+  SendCharacterUnits(this, charMsg, k.text, 1, Alive, [&](char16_t Unit) {
+    TMessage ch{charMsg, static_cast<WPARAM>(Unit), 1, 0};
+    EventContext cctx{&ch, &markChar, e};
+    {
+      ContextScope scope(&cctx);
+      CallWindowProc(ch);
+    }
+    if (first) k.finalChar = static_cast<char16_t>(ch.WParam);
+    first = false;
+  });
 }
 
 // The widget types the key as the control's handlers left it.

@@ -3,6 +3,8 @@
 // and the keys the editor handles itself.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QWidget>
@@ -72,6 +74,47 @@ TEST_F(DBEdit, InputMethodCommitStartsEditingAndIsStored) {
   other->SetFocus();
   h.ProcessEvents();
   EXPECT_EQ(F(u"B")->AsString(), u"中文");
+}
+
+// A character beyond 16 bits comes as two messages; the key handling sees it
+// whole with each (never a half alone), and a handler that swallows it
+// takes both halves: no half of it is left in the text.
+struct DBWideEdit : EditorFixture<TCustomDBEditEx> {
+  void SetUp() override {
+    OpenWithOneRecord({{u"W", ftWideString, 20}}, [this] { F(u"W")->SetAsString(u"first"); });
+    MakeForm(120, 40);
+  }
+};
+
+TEST_F(DBWideEdit, ACharacterBeyond16BitsIsOneKeyPress) {
+  using Entry = uitest::Harness::Entry;
+  Bind(u"W");
+  for (const Entry way : {Entry::kTyped, Entry::kCommitted}) {
+    for (const bool swallow : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "committed " << (way == Entry::kCommitted) << " swallow " << swallow);
+      EnterFromOther();
+      edit->SelectAll();
+      std::vector<ui::String> seen;
+      edit->OnKeyPress = [&](ui::TObject*, char16_t& Key) {
+        seen.push_back(edit->GetCompleteKeyPress());
+        if (swallow && seen.back().size() == 2) Key = 0;
+      };
+      h.Enter(edit, way, u"a\U00020000b");
+      h.ProcessEvents();
+      edit->OnKeyPress = nullptr;
+      EXPECT_EQ(edit->Text(), swallow ? u"ab" : u"a\U00020000b");
+      ASSERT_FALSE(seen.empty());
+      EXPECT_EQ(seen.front(), u"a");
+      EXPECT_EQ(seen.back(), u"b");
+      for (std::size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], u"\U00020000");
+      EXPECT_EQ(seen.size(), swallow ? 3u : 4u) << "the second half comes only after a first that went on";
+      EXPECT_TRUE(edit->GetCompleteKeyPress().empty());
+      other->SetFocus();
+      h.ProcessEvents();
+      EXPECT_EQ(F(u"W")->AsString(), swallow ? u"ab" : u"a\U00020000b");
+    }
+  }
 }
 
 // An action on a data source that cancels the edit, enabled while editing.

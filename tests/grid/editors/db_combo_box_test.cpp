@@ -169,6 +169,45 @@ TEST_F(DBComboBox, KeyBasedTypingCompletesAndBackspaceNarrows) {
   EXPECT_EQ(combo->Value().AsString(), u"2");
 }
 
+// A character beyond 16 bits is typed or committed as one character though
+// its halves come as two messages: a key-based combo completes with the
+// whole of it, never with an item that only shares its first half.
+TEST_F(DBComboBox, KeyBasedComboCompletesWithTheWholeOfACharacterBeyond16Bits) {
+  using Entry = uitest::Harness::Entry;
+  struct Case {
+    Entry way;
+    bool itemOfIt;  // an item starts with the typed character
+  };
+  for (const Case c : {Case{Entry::kTyped, false}, Case{Entry::kCommitted, false}, Case{Entry::kTyped, true},
+                       Case{Entry::kCommitted, true}}) {
+    SCOPED_TRACE(testing::Message() << "committed " << (c.way == Entry::kCommitted) << " item "
+                                    << c.itemOfIt);
+    if (c.itemOfIt)
+      Items({u"\U00020001甲", u"乙", u"\U00020000丙"}, {u"1", u"2", u"3"});
+    else
+      Items({u"\U00020001甲", u"乙"}, {u"1", u"2"});
+    Bind(u"K");
+    Focus();
+    combo->SelectAll();
+    std::vector<String> seen;
+    combo->OnKeyPress = [&](ui::TObject*, char16_t&) { seen.push_back(combo->GetCompleteKeyPress()); };
+    h.Enter(combo, c.way, u"\U00020000");
+    h.ProcessEvents();
+    ASSERT_FALSE(seen.empty());
+    for (const String& s : seen) EXPECT_EQ(s, u"\U00020000");
+    EXPECT_TRUE(combo->GetCompleteKeyPress().empty());
+    EXPECT_EQ(combo->Text(), c.itemOfIt ? u"\U00020000丙" : u"乙");
+    h.Key(combo, ui::VK_TAB);
+    h.ProcessEvents();
+    if (ds.State() != dsBrowse) ds.Post();
+    EXPECT_EQ(F(u"K")->AsInteger(), c.itemOfIt ? 3 : 2);
+    combo->OnKeyPress = nullptr;
+    ds.Edit();
+    F(u"K")->SetAsInteger(2);
+    ds.Post();
+  }
+}
+
 TEST_F(DBComboBox, FreeTextTypingCompletesAgainstTheItems) {
   Items({u"Apple", u"Apricot", u"Banana"});
   Bind(u"S");

@@ -228,8 +228,11 @@ KeyOf KeyFor(std::uint16_t vk, ui::TShiftState s) {
   return {key, mods, text};
 }
 
-KeyOf KeyForChar(char16_t ch) {
+// One key stroke types one character: one beyond 16 bits is a key whose
+// text holds both its halves.
+KeyOf KeyForChar(char16_t ch, char16_t second = 0) {
   QString t(QChar(static_cast<char16_t>(ch)));
+  if (second != 0) t.append(QChar(second));
   int key = Qt::Key_unknown;
   if (ch >= u'a' && ch <= u'z')
     key = Qt::Key_A + (ch - u'a');
@@ -288,12 +291,13 @@ void Harness::Key(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) {
 // keys a user presses.
 void Harness::Type(ui::TWinControl* c, const ui::String& Text) {
   const ui::TLifeMark alive = c->LifeMark();
-  bool first = true;
-  for (char16_t ch : Text) {
-    if (!first) QCoreApplication::sendPostedEvents();
-    first = false;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (i != 0) QCoreApplication::sendPostedEvents();
     if (!*alive) return;
-    SendKey(KeyTargetOf(c), KeyForChar(ch));
+    const bool pair =
+        QChar::isHighSurrogate(Text[i]) && i + 1 < Text.size() && QChar::isLowSurrogate(Text[i + 1]);
+    SendKey(KeyTargetOf(c), KeyForChar(Text[i], pair ? Text[i + 1] : 0));
+    if (pair) ++i;
   }
 }
 
@@ -317,7 +321,12 @@ void Harness::QueueKey(ui::TWinControl* c, std::uint16_t vk, ui::TShiftState s) 
 }
 
 void Harness::QueueType(ui::TWinControl* c, const ui::String& Text) {
-  for (char16_t ch : Text) QueueKeyEvents(c, KeyForChar(ch));
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const bool pair =
+        QChar::isHighSurrogate(Text[i]) && i + 1 < Text.size() && QChar::isLowSurrogate(Text[i + 1]);
+    QueueKeyEvents(c, KeyForChar(Text[i], pair ? Text[i + 1] : 0));
+    if (pair) ++i;
+  }
 }
 
 void Harness::Post(std::function<void()> Fn) {
