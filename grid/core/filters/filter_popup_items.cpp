@@ -159,9 +159,12 @@ void TPopupListboxItemExSpec::Execute(TPopupListboxEx* Sender, int, TPoint, TShi
       if (column) column->STFilter()->SetExpressionStr(u"<>Null");
       break;
     case ptFilterSpecItemDialog: {
+      // Applying the typed text runs the filter handlers, which may clear
+      // the columns: the dialog is then for no column.
+      const TLifeMark columnAlive = column ? column->LifeMark() : TLifeMark();
       if (grid->FilterCol() >= 0 && grid->FilterEdit() && grid->FilterEdit()->Visible())
         grid->ApplyFilterEditText(grid->FilterCol());
-      if (!*gridAlive) return;
+      if (!*gridAlive || (column && !*columnAlive)) return;
       if (column && ShowSimpleFilterDialog(column) && *gridAlive && grid->STFilter()->InstantApply())
         grid->ExecuteApplyFilter();
       return;

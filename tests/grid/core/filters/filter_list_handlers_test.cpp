@@ -7,6 +7,7 @@
 
 #include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/filters/inplace_filter_edit_ex.h"
+#include "grid/core/filters/simple_filter_dialog.h"
 #include "grid/editor_support/popup_listbox.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/core/filter_table.h"
@@ -49,6 +50,53 @@ TEST_F(FilterListHandlers, AClickedValueWhoseApplyClearsTheColumns) {
   h.MouseUp(list, ItemCentre(list, 0));
   h.ProcessEvents();
   EXPECT_EQ(applied, 1);
+}
+
+// "(Custom...)" in the filter row's drop-down first applies the text typed
+// in the row; a filter handler that clears the columns then leaves the
+// dialog nothing to open for, and nothing of the column is read.
+TEST_F(FilterListHandlers, CustomAfterAnApplyThatClearsTheColumnsOpensNoDialog) {
+  grid->OnFillSTFilterListValues = nullptr;
+  int applied = 0;
+  bool armed = false;
+  grid->StartFilterEditing(0);
+  h.ProcessEvents();
+  ASSERT_NE(grid->FilterEdit(), nullptr);
+  // The applied text comes back into the row's editor, whose change
+  // handler runs: it clears the columns.
+  grid->FilterEdit()->OnChange = [&](ui::TObject*) {
+    if (!armed) return;
+    armed = false;
+    ++applied;
+    grid->Columns()->Clear();
+  };
+  h.Type(grid->FilterEdit(), u"Sm");
+  h.ProcessEvents();
+  ASSERT_NE(grid->FilterEdit(), nullptr);
+  EXPECT_EQ(grid->FilterEdit()->Text(), u"Sm");
+  EXPECT_TRUE(grid->FilterEdit()->Visible());
+  if (!grid->FilterEdit()->ListVisible()) h.Key(grid->FilterEdit(), ui::VK_DOWN, {ui::ssAlt});
+  h.ProcessEvents();
+  ASSERT_TRUE(grid->FilterEdit()->ListVisible());
+  TPopupListboxEx* list = grid->FilterEdit()->PopupListbox();
+  const ui::TLifeMark columnAlive = grid->Columns()->ColumnAt(0)->LifeMark();
+  armed = true;
+  const int custom = list->Items()->IndexOf(u"(Custom...)");
+  ASSERT_GE(custom, 0);
+  // Should the dialog open anyway, it is closed, not left waiting.
+  bool dialogShown = false;
+  h.Post([&] {
+    if (TDBGridExSimpleFilterDialog* d = grid::SimpleFilterDialog(); d && d->Visible()) {
+      dialogShown = true;
+      d->bCancel->Click();
+    }
+  });
+  list->SetItemIndex(custom);
+  h.Key(grid->FilterEdit(), ui::VK_RETURN);
+  h.ProcessEvents();
+  EXPECT_EQ(applied, 1);
+  EXPECT_FALSE(*columnAlive);
+  EXPECT_FALSE(dialogShown);
 }
 
 // A choice in either filter list applies at once; the grid's OnApplyFilter
