@@ -1,13 +1,11 @@
 #include "grid/editors/custom_db_edit_ex.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/classes/scoped_change.h"
 #include "grid/editor_support/button_faces.h"
 #include "platform/data/data_source.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/menus.h"
 #include "platform/ui/paint/themes.h"
@@ -18,9 +16,6 @@ namespace grid {
 using namespace ui;
 
 namespace {
-
-bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 bool IsMemoField(const db::TField* F) {
   return F && (F->DataType() == db::ftMemo || F->DataType() == db::ftWideMemo);
@@ -105,9 +100,9 @@ Variant TCustomDBEditEx::Value() const {
 bool TCustomDBEditEx::IsValidChar(char16_t Key) const { return !Field() || Field()->IsValidChar(Key); }
 
 bool TCustomDBEditEx::IsValidTypedChar(char16_t Key) const {
-  if (completeKeyPress_.size() < 2) return IsValidChar(Key);
-  return std::all_of(completeKeyPress_.begin(), completeKeyPress_.end(),
-                     [this](char16_t Unit) { return IsValidChar(Unit); });
+  const String& whole = completeKeyPress_.Text();
+  if (whole.size() < 2) return IsValidChar(Key);
+  return std::all_of(whole.begin(), whole.end(), [this](char16_t Unit) { return IsValidChar(Unit); });
 }
 
 void TCustomDBEditEx::ActiveChanged() {
@@ -579,55 +574,11 @@ void TCustomDBEditEx::DoKeyPress(char16_t& Key) {
 
 void TCustomDBEditEx::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_CHAR) {
-    HandleWmChar(Message);
+    // The key handling judges and completes with the whole character.
+    completeKeyPress_.Dispatch(this, Message, [this](TMessage& M) { DispatchTextMessage(M); });
     return;
   }
   DispatchTextMessage(Message);
-}
-
-// A character beyond 16 bits comes as two messages, the second queued
-// while the first is handled: the key handling sees the whole character
-// (GetCompleteKeyPress) with the first, and what it swallowed takes the
-// second half with it. A half without its other half is no character and
-// is not typed.
-void TCustomDBEditEx::HandleWmChar(TMessage& Message) {
-  const auto ch = static_cast<char16_t>(Message.WParam);
-  const char16_t lead = leadPassed_;
-  leadPassed_ = 0;
-  bool trailQueued = false;
-  String whole(1, ch);
-  if (IsHighSurrogate(ch)) {
-    TMessage next{};
-    trailQueued = PeekQueuedMessage(this, WM_CHAR, WM_CHAR, &next) &&
-                  IsLowSurrogate(static_cast<char16_t>(next.WParam));
-    if (!trailQueued) {
-      Message.Result = 0;
-      return;
-    }
-    whole.push_back(static_cast<char16_t>(next.WParam));
-  } else if (IsLowSurrogate(ch)) {
-    if (lead == 0) {
-      Message.Result = 0;
-      return;
-    }
-    whole.insert(whole.begin(), lead);
-  }
-  const ui::TLifeMark alive = LifeMark();
-  {
-    const String before = std::exchange(completeKeyPress_, whole);
-    ui::TScopeExit restore([this, &alive, &before] {
-      if (*alive) completeKeyPress_ = before;
-    });
-    DispatchTextMessage(Message);
-  }
-  if (!*alive || !trailQueued) return;
-  TMessage next{};
-  const bool stillQueued = PeekQueuedMessage(this, WM_CHAR, WM_CHAR, &next) && next.WParam == whole[1];
-  if (Message.WParam == 0) {
-    if (stillQueued) RemoveQueuedMessage(this, WM_CHAR, WM_CHAR);
-  } else if (stillQueued) {
-    leadPassed_ = ch;
-  }
 }
 
 void TCustomDBEditEx::DispatchTextMessage(TMessage& Message) {

@@ -12,6 +12,7 @@
 #include "grid/editor_support/edit_buttons.h"
 #include "grid/editors/edit_image_ex.h"
 #include "grid/editors/field_data_link_ex.h"
+#include "platform/ui/core/complete_key_press.h"
 #include "platform/ui/widgets/hint_window.h"
 #include "grid/editors/inplace_edit_intf_ex.h"
 #include "platform/ui/widgets/mask_edit.h"
@@ -180,7 +181,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // The whole character of the key press being handled: two units for a
   // character beyond 16 bits, whose halves come as two messages; empty
   // while no character is handled.
-  String GetCompleteKeyPress() const { return completeKeyPress_; }
+  String GetCompleteKeyPress() const { return completeKeyPress_.Text(); }
 
  protected:
   virtual std::unique_ptr<TEditButtonEx> CreateEditButton();
@@ -307,7 +308,6 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   void PressEditButton(ui::TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
   void CancelButtonCapture();
   bool InplaceWindowMessage(ui::TMessage& Message);
-  void HandleWmChar(ui::TMessage& Message);
   void DispatchTextMessage(ui::TMessage& Message);
   void DispatchEditMessage(ui::TMessage& Message);
   void AfterUserTextChange(char16_t Ch);
@@ -361,10 +361,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool pendingUserDelete_ = false;
   // The character that follows a key-down which closed the list is no text.
   char16_t swallowChar_ = 0;
-  String completeKeyPress_;
-  // The first half of a character that went on to the text: its second
-  // half, the next message, completes it.
-  char16_t leadPassed_ = 0;
+  ui::TCompleteKeyPress completeKeyPress_;
 
  protected:
   bool droppedDown_ = false;

@@ -16,6 +16,7 @@
 #include "grid/editor_support/popup_listbox.h"
 #include "grid/foundation/inplace_edit.h"
 #include "platform/data/data_source.h"
+#include "platform/ui/core/complete_key_press.h"
 #include "platform/ui/paint/canvas.h"
 #include "platform/ui/widgets/shape.h"
 
@@ -133,6 +134,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   void Change() override;
 
  private:
+  void HandleWndMessage(ui::TMessage& Message);
   // What the steps of a key share: the grid and column it edits for, the
   // modifiers and the short cut the key makes.
   struct TEditKey {
@@ -209,6 +211,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   int FButtonHeight = 0;
   int FButtonsWidth = 0;
   ui::String FCharKeyStr;
+  ui::TCompleteKeyPress FCompleteKeyPress;
   TPopupDataGridEx* FDataList = nullptr;
   bool FDroppedDown = false;
   TEditButtonControlList FEditButtonControlList;

@@ -425,7 +425,9 @@ void TDBGridInplaceEdit::DoKeyPress(char16_t& Key) {
   TColumnEx* column = Column();
   db::TField* f = column ? column->Field() : nullptr;
   if (f && f->IsNumeric() && (Key == u',' || Key == u'.')) Key = rtl::FormatSettings().DecimalSeparator;
-  FCharKeyStr = String(1, Key);
+  // Either half of a character beyond 16 bits stands for the whole of it.
+  const bool half = Key >= 0xD800 && Key <= 0xDFFF;
+  FCharKeyStr = half && !FCompleteKeyPress.Text().empty() ? FCompleteKeyPress.Text() : String(1, Key);
   // The typed text may start the edit, whose handlers may free the grid
   // with this editor.
   auto alive = LifeMark();
@@ -565,6 +567,15 @@ bool TDBGridInplaceEdit::ProcessMRUMessage(TMessage& Message) {
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_CHAR) {
+    // The completion and the lists see the whole character.
+    FCompleteKeyPress.Dispatch(this, Message, [this](TMessage& M) { HandleWndMessage(M); });
+    return;
+  }
+  HandleWndMessage(Message);
+}
+
+void TDBGridInplaceEdit::HandleWndMessage(TMessage& Message) {
   if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN) {
     FPendingUserChar = false;
     if (ProcessListMessage(Message)) return;

@@ -172,6 +172,32 @@ TEST_F(CellEditorTest, TypingCompletesFromThePickListAndSelectsTheRest) {
   EXPECT_EQ(e->Text(), u"Cx");
 }
 
+// A character beyond 16 bits comes as two messages; a key pick-list cell
+// completes with the whole of it, not with an entry that only shares its
+// first half, and the key written is the one of what shows.
+TEST_F(CellEditorTest, AKeyPickListCompletesWithTheWholeOfACharacterBeyond16Bits) {
+  using Entry = uitest::Harness::Entry;
+  for (const Entry way : {Entry::kTyped, Entry::kCommitted}) {
+    for (const bool itemOfIt : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "committed " << (way == Entry::kCommitted) << " item " << itemOfIt);
+      ds.Edit();
+      ds.FieldByName(u"N")->SetAsFloat(2);
+      ds.Post();
+      Column(0)->KeyList()->SetText(u"1\n2\n3");
+      Column(0)->PickList()->SetText(itemOfIt ? u"\U00020001甲\n乙\n\U00020000丙" : u"\U00020001甲\n乙");
+      TDBGridInplaceEdit* e = Edit(0);
+      ASSERT_EQ(e->Text(), u"乙");
+      e->SelectAll();
+      h.Enter(e, way, u"\U00020000");
+      h.ProcessEvents();
+      EXPECT_EQ(e->Text(), itemOfIt ? u"\U00020000丙" : u"乙");
+      grid->SetEditorMode(false);
+      if (ds.State() != db::dsBrowse) ds.Post();
+      EXPECT_EQ(ds.FieldByName(u"N")->AsFloat(), itemOfIt ? 3 : 2);
+    }
+  }
+}
+
 // After a completion the caret stands after the typed letters, the rest
 // selected behind it, and the next letter goes there.
 TEST_F(CellEditorTest, TheCaretStandsAfterWhatWasTypedWhenTheRestIsCompleted) {
