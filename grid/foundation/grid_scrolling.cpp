@@ -69,7 +69,7 @@ void TCustomGridEx::AfterTopLeftChange(TGridCoord OldTopLeft, TSize OldOffset) {
   if (whole) {
     Invalidate();
   } else if (dx != 0 || dy != 0) {
-    ScrollCellAreas(dx, dy);
+    ScrollDataArea(dx, dy);
   }
   RepositionEditor();
 }

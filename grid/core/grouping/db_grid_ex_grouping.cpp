@@ -817,13 +817,13 @@ void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
       if (node && node->Expanded())
         node->SetExpanded(false);
       else
-        ScrollDataArea(-HorzScrollStep(), 0);
+        ScrollDataClamped(-HorzScrollStep(), 0);
       break;
     case ui::VK_RIGHT:
       if (node && !node->Expanded())
         node->SetExpanded(true);
       else
-        ScrollDataArea(HorzScrollStep(), 0);
+        ScrollDataClamped(HorzScrollStep(), 0);
       break;
     case ui::VK_MULTIPLY:
       if (node) node->SetExpanded(!node->Expanded());
