@@ -1682,6 +1682,47 @@ TEST_F(Grouping, EveryWayOfScrollingSidewaysShowsTheGroupRowsInPlace) {
 
 namespace {
 
+// A press on another group row's button brings the table to the group's
+// first record before it folds the group: a scroll handler of that move that
+// frees the grid ends the press quietly, the group untouched after.
+TEST_F(Grouping, AScrollHandlerThatFreesTheGridBeforeAGroupButtonFoldsEndsThePress) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  for (const bool onButton : {true, false}) {
+    SCOPED_TRACE(onButton ? "on the button" : "on the text");
+    ds.First();
+    auto* g = NewGroupedGrid(400, 300);
+    h.ProcessEvents();
+    g->SetFocus();
+    h.ProcessEvents();
+    uitest::PressKey(g, {ui::VK_HOME, {ui::ssCtrl}, 0});
+    h.ProcessEvents();
+    // The third row: group C, collapsed, whose records lie elsewhere.
+    const int row = g->TopDataOffset() + 2;
+    const ui::TRect cell = g->CellRangeRect(g->LeftCol(), row, g->LeftCol(), row);
+    const ui::TPoint at{cell.Left + (onButton ? 9 : 60), (cell.Top + cell.Bottom) / 2};
+    const ui::TLifeMark alive = g->LifeMark();
+    int scrolls = 0;
+    ds.AfterScroll = [&](db::TDataSet*) {
+      ++scrolls;
+      if (*alive) ui::Free(g);
+    };
+    const ui::TPoint onForm{at.X + g->Left(), at.Y + g->Top()};
+    uitest::MousePress(g, at, ui::mbLeft, {});
+    uitest::MouseRelease(form, onForm, ui::mbLeft, {});
+    h.ProcessEvents();
+    ds.AfterScroll = nullptr;
+    EXPECT_GE(scrolls, 1) << "the press moved no record";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // A move through the groups brings the table to the record of the new row:
 // a scroll handler of that move that frees the grid ends the move quietly,
 // with nothing of the grid touched after, for each key that moves.
