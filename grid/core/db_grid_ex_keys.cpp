@@ -810,10 +810,14 @@ void TCustomDBGridEx::FoldCurrentTreeNode(int How) {
   const bool want = How < 0 ? !expanded : How > 0;
   if (want == expanded || !FPrivate->FIntMemTable->TreeNodeHasChildren()) return;
   const int oldTop = TopRow();
+  // The table's node event and the way back to the record may free the grid.
+  const TLifeMark alive = LifeMark();
   {
     ui::TControlsDisabled off(FDataLink->DataSet());
-    ReturnAfterTreeToggle(view, FPrivate->FIntMemTable->SetTreeNodeExpanded(view, want));
+    const int recNo = FPrivate->FIntMemTable->SetTreeNodeExpanded(view, want);
+    if (*alive) ReturnAfterTreeToggle(view, recNo);
   }
+  if (!*alive) return;
   SafeMoveTop(oldTop);
   Invalidate();
   SyncVertScrollBar();

@@ -69,7 +69,7 @@ void TCustomGridEx::AfterTopLeftChange(TGridCoord OldTopLeft, TSize OldOffset) {
   if (whole) {
     Invalidate();
   } else if (dx != 0 || dy != 0) {
-    ScrollCellAreas(dx, dy);
+    ScrollDataArea(dx, dy);
   }
   RepositionEditor();
 }
@@ -102,7 +102,12 @@ void TCustomGridEx::ScrollCellAreas(int DX, int DY) {
   } else if (DX != 0) {
     scroll({H.FixedEnd, V.StartIndent, H.DataAreaEnd, V.TrailingIndentStart}, DX, 0);
   }
-  if (FOptions.Contains(goRowSelect)) InvalidateCellRange(SelectedRect());
+  // The focus frame's dots lie on every other pixel of the window: moved by
+  // an odd amount, the frame would show its dots out of step.
+  if (FOptions.Contains(goRowSelect))
+    InvalidateCellRange(SelectedRect());
+  else
+    InvalidateCellRange({FCurrent.X, FCurrent.Y, FCurrent.X, FCurrent.Y});
 }
 
 void TCustomGridEx::ScrollDataArea(int DX, int DY) { ScrollCellAreas(DX, DY); }

@@ -615,7 +615,12 @@ bool TDBGridExGrouping::GroupRowMouseDown(int X, int Y) {
   TRect row = FGrid->CellRangeRect(std::max(FGrid->FixedCols(), FGrid->LeftCol()), cell.Y,
                                    FGrid->ColCount() - 1, cell.Y);
   const int buttonLeft = row.Left + (node->Level() - 1) * kLevelIndent;
+  // The move to the group's record runs the dataset's scroll handlers, which
+  // may free the grid, and this object with it, or rebuild the groups: a node
+  // no longer listed is only compared.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   SetCurrentGroupNode(node, true);
+  if (!*alive || !DataGroupingWorks() || TreeOf(FSettings.get())->IndexOfVisibleNode(node) < 0) return true;
   if (X >= buttonLeft && X < buttonLeft + kLevelIndent) node->SetExpanded(!node->Expanded());
   return true;
 }
@@ -817,13 +822,13 @@ void TCustomDBGridEx::GroupKeyDown(std::uint16_t& Key, ui::TShiftState Shift) {
       if (node && node->Expanded())
         node->SetExpanded(false);
       else
-        ScrollDataArea(-HorzScrollStep(), 0);
+        ScrollDataClamped(-HorzScrollStep(), 0);
       break;
     case ui::VK_RIGHT:
       if (node && !node->Expanded())
         node->SetExpanded(true);
       else
-        ScrollDataArea(HorzScrollStep(), 0);
+        ScrollDataClamped(HorzScrollStep(), 0);
       break;
     case ui::VK_MULTIPLY:
       if (node) node->SetExpanded(!node->Expanded());

@@ -717,6 +717,20 @@ void TCustomDBGridEx::TimedAnchorStep(unsigned Flags) {
   if (Flags != 0) TCustomGridEx::TimedAnchorStep(Flags);
 }
 
-void TCustomDBGridEx::ScrollDataArea(int DX, int DY) { TCustomGridEx::ScrollDataArea(DX, DY); }
+// A group row lies across the data area wherever the columns stand: moved
+// sideways with the cells, its picture would be shifted, so it is drawn anew.
+// The current one is drawn anew after any move, for its focus frame.
+void TCustomDBGridEx::ScrollDataArea(int DX, int DY) {
+  TCustomGridEx::ScrollDataArea(DX, DY);
+  if (!HandleAllocated() || !DataGroupingWorks()) return;
+  TGridGroupDataTreeEx* tree = DataGrouping()->GroupDataTree();
+  const int top = TopDataOffset();
+  const int last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+  for (int r = std::max(TopRow(), top); r <= last; ++r) {
+    if (DX == 0 && r != Row()) continue;
+    TGroupDataTreeNodeEx* node = tree->FlatVisibleNodeAt(r - top);
+    if (node && node->NodeType() == dntDataGroupEx) RepaintRow(r);
+  }
+}
 
 }  // namespace grid

@@ -127,6 +127,9 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
   if (x < r.Left || x >= r.Left + width) return false;
   if (TestOnly) return true;
   db::TDataSet* ds = FDataLink->DataSet();
+  // The table's node event and the way back to the record may free the grid:
+  // the press is then used up.
+  const ui::TLifeMark alive = LifeMark();
   {
     ui::TControlsDisabled off(ds);
     if (x >= r.Left + width - kBand) {
@@ -136,10 +139,12 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
         expanded = FPrivate->FIntMemTable->TreeNodeExpanded();
       }
       const int n = FPrivate->FIntMemTable->SetTreeNodeExpanded(view + offset, !expanded);
+      if (!*alive) return true;
       TGridPaintLock paint(this);
       ReturnAfterTreeToggle(view, n);
     }
   }
+  if (!*alive) return true;
   SafeMoveTop(oldTop);
   Invalidate();
   SyncVertScrollBar();
@@ -148,8 +153,15 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
 
 void TCustomDBGridEx::ReturnAfterTreeToggle(int View, int NewRecNo) {
   db::TDataSet* ds = FDataLink->DataSet();
+  // A node event may have closed the table (its links hear of it only once
+  // the controls are enabled again): there is no record to go back to.
+  if (!ds || !ds->Active() || !FPrivate->FIntMemTable) return;
+  // The move runs the dataset's scroll handlers, which may free the grid.
+  const ui::TLifeMark alive = LifeMark();
   FPrivate->FLockAutoShowCurCell = true;
-  ui::TScopeExit done([this] { FPrivate->FLockAutoShowCurCell = false; });
+  ui::TScopeExit done([this, alive] {
+    if (*alive) FPrivate->FLockAutoShowCurCell = false;
+  });
   if (NewRecNo <= 0 || NewRecNo == ds->RecNo())
     FPrivate->FIntMemTable->SetCurrentRecordView(View);
   else

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "grid/core/mem_table_intf_ex.h"
@@ -50,6 +51,9 @@ class TMemTableDataSet : public dbtest::TVectorDataSet, public grid::IMemTableEx
   // The bookmarks' record numbers and targets of the last move asked for.
   std::vector<std::pair<int, int>> moves;
   bool acceptMoves = true;
+  // The table's own event of a node opened or closed; it answers the record
+  // number the table's current record became (0: unchanged).
+  std::function<int(int RecordView, bool Expanded)> onTreeNodeExpanded;
 
   void SetRecNo(int Value) override {
     CheckBrowseMode();
@@ -121,7 +125,7 @@ class TMemTableDataSet : public dbtest::TVectorDataSet, public grid::IMemTableEx
   int SetTreeNodeExpanded(int RecordView, bool Value) override {
     if (RecordView < 0 || RecordView >= static_cast<int>(expanded.size())) return 0;
     expanded[static_cast<std::size_t>(RecordView)] = Value;
-    return 0;
+    return onTreeNodeExpanded ? onTreeNodeExpanded(RecordView, Value) : 0;
   }
   void SetCurrentRecordView(int RecordView) override { SetRecNo(RecordView + 1); }
   int RecordViewOfBookmark(const std::vector<std::uint8_t>& Bookmark) override {

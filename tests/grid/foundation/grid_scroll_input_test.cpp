@@ -2,6 +2,7 @@
 // layer, drag selection on the test clock and cell clicks.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QScrollBar>
 
 #include "platform/runtime/convert.h"
@@ -233,6 +234,32 @@ TEST_F(GridInput, MirroredCellStepBar) {
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   EXPECT_EQ(g->LeftCol(), 1);
   EXPECT_EQ(bar->value(), 127);
+}
+
+// The focus frame of the current cell is dotted on every other pixel of the
+// window: after a scroll by an odd number of pixels the window still shows
+// it as a fresh paint does, whichever bar's arrow moved it.
+TEST_F(GridInput, AScrollShowsTheFocusFrameAsAFreshPaintDoes) {
+  for (const Qt::Orientation along : {Qt::Horizontal, Qt::Vertical}) {
+    SCOPED_TRACE(along == Qt::Horizontal ? "horizontal" : "vertical");
+    g->SetTopRow(1);
+    g->SetLeftCol(1);
+    g->MoveToCell(3, 3, true, true, true);
+    h.ProcessEvents();
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : g->Widget()->findChildren<QScrollBar*>())
+      if (b->orientation() == along) bar = b;
+    ASSERT_NE(bar, nullptr);
+    const ui::TRect before = g->CellBounds(3, 3);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    h.ProcessEvents();
+    const ui::TRect after = g->CellBounds(3, 3);
+    ASSERT_TRUE((before.Left - after.Left + before.Top - after.Top) % 2 != 0) << "moved by an even amount";
+    const QImage shown = h.ShownImage(g);
+    g->Invalidate();
+    h.ProcessEvents();
+    EXPECT_TRUE(shown == h.ShownImage(g)) << "the picture is not the grid's own";
+  }
 }
 
 TEST_F(GridInput, MirroredSmoothBar) {

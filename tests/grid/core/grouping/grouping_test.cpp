@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
@@ -1568,6 +1569,154 @@ TEST_F(Grouping, AFieldTextHandlerThatFreesTheGridDuringAGroupedMoveEndsIt) {
     h.ProcessEvents();
   }
   EXPECT_TRUE(survived);
+}
+
+}  // namespace
+
+namespace {
+
+// Right on an expanded group row and Left on a collapsed one scroll the data
+// sideways by a step, as the bar's arrows do: the view's place moves, and
+// what shows is what a fresh paint of the grid at that place shows.
+TEST_F(Grouping, RightOnAnExpandedAndLeftOnACollapsedGroupRowScrollTheView) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  auto* g = NewGroupedGrid(200, 250);
+  for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->ColumnAt(i)->SetWidth(150);
+  h.ProcessEvents();
+  g->SetFocus();
+  h.ProcessEvents();
+  uitest::PressKey(g, {ui::VK_HOME, {ui::ssCtrl}, 0});
+  h.ProcessEvents();
+  ASSERT_NE(g->CurGroupDataNode(), nullptr);
+  g->CurGroupDataNode()->SetExpanded(true);
+  h.ProcessEvents();
+  const auto place = [&] { return std::pair{g->LeftCol(), g->DataOffset().cx}; };
+  const auto shownAsPainted = [&](const char* Which) {
+    const QImage shown = h.ShownImage(g);
+    g->Invalidate();
+    h.ProcessEvents();
+    const QImage painted = h.ShownImage(g);
+    ASSERT_EQ(shown.size(), painted.size());
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(differ, 0) << Which << ": the picture is not the grid's own";
+  };
+  const auto start = place();
+  uitest::PressKey(g, {ui::VK_RIGHT, {}, 0});
+  h.ProcessEvents();
+  EXPECT_TRUE(g->CurGroupDataNode()->Expanded());
+  const auto right = place();
+  EXPECT_GT(right, start) << "Right did not scroll";
+  shownAsPainted("Right");
+  g->CurGroupDataNode()->SetExpanded(false);
+  h.ProcessEvents();
+  uitest::PressKey(g, {ui::VK_LEFT, {}, 0});
+  h.ProcessEvents();
+  EXPECT_FALSE(g->CurGroupDataNode()->Expanded());
+  EXPECT_LT(place(), right) << "Left did not scroll";
+  shownAsPainted("Left");
+  ui::Free(g);
+}
+
+}  // namespace
+
+namespace {
+
+// However the data moves sideways in a grouped grid, the group rows, which
+// stay where the data area starts, show as a fresh paint shows them.
+TEST_F(Grouping, EveryWayOfScrollingSidewaysShowsTheGroupRowsInPlace) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  auto* g = NewGroupedGrid(200, 250);
+  for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->ColumnAt(i)->SetWidth(150);
+  g->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+  h.ProcessEvents();
+  g->SetFocus();
+  h.ProcessEvents();
+  // A record row of the first group.
+  uitest::PressKey(g, {ui::VK_HOME, {ui::ssCtrl}, 0});
+  uitest::PressKey(g, {ui::VK_DOWN, {}, 0});
+  h.ProcessEvents();
+  ASSERT_EQ(g->CurGroupDataNode()->NodeType(), grid::dntDataSetRecordEx);
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* b : g->Widget()->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Horizontal) bar = b;
+  ASSERT_NE(bar, nullptr);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Right",
+       [&] {
+         uitest::PressKey(g, {ui::VK_RIGHT, {}, 0});
+       }},
+      {"Left",
+       [&] {
+         uitest::PressKey(g, {ui::VK_LEFT, {}, 0});
+       }},
+      {"End",
+       [&] {
+         uitest::PressKey(g, {ui::VK_END, {}, 0});
+       }},
+      {"Home",
+       [&] {
+         uitest::PressKey(g, {ui::VK_HOME, {}, 0});
+       }},
+      {"bar's right arrow", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+      {"bar's left arrow", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+  };
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    const auto before = std::pair{g->LeftCol(), g->DataOffset().cx};
+    way();
+    h.ProcessEvents();
+    EXPECT_NE(before, std::pair(g->LeftCol(), g->DataOffset().cx)) << "nothing scrolled";
+    const QImage shown = h.ShownImage(g);
+    g->Invalidate();
+    h.ProcessEvents();
+    EXPECT_TRUE(shown == h.ShownImage(g)) << "the picture is not the grid's own";
+  }
+  ui::Free(g);
+}
+
+}  // namespace
+
+namespace {
+
+// A press on another group row's button brings the table to the group's
+// first record before it folds the group: a scroll handler of that move that
+// frees the grid ends the press quietly, the group untouched after.
+TEST_F(Grouping, AScrollHandlerThatFreesTheGridBeforeAGroupButtonFoldsEndsThePress) {
+  Fill({u"B", u"A", u"B", u"C", u"A", u"C"});
+  grid->SetDataSource(nullptr);
+  for (const bool onButton : {true, false}) {
+    SCOPED_TRACE(onButton ? "on the button" : "on the text");
+    ds.First();
+    auto* g = NewGroupedGrid(400, 300);
+    h.ProcessEvents();
+    g->SetFocus();
+    h.ProcessEvents();
+    uitest::PressKey(g, {ui::VK_HOME, {ui::ssCtrl}, 0});
+    h.ProcessEvents();
+    // The third row: group C, collapsed, whose records lie elsewhere.
+    const int row = g->TopDataOffset() + 2;
+    const ui::TRect cell = g->CellRangeRect(g->LeftCol(), row, g->LeftCol(), row);
+    const ui::TPoint at{cell.Left + (onButton ? 9 : 60), (cell.Top + cell.Bottom) / 2};
+    const ui::TLifeMark alive = g->LifeMark();
+    int scrolls = 0;
+    ds.AfterScroll = [&](db::TDataSet*) {
+      ++scrolls;
+      if (*alive) ui::Free(g);
+    };
+    const ui::TPoint onForm{at.X + g->Left(), at.Y + g->Top()};
+    uitest::MousePress(g, at, ui::mbLeft, {});
+    uitest::MouseRelease(form, onForm, ui::mbLeft, {});
+    h.ProcessEvents();
+    ds.AfterScroll = nullptr;
+    EXPECT_GE(scrolls, 1) << "the press moved no record";
+    EXPECT_FALSE(*alive);
+    if (*alive) ui::Free(g);
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/data/data_source.h"
 #include "tests/grid/core/grid_on_form.h"
 #include "tests/grid/core/mem_table_data_set.h"
+#include "tests/platform/ui/user_input.h"
 
 namespace {
 
@@ -453,6 +454,109 @@ TEST_F(DescendantRowMoving, TheHookSeesThePressAndMayRefuseOrRetarget) {
   EXPECT_TRUE(grid->CheckStartRowMoving(2, y, false));
   EXPECT_EQ(grid->DBGridExState(), grid::dgsNormal);
   EXPECT_EQ(grid->MoveRowDest(), row);
+}
+
+}  // namespace
+
+namespace {
+
+// Folding a node runs the table's node event, and a node closed over the
+// current record brings the table to the node's record, which runs the
+// dataset's scroll handlers. Either handler that frees the grid ends the
+// fold quietly, whichever way the user folded: a press on the node's button
+// in the grid or in the cell editor, or a keypad key. A node event that
+// closes the table leaves no record to go back to: no error either.
+TEST_F(TreeArea, AHandlerOfAFoldThatFreesTheGridEndsTheFold) {
+  grid->SetDataSource(nullptr);
+  enum Way { Button, EditorButton, KeypadMinus, KeypadStar };
+  enum Handler { NodeEvent, Scroll, Closes };
+  const struct {
+    const char* name;
+    Way way;
+    Handler handler;
+  } cases[] = {{"button, node event", Button, NodeEvent},
+               {"button, scroll to the node", Button, Scroll},
+               {"editor's button, node event", EditorButton, NodeEvent},
+               {"keypad -, node event", KeypadMinus, NodeEvent},
+               {"keypad *, node event", KeypadStar, NodeEvent},
+               {"button, node event closes the table", Button, Closes},
+               {"keypad -, node event closes the table", KeypadMinus, Closes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!ds.Active()) {
+      ds.Open();
+      for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+        ds.Append();
+        ds.Fields(0)->SetAsString(name);
+        ds.Post();
+      }
+    }
+    ds.expanded = {true, false, false, false};
+    // The press folds A from its child B; the keys fold A itself.
+    ds.SetRecNo(c.way == Button ? 2 : 1);
+    auto* g = new grid::TDBGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 300, 200);
+    g->SetOptions(g->Options() + grid::TDBGridOptions{grid::dgEditing});
+    g->SetDataSource(&src);
+    h.ProcessEvents();
+    g->SetFocus();
+    h.ProcessEvents();
+    const ui::TLifeMark alive = g->LifeMark();
+    int scrolls = 0;
+    if (c.handler == NodeEvent) {
+      ds.onTreeNodeExpanded = [&alive, g](int, bool) {
+        if (*alive) ui::Free(g);
+        return 0;
+      };
+    } else if (c.handler == Closes) {
+      ds.onTreeNodeExpanded = [this](int View, bool) {
+        ds.Close();
+        return View + 1;
+      };
+    } else {
+      ds.onTreeNodeExpanded = [](int View, bool) { return View + 1; };
+      ds.AfterScroll = [&](db::TDataSet*) {
+        ++scrolls;
+        if (*alive) ui::Free(g);
+      };
+    }
+    if (c.way == Button) {
+      const ui::TRect a = g->CellBounds(g->IndicatorOffset(), g->TopDataOffset());
+      const ui::TPoint at{a.Left + 9, (a.Top + a.Bottom) / 2};
+      const ui::TPoint onForm{at.X + g->Left(), at.Y + g->Top()};
+      uitest::MousePress(g, at, ui::mbLeft, {});
+      uitest::MouseRelease(form, onForm, ui::mbLeft, {});
+    } else if (c.way == EditorButton) {
+      uitest::PressKey(g, {ui::VK_F2, {}, 0});
+      h.ProcessEvents();
+      grid::TInplaceEdit* editor = g->InplaceEditor();
+      ASSERT_TRUE(editor && editor->Visible());
+      const ui::TPoint at{9, editor->Height() / 2};
+      const ui::TPoint onForm{at.X + editor->Left() + g->Left(), at.Y + editor->Top() + g->Top()};
+      uitest::MousePress(editor, at, ui::mbLeft, {});
+      uitest::MouseRelease(form, onForm, ui::mbLeft, {});
+    } else {
+      uitest::PressKey(g, {c.way == KeypadMinus ? ui::VK_SUBTRACT : ui::VK_MULTIPLY, {}, 0});
+    }
+    h.ProcessEvents();
+    ds.onTreeNodeExpanded = nullptr;
+    ds.AfterScroll = nullptr;
+    EXPECT_FALSE(ds.expanded[0]) << "A was not folded";
+    if (c.handler == Scroll) {
+      EXPECT_GE(scrolls, 1) << "the fold moved no record";
+    }
+    if (c.handler == Closes) {
+      EXPECT_TRUE(h.TakeMessageBoxes().empty());
+      EXPECT_FALSE(ds.Active());
+      EXPECT_TRUE(*alive);
+    } else {
+      EXPECT_FALSE(*alive);
+      EXPECT_TRUE(ds.Active());
+    }
+    if (*alive) ui::Free(g);
+    if (ds.Active() && ds.State() != db::dsBrowse) ds.Cancel();
+  }
 }
 
 }  // namespace
