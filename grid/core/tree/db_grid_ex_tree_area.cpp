@@ -57,11 +57,9 @@ void TCustomDBGridEx::DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGr
   if (FPrivate->FStyle) {
     ui::TFont font;
     font.Assign(cv->Font());
-    // A record selected by its bookmark is no gdSelected cell, yet its text
-    // is highlighted: the tree lines lie on the same colour.
-    const int gridRow = DataRow + TopDataOffset();
-    if (State.Contains(gdSelected) || gridRow == Row() ||
-        IsCellSelected(DataColToGridCol(DataCol), gridRow, DataCol))
+    // Only a record the selection holds lays its tree lines on its highlight
+    // colour; the focus colour of the current cell stays in its text.
+    if (IsCellSelected(DataColToGridCol(DataCol), DataRow + TopDataOffset(), DataCol))
       HighlightDataCellColor(DataCol, DataRow, &font, background, State, String());
   }
   const TColor old = cv->Brush()->Color();
