@@ -275,6 +275,11 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
   } else {
     if (Row == FPrivate->FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
+    // A scroll handler that closes or swaps the data has ended the drag: the
+    // next step would only fail on a dataset that is no longer there.
+    auto dragEnded = [&] {
+      return FPrivate->FDBGridExState != dgsRowMoving || !FDataLink->Active() || FDataLink->DataSet() != ds;
+    };
     // The dragged record's row scrolls with the records: it stays the row
     // the drop is compared with, also once it has left the window.
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
@@ -283,8 +288,10 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
       const TPaintTimeMark mark = MarkPaintTime();
       ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       const int moved = ds->MoveBy(1);
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       FPrivate->FMoveRowSour -= moved;
       Row = top + DataRowCount() - 1;
       Update();
@@ -292,8 +299,10 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
       const TPaintTimeMark mark = MarkPaintTime();
       ds->MoveBy(-FDataLink->ActiveRecord());
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       const int moved = ds->MoveBy(-1);
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       FPrivate->FMoveRowSour -= moved;
       Row = top;
       Update();
