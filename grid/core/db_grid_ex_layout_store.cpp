@@ -225,7 +225,8 @@ void TCustomDBGridEx::ReadGridLayout(const TGridLayoutStorage& Storage, const St
   ReadColumnsLayout(Storage, Section, ColumnParamsOf(G));
   if (!G.Contains(grpRowHeightEx)) return;
   const String value = ReadValue(Storage, Section, GridValueKey(Storage));
-  int height = WordAsInt(value, 1, FPrivate->FRowHeight);
+  // A missing height is 0, the height the font gives, as a missing line count is.
+  int height = WordAsInt(value, 1, 0);
   if (height < 0) height = FPrivate->FRowHeight;
   int lines = WordAsInt(value, 2, 0);
   if (lines < 0) lines = 0;

@@ -38,6 +38,14 @@ String FloatSumText(const String& DisplayFormat, bool Currency, int Precision, d
   return rtl::FloatToStrF(Value, rtl::TFloatFormat::ffGeneral, Precision, 0);
 }
 
+// A BCD sum is money: written from its exact units, not through a double.
+String BcdSumText(const String& DisplayFormat, bool Currency, std::int64_t Total) {
+  if (!DisplayFormat.empty()) return rtl::FormatFloat(DisplayFormat, double(Total) / 10000.0);
+  if (Currency)
+    return rtl::CurrToStrF(Total, rtl::TFloatFormat::ffCurrency, rtl::FormatSettings().CurrencyDecimals);
+  return rtl::CurrToStrF(Total, rtl::TFloatFormat::ffGeneral, 0);
+}
+
 }  // namespace
 
 TDBGridExExport::TDBGridExExport() : FColCellParamsEx(std::make_unique<TColCellParamsEx>()) {}
@@ -304,7 +312,7 @@ String TDBGridExExport::FooterValueText(int Row, int DataCol) {
     case db::ftBCD:
     case db::ftFMTBcd: {
       auto* f = dynamic_cast<db::TBCDField*>(field);
-      return FloatSumText(field->DisplayFormat(), f && f->Currency(), f ? f->Precision() : 18, value);
+      return BcdSumText(field->DisplayFormat(), f && f->Currency(), total);
     }
     default:
       return String();

@@ -354,6 +354,54 @@ String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
   return String();
 }
 
+String CurrToStrF(std::int64_t scaled, TFloatFormat format, int digits, const TFormatSettings& fs) {
+  if (format == TFloatFormat::ffExponent)
+    return FloatToStrF(static_cast<double>(scaled) / 10000.0, format, 17, digits, fs);
+  digits = std::clamp(digits, 0, 18);
+  Decimal d;
+  d.negative = scaled < 0;
+  // The magnitude in unsigned arithmetic: the lowest value has no positive twin.
+  const std::uint64_t magnitude =
+      d.negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  if (magnitude != 0) {
+    d.digits = std::to_string(magnitude);
+    d.exp = static_cast<int>(d.digits.size()) - 4;
+    while (d.digits.back() == '0') d.digits.pop_back();
+  } else {
+    d.negative = false;
+  }
+  if (format == TFloatFormat::ffGeneral) {
+    if (d.digits.empty()) return u"0";
+    String s = d.negative ? u"-" : u"";
+    if (d.exp <= 0) {
+      s += u'0';
+      s += fs.DecimalSeparator;
+      s.append(static_cast<std::size_t>(-d.exp), u'0');
+      s += Ascii(d.digits);
+      return s;
+    }
+    s += IntegerPart(d, 1, 0);
+    if (static_cast<int>(d.digits.size()) > d.exp) {
+      s += fs.DecimalSeparator;
+      s += Ascii(d.digits.substr(static_cast<std::size_t>(d.exp)));
+    }
+    return s;
+  }
+  RoundDigits(d, d.exp + digits);
+  const char16_t group = format == TFloatFormat::ffFixed ? 0 : fs.ThousandSeparator;
+  String s = IntegerPart(d, 1, group);
+  if (digits > 0) {
+    s += fs.DecimalSeparator;
+    s += FractionPart(d, digits);
+  }
+  if (format == TFloatFormat::ffCurrency) return CurrencyText(s, d.negative, fs);
+  return d.negative ? u"-" + s : s;
+}
+
+String CurrToStrF(std::int64_t scaled, TFloatFormat format, int digits) {
+  return CurrToStrF(scaled, format, digits, FormatSettings());
+}
+
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
   return FloatToStrF(value, format, precision, digits, FormatSettings());
 }

@@ -37,6 +37,12 @@ String FloatToStr(double value);
 String FloatToStr(double value, const TFormatSettings& fs);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
+// A currency value given as the amount times 10000, written from its exact
+// decimal digits: a sum of money never shows the binary noise of a double
+// ("1234.87", not "1234.8699999999999"). ffGeneral drops trailing zeros;
+// the fixed forms write `digits` decimals, rounding halves away from zero.
+String CurrToStrF(std::int64_t scaled, TFloatFormat format, int digits);
+String CurrToStrF(std::int64_t scaled, TFloatFormat format, int digits, const TFormatSettings& fs);
 // Patterns: '0' digit, '#' optional digit, '.' decimal separator, ',' thousands
 // grouping, "E+0" / "E-0" exponent, quoted or other text literal, up to three
 // ';'-separated sections (positive; negative; zero). Halves round away from zero.

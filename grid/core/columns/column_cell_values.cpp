@@ -23,6 +23,7 @@
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/ui/paint/themes.h"
 
 namespace grid {
@@ -267,9 +268,15 @@ int TColumnEx::GetImageIndex() const {
   } else if (HasPickItems()) {
     index = FPrivate->FPickList->IndexOf(CellFieldText(this, f, false));
   } else if (IsNumericFieldType(f->DataType()) && !f->IsNull()) {
-    double v = f->AsFloat();
-    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-      index = static_cast<int>(v);
+    // The field's own 32-bit value, so 2.7 picks the image the field calls 3;
+    // one beyond 32 bits picks none.
+    if (std::isfinite(f->AsFloat())) {
+      try {
+        index = f->AsInteger();
+      } catch (const rtl::ERangeError&) {
+        index = -1;
+      }
+    }
   }
   return index == -1 ? FPrivate->FNotInKeyListIndex : index;
 }

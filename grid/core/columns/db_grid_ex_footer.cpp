@@ -52,6 +52,7 @@ String FormatFieldValue(const TCustomDBGridEx* Grid, db::TField* Field, const St
 
 bool FieldCurrency(db::TField* Field) {
   if (auto* f = dynamic_cast<db::TFloatField*>(Field)) return f->Currency();
+  if (auto* f = dynamic_cast<db::TBCDField*>(Field)) return f->Currency();
   return false;
 }
 
@@ -60,8 +61,10 @@ int FieldPrecision(db::TField* Field) {
   return 15;
 }
 
-// An aggregate of a field formatted by the field's type.
-String FormatAggregate(double V, db::TField* Field, const String& FooterFormat) {
+// An aggregate of a field formatted by the field's type; Units is the
+// aggregate times 10000, which a BCD amount is written from exactly.
+String FormatAggregate(std::int64_t Units, db::TField* Field, const String& FooterFormat) {
+  const double V = static_cast<double>(Units) / 10000.0;
   const db::TFieldType type = Field->DataType();
   const int decimals = FieldCurrency(Field) ? rtl::FormatSettings().CurrencyDecimals : 0;
   const TFloatFormat form = FieldCurrency(Field) ? TFloatFormat::ffCurrency : TFloatFormat::ffGeneral;
@@ -78,7 +81,7 @@ String FormatAggregate(double V, db::TField* Field, const String& FooterFormat) 
   if (type == db::ftBCD || type == db::ftFMTBcd) {
     if (!FooterFormat.empty()) return rtl::FormatFloat(FooterFormat, V);
     if (!Field->DisplayFormat().empty()) return rtl::FormatFloat(Field->DisplayFormat(), V);
-    return rtl::FloatToStrF(V, form, 19, decimals);
+    return rtl::CurrToStrF(Units, form, decimals);
   }
   return u"0";
 }
@@ -101,7 +104,7 @@ String TCustomDBGridEx::GetFooterValue(int Row, TColumnEx* Column) {
       if (!sum) return u"0";
       // A sum that overflowed holds a part of the total: no number is shown for it.
       if (!sum->SumValid) return String();
-      return FormatAggregate(static_cast<double>(sum->SumValue) / 10000.0, field, footer->DisplayFormat());
+      return FormatAggregate(sum->SumValue, field, footer->DisplayFormat());
     }
     case fvtCount: {
       TDBSum* sum = FPrivate->FSumList->SumCollection()->GetSumByOpAndFName(goCount, String());

@@ -57,11 +57,9 @@ void TCustomDBGridEx::DrawCellTreeArea(int DataCol, int DataRow, TRect Rect, TGr
   if (FPrivate->FStyle) {
     ui::TFont font;
     font.Assign(cv->Font());
-    // A record selected by its bookmark is no gdSelected cell, yet its text
-    // is highlighted: the tree lines lie on the same colour.
-    const int gridRow = DataRow + TopDataOffset();
-    if (State.Contains(gdSelected) || gridRow == Row() ||
-        IsCellSelected(DataColToGridCol(DataCol), gridRow, DataCol))
+    // Only a record the selection holds lays its tree lines on its highlight
+    // colour; the focus colour of the current cell stays in its text.
+    if (IsCellSelected(DataColToGridCol(DataCol), DataRow + TopDataOffset(), DataCol))
       HighlightDataCellColor(DataCol, DataRow, &font, background, State, String());
   }
   const TColor old = cv->Brush()->Color();
@@ -289,6 +287,11 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
   } else {
     if (Row == FPrivate->FMoveRowDest && Y >= v.FixedEnd && Y <= v.CellsEnd) return;
     db::TDataSet* ds = FDataLink->DataSet();
+    // A scroll handler that closes or swaps the data has ended the drag: the
+    // next step would only fail on a dataset that is no longer there.
+    auto dragEnded = [&] {
+      return FPrivate->FDBGridExState != dgsRowMoving || !FDataLink->Active() || FDataLink->DataSet() != ds;
+    };
     // The dragged record's row scrolls with the records: it stays the row
     // the drop is compared with, also once it has left the window.
     if (Row >= top + DataRowCount() || Y > v.CellsEnd) {
@@ -297,8 +300,10 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
       const TPaintTimeMark mark = MarkPaintTime();
       ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord());
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       const int moved = ds->MoveBy(1);
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       FPrivate->FMoveRowSour -= moved;
       Row = top + DataRowCount() - 1;
       Update();
@@ -306,8 +311,10 @@ void TCustomDBGridEx::CalcRowMoveTarget(int Y, int Row, TPoint Point) {
       const TPaintTimeMark mark = MarkPaintTime();
       ds->MoveBy(-FDataLink->ActiveRecord());
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       const int moved = ds->MoveBy(-1);
       EndPaintTimeEvent(this, mark);
+      if (dragEnded()) return;
       FPrivate->FMoveRowSour -= moved;
       Row = top;
       Update();

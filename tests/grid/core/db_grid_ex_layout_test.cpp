@@ -502,6 +502,53 @@ TEST_F(LayoutTest, AnInvalidSumShowsNoNumber) {
   grid->SetDataSource(nullptr);
 }
 
+// A packed-decimal sum is money: shown from its exact digits (1234.57 + 0.1
+// + 0.2 is "1234.87", never a double's "1234.8699999999999"), in currency
+// form when the field says it holds money.
+TEST_F(LayoutTest, ADecimalSumShowsItsExactDigits) {
+  struct Restore {
+    rtl::TFormatSettings saved = rtl::FormatSettings();
+    ~Restore() { rtl::FormatSettings() = saved; }
+  } restore;
+  rtl::FormatSettings() = rtl::TFormatSettings::Invariant();
+  rtl::FormatSettings().CurrencyString = u"$";
+  rtl::FormatSettings().CurrencyDecimals = 2;
+  TExtMemoryData ds{nullptr};
+  db::TDataSource src{nullptr};
+  ds.FieldDefs().Add(u"A", db::ftBCD, 2);
+  src.SetDataSet(&ds);
+  ds.Open();
+  for (const char16_t* v : {u"1234.57", u"0.1", u"0.2"}) {
+    ds.Append();
+    ds.Fields(0)->SetAsString(v);
+    ds.Post();
+  }
+  grid->SetDataSource(&src);
+  grid->SetFooterRowCount(1);
+  grid->SumList()->SetActive(true);
+  TColumnEx* a = grid->Columns()->ColumnAt(0);
+  auto* field = dynamic_cast<db::TBCDField*>(ds.Fields(0));
+  ASSERT_NE(field, nullptr);
+  struct Case {
+    TFooterValueType type;
+    bool money;
+    String expected;
+  };
+  const Case cases[] = {
+      {fvtSum, false, u"1234.87"},
+      {fvtSum, true, u"$1,234.87"},
+      {fvtAvg, false, u"411.6233"},  // the average keeps the four decimals of money
+      {fvtAvg, true, u"$411.62"},
+  };
+  for (const Case& c : cases) {
+    field->SetCurrency(c.money);
+    a->Footer()->SetValueType(c.type);
+    grid->SumList()->RecalcAll();
+    EXPECT_EQ(grid->GetFooterValue(0, a), c.expected) << int(c.type) << " " << c.money;
+  }
+  grid->SetDataSource(nullptr);
+}
+
 // The sum comes back as soon as the value that spoilt it is gone, deleted
 // or changed, without anyone asking for a recount.
 TEST_F(LayoutTest, AnInvalidSumComesBackWhenItsCauseGoes) {

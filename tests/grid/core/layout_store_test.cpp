@@ -277,6 +277,27 @@ TEST_F(LayoutStoreTest, RowSizesBeyondWhatAGridCanPaintAreIgnored) {
   }
 }
 
+// A grid value without its words restores both sizes as 0: the row the
+// font gives, as tall as a fresh grid's and still usable.
+TEST_F(LayoutStoreTest, AGridValueWithoutWordsRestoresTheFontsRowHeight) {
+  gridtest::AppendNumbered(ds, 5);
+  const int fontRow = grid->RowHeights(grid->TitleRowCount());
+  ASSERT_GT(fontRow, 0);
+  for (const char16_t* value : std::initializer_list<const char16_t*>{u"", u"  ", nullptr}) {
+    SCOPED_TRACE(value ? rtl::StringToUtf8(value) : "no value");
+    grid->SetRowHeight(40);
+    grid->SetRowLines(2);
+    rtl::TMemIniFile ini(dir.File("words.ini"));
+    ini.EraseSection(u"S");
+    ini.WriteString(u"S", u"Grid1.A", u"0,64,0,1,0,7,0,0,1");
+    if (value) ini.WriteString(u"S", u"(Default)", value);
+    grid->RestoreGridLayout(&ini, u"S", kAllGrid);
+    EXPECT_EQ(grid->RowHeight(), 0);
+    EXPECT_EQ(grid->RowLines(), 0);
+    EXPECT_EQ(grid->RowHeights(grid->TitleRowCount()), fontRow);
+  }
+}
+
 // Column widths a grid cannot paint are passed over, stored or set in code,
 // and a grid that paints its widest column stays quick to paint.
 TEST_F(LayoutStoreTest, ColumnWidthsBeyondWhatAGridCanPaintAreIgnored) {

@@ -289,6 +289,58 @@ TEST_F(RecordDrag, HeldBeyondTheRowsAScrollHandlerThatFreesTheGridEndsTheDrag) {
   if (!grid) grid = new TDBGridEx(form);
 }
 
+// The same drag with a scroll handler that closes the dataset: the drag ends
+// there, with no error for the user and no record moved.
+TEST_F(RecordDrag, HeldBeyondTheRowsAScrollHandlerThatClosesTheDataEndsTheDragQuietly) {
+  for (const bool above : {false, true}) {
+    for (const bool before : {false, true}) {
+      for (int strike = 1; strike <= 2; ++strike) {
+        SCOPED_TRACE(std::string(above ? "above" : "below") +
+                     (before ? ", BeforeScroll " : ", AfterScroll ") + std::to_string(strike));
+        if (!ds.Active()) {
+          ds.Open();
+          if (ds.RecordCount() == 0) gridtest::AppendNumbered(ds, 20);
+        }
+        if (above)
+          ds.Last();
+        else
+          ds.First();
+        h.ProcessEvents();
+        h.TakeMessageBoxes();
+        const TPoint press = Indicator(above ? grid->DataRowCount() - 2 : 1);
+        h.MouseDown(grid, press);
+        ASSERT_EQ(grid->DBGridExState(), dgsRowMoving);
+        const TPoint beyond{press.X, above ? grid->DataRect().Top - 3 : grid->DataRect().Bottom + 10};
+        const TPoint screen = grid->ClientToScreen(beyond);
+        grid->FCursorPos = [screen] { return screen; };
+        const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, grid->GridTimerInterval()));
+        int count = 0;
+        auto hostile = [this, strike, &count](db::TDataSet*) {
+          if (++count == strike) ds.Close();
+        };
+        if (before)
+          ds.BeforeScroll = hostile;
+        else
+          ds.AfterScroll = hostile;
+        EXPECT_NO_THROW(h.MouseMove(grid, beyond, {ui::ssLeft}));
+        for (int step = 0; step < 6 && ds.Active(); ++step) {
+          h.Advance(period);
+          h.ProcessEvents();
+        }
+        ds.AfterScroll = nullptr;
+        ds.BeforeScroll = nullptr;
+        grid->FCursorPos = nullptr;
+        EXPECT_FALSE(ds.Active()) << "the handler never struck";
+        EXPECT_EQ(grid->DBGridExState(), dgsNormal);
+        EXPECT_NO_THROW(h.MouseUp(grid, beyond));
+        h.ProcessEvents();
+        EXPECT_TRUE(h.TakeMessageBoxes().empty());
+        EXPECT_TRUE(moves.empty());
+      }
+    }
+  }
+}
+
 TEST_F(RecordDrag, HeldBelowTheRowsTheGridScrollsOnTheTimer) {
   const int last = grid->DataRowCount() - 1;
   h.MouseDown(grid, Indicator(1));

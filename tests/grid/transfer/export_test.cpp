@@ -208,7 +208,8 @@ TEST_F(ExportTest, SumFooterAddsTheExportedRecords) {
 }
 
 // A packed-decimal sum is written as money when its field holds money, and
-// in general form otherwise.
+// in general form otherwise; either way from its exact decimal digits, with
+// none of the noise a binary sum of 1234.57, 0.1 and 0.2 would carry.
 TEST_F(ExportTest, ADecimalSumIsWrittenAsMoneyWhenItsFieldIsMoney) {
   struct Restore {
     rtl::TFormatSettings saved = rtl::FormatSettings();
@@ -220,11 +221,19 @@ TEST_F(ExportTest, ADecimalSumIsWrittenAsMoneyWhenItsFieldIsMoney) {
   fs.CurrencyDecimals = 2;
   struct Case {
     bool money;
+    std::vector<double> values;
     const char* sum;
   };
-  for (const Case& c : {Case{true, "$3.50"}, Case{false, "3.5"}}) {
-    SCOPED_TRACE(c.money);
-    Build({{u"A", db::ftBCD, 2}}, {{Variant(1.25)}, {Variant(2.25)}});
+  const Case cases[] = {{true, {1.25, 2.25}, "$3.50"},
+                        {false, {1.25, 2.25}, "3.5"},
+                        {false, {1234.57, 0.1, 0.2}, "1234.87"},
+                        {true, {1234.57, 0.1, 0.2}, "$1,234.87"},
+                        {false, {-0.1, -0.2}, "-0.3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sum);
+    std::vector<std::vector<Variant>> rows;
+    for (double v : c.values) rows.push_back({Variant(v)});
+    Build({{u"A", db::ftBCD, 2}}, rows);
     grid->SetOptions(grid->Options() - dgTitles);
     grid->SetFooterRowCount(1);
     Column(0)->Footer()->SetValueType(fvtSum);

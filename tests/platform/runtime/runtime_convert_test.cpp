@@ -169,6 +169,38 @@ TEST(Convert, FloatToStrFForms) {
   }
 }
 
+TEST(Convert, CurrToStrFWritesTheExactDecimalDigits) {
+  const TFormatSettings dot = Dot();
+  TFormatSettings money = Comma();
+  money.CurrencyString = u"$";
+  money.CurrencyFormat = 0;
+  money.NegCurrFormat = 1;
+  const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t scaled;
+    TFloatFormat format;
+    int digits;
+    const TFormatSettings& fs;
+    const char16_t* text;
+  } cases[] = {
+      // 1234.57 + 0.1 + 0.2: a double sum would write 1234.8699999999999.
+      {12348700, TFloatFormat::ffGeneral, 0, dot, u"1234.87"},
+      {12348700, TFloatFormat::ffGeneral, 0, money, u"1234,87"},
+      {-5, TFloatFormat::ffGeneral, 0, dot, u"-0.0005"},
+      {0, TFloatFormat::ffGeneral, 0, dot, u"0"},
+      {1000000, TFloatFormat::ffGeneral, 0, dot, u"100"},
+      // All 19 digits of the widest amounts, which a double cannot hold.
+      {std::numeric_limits<std::int64_t>::max(), TFloatFormat::ffGeneral, 0, dot, u"922337203685477.5807"},
+      {lowest, TFloatFormat::ffGeneral, 0, dot, u"-922337203685477.5808"},
+      {12348700, TFloatFormat::ffCurrency, 2, money, u"$1.234,87"},
+      {-12345, TFloatFormat::ffCurrency, 2, money, u"-$1,23"},
+      {-49, TFloatFormat::ffCurrency, 2, money, u"$0,00"},
+      {25000, TFloatFormat::ffFixed, 0, dot, u"3"},
+      {12345678, TFloatFormat::ffNumber, 3, money, u"1.234,568"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CurrToStrF(c.scaled, c.format, c.digits, c.fs), c.text) << c.scaled;
+}
+
 TEST(Convert, RoundHalfToEvenAndMulDiv) {
   struct Case {
     double v;

@@ -304,6 +304,23 @@ TEST_F(CellValuesTest, KeyAndPickListsChooseTheCaption) {
   ds.Cancel();
 }
 
+// A number picks the image of the field's own 32-bit value: a float rounds
+// as the field does, and one that picks no image falls to NotInKeyListIndex.
+TEST_F(CellValuesTest, ANumberPicksTheImageOfItsRoundedValue) {
+  Bind(db::ftFloat, rtl::Variant(0.0));
+  col->SetNotInKeyListIndex(7);
+  struct {
+    double value;
+    int image;
+  } table[] = {{2.7, 3}, {2.2, 2}, {-0.6, 7}, {-0.4, 0}, {-2.6, -3}, {4e9, 7}, {-4e9, 7}};
+  for (auto& row : table) {
+    ds.Edit();
+    ds.Fields(0)->SetAsFloat(row.value);
+    EXPECT_EQ(col->GetImageIndex(), row.image) << row.value;
+    ds.Cancel();
+  }
+}
+
 TEST_F(CellValuesTest, StepsANullIntegerToZeroAndAddsNegativeSteps) {
   Bind(db::ftInteger, rtl::Variant::Null());
   col->StepCellValue(1);

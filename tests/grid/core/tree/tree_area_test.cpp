@@ -187,6 +187,21 @@ TEST_F(TreeArea, SelectedRecordsHighlightTheirTreeArea) {
   EXPECT_EQ(band(1), text(1));
 }
 
+// The tree lines take the highlight of a selected record only: the current
+// cell's own focus colour stays in its text, and the lines beside it lie on
+// the grid's colour as on any other record.
+TEST_F(TreeArea, TheCurrentRecordUnselectedKeepsItsTreeAreaPlain) {
+  grid->SetFocus();
+  h.ProcessEvents();
+  ASSERT_EQ(ds.RecNo(), 1);
+  grid->Repaint();
+  h.ProcessEvents();
+  const QImage img = grid->Widget()->grab().toImage();
+  const ui::TRect current = Cell(0), plain = Cell(1);
+  EXPECT_NE(img.pixel(current.Right - 3, current.Top + 1), img.pixel(plain.Right - 3, plain.Top + 1));
+  EXPECT_EQ(img.pixel(current.Left + 1, current.Top + 1), img.pixel(plain.Left + 1, plain.Top + 1));
+}
+
 TEST_F(TreeArea, RecordMovingNeedsTheOption) {
   grid->SetOptionsEx(grid->OptionsEx() - grid::TDBGridExOptions{grid::dghRecordMoving});
   EXPECT_FALSE(grid->CheckStartRowMoving(2, (Cell(0).Top + Cell(0).Bottom) / 2, false));
