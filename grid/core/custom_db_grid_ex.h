@@ -822,6 +822,10 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   // Places the cell editor anew (an open list of it stays open) and, while
   // the filter row is edited, the filter editor too.
   void RefreshEditorPlacement();
+  // The cell editor's open list offers what it made from the record it
+  // opened on: another record made current closes it unchosen. False when a
+  // handler freed the grid.
+  bool CloseEditorListOnRecordChange();
   void EndMouseTracking();
   void TrackTitlePress(int X, int Y);
   virtual void HandleTrackingTimer();

@@ -89,6 +89,11 @@ void TCustomDBGridEx::HandleDataSetChanged() {
       if (ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
         FPrivate->FRowDetailPanel->SetVisible(false);
   if (!*alive) return;
+  // So does a choice made in the cell editor's list, and closing the
+  // dataset leaves no record for it.
+  if (db::TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+      !ds || ds->CompareBookmarks(ds->GetBookmark(), FDataLink->LastBookmark()) != 0)
+    if (!CloseEditorListOnRecordChange()) return;
   // In the designer the sum list leaves the dataset's events alone: this
   // news of a change is when its sums are counted again, once no record is
   // being edited (the count walks the records).

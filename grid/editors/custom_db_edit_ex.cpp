@@ -46,6 +46,7 @@ TCustomDBEditEx::TCustomDBEditEx(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     if (buttonDowns_ == 0) StopButtonRepeats();
     // The text's change handler may free the editor while it loads.
     const ui::TLifeMark alive = LifeMark();
+    if (!CloseDropDownsOnRecordChange()) return;
     DataChanged();
     if (*alive) UpdateEditButtonControlsState();
   };
@@ -126,6 +127,18 @@ void TCustomDBEditEx::CloseUp(bool) {
 bool TCustomDBEditEx::CloseUpLives(bool Accept) {
   const ui::TLifeMark alive = LifeMark();
   CloseUp(Accept);
+  return *alive;
+}
+
+bool TCustomDBEditEx::CloseDropDownsOnRecordChange() {
+  if (dataLink_->RecordGeneration() == shownRecord_) return true;
+  shownRecord_ = dataLink_->RecordGeneration();
+  // What an open drop-down offers was made from the record shown before;
+  // accepted now it would land in this one. Its own accept writes to the
+  // record it was opened on, and the record stays shown through that.
+  const ui::TLifeMark alive = LifeMark();
+  if (MRUListVisible()) mruList_->CloseUp(false);
+  if (*alive && droppedDown_) CloseUp(false);
   return *alive;
 }
 

@@ -235,6 +235,10 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // Closes the drop-down and answers whether the editor lives on: a
   // close-up handler may free it.
   bool CloseUpLives(bool Accept = false);
+  // When the link has come to show another record, closes the open
+  // drop-downs without accepting; false when a close-up handler freed the
+  // editor.
+  bool CloseDropDownsOnRecordChange();
   // The text of an empty editor: the mask's literals, or nothing.
   String EmptyText() const;
   void InplaceMove(const ui::TRect& Rect, bool Redraw);
@@ -317,6 +321,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   int CharHeight(const ui::TFont* Font) const;
 
   std::unique_ptr<TFieldDataLinkEx> dataLink_;
+  // The link's record generation the editor last loaded.
+  unsigned shownRecord_ = 0;
   ui::TAlignment alignment_ = ui::taLeftJustify;
   bool assignedAlignment_ = false;
   bool assignedEditMask_ = false;

@@ -283,7 +283,14 @@ void TCustomDBEditEx::MRUListCloseUp(TObject*, bool Accept) {
   mruList_->SetDroppedDown(false);
   if (Accept && !readOnly_ && dataLink_->Edit() && *alive) {
     const int i = list->ItemIndex();
-    if (i >= 0 && i < list->Items()->Count()) PutText(list->Items()->Get(i));
+    if (i >= 0 && i < list->Items()->Count()) {
+      // An item longer than the field holds shows what the field will keep
+      // of it, and the user hears that the rest did not fit.
+      const String item = list->Items()->Get(i);
+      const String kept = FitWhole(item);
+      if (kept != item) ui::MessageBeep();
+      PutText(kept);
+    }
     if (*alive && Focused()) SelectAll();
   }
 }

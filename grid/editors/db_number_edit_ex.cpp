@@ -334,8 +334,12 @@ void TCustomDBNumberEditEx::CloseUp(bool Accept) {
   auto alive = LifeMark();
   if (Accept && !ReadOnly() && DataLink()->Edit() && *alive) {
     const Variant v = static_cast<IPopupCalculatorEx*>(dropDownCalculator_)->GetValue();
-    // "Error" on the display gives no value.
-    if (!v.IsError()) PutValue(v);
+    // "Error" on the display gives no value; a result keeps to the limits
+    // and rounding a typed value keeps to.
+    if (v.IsNumeric())
+      PutValue(Variant(static_cast<double>(value_.CheckValue(v.AsDouble()))));
+    else if (!v.IsError())
+      PutValue(v);
     if (*alive && Focused()) SelectAll();
   }
   if (*alive) Fire(this, OnCloseUp, this, Accept);

@@ -183,6 +183,7 @@ void TFieldDataLinkEx::UpdateFields() {
 
 void TFieldDataLinkEx::SetFields(const TFieldsArrEx& List) {
   fields_ = List;
+  ++recordGeneration_;
   // Each step runs the control's handlers, which may free it and this link.
   const ui::TLifeMark alive = LifeMark();
   EditingChanged();
@@ -234,7 +235,13 @@ void TFieldDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
       UpdateFields();
     else
       fields_.clear();
+    ++recordGeneration_;
   }
+}
+
+void TFieldDataLinkEx::DataSetChanged() {
+  ++recordGeneration_;
+  TDataLink::DataSetChanged();
 }
 
 void TFieldDataLinkEx::EditingChanged() { StoreEditing(TDataLink::Editing() && CanModify()); }

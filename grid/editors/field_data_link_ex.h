@@ -57,6 +57,10 @@ class TFieldDataLinkEx : public db::TDataLink {
   virtual bool IsDataIndepended() const;
   // Resolves the field list anew from FieldName.
   virtual void UpdateFields();
+  // Grows each time the link comes to show another record: a move, a cancel
+  // or refresh, the dataset closed, opened or switched, the fields resolved
+  // anew. A write to the shown record's fields leaves it as it is.
+  unsigned RecordGeneration() const { return recordGeneration_; }
   // An action that works on the link's data source is carried out (or
   // updated) on it; false when there is no data source or it does not.
   bool ExecuteAction(ui::TBasicAction* Action);
@@ -71,6 +75,7 @@ class TFieldDataLinkEx : public db::TDataLink {
  protected:
   void ActiveChanged() override;
   void DataEvent(db::TDataEvent Event, std::intptr_t Info) override;
+  void DataSetChanged() override;
   void EditingChanged() override;
   void FocusControl(db::TField** AField) override;
   void LayoutChanged() override;
@@ -93,6 +98,7 @@ class TFieldDataLinkEx : public db::TDataLink {
   bool dataIndepended_ = true;
   bool editing_ = false;
   bool modified_ = false;
+  unsigned recordGeneration_ = 0;
   // The alignment the control's window was last built for; the toolkit has no
   // style bit to read it back from.
   bool windowRightAligned_ = false;

@@ -59,6 +59,14 @@ void TCustomDBGridEx::RefreshEditorPlacement() {
   if (FPrivate->FFilterRow->EditMode()) FPrivate->FFilterRow->PlaceEditor(false);
 }
 
+bool TCustomDBGridEx::CloseEditorListOnRecordChange() {
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
+  if (!editor || !editor->ListVisible()) return true;
+  const ui::TLifeMark alive = LifeMark();
+  editor->CloseUp(false);
+  return *alive;
+}
+
 void TCustomDBGridEx::SyncInplaceEditor() {
   if (!RowPanelActive()) {
     TCustomGridEx::SyncInplaceEditor();

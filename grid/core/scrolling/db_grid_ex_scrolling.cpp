@@ -268,6 +268,9 @@ void TCustomDBGridEx::ShowGroupRowsOfMove(int ViewRecNo, int Distance) {
 }
 
 void TCustomDBGridEx::ScrollData(int Distance) {
+  // Another record is current: a choice made in the cell editor's list
+  // belongs to the record it left.
+  if (!CloseEditorListOnRecordChange()) return;
   if (UsesMemTableView()) {
     SyncMemTableCurrentRow(Distance);
     return;

@@ -327,6 +327,33 @@ TEST_F(DBEdit, TextBeyondAFieldOfBytesIsHeldBackHoweverItComes) {
   ui::SetBeepHook(nullptr);
 }
 
+// A remembered text longer than the field holds, picked from the list,
+// shows what the field keeps of it, with a beep, as a typed one does.
+TEST_F(DBEdit, ARecentTextBeyondAFieldOfBytesShowsWhatTheFieldKeeps) {
+  const ui::String chinese = u"一二三四五六七八九十百千";
+  Bind(u"B");
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->Items()->Add(chinese);
+  int beeps = 0;
+  ui::SetBeepHook([&] { ++beeps; });
+  EnterFromOther();
+  edit->SelectAll();
+  h.Type(edit, u"一二");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown());
+  beeps = 0;
+  h.Key(edit, ui::VK_DOWN);
+  h.Key(edit, ui::VK_RETURN);
+  ASSERT_FALSE(edit->MRUList()->DroppedDown());
+  EXPECT_EQ(edit->Text(), chinese.substr(0, 10));
+  EXPECT_EQ(beeps, 1);
+  other->SetFocus();
+  h.ProcessEvents();
+  EXPECT_EQ(F(u"B")->AsString(), chinese.substr(0, 10));
+  EXPECT_EQ(edit->Text(), F(u"B")->AsString());
+  ds.Cancel();
+  ui::SetBeepHook(nullptr);
+}
+
 TEST_F(DBEdit, KeysOfTheEditor) {
   Bind(u"A");
   h.Show(form);

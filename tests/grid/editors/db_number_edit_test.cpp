@@ -384,6 +384,32 @@ TEST_F(DBNumberEdit, PasteOfANonNumberIsUndone) {
   EXPECT_EQ(edit->Value().AsDouble(), 7.5);
 }
 
+// The calculator's result keeps to the editor's limits as a typed value
+// does: what the field stores is never beyond them.
+TEST_F(DBNumberEdit, CalculatorResultKeepsToTheLimits) {
+  Bind();
+  edit->SetMinValue(0);
+  edit->SetMaxValue(100);
+  struct Case {
+    const char16_t* keys;
+    double stored;
+  } cases[] = {{u"C500", 100}, {u"C5I", 0}, {u"C42.5", 42.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.keys));
+    Focus();
+    h.Key(edit, ui::VK_DOWN, {ui::ssAlt});
+    ASSERT_TRUE(edit->CalculatorVisible());
+    h.Type(edit, c.keys);
+    h.Key(edit, ui::VK_RETURN);
+    ASSERT_FALSE(edit->CalculatorVisible());
+    EXPECT_EQ(edit->Value().AsDouble(), c.stored);
+    other->SetFocus();
+    h.ProcessEvents();
+    ds.Post();
+    EXPECT_EQ(F()->AsFloat(), c.stored);
+  }
+}
+
 TEST_F(DBNumberEdit, CalculatorDropsDownAndItsResultGoesIntoTheField) {
   Bind();
   Focus();
