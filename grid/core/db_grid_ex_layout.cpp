@@ -65,8 +65,12 @@ void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
   if (!*alive) return;
   FPrivate->FSumList->SetDataSet(Value ? FDataLink->DataSet() : nullptr);
   if (UsesMemTableView()) {
-    if (DataGroupingWorks()) SortMarkingChanged();
+    if (DataGroupingWorks()) {
+      SortMarkingChanged();
+      if (!*alive) return;
+    }
     FollowMemTableRecordEvent(-1, mtrAllChangedEx, -1);
+    if (!*alive) return;
     RecountRows();
   }
   if (IsDestroying()) return;

@@ -147,8 +147,10 @@ bool TCustomDBGridEx::RowPanelTitleOrGroupRowPress(const TPress& P) {
 
 bool TCustomDBGridEx::GroupPanelPress(const TPress& P) {
   if (P.Y < 0 || P.Y >= OutBoundaryData()->TopIndent()) return false;
+  // The list or the title press it starts may run handlers that free the grid.
+  const TLifeMark alive = LifeMark();
   GroupPanelMouseDown(P.Button, P.Shift, P.X, P.Y);
-  TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
+  if (*alive) TControl::MouseDown(P.Button, P.Shift, P.X, P.Y);
   return true;
 }
 

@@ -270,7 +270,10 @@ void TCustomGridEx::EndSizingOrMove(int X, int Y) {
       DrawMoveFeedback(info);
       StopSelectTimer();
       int from = FMoveIndex, to = FMovePos;
-      if (ValidateRowMove(from, to, {X, Y}) && from != to) {
+      // The check's handlers may free the grid.
+      const bool valid = ValidateRowMove(from, to, {X, Y});
+      if (!*alive) return;
+      if (valid && from != to) {
         ShiftRow(from, to);
         if (!*alive) return;
         NotifyDesignerModified();
@@ -282,7 +285,9 @@ void TCustomGridEx::EndSizingOrMove(int X, int Y) {
       HideMoveMarker();
       StopSelectTimer();
       int from = FMoveIndex, to = FMovePos;
-      if (ValidateColumnMove(from, to, {X, Y}) && from != to) {
+      const bool valid = ValidateColumnMove(from, to, {X, Y});
+      if (!*alive) return;
+      if (valid && from != to) {
         ShiftColumn(from, to);
         if (!*alive) return;
         NotifyDesignerModified();

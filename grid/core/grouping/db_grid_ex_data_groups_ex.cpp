@@ -182,7 +182,10 @@ void TDBGridExDataGroupsEx::ActiveChanged() {
   if (FActive && grid->ComponentState().Contains(ui::csDesigning) && !grid->IsLoading() && linkActive &&
       !dynamic_cast<IMemTableEx*>(grid->DataLink()->DataSet()))
     ui::ShowMessage(u"DataSet doesn't support IMemTableEx interface. Groupoing won't work.");
+  // The sorting handler the link change runs may free the grid.
+  const ui::TLifeMark alive = grid->LifeMark();
   grid->DataLinkActiveChanged(linkActive);
+  if (!*alive) return;
   grid->Grouping()->UpdateGroupPanelIndent();
   ui::Fire(grid, grid->OnActiveGroupingStructChanged, grid);
 }
@@ -190,7 +193,10 @@ void TDBGridExDataGroupsEx::ActiveChanged() {
 void TDBGridExDataGroupsEx::ActiveGroupingStructChanged() {
   TCustomDBGridEx* grid = FDBGrid;
   if (!grid) return;
+  // The rebuild's scroll and key handlers may free the grid.
+  const ui::TLifeMark alive = grid->LifeMark();
   grid->HandleMemTableRecordEvent(-1, mtrAllChangedEx, -1);
+  if (!*alive) return;
   grid->Grouping()->UpdateGroupPanelIndent();
   ui::Fire(grid, grid->OnActiveGroupingStructChanged, grid);
 }
@@ -205,8 +211,11 @@ void TDBGridExDataGroupsEx::RebuildActiveGroupLevels() {
   TGridDataGroupsEx::RebuildActiveGroupLevels();
   FHotTrackEditButton = -1;
   FHotTrackGroupLevelIdx = -1;
-  if (FDBGrid && FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->SortMarkingChanged();
-  if (FDBGrid) FDBGrid->Grouping()->GroupLevelsRebuilt();
+  if (!FDBGrid) return;
+  // The sorting handler may free the grid, and these settings with it.
+  const ui::TLifeMark alive = FDBGrid->LifeMark();
+  if (FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->SortMarkingChanged();
+  if (*alive) FDBGrid->Grouping()->GroupLevelsRebuilt();
 }
 
 void TDBGridExDataGroupsEx::ResortLevel(int LevelIndex, TSortOrderEx SortOrder) {

@@ -100,10 +100,10 @@ TGroupDataTreeNodeEx* TDBGridExGrouping::GroupNodeOfDataRow(int DataRow) const {
 
 // --- the current node ------------------------------------------------------------------
 
-void TDBGridExGrouping::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
+bool TDBGridExGrouping::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
   TGridGroupDataTreeEx* tree = TreeOf(FSettings.get());
   const int index = tree->IndexOfVisibleNode(Node);
-  if (index < 0) return;
+  if (index < 0) return true;
   FCurGroupDataNode = Node;
   tree->ExpandNodePathToView(Node);
   int target = index + FGrid->TopDataOffset();
@@ -115,18 +115,25 @@ void TDBGridExGrouping::SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool Scr
     const ui::TLifeMark alive = grid->LifeMark();
     const int oldTop = grid->TopRow();
     grid->MoveToGroupRow(target, ScrollIntoView);
-    if (!*alive) return;
+    if (!*alive) return false;
     SyncDataSetToGroupNode();
-    if (!*alive) return;
+    if (!*alive) return false;
+    // A handler that closed the dataset or rebuilt the groups freed Node;
+    // a node no longer listed is only compared.
+    if (!DataGroupingWorks() || tree != TreeOf(FSettings.get()) || tree->IndexOfVisibleNode(Node) < 0)
+      return false;
     if (oldTop != grid->TopRow()) grid->Invalidate();
   }
   if (FGrid->EditorMode() && FGrid->InplaceEditor()) {
     db::TField* field = FGrid->SelectedField();
     // The field's text handler may free the grid, and this object with it:
     // FieldText ends the move then.
+    const ui::TLifeMark alive = FGrid->LifeMark();
     if (field && FGrid->FieldText(field, false) == FGrid->InplaceEditor()->Text())
       FGrid->RefreshEditorPlacement();
+    if (!*alive) return false;
   }
+  return true;
 }
 
 void TDBGridExGrouping::SelectVisibleGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView) {
@@ -489,6 +496,10 @@ void TDBGridExGrouping::EndGroupPanelMoving(bool Apply) {
   if (TGridMoveLineEx* line = ExistingGridMoveLine()) line->HideWindow();
   FGrid->SetDBGridExState(dgsNormal);
   if (!Apply) return;
+  // The regrouping's handlers (the sorting, the structure changed, the
+  // dataset's scroll) may free the grid, and this object with it, or clear
+  // the columns.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   {
     TGridDataGroupLevelsEx* levels = FSettings->GroupLevels();
     const int drop = FGroupPanelDropIndex;
@@ -496,6 +507,7 @@ void TDBGridExGrouping::EndGroupPanelMoving(bool Apply) {
       TDBGridColumnsEx* columns = FGrid->Columns();
       if (FToMoveColumnIndex < 0 || FToMoveColumnIndex >= columns->Count()) return;
       TColumnEx* column = columns->ColumnAt(FToMoveColumnIndex);
+      const ui::TLifeMark columnAlive = column->LifeMark();
       // The new level goes before the active level at the drop index.
       int at = levels->Count();
       if (drop < FSettings->ActiveGroupLevelsCount()) at = FSettings->ActiveGroupLevelAt(drop)->Index();
@@ -504,7 +516,9 @@ void TDBGridExGrouping::EndGroupPanelMoving(bool Apply) {
         auto* level = static_cast<TGridDataGroupLevelEx*>(levels->Insert(at));
         level->SetColumn(column);
       }
-      column->SetVisible(false);
+      if (!*alive) return;
+      if (*columnAlive) column->SetVisible(false);
+      if (!*alive) return;
     } else {
       TGridDataGroupLevelEx* level = FSettings->ActiveGroupLevelAt(FGroupDataMovingIndex);
       int target = drop;
@@ -513,7 +527,9 @@ void TDBGridExGrouping::EndGroupPanelMoving(bool Apply) {
       const int to =
           FSettings->ActiveGroupLevelAt(std::min(target, FSettings->ActiveGroupLevelsCount() - 1))->Index();
       level->SetIndex(to);
+      if (!*alive) return;
       FSettings->CheckGroupLevelsChanged();
+      if (!*alive) return;
     }
   }
   FGroupDataMovingIndex = -1;
@@ -569,12 +585,16 @@ void TDBGridExGrouping::GroupPanelTitleMouseUp(int X, int Y) {
   auto* column = dynamic_cast<TColumnEx*>(level->Column());
   // The handler hears the column's number, as from a click on its title;
   // it may remove the level (or the columns and the level with them).
+  // The click's and the sorting's handlers may free the grid, and this
+  // object with it.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   const int levelId = level->ID();
   if (column) FGrid->TitleBtnClick(column->Index(), column);
+  if (!*alive) return;
   level = static_cast<TGridDataGroupLevelEx*>(FSettings->GroupLevels()->FindItemID(levelId));
   if (!level) return;
   level->SetSortOrder(level->SortOrder() == soAscEx ? soDescEx : soAscEx);
-  if (FCurGroupDataNode) SelectVisibleGroupNode(FCurGroupDataNode, true);
+  if (*alive && FCurGroupDataNode) SelectVisibleGroupNode(FCurGroupDataNode, true);
 }
 
 void TDBGridExGrouping::TrackHotGroupPanelLevel(int X, int Y) {
@@ -600,12 +620,21 @@ TGridDataGroupLevelEx* TDBGridExGrouping::MovingGroupLevel() const {
   return nullptr;
 }
 
-void TDBGridExGrouping::ColumnMoveAccepted() {
+bool TDBGridExGrouping::ColumnMoveAccepted(int From, int To) {
   TGridDataGroupLevelEx* level = MovingGroupLevel();
-  if (!level) return;
-  if (auto* column = dynamic_cast<TColumnEx*>(level->Column())) column->SetVisible(true);
-  delete level;
+  if (!level) return true;
+  // The regrouping's handlers may free the grid, and this object with it,
+  // clear the columns (the level's too) or close the dataset.
+  const ui::TLifeMark alive = FGrid->LifeMark();
+  const int levelId = level->ID();
+  auto* column = dynamic_cast<TColumnEx*>(level->Column());
+  const ui::TLifeMark columnAlive = column ? column->LifeMark() : nullptr;
+  if (column) column->SetVisible(true);
+  if (!*alive) return false;
+  delete FSettings->GroupLevels()->FindItemID(levelId);
+  if (!*alive) return false;
   FGroupDataMovingIndex = -1;
+  return (!columnAlive || *columnAlive) && From < FGrid->ColCount() && To < FGrid->ColCount();
 }
 
 bool TDBGridExGrouping::GroupRowMouseDown(int X, int Y) {
@@ -615,12 +644,8 @@ bool TDBGridExGrouping::GroupRowMouseDown(int X, int Y) {
   TRect row = FGrid->CellRangeRect(std::max(FGrid->FixedCols(), FGrid->LeftCol()), cell.Y,
                                    FGrid->ColCount() - 1, cell.Y);
   const int buttonLeft = row.Left + (node->Level() - 1) * kLevelIndent;
-  // The move to the group's record runs the dataset's scroll handlers, which
-  // may free the grid, and this object with it, or rebuild the groups: a node
-  // no longer listed is only compared.
-  const ui::TLifeMark alive = FGrid->LifeMark();
-  SetCurrentGroupNode(node, true);
-  if (!*alive || !DataGroupingWorks() || TreeOf(FSettings.get())->IndexOfVisibleNode(node) < 0) return true;
+  // The press is used up also when the move's handlers took the node away.
+  if (!SetCurrentGroupNode(node, true)) return true;
   if (X >= buttonLeft && X < buttonLeft + kLevelIndent) node->SetExpanded(!node->Expanded());
   return true;
 }
@@ -849,10 +874,8 @@ void TCustomDBGridEx::PaintOutBoundary(const TRect& Rect) {
 }
 
 bool TCustomDBGridEx::ValidateColumnMove(int& From, int& To, TPoint P) {
-  const bool ok = TCustomGridEx::ValidateColumnMove(From, To, P);
   // A level dragged off the grouping panel gives its column back.
-  if (ok) FPrivate->FGrouping->ColumnMoveAccepted();
-  return ok;
+  return TCustomGridEx::ValidateColumnMove(From, To, P) && FPrivate->FGrouping->ColumnMoveAccepted(From, To);
 }
 
 void TCustomDBGridEx::DataInsert() {

@@ -42,7 +42,9 @@ class TDBGridExGrouping {
   TGroupDataTreeNodeEx* CurGroupDataNode() const { return FCurGroupDataNode; }
   // The node of a data row while grouping works, else nil.
   TGroupDataTreeNodeEx* GroupNodeOfDataRow(int DataRow) const;
-  void SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView);
+  // False when the grid or its group tree went with a handler the move ran:
+  // Node is then not to be touched.
+  bool SetCurrentGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView);
   void SelectVisibleGroupNode(TGroupDataTreeNodeEx* Node, bool ScrollIntoView);
   void SelectGroupNodeOfRecord(int ViewRecNo, bool Exact);
   void SyncDataSetToGroupNode();
@@ -112,7 +114,9 @@ class TDBGridExGrouping {
   void SetPressedDataGroupLevelIdx(int Value) { FPressedDataGroupLevelIdx = Value; }
   // A column move accepted among the titles that came off the panel: the
   // level dragged off gives its column back and goes.
-  void ColumnMoveAccepted();
+  // False when the move from From to To must not go on: a handler freed the
+  // grid or took away the columns it moves among.
+  bool ColumnMoveAccepted(int From, int To);
 
   // --- records and events
   // The memory table's record events while grouping works; false otherwise.

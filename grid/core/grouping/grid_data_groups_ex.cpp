@@ -368,10 +368,16 @@ bool TGridDataGroupsEx::CheckGroupLevelsChanged() {
   // The groups of the levels kept stay, and with them the record nodes.
   const int kept = static_cast<int>(j);
   FGroupDataTree->LiftRecordsToLevel(kept);
+  // The handlers the rebuild and the change run may free the grid, and
+  // these settings with it.
+  const ui::TLifeMark alive = LifeMark();
   RebuildActiveGroupLevels();
+  if (!*alive) return true;
   if (FActive) {
     FGroupDataTree->KeepGroupsOfLevels(kept);
-    ui::TScopeExit forget([this] { FGroupDataTree->KeepGroupsOfLevels(0); });
+    ui::TScopeExit forget([this, &alive] {
+      if (*alive) FGroupDataTree->KeepGroupsOfLevels(0);
+    });
     ActiveGroupingStructChanged();
   }
   return true;
@@ -383,7 +389,8 @@ void TGridDataGroupsEx::EndKeyReading() {
   FKeysStale = false;
   // The reader stopped part way: what it built goes, also when the levels
   // came back to what they were.
-  if (!CheckGroupLevelsChanged() && FActive) ActiveGroupingStructChanged();
+  const ui::TLifeMark alive = LifeMark();
+  if (!CheckGroupLevelsChanged() && *alive && FActive) ActiveGroupingStructChanged();
 }
 
 void TGridDataGroupsEx::ColumnDestroying(ui::TPersistent* Column) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <map>
 #include <random>
+#include <set>
 
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/column_title_ex.h"
@@ -34,7 +35,9 @@
 #include "platform/ui/core/keys.h"
 #include "platform/ui/paint/themes.h"
 #include "platform/ui/widgets/tree_view.h"
+#include "tests/components/extended/data/hostile_stage.h"
 #include "tests/grid/core/grid_on_form.h"
+#include "tests/grid/core/hostility.h"
 #include "tests/grid/core/layout_bytes.h"
 #include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
@@ -1853,6 +1856,155 @@ TEST_F(Grouping, AnInsertInsideAGroupTakesTheGroupKeyWholeOrNotAtAll) {
     if (*alive) ui::Free(g);
     h.ProcessEvents();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a user does to regroup a grid, each with a handler of the regrouping
+// (the structure changed, the sorting, a title button, the dataset's scroll)
+// that frees the grid, clears its columns or closes the dataset: the action
+// ends quietly, nothing of what the handler took away is touched after (run
+// under AddressSanitizer), and no error reaches the user.
+TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
+  Fill({u"B", u"A", u"B"});
+  std::set<std::string> errors;
+  hostiletest::AnswerDialogs(errors);
+  enum Event { StructChanged, SortMarking, TitleButton, Scroll };
+  const char* const eventNames[] = {"OnActiveGroupingStructChanged", "OnSortMarkingChanged",
+                                    "OnTitleBtnClick", "AfterScroll"};
+  struct Action {
+    const char* name;
+    bool grouped;  // grouped by City first, its column hidden
+    bool off;      // the grouping switched off first
+    std::function<void(grid::TDBGridEx*, const ui::TLifeMark&)> run;
+    std::set<Event> reaches;  // handlers the action runs
+  };
+  auto titleOf = [](grid::TDBGridEx* g, int DataCol) {
+    const int c = g->DataColToGridCol(DataCol);
+    const ui::TRect r = g->CellRangeRect(c, 0, c, 0);
+    return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  auto panelItem = [](grid::TDBGridEx* g) {
+    const ui::TRect r = g->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+    return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  const Action actions[] = {
+      {"drag a title onto the panel",
+       false,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
+         const ui::TPoint city = titleOf(g, 0);
+         h.MouseDown(g, city);
+         for (ui::TPoint p : {ui::TPoint{city.X + 10, city.Y}, ui::TPoint{city.X + 20, city.Y},
+                              ui::TPoint{20, 8}, ui::TPoint{24, 10}})
+           if (*alive) h.MouseMove(g, p, {ui::ssLeft});
+         if (*alive) h.MouseUp(g, ui::TPoint{24, 10});
+       },
+       {StructChanged, SortMarking}},
+      {"add a level by code",
+       false,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark&) {
+         auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+         level->SetColumn(g->Columns()->ColumnAt(0));
+       },
+       {StructChanged, SortMarking}},
+      {"drag the panel item back onto the titles",
+       true,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
+         const ui::TPoint from = panelItem(g);
+         const ui::TPoint to = titleOf(g, 1);
+         h.MouseDown(g, from);
+         for (ui::TPoint p : {ui::TPoint{from.X + 5, from.Y}, to, ui::TPoint{to.X + 4, to.Y}})
+           if (*alive) h.MouseMove(g, p, {ui::ssLeft});
+         if (*alive) h.MouseUp(g, ui::TPoint{to.X + 4, to.Y});
+       },
+       {StructChanged}},
+      {"click the panel item of a column with a title button",
+       true,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
+         const ui::TPoint at = panelItem(g);
+         h.MouseDown(g, at);
+         if (*alive) h.MouseUp(g, at);
+       },
+       {SortMarking, TitleButton}},
+      {"click a group row's fold button",
+       true,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
+         const int row = g->TopDataOffset();
+         const ui::TRect r = g->CellRangeRect(g->IndicatorOffset(), row, g->ColCount() - 1, row);
+         const ui::TPoint at{r.Left + 3, (r.Top + r.Bottom) / 2};
+         h.MouseDown(g, at);
+         if (*alive) h.MouseUp(g, at);
+       },
+       {Scroll}},
+      {"switch the grouping on",
+       true,
+       true,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark&) { g->DataGrouping()->SetActive(true); },
+       {SortMarking}},
+  };
+  for (const Action& a : actions)
+    for (const Event e : {StructChanged, SortMarking, TitleButton, Scroll})
+      for (const gridtest::Hostility what :
+           {gridtest::FreeGrid, gridtest::ClearColumns, gridtest::CloseDataSet}) {
+        SCOPED_TRACE(std::string(a.name) + ", " + eventNames[e] + " " + gridtest::kHostility[what]);
+        // A closed table comes back empty: the same records for every case.
+        if (ds.RecordCount() != 3) {
+          while (ds.RecordCount() > 0) {
+            ds.First();
+            ds.Delete();
+          }
+          Fill({u"B", u"A", u"B"});
+        }
+        ds.First();
+        auto* g = new grid::TDBGridEx(form);
+        g->SetParent(form);
+        g->SetBounds(0, 0, 400, 300);
+        g->SetDataSource(&src);
+        g->SetOptionsEx(g->OptionsEx() + grid::dghColumnMove + grid::dghAutoSortMarking);
+        g->DataGrouping()->SetGroupPanelVisible(true);
+        g->DataGrouping()->SetActive(true);
+        if (a.grouped) {
+          auto* level = static_cast<TDBGridExDataGroupLevelEx*>(g->DataGrouping()->GroupLevels()->Add());
+          level->SetColumn(g->Columns()->ColumnAt(0));
+          g->Columns()->ColumnAt(0)->SetVisible(false);
+          g->Columns()->ColumnAt(0)->Title()->SetTitleButton(true);
+        }
+        if (a.off) g->DataGrouping()->SetActive(false);
+        h.ProcessEvents();
+        const ui::TLifeMark alive = g->LifeMark();
+        bool fired = false;
+        const std::function<void()> hostile = gridtest::HostileOnce(what, g, &ds, fired);
+        if (e == StructChanged)
+          g->OnActiveGroupingStructChanged = [hostile](ui::TObject*) { hostile(); };
+        else if (e == SortMarking)
+          g->OnSortMarkingChanged = [hostile](ui::TObject*) { hostile(); };
+        else if (e == TitleButton)
+          g->OnTitleBtnClick = [hostile](ui::TObject*, int, grid::TColumnEx*) { hostile(); };
+        else
+          ds.AfterScroll = [hostile](db::TDataSet*) { hostile(); };
+        a.run(g, alive);
+        h.ProcessEvents();
+        ds.AfterScroll = nullptr;
+        EXPECT_TRUE(fired || !a.reaches.count(e)) << "the handler never ran";
+        EXPECT_TRUE(!fired || what != gridtest::FreeGrid || !*alive) << "the grid outlived its freeing";
+        if (*alive) {
+          // The grid left behind still draws and answers.
+          g->Repaint();
+          ui::Free(g);
+        }
+        if (!ds.Active()) ds.Open();
+        EXPECT_TRUE(errors.empty()) << *errors.begin();
+        errors.clear();
+      }
+  ui::SetMessageBoxHook(nullptr);
+  ui::SetPopupMenuHook(nullptr);
 }
 
 }  // namespace
