@@ -252,6 +252,20 @@ bool ParseInt(std::u16string_view s, T& value) {
   return true;
 }
 
+// The fixed, number and currency forms of a decimal: rounded to the digits
+// asked for, thousands grouped except in the fixed form.
+String FixedFormText(Decimal d, TFloatFormat format, int digits, const TFormatSettings& fs) {
+  RoundDigits(d, d.exp + digits);
+  const char16_t group = format == TFloatFormat::ffFixed ? 0 : fs.ThousandSeparator;
+  String s = IntegerPart(d, 1, group);
+  if (digits > 0) {
+    s += fs.DecimalSeparator;
+    s += FractionPart(d, digits);
+  }
+  if (format == TFloatFormat::ffCurrency) return CurrencyText(s, d.negative, fs);
+  return d.negative ? u"-" + s : s;
+}
+
 }  // namespace
 
 bool TryStrToInt(std::u16string_view s, std::int32_t& value) { return ParseInt(s, value); }
@@ -340,15 +354,7 @@ String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
     case TFloatFormat::ffCurrency: {
       Decimal d = ToDecimal(value, precision);
       if (d.exp > precision) return ExponentFormText(value, precision, 0, fs);
-      RoundDigits(d, d.exp + digits);
-      const char16_t group = format == TFloatFormat::ffFixed ? 0 : fs.ThousandSeparator;
-      String s = IntegerPart(d, 1, group);
-      if (digits > 0) {
-        s += fs.DecimalSeparator;
-        s += FractionPart(d, digits);
-      }
-      if (format == TFloatFormat::ffCurrency) return CurrencyText(s, d.negative, fs);
-      return d.negative ? u"-" + s : s;
+      return FixedFormText(d, format, digits, fs);
     }
   }
   return String();
@@ -387,15 +393,7 @@ String CurrToStrF(std::int64_t scaled, TFloatFormat format, int digits, const TF
     }
     return s;
   }
-  RoundDigits(d, d.exp + digits);
-  const char16_t group = format == TFloatFormat::ffFixed ? 0 : fs.ThousandSeparator;
-  String s = IntegerPart(d, 1, group);
-  if (digits > 0) {
-    s += fs.DecimalSeparator;
-    s += FractionPart(d, digits);
-  }
-  if (format == TFloatFormat::ffCurrency) return CurrencyText(s, d.negative, fs);
-  return d.negative ? u"-" + s : s;
+  return FixedFormText(d, format, digits, fs);
 }
 
 String CurrToStrF(std::int64_t scaled, TFloatFormat format, int digits) {
