@@ -576,13 +576,10 @@ TEST_F(CellListAndAnotherEdit, HandlersOfTheEditMayFreeTheGridMeanwhile) {
 // editor's change handler that then frees the grid, closes the dataset or
 // clears the columns ends the key, and the editor is not touched afterwards
 // (run under ASan).
-struct CellListMoveHostile : CellListAndAnotherEdit, ::testing::WithParamInterface<int> {};
-
-TEST_P(CellListMoveHostile, AChangeHandlerRunByAListMoveMayTakeTheEditorAway) {
-  TDBGridInplaceEdit* e = OpenList();
-  int runs = 0;
-  e->OnChange = [&](ui::TObject*) {
-    if (runs++ > 0) return;
+struct CellListMoveHostile : CellListAndAnotherEdit, ::testing::WithParamInterface<int> {
+  // What the handler under test does: frees the grid, closes the dataset or
+  // clears the columns.
+  void Hostile() {
     switch (GetParam()) {
       case 0:
         delete grid;
@@ -595,6 +592,15 @@ TEST_P(CellListMoveHostile, AChangeHandlerRunByAListMoveMayTakeTheEditorAway) {
         grid->Columns()->Clear();
         break;
     }
+  }
+};
+
+TEST_P(CellListMoveHostile, AChangeHandlerRunByAListMoveMayTakeTheEditorAway) {
+  TDBGridInplaceEdit* e = OpenList();
+  int runs = 0;
+  e->OnChange = [&](ui::TObject*) {
+    if (runs++ > 0) return;
+    Hostile();
   };
   h.Key(e, ui::VK_DOWN);
   h.ProcessEvents();
@@ -620,18 +626,7 @@ TEST_P(CellListMoveHostile, AButtonDownHandlerOfAShortCutMayTakeTheButtonAway) {
   int downs = 0, clicks = 0;
   extra->OnDown = [&](ui::TObject*, bool, bool&, bool&) {
     if (downs++ > 0) return;
-    switch (GetParam()) {
-      case 0:
-        delete grid;
-        grid = nullptr;
-        break;
-      case 1:
-        ds.Close();
-        break;
-      default:
-        grid->Columns()->Clear();
-        break;
-    }
+    Hostile();
   };
   extra->OnClick = [&](ui::TObject*, bool&) { ++clicks; };
   TDBGridInplaceEdit* e = Edit(1);
@@ -662,18 +657,7 @@ TEST_P(CellListMoveHostile, AChangeHandlerRunByTheUpDownButtonMayTakeTheEditorAw
   int runs = 0;
   ds.FieldByName(u"N")->OnChange = [&](db::TField*) {
     if (runs++ > 0) return;
-    switch (GetParam()) {
-      case 0:
-        delete grid;
-        grid = nullptr;
-        break;
-      case 1:
-        ds.Close();
-        break;
-      default:
-        grid->Columns()->Clear();
-        break;
-    }
+    Hostile();
   };
   // The press steps; a handler that freed the grid took the button too.
   auto* button = e->EditButtonControls()[0].EditButtonControl;
