@@ -594,7 +594,14 @@ void TDBGridExGrouping::GroupPanelTitleMouseUp(int X, int Y) {
   level = static_cast<TGridDataGroupLevelEx*>(FSettings->GroupLevels()->FindItemID(levelId));
   if (!level) return;
   level->SetSortOrder(level->SortOrder() == soAscEx ? soDescEx : soAscEx);
-  if (*alive && FCurGroupDataNode) SelectVisibleGroupNode(FCurGroupDataNode, true);
+  if (!*alive || !FCurGroupDataNode || !DataGroupingWorks()) return;
+  // A handler that cleared the columns rebuilt the groups and freed the
+  // node: one no longer listed is only compared.
+  if (TreeOf(FSettings.get())->IndexOfVisibleNode(FCurGroupDataNode) < 0) {
+    FCurGroupDataNode = nullptr;
+    return;
+  }
+  SelectVisibleGroupNode(FCurGroupDataNode, true);
 }
 
 void TDBGridExGrouping::TrackHotGroupPanelLevel(int X, int Y) {
