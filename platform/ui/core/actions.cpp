@@ -92,11 +92,12 @@ void TCustomAction::Changed() {
   // by a handler), or free the action: one removed meanwhile is not called.
   const TLifeMark alive = LifeMark();
   const auto copy = listeners_;
-  for (const auto& [id, listener] : copy) {
+  for (const auto& entry : copy) {
     if (!*alive) return;
+    const auto id = entry.first;
     if (std::none_of(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }))
       continue;
-    listener();
+    entry.second();
   }
 }
 
