@@ -113,6 +113,8 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   bool Tooltips() const { return tooltips_; }
   void SetTooltips(bool Value);
   bool ShowHint() const { return ownShowHint_; }
+  // Taken from the parent, the flag is not the editor's to store.
+  bool OwnShowHintStored() const { return !ParentShowHint() && ownShowHint_; }
   void SetShowHint(bool Value);
   bool BorderActive() const { return borderActive_; }
   int ButtonWidth() const { return buttonWidth_; }
@@ -202,6 +204,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   virtual void PaintRequiredState(ui::TCanvas* Canvas);
   virtual void ApplyAutoHeight();
   virtual void UpdateShowHint();
+  void AdoptParentShowHint() override;
   virtual void UpdateImageIndex();
   virtual void UpdateEditButtonControlList();
   virtual void UpdateEditButtonControlsState();
@@ -404,6 +407,7 @@ ui::TClassBuilder<T>& PublishDBEditProperties(ui::TClassBuilder<T>& B) {
       .Object("MRUList", "TMRUListEx", &E::MRUList, &E::SetMRUList)
       .Boolean("ReadOnly", &E::ReadOnly, &E::SetReadOnly, 0)
       .Boolean("ShowHint", &E::ShowHint, &E::SetShowHint, 0)
+      .StoredWhen(&E::OwnShowHintStored)
       .Boolean("Tooltips", &E::Tooltips, &E::SetTooltips, 0)
       // The mask goes as a defined property, only when set explicitly.
       .Str("EditMask", &ui::TCustomMaskEdit::EditMask, &E::SetEditMask)

@@ -267,10 +267,24 @@ void TCustomDBEditEx::SetTooltips(bool Value) {
 void TCustomDBEditEx::SetShowHint(bool Value) {
   if (ownShowHint_ == Value) return;
   ownShowHint_ = Value;
+  SetParentShowHint(false);
   UpdateShowHint();
 }
 
-void TCustomDBEditEx::UpdateShowHint() { TControl::SetShowHint(tooltips_ || ownShowHint_); }
+// The platform's flag is derived from Tooltips and ShowHint; setting it must
+// not end following the parent, which only ShowHint set on its own does.
+void TCustomDBEditEx::UpdateShowHint() {
+  if (ParentShowHint())
+    SetInheritedShowHint(tooltips_ || ownShowHint_);
+  else
+    TControl::SetShowHint(tooltips_ || ownShowHint_);
+}
+
+void TCustomDBEditEx::AdoptParentShowHint() {
+  if (!ParentShowHint() || !Parent()) return;
+  ownShowHint_ = Parent()->ShowHint();
+  UpdateShowHint();
+}
 
 bool TCustomDBEditEx::TextOverflows() const {
   const TRect area = TextArea();

@@ -73,8 +73,13 @@ TFormStoragePropertyInterceptor::TFormStoragePropertyInterceptor(TObject* Target
     FHeight = r.Height();
     FPixelsPerInch = f->PixelsPerInch();
     FWindowState = f->WindowState();
-    FActiveControl = f->ActiveControl();
+    SetActiveControl(f->ActiveControl());
   }
+}
+
+void TFormStoragePropertyInterceptor::SetActiveControl(TWinControl* Value) {
+  FActiveControl = Value;
+  FActiveControlAlive = Value ? Value->LifeMark() : nullptr;
 }
 
 TRect TFormStoragePropertyInterceptor::NormalPlacement() const {
@@ -100,8 +105,12 @@ void TFormStoragePropertyInterceptor::Readed() {
   }
   auto* f = dynamic_cast<TCustomForm*>(FTarget);
   if (!f) return;
+  // Each step may run handlers (resize, focus) that free the form or the control.
+  const TLifeMark alive = f->LifeMark();
   f->SetWindowState(FWindowState);
-  if (FActiveControl) f->SetActiveControl(FActiveControl);
+  if (!*alive) return;
+  if (FActiveControl && FActiveControlAlive && *FActiveControlAlive) f->SetActiveControl(FActiveControl);
+  if (!*alive) return;
   f->SetNormalBoundsRect(Bounds(FLeft, FTop, FWidth, FHeight));
   // A centred form whose position was read keeps its Position; it is placed
   // at the read position now and centred only when it is shown again.

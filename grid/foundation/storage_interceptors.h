@@ -51,13 +51,16 @@ class TFormStoragePropertyInterceptor : public TStoragePropertyInterceptor {
   void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
   int PixelsPerInch() const { return FPixelsPerInch; }
   void SetWindowState(ui::TWindowState Value) { FWindowState = Value; }
-  void SetActiveControl(ui::TWinControl* Value) { FActiveControl = Value; }
+  void SetActiveControl(ui::TWinControl* Value);
   bool PosPresent() const { return FPosPresent; }
   void Readed() override;
 
  private:
   ui::TRect NormalPlacement() const;
   ui::TWinControl* FActiveControl = nullptr;
+  // The control may be freed before it is handed on (a handler run by the
+  // window state it restores first).
+  ui::TLifeMark FActiveControlAlive;
   int FHeight = 0, FLeft = 0;
   int FPixelsPerInch = 0;
   bool FPosPresent = false;

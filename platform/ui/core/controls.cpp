@@ -731,7 +731,11 @@ void TControl::SetParentShowHint(bool Value) {
 
 void TControl::AdoptParentShowHint() {
   if (!parentShowHint_ || !parent_ || parent_->ShowHint() == showHint_) return;
-  SetShowHint(parent_->ShowHint());
+  SetInheritedShowHint(parent_->ShowHint());
+}
+
+void TControl::SetInheritedShowHint(bool Value) {
+  SetShowHint(Value);
   parentShowHint_ = true;
 }
 

@@ -320,6 +320,11 @@ class TControl : public TComponent {
   // Parent's font or colour as this control's own, when it follows the parent.
   void AdoptParentFont();
   void AdoptParentColor();
+  // Takes the parent's hint flag when the control follows it. A control that
+  // keeps a hint flag of its own takes the parent's into that one first.
+  virtual void AdoptParentShowHint();
+  // The hint flag as following the parent sets it: ParentShowHint stays on.
+  void SetInheritedShowHint(bool Value);
   // The control's mouse-button messages, shared by windowed and graphic controls.
   void HandleMouseMessage(TMessage& Message);
 
@@ -345,7 +350,6 @@ class TControl : public TComponent {
   bool parentShowHint_ = true;
   bool ShowHintStored() const { return !parentShowHint_; }
   bool Ctl3DStored() const { return !ParentCtl3D(); }
-  void AdoptParentShowHint();
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;
   void AdoptParentCtl3D();

@@ -681,6 +681,15 @@ TModalResult TCustomForm::ShowModal() {
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
+  // Only this form's own controls are forgotten as they leave it; any other
+  // (one of another form, one not placed yet) must tell this form it is
+  // freed, which neither can once its teardown has begun.
+  if (Control && GetParentForm(Control) != this) {
+    if (IsDestroying() || Control->IsDestroying())
+      Control = nullptr;
+    else
+      Control->FreeNotification(this);
+  }
   if (Control == activeControl_) return;
   activeControl_ = Control;
   if (Control && Showing() && Control->CanFocus() && !Control->Focused()) Control->SetFocus();

@@ -566,6 +566,50 @@ TEST_F(EditLook, TooltipShowsTheWholeTextOnlyWhenItDoesNotFit) {
   EXPECT_TRUE(uitest::ShownHintWindows().empty());
 }
 
+// The editor's ShowHint follows the form's while ParentShowHint is on, as a
+// plain edit's does; Tooltips, which only derives the platform's flag, does
+// not end that, and a ShowHint set on its own does.
+TEST_F(EditLook, ShowHintFollowsTheFormUntilSetOnItsOwn) {
+  edit->SetText(u"short");
+  edit->SetHint(u"名称|the long part");
+  edit->SetTooltips(true);
+  form->SetShowHint(true);
+  auto* later = MakeEdit(10, 40, 150);  // placed on a form that already shows hints
+  later->SetHint(u"later");
+  for (TestEdit* e : {edit, later}) {
+    EXPECT_TRUE(e->ParentShowHint());
+    EXPECT_TRUE(e->ShowHint());
+  }
+  h.Show(form);
+  EXPECT_FALSE(RestOver(h, edit));
+  EXPECT_EQ(uitest::ShownPlatformToolTip(), u"名称");
+  EXPECT_FALSE(RestOver(h, later));
+  EXPECT_EQ(uitest::ShownPlatformToolTip(), u"later");
+
+  // Following the parent, the flag is not the editor's to store.
+  const ui::TPropInfo* stored = ui::GetPropInfo(edit, "ShowHint");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_FALSE(ui::IsStoredProp(edit, *stored));
+
+  form->SetShowHint(false);
+  EXPECT_FALSE(edit->ShowHint());
+  EXPECT_TRUE(RestOver(h, edit));
+  EXPECT_TRUE(edit->TControl::ShowHint()) << "Tooltips still wants the platform's flag";
+
+  edit->SetShowHint(true);
+  EXPECT_FALSE(edit->ParentShowHint());
+  EXPECT_TRUE(ui::IsStoredProp(edit, *stored));
+  form->SetShowHint(true);
+  form->SetShowHint(false);
+  EXPECT_TRUE(edit->ShowHint());
+  EXPECT_FALSE(later->ShowHint());
+  EXPECT_FALSE(RestOver(h, edit));
+  EXPECT_EQ(uitest::ShownPlatformToolTip(), u"名称");
+
+  edit->SetParentShowHint(true);
+  EXPECT_FALSE(edit->ShowHint());
+}
+
 // Columns [first, last] holding ink of the editor's text colour in rows [top, bottom).
 std::pair<int, int> InkColumns(uitest::Harness& h, ui::TWinControl* c, const TRect& r, int top, int bottom) {
   int first = r.Right, last = -1;

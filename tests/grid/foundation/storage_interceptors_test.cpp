@@ -3,6 +3,8 @@
 
 #include "tests/platform/ui/harness.h"
 #include "grid/foundation/storage_interceptors.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace {
 
@@ -100,6 +102,44 @@ TEST_F(FormInterceptor, PublishesItsSevenPropertiesAndTheyActWhenWritten) {
   ui::SetEnumProp(&i, "WindowState", "wsNormal");
   i.Readed();
   EXPECT_EQ(form->BoundsRect(), ui::Bounds(70, 60, 320, 200));
+}
+
+}  // namespace
+
+namespace {
+
+// The stored active control reaches the form only while it lives, and a form
+// handed one of another form forgets it when that form goes.
+TEST_F(FormInterceptor, HandsOnlyALivingActiveControlAndTheFormForgetsItWhenFreed) {
+  auto* own = new ui::TEdit(form);
+  own->SetParent(form);
+  {
+    TFormStoragePropertyInterceptor i(form);
+    auto* gone = new ui::TEdit(form);
+    gone->SetParent(form);
+    i.SetActiveControl(gone);
+    delete gone;
+    i.Readed();
+    EXPECT_EQ(form->ActiveControl(), nullptr) << "a control freed before it was handed on";
+  }
+  {
+    TFormStoragePropertyInterceptor i(form);
+    i.SetActiveControl(own);
+    i.Readed();
+    EXPECT_EQ(form->ActiveControl(), own);
+  }
+  {
+    auto* other = h.MakeForm<ui::TForm>();
+    auto* e = new ui::TEdit(other);
+    e->SetParent(other);
+    TFormStoragePropertyInterceptor i(form);
+    i.SetActiveControl(e);
+    i.Readed();
+    EXPECT_EQ(form->ActiveControl(), e);
+    delete other;
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+    h.Show(form);
+  }
 }
 
 }  // namespace

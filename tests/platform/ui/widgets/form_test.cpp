@@ -136,6 +136,33 @@ TEST(FormTest, FirstControlFocusedOnShowEntersLikeAnyLaterOne) {
   EXPECT_EQ(seen, std::vector<std::string>{"enter b"});
 }
 
+// A form may be handed an active control it does not hold (one of another
+// form, one not placed yet, as a stored layout names it). When that control
+// is freed elsewhere the form forgets it, and shows without touching it.
+TEST(FormTest, AnActiveControlFreedOutsideTheFormIsForgotten) {
+  uitest::Harness h;
+  enum How { otherFormFreed, controlFreed, unplacedFreed };
+  for (How how : {otherFormFreed, controlFreed, unplacedFreed}) {
+    auto* form = h.MakeForm<TForm>();
+    auto* own = new TEdit(form);
+    own->SetParent(form);
+    auto* other = h.MakeForm<TForm>();
+    auto* e = new TEdit(how == unplacedFreed ? nullptr : other);
+    if (how != unplacedFreed) e->SetParent(other);
+    form->SetActiveControl(e);
+    EXPECT_EQ(form->ActiveControl(), e) << how << ": a control the form does not hold is not refused";
+    if (how == otherFormFreed)
+      delete other;
+    else
+      delete e;
+    EXPECT_EQ(form->ActiveControl(), nullptr) << how;
+    h.Show(form);
+    EXPECT_EQ(form->ActiveControl(), own) << how << ": shown, the form enters its own control";
+    if (how != otherFormFreed) delete other;
+    delete form;
+  }
+}
+
 // A property that needs a new window (one line or many, a border) makes the
 // window anew; for the user the focus never moved: the keys typed next land
 // in the same control, and nobody exits or enters.
