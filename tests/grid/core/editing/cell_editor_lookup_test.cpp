@@ -356,7 +356,7 @@ struct LookupListHostile : LookupCellEditor, ::testing::WithParamInterface<std::
 };
 
 TEST_P(LookupListHostile, AHandlerTakingTheListAwayEndsWhatWasUnderWay) {
-  enum { kOpen, kDown, kEnd, kClick };
+  enum { kOpen, kDown, kEnd, kClick, kTyped };
   enum { kScroll, kCellLook, kCellDrawing };
   const auto [how, handler, freeGrid] = GetParam();
   if (handler != kScroll && how == kOpen) GTEST_SKIP() << "the list paints later";
@@ -394,6 +394,10 @@ TEST_P(LookupListHostile, AHandlerTakingTheListAwayEndsWhatWasUnderWay) {
       h.MouseDown(list, ListRow(list, 3));
       if (*alive) h.MouseUp(list, ListRow(list, 3));
     }
+    if (how == kTyped) {
+      e->SelectAll();
+      h.Type(e, u"C");
+    }
   }
   h.ProcessEvents();
   fruits.AfterScroll = nullptr;
@@ -403,8 +407,8 @@ TEST_P(LookupListHostile, AHandlerTakingTheListAwayEndsWhatWasUnderWay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenDownEndClick, LookupListHostile,
-                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 3),
+INSTANTIATE_TEST_SUITE_P(OpenDownEndClickTyped, LookupListHostile,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 3),
                                             ::testing::Bool()));
 
 // Opening and typing into a lookup cell reads the lookup table where its
