@@ -184,7 +184,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IPopupOwnerEx {
   bool FindInLookupList(db::TDataSet* List, const ui::String& Text, bool Partial, ui::String* Found = nullptr,
                         rtl::Variant* Key = nullptr);
   void DataListFollows();
-  void DataListDropDown(TColumnEx* AColumn);
+  // False when a handler took the editor, its list or the column away.
+  bool DataListDropDown(TColumnEx* AColumn);
   // Keeps what the user changed in the open list (its size, its column order).
   void DataListCloseUp(TColumnEx* AColumn);
   void CommitDataList(const rtl::Variant& Key, const ui::String& Text);

@@ -43,8 +43,15 @@ void TDBGridInplaceEdit::PickListFollows(int Index) {
 
 // --- opening -----------------------------------------------------------------------------
 
-void TDBGridInplaceEdit::DataListDropDown(TColumnEx* AColumn) {
+bool TDBGridInplaceEdit::DataListDropDown(TColumnEx* AColumn) {
   TPopupDataGridEx* list = FDataList;
+  // Binding the list and finding the key run the list table's scroll
+  // handlers, which may free the grid, this editor and its list, or take the
+  // column away.
+  const TLifeMark alive = LifeMark();
+  const TLifeMark listAlive = list->LifeMark();
+  const TLifeMark columnAlive = AColumn->LifeMark();
+  const auto gone = [&] { return !*alive || !*listAlive || !*columnAlive; };
   db::TDataSet* ds = AColumn->LookupListDataSet();
   db::TField* f = AColumn->Field();
   list->SetColor(Color());
@@ -59,6 +66,7 @@ void TDBGridInplaceEdit::DataListDropDown(TColumnEx* AColumn) {
   list->SetKeyField(f ? f->LookupKeyFields() : String());
   list->SetListFieldIndex(0);
   list->SetListField(AColumn->LookupDisplayFields());
+  if (gone()) return false;
   list->SetUseMultiTitle(AColumn->DropDownBox()->UseMultiTitle());
   const int width = AColumn->DropDownWidth();
   if (width == -1)
@@ -69,9 +77,11 @@ void TDBGridInplaceEdit::DataListDropDown(TColumnEx* AColumn) {
   if (list->Width() < Width()) list->SetWidth(Width());
   TCustomDBGridEx* grid = DBGrid();
   list->SetKeyValue(grid ? grid->EditKeyValue() : rtl::Variant::Null());
+  if (gone()) return false;
   FListColumnMothed = false;
   list->OnColumnMoved = [this](TObject*, int, int) { FListColumnMothed = true; };
   list->SetAutoFitColWidths(AColumn->DropDownBox()->AutoFitColWidths());
+  return true;
 }
 
 void TDBGridInplaceEdit::PickListDropDown(TColumnEx* AColumn) {
@@ -146,7 +156,7 @@ void TDBGridInplaceEdit::DropDown() {
     // another record. Such a cell takes its value as typed or stepped.
     TCustomDBGridEx* grid = DBGrid();
     if (grid && grid->DataLink()->DataSet() == lookup) return;
-    DataListDropDown(column);
+    if (!DataListDropDown(column)) return;
   } else if (FActiveList == FPopupMonthCalendar) {
     CalendarDropDown();
   } else if (FActiveList == FPopupCalculator) {

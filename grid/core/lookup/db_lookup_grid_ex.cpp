@@ -305,10 +305,14 @@ void TDBLookupGridEx::KeyValueChanged() {
     FSpecRow->SetSelected(false);
   }
   if (FListActive && !FLockPosition) {
-    if (LocateKey() || FSpecRow->Selected())
+    if (LocateKey() || FSpecRow->Selected()) {
       ListLinkDataChanged();
-    else
+    } else {
+      // The list's scroll handlers may free the grid.
+      const TLifeMark alive = LifeMark();
       ListLink()->DataSet()->First();
+      if (!*alive) throw EPaintAbandoned(u"The list's scroll handler freed the grid");
+    }
   }
   if (!FListField)
     FSelectedItem.clear();
@@ -323,13 +327,25 @@ bool TDBLookupGridEx::CanLocateKey(const std::vector<db::TField*>&, const rtl::V
 bool TDBLookupGridEx::LocateKey() {
   db::TDataSet* list = ListLink()->DataSet();
   if (FKeyValue.IsNull() || !list || !list->Active() || !CanLocateKey(FKeyFields, FKeyValue)) return false;
+  // The list's scroll handlers may free the grid: whatever asked for the
+  // key then ends here.
+  const TLifeMark alive = LifeMark();
+  bool found = false;
   try {
-    if (!list->Locate(FKeyFieldName, FKeyValue, 0)) return false;
+    found = list->Locate(FKeyFieldName, FKeyValue, 0);
+  } catch (const std::exception&) {
+    found = false;
+  }
+  if (!*alive) throw EPaintAbandoned(u"The list's scroll handler freed the grid");
+  if (!found) return false;
+  try {
     if (UsesMemTableView()) SafeMoveTop(Row() - VisibleDataRowCount() / 2);
-    return true;
+  } catch (const EPaintAbandoned&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
+  return true;
 }
 
 void TDBLookupGridEx::ListLinkDataChanged() {
@@ -373,12 +389,16 @@ void TDBLookupGridEx::SelectKeyValue(const rtl::Variant& Value) {
   }
   if (!*alive) return;
   SyncCurrentRow();
+  // The paint's handlers may free the grid; the paint takes its own abort.
   Update();
+  if (!*alive) return;
   Click();
 }
 
 // Choosing runs the change and click handlers, which may free the grid.
 void TDBLookupGridEx::SelectCurrent() {
+  // A scroll handler that closed the list left no record to choose.
+  if (!ListLink()->Active()) return;
   lookup_detail::FlagScope lock(FLockPosition, LifeMark());
   const rtl::Variant key = CurrentRecordKey();
   if (!VariantsEqual(key, FKeyValue)) SelectKeyValue(key);
@@ -398,7 +418,9 @@ void TDBLookupGridEx::SpecRowChanged(TObject*) {
     FSpecRowShown = FSpecRow->Visible();
     TCustomDBGridEx::RelayoutGrid();
     SetRowCount(FRowCount);
+    const TLifeMark alive = LifeMark();
     KeyValueChanged();
+    if (!*alive) return;
   }
   Invalidate();
 }
@@ -422,13 +444,16 @@ void TDBLookupGridEx::ProcessSearchKey(char16_t Key) {
   if (FSearchText.size() >= 32) return;
   const String text = FSearchText + Key;
   db::TDataSet* list = ListLink()->DataSet();
+  // The list's scroll handlers and the choice's handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   try {
     if (list->Locate(FListField->FieldName(), rtl::Variant(text), db::loCaseInsensitive | db::loPartialKey)) {
+      if (!*alive) return;
       SelectKeyValue(CurrentRecordKey());
-      FSearchText = text;
+      if (*alive) FSearchText = text;
     }
   } catch (const std::exception&) {
-    FSearchText = text;
+    if (*alive) FSearchText = text;
   }
 }
 

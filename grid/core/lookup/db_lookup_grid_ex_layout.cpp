@@ -541,9 +541,11 @@ void TDBLookupGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   FSearchText.clear();
   db::TDataSet* list = ListLink()->DataSet();
   const bool backward = delta < 0;
+  // The list's scroll handlers and the choice's handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   if (backward && (list->Bof() || FSpecRow->Selected()) && FSpecRow->Visible()) {
     SelectSpecRow();
-    list->First();
+    if (*alive && ListLink()->Active()) list->First();
     return;
   }
   if ((delta > 0 && FSpecRow->Selected()) || key == VK_HOME) {
@@ -561,11 +563,13 @@ void TDBLookupGridEx::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
       }
     }
     const int moved = list->MoveBy(delta);
+    if (!*alive) return;
     if (moved == 0 && backward && FSpecRow->Visible() && !FSpecRow->Selected()) {
       SelectSpecRow();
       return;
     }
   }
+  if (!*alive) return;
   SelectCurrent();
 }
 
@@ -613,8 +617,9 @@ void TDBLookupGridEx::SelectItemAt(int X, int Y) {
   if (cell.X < IndicatorOffset() || cell.Y < TopDataOffset() || cell.Y >= TCustomGridEx::RowCount()) return;
   db::TDataSet* list = ListLink()->DataSet();
   if (!list || !ListLink()->Active()) return;
+  const TLifeMark alive = LifeMark();
   list->MoveBy(cell.Y - TopDataOffset() - ListLink()->ActiveRecord());
-  SelectCurrent();
+  if (*alive) SelectCurrent();
 }
 
 void TDBLookupGridEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -678,7 +683,7 @@ void TDBLookupGridEx::HandleTrackingTimer() {
   const TLifeMark alive = LifeMark();
   if (direction < 0 && FSpecRow->Visible() && list->Bof()) {
     SelectSpecRow();
-  } else if (list->MoveBy(direction) != 0) {
+  } else if (list->MoveBy(direction) != 0 && *alive) {
     SelectCurrent();
   }
   if (*alive) SetTrackingTimer(LookupAutoScrollInterval(distance));

@@ -343,6 +343,74 @@ TEST_P(LookupKeyHostile, AfterEditMayTakeTheGridOrTheColumnsAway) {
 INSTANTIATE_TEST_SUITE_P(DeleteBackspaceTypedCommitted, LookupKeyHostile,
                          ::testing::Combine(::testing::Range(0, 5), ::testing::Bool()));
 
+// The open list's handlers (the column's drop-down look and drawing, the
+// lookup table's scroll) that free the grid or clear its columns, while the
+// list opens or the user steps or clicks in it: what was under way ends, the
+// record keeps its key.
+struct LookupListHostile : LookupCellEditor, ::testing::WithParamInterface<std::tuple<int, int, bool>> {
+  void TearDown() override {
+    fruits.AfterScroll = nullptr;
+    if (!grid) grid = new TDBGridEx(form);
+    LookupCellEditor::TearDown();
+  }
+};
+
+TEST_P(LookupListHostile, AHandlerTakingTheListAwayEndsWhatWasUnderWay) {
+  enum { kOpen, kDown, kEnd, kClick, kTyped };
+  enum { kScroll, kCellLook, kCellDrawing };
+  const auto [how, handler, freeGrid] = GetParam();
+  if (handler != kScroll && how == kOpen) GTEST_SKIP() << "the list paints later";
+  int runs = 0;
+  auto hostile = [this, &runs, freeGrid = freeGrid] {
+    if (runs++ > 0) return;
+    if (freeGrid) {
+      delete grid;
+      grid = nullptr;
+    } else {
+      grid->Columns()->Clear();
+    }
+  };
+  TPopupDataGridEx* list = nullptr;
+  TDBGridInplaceEdit* e = Edit();
+  if (how == kOpen) {
+    fruits.AfterScroll = [hostile](db::TDataSet*) { hostile(); };
+    h.Key(e, ui::VK_DOWN, {ui::ssAlt});
+  } else {
+    h.Key(e, ui::VK_DOWN, {ui::ssAlt});
+    h.ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    list = e->DataList();
+    if (handler == kScroll) fruits.AfterScroll = [hostile](db::TDataSet*) { hostile(); };
+    if (handler == kCellLook)
+      FruitColumn()->SetOnDropDownBoxGetCellParams(
+          [hostile](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) { hostile(); });
+    if (handler == kCellDrawing)
+      FruitColumn()->SetOnDropDownBoxDrawColumnCell(
+          [hostile](ui::TObject*, const TRect&, int, TColumnEx*, TGridDrawState) { hostile(); });
+    const ui::TLifeMark alive = list->LifeMark();
+    if (how == kDown) h.Key(list, ui::VK_DOWN);
+    if (how == kEnd) h.Key(list, ui::VK_END);
+    if (how == kClick) {
+      h.MouseDown(list, ListRow(list, 3));
+      if (*alive) h.MouseUp(list, ListRow(list, 3));
+    }
+    if (how == kTyped) {
+      e->SelectAll();
+      h.Type(e, u"C");
+    }
+  }
+  h.ProcessEvents();
+  fruits.AfterScroll = nullptr;
+  EXPECT_EQ(runs, 1);
+  if (freeGrid) {
+    EXPECT_EQ(orders.FieldByName(u"ITEM")->AsInteger(), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenDownEndClickTyped, LookupListHostile,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 3),
+                                            ::testing::Bool()));
+
 // Opening and typing into a lookup cell reads the lookup table where its
 // cursor stands: a second grid on that table stays on its record, with or
 // without a special row that shows for keys not in the list.

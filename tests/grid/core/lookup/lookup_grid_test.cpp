@@ -603,6 +603,94 @@ TEST_F(LookupGrid, AListTextHandlerThatFreesTheGridEndsWhatAsked) {
   EXPECT_EQ(grid->SelectedItem(), u"Name4");
 }
 
+// A handler that frees the grid while the user steps or clicks through the
+// list, or while code sets the key: what was under way ends with the grid.
+// The grid's paint runs at once after a choice, and the list table's scroll
+// handlers run on every step.
+TEST_F(LookupGrid, AHandlerThatFreesTheGridWhileChoosingEndsWhatWasUnderWay) {
+  using Act = std::function<void(uitest::Harness&, TDBLookupGridEx*)>;
+  using Arm = std::function<void(TDBLookupGridEx*, ListTable&, std::function<void()>)>;
+  const std::pair<const char*, Act> acts[] = {
+      {"Down", [](uitest::Harness& H, TDBLookupGridEx* G) { H.Key(G, ui::VK_DOWN); }},
+      {"End", [](uitest::Harness& H, TDBLookupGridEx* G) { H.Key(G, ui::VK_END); }},
+      {"PgDn", [](uitest::Harness& H, TDBLookupGridEx* G) { H.Key(G, ui::VK_NEXT); }},
+      {"a click",
+       [](uitest::Harness& H, TDBLookupGridEx* G) {
+         const TRect r = G->CellRangeRect(0, G->TopDataOffset() + 3, 0, G->TopDataOffset() + 3);
+         const ui::TLifeMark alive = G->LifeMark();
+         H.MouseDown(G, ui::TPoint{r.Left + 5, (r.Top + r.Bottom) / 2});
+         if (*alive) H.MouseUp(G, ui::TPoint{r.Left + 5, (r.Top + r.Bottom) / 2});
+       }},
+      {"a key set in code", [](uitest::Harness&, TDBLookupGridEx* G) { G->SetKeyValue(Variant(6)); }},
+  };
+  const std::pair<const char*, Arm> handlers[] = {
+      {"the cell look",
+       [](TDBLookupGridEx* G, ListTable&, std::function<void()> Free) {
+         G->OnGetCellParams = [Free](ui::TObject*, TColumnEx*, ui::TFont*, ui::TColor&, TGridDrawState) {
+           Free();
+         };
+       }},
+      {"the cell drawing",
+       [](TDBLookupGridEx* G, ListTable&, std::function<void()> Free) {
+         G->OnDrawColumnCell = [Free](ui::TObject*, const TRect&, int, TColumnEx*, TGridDrawState) {
+           Free();
+         };
+       }},
+      {"the list's scroll",
+       [](TDBLookupGridEx*, ListTable& L, std::function<void()> Free) {
+         L.ds.AfterScroll = [Free](db::TDataSet*) { Free(); };
+       }},
+  };
+  for (const auto& [handlerName, arm] : handlers) {
+    for (const auto& [actName, act] : acts) {
+      SCOPED_TRACE(std::string(handlerName) + " / " + actName);
+      list.ds.First();
+      auto* g = new TDBLookupGridEx(form);
+      g->SetParent(form);
+      g->SetBounds(0, 160, 200, 120);
+      g->SetListSource(&list.src);
+      g->SetKeyField(u"ID");
+      g->SetListField(u"NAME");
+      g->SetKeyValue(Variant(2));
+      g->SetFocus();
+      h.ProcessEvents();
+      const ui::TLifeMark alive = g->LifeMark();
+      int runs = 0;
+      arm(g, list, [&runs, g] {
+        if (!runs++) ui::Free(g);
+      });
+      try {
+        act(h, g);
+      } catch (const rtl::EAbort&) {
+        // A call made in code learns that the grid it called went meanwhile.
+      }
+      h.ProcessEvents();
+      list.ds.AfterScroll = nullptr;
+      EXPECT_GE(runs, 1) << "the handler was never asked";
+      EXPECT_FALSE(*alive);
+      if (*alive) ui::Free(g);
+    }
+  }
+  // The grid that is left still chooses.
+  grid->SetKeyValue(Variant(4));
+  EXPECT_EQ(grid->SelectedItem(), u"Name4");
+}
+
+// The list table's scroll handler that closes the table: the step chooses
+// nothing and raises nothing, and the key stays.
+TEST_F(LookupGrid, AScrollHandlerThatClosesTheListEndsTheStepQuietly) {
+  grid->SetKeyValue(Variant(2));
+  grid->SetFocus();
+  h.ProcessEvents();
+  list.ds.AfterScroll = [](db::TDataSet* D) { D->Close(); };
+  EXPECT_NO_THROW(h.Key(grid, ui::VK_DOWN));
+  h.ProcessEvents();
+  list.ds.AfterScroll = nullptr;
+  EXPECT_FALSE(list.ds.Active());
+  EXPECT_EQ(KeyOf(grid), 2);
+  list.ds.Open();
+}
+
 // The cell editor's open lookup list: Down chooses the next item, and the
 // item's text handler that frees the data grid takes the list with it.
 TEST_F(LookupGrid, DownInTheCellsOpenListWhoseTextHandlerFreesTheDataGrid) {
