@@ -56,11 +56,14 @@ bool TCustomDBGridEx::DispatchBehaviourMessage(TMessage& M) {
       M.Result = 1;
       return true;
     case WM_IME_STARTCOMPOSITION:
-      // Composed text goes into the cell editor, as typed characters do:
-      // it replaces the cell's text, which the editor opens selected (the
-      // EditorMode writer would leave it unselected).
+      // Composed text goes where typed characters go: into the cell editor,
+      // where it replaces the cell's text, which the editor opens selected
+      // (the EditorMode writer would leave it unselected). When typing
+      // searches, or goes to the filter being edited, the committed text
+      // comes here as characters and takes that way; an editor opened now
+      // would write it into the record.
       TCustomGridEx::Dispatch(M);
-      EnterEditorMode();
+      if (!TypingSearches() && !FPrivate->FFilterRow->EditMode()) EnterEditorMode();
       return true;
     case WM_NCCALCSIZE:
       // A flat grid with a border draws that border itself, round its client

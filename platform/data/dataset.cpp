@@ -75,6 +75,8 @@ void TDataSet::SetActive(bool Value) {
 
 void TDataSet::DoOpen() {
   if (!Notify(BeforeOpen)) return;
+  // A handler that opened it itself has done the opening.
+  if (Active()) return;
   try {
     opening_ = true;
     ui::TScopeExit opened([this] { opening_ = false; });
@@ -119,6 +121,8 @@ void TDataSet::LoadAfterOpen() {
 
 void TDataSet::DoClose() {
   if (!Notify(BeforeClose)) return;
+  // A handler that closed it itself has done the closing.
+  if (!Active()) return;
   if (state_ == dsEdit || state_ == dsInsert || state_ == dsSetKey) {
     // Closing drops a pending edit; the links were told to let go already.
     if (state_ != dsSetKey) EndFieldWrites();
@@ -503,7 +507,7 @@ void TDataSet::Last() { FillFromEnd(false); }
 void TDataSet::FillFromEnd(bool FromFirst) {
   const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  if (!*alive || !DoBeforeScroll()) return;
+  if (!*alive || !Active() || !DoBeforeScroll()) return;
   ClearBuffers();
   {
     // The end it refills from is known however the fetch ends, and the views
@@ -530,7 +534,7 @@ int TDataSet::MoveBy(int Distance) {
   const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
   int result = 0;
-  if (!*alive || !((Distance > 0 && !eof_) || (Distance < 0 && !bof_))) return 0;
+  if (!*alive || !Active() || !((Distance > 0 && !eof_) || (Distance < 0 && !bof_))) return 0;
   if (!DoBeforeScroll()) return 0;
   bof_ = eof_ = false;
   int scroll = 0;  // how far the buffers moved: negative when they moved up
@@ -637,7 +641,7 @@ bool TDataSet::MoveWindowTo(int Target, int Reach, const std::function<int(TReco
 void TDataSet::Refresh() {
   const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  if (!*alive) return;
+  if (!*alive || !Active()) return;
   RefreshStorage();
   UpdateCursorPos();
   Resync(0);
@@ -664,9 +668,11 @@ void TDataSet::Edit() {
   }
   const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  if (!*alive) return;
+  if (!*alive || !Active()) return;
   if (!CanModify()) DatabaseError(u"Cannot modify a read-only dataset");
-  if (!Notify(BeforeEdit)) return;
+  // A handler that closed the dataset, or began an edit of its own, leaves
+  // nothing to begin: the buffers may be gone.
+  if (!Notify(BeforeEdit) || state_ != dsBrowse) return;
   CheckOperation(
       [&] {
         UpdateCursorPos();
@@ -682,9 +688,11 @@ void TDataSet::Edit() {
 bool TDataSet::BeginInsertAppend() {
   const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  if (!*alive) return false;
+  if (!*alive || !Active()) return false;
   if (!CanModify()) DatabaseError(u"Cannot modify a read-only dataset");
-  return Notify(BeforeInsert);
+  // A handler that closed the dataset, or began an edit of its own, leaves
+  // nothing to begin: the buffers may be gone.
+  return Notify(BeforeInsert) && state_ == dsBrowse;
 }
 
 void TDataSet::EndInsertAppend() {
@@ -777,6 +785,9 @@ void TDataSet::Cancel() {
   if (state_ == dsEdit || state_ == dsInsert) {
     DataEvent(deCheckBrowseMode, 0);
     if (!Notify(BeforeCancel)) return;
+    // A handler that ended the edit itself (closed the dataset, posted or
+    // cancelled it) leaves nothing to cancel.
+    if (state_ != dsEdit && state_ != dsInsert) return;
     bool inserting = state_ == dsInsert;
     // For an insert this is the record that was current before it began:
     // the window is fetched again around it, without the new record.
@@ -799,7 +810,10 @@ void TDataSet::Delete() {
   }
   if (recordCount_ == 0) DatabaseError(u"Cannot perform this operation on an empty dataset");
   DataEvent(deCheckBrowseMode, 0);
-  if (!Notify(BeforeDelete) || !DoBeforeScroll()) return;
+  const TDataSetState was = state_;
+  // A handler that closed the dataset or emptied it leaves nothing to delete.
+  if (!Notify(BeforeDelete) || state_ != was || recordCount_ == 0) return;
+  if (!DoBeforeScroll() || recordCount_ == 0) return;
   CheckOperation(
       [&] {
         UpdateCursorPos();
@@ -898,7 +912,7 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   if (Bookmark.empty()) return;
   const ui::TLifeMark alive = LifeMark();
   CheckBrowseMode();
-  if (!*alive) return;
+  if (!*alive || !Active()) return;
   // A bookmark of a record that is gone must not leave the cursor silently
   // on some other record.
   if (!BookmarkValid(Bookmark)) DatabaseError(u"Record not found or changed by another user");

@@ -244,9 +244,12 @@ class TDataSet : public ui::TComponent {
     ++cursorMoves_;
     return Notify(AfterScroll);
   }
+  // A handler that closed the dataset or changed its state (began an edit)
+  // stops the move as well: the buffers it would move may be gone.
   bool DoBeforeScroll() {
     ++cursorMoves_;
-    return Notify(BeforeScroll);
+    const TDataSetState was = state_;
+    return Notify(BeforeScroll) && state_ == was;
   }
   // Fires one of the dataset's own events through ui::Fire: a handler that
   // frees the dataset or assigns the event anew runs to its end, and the

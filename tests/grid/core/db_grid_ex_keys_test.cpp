@@ -286,6 +286,55 @@ TEST_F(KeyedGrid, InsertKeyInsertsAndEscapeCancels) {
   EXPECT_EQ(ds.RecordCount(), 30);
 }
 
+// A Before handler that closes the dataset under a key: the key stops there,
+// the grid shows the closed dataset and opens again over it.
+TEST_F(KeyedGrid, AKeyWhoseBeforeHandlerClosesTheDataSetStopsThere) {
+  using Event = db::TDataSetNotifyEvent db::TDataSet::*;
+  const struct {
+    const char* name;
+    Event on;
+    bool inserting;  // the key meets a record being inserted
+    std::uint16_t key;
+  } cases[] = {
+      {"Insert", &db::TDataSet::BeforeInsert, false, ui::VK_INSERT},
+      {"Escape in an insert", &db::TDataSet::BeforeCancel, true, ui::VK_ESCAPE},
+      {"Down past the last", &db::TDataSet::BeforeInsert, false, ui::VK_DOWN},
+      {"F2 to edit", &db::TDataSet::BeforeEdit, false, ui::VK_F2},
+  };
+  auto Reopen = [this] {
+    ds.Open();
+    if (ds.RecordCount() == 0) gridtest::AppendNumbered(ds, 30);
+    ds.First();
+    h.ProcessEvents();
+  };
+  Bind();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.key == ui::VK_DOWN) ds.Last();
+    if (c.inserting) ds.Insert();
+    h.ProcessEvents();
+    int fired = 0;
+    ds.*c.on = [&fired](db::TDataSet* Sender) {
+      if (fired++ == 0) Sender->Close();
+    };
+    Press(c.key);
+    if (c.key == ui::VK_F2) {
+      // The editor opened by F2 puts the record in edit on the first keystroke.
+      h.Type(grid, u"7");
+      h.ProcessEvents();
+    }
+    ds.*c.on = nullptr;
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(ds.Active());
+    grid->Repaint();
+    h.ProcessEvents();
+    Reopen();
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 30);
+    EXPECT_EQ(RecNo(), 1);
+  }
+}
+
 TEST_F(KeyedGrid, EscapeClearsTheSelection) {
   Bind({dgRowSelect, dgMultiSelect});
   Press(ui::VK_DOWN, {ui::ssShift});

@@ -710,6 +710,102 @@ TEST(DataSetEvents, AHandlerMayFreeTheDataSetOrReplaceItself) {
   }
 }
 
+// A Before handler that closes the dataset stops the operation: it neither
+// writes into the freed buffers nor leaves a closed dataset looking open.
+TEST(DataSetEvents, ABeforeHandlerThatClosesTheDataSetStopsTheOperation) {
+  using Event = TDataSetNotifyEvent TDataSet::*;
+  auto open = [](TVectorDataSet* d) {
+    d->FieldDefs().Add(u"ID", ftInteger);
+    d->Open();
+    for (int i = 1; i <= 3; ++i) d->AppendRecord({rtl::Variant(i)});
+    d->First();
+  };
+  auto edited = [&](TVectorDataSet* d) {
+    open(d);
+    d->Edit();
+    d->Fields(0)->SetAsInteger(9);
+  };
+  auto unmodified = [&](TVectorDataSet* d) {
+    open(d);
+    d->Edit();
+  };
+  TBookmark last;
+  const struct {
+    const char* Name;
+    Event On;
+    std::function<void(TVectorDataSet*)> Prepare;
+    std::function<void(TVectorDataSet*)> Run;
+  } cases[] = {
+      {"BeforeInsert", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Insert(); }},
+      {"BeforeInsert by an append", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Append(); }},
+      {"BeforeInsert by a record inserted", &TDataSet::BeforeInsert, open,
+       [](TVectorDataSet* d) { d->InsertRecord({rtl::Variant(4)}); }},
+      {"BeforeEdit", &TDataSet::BeforeEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
+      {"BeforeCancel", &TDataSet::BeforeCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
+      {"BeforeCancel by a move", &TDataSet::BeforeCancel, unmodified, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforeCancel by an insert", &TDataSet::BeforeCancel, unmodified,
+       [](TVectorDataSet* d) { d->Insert(); }},
+      {"BeforePost by a move", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforePost by a jump", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Last(); }},
+      {"BeforePost by a refresh", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Refresh(); }},
+      {"BeforeDelete", &TDataSet::BeforeDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"BeforeScroll", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforeScroll by a jump", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Last(); }},
+      {"BeforeScroll by a delete", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"BeforeScroll by a bookmark", &TDataSet::BeforeScroll,
+       [&](TVectorDataSet* d) {
+         open(d);
+         d->Last();
+         last = d->GetBookmark();
+         d->First();
+       },
+       [&](TVectorDataSet* d) { d->GotoBookmark(last); }},
+      {"BeforeClose", &TDataSet::BeforeClose, open, [](TVectorDataSet* d) { d->Close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVectorDataSet d;
+    c.Prepare(&d);
+    int fired = 0, afterClose = 0, after = 0;
+    d.*c.On = [&fired](TDataSet* Sender) {
+      if (fired++ == 0) Sender->Close();
+    };
+    d.AfterClose = [&afterClose](TDataSet*) { ++afterClose; };
+    for (Event e :
+         {&TDataSet::AfterInsert, &TDataSet::AfterEdit, &TDataSet::AfterCancel, &TDataSet::AfterPost,
+          &TDataSet::AfterDelete, &TDataSet::AfterScroll, &TDataSet::OnNewRecord})
+      d.*e = [&after](TDataSet*) { ++after; };
+    EXPECT_NO_THROW(c.Run(&d));
+    EXPECT_GE(fired, 1);
+    EXPECT_EQ(d.State(), dsInactive);
+    EXPECT_FALSE(d.Active());
+    EXPECT_EQ(afterClose, 1) << "closed once";
+    EXPECT_EQ(after, 0) << "the stopped operation announced nothing";
+    // The dataset opens again whole.
+    d.*c.On = nullptr;
+    d.Open();
+    d.AppendRecord({rtl::Variant(7)});
+    d.First();
+    EXPECT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.Fields(0)->AsInteger(), 7);
+  }
+  {
+    // A BeforeOpen handler that opens the dataset itself: it is opened once.
+    TVectorDataSet d;
+    d.FieldDefs().Add(u"ID", ftInteger);
+    int opened = 0, before = 0;
+    d.BeforeOpen = [&before](TDataSet* Sender) {
+      if (before++ == 0) Sender->Open();
+    };
+    d.AfterOpen = [&opened](TDataSet*) { ++opened; };
+    d.Open();
+    EXPECT_TRUE(d.Active());
+    EXPECT_EQ(opened, 1);
+    d.AppendRecord({rtl::Variant(5)});
+    EXPECT_EQ(d.RecordCount(), 1);
+  }
+}
+
 // An error handler that frees the dataset asks for no retry on it: the error stands.
 TEST(DataSetEvents, AnErrorHandlerThatFreesTheDataSetLeavesTheErrorStanding) {
   auto* d = new TVectorDataSet;

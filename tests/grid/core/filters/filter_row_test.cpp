@@ -746,17 +746,22 @@ TEST_F(FilterRow, UpFromTheFirstRecordOrCtrlUpEntersTheFilterRow) {
 }
 
 TEST_F(FilterRow, CharactersTypedAtTheGridGoIntoTheFilterEditor) {
-  grid->SetFocus();
-  grid->StartFilterEditing(0);
-  h.ProcessEvents();
-  ASSERT_TRUE(Editor()->Focused());
-  grid->SetFocus();  // from the editor: filtering goes on
-  h.ProcessEvents();
-  ASSERT_TRUE(grid->Focused());
-  h.Type(grid, u"S");
-  h.ProcessEvents();
-  EXPECT_EQ(Editor()->Text(), u"S");
-  EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  for (auto way : {uitest::Harness::Entry::kTyped, uitest::Harness::Entry::kCommitted}) {
+    SCOPED_TRACE(way == uitest::Harness::Entry::kTyped ? "typed" : "committed by an input method");
+    grid->SetFocus();
+    grid->StartFilterEditing(0);
+    h.ProcessEvents();
+    ASSERT_TRUE(Editor()->Focused());
+    Editor()->SetText(u"");
+    grid->SetFocus();  // from the editor: filtering goes on
+    h.ProcessEvents();
+    ASSERT_TRUE(grid->Focused());
+    h.Enter(grid, way, u"S\u65AF");
+    h.ProcessEvents();
+    EXPECT_TRUE(grid->FilterEditMode());
+    EXPECT_EQ(Editor()->Text(), u"S\u65AF");
+    EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+  }
 }
 
 // A descendant that keeps "=" out of sight: its editor shows a filter

@@ -14,6 +14,8 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/custom_db_grid_ex.h"
+#include "grid/core/grid_data_link_ex.h"
+#include "grid/foundation/inplace_edit.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/search/search_grid_text.h"
 #include "platform/classes/messages.h"
@@ -174,6 +176,66 @@ TEST_F(IncSearch, ACharacterBeyondSixteenBitsEnteredIntoTheSearchIsFound) {
     EXPECT_EQ(grid->InplaceSearchText(), u"\U0001F600");
     h.Key(grid, ui::VK_ESCAPE);
     h.ProcessEvents();
+  }
+}
+
+// Text committed by an input method goes where the same text typed goes:
+// into the search when typing searches, into the cell editor when typing
+// opens it.
+TEST_F(IncSearch, CommittedTextSearchesOrEditsAsTypedTextDoes) {
+  struct Seen {
+    int recNo;
+    db::TDataSetState state;
+    String cell;
+    bool editor;
+    String search;
+  };
+  auto enter = [&](bool committed) {
+    ds.First();
+    grid->SetFocus();
+    grid->SetSelectedIndex(1);
+    h.ProcessEvents();
+    if (committed)
+      h.Enter(grid, uitest::Harness::Entry::kCommitted, u"be");
+    else
+      h.Type(grid, u"be");
+    h.ProcessEvents();
+    grid->DataLink()->UpdateRecord();
+    const Seen seen{ds.RecNo(), ds.State(), ds.Fields(1)->AsString(),
+                    grid->InplaceEditor() && grid->InplaceEditor()->Visible(), grid->InplaceSearchText()};
+    h.Key(grid, ui::VK_ESCAPE);
+    h.Key(grid, ui::VK_ESCAPE);
+    h.ProcessEvents();
+    if (ds.State() != db::dsBrowse) ds.Cancel();
+    grid->StopInplaceSearch();
+    return seen;
+  };
+  const struct {
+    const char* name;
+    TDBGridExOptions optionsEx;
+    Seen want;
+  } cases[] = {
+      {"searching", {dghPreferIncSearch}, {2, db::dsBrowse, u"beta", false, u"be"}},
+      {"editing", {}, {1, db::dsEdit, u"be", true, u""}},
+  };
+  const TDBGridExOptions plain = grid->OptionsEx() - dghPreferIncSearch - dghIncSearch;
+  for (const auto& c : cases) {
+    grid->SetOptionsEx(plain + c.optionsEx);
+    for (bool committed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (committed ? " committed" : " typed"));
+      const Seen seen = enter(committed);
+      EXPECT_EQ(seen.recNo, c.want.recNo);
+      EXPECT_EQ(seen.state, c.want.state);
+      EXPECT_EQ(seen.cell, c.want.cell);
+      EXPECT_EQ(seen.editor, c.want.editor);
+      EXPECT_EQ(seen.search, c.want.search);
+    }
+  }
+  // No record was written.
+  ds.First();
+  for (const char16_t* s : {u"Alpha", u"beta", u"BETTER", u"Gamma", u"better"}) {
+    EXPECT_EQ(ds.Fields(1)->AsString(), s);
+    ds.Next();
   }
 }
 
