@@ -3,6 +3,7 @@
 #include "tests/sim/sim_internal.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,7 +139,10 @@ bool SleepUnlessStopped(int stop_fd, int ms) {
 bool WriteAll(int fd, int stop_fd, const uint8_t* data, size_t n) {
   size_t done = 0;
   while (done < n) {
-    const ssize_t w = ::write(fd, data + done, n - done);
+    // A reply written after the library closed its connection must fail the
+    // write, not end the test process with SIGPIPE; a pty is no socket.
+    ssize_t w = ::send(fd, data + done, n - done, MSG_NOSIGNAL);
+    if (w < 0 && errno == ENOTSOCK) w = ::write(fd, data + done, n - done);
     if (w > 0) {
       done += static_cast<size_t>(w);
       continue;
