@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/data/data_source.h"
 #include "platform/runtime/codepage.h"
@@ -611,66 +612,88 @@ TEST(DataSetFields, NumericFieldsAcceptOnlyTheCharactersOfTheirNumbers) {
 
 namespace {
 
+// One of the dataset's events and an operation that fires it on a dataset
+// made ready for it.
+struct EventCase {
+  const char* Name;
+  TDataSetNotifyEvent TDataSet::*On;
+  std::function<void(TVectorDataSet*)> Prepare;
+  std::function<void(TVectorDataSet*)> Run;
+};
+
+// Open, three records, on the first.
+void OpenWithThree(TVectorDataSet* d) {
+  d->FieldDefs().Add(u"ID", ftInteger);
+  d->Open();
+  for (int i = 1; i <= 3; ++i) d->AppendRecord({rtl::Variant(i)});
+  d->First();
+}
+
+// The first record edited and changed.
+void EditedFirst(TVectorDataSet* d) {
+  OpenWithThree(d);
+  d->Edit();
+  d->Fields(0)->SetAsInteger(9);
+}
+
+// The Before events of the operations that change the record or move to
+// another; Last is where the bookmark case keeps its bookmark.
+std::vector<EventCase> BeforeOperationCases(TBookmark& Last) {
+  const auto open = OpenWithThree;
+  const auto edited = EditedFirst;
+  return {
+      {"BeforeInsert", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Insert(); }},
+      {"BeforeInsert by an append", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Append(); }},
+      {"BeforeEdit", &TDataSet::BeforeEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
+      {"BeforeCancel", &TDataSet::BeforeCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
+      {"BeforePost by a move", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforeDelete", &TDataSet::BeforeDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"BeforeScroll", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Next(); }},
+      {"BeforeScroll by a jump", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Last(); }},
+      {"BeforeScroll by a delete", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
+      {"BeforeScroll by a bookmark", &TDataSet::BeforeScroll,
+       [&Last](TVectorDataSet* d) {
+         OpenWithThree(d);
+         d->Last();
+         Last = d->GetBookmark();
+         d->First();
+       },
+       [&Last](TVectorDataSet* d) { d->GotoBookmark(Last); }},
+      {"BeforeClose", &TDataSet::BeforeClose, open, [](TVectorDataSet* d) { d->Close(); }},
+  };
+}
+
 // The dataset's own events, each with a handler that frees the dataset and
 // one that gives the event a new handler, fired by what the program does to
 // a dataset. Run under AddressSanitizer: the rest of the call touches
 // nothing of a freed dataset, and a replaced handler runs to its end.
 TEST(DataSetEvents, AHandlerMayFreeTheDataSetOrReplaceItself) {
-  using Event = TDataSetNotifyEvent TDataSet::*;
-  auto open = [](TVectorDataSet* d) {
-    d->FieldDefs().Add(u"ID", ftInteger);
-    d->Open();
-    for (int i = 1; i <= 3; ++i) d->AppendRecord({rtl::Variant(i)});
-    d->First();
-  };
+  const auto open = OpenWithThree;
+  const auto edited = EditedFirst;
   TBookmark last;
-  auto edited = [&](TVectorDataSet* d) {
-    open(d);
-    d->Edit();
-    d->Fields(0)->SetAsInteger(9);
-  };
-  const struct {
-    const char* Name;
-    Event On;
-    std::function<void(TVectorDataSet*)> Prepare;
-    std::function<void(TVectorDataSet*)> Run;
-  } cases[] = {
-      {"BeforeOpen", &TDataSet::BeforeOpen, [](TVectorDataSet* d) { d->FieldDefs().Add(u"ID", ftInteger); },
-       [](TVectorDataSet* d) { d->Open(); }},
-      {"AfterOpen", &TDataSet::AfterOpen, [](TVectorDataSet* d) { d->FieldDefs().Add(u"ID", ftInteger); },
-       [](TVectorDataSet* d) { d->Open(); }},
-      {"BeforeClose", &TDataSet::BeforeClose, open, [](TVectorDataSet* d) { d->Close(); }},
-      {"AfterClose", &TDataSet::AfterClose, open, [](TVectorDataSet* d) { d->Close(); }},
-      {"BeforeEdit", &TDataSet::BeforeEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
-      {"AfterEdit", &TDataSet::AfterEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
-      {"BeforeInsert", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Insert(); }},
-      {"BeforeInsert by an append", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Append(); }},
-      {"OnNewRecord", &TDataSet::OnNewRecord, open, [](TVectorDataSet* d) { d->Insert(); }},
-      {"AfterInsert", &TDataSet::AfterInsert, open, [](TVectorDataSet* d) { d->Append(); }},
-      {"BeforePost", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Post(); }},
-      {"BeforePost by a move", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Next(); }},
-      {"BeforePost by a record added", &TDataSet::BeforePost, open,
-       [](TVectorDataSet* d) { d->AppendRecord({rtl::Variant(4)}); }},
-      {"AfterPost", &TDataSet::AfterPost, edited, [](TVectorDataSet* d) { d->Post(); }},
-      {"AfterPost by a jump", &TDataSet::AfterPost, edited, [](TVectorDataSet* d) { d->Last(); }},
-      {"BeforeCancel", &TDataSet::BeforeCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
-      {"AfterCancel", &TDataSet::AfterCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
-      {"BeforeDelete", &TDataSet::BeforeDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
-      {"AfterDelete", &TDataSet::AfterDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
-      {"BeforeScroll", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Next(); }},
-      {"BeforeScroll by a jump", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Last(); }},
-      {"BeforeScroll by a delete", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
-      {"BeforeScroll by a bookmark", &TDataSet::BeforeScroll,
-       [&](TVectorDataSet* d) {
-         open(d);
-         d->Last();
-         last = d->GetBookmark();
-         d->First();
-       },
-       [&](TVectorDataSet* d) { d->GotoBookmark(last); }},
-      {"AfterScroll", &TDataSet::AfterScroll, open, [](TVectorDataSet* d) { d->MoveBy(2); }},
-      {"AfterScroll by a delete", &TDataSet::AfterScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
-  };
+  std::vector<EventCase> cases = BeforeOperationCases(last);
+  cases.insert(
+      cases.end(),
+      {
+          {"BeforeOpen", &TDataSet::BeforeOpen,
+           [](TVectorDataSet* d) { d->FieldDefs().Add(u"ID", ftInteger); },
+           [](TVectorDataSet* d) { d->Open(); }},
+          {"AfterOpen", &TDataSet::AfterOpen, [](TVectorDataSet* d) { d->FieldDefs().Add(u"ID", ftInteger); },
+           [](TVectorDataSet* d) { d->Open(); }},
+          {"AfterClose", &TDataSet::AfterClose, open, [](TVectorDataSet* d) { d->Close(); }},
+          {"AfterEdit", &TDataSet::AfterEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
+          {"OnNewRecord", &TDataSet::OnNewRecord, open, [](TVectorDataSet* d) { d->Insert(); }},
+          {"AfterInsert", &TDataSet::AfterInsert, open, [](TVectorDataSet* d) { d->Append(); }},
+          {"BeforePost", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Post(); }},
+          {"BeforePost by a record added", &TDataSet::BeforePost, open,
+           [](TVectorDataSet* d) { d->AppendRecord({rtl::Variant(4)}); }},
+          {"AfterPost", &TDataSet::AfterPost, edited, [](TVectorDataSet* d) { d->Post(); }},
+          {"AfterPost by a jump", &TDataSet::AfterPost, edited, [](TVectorDataSet* d) { d->Last(); }},
+          {"AfterCancel", &TDataSet::AfterCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
+          {"AfterDelete", &TDataSet::AfterDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
+          {"AfterScroll", &TDataSet::AfterScroll, open, [](TVectorDataSet* d) { d->MoveBy(2); }},
+          {"AfterScroll by a delete", &TDataSet::AfterScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
+      });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     {
@@ -714,54 +737,26 @@ TEST(DataSetEvents, AHandlerMayFreeTheDataSetOrReplaceItself) {
 // writes into the freed buffers nor leaves a closed dataset looking open.
 TEST(DataSetEvents, ABeforeHandlerThatClosesTheDataSetStopsTheOperation) {
   using Event = TDataSetNotifyEvent TDataSet::*;
-  auto open = [](TVectorDataSet* d) {
-    d->FieldDefs().Add(u"ID", ftInteger);
-    d->Open();
-    for (int i = 1; i <= 3; ++i) d->AppendRecord({rtl::Variant(i)});
-    d->First();
-  };
-  auto edited = [&](TVectorDataSet* d) {
-    open(d);
-    d->Edit();
-    d->Fields(0)->SetAsInteger(9);
-  };
-  auto unmodified = [&](TVectorDataSet* d) {
-    open(d);
+  const auto open = OpenWithThree;
+  const auto edited = EditedFirst;
+  auto unmodified = [](TVectorDataSet* d) {
+    OpenWithThree(d);
     d->Edit();
   };
   TBookmark last;
-  const struct {
-    const char* Name;
-    Event On;
-    std::function<void(TVectorDataSet*)> Prepare;
-    std::function<void(TVectorDataSet*)> Run;
-  } cases[] = {
-      {"BeforeInsert", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Insert(); }},
-      {"BeforeInsert by an append", &TDataSet::BeforeInsert, open, [](TVectorDataSet* d) { d->Append(); }},
-      {"BeforeInsert by a record inserted", &TDataSet::BeforeInsert, open,
-       [](TVectorDataSet* d) { d->InsertRecord({rtl::Variant(4)}); }},
-      {"BeforeEdit", &TDataSet::BeforeEdit, open, [](TVectorDataSet* d) { d->Edit(); }},
-      {"BeforeCancel", &TDataSet::BeforeCancel, edited, [](TVectorDataSet* d) { d->Cancel(); }},
-      {"BeforeCancel by a move", &TDataSet::BeforeCancel, unmodified, [](TVectorDataSet* d) { d->Next(); }},
-      {"BeforeCancel by an insert", &TDataSet::BeforeCancel, unmodified,
-       [](TVectorDataSet* d) { d->Insert(); }},
-      {"BeforePost by a move", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Next(); }},
-      {"BeforePost by a jump", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Last(); }},
-      {"BeforePost by a refresh", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Refresh(); }},
-      {"BeforeDelete", &TDataSet::BeforeDelete, open, [](TVectorDataSet* d) { d->Delete(); }},
-      {"BeforeScroll", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Next(); }},
-      {"BeforeScroll by a jump", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Last(); }},
-      {"BeforeScroll by a delete", &TDataSet::BeforeScroll, open, [](TVectorDataSet* d) { d->Delete(); }},
-      {"BeforeScroll by a bookmark", &TDataSet::BeforeScroll,
-       [&](TVectorDataSet* d) {
-         open(d);
-         d->Last();
-         last = d->GetBookmark();
-         d->First();
-       },
-       [&](TVectorDataSet* d) { d->GotoBookmark(last); }},
-      {"BeforeClose", &TDataSet::BeforeClose, open, [](TVectorDataSet* d) { d->Close(); }},
-  };
+  std::vector<EventCase> cases = BeforeOperationCases(last);
+  cases.insert(
+      cases.end(),
+      {
+          {"BeforeInsert by a record inserted", &TDataSet::BeforeInsert, open,
+           [](TVectorDataSet* d) { d->InsertRecord({rtl::Variant(4)}); }},
+          {"BeforeCancel by a move", &TDataSet::BeforeCancel, unmodified,
+           [](TVectorDataSet* d) { d->Next(); }},
+          {"BeforeCancel by an insert", &TDataSet::BeforeCancel, unmodified,
+           [](TVectorDataSet* d) { d->Insert(); }},
+          {"BeforePost by a jump", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Last(); }},
+          {"BeforePost by a refresh", &TDataSet::BeforePost, edited, [](TVectorDataSet* d) { d->Refresh(); }},
+      });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TVectorDataSet d;

@@ -83,6 +83,15 @@ struct LookupCellEditor : gridtest::ShownGrid {
     ShownGrid::TearDown();
   }
   TColumnEx* FruitColumn() { return grid->Columns()->ColumnAt(1); }
+  // What a hostile handler does: frees the grid, or clears its columns.
+  void TakeGridAway(bool FreeGrid) {
+    if (FreeGrid) {
+      delete grid;
+      grid = nullptr;
+    } else {
+      grid->Columns()->Clear();
+    }
+  }
   TDBGridInplaceEdit* Edit() {
     grid->SetFocus();
     h.ProcessEvents();
@@ -318,14 +327,8 @@ TEST_P(LookupKeyHostile, AfterEditMayTakeTheGridOrTheColumnsAway) {
     e->SelectAll();
   }
   int runs = 0;
-  orders.AfterEdit = [&](db::TDataSet*) {
-    if (runs++ > 0) return;
-    if (freeGrid) {
-      delete grid;
-      grid = nullptr;
-    } else {
-      grid->Columns()->Clear();
-    }
+  orders.AfterEdit = [&, freeGrid = freeGrid](db::TDataSet*) {
+    if (runs++ == 0) TakeGridAway(freeGrid);
   };
   if (how == kTyped)
     h.Type(e, u"C");
@@ -362,13 +365,7 @@ TEST_P(LookupListHostile, AHandlerTakingTheListAwayEndsWhatWasUnderWay) {
   if (handler != kScroll && how == kOpen) GTEST_SKIP() << "the list paints later";
   int runs = 0;
   auto hostile = [this, &runs, freeGrid = freeGrid] {
-    if (runs++ > 0) return;
-    if (freeGrid) {
-      delete grid;
-      grid = nullptr;
-    } else {
-      grid->Columns()->Clear();
-    }
+    if (runs++ == 0) TakeGridAway(freeGrid);
   };
   TPopupDataGridEx* list = nullptr;
   TDBGridInplaceEdit* e = Edit();

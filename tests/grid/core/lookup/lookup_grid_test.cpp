@@ -68,13 +68,18 @@ struct LookupGrid : ::testing::Test {
     ui::SetThemesEnabled(false);
     form = h.MakeForm<ui::TForm>();
     form->SetBounds(0, 0, 400, 300);
-    grid = new TDBLookupGridEx(form);
-    grid->SetParent(form);
-    grid->SetBounds(0, 0, 200, 150);
-    grid->SetListSource(&list.src);
-    grid->SetKeyField(u"ID");
-    grid->SetListField(u"NAME");
+    grid = NewListGrid(0, 150);
     h.Show(form);
+  }
+  // A lookup grid on the form listing the table's names by ID.
+  TDBLookupGridEx* NewListGrid(int Top, int Height) {
+    auto* g = new TDBLookupGridEx(form);
+    g->SetParent(form);
+    g->SetBounds(0, Top, 200, Height);
+    g->SetListSource(&list.src);
+    g->SetKeyField(u"ID");
+    g->SetListField(u"NAME");
+    return g;
   }
   void TearDown() override {
     grid->SetListSource(nullptr);
@@ -563,12 +568,7 @@ TEST_F(LookupGrid, AListTextHandlerThatFreesTheGridEndsWhatAsked) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    auto* g = new TDBLookupGridEx(form);
-    g->SetParent(form);
-    g->SetBounds(0, 160, 200, 120);
-    g->SetListSource(&list.src);
-    g->SetKeyField(u"ID");
-    g->SetListField(u"NAME");
+    TDBLookupGridEx* g = NewListGrid(160, 120);
     if (way.bound) {
       g->SetDataSource(&master.src);
       g->SetDataField(u"ITEM");
@@ -645,12 +645,7 @@ TEST_F(LookupGrid, AHandlerThatFreesTheGridWhileChoosingEndsWhatWasUnderWay) {
     for (const auto& [actName, act] : acts) {
       SCOPED_TRACE(std::string(handlerName) + " / " + actName);
       list.ds.First();
-      auto* g = new TDBLookupGridEx(form);
-      g->SetParent(form);
-      g->SetBounds(0, 160, 200, 120);
-      g->SetListSource(&list.src);
-      g->SetKeyField(u"ID");
-      g->SetListField(u"NAME");
+      TDBLookupGridEx* g = NewListGrid(160, 120);
       g->SetKeyValue(Variant(2));
       g->SetFocus();
       h.ProcessEvents();
