@@ -46,6 +46,20 @@ static TPoint TipPosition(const TRect& R, int FullRight, int TextWidth, TAlignme
   }
 }
 
+// The tip over a text and the rectangle the mouse keeps it in. A
+// right-to-left column's rectangle comes in the column's own frame (the cell
+// as shown, mirrored): the tip is placed there by alignment, and both are
+// mirrored back onto the cell as shown, the tip's right edge where its left
+// one was (the tip is the text and 6 pixels wide).
+static void PlaceTip(const TRect& R, int FullRight, int TextWidth, TAlignment Alignment, int G, bool Mirrored,
+                     int ClientWidth, TPoint& Pos, TRect& Cursor) {
+  Pos = TipPosition(R, FullRight, TextWidth, Alignment, G);
+  Cursor = R;
+  if (!Mirrored) return;
+  Pos.X = ClientWidth - Pos.X - (TextWidth + 6);
+  Cursor = TRect{ClientWidth - R.Right, R.Top, ClientWidth - R.Left, R.Bottom};
+}
+
 // Whether the text is cut: it does not fit, or a right-aligned text lies in
 // a column the window's edge cuts off.
 static bool TextNeedsTip(TCanvas* Canvas, const TRect& R, int FullRight, const String& Text,
@@ -128,9 +142,8 @@ void TCustomDBGridEx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   }
   if (always) width = Canvas()->TextWidth(text);
   Params.HintStr = text;
-  Params.CursorRect = r;
-  Params.HintPos = TipPosition(r, fullRight, width, alignment, Flat() ? 2 : 1);
-  if (Column->UseRightToLeftAlignment()) Params.HintPos.X = ClientWidth() - Params.HintPos.X;
+  PlaceTip(r, fullRight, width, alignment, Flat() ? 2 : 1, Column->UseRightToLeftAlignment(), ClientWidth(),
+           Params.HintPos, Params.CursorRect);
   if (wrap) Params.HintMaxWidth = r.Width() - 4;
 }
 
@@ -298,8 +311,10 @@ void TCustomDBGridEx::HandleCmHintShow(TMessage& M) {
     return;
   }
   info->HintStr = tip.Text;
-  info->CursorRect = r;
-  info->HintPos = ClientToScreen(TipPosition(r, fullRight, width, tip.Alignment, g));
+  TPoint pos;
+  PlaceTip(r, fullRight, width, tip.Alignment, g, !panel && column->UseRightToLeftAlignment(), ClientWidth(),
+           pos, info->CursorRect);
+  info->HintPos = ClientToScreen(pos);
   if (tip.WordWrap) info->HintMaxWidth = r.Width() - 4;
   info->HintWindowClass = [](TComponent* Owner) -> THintWindow* { return new TToolTipsWindow(Owner); };
   info->HintData = FPrivate->FHintFont.get();

@@ -648,9 +648,10 @@ int TCustomDBGridEx::CalcTextRowHeight() {
 int TCustomDBGridEx::CalcIndicatorColWidth() {
   int w = FOptions.Contains(dgIndicator) ? 11 : 0;
   if (!FOptionsEx.Contains(dghShowRecNo)) return w;
+  // Without a dataset there are no numbers to make room for.
   db::TDataSet* ds = FDataLink->DataSet();
   int n = ds && FDataLink->Active() ? ds->RecordCount() : 0;
-  int digits = 1;
+  int digits = ds ? 1 : 0;
   while (n >= 10 && digits < 102) {
     n /= 10;
     ++digits;

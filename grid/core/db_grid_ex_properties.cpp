@@ -161,8 +161,12 @@ void TCustomDBGridEx::HandleRecordChanged(db::TField* Field) {
   else
     text = FieldText(selected, false);
   if (text != FPrivate->FEditText) {
+    // Reloading the editor reads the field through its handlers, which may
+    // free the grid. The new value is the record's, not the user's typing:
+    // nothing of it is selected, so a key does not replace it unseen.
+    const TLifeMark alive = LifeMark();
     RefreshEditorPlacement();
-    if (InplaceEditor()) InplaceEditor()->SelectAll();
+    if (*alive && InplaceEditor()) InplaceEditor()->Deselect();
   }
 }
 

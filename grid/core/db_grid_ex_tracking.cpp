@@ -4,6 +4,7 @@
 // adds to the base grid's (frozen title columns, rows only in the indicator).
 #include <algorithm>
 
+#include "platform/classes/messages.h"
 #include "platform/classes/scoped_change.h"
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
@@ -105,6 +106,15 @@ void TCustomDBGridEx::KillGridTimer() {
 }
 
 void TCustomDBGridEx::HandleWmTimer(TMessage& Message) {
+  // A hold whose mouse another control took without a word to the grid (a
+  // press there, the grid taken off its window) ends at its next step, as
+  // cancel mode ends it, rather than scrolling on for ever.
+  if (Message.WParam == kTrackingTimer && FPrivate->FTimerActive && !MouseCapture()) {
+    const TLifeMark alive = LifeMark();
+    Perform(WM_CANCELMODE);
+    if (*alive) KillGridTimer();
+    return;
+  }
   if (Message.WParam == kTrackingTimer && (FPrivate->FIndicatorPressed || FPrivate->FDataTracking ||
                                            FPrivate->FDBGridExState == dgsColSelecting)) {
     HandleTrackingTimer();

@@ -49,6 +49,13 @@ void TCustomGridEx::TimedAnchorStep(unsigned Flags) {
 }
 
 void TCustomGridEx::SelectTimerTick() {
+  // A drag whose mouse another control took without a word to the grid (a
+  // press there, the grid taken off its window) ends as cancel mode ends it,
+  // rather than selecting or scrolling on for ever.
+  if (FGridState != gsNormal && !MouseCapture()) {
+    Perform(WM_CANCELMODE);
+    return;
+  }
   if (FGridState == gsRowMoving || FGridState == gsColMoving) {
     MoveTimerTick();
     return;

@@ -544,28 +544,44 @@ void TDBGridExGrouping::GroupPanelMouseDown(ui::TMouseButton Button, int X, int 
     r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
     if (!r.Contains(TPoint{X, Y})) continue;
     auto* column = dynamic_cast<TColumnEx*>(level->Column());
+    // The press runs handlers (the list closing ends the press as a release,
+    // the list's values, the button check) that may free the grid, and this
+    // object with it, clear the columns or drop the levels: the press goes on
+    // only while the grid, the item's level at its place and its column stand.
+    TCustomDBGridEx* grid = FGrid;
+    const ui::TLifeMark alive = grid->LifeMark();
+    const ui::TLifeMark levelAlive = level->LifeMark();
+    const ui::TLifeMark columnAlive = column ? column->LifeMark() : nullptr;
+    auto standing = [&] {
+      return *alive && *levelAlive && (!column || *columnAlive) && i < FSettings->ActiveGroupLevelsCount() &&
+             FSettings->ActiveGroupLevelAt(i) == level && level->Column() == column;
+    };
     TRect button;
     if (column && GroupPanelFilterButtonAt(i, TPoint{X, Y}, button)) {
       // A second press on the same item's button closes its list; a press on
       // another item's moves the list there.
-      TDBGridExFilterRow* filterRow = FGrid->FilterRow();
+      TDBGridExFilterRow* filterRow = grid->FilterRow();
       const bool own = filterRow->TitleListVisible() && filterRow->TitleListGroupLevel() == level;
       if (filterRow->TitleListVisible()) filterRow->CloseTitleList(false);
+      if (!*alive) return;
       filterRow->SetTitleListButton(button);
-      if (!own && !filterRow->TitleListVisible()) {
+      if (!own && !filterRow->TitleListVisible() && standing()) {
         filterRow->ShowTitleListAt(column, level->GroupPanelRect());
-        filterRow->SetTitleListGroupLevel(level);
-        FGrid->InvalidateTitle();
+        if (!*alive) return;
+        if (standing()) filterRow->SetTitleListGroupLevel(level);
+        grid->InvalidateTitle();
       }
-      FGrid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
+      grid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);
       return;
     }
-    if (!column || !column->Title()->TitleButton() || !FGrid->CheckTitleButton(column->Index(), column) ||
-        Designing()) {
-      FGrid->StartGroupPanelMoving(i, X);
+    const bool titleButton =
+        column && column->Title()->TitleButton() && grid->CheckTitleButton(column->Index(), column);
+    if (!standing()) return;
+    if (!titleButton || Designing()) {
+      grid->StartGroupPanelMoving(i, X);
       return;
     }
-    if (!FGrid->MouseCapture()) return;
+    if (!grid->MouseCapture()) return;
     FPressedDataGroupLevelIdx = i;
     FGrid->HoldTitlePress(column->Index(), dgsGroupPanelTitleDown);
     FGrid->OutBoundaryData()->InvalidateOutBoundary(cbtTopEx);

@@ -486,8 +486,20 @@ void TDBLookupGridEx::Dispatch(TMessage& Message) {
       return;
     case WM_TIMER:
       if (Message.WParam == kTrackingTimer) {
-        HandleTrackingTimer();
+        // A drag whose mouse another control took ends as cancel mode ends it.
+        if (FSelectionTracking && !MouseCapture())
+          Perform(WM_CANCELMODE);
+        else
+          HandleTrackingTimer();
         return;
+      }
+      break;
+    case WM_CANCELMODE:
+      // A drag that loses the mouse ends where it is: the release cancel mode
+      // reports chooses nothing.
+      if (FSelectionTracking) {
+        FSelectionTracking = false;
+        KillTrackingTimer();
       }
       break;
     default:

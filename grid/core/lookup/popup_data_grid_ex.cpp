@@ -120,6 +120,11 @@ void TPopupDataGridEx::Dispatch(TMessage& Message) {
       }
       TDBLookupGridEx::Dispatch(Message);
       return;
+    case WM_CANCELMODE:
+      // The release cancel mode reports is no choice: the list stays as it was.
+      FKeySelection = false;
+      TDBLookupGridEx::Dispatch(Message);
+      return;
     case WM_SIZEGRIPCHANGEPOSITION:
       if (FSizeGrip) FSizeGrip->ChangePosition(static_cast<TSizeGripChangePosition>(Message.WParam));
       return;

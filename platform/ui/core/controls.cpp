@@ -320,6 +320,25 @@ void CancelMouseCapture() {
   }
 }
 
+namespace {
+
+// A control hidden, disabled or losing its window holds the mouse no more,
+// nor does a control inside it: the press ends as cancel mode ends one, so
+// no drag, sizing or held scroll goes on in a window the user cannot reach,
+// and the next press does not meet its stale hold. False when the control
+// was freed meanwhile.
+bool EndMouseHoldWithin(TControl* Control) {
+  const TControl* holder = GetCaptureControl();
+  if (!holder) return true;
+  auto* win = dynamic_cast<TWinControl*>(Control);
+  if (holder != Control && !(win && win->ContainsControl(holder))) return true;
+  const TLifeMark alive = Control->LifeMark();
+  CancelMouseCapture();
+  return *alive;
+}
+
+}  // namespace
+
 void SendCommandToParent(TWinControl* Control, std::uint16_t Code) {
   if (!Control || !Control->Parent()) return;
   Control->Parent()->Perform(WM_COMMAND, static_cast<WPARAM>(Code) << 16, reinterpret_cast<LPARAM>(Control));
@@ -623,6 +642,7 @@ void TControl::SetVisible(bool Value) {
   const TLifeMark alive = LifeMark();
   VisibleChanged();
   if (!*alive) return;
+  if (!Value && !EndMouseHoldWithin(this)) return;
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
   if (!*alive) return;
   if (parent_) {
@@ -639,6 +659,7 @@ void TControl::SetEnabled(bool Value) {
   const TLifeMark alive = LifeMark();
   EnabledChanged();
   if (!*alive) return;
+  if (!Value && !EndMouseHoldWithin(this)) return;
   Perform(CM_ENABLEDCHANGED);
 }
 
@@ -1352,6 +1373,8 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!widget_) return;
+  // The hold ends with the old window, and its handlers may free this control.
+  if (!EndMouseHoldWithin(this) || !widget_) return;
   // The keyboard goes back where it was once the new windows exist. Left to
   // itself, Qt hands it to the next control as the old window hides (which
   // enters), and the new window does not take it back: the user would type

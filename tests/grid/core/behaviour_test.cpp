@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <string>
 
 #include "components/extended/data/ext_memory_data.h"
 #include "grid/core/columns/column_drop_down_box_ex.h"
@@ -543,6 +544,50 @@ TEST_F(GridTips, TheTipShowsTheTextTheColumnsHookGivesTheCell) {
   };
   EXPECT_EQ(Ask(CellPoint(2, top)).HintStr, u"shown instead: a text far too long for the column");
   EXPECT_EQ(Ask(CellPoint(2, top + 1)).HintStr, u"");
+}
+
+// Mirrored, a cut cell's tip lies over the cell as shown, as the
+// left-to-right tip lies over it there: each alignment's tip is the mirror
+// image of the left-to-right one, and the mouse keeps it while it stays in
+// the cell it points at. Title tips are placed the same way.
+TEST_F(GridTips, ARightToLeftTipLiesOverTheMirroredCell) {
+  ShortThenCutText(u"a text far too long for its narrow column");
+  Col(1)->Title()->SetCaption(u"a caption far too long for its narrow title");
+  Col(1)->Title()->SetToolTips(true);
+  const int top = grid->TopDataOffset();
+  const int cw = grid->ClientWidth();
+  auto mirror = [cw](const TRect& R) { return TRect{cw - R.Right, R.Top, cw - R.Left, R.Bottom}; };
+  for (const int row : {top + 1, 0})
+    for (const ui::TAlignment a : {ui::taLeftJustify, ui::taRightJustify, ui::taCenter}) {
+      SCOPED_TRACE(std::to_string(row) + " " + std::to_string(static_cast<int>(a)));
+      Col(1)->SetAlignment(a);
+      Col(1)->Title()->SetAlignment(a);
+      grid->SetBiDiMode(ui::bdLeftToRight);
+      const TRect cell = grid->CellRangeRect(2, row, 2, row);
+      const ui::THintInfo ltr = Ask({cell.Left + 4, cell.Top + 3});
+      ASSERT_FALSE(ltr.HintStr.empty());
+      // The tip is as wide as the right-aligned tip reaches to the column's edge.
+      Col(1)->SetAlignment(ui::taRightJustify);
+      Col(1)->Title()->SetAlignment(ui::taRightJustify);
+      const int tipWidth =
+          ltr.CursorRect.Left + 60 - grid->ScreenToClient(Ask({cell.Left + 4, cell.Top + 3}).HintPos).X;
+      Col(1)->SetAlignment(a);
+      Col(1)->Title()->SetAlignment(a);
+      const TPoint ltrPos = grid->ScreenToClient(ltr.HintPos);
+      grid->SetBiDiMode(ui::bdRightToLeft);
+      h.ProcessEvents();
+      const TRect shown = grid->CellRangeRect(2, row, 2, row);
+      ASSERT_EQ(shown, mirror(cell));
+      const TPoint at{shown.Right - 4, shown.Top + 3};
+      const ui::THintInfo rtl = Ask(at);
+      EXPECT_EQ(rtl.HintStr, ltr.HintStr);
+      EXPECT_EQ(rtl.CursorRect, mirror(ltr.CursorRect));
+      EXPECT_TRUE(rtl.CursorRect.Contains(at));
+      const TPoint rtlPos = grid->ScreenToClient(rtl.HintPos);
+      EXPECT_EQ(rtlPos.X, cw - (ltrPos.X + tipWidth));
+      EXPECT_EQ(rtlPos.Y, ltrPos.Y);
+    }
+  grid->SetBiDiMode(ui::bdLeftToRight);
 }
 
 // A handler sees the screen's hint font, not the grid's, until the default

@@ -238,7 +238,17 @@ TEST_F(LayoutTest, IndicatorWithRecordNumbersGainsADigitAtTenAndAHundred) {
     EXPECT_EQ(grid->ColWidths(0), expected) << k.records;
   }
   EXPECT_GE(zero + 13, 11);
+  // A closed dataset has no records to count: room for one digit. Without a
+  // dataset there are no numbers at all, only the indicator's own room.
+  t.ds.Close();
+  EXPECT_EQ(grid->CalcIndicatorColWidth(), zero + 13);
+  grid->SetDataSource(nullptr);
+  EXPECT_EQ(grid->CalcIndicatorColWidth(), 13);
   grid->SetOptions(grid->Options() - dgIndicator);
+  EXPECT_EQ(grid->CalcIndicatorColWidth(), 11);
+  grid->SetDataSource(&t.src);
+  t.ds.Open();
+  t.Fill(100);
   grid->Canvas()->SetFont(&small);
   EXPECT_EQ(grid->CalcIndicatorColWidth(), std::max(11, grid->Canvas()->TextWidth(u"000") + 4));
   grid->SetOptionsEx(grid->OptionsEx() - dghShowRecNo);

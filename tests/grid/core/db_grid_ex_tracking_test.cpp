@@ -61,4 +61,42 @@ TEST_F(TrackedGrid, BackInsideTheDataStopsTheTimer) {
   h.MouseUp(grid, TPoint{row.Left + 5, row.Top + 3});
 }
 
+// A selection held below the data stops when the grid can no longer have
+// the mouse: its timer ends, time passing moves nothing, and the next pass
+// of the mouse over the shown grid again starts no stale run.
+TEST_F(TrackedGrid, AHoldEndsWhenTheGridIsHiddenDisabledMadeAnewOrLosesTheMouse) {
+  enum Loss { kHide, kDisable, kRecreate, kOtherTakesMouse };
+  const char* const names[] = {"hidden", "disabled", "window made anew", "another control takes the mouse"};
+  for (const Loss loss : {kHide, kDisable, kRecreate, kOtherTakesMouse}) {
+    SCOPED_TRACE(names[loss]);
+    ds.First();
+    h.ProcessEvents();
+    HoldBelow(10);
+    ASSERT_TRUE(grid->TimerActive());
+    if (loss == kHide) grid->SetVisible(false);
+    if (loss == kDisable) grid->SetEnabled(false);
+    if (loss == kRecreate) grid->RecreateWnd();
+    if (loss == kOtherTakesMouse) form->SetMouseCapture(true);
+    h.Advance(50);
+    h.ProcessEvents();
+    const int stopped = RecNo();
+    EXPECT_FALSE(grid->TimerActive());
+    EXPECT_EQ(grid->GridTimerInterval(), -1);
+    h.Advance(500);
+    h.ProcessEvents();
+    EXPECT_EQ(RecNo(), stopped);
+    form->SetMouseCapture(false);
+    grid->SetEnabled(true);
+    grid->SetVisible(true);
+    h.ProcessEvents();
+    h.MouseMove(grid, {20, grid->DataRect().Bottom + 10});
+    h.Advance(500);
+    h.ProcessEvents();
+    EXPECT_EQ(RecNo(), stopped);
+    EXPECT_FALSE(grid->TimerActive());
+    EXPECT_EQ(grid->DBGridExState(), dgsNormal);
+    h.MouseUp(grid, TPoint{10, 10});
+  }
+}
+
 }  // namespace

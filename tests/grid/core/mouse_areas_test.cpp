@@ -84,8 +84,11 @@ struct RecordDrag : gridtest::ShownNumberedGrid {
   }
 };
 
+// A drag ends without moving however the grid loses the mouse: cancel mode,
+// Escape, the grid disabled or hidden or its window made anew mid-drag, or
+// another control taking the mouse (seen at the drag's next timer step).
 TEST_F(RecordDrag, ReleasingMovesTheRecordAndCancellingDoesNot) {
-  enum End { kRelease, kCancelMode, kEscape };
+  enum End { kRelease, kCancelMode, kEscape, kDisable, kHide, kRecreate, kOtherTakesMouse };
   struct Case {
     const char* name;
     int toRow;
@@ -93,7 +96,10 @@ TEST_F(RecordDrag, ReleasingMovesTheRecordAndCancellingDoesNot) {
     int moved;  // the ToRecNo handed over, 0: no move
   };
   for (const Case& c : {Case{"down three", 4, kRelease, 5}, Case{"own row", 1, kRelease, 0},
-                        Case{"cancel mode", 4, kCancelMode, 0}, Case{"escape", 4, kEscape, 0}}) {
+                        Case{"cancel mode", 4, kCancelMode, 0}, Case{"escape", 4, kEscape, 0},
+                        Case{"disabled", 4, kDisable, 0}, Case{"hidden", 4, kHide, 0},
+                        Case{"window made anew", 4, kRecreate, 0},
+                        Case{"another control takes the mouse", 4, kOtherTakesMouse, 0}}) {
     moves.clear();
     ds.First();
     h.ProcessEvents();
@@ -104,9 +110,22 @@ TEST_F(RecordDrag, ReleasingMovesTheRecordAndCancellingDoesNot) {
     EXPECT_EQ(grid->MoveRowDest(), grid->TopDataOffset() + c.toRow) << c.name;
     if (c.end == kCancelMode) grid->Perform(ui::WM_CANCELMODE);
     if (c.end == kEscape) h.Key(grid, ui::VK_ESCAPE);
+    if (c.end == kDisable) grid->SetEnabled(false);
+    if (c.end == kHide) grid->SetVisible(false);
+    if (c.end == kRecreate) grid->RecreateWnd();
+    if (c.end == kOtherTakesMouse) {
+      form->SetMouseCapture(true);
+      h.Advance(500);
+      h.ProcessEvents();
+    }
     if (c.end != kRelease) {
       EXPECT_EQ(grid->DBGridExState(), dgsNormal) << c.name;
+      EXPECT_FALSE(grid->TimerActive()) << c.name;
     }
+    form->SetMouseCapture(false);
+    grid->SetEnabled(true);
+    grid->SetVisible(true);
+    h.ProcessEvents();
     h.MouseUp(grid, Indicator(c.toRow));
     EXPECT_EQ(grid->DBGridExState(), dgsNormal) << c.name;
     EXPECT_FALSE(grid->TimerActive()) << c.name;

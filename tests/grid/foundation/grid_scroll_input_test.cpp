@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <string>
 
 #include "platform/runtime/convert.h"
 #include "platform/ui/widgets/edits.h"
@@ -404,6 +405,42 @@ TEST_F(GridInput, DragSelectExtendsOnTheTimer) {
   const int anchor = g->Anchor().Y;
   h.Advance(600);
   EXPECT_EQ(g->Anchor().Y, anchor) << "the timer stops with the release";
+}
+
+// A drag selection held below the rows ends when the grid can no longer
+// have the mouse: hidden, disabled, its window made anew or the mouse
+// taken by another control. Time passing then extends nothing.
+TEST_F(GridInput, DragSelectEndsWhenTheGridLosesTheMouse) {
+  TPoint cursor;
+  g->FCursorPos = [&] { return g->ClientToScreen(cursor); };
+  for (const char* how : {"hidden", "disabled", "window made anew", "another control takes the mouse"}) {
+    SCOPED_TRACE(how);
+    const std::string loss = how;
+    g->SetTopRow(1);
+    const TRect c22 = g->CellBounds(2, 2);
+    cursor = {c22.Left + 5, c22.Top + 5};
+    h.MouseDown(g, cursor);
+    TGridDrawMetricsEx i;
+    g->FillDrawInfo(i);
+    cursor = {c22.Left + 5, i.RowAxis.LastWholeCellEnd + 3};
+    h.MouseMove(g, cursor, {ssLeft});
+    h.Advance(60);
+    ASSERT_EQ(g->GridState(), gsSelecting);
+    if (loss == "hidden") g->SetVisible(false);
+    if (loss == "disabled") g->SetEnabled(false);
+    if (loss == "window made anew") g->RecreateWnd();
+    if (loss == "another control takes the mouse") form->SetMouseCapture(true);
+    h.Advance(60);
+    const int anchor = g->Anchor().Y;
+    h.Advance(600);
+    EXPECT_EQ(g->Anchor().Y, anchor);
+    EXPECT_EQ(g->GridState(), gsNormal);
+    form->SetMouseCapture(false);
+    g->SetEnabled(true);
+    g->SetVisible(true);
+    h.ProcessEvents();
+    h.MouseUp(g, cursor);
+  }
 }
 
 // Mirrored, a cursor beyond the last whole column (at the window's left)

@@ -9,6 +9,7 @@
 #include "grid/core/columns/column_ex.h"
 #include "grid/core/columns/db_grid_columns_ex.h"
 #include "grid/core/editing/db_grid_inplace_edit.h"
+#include "grid/foundation/inplace_edit.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/runtime/rtl_string.h"
@@ -114,6 +115,34 @@ TEST_F(CellEditorRecordChange, AMovedRecordNeverTakesTheListsChoice) {
       grid->SetEditorMode(false);
       EXPECT_EQ(Records(c.field), before);
     }
+}
+
+// A value written into the edited field by code (a timer, a port event)
+// shows in the open editor with nothing selected, so the user's next key
+// adds to it instead of replacing a value he never saw; a change to
+// another field leaves the editor alone.
+TEST_F(CellEditorRecordChange, AValueWrittenFromElsewhereShowsInTheEditorUnselected) {
+  grid->SetFocus();
+  h.ProcessEvents();
+  grid->SetCol(grid->DataColToGridCol(0));
+  grid->SetEditorMode(true);
+  h.ProcessEvents();
+  TInplaceEdit* e = grid->InplaceEditor();
+  ASSERT_NE(e, nullptr);
+  e->SelectAll();
+  ds.Edit();
+  ds.FieldByName(u"N")->SetAsFloat(9);
+  h.ProcessEvents();
+  EXPECT_EQ(e->Text(), u"one");
+  EXPECT_EQ(e->SelLength(), 3);
+  ds.FieldByName(u"S")->SetAsString(u"uno!");
+  h.ProcessEvents();
+  ASSERT_EQ(grid->InplaceEditor(), e);
+  EXPECT_EQ(e->Text(), u"uno!");
+  EXPECT_EQ(e->SelLength(), 0);
+  EXPECT_EQ(e->SelStart(), 4);
+  h.Type(e, u"x");
+  EXPECT_EQ(e->Text(), u"uno!x");
 }
 
 }  // namespace cell_editor_record_change

@@ -1863,23 +1863,29 @@ TEST_F(Grouping, AnInsertInsideAGroupTakesTheGroupKeyWholeOrNotAtAll) {
 namespace {
 
 // What a user does to regroup a grid, each with a handler of the regrouping
-// (the structure changed, the sorting, a title button, the dataset's scroll)
-// that frees the grid, clears its columns or closes the dataset: the action
-// ends quietly, nothing of what the handler took away is touched after (run
-// under AddressSanitizer), and no error reaches the user.
+// (the structure changed, the sorting, a title button and its check, the
+// dataset's scroll, a release) that frees the grid, clears its columns,
+// closes the dataset or drops the group levels: the action ends quietly,
+// nothing of what the handler took away is touched after (run under
+// AddressSanitizer), and no error reaches the user.
 TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
   Fill({u"B", u"A", u"B"});
   std::set<std::string> errors;
   hostiletest::AnswerDialogs(errors);
-  enum Event { StructChanged, SortMarking, TitleButton, Scroll };
-  const char* const eventNames[] = {"OnActiveGroupingStructChanged", "OnSortMarkingChanged",
-                                    "OnTitleBtnClick", "AfterScroll"};
+  enum Event { StructChanged, SortMarking, TitleButton, Scroll, CheckButton, Release };
+  const char* const eventNames[] = {"OnActiveGroupingStructChanged",
+                                    "OnSortMarkingChanged",
+                                    "OnTitleBtnClick",
+                                    "AfterScroll",
+                                    "OnCheckButton",
+                                    "OnMouseUp"};
   struct Action {
     const char* name;
     bool grouped;  // grouped by City first, its column hidden
     bool off;      // the grouping switched off first
     std::function<void(grid::TDBGridEx*, const ui::TLifeMark&)> run;
-    std::set<Event> reaches;  // handlers the action runs
+    std::set<Event> reaches;                                  // handlers the action runs
+    std::function<void(grid::TDBGridEx*)> prepare = nullptr;  // before the handlers are set
   };
   auto titleOf = [](grid::TDBGridEx* g, int DataCol) {
     const int c = g->DataColToGridCol(DataCol);
@@ -1889,6 +1895,10 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
   auto panelItem = [](grid::TDBGridEx* g) {
     const ui::TRect r = g->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
     return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  auto panelFilterButton = [](grid::TDBGridEx* g) {
+    const ui::TRect r = g->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
+    return ui::TPoint{r.Right - 6, (r.Top + r.Bottom) / 2};
   };
   const Action actions[] = {
       {"drag a title onto the panel",
@@ -1922,7 +1932,7 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
            if (*alive) h.MouseMove(g, p, {ui::ssLeft});
          if (*alive) h.MouseUp(g, ui::TPoint{to.X + 4, to.Y});
        },
-       {StructChanged}},
+       {StructChanged, CheckButton}},
       {"click the panel item of a column with a title button",
        true,
        false,
@@ -1931,7 +1941,25 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
          h.MouseDown(g, at);
          if (*alive) h.MouseUp(g, at);
        },
-       {SortMarking, TitleButton}},
+       {SortMarking, TitleButton, CheckButton, Release}},
+      // The press closes the item's open list, which ends the press as a
+      // release before the press goes on.
+      {"press the panel item's filter button while its list is open",
+       true,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
+         const ui::TPoint at = panelFilterButton(g);
+         h.MouseDown(g, at);
+         if (*alive) h.MouseUp(g, at);
+       },
+       {Release},
+       [&](grid::TDBGridEx* g) {
+         g->STFilter()->SetVisible(true);
+         g->STFilter()->SetLocation(grid::stflInTitleFilterEx);
+         h.ProcessEvents();
+         h.Click(g, panelFilterButton(g));
+         ASSERT_TRUE(g->InTitleFilterListboxVisible());
+       }},
       {"click a group row's fold button",
        true,
        false,
@@ -1950,9 +1978,9 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
        {SortMarking}},
   };
   for (const Action& a : actions)
-    for (const Event e : {StructChanged, SortMarking, TitleButton, Scroll})
+    for (const Event e : {StructChanged, SortMarking, TitleButton, Scroll, CheckButton, Release})
       for (const gridtest::Hostility what :
-           {gridtest::FreeGrid, gridtest::ClearColumns, gridtest::CloseDataSet}) {
+           {gridtest::FreeGrid, gridtest::ClearColumns, gridtest::CloseDataSet, gridtest::DropGroupLevels}) {
         SCOPED_TRACE(std::string(a.name) + ", " + eventNames[e] + " " + gridtest::kHostility[what]);
         // A closed table comes back empty: the same records for every case.
         if (ds.RecordCount() != 3) {
@@ -1978,6 +2006,7 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
         }
         if (a.off) g->DataGrouping()->SetActive(false);
         h.ProcessEvents();
+        if (a.prepare) a.prepare(g);
         const ui::TLifeMark alive = g->LifeMark();
         bool fired = false;
         const std::function<void()> hostile = gridtest::HostileOnce(what, g, &ds, fired);
@@ -1987,6 +2016,10 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
           g->OnSortMarkingChanged = [hostile](ui::TObject*) { hostile(); };
         else if (e == TitleButton)
           g->OnTitleBtnClick = [hostile](ui::TObject*, int, grid::TColumnEx*) { hostile(); };
+        else if (e == CheckButton)
+          g->OnCheckButton = [hostile](ui::TObject*, int, grid::TColumnEx*, bool&) { hostile(); };
+        else if (e == Release)
+          g->OnMouseUp = [hostile](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { hostile(); };
         else
           ds.AfterScroll = [hostile](db::TDataSet*) { hostile(); };
         a.run(g, alive);

@@ -795,6 +795,47 @@ TEST_F(DropDown, ReleaseOnARowAcceptsAndOutsideCancels) {
   EXPECT_FALSE(closes[1]);
 }
 
+// A drag in the list that loses the mouse (cancel mode, the list hidden,
+// another control taking the mouse while the list scrolls on its timer)
+// ends where it stands: the key stays the one dragged to, nothing is
+// chosen or closed, and the timer stops.
+TEST_F(DropDown, ADragThatLosesTheMouseEndsWithoutChoosing) {
+  enum Loss { kCancelMode, kHide, kOtherTakesMouse };
+  const char* const names[] = {"cancel mode", "hidden", "another control takes the mouse"};
+  for (const Loss loss : {kCancelMode, kHide, kOtherTakesMouse}) {
+    SCOPED_TRACE(names[loss]);
+    closes.clear();
+    popup->SetKeyValue(Variant(2));
+    h.MouseDown(popup, PopupRow(2));
+    h.MouseMove(popup, PopupRow(3), {ui::ssLeft});
+    ASSERT_EQ(KeyOf(popup), 4);
+    if (loss == kCancelMode) popup->Perform(ui::WM_CANCELMODE);
+    if (loss == kHide) popup->SetVisible(false);
+    if (loss == kOtherTakesMouse) {
+      // Held below the list, the choice would go on scrolling.
+      h.MouseMove(popup, {10, popup->ClientHeight() + 4}, {ui::ssLeft});
+      ASSERT_NE(popup->TrackingTimerInterval(), 0u);
+      form->SetMouseCapture(true);
+      h.Advance(200);
+      h.ProcessEvents();
+    }
+    const int kept = KeyOf(popup);
+    EXPECT_EQ(popup->TrackingTimerInterval(), 0u);
+    h.Advance(500);
+    h.ProcessEvents();
+    EXPECT_EQ(KeyOf(popup), kept);
+    if (loss != kOtherTakesMouse) {
+      EXPECT_EQ(kept, 4);
+    }
+    EXPECT_TRUE(closes.empty());
+    form->SetMouseCapture(false);
+    popup->SetVisible(true);
+    h.ProcessEvents();
+    h.MouseUp(popup, PopupRow(3));
+    EXPECT_TRUE(closes.empty());
+  }
+}
+
 // A press on a node's button in a memory table's tree folds or unfolds the
 // node and chooses nothing; in the drop-down it does not close the list.
 TEST_F(DropDown, ATreeButtonFoldsTheNodeAndNeitherChoosesNorCloses) {
