@@ -636,13 +636,15 @@ bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(
 
 void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
+  const TLifeMark alive = LifeMark();
+  // A press held in what goes out of sight ends first, as its release
+  // would, before anything else hears of the hiding.
+  if (!Value && (!EndMouseHoldWithin(this) || Value == visible_)) return;
   visible_ = Value;
   // Hiding the control that has the keyboard moves it on, and the exit
   // handlers that runs may free the control.
-  const TLifeMark alive = LifeMark();
   VisibleChanged();
   if (!*alive) return;
-  if (!Value && !EndMouseHoldWithin(this)) return;
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
   if (!*alive) return;
   if (parent_) {
@@ -653,13 +655,14 @@ void TControl::SetVisible(bool Value) {
 
 void TControl::SetEnabled(bool Value) {
   if (Value == enabled_) return;
+  const TLifeMark alive = LifeMark();
+  // A press held in what is disabled ends first, as its release would.
+  if (!Value && (!EndMouseHoldWithin(this) || Value == enabled_)) return;
   enabled_ = Value;
   // Disabling the control that has the keyboard, or one holding it, moves
   // the keyboard on, and the exit handlers that runs may free the control.
-  const TLifeMark alive = LifeMark();
   EnabledChanged();
   if (!*alive) return;
-  if (!Value && !EndMouseHoldWithin(this)) return;
   Perform(CM_ENABLEDCHANGED);
 }
 
