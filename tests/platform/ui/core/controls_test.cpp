@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <QComboBox>
 #include <QDir>
@@ -1020,6 +1021,65 @@ class PressedHolder : public TCustomControl {
 };
 
 }  // namespace
+
+// A control that goes out of reach while pressed (hidden, disabled, its
+// window made anew, or the panel around it hidden or disabled) holds the
+// mouse no more: its press ends at once as cancel mode ends one, with one
+// release reported and no click, before the control hears of the change;
+// the user's later release is not reported again. A release handler that
+// frees the control meanwhile ends the change quietly.
+TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
+  enum Change { kHide, kDisable, kRecreate, kHidePanel, kDisablePanel };
+  const char* const names[] = {"hidden", "disabled", "window made anew", "panel hidden", "panel disabled"};
+  for (const bool freeOnRelease : {false, true})
+    for (const Change change : {kHide, kDisable, kRecreate, kHidePanel, kDisablePanel}) {
+      SCOPED_TRACE(std::string(names[change]) + (freeOnRelease ? ", freed on release" : ""));
+      auto* panel = Add<TPanel>();
+      panel->SetBounds(0, 0, 150, 80);
+      auto* holder = Add<PressedHolder>(panel);
+      holder->SetBounds(10, 10, 80, 40);
+      h.Show(form);
+      int releases = 0, clicks = 0;
+      bool visibleAtRelease = false, enabledAtRelease = false;
+      holder->OnMouseUp = [&, holder, freeOnRelease](TObject*, TMouseButton, TShiftState, int, int) {
+        ++releases;
+        visibleAtRelease = holder->Visible() && panel->Visible();
+        enabledAtRelease = holder->Enabled() && panel->Enabled();
+        if (freeOnRelease) Free(holder);
+      };
+      holder->OnClick = [&clicks](TObject*) { ++clicks; };
+      const TLifeMark alive = holder->LifeMark();
+      uitest::MousePress(holder, {5, 5}, mbLeft, {ssLeft});
+      ASSERT_EQ(GetCaptureControl(), holder);
+      if (change == kHide) holder->SetVisible(false);
+      if (change == kDisable) holder->SetEnabled(false);
+      if (change == kRecreate) holder->RecreateWnd();
+      if (change == kHidePanel) panel->SetVisible(false);
+      if (change == kDisablePanel) panel->SetEnabled(false);
+      EXPECT_EQ(GetCaptureControl(), nullptr);
+      EXPECT_EQ(releases, 1);
+      EXPECT_TRUE(visibleAtRelease);
+      EXPECT_TRUE(enabledAtRelease);
+      EXPECT_EQ(*alive, !freeOnRelease);
+      if (*alive) {
+        EXPECT_EQ(holder->cancels, 7);
+        // Whatever the change did, it did as asked.
+        EXPECT_EQ(holder->Visible() && panel->Visible(), change != kHide && change != kHidePanel);
+        EXPECT_EQ(holder->Enabled() && panel->Enabled(), change != kDisable && change != kDisablePanel);
+        holder->SetVisible(true);
+        holder->SetEnabled(true);
+        panel->SetVisible(true);
+        panel->SetEnabled(true);
+        h.ProcessEvents();
+        uitest::MouseRelease(holder, {5, 5}, mbLeft, {});
+      } else {
+        uitest::MouseRelease(form, {15, 15}, mbLeft, {});
+      }
+      EXPECT_EQ(releases, 1);
+      EXPECT_EQ(clicks, 0);
+      Free(panel);
+    }
+}
 
 // A control being freed holds the mouse no more from the moment its
 // teardown begins: its parts go first, and whatever ends the press as it
