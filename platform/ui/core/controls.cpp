@@ -978,11 +978,12 @@ void TControl::Dispatch(TMessage& Message) {
       if (g_capture == this) g_capture = nullptr;
       controlState_.Exclude(csClicked);
       controlState_.Exclude(csLButtonDown);
-      // A press that loses the mouse ends as if released, so holds (jogging) stop.
+      // A press that loses the mouse ends as if released, so holds (jogging)
+      // stop; released nowhere, so nothing under a point is chosen or clicked.
       if (buttonsDown_ > 0) {
         buttonsDown_ = 0;
         pressCancelled_ = true;
-        MouseUp(lastButton_, {}, 0, 0);
+        MouseUp(lastButton_, {}, -1, -1);
       }
       return;
     case CM_MOUSEENTER: {

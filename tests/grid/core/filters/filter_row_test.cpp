@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <functional>
+#include <string>
 
 #include "grid/core/columns/column_footer_ex.h"
 #include "grid/core/columns/db_grid_ex_sum_list.h"
@@ -827,6 +828,10 @@ struct TitleFilterList : filtertest::FilterTable {
     grid->STFilter()->SetLocation(grid::stflInTitleFilterEx);
     h.Show(form);
   }
+  ui::TPoint ItemCentre(grid::TPopupListboxEx* List, int Index) {
+    const ui::TRect r = List->ItemRect(Index);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
 };
 
 TEST_F(TitleFilterList, InTitleFiltersHaveNoRowAndNoEditor) {
@@ -933,6 +938,36 @@ TEST_F(TitleFilterList, KeysReachTheListAndEscapeClosesIt) {
   EXPECT_FALSE(grid->InTitleFilterListboxVisible());
   EXPECT_FALSE(list->Visible());
   EXPECT_EQ(Filter(0)->ExpressionStr(), u"");
+}
+
+// A press held in the list that loses the mouse (Escape closing the list,
+// cancel mode, the list hidden) ends without a choice: neither the item
+// under the press nor one under the point the ended press reports is run.
+TEST_F(TitleFilterList, AHeldPressThatLosesTheMouseChoosesNothing) {
+  grid->STFilter()->SetInstantApply(true);
+  for (const char* how : {"escape", "cancel mode", "list hidden"}) {
+    SCOPED_TRACE(how);
+    const std::string loss = how;
+    grid->SetFocus();
+    grid->ShowTitleFilterListbox(Column(0));
+    grid::TPopupListboxEx* list = grid->InTitleFilterListbox();
+    ASSERT_TRUE(grid->InTitleFilterListboxVisible());
+    const int notEmpty = list->Items()->IndexOf(u"(Not empty)");
+    ASSERT_GE(notEmpty, 0);
+    h.MouseDown(list, ItemCentre(list, notEmpty));
+    if (loss == "escape") h.Key(grid, ui::VK_ESCAPE);
+    if (loss == "cancel mode") list->Perform(ui::WM_CANCELMODE);
+    if (loss == "list hidden") list->SetVisible(false);
+    h.ProcessEvents();
+    EXPECT_EQ(Filter(0)->ExpressionStr(), u"");
+    EXPECT_EQ(applied, 0);
+    h.MouseUp(list, ItemCentre(list, notEmpty));
+    h.ProcessEvents();
+    EXPECT_EQ(Filter(0)->ExpressionStr(), u"");
+    EXPECT_EQ(applied, 0);
+    grid->CloseTitleFilterListbox(false);
+    h.ProcessEvents();
+  }
 }
 
 TEST_F(TitleFilterList, TheChosenLineOfTheTitlesListIsReadable) {

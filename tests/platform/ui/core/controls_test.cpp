@@ -1025,9 +1025,9 @@ class PressedHolder : public TCustomControl {
 // A control that goes out of reach while pressed (hidden, disabled, its
 // window made anew, or the panel around it hidden or disabled) holds the
 // mouse no more: its press ends at once as cancel mode ends one, with one
-// release reported and no click, before the control hears of the change;
-// the user's later release is not reported again. A release handler that
-// frees the control meanwhile ends the change quietly.
+// release reported (at no point) and no click, before the control hears of
+// the change; the user's later release is not reported again. A release
+// handler that frees the control meanwhile ends the change quietly.
 TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
   enum Change { kHide, kDisable, kRecreate, kHidePanel, kDisablePanel };
   const char* const names[] = {"hidden", "disabled", "window made anew", "panel hidden", "panel disabled"};
@@ -1041,8 +1041,10 @@ TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
       h.Show(form);
       int releases = 0, clicks = 0;
       bool visibleAtRelease = false, enabledAtRelease = false;
-      holder->OnMouseUp = [&, holder, freeOnRelease](TObject*, TMouseButton, TShiftState, int, int) {
+      TPoint releasedAt{5, 5};
+      holder->OnMouseUp = [&, holder, freeOnRelease](TObject*, TMouseButton, TShiftState, int X, int Y) {
         ++releases;
+        releasedAt = {X, Y};
         visibleAtRelease = holder->Visible() && panel->Visible();
         enabledAtRelease = holder->Enabled() && panel->Enabled();
         if (freeOnRelease) Free(holder);
@@ -1060,6 +1062,8 @@ TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
       EXPECT_EQ(releases, 1);
       EXPECT_TRUE(visibleAtRelease);
       EXPECT_TRUE(enabledAtRelease);
+      // Released nowhere: nothing under a point is chosen.
+      EXPECT_EQ(releasedAt, (TPoint{-1, -1}));
       EXPECT_EQ(*alive, !freeOnRelease);
       if (*alive) {
         EXPECT_EQ(holder->cancels, 7);
