@@ -1872,13 +1872,14 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
   Fill({u"B", u"A", u"B"});
   std::set<std::string> errors;
   hostiletest::AnswerDialogs(errors);
-  enum Event { StructChanged, SortMarking, TitleButton, Scroll, CheckButton, Release };
+  enum Event { StructChanged, SortMarking, TitleButton, Scroll, CheckButton, Release, FillList };
   const char* const eventNames[] = {"OnActiveGroupingStructChanged",
                                     "OnSortMarkingChanged",
                                     "OnTitleBtnClick",
                                     "AfterScroll",
                                     "OnCheckButton",
-                                    "OnMouseUp"};
+                                    "OnMouseUp",
+                                    "OnFillSTFilterListValues"};
   struct Action {
     const char* name;
     bool grouped;  // grouped by City first, its column hidden
@@ -1942,6 +1943,21 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
          if (*alive) h.MouseUp(g, at);
        },
        {SortMarking, TitleButton, CheckButton, Release}},
+      // The press fills the item's list with its values and opens it.
+      {"press the panel item's filter button",
+       true,
+       false,
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
+         const ui::TPoint at = panelFilterButton(g);
+         h.MouseDown(g, at);
+         if (*alive) h.MouseUp(g, at);
+       },
+       {FillList, Release},
+       [&](grid::TDBGridEx* g) {
+         g->STFilter()->SetVisible(true);
+         g->STFilter()->SetLocation(grid::stflInTitleFilterEx);
+         h.ProcessEvents();
+       }},
       // The press closes the item's open list, which ends the press as a
       // release before the press goes on.
       {"press the panel item's filter button while its list is open",
@@ -1978,7 +1994,7 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
        {SortMarking}},
   };
   for (const Action& a : actions)
-    for (const Event e : {StructChanged, SortMarking, TitleButton, Scroll, CheckButton, Release})
+    for (const Event e : {StructChanged, SortMarking, TitleButton, Scroll, CheckButton, Release, FillList})
       for (const gridtest::Hostility what :
            {gridtest::FreeGrid, gridtest::ClearColumns, gridtest::CloseDataSet, gridtest::DropGroupLevels}) {
         SCOPED_TRACE(std::string(a.name) + ", " + eventNames[e] + " " + gridtest::kHostility[what]);
@@ -2020,6 +2036,9 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
           g->OnCheckButton = [hostile](ui::TObject*, int, grid::TColumnEx*, bool&) { hostile(); };
         else if (e == Release)
           g->OnMouseUp = [hostile](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { hostile(); };
+        else if (e == FillList)
+          g->OnFillSTFilterListValues = [hostile](grid::TCustomDBGridEx*, grid::TColumnEx*, ui::TStrings*,
+                                                  bool&) { hostile(); };
         else
           ds.AfterScroll = [hostile](db::TDataSet*) { hostile(); };
         a.run(g, alive);
