@@ -33,11 +33,12 @@ enum Action { GroupedDown, RefreshSelectedRows, SpaceOnCheckBox };
 const char* const kAction[] = {"down a grouped grid", "refresh of the selected rows", "Space on a check box"};
 
 enum Handler { BeforePost, AfterPost, BeforeEdit, BeforeScroll, FieldChange, UpdateData };
-const char* const kHandler[] = {"BeforePost", "AfterPost", "BeforeEdit", "BeforeScroll", "OnChange", "OnUpdateData"};
+const char* const kHandler[] = {"BeforePost",   "AfterPost", "BeforeEdit",
+                                "BeforeScroll", "OnChange",  "OnUpdateData"};
 
 enum Harm { MovesOn, MovesToLast, MovesBack, Closes, Refreshes };
-const char* const kHarm[] = {"moves one on", "moves to the last record", "moves one back", "closes the dataset",
-                             "refreshes"};
+const char* const kHarm[] = {"moves one on", "moves to the last record", "moves one back",
+                             "closes the dataset", "refreshes"};
 
 // Four records (G, N, S, B) in one group G = "g": N numbers them, S is the
 // typed text, B a flag shown as a check box.
@@ -152,12 +153,13 @@ struct PostHandlersMoveRecord : gridtest::ShownGrid {
         ds.BeforeScroll = chain(ds.BeforeScroll);
         break;
       case FieldChange:
-        for (const char16_t* name : {u"S", u"B"}) ds.FieldByName(name)->OnChange = [once](db::TField*) { once(); };
+        for (const char16_t* name : {u"S", u"B"})
+          ds.FieldByName(name)->OnChange = [once](db::TField*) { once(); };
         break;
       case UpdateData:
         for (int i = 0; i < grid->Columns()->Count(); ++i)
           grid->Columns()->ColumnAt(i)->OnUpdateData = [once](ui::TObject*, ui::String&, rtl::Variant&, bool&,
-                                                               bool&) { once(); };
+                                                              bool&) { once(); };
         break;
     }
   }
@@ -224,7 +226,8 @@ TEST_F(PostHandlersMoveRecord, AValueLandsOnlyInTheRecordItWasGivenIn) {
       for (Harm m : {MovesOn, MovesToLast, MovesBack, Closes, Refreshes})
         // A refresh of the selected rows posts without a scroll; a check box's
         // own write moving the dataset is another matter.
-        if ((a != RefreshSelectedRows || w != BeforeScroll) && (a != SpaceOnCheckBox || (w != FieldChange && w != UpdateData)))
+        if ((a != RefreshSelectedRows || w != BeforeScroll) &&
+            (a != SpaceOnCheckBox || (w != FieldChange && w != UpdateData)))
           cases.push_back({a, w, m});
   grid->SetFocus();
   h.ProcessEvents();
