@@ -70,6 +70,18 @@ bool core_detail::SameCurrentRecord(TGridDataLinkEx* Link, db::TDataSet* DataSet
          DataSet->CompareBookmarks(DataSet->GetBookmark(), Record) == 0;
 }
 
+db::TBookmark core_detail::RecordBeforeEdit(TGridDataLinkEx* Link) {
+  db::TDataSet* ds = Link->Active() ? Link->DataSet() : nullptr;
+  return ds && ds->State() == db::dsBrowse && !ds->IsEmpty() ? ds->GetBookmark() : db::TBookmark{};
+}
+
+bool core_detail::EditStayedOnRecord(TGridDataLinkEx* Link, const db::TBookmark& Record) {
+  if (!Link->Editing()) return false;
+  if (Record.empty()) return true;
+  db::TDataSet* ds = Link->DataSet();
+  return ds->State() == db::dsEdit && ds->CompareBookmarks(ds->GetBookmark(), Record) == 0;
+}
+
 // --- selection --------------------------------------------------------------------------
 
 bool TCustomDBGridEx::CanSelectType(TDBGridExSelectionType Kind) const {
@@ -961,9 +973,13 @@ bool TCustomDBGridEx::StartFieldEdit() {
   // a committed text is going into with it: what asked then ends.
   if (const TDBGridInplaceEdit* explicitEditor = ExplicitReadOnlyEditor(InplaceEditor())) {
     if (explicitEditor->ReadOnly()) return false;
+    const db::TBookmark record = core_detail::RecordBeforeEdit(FDataLink.get());
     const TPaintTimeMark mark = MarkPaintTime();
     FDataLink->Edit();
     EndPaintTimeEvent(this, mark);
+    // Refused on a record the edit's handlers moved to; granted as before
+    // where the dataset could not begin the edit at all.
+    if (FDataLink->Editing() && !core_detail::EditStayedOnRecord(FDataLink.get(), record)) return false;
     FDataLink->Modified();
     return true;
   }
@@ -975,10 +991,11 @@ bool TCustomDBGridEx::StartFieldEdit() {
   db::TField* field = column->Field();
   if (!field) return false;
   if (!column->CanModify(false)) return false;
+  const db::TBookmark record = core_detail::RecordBeforeEdit(FDataLink.get());
   const TPaintTimeMark mark = MarkPaintTime();
   FDataLink->Edit();
   EndPaintTimeEvent(this, mark);
-  const bool editing = FDataLink->Editing();
+  const bool editing = core_detail::EditStayedOnRecord(FDataLink.get(), record);
   if (editing) FDataLink->Modified();
   return editing;
 }

@@ -137,4 +137,11 @@ bool IsCheckOrImageColumn(TColumnEx* Column);
 // Record was taken: an event handler may have reopened or moved it.
 bool SameCurrentRecord(TGridDataLinkEx* Link, db::TDataSet* DataSet, const db::TBookmark& Record);
 
+// The record an edit the grid is about to begin belongs to (none when the
+// dataset is empty or already editing), and whether the edit, once begun,
+// stands on it: an edit handler that moved or reopened the dataset began it
+// on another record, which must not take what was meant for this one.
+db::TBookmark RecordBeforeEdit(TGridDataLinkEx* Link);
+bool EditStayedOnRecord(TGridDataLinkEx* Link, const db::TBookmark& Record);
+
 }  // namespace grid::core_detail

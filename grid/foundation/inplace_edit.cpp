@@ -136,8 +136,9 @@ void TInplaceEdit::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   std::uint32_t s = 0, e = 0;
   Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
   const int selStart = static_cast<int>(s), selEnd = static_cast<int>(e);
-  // The caret stands at the selection's end (after a select-all, at the text's end).
-  const int caret = selEnd;
+  // The caret is not always at the selection's end: a selection extended
+  // backwards (Shift+Home from the end) keeps it at the start.
+  const int caret = CaretPos();
   switch (Key) {
     case VK_TAB:
       if (Shift.Contains(ssAlt)) break;

@@ -13,6 +13,7 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
+#include "grid/core/grid_core_internal.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/mem_table_intf_ex.h"
 #include "grid/editor_support/button_faces.h"
@@ -327,9 +328,10 @@ bool TColumnEx::CanModify(bool TryEdit) {
   if (!*alive) return false;
   TCustomDBGridEx* grid = Grid();
   if (TryEdit && result && grid) {
+    const db::TBookmark record = core_detail::RecordBeforeEdit(grid->DataLink());
     grid->DataLink()->Edit();
     if (!*alive) return false;
-    result = grid->DataLink()->Editing();
+    result = core_detail::EditStayedOnRecord(grid->DataLink(), record);
     if (result) grid->DataLink()->Modified();
   }
   return result;
@@ -403,9 +405,12 @@ void TColumnEx::StepCellValue(double Step) {
   if (list)
     NeighbourInLookupList(grid, list, f, f->DataSet()->FieldValues(f->KeyFields()), forward, nextKey,
                           nextText);
+  // The step belongs to the record it was asked on, not to one an edit
+  // handler moved the dataset to.
+  const db::TBookmark record = core_detail::RecordBeforeEdit(grid->DataLink());
   grid->DataLink()->Edit();
   // The edit's handlers may free the grid with this column.
-  if (!*alive || !grid->DataLink()->Editing()) return;
+  if (!*alive || !core_detail::EditStayedOnRecord(grid->DataLink(), record)) return;
   grid->DataLink()->Modified();
   switch (GetColumnType()) {
     case ctCheckboxes:

@@ -636,9 +636,11 @@ void TDBGridExFilterRow::EditorNavigate(std::uint16_t& Key, TShiftState Shift) {
   }
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool noShifts = !Shift.Contains(ssShift) && !ctrl && !Shift.Contains(ssAlt);
-  const int selStart = FEditor->SelStart();
   const int selLength = FEditor->SelLength();
   const int textLength = static_cast<int>(FEditor->Text().size());
+  // The caret may stand at either end of a selection: one extended
+  // backwards (Shift+Home from the end) keeps it at the start.
+  const int caret = FEditor->CaretPos();
   int target = -1;
   bool consumed = false;
   auto first = [&] {
@@ -666,13 +668,13 @@ void TDBGridExFilterRow::EditorNavigate(std::uint16_t& Key, TShiftState Shift) {
       consumed = true;
       break;
     case VK_HOME:
-      if (ctrl || (selStart == 0 && selLength == 0)) {
+      if (ctrl || (caret == 0 && selLength == 0)) {
         target = first();
         consumed = true;
       }
       break;
     case VK_END:
-      if (ctrl || selStart + selLength >= textLength) {
+      if (ctrl || caret >= textLength) {
         target = last();
         consumed = true;
       }
@@ -681,7 +683,7 @@ void TDBGridExFilterRow::EditorNavigate(std::uint16_t& Key, TShiftState Shift) {
       if (ctrl) {
         target = first();
         consumed = true;
-      } else if (selStart == 0 && selLength == 0) {
+      } else if (caret == 0) {
         target = NextColumn(FCol, false);
         consumed = true;
       }
@@ -690,9 +692,9 @@ void TDBGridExFilterRow::EditorNavigate(std::uint16_t& Key, TShiftState Shift) {
       if (ctrl) {
         target = last();
         consumed = true;
-      } else if (selStart + selLength >= textLength) {
-        // The caret stands at the selection's end: a text shown whole
-        // selected, as every filter cell opens, goes on to the next cell.
+      } else if (caret >= textLength) {
+        // A text shown whole selected, as every filter cell opens, has its
+        // caret at the end: it goes on to the next cell.
         target = NextColumn(FCol, true);
         consumed = true;
       }

@@ -170,6 +170,12 @@ int TCustomEdit::SelStart() const {
   return selStart_;
 }
 
+int TCustomEdit::CaretPos() const {
+  if (auto* e = dynamic_cast<QLineEdit*>(widget_)) return e->cursorPosition();
+  if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_)) return m->textCursor().position();
+  return selStart_ + selLength_;
+}
+
 int TCustomEdit::SelLength() const {
   if (auto* e = dynamic_cast<QLineEdit*>(widget_)) return e->selectionLength();
   if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_)) {

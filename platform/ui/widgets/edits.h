@@ -25,6 +25,10 @@ class TCustomEdit : public TWinControl {
   int SelLength() const;
   void SetSelLength(int Value);
   String SelText() const;
+  // Where the caret stands, as a character position: at either end of the
+  // selection, the end the user extended it to (Shift+Home from the end of
+  // the text leaves it at 0, the whole text selected).
+  int CaretPos() const;
   bool Modified() const { return modified_; }
   void SetModified(bool Value) { modified_ = Value; }
   // Pixels a one-line text can use between the frame and the margins.

@@ -22,6 +22,7 @@
 #include "grid/core/editing/db_grid_inplace_edit.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/editor_support/button_faces.h"
+#include "grid/foundation/inplace_edit.h"
 #include "grid/editor_support/popup_listbox.h"
 #include "platform/ui/core/actions.h"
 #include "platform/ui/core/clipboard.h"
@@ -690,6 +691,59 @@ TEST_F(CellEditorTest, TypingOpensTheRecentValuesThatBeginWithTheText) {
   EXPECT_EQ(list->Items()->Count(), 2);
   EXPECT_TRUE(list->HandleAllocated() && list->Widget()->isVisible());
   e->CloseMRUList(false);
+}
+
+// The first key typed on a cell opens its editor and is typing all the
+// same: the recent values that begin with it show at once.
+// With the editor always shown, Left and Right leave the cell only with the
+// caret at the text's edge; a selection extended backwards keeps the caret
+// at its start, where Right still moves it and Left leaves the cell.
+TEST_F(CellEditorTest, LeftAndRightLeaveTheCellOnlyFromTheCaretAtItsEdge) {
+  const ui::TShiftState none{}, shift{ui::ssShift};
+  struct Case {
+    int col;
+    int caret;  // -1: at the end
+    std::vector<std::pair<std::uint16_t, ui::TShiftState>> keys;
+    int colAfter;
+    const char16_t* typed;  // then typed where the keys left the caret
+    const char16_t* text;   // the editor's text afterwards, when known
+  };
+  const Case cases[] = {
+      {0, -1, {{ui::VK_HOME, shift}, {ui::VK_RIGHT, none}}, 0, u"7", nullptr},
+      {0, 2, {{ui::VK_RIGHT, none}}, 0, u"7", u"1.57"},
+      {0, -1, {{ui::VK_RIGHT, none}}, 1, nullptr, nullptr},
+      {3, -1, {{ui::VK_HOME, shift}, {ui::VK_LEFT, none}}, 2, nullptr, nullptr},
+      {3, 0, {{ui::VK_END, shift}, {ui::VK_LEFT, none}}, 3, u"X", nullptr},
+  };
+  grid->SetOptions(grid->Options() + dgAlwaysShowEditor);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(::testing::Message() << "case " << i);
+    grid->SetFocus();
+    grid->SetSelectedIndex(c.col);
+    grid->SetEditorMode(true);
+    h.ProcessEvents();
+    ASSERT_EQ(grid->SelectedIndex(), c.col);
+    TInplaceEdit* e = grid->InplaceEditor();
+    ASSERT_TRUE(e && e->Visible());
+    e->SetSelStart(c.caret < 0 ? static_cast<int>(e->Text().size()) : c.caret);
+    for (const auto& k : c.keys) {
+      h.Key(grid->InplaceEditor(), k.first, k.second);
+      h.ProcessEvents();
+    }
+    EXPECT_EQ(grid->SelectedIndex(), c.colAfter);
+    if (c.typed) {
+      h.Type(grid->InplaceEditor(), c.typed);
+      h.ProcessEvents();
+      EXPECT_EQ(grid->SelectedIndex(), c.colAfter);
+      if (c.text) {
+        EXPECT_EQ(grid->InplaceEditor()->Text(), c.text);
+      } else {
+        EXPECT_NE(grid->InplaceEditor()->Text().find(c.typed), String::npos);
+      }
+    }
+    ds.Cancel();
+  }
 }
 
 TEST_F(CellEditorTest, PasteIntoANumericCellKeepsOnlyWhatTheFieldAccepts) {

@@ -217,6 +217,24 @@ TEST_F(FilterRow, ArrowsLeaveTheCellOnlyFromTheCaretsEnd) {
   grid->StartFilterEditing(1);
   h.Key(Editor(), ui::VK_RIGHT);
   EXPECT_EQ(grid->FilterCol(), 2);
+  // Selected backwards from the end, the text has the caret at its start:
+  // Right stays in the cell, and what is typed next goes into its filter;
+  // Left leaves it.
+  for (std::uint16_t key : {ui::VK_RIGHT, ui::VK_LEFT}) {
+    grid->StartFilterEditing(1);
+    Editor()->SetSelStart(4);
+    h.Key(Editor(), ui::VK_HOME, {ui::ssShift});
+    ASSERT_EQ(Editor()->SelLength(), 4);
+    h.Key(Editor(), key);
+    EXPECT_EQ(grid->FilterCol(), key == ui::VK_RIGHT ? 1 : 0) << key;
+  }
+  grid->StartFilterEditing(1);
+  Editor()->SetSelStart(4);
+  h.Key(Editor(), ui::VK_HOME, {ui::ssShift});
+  h.Key(Editor(), ui::VK_RIGHT);
+  h.Type(Editor(), u"5");
+  EXPECT_EQ(grid->FilterCol(), 1);
+  EXPECT_NE(Editor()->Text().find(u'5'), ui::String::npos);
 }
 
 TEST_F(FilterRow, DownLeavesTheRowForTheDataOfThatColumn) {

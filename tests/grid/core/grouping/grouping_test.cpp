@@ -731,11 +731,11 @@ TEST_F(Grouping, APanelItemClickSurvivesAHandlerThatDropsItsLevel) {
 TEST_F(Grouping, APanelItemsFilterButtonIsHotOnItsOwn) {
   Fill({u"B", u"A", u"B"});
   grid->STFilter()->SetVisible(true);
-  grid->STFilter()->SetLocation(stflInTitleFilterEx);
+  grid->STFilter()->SetLocation(grid::stflInTitleFilterEx);
   grid->DataGrouping()->SetGroupPanelVisible(true);
   GroupBy(1);
   h.ProcessEvents();
-  TDBGridExGrouping* grouping = TCustomDBGridExPrivate::Of(grid)->FGrouping.get();
+  grid::TDBGridExGrouping* grouping = grid::TCustomDBGridExPrivate::Of(grid)->FGrouping.get();
   const ui::TRect item = grid->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
   const int mid = (item.Top + item.Bottom) / 2;
   ui::TRect button;
