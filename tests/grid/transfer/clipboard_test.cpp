@@ -15,6 +15,7 @@
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/runtime/convert.h"
@@ -201,6 +202,13 @@ TEST_F(ClipboardTest, CtrlDeleteClearsOnlyTheColumnsTheUserSelected) {
       {"B freed", [&] { delete Column(1); }, "D"},
       {"B freed and a column added",
        [&] {
+         delete Column(1);
+         grid->Columns()->Add()->SetFieldName(u"A");
+       },
+       "D"},
+      {"B freed and a column added in one update of the columns",
+       [&] {
+         ui::TUpdateLock update(grid->Columns());
          delete Column(1);
          grid->Columns()->Add()->SetFieldName(u"A");
        },
