@@ -1110,6 +1110,15 @@ TEST_F(HostileGridEvents, EveryWayOfSelectingWithAHandlerThatFreesTheGridClearsI
          click(G, CellPoint(G, G->DataColToGridCol(1), G->TopDataOffset() + 3), shift, A);
        }},
       {"Shift+Right, a record picked", pickOne, key(ui::VK_RIGHT, shift)},
+      {"drag across cells out past the bottom, the timer going on", pickOne,
+       [this](TDBGridEx* G, const ui::TLifeMark& A) {
+         const TPoint at = CellPoint(G, G->DataColToGridCol(1), G->TopDataOffset() + 1);
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         if (*A) uitest::MouseMove(G, {at.X, G->ClientHeight() + 30}, {}, true);
+         if (*A) h.Advance(300);
+         h.ProcessEvents();
+         if (*A) uitest::MouseRelease(G, {at.X, G->ClientHeight() + 30}, ui::mbLeft, {});
+       }},
       {"the program selects everything, a record picked", pickOne,
        [](TDBGridEx* G, const ui::TLifeMark&) { G->Selection()->SelectAll(); }},
       {"the program picks every record", none,
