@@ -188,6 +188,7 @@ void TCustomDBGridEx::MoveRecordSelecting(bool Select, int Distance, bool RowSel
             FPrivate->FSelectionAnchorSelected = FPrivate->FBookmarks->CurrentRowSelected();
             FPrivate->FBookmarks->SetCurrentRowSelected(
                 FPrivate->FAntiSelection ? !FPrivate->FSelectionAnchorSelected : true);
+            if (!*alive) return;
             FPrivate->FSelecting = true;
           }
           if (!stillOurs()) break;

@@ -364,13 +364,18 @@ void TCustomDBGridEx::PressStartsDataTracking(const TPress& P, bool CellSelected
     if (!*alive || !FDataLink->Active()) return;
   }
   if (!CanSelectType(gstRectangle) || P.Button != mbLeft || ds->IsEmpty()) return;
+  // Each step tells the selection's handler, which may free the grid, take
+  // its columns or close the dataset (or point the source at another one).
+  const TLifeMark alive = LifeMark();
   if (shift) {
     if (FPrivate->FSelection->SelectionType() != gstRectangle)
       FPrivate->FSelection->Rect()->Select(P.OldDataCol, P.OldBookmark, false);
+    if (!*alive || !StillTracking(ds)) return;
     FPrivate->FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), true);
   } else {
     FPrivate->FSelection->Rect()->Select(P.DataCol, ds->GetBookmark(), false);
   }
+  if (!*alive) return;
   FPrivate->FDBGridExState = dgsRectSelecting;
 }
 
@@ -386,7 +391,7 @@ void TCustomDBGridEx::PressSelectsRecords(const TPress& P) {
     FPrivate->FBookmarks->SetCurrentRowSelected(!FPrivate->FBookmarks->CurrentRowSelected());
   } else if (P.Button == mbLeft) {
     ClearSelectionIfAsked();
-    FPrivate->FBookmarks->SetCurrentRowSelected(true);
+    if (*alive && FDataLink->Active()) FPrivate->FBookmarks->SetCurrentRowSelected(true);
   }
   if (!*alive || !FDataLink->Active()) return;
   if (P.RowTarget || !CanSelectType(gstRectangle)) {

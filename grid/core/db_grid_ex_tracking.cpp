@@ -214,13 +214,16 @@ void TCustomDBGridEx::HandleTrackingTimer() {
     if (!*alive) return;
     if (FPrivate->FDBGridExState == dgsRectSelecting && ds) {
       if (step > 0 && vdir != 0) MoveBy(vdir * step);
-      if (!*alive) return;
+      // The scroll's handlers may also close the dataset or swap it.
+      if (!*alive || !StillTracking(ds)) return;
       const int col = LeftCol() == FixedCols() && hdir == -1 && !FPrivate->FVisibleColumns.empty()
                           ? FPrivate->FVisibleColumns.front()->Index()
                           : SelectedIndex();
       FPrivate->FSelection->Rect()->Select(col, ds->GetBookmark(), true);
     }
   }
+  // So may the selection's handler, and free the grid.
+  if (!*alive) return;
   if (FPrivate->FUpdateLock == 0) Update();
   SetGridTimer(200 - 15 * distance);
 }

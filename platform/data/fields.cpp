@@ -476,30 +476,34 @@ std::int32_t TIntegerField::AsInteger() const {
   return static_cast<std::int32_t>(v);
 }
 
-void TIntegerField::SetAsLargeInt(std::int64_t v) {
-  std::int64_t lo, hi;
+void TIntegerField::Range(std::int64_t& Lo, std::int64_t& Hi) const {
   switch (DataType()) {
     case ftSmallint:
-      lo = INT16_MIN;
-      hi = INT16_MAX;
+      Lo = INT16_MIN;
+      Hi = INT16_MAX;
       break;
     case ftWord:
-      lo = 0;
-      hi = UINT16_MAX;
+      Lo = 0;
+      Hi = UINT16_MAX;
       break;
     case ftLargeint:
-      lo = INT64_MIN;
-      hi = INT64_MAX;
+      Lo = INT64_MIN;
+      Hi = INT64_MAX;
       break;
     default:
-      lo = INT32_MIN;
-      hi = INT32_MAX;
+      Lo = INT32_MIN;
+      Hi = INT32_MAX;
       break;
   }
   if (minValue_ != 0 || maxValue_ != 0) {
-    lo = std::max(lo, minValue_);
-    hi = std::min(hi, maxValue_);
+    Lo = std::max(Lo, minValue_);
+    Hi = std::min(Hi, maxValue_);
   }
+}
+
+void TIntegerField::SetAsLargeInt(std::int64_t v) {
+  std::int64_t lo, hi;
+  Range(lo, hi);
   if (v < lo || v > hi) RangeError(static_cast<double>(v), static_cast<double>(lo), static_cast<double>(hi));
   std::uint8_t buf[8] = {};
   switch (DataType()) {
@@ -526,8 +530,15 @@ void TIntegerField::SetAsLargeInt(std::int64_t v) {
 }
 
 void TIntegerField::SetAsFloat(double v) {
-  if (!std::isfinite(v)) RangeError(v, static_cast<double>(INT64_MIN), static_cast<double>(INT64_MAX));
-  SetAsLargeInt(static_cast<std::int64_t>(std::llround(v)));
+  std::int64_t lo, hi;
+  Range(lo, hi);
+  // Converting a value beyond 64 bits is undefined (x86 gives INT64_MIN,
+  // which a 64-bit field would store): the range is checked before.
+  // 2^63 is the first value a 64-bit integer cannot hold.
+  const double rounded = std::round(v);
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+    RangeError(v, static_cast<double>(lo), static_cast<double>(hi));
+  SetAsLargeInt(static_cast<std::int64_t>(rounded));
 }
 
 String TIntegerField::AsString() const { return IsNull() ? String() : rtl::IntToStr(AsLargeInt()); }

@@ -292,6 +292,9 @@ class TIntegerField : public TField {
   int DefaultDisplayWidth() const override { return 11; }
 
  private:
+  // The values the field takes: its type's, narrowed by MinValue and MaxValue when set.
+  void Range(std::int64_t& Lo, std::int64_t& Hi) const;
+
   std::int64_t minValue_ = 0, maxValue_ = 0;
 };
 

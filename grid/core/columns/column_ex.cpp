@@ -18,6 +18,7 @@
 #include "grid/core/custom_db_grid_ex_private.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "grid/core/mem_table_intf_ex.h"
+#include "grid/core/selection/db_grid_ex_selection.h"
 #include "grid/editor_support/data_link_ex.h"
 #include "platform/classes/typinfo.h"
 
@@ -97,6 +98,7 @@ TColumnEx::~TColumnEx() {
     // column is still in the collection, so it is struck from the grid's lists after that.
     grid->Grouping()->ColumnDestroying(this);
     std::erase(grid->SortMarkedColumns(), this);
+    if (TDBGridExSelection* selection = grid->Selection()) selection->Columns()->ColumnGoing(this);
     std::erase(TCustomDBGridExPrivate::Of(grid)->FVisibleColumns, this);
     // An editor that took this column's recent-values list must not read it once it is freed.
     if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()))

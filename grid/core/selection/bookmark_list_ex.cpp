@@ -60,12 +60,17 @@ void TBookmarkListEx::SetCurrentRowSelected(bool Value) {
   db::TDataSet* ds = DataSet();
   // An appended record not yet in the buffers has no bookmark to keep.
   if (Value && ds && ds->ActiveRecord() >= ds->WindowRecordCount()) return;
+  // The change tells the grid's selection handler, which may free the grid
+  // (and this list with it), clear its columns or close its dataset.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   TBMListEx::SetCurrentRowSelected(Value);
+  if (!*alive) return;
   FGrid->RepaintRow(FGrid->Row());
   TDBGridExSelection* sel = FGrid->Selection();
   if (sel && sel->SelectionType() != gstRecordBookmarks && Count() > 0) {
     sel->Clear();
-    sel->StoreSelectionType(gstRecordBookmarks);
+    // A list the handler emptied holds no records to call a selection.
+    if (*alive && Count() > 0) sel->StoreSelectionType(gstRecordBookmarks);
   }
 }
 

@@ -95,7 +95,10 @@ void TDBGridExSelection::Clear() {
 
 void TDBGridExSelection::SelectAll() {
   if (FSelectionType == gstAll) return;
+  // Clearing tells the selection's handler, which may free the grid.
+  const ui::TLifeMark alive = FGrid->LifeMark();
   if (FSelectionType != gstNon) Clear();
+  if (!*alive) return;
   SetSelectionType(gstAll);
   FGrid->Invalidate();
   SelectionChanged();
@@ -329,6 +332,13 @@ void TDBGridExSelectionCols::Refresh() {
                    [](TColumnEx* A, TColumnEx* B) { return A->Index() < B->Index(); });
 }
 
+void TDBGridExSelectionCols::ColumnGoing(const TColumnEx* Column) {
+  std::erase(FList, Column);
+  std::erase(FShiftSelectedCols, Column);
+  if (FAnchor == Column) FAnchor = nullptr;
+  if (FShiftCol == Column) FShiftCol = nullptr;
+}
+
 TRect TDBGridExSelectionCols::SelectionToGridRect() {
   int lo = -1, hi = -1;
   for (TColumnEx* c : FList) {
@@ -404,7 +414,14 @@ bool TDBGridExSelectionRect::DataCellSelected(int DataCol, const TBytes& DataRow
 
 void TDBGridExSelectionRect::Select(int ACol, const TBytes& ARow, bool AddSel) {
   TDBGridExSelection* sel = FGrid->Selection();
-  if (sel->SelectionType() != gstRectangle) sel->Clear();
+  if (sel->SelectionType() != gstRectangle) {
+    // Clearing tells the selection's handler, which may free the grid or
+    // close its dataset: the bookmark then names no record of it.
+    const ui::TLifeMark alive = FGrid->LifeMark();
+    db::TDataSet* ds = FGrid->DataLink()->DataSet();
+    sel->Clear();
+    if (!*alive || !DataActive() || FGrid->DataLink()->DataSet() != ds) return;
+  }
   const TDBCell oldAnchor = FAnchor, oldShift = FShiftCell;
   if (FAnchor.Col == -1 || !AddSel) FAnchor = {ACol, ARow};
   FShiftCell = {ACol, ARow};

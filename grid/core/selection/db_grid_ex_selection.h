@@ -80,6 +80,9 @@ class TDBGridExSelectionCols {
   void Clear();
   void Refresh();
   ui::TRect SelectionToGridRect();
+  // A column being freed leaves the selection at once: a column made later
+  // may take its place in memory, and the user never selected that one.
+  void ColumnGoing(const TColumnEx* Column);
 
  private:
   void InsertInOrder(TColumnEx* ACol);

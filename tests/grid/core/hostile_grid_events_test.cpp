@@ -1036,3 +1036,138 @@ TEST_F(HostileGridEvents, ASelectionHandlerRunByTheDatasetClosingFreesTheGridQui
     EXPECT_EQ(other_->Text(), u"ok");
   }
 }
+
+// With several records pickable, every way a user changes the selection
+// (clicks, Ctrl and Shift clicks and drags on the indicator, on the titles'
+// selecting edge and across cells; Shift with the arrows and page keys;
+// Ctrl+A) and the calls a program makes, each with a selection handler (and
+// a scroll handler of the dataset, which the walks run) that frees the grid,
+// clears its columns or closes its dataset: the input ends quietly, what
+// the handler left still works, and the form goes on.
+TEST_F(HostileGridEvents, EveryWayOfSelectingWithAHandlerThatFreesTheGridClearsItsColumnsOrClosesItsDataset) {
+  struct Path {
+    const char* name;
+    std::function<void(TDBGridEx*)> before;
+    std::function<void(TDBGridEx*, const ui::TLifeMark&)> act;
+  };
+  auto none = [](TDBGridEx*) {};
+  // One record picked, with no handler told yet.
+  auto pickOne = [](TDBGridEx* G) { G->Bookmarks()->SetCurrentRowSelected(true); };
+  auto clearing = [pickOne](TDBGridEx* G) {
+    G->SetOptionsEx(G->OptionsEx() + dghClearSelection);
+    pickOne(G);
+  };
+  auto onRecord4 = [this](TDBGridEx*) { data_->MoveBy(3); };
+  auto indicator = [](TDBGridEx* G, int Row) { return CellPoint(G, 0, G->TopDataOffset() + Row); };
+  // The lowest pixels of a title select its column.
+  auto selectEdge = [](TDBGridEx* G, int DataCol) {
+    const TRect r = G->CellRect(G->DataColToGridCol(DataCol), 0);
+    return TPoint{(r.Left + r.Right) / 2, r.Bottom - 2};
+  };
+  auto click = [](TDBGridEx* G, TPoint At, ui::TShiftState Shift, const ui::TLifeMark& Alive) {
+    uitest::MousePress(G, At, ui::mbLeft, Shift);
+    if (*Alive) uitest::MouseRelease(G, At, ui::mbLeft, Shift);
+  };
+  auto drag = [](TDBGridEx* G, TPoint From, TPoint To, const ui::TLifeMark& Alive) {
+    uitest::MousePress(G, From, ui::mbLeft, {});
+    for (int i = 1; i <= 4 && *Alive; ++i)
+      uitest::MouseMove(G, {From.X + (To.X - From.X) * i / 4, From.Y + (To.Y - From.Y) * i / 4}, {}, true);
+    if (*Alive) uitest::MouseRelease(G, To, ui::mbLeft, {});
+  };
+  auto key = [](std::uint16_t K, ui::TShiftState Shift) {
+    return [K, Shift](TDBGridEx* G, const ui::TLifeMark&) { uitest::PressKey(G, {K, Shift, 0}); };
+  };
+  const ui::TShiftState shift{ui::ssShift}, ctrl{ui::ssCtrl};
+  const std::vector<Path> paths = {
+      {"click the indicator", none,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, indicator(G, 2), {}, A); }},
+      {"Ctrl+click the indicator", pickOne,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, indicator(G, 2), ctrl, A); }},
+      {"Shift+click the indicator", none,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, indicator(G, 3), shift, A); }},
+      {"click the indicator, a record picked, clearing on", clearing,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, indicator(G, 2), {}, A); }},
+      {"drag down the indicator", none,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { drag(G, indicator(G, 1), indicator(G, 4), A); }},
+      {"Shift+Down", none, key(ui::VK_DOWN, shift)},
+      {"Shift+Up", onRecord4, key(ui::VK_UP, shift)},
+      {"Shift+PgDn", none, key(ui::VK_NEXT, shift)},
+      {"Shift+Ctrl+End", none, key(ui::VK_END, ui::TShiftState{ui::ssShift, ui::ssCtrl})},
+      {"Shift+Down, a record picked, clearing on", clearing, key(ui::VK_DOWN, shift)},
+      {"Ctrl+A", none, key('A', ctrl)},
+      {"Ctrl+A, a record picked", pickOne, key('A', ctrl)},
+      {"click a title's selecting edge, a record picked", pickOne,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, selectEdge(G, 1), {}, A); }},
+      {"Shift+click a title's selecting edge, a column picked",
+       [](TDBGridEx* G) { G->Selection()->Columns()->Select(G->Columns()->ColumnAt(0), false); },
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, selectEdge(G, 2), shift, A); }},
+      {"Ctrl+click a title's selecting edge, a record picked", pickOne,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { click(G, selectEdge(G, 2), ctrl, A); }},
+      {"drag along the titles' selecting edge", none,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) { drag(G, selectEdge(G, 0), selectEdge(G, 3), A); }},
+      {"Shift+click a cell, a record picked", pickOne,
+       [=](TDBGridEx* G, const ui::TLifeMark& A) {
+         click(G, CellPoint(G, G->DataColToGridCol(1), G->TopDataOffset() + 3), shift, A);
+       }},
+      {"Shift+Right, a record picked", pickOne, key(ui::VK_RIGHT, shift)},
+      {"drag across cells out past the bottom, the timer going on", pickOne,
+       [this](TDBGridEx* G, const ui::TLifeMark& A) {
+         const TPoint at = CellPoint(G, G->DataColToGridCol(1), G->TopDataOffset() + 1);
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         if (*A) uitest::MouseMove(G, {at.X, G->ClientHeight() + 30}, {}, true);
+         if (*A) h.Advance(300);
+         h.ProcessEvents();
+         if (*A) uitest::MouseRelease(G, {at.X, G->ClientHeight() + 30}, ui::mbLeft, {});
+       }},
+      {"the program selects everything, a record picked", pickOne,
+       [](TDBGridEx* G, const ui::TLifeMark&) { G->Selection()->SelectAll(); }},
+      {"the program picks every record", none,
+       [](TDBGridEx* G, const ui::TLifeMark&) { G->Bookmarks()->SelectAll(); }},
+  };
+  enum { SelectionHandler, ScrollHandler };
+  for (const Path& p : paths) {
+    for (int handler : {SelectionHandler, ScrollHandler}) {
+      for (Hostility what : {FreeGrid, ClearColumns, CloseDataSet}) {
+        SCOPED_TRACE(std::string(p.name) +
+                     (handler == SelectionHandler ? ", selection handler " : ", scroll handler ") +
+                     kHostility[what]);
+        Refill();
+        TDBGridEx* g = Make();
+        g->SetOptions(g->Options() + dgMultiSelect);
+        g->SetEditActions(g->EditActions() + geaSelectAllEx);
+        g->SetFocus();
+        h.ProcessEvents();
+        p.before(g);
+        h.ProcessEvents();
+        Watch watch;
+        watch.Follow(g);
+        bool fired = false;
+        const std::function<void()> harm = gridtest::HostileOnce(what, g, data_, fired);
+        if (handler == SelectionHandler)
+          g->OnSelectionChanged = Handler<decltype(g->OnSelectionChanged)>(harm);
+        else
+          data_->AfterScroll = [harm](db::TDataSet*) { harm(); };
+        p.act(g, g->LifeMark());
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        h.ProcessEvents();
+        data_->AfterScroll = nullptr;
+        if (handler == SelectionHandler) {
+          EXPECT_TRUE(fired) << "the input no longer reaches the handler";
+        }
+        if (watch.Grid) {
+          watch.Grid->OnSelectionChanged = nullptr;
+          if (!data_->Active()) data_->Open();
+          watch.Grid->SetFocus();
+          uitest::PressKey(watch.Grid, {ui::VK_DOWN, ui::TShiftState{ui::ssShift}, 0});
+          h.ProcessEvents();
+          if (watch.Grid) ui::Free(watch.Grid);
+        }
+        h.ProcessEvents();
+        other_->SetFocus();
+        other_->SetText(u"");
+        h.Type(other_, u"ok");
+        EXPECT_EQ(other_->Text(), u"ok");
+      }
+    }
+  }
+}

@@ -15,6 +15,7 @@
 #include "grid/transfer/db_grid_ex_export_as_text.h"
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/core/grid_data_link_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/core/clipboard.h"
 #include "platform/runtime/convert.h"
@@ -183,6 +184,77 @@ TEST_F(ClipboardTest, ColumnsRebuiltByAHandlerDuringADeleteAreNotReadFreed) {
       EXPECT_EQ(rows[r][3], u"r" + rtl::IntToStr(r + 1) + u"c4");
     }
     grid->Selection()->Clear();
+  }
+}
+
+// The user selects columns B and D with clicks on their titles, the
+// program then moves, frees or rebuilds the columns; Ctrl+Delete clears the
+// cells of B and D wherever they now stand, and of no column the user did
+// not select (a new column may take a freed one's place in memory).
+TEST_F(ClipboardTest, CtrlDeleteClearsOnlyTheColumnsTheUserSelected) {
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    const char* Cleared;  // the fields whose cells go; nullptr: nothing is left selected
+  } cases[] = {
+      {"B moved to the end", [&] { Column(1)->SetIndex(3); }, "BD"},
+      {"C moved before B", [&] { Column(2)->SetIndex(0); }, "BD"},
+      {"B freed", [&] { delete Column(1); }, "D"},
+      {"B freed and a column added",
+       [&] {
+         delete Column(1);
+         grid->Columns()->Add()->SetFieldName(u"A");
+       },
+       "D"},
+      {"B freed and a column added in one update of the columns",
+       [&] {
+         ui::TUpdateLock update(grid->Columns());
+         delete Column(1);
+         grid->Columns()->Add()->SetFieldName(u"A");
+       },
+       "D"},
+      {"the columns rebuilt",
+       [&] {
+         grid->Columns()->Clear();
+         for (const char16_t* name : {u"D", u"C", u"B", u"A"}) grid->Columns()->Add()->SetFieldName(name);
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FiveByFour();
+    grid->Columns()->Clear();
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) grid->Columns()->Add()->SetFieldName(name);
+    grid->SetOptions(grid->Options() - dgConfirmDelete + dgMultiSelect);
+    grid->SetEditActions(grid->EditActions() + geaDeleteEx);
+    h.Show(form);
+    grid->SetFocus();
+    auto selectEdge = [&](int DataCol) {
+      const ui::TRect title = grid->CellRect(grid->DataColToGridCol(DataCol), 0);
+      return ui::TPoint{(title.Left + title.Right) / 2, title.Bottom - 2};
+    };
+    h.Click(grid, selectEdge(1));
+    h.Click(grid, selectEdge(3), ui::mbLeft, {ui::ssCtrl});
+    ASSERT_EQ(grid->Selection()->SelectionType(), gstColumns);
+    ASSERT_EQ(grid->Selection()->Columns()->Count(), 2);
+    c.Change();
+    h.ProcessEvents();
+    const auto before = TableRows();
+    if (!c.Cleared) {
+      for (int col = 0; col < grid->Columns()->Count(); ++col)
+        EXPECT_FALSE(grid->Selection()->DataCellSelected(col, ds->GetBookmark())) << col;
+      continue;
+    }
+    h.Key(grid, ui::VK_DELETE, {ui::ssCtrl});
+    h.ProcessEvents();
+    const auto rows = TableRows();
+    ASSERT_EQ(rows.size(), 5u);
+    const std::string cleared = c.Cleared;
+    for (int r = 0; r < 5; ++r)
+      for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(rows[r][f],
+                  cleared.find(static_cast<char>('A' + f)) != std::string::npos ? u"" : before[r][f])
+            << "record " << r + 1 << ", field " << static_cast<char>('A' + f);
   }
 }
 

@@ -330,6 +330,42 @@ TEST_F(People, OutOfRangeAndBadTextAreRefusedWithoutTouchingTheValue) {
   ds.Cancel();
 }
 
+// A float beyond an integer field's range is refused as an integer beyond
+// it is, and the field keeps its value: converting it first would give the
+// 64-bit field INT64_MIN (or a wrapped value) to store.
+TEST_F(People, AFloatBeyondAnIntegerFieldsRangeIsRefusedAndTheValueKept) {
+  Add(1, u"a");
+  ds.Edit();
+  ds.FieldByName(u"Big")->SetAsLargeInt(5);
+  ds.FieldByName(u"Small")->SetAsInteger(6);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char16_t* field;
+    double value;
+  } refused[] = {{u"Big", 1e30},  {u"Big", -1e30},     {u"Big", 9223372036854775808.0},
+                 {u"Big", -1e19}, {u"Big", nan},       {u"Big", inf},
+                 {u"ID", 1e30},   {u"ID", -1e30},      {u"ID", 2147483647.5},
+                 {u"ID", -inf},   {u"Small", 32767.5}, {u"Small", 1e30}};
+  for (const auto& c : refused)
+    EXPECT_THROW(ds.FieldByName(c.field)->SetAsFloat(c.value), rtl::ERangeError)
+        << rtl::StringToUtf8(c.field) << " " << c.value;
+  EXPECT_THROW(ds.FieldByName(u"Big")->SetAsString(u"99999999999999999999"), rtl::EConvertError);
+  EXPECT_EQ(ds.FieldByName(u"Big")->AsLargeInt(), 5);
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 1);
+  EXPECT_EQ(ds.FieldByName(u"Small")->AsInteger(), 6);
+  // What fits is rounded and kept, up to the ends of the range.
+  ds.FieldByName(u"Big")->SetAsFloat(-9223372036854775808.0);
+  EXPECT_EQ(ds.FieldByName(u"Big")->AsLargeInt(), INT64_MIN);
+  ds.FieldByName(u"Big")->SetAsFloat(9.2e18);
+  EXPECT_EQ(ds.FieldByName(u"Big")->AsLargeInt(), INT64_C(9200000000000000000));
+  ds.FieldByName(u"ID")->SetAsFloat(-2.5);
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), -3);
+  ds.FieldByName(u"Small")->SetAsFloat(32767.4);
+  EXPECT_EQ(ds.FieldByName(u"Small")->AsInteger(), 32767);
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName(u"Big")->AsLargeInt(), INT64_C(9200000000000000000));
+}
+
 // NaN would equal every key and break every order, an infinity or a moment
 // outside the years 1 to 9999 is no date: float and date-time fields refuse
 // them as integer fields refuse what does not fit, and keep their value.
