@@ -628,7 +628,8 @@ TEST_F(EditLook, ShowHintSetOnItsOwnComesBackThroughALayout) {
   };
   for (const auto& make : makers)
     for (bool formShows : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "editor " << n / 2 << (formShows ? ", form shows hints" : ", form shows none"));
+      SCOPED_TRACE(testing::Message()
+                   << "editor " << n / 2 << (formShows ? ", form shows hints" : ", form shows none"));
       const ui::String name = u"Written" + rtl::IntToStr(n);
       form->SetShowHint(formShows);
       auto place = [&](TCustomDBEditEx* E, int Top) {

@@ -271,7 +271,8 @@ TEST_F(FieldHandlerHostile, ATextHandlerFreeingTheEditorOrMovingTheDatasetWhileI
   using H = TextHarm;
   for (Kind k : {Kind::Plain, Kind::Combo, Kind::CheckBox})
     for (H harm : {H::FreesEditor, H::MovesDataset})
-      for (Load l : {Load::Entering, Load::Leaving, Load::RecordMoved, Load::Painting}) RunGetText(k, harm, l);
+      for (Load l : {Load::Entering, Load::Leaving, Load::RecordMoved, Load::Painting})
+        RunGetText(k, harm, l);
 }
 
 }  // namespace field_handlers
