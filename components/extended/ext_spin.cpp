@@ -967,7 +967,9 @@ void TExtCustomSpinEdit::NotifyFocusLost(ui::TWinControl* Next) {
     ValidateRange(Value(), raise);
     SetValue(ClampValue(Value()));
   } catch (...) {
-    // The field keeps the focus until its value is in range.
+    // The field keeps the focus until its value is in range; a change
+    // handler that freed it before raising leaves nothing to keep it in.
+    if (!*alive) throw;
     SetFocusState(true);
     SelectAll();
     if (CanFocus()) SetFocus();

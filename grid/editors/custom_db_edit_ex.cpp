@@ -178,7 +178,8 @@ void TCustomDBEditEx::WriteThrough(const std::function<void()>& Put) {
   try {
     UpdateData();
   } catch (...) {
-    dataLink_->Reset();
+    // A field's validate handler may have freed the editor before raising.
+    if (*alive) dataLink_->Reset();
     throw;
   }
 }
@@ -238,7 +239,8 @@ void TCustomDBEditEx::Undo() {
   try {
     UpdateData();
   } catch (...) {
-    dataLink_->Reset();
+    // A field's validate handler may have freed the editor before raising.
+    if (*alive) dataLink_->Reset();
     throw;
   }
 }
@@ -347,8 +349,14 @@ void TCustomDBEditEx::DataChanged() {
       SetSelStart(selStart);
       SetSelLength(selLength);
     };
-    if (focused_ && dataLink_->CanModify()) {
-      PutText(IsMemoField(f) ? f->AsString() : f->Text());
+    const bool editing = focused_ && dataLink_->CanModify();
+    String text;
+    if (IsMemoField(f))
+      text = f->AsString();
+    else if (!ReadFieldText(f, !editing, text))
+      return;
+    if (editing) {
+      PutText(text);
       if (!*alive) return;
       keepSelection();
       UpdateEditReadOnly();
@@ -356,7 +364,7 @@ void TCustomDBEditEx::DataChanged() {
       dataLink_->SetModified(false);
       return;
     }
-    SetEditText(IsMemoField(f) ? f->AsString() : f->DisplayText());
+    SetEditText(text);
     if (!*alive) return;
     keepSelection();
   } else {
@@ -382,6 +390,13 @@ void TCustomDBEditEx::DataChanged() {
   // The text is the field's again: there is nothing for Escape to revert.
   SetModified(false);
   dataLink_->SetModified(false);
+}
+
+bool TCustomDBEditEx::ReadFieldText(db::TField* F, bool Display, String& Text) {
+  const ui::TLifeMark alive = LifeMark();
+  const unsigned generation = dataLink_->RecordGeneration();
+  Text = Display ? F->DisplayText() : F->Text();
+  return *alive && dataLink_->RecordGeneration() == generation && Field() == F;
 }
 
 void TCustomDBEditEx::UpdateData() {
@@ -680,9 +695,11 @@ void TCustomDBEditEx::DispatchEditMessage(TMessage& Message) {
       break;
     }
     case WM_CHAR: {
-      // Enter, Tab and line feed are not text unless the editor wants them.
+      // Enter and line feed are not text unless the editor wants them. Tab
+      // goes on to the window's own handling, which moves the focus on (a
+      // single-line window never takes it as text), as from every edit.
       auto ch = static_cast<char16_t>(Message.WParam);
-      if ((ch == 13 && !wantReturns_) || (ch == 9 && !wantTabs_) || ch == 10) {
+      if ((ch == 13 && !wantReturns_) || ch == 10) {
         Message.Result = 0;
         return;
       }

@@ -114,7 +114,7 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   void SetTooltips(bool Value);
   bool ShowHint() const { return ownShowHint_; }
   // Taken from the parent, the flag is not the editor's to store.
-  bool OwnShowHintStored() const { return !ParentShowHint() && ownShowHint_; }
+  bool OwnShowHintStored() const { return !ParentShowHint(); }
   void SetShowHint(bool Value);
   bool BorderActive() const { return borderActive_; }
   int ButtonWidth() const { return buttonWidth_; }
@@ -269,6 +269,10 @@ class TCustomDBEditEx : public ui::TCustomMaskEdit, public IPopupOwnerEx, public
   // MaxLength := the text field's size, counted in bytes for a field of
   // 8-bit text (its size is bytes of the system page).
   void TakeMaxLengthFrom(const db::TField* F);
+  // F's text (its display text when Display) into Text. The field's text handler may free the editor, or move
+  // the dataset, which reloads the editor for the new record itself: false
+  // then, and the text read is not to be shown.
+  bool ReadFieldText(db::TField* F, bool Display, String& Text);
   virtual void SetFocused(bool Value);
   virtual void StoreValue(const Variant& Value);
   virtual void UpdateEditReadOnly();

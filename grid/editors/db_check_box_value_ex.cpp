@@ -69,7 +69,8 @@ void TDBCheckBoxValueEx::SetState(ui::TCheckBoxState Value) {
   try {
     UpdateData();
   } catch (...) {
-    dataLink_->Reset();
+    // A field's validate handler may have freed the check box before raising.
+    if (*alive) dataLink_->Reset();
     throw;
   }
 }
@@ -89,7 +90,12 @@ void TDBCheckBoxValueEx::ApplyState(ui::TCheckBoxState Value) {
 
 void TDBCheckBoxValueEx::DataChange() {
   auto alive = LifeMark();
-  ApplyState(FieldState());
+  // The field's text handler may free the box, or move the dataset, which
+  // shows the new record's state itself.
+  const unsigned generation = dataLink_->RecordGeneration();
+  const ui::TCheckBoxState state = FieldState();
+  if (!*alive || dataLink_->RecordGeneration() != generation) return;
+  ApplyState(state);
   if (*alive) modified_ = false;
 }
 

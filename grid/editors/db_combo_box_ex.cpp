@@ -200,7 +200,8 @@ void TCustomDBComboBoxEx::SetItemIndex(int Value) {
   try {
     UpdateData();
   } catch (...) {
-    DataLink()->Reset();
+    // A field's validate handler may have freed the combo before raising.
+    if (*alive) DataLink()->Reset();
     throw;
   }
 }
@@ -288,11 +289,14 @@ void TCustomDBComboBoxEx::DataChanged() {
     if (!*alive) return;
     SetTextAlignment(Alignment());
     if (!Designing() && !keyBased_ && IsStringField(f) && MaxLength() == 0) TakeMaxLengthFrom(f);
-    if ((IsFocusedEditor() && DataLink()->CanModify()) || keyBased_) {
+    const bool editing = (IsFocusedEditor() && DataLink()->CanModify()) || keyBased_;
+    String text;
+    if (!ReadFieldText(f, !editing, text)) return;
+    if (editing) {
       // A key-based combo looks its key up; an empty field holds no key.
-      PutValue(f->IsNull() ? Variant::Null() : Variant(f->Text()));
+      PutValue(f->IsNull() ? Variant::Null() : Variant(text));
     } else {
-      SetEditText(f->DisplayText());
+      SetEditText(text);
       if (*alive) UpdateItemIndexFromText();
     }
   } else {

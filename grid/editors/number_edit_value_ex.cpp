@@ -131,7 +131,7 @@ TNumberEditValueEx::TNumberEditValueEx() : value_(Variant::Null()), settings_(rt
 
 bool TNumberEditValueEx::Currency() const {
   if (assigned_ & evCurrencyEx) return currency_;
-  if (auto* f = dynamic_cast<db::TFloatField*>(field_)) return f->Currency();
+  if (auto* f = dynamic_cast<db::TFloatField*>(Field())) return f->Currency();
   return false;
 }
 
@@ -142,7 +142,8 @@ void TNumberEditValueEx::SetCurrency(bool Value) {
 
 String TNumberEditValueEx::DisplayFormat() const {
   if (assigned_ & evDisplayFormatEx) return displayFormat_;
-  if (field_ && (field_->IsNumeric() || field_->IsDateTime())) return field_->DisplayFormat();
+  db::TField* field = Field();
+  if (field && (field->IsNumeric() || field->IsDateTime())) return field->DisplayFormat();
   return String();
 }
 
@@ -153,8 +154,8 @@ void TNumberEditValueEx::SetDisplayFormat(const String& Value) {
 
 long double TNumberEditValueEx::MaxValue() const {
   if (assigned_ & evMaxValueEx) return maxValue_;
-  if (auto* f = dynamic_cast<db::TIntegerField*>(field_)) return static_cast<long double>(f->MaxValue());
-  if (auto* f = dynamic_cast<db::TFloatField*>(field_)) return f->MaxValue();
+  if (auto* f = dynamic_cast<db::TIntegerField*>(Field())) return static_cast<long double>(f->MaxValue());
+  if (auto* f = dynamic_cast<db::TFloatField*>(Field())) return f->MaxValue();
   return 0;
 }
 
@@ -165,8 +166,8 @@ void TNumberEditValueEx::SetMaxValue(long double Value) {
 
 long double TNumberEditValueEx::MinValue() const {
   if (assigned_ & evMinValueEx) return minValue_;
-  if (auto* f = dynamic_cast<db::TIntegerField*>(field_)) return static_cast<long double>(f->MinValue());
-  if (auto* f = dynamic_cast<db::TFloatField*>(field_)) return f->MinValue();
+  if (auto* f = dynamic_cast<db::TIntegerField*>(Field())) return static_cast<long double>(f->MinValue());
+  if (auto* f = dynamic_cast<db::TFloatField*>(Field())) return f->MinValue();
   return 0;
 }
 

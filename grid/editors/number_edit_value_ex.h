@@ -4,6 +4,7 @@
 // control keeps one and feeds it its text, keys and field.
 #pragma once
 
+#include "platform/classes/classes.h"
 #include "platform/data/fields.h"
 #include "platform/runtime/format_settings.h"
 #include "platform/runtime/rtl_string.h"
@@ -26,9 +27,14 @@ class TNumberEditValueEx {
  public:
   TNumberEditValueEx();
 
-  // The bound field (nil when unbound); properties not set explicitly follow it.
-  void SetField(db::TField* Value) { field_ = Value; }
-  db::TField* Field() const { return field_; }
+  // The bound field (nil when unbound); properties not set explicitly follow
+  // it. A field freed since (its dataset closed while the controls were
+  // disabled) reads as nil: the editor hears of it only later.
+  void SetField(db::TField* Value) {
+    field_ = Value;
+    fieldAlive_ = Value ? Value->LifeMark() : nullptr;
+  }
+  db::TField* Field() const { return fieldAlive_ && *fieldAlive_ ? field_ : nullptr; }
 
   bool Currency() const;
   void SetCurrency(bool Value);
@@ -94,6 +100,7 @@ class TNumberEditValueEx {
 
  private:
   db::TField* field_ = nullptr;
+  ui::TLifeMark fieldAlive_;
   unsigned assigned_ = 0;
   bool currency_ = false;
   unsigned decimalPlaces_ = 2;

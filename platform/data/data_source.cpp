@@ -223,7 +223,10 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
   // goes through the close and the open it missed, so that nothing it kept
   // from the old records (a grid's selected bookmarks, say) is taken to
   // name the new ones.
-  if (active_ && DataSet() && DataSet()->openCount_ != openCount_ && DataSet()->Active()) {
+  // A disabled state change only tells the link its fields changed; the
+  // close and open it missed are gone through when the controls are enabled.
+  if (Event != deDisabledStateChange && active_ && DataSet() && DataSet()->openCount_ != openCount_ &&
+      DataSet()->Active()) {
     const ui::TLifeMark alive = LifeMark();
     SetActive(false);
     if (!*alive) return;

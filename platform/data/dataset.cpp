@@ -102,6 +102,7 @@ void TDataSet::DoOpen() {
   SetState(dsBrowse);
   // A handler of the change closed it again: that close is the last word.
   if (!Active()) return;
+  if (!TellDisabledLinks(true) || !Active()) return;
   LoadAfterOpen();
 }
 
@@ -138,6 +139,7 @@ void TDataSet::DoClose() {
   // A handler of the change opened it again: unbinding (or freeing) the
   // fields now would leave an open dataset whose fields have no place.
   if (Active()) return;
+  if (!TellDisabledLinks(false) || Active()) return;
   BindFields(false);
   if (defaultFields_) DestroyDefaultFields();
   Notify(AfterClose);
@@ -1014,6 +1016,17 @@ void TDataSet::EnableControls() {
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
 }
 
+bool TDataSet::TellDisabledLinks(bool Opened) {
+  // Disabled controls hear of the close only when they are enabled again,
+  // long after the fields they hold are freed (or made anew by an open):
+  // they are told now, so that they let go of their fields or find them
+  // again.
+  if (disableCount_ == 0) return true;
+  const ui::TLifeMark alive = LifeMark();
+  DataEvent(deDisabledStateChange, Opened ? 1 : 0);
+  return *alive;
+}
+
 void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
   if (Event == deFieldChange) {
     auto* f = reinterpret_cast<TField*>(Info);
@@ -1029,7 +1042,7 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
       if (!ui::Fire(f, f->OnChange, f) || !*alive || state_ == dsInactive) return;
     }
   }
-  if (disableCount_ == 0) {
+  if (disableCount_ == 0 || Event == deDisabledStateChange) {
     // A control's handler may free a source (or this dataset) on the way.
     const ui::TLifeMark alive = LifeMark();
     for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) {

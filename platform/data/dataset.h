@@ -297,6 +297,9 @@ class TDataSet : public ui::TComponent {
   void FreeBuffers();
   // The end of an edit for the fields written in it.
   void EndFieldWrites();
+  // Opened or closed while the controls are disabled: false when a link's
+  // handler freed the dataset.
+  bool TellDisabledLinks(bool Opened);
 
   TDataSetState state_ = dsInactive;
   TDataSetState disableState_ = dsInactive;

@@ -13,6 +13,7 @@
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
+#include "platform/runtime/exceptions.h"
 #include "components/extended/data/ext_db_utils.h"
 #include "components/extended/data/ext_memory_data_internal.h"
 
@@ -643,7 +644,14 @@ void TExtMemoryData::PutFieldData(TField* Field, const void* Src) {
     if (s == dsCalcFields || s == dsFilter) DatabaseError(u"Dataset not in edit or insert mode");
     if (Field->ReadOnly() && s != dsSetKey && s != dsFilter)
       DatabaseErrorFmt(u"Field '%s' cannot be modified", Field->DisplayName());
-    Field->Validate(Src);
+    {
+      // The validate handler may close the dataset (freeing the record
+      // buffer and the field with it), free the dataset, or end the edit:
+      // the value has no record left to go to.
+      const ui::TLifeMark alive = LifeMark(), fieldAlive = Field->LifeMark();
+      Field->Validate(Src);
+      if (!*alive || !*fieldAlive || State() != s || !ActiveRecordBuffer(b)) rtl::Abort();
+    }
     if (Field->FieldKind() == fkInternalCalc) return;
     if (Field->IsBlob()) {
       // A blob is cleared by writing Null; its bytes travel through streams.

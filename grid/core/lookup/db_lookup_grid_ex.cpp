@@ -64,7 +64,11 @@ void TLookupGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) 
     // the grid that was to show the new key. Only a paint of the grid that
     // goes on takes the abort itself.
     if (*alive && TCustomDBGridExPrivate::Of(FDBLookupGrid)->FPaintDepth > 0) throw;
+    return;
   }
+  // The master closed or opened while its controls are disabled: the fields
+  // held are freed, or made anew.
+  if (*alive && Event == db::deDisabledStateChange) FDBLookupGrid->UpdateDataFields();
 }
 
 void TLookupGridDataLinkEx::ActiveChanged() {
@@ -148,7 +152,9 @@ void TDBLookupGridEx::SetDataField(const String& Value) {
 
 void TDBLookupGridEx::UpdateDataFields() {
   FMasterFieldNames.clear();
-  if (FDataLink->Active() && !FDataFieldName.empty()) {
+  // The link itself hears of a close only when the master's controls are
+  // enabled again.
+  if (FDataLink->Active() && FDataLink->DataSet()->Active() && !FDataFieldName.empty()) {
     CheckNotCircular();
     db::TDataSet* master = FDataLink->DataSet();
     FDataFields = FieldsArrayFromNames(master, this, FDataFieldName);

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <limits>
 
 #include "platform/ui/paint/bitmap.h"
 #include "grid/editor_support/button_faces.h"
 #include "grid/editors/custom_db_edit_ex.h"
+#include "grid/editors/db_combo_box_ex.h"
+#include "grid/editors/db_date_time_edit_ex.h"
+#include "grid/editors/db_number_edit_ex.h"
 #include "platform/data/data_source.h"
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/forms.h"
@@ -19,6 +23,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/layout_bytes.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/menus.h"
 #include "platform/ui/paint/themes.h"
@@ -608,6 +613,48 @@ TEST_F(EditLook, ShowHintFollowsTheFormUntilSetOnItsOwn) {
 
   edit->SetParentShowHint(true);
   EXPECT_FALSE(edit->ShowHint());
+}
+
+// Set on its own against what the form gives, the flag comes back through a
+// layout whichever way it was set, for each published editor: read into an
+// editor that took the form's.
+TEST_F(EditLook, ShowHintSetOnItsOwnComesBackThroughALayout) {
+  h.Show(form);
+  int n = 0;
+  const std::function<TCustomDBEditEx*()> makers[] = {
+      [this] { return new grid::TDBComboBoxEx(form); },
+      [this] { return new grid::TDBNumberEditEx(form); },
+      [this] { return new grid::TDBDateTimeEditEx(form); },
+  };
+  for (const auto& make : makers)
+    for (bool formShows : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "editor " << n / 2 << (formShows ? ", form shows hints" : ", form shows none"));
+      const ui::String name = u"Written" + rtl::IntToStr(n);
+      form->SetShowHint(formShows);
+      auto place = [&](TCustomDBEditEx* E, int Top) {
+        E->SetParent(form);
+        E->SetBounds(10, Top, 150, 21);
+        E->SetHint(u"hint");
+        return E;
+      };
+      TCustomDBEditEx* written = place(make(), 40);
+      written->SetName(name);
+      written->SetShowHint(!formShows);
+      const std::string bytes = uitest::LayoutBytes(form, written);
+      EXPECT_TRUE(uitest::LayoutHas(bytes, "ShowHint"));
+      TCustomDBEditEx* back = place(make(), 70);
+      ASSERT_EQ(back->ShowHint(), formShows);
+      written->SetName(u"Old" + rtl::IntToStr(n));
+      back->SetName(name);
+      uitest::ReadLayout(form, back, bytes);
+      EXPECT_EQ(back->ShowHint(), !formShows);
+      EXPECT_FALSE(back->ParentShowHint());
+      EXPECT_EQ(RestOver(h, back), formShows);
+      delete written;
+      delete back;
+      ++n;
+    }
 }
 
 // Columns [first, last] holding ink of the editor's text colour in rows [top, bottom).

@@ -10,6 +10,10 @@
 #include <QWidget>
 
 #include "grid/editors/custom_db_edit_ex.h"
+#include "grid/editors/db_combo_box_ex.h"
+#include "grid/editors/db_date_time_edit_ex.h"
+#include "grid/editors/db_number_edit_ex.h"
+#include "platform/runtime/datetime.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/core/std_actions.h"
@@ -36,6 +40,72 @@ struct DBEdit : EditorFixture<TCustomDBEditEx> {
     MakeForm(120, 40);
   }
 };
+
+// Tab and Shift+Tab move the focus on from every data-aware editor, bound
+// or not, as from any edit: neither becomes text, and the dataset stays as
+// it was.
+TEST(DBEditorTab, TabAndShiftTabMoveTheFocusOnFromEveryEditor) {
+  uitest::Harness h;
+  TExtMemoryData ds{nullptr};
+  TDataSource src{nullptr};
+  ds.FieldDefs().Add(u"S", ftString, 20);
+  ds.FieldDefs().Add(u"N", ftFloat);
+  ds.FieldDefs().Add(u"D", ftDate);
+  ds.Open();
+  ds.AppendRecord({Variant(u"one"), Variant(1.0), Variant::FromDate(rtl::EncodeDate(2020, 1, 2))});
+  src.SetDataSet(&ds);
+  auto* form = h.MakeForm<ui::TForm>();
+  form->SetBounds(100, 100, 300, 200);
+  auto edit = [form](int Top) {
+    auto* e = new ui::TEdit(form);
+    e->SetParent(form);
+    e->SetBounds(10, Top, 120, 21);
+    return e;
+  };
+  ui::TEdit* before = edit(10);
+  struct Case {
+    const char* name;
+    TCustomDBEditEx* editor;
+    const char16_t* field;
+  };
+  const Case cases[] = {
+      {"plain", new TCustomDBEditEx(form), u"S"},
+      {"combo", new grid::TDBComboBoxEx(form), u"S"},
+      {"number", new grid::TDBNumberEditEx(form), u"N"},
+      {"date", new grid::TDBDateTimeEditEx(form), u"D"},
+      {"unbound plain", new TCustomDBEditEx(form), nullptr},
+  };
+  for (const Case& c : cases) {
+    c.editor->SetParent(form);
+    c.editor->SetBounds(10, 40, 120, 21);
+    c.editor->SetVisible(false);
+  }
+  ui::TEdit* after = edit(70);
+  h.Show(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.editor->SetVisible(true);
+    if (c.field) {
+      c.editor->SetDataSource(&src);
+      c.editor->SetDataField(c.field);
+    } else {
+      c.editor->SetText(u"free");
+    }
+    const ui::String text = c.editor->Text();
+    for (bool back : {false, true}) {
+      c.editor->SetFocus();
+      h.ProcessEvents();
+      ASSERT_TRUE(c.editor->Focused());
+      h.Key(c.editor, ui::VK_TAB, back ? ui::TShiftState{ui::ssShift} : ui::TShiftState{});
+      h.ProcessEvents();
+      EXPECT_TRUE((back ? before : after)->Focused()) << (back ? "Shift+Tab" : "Tab");
+      EXPECT_EQ(c.editor->Text(), text);
+      EXPECT_EQ(ds.State(), dsBrowse);
+    }
+    c.editor->SetVisible(false);
+  }
+  h.TakeMessageBoxes();
+}
 
 TEST_F(DBEdit, TextWriteOnABrowsingDataSetEditsAndStoresAtOnce) {
   Bind(u"B");

@@ -13,6 +13,7 @@
 
 #include "platform/data/data_source.h"
 #include "grid/editors/db_combo_box_ex.h"
+#include "grid/editor_support/size_grip.h"
 #include "platform/ui/widgets/edits.h"
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/forms.h"
@@ -590,6 +591,44 @@ TEST_F(DBComboBox, ListWidthRowsAndResizeAreRemembered) {
   combo->DropDownBox()->SetAutoDrop(true);
   h.Type(combo, u"q");
   EXPECT_TRUE(combo->ListVisible());
+}
+
+// The list closed (by Escape) while its grip is held: the button goes up
+// over the combo, and a later pass of the mouse over the grip of the list
+// opened again, no button held, neither sizes the list nor is remembered.
+TEST_F(DBComboBox, APassOverTheGripOfAListClosedDuringItsDragSizesNothing) {
+  Items({u"x", u"y", u"z", u"w"});
+  combo->DropDownBox()->SetRows(2);
+  combo->DropDownBox()->SetSizable(true);
+  Focus();
+  combo->DropDown();
+  h.ProcessEvents();
+  grid::TSizeGripEx* grip = List()->SizeGrip();
+  ASSERT_TRUE(grip->Visible());
+  const int width = List()->Width(), height = List()->Height();
+  const ui::TPoint at = ui::Point(grip->Width() - 2, grip->Height() - 2);
+  h.MouseDown(grip, at);
+  h.Key(combo, ui::VK_ESCAPE);
+  EXPECT_FALSE(combo->ListVisible());
+  h.MouseUp(combo, ui::Point(5, 5));
+  combo->DropDown();
+  h.ProcessEvents();
+  ASSERT_TRUE(combo->ListVisible());
+  h.MouseMove(grip, ui::Point(at.X + 30, at.Y + 40));
+  h.MouseMove(grip, ui::Point(at.X + 50, at.Y + 60));
+  EXPECT_EQ(List()->Width(), width);
+  EXPECT_EQ(List()->Height(), height);
+  combo->CloseUp(false);
+  EXPECT_EQ(combo->DropDownBox()->Rows(), 2);
+  combo->DropDown();
+  EXPECT_EQ(List()->Width(), width);
+  EXPECT_EQ(List()->Height(), height);
+  // A drag begun anew still sizes it.
+  h.MouseDown(grip, at);
+  h.MouseMove(grip, ui::Point(at.X + 30, at.Y + 40));
+  h.MouseUp(grip, ui::Point(at.X + 30, at.Y + 40));
+  EXPECT_EQ(List()->Width(), width + 30);
+  combo->CloseUp(false);
 }
 
 TEST_F(DBComboBox, KeyBasedPressOpensTheListAndNotInListFiresOnlyWithoutAnItem) {

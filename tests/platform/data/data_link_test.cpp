@@ -156,20 +156,65 @@ TEST(LinkedScroll, ARefillFromAnEndWhoseFetchFailsReportsTheChangeAndPassesTheEr
 }
 
 // The link learns of a close and an open it could not see, before the one
-// layout change: what it kept from the old records goes with them.
+// layout change: what it kept from the old records goes with them. It hears
+// at once that the fields went (and came), as it may hold them.
 TEST_F(Linked, ClosingWhileDisabledArrivesAsOneLayoutChange) {
   link.SetDataSource(&src);
   link.Take();
   ds.DisableControls();
   ds.Close();
+  EXPECT_EQ(link.Take(), "disabled-close");
   ds.Open();
+  EXPECT_EQ(link.Take(), "disabled-open");
   ds.EnableControls();
   EXPECT_EQ(link.Take(), "inactive active layout");
   ds.DisableControls();
   ds.Close();
   ds.EnableControls();
   ds.Open();
-  EXPECT_EQ(link.Take(), "inactive active");
+  EXPECT_EQ(link.Take(), "disabled-close inactive active");
+  // Controls disabled while closed have no fields to let go of.
+  ds.Close();
+  link.Take();
+  ds.DisableControls();
+  ds.Open();
+  ds.Close();
+  ds.EnableControls();
+  EXPECT_EQ(link.Take(), "");
+}
+
+// A link's handler that frees the dataset while it is told stops the open
+// or the close there.
+TEST_F(Linked, ADisabledLinkFreeingTheDatasetStopsTheOpenOrClose) {
+  struct Freeing : RecordingLink {
+    TVectorDataSet** target = nullptr;
+    std::intptr_t freeOn = 0;
+    void DataEvent(db::TDataEvent Event, std::intptr_t Info) override {
+      if (Event == db::deDisabledStateChange && Info == freeOn && *target) {
+        delete *target;
+        *target = nullptr;
+        return;
+      }
+      RecordingLink::DataEvent(Event, Info);
+    }
+  };
+  for (std::intptr_t freeOn : {0, 1}) {
+    SCOPED_TRACE(freeOn ? "open" : "close");
+    auto* own = new TVectorDataSet;
+    own->FieldDefs().Add(u"N", ftInteger);
+    own->Open();
+    TDataSource source{nullptr};
+    source.SetDataSet(own);
+    Freeing freeing;
+    freeing.target = &own;
+    freeing.freeOn = freeOn;
+    freeing.SetDataSource(&source);
+    own->DisableControls();
+    own->Close();
+    if (own) own->Open();
+    EXPECT_EQ(own, nullptr);
+    freeing.SetDataSource(nullptr);
+  }
 }
 
 TEST_F(Linked, TwoLinksOfDifferentSizesKeepTheirOwnWindows) {

@@ -32,6 +32,10 @@ class RecordingLink : public db::TDataLink {
   void UpdateData() override { log.push_back("update"); }
   void CheckBrowseMode() override { log.push_back("check"); }
   void LayoutChanged() override { log.push_back("layout"); }
+  void DataEvent(db::TDataEvent Event, std::intptr_t Info) override {
+    if (Event == db::deDisabledStateChange) log.push_back(Info ? "disabled-open" : "disabled-close");
+    db::TDataLink::DataEvent(Event, Info);
+  }
 };
 
 }  // namespace dbtest

@@ -22,6 +22,7 @@
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/data/data_source.h"
+#include "platform/classes/scoped_change.h"
 #include "grid/foundation/grid_messages.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/core/keys.h"
@@ -491,6 +492,47 @@ TEST_F(LookupGrid, MasterFieldTakesTheChoiceUnlessItCannotEdit) {
   EXPECT_EQ(KeyOf(grid), 5);
   EXPECT_EQ(master.ds.FieldByName(u"ITEM")->AsInteger(), 5);
   grid->SetDataSource(nullptr);
+}
+
+// The master closes (and opens with its fields made anew) while its
+// controls are disabled: the grid lets go of the fields it held at once, so
+// a click meanwhile writes no freed field, and the new field takes the
+// choice once the controls are enabled again.
+TEST_F(LookupGrid, AMasterClosedWhileItsControlsAreDisabledLeavesNoFieldBehind) {
+  for (bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "closed and opened" : "closed");
+    ext::TExtMemoryData master{nullptr};
+    db::TDataSource source{nullptr};
+    master.FieldDefs().Add(u"ITEM", db::ftInteger);
+    source.SetDataSet(&master);
+    master.Open();
+    master.AppendRecord({Variant(3)});
+    grid->SetDataSource(&source);
+    grid->SetDataField(u"ITEM");
+    ASSERT_EQ(grid->Field(), master.FieldByName(u"ITEM"));
+    {
+      ui::TControlsDisabled disabled(master);
+      master.Close();
+      EXPECT_EQ(grid->Field(), nullptr);
+      if (reopen) {
+        master.Open();
+        master.AppendRecord({Variant(4)});
+        EXPECT_EQ(grid->Field(), master.FieldByName(u"ITEM"));
+      }
+      h.Click(grid, RowPoint(1));
+      h.PixelAt(grid, 5, 5);
+    }
+    h.ProcessEvents();
+    if (reopen) {
+      EXPECT_EQ(grid->Field(), master.FieldByName(u"ITEM"));
+      h.Click(grid, RowPoint(5));
+      EXPECT_EQ(master.FieldByName(u"ITEM")->AsInteger(), 6);
+      master.Cancel();
+    } else {
+      EXPECT_EQ(grid->Field(), nullptr);
+    }
+    grid->SetDataSource(nullptr);
+  }
 }
 
 TEST_F(LookupGrid, ALookupFieldNamesTheListAndRefusesOtherListSettings) {
