@@ -5,21 +5,19 @@
 // the new fields (or nothing), never read the freed ones.
 #include <gtest/gtest.h>
 
-#include "grid/editors/custom_db_check_box_ex.h"
-#include "grid/editors/db_combo_box_ex.h"
-#include "grid/editors/db_date_time_edit_ex.h"
-#include "grid/editors/db_number_edit_ex.h"
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/datetime.h"
 #include "platform/ui/core/keys.h"
+#include "tests/grid/editors/bound_editor_kinds.h"
 #include "tests/grid/editors/editor_fixture.h"
 
 namespace {
 namespace closed_while_disabled {
 
-using grid::TCustomDBEditEx;
+using editortest::Kind;
+using editortest::Name;
+using editortest::TypeFor;
 
-enum class Kind { Plain, Combo, Number, Date, CheckBox };
 enum class Way {
   Close,
   CloseAndOpen,
@@ -27,21 +25,6 @@ enum class Way {
   CloseAndOpenWithNewFields,
 };
 
-const char* Name(Kind K) {
-  switch (K) {
-    case Kind::Plain:
-      return "plain";
-    case Kind::Combo:
-      return "combo";
-    case Kind::Number:
-      return "number";
-    case Kind::Date:
-      return "date";
-    case Kind::CheckBox:
-      return "check box";
-  }
-  return "";
-}
 const char* Name(Way W) {
   switch (W) {
     case Way::Close:
@@ -52,19 +35,6 @@ const char* Name(Way W) {
       return "closed and opened with new fields";
   }
   return "";
-}
-
-db::TFieldType TypeFor(Kind K) {
-  switch (K) {
-    case Kind::Number:
-      return db::ftFloat;
-    case Kind::Date:
-      return db::ftDate;
-    case Kind::CheckBox:
-      return db::ftBoolean;
-    default:
-      return db::ftString;
-  }
 }
 
 struct DisabledControls : ::testing::Test {
@@ -96,36 +66,15 @@ struct DisabledControls : ::testing::Test {
 
     auto* form = h.MakeForm<ui::TForm>();
     form->SetBounds(100, 100, 300, 200);
-    ui::TWinControl* control = nullptr;
-    TCustomDBEditEx* e = nullptr;
-    grid::TDBCheckBoxEx* box = nullptr;
-    if (K == Kind::CheckBox) {
-      box = new grid::TDBCheckBoxEx(form);
-      control = box;
-    } else {
-      if (K == Kind::Plain) e = new TCustomDBEditEx(form);
-      if (K == Kind::Combo) {
-        auto* c = new grid::TDBComboBoxEx(form);
-        for (const char16_t* item : {u"one", u"two"}) c->Items()->Add(item);
-        e = c;
-      }
-      if (K == Kind::Number) e = new grid::TDBNumberEditEx(form);
-      if (K == Kind::Date) e = new grid::TDBDateTimeEditEx(form);
-      control = e;
-    }
-    control->SetParent(form);
-    control->SetBounds(10, 10, 120, 21);
-    if (box) {
-      box->SetDataSource(&src);
-      box->SetDataField(u"S");
-    } else {
-      e->SetDataSource(&src);
-      e->SetDataField(u"S");
-    }
+    editortest::BoundEditor made;
+    made.Make(K, form, &src, {u"one", u"two"});
+    ui::TWinControl* control = made.control;
+    grid::TCustomDBEditEx* e = made.edit;
+    grid::TDBCheckBoxEx* box = made.box;
     h.Show(form);
     control->SetFocus();
     h.ProcessEvents();
-    auto field = [&] { return box ? box->Field() : e->Field(); };
+    auto field = [&] { return made.BoundField(); };
     ASSERT_EQ(field(), f);
 
     {

@@ -8,55 +8,29 @@
 
 #include <exception>
 
-#include "grid/editors/custom_db_check_box_ex.h"
-#include "grid/editors/db_combo_box_ex.h"
-#include "grid/editors/db_date_time_edit_ex.h"
-#include "grid/editors/db_number_edit_ex.h"
 #include "platform/runtime/datetime.h"
 #include "platform/ui/core/keys.h"
+#include "tests/grid/editors/bound_editor_kinds.h"
 #include "tests/grid/editors/editor_fixture.h"
 
 namespace {
 namespace field_handlers {
 
-using grid::TCustomDBEditEx;
+using editortest::Kind;
+using editortest::Name;
 using rtl::Variant;
 
-enum class Kind { Plain, Combo, Number, Date, CheckBox };
-
-const char* Name(Kind K) {
-  switch (K) {
-    case Kind::Plain:
-      return "plain";
-    case Kind::Combo:
-      return "combo";
-    case Kind::Number:
-      return "number";
-    case Kind::Date:
-      return "date";
-    case Kind::CheckBox:
-      return "check box";
-  }
-  return "";
-}
-
 // Two records: the editor starts on the first.
-struct Scene {
+struct Scene : editortest::BoundEditor {
   uitest::Harness& h;
   Kind kind;
   ext::TExtMemoryData ds{nullptr};
   db::TDataSource src{nullptr};
   ui::TForm* form = nullptr;
-  ui::TWinControl* control = nullptr;
-  TCustomDBEditEx* edit = nullptr;
-  grid::TDBCheckBoxEx* box = nullptr;
   ui::TEdit* other = nullptr;
 
   Scene(uitest::Harness& H, Kind K) : h(H), kind(K) {
-    const db::TFieldType type = K == Kind::Number     ? db::ftFloat
-                                : K == Kind::Date     ? db::ftDate
-                                : K == Kind::CheckBox ? db::ftBoolean
-                                                      : db::ftString;
+    const db::TFieldType type = editortest::TypeFor(K);
     ds.FieldDefs().Add(u"S", type, type == db::ftString ? 20 : 0);
     ds.Open();
     for (int i = 1; i <= 2; ++i) {
@@ -72,32 +46,10 @@ struct Scene {
     src.SetDataSet(&ds);
     form = h.MakeForm<ui::TForm>();
     form->SetBounds(100, 100, 300, 200);
-    if (K == Kind::CheckBox) {
-      box = new grid::TDBCheckBoxEx(form);
-      control = box;
-    } else {
-      if (K == Kind::Plain) edit = new TCustomDBEditEx(form);
-      if (K == Kind::Combo) {
-        auto* c = new grid::TDBComboBoxEx(form);
-        for (const char16_t* item : {u"one", u"two", u"three"}) c->Items()->Add(item);
-        edit = c;
-      }
-      if (K == Kind::Number) edit = new grid::TDBNumberEditEx(form);
-      if (K == Kind::Date) edit = new grid::TDBDateTimeEditEx(form);
-      control = edit;
-    }
-    control->SetParent(form);
-    control->SetBounds(10, 10, 120, 21);
+    Make(K, form, &src, {u"one", u"two", u"three"});
     other = new ui::TEdit(form);
     other->SetParent(form);
     other->SetBounds(10, 60, 120, 21);
-    if (box) {
-      box->SetDataSource(&src);
-      box->SetDataField(u"S");
-    } else {
-      edit->SetDataSource(&src);
-      edit->SetDataField(u"S");
-    }
     h.Show(form);
   }
   ~Scene() {

@@ -1901,6 +1901,11 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
     const ui::TRect r = g->DataGrouping()->ActiveGroupLevelAt(0)->GroupPanelRect();
     return ui::TPoint{r.Right - 6, (r.Top + r.Bottom) / 2};
   };
+  // A press and a release at one point, the release only on a grid that lived.
+  auto pressAt = [&](grid::TDBGridEx* g, const ui::TLifeMark& alive, ui::TPoint at) {
+    h.MouseDown(g, at);
+    if (*alive) h.MouseUp(g, at);
+  };
   const Action actions[] = {
       {"drag a title onto the panel",
        false,
@@ -1937,21 +1942,13 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
       {"click the panel item of a column with a title button",
        true,
        false,
-       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
-         const ui::TPoint at = panelItem(g);
-         h.MouseDown(g, at);
-         if (*alive) h.MouseUp(g, at);
-       },
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) { pressAt(g, alive, panelItem(g)); },
        {SortMarking, TitleButton, CheckButton, Release}},
       // The press fills the item's list with its values and opens it.
       {"press the panel item's filter button",
        true,
        false,
-       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
-         const ui::TPoint at = panelFilterButton(g);
-         h.MouseDown(g, at);
-         if (*alive) h.MouseUp(g, at);
-       },
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) { pressAt(g, alive, panelFilterButton(g)); },
        {FillList, Release},
        [&](grid::TDBGridEx* g) {
          g->STFilter()->SetVisible(true);
@@ -1963,11 +1960,7 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
       {"press the panel item's filter button while its list is open",
        true,
        false,
-       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
-         const ui::TPoint at = panelFilterButton(g);
-         h.MouseDown(g, at);
-         if (*alive) h.MouseUp(g, at);
-       },
+       [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) { pressAt(g, alive, panelFilterButton(g)); },
        {Release},
        [&](grid::TDBGridEx* g) {
          g->STFilter()->SetVisible(true);
@@ -1982,9 +1975,7 @@ TEST_F(Grouping, RegroupingWithHostileHandlersEndsQuietly) {
        [&](grid::TDBGridEx* g, const ui::TLifeMark& alive) {
          const int row = g->TopDataOffset();
          const ui::TRect r = g->CellRangeRect(g->IndicatorOffset(), row, g->ColCount() - 1, row);
-         const ui::TPoint at{r.Left + 3, (r.Top + r.Bottom) / 2};
-         h.MouseDown(g, at);
-         if (*alive) h.MouseUp(g, at);
+         pressAt(g, alive, ui::TPoint{r.Left + 3, (r.Top + r.Bottom) / 2});
        },
        {Scroll}},
       {"switch the grouping on",
