@@ -187,7 +187,8 @@ void CheckTextFitsField(db::TField* Field, const std::u16string& Text) {
     if (!dynamic_cast<db::TStringField*>(Field)) return;
     const std::string bytes = rtl::StringToAnsi(Text);
     if (rtl::AnsiToString(bytes) != Text)
-      throw rtl::EDatabaseError(u"Field '" + Field->DisplayName() + u"' cannot hold the value '" + Text + u"'");
+      throw rtl::EDatabaseError(u"Field '" + Field->DisplayName() + u"' cannot hold the value '" + Text +
+                                u"'");
     size = bytes.size();
   }
   if (size > static_cast<std::size_t>(Field->Size()))

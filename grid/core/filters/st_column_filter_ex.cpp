@@ -280,7 +280,8 @@ void TSTColumnFilterEx::ListLinkActiveChange(TObject*) {
   db::TDataSet* ds = ListSource() ? ListSource()->DataSet() : nullptr;
   // The list link names no field of its own: it is active while its
   // dataset is open.
-  db::TField* listField = FListLink->DataSetActive() && ds && !FKeyField.empty() ? ds->FindField(FListField) : nullptr;
+  db::TField* listField =
+      FListLink->DataSetActive() && ds && !FKeyField.empty() ? ds->FindField(FListField) : nullptr;
   db::TField* keyField = listField ? ds->FindField(FKeyField) : nullptr;
   if (keyField) {
     FList->Clear();
