@@ -436,10 +436,13 @@ bool TDBSumListProducer::AnyInvalid() const {
 void TDBSumListProducer::HandleAfterPost(db::TDataSet* DataSet) {
   // Taken first: the work below may free this producer or unhook it.
   const db::TDataSetNotifyEvent saved = OldAfterPost;
-  if (FActive && AnyInvalid()) {
+  if (FActive && (AnyInvalid() || FDataSet->Filtered())) {
     // A difference cannot bring back a result that lost count: the record
-    // just changed may have been what spoilt it. The scan lists every
-    // record's bookmark afresh, a new one's included.
+    // just changed may have been what spoilt it. Under a filter the record
+    // posted may have left it, and the cursor stands on another record
+    // then: a difference would count the one left and add the other's
+    // value. The scan lists every record's bookmark afresh, a new one's
+    // included.
     FTryedInsert = false;
     RecalcAll();
   } else if (FActive) {

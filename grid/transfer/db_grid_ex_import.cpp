@@ -23,6 +23,24 @@ void TDBGridExImport::ReadRecord(const std::vector<TColumnEx*>& ColumnsList) {
   for (TColumnEx* column : ColumnsList) ReadDataCell(column);
 }
 
+void TDBGridExImport::OverwriteRecord() {
+  db::TDataSet* ds = GridDataSet(FDBGridEx);
+  // A line refused and answered No leaves the record the import put into
+  // edit as it was: the next move or the return to the saved position
+  // would post it half written. A source that fails to parse keeps what
+  // its line assigned, and a record already in edit holds what someone
+  // else wrote: both stay.
+  const bool fromBrowse = ds && ds->State() == db::dsBrowse;
+  try {
+    ReadRecord(FImpCols);
+  } catch (const rtl::EAbort&) {
+    // A handler that moved, closed or freed the dataset took the record
+    // out of the import's hands.
+    if (fromBrowse && FWalk.OnTrack() && ds->State() == db::dsEdit) ds->Cancel();
+    throw;
+  }
+}
+
 void TDBGridExImport::AppendRecords() {
   db::TDataSet* ds = GridDataSet(FDBGridEx);
   while (!Eos && FWalk.OnTrack()) {
@@ -112,7 +130,7 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
   // Each record is written where the walk put the dataset, and only there.
   auto each = [&] {
     while (!ds->Eof()) {
-      ReadRecord(FImpCols);
+      OverwriteRecord();
       if (!FWalk.Step([&] { ds->Next(); })) return;
     }
   };
@@ -124,7 +142,7 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
   auto selected = [&](const std::vector<db::TBookmark>& Rows) {
     for (const db::TBookmark& b : Rows) {
       if (!FWalk.Step([&] { ds->GotoBookmark(b); })) return;
-      ReadRecord(FImpCols);
+      OverwriteRecord();
     }
   };
   switch (SelectionTypeOf(grid)) {
@@ -167,7 +185,7 @@ void TDBGridExImport::Fill(bool& AppendMode, bool& Inserting, const std::functio
       } else {
         ReturnToSaved();
         while (FWalk.OnTrack() && !ds->Eof() && !Eos) {
-          ReadRecord(FImpCols);
+          OverwriteRecord();
           if (!FWalk.Step([&] { ds->Next(); })) return;
         }
         if (!FWalk.OnTrack()) return;

@@ -58,6 +58,8 @@ class TDBGridExImport {
   TTransferWalk FWalk;
 
  private:
+  // Reads one line into the current record of the dataset.
+  void OverwriteRecord();
   void Fill(bool& AppendMode, bool& Inserting, const std::function<void()>& ReturnToSaved);
   bool FAppendMode = false;
 };

@@ -162,7 +162,9 @@ void TDBGridExImportAsText::AssignCell(TColumnEx* Column, const String& Text) {
       field->SetAsString(Column->KeyList()->Strings(at));
     return;
   }
-  field->SetAsString(AcceptableCellText(Column, Text));
+  const String value = AcceptableCellText(Column, Text);
+  transfer_detail::CheckTextFitsField(field, value);
+  field->SetAsString(value);
 }
 
 String TDBGridExImportAsText::AcceptableCellText(TColumnEx* Column, const String& Text) {

@@ -289,8 +289,10 @@ void TDBGridExImportAsVCLDBIF::AssignLastValue(db::TField* Field, const rtl::Var
     auto* bytes = FLastIsBinary ? dynamic_cast<db::TBytesField*>(Field) : nullptr;
     if (bytes)
       bytes->SetAsBytes(FLastBinary);
-    else
+    else {
+      if (Value.IsText()) transfer_detail::CheckTextFitsField(Field, Value.AsString());
       Field->SetValue(Value);
+    }
   });
 }
 

@@ -53,6 +53,12 @@ struct TSavedPosition {
 TSavedPosition SavePosition(TCustomDBGridEx* Grid);
 void RestorePosition(TCustomDBGridEx* Grid, const TSavedPosition& Saved);
 
+// Raises a database error when the field would not keep the text whole: a
+// text field shorter than the text, or an 8-bit one whose page lacks one of
+// its characters. The cell editor takes no such text either; an import asks
+// about it as about any refused value instead of storing it cut.
+void CheckTextFitsField(db::TField* Field, const std::u16string& Text);
+
 // Text in the system code page; plain ASCII is narrowed without a converter.
 std::string ToAnsi(std::u16string_view Text);
 void WriteAnsi(rtl::TStream& Stream, std::u16string_view Text);

@@ -8,6 +8,8 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/grid_data_link_ex.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/data/fields.h"
 
 namespace grid::transfer_detail {
 
@@ -176,6 +178,21 @@ void RestorePosition(TCustomDBGridEx* Grid, const TSavedPosition& Saved) {
     return;
   }
   if (ds->BookmarkValid(Saved.Bookmark)) ds->GotoBookmark(Saved.Bookmark);
+}
+
+void CheckTextFitsField(db::TField* Field, const std::u16string& Text) {
+  if (!Field || Field->Size() <= 0 || Field->IsBlob()) return;
+  std::size_t size = Text.size();
+  if (!dynamic_cast<db::TWideStringField*>(Field)) {
+    if (!dynamic_cast<db::TStringField*>(Field)) return;
+    const std::string bytes = rtl::StringToAnsi(Text);
+    if (rtl::AnsiToString(bytes) != Text)
+      throw rtl::EDatabaseError(u"Field '" + Field->DisplayName() + u"' cannot hold the value '" + Text +
+                                u"'");
+    size = bytes.size();
+  }
+  if (size > static_cast<std::size_t>(Field->Size()))
+    throw rtl::EDatabaseError(u"Value '" + Text + u"' is too long for field '" + Field->DisplayName() + u"'");
 }
 
 std::string ToAnsi(std::u16string_view Text) {

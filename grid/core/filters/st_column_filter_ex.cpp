@@ -263,7 +263,7 @@ void TSTColumnFilterEx::SetKeyListValues(const String& AText, const Variant& Key
 }
 
 void TSTColumnFilterEx::SetKeysFromListValues(TStrings* ss) {
-  if (!FListLink->Active() || FListField.empty() || !ListSource() || !ListSource()->DataSet()) return;
+  if (!FListLink->DataSetActive() || FListField.empty()) return;
   db::TDataSet* ds = ListSource()->DataSet();
   const String keyField = FKeyField.empty() ? FListField : FKeyField;
   Variant keys = rtl::VarArrayCreate(0, ss->Count() - 1);
@@ -278,25 +278,34 @@ void TSTColumnFilterEx::SetKeysFromListValues(TStrings* ss) {
 
 void TSTColumnFilterEx::ListLinkActiveChange(TObject*) {
   db::TDataSet* ds = ListSource() ? ListSource()->DataSet() : nullptr;
-  if (FListLink->Active() && ds && ds->Active() && !FListField.empty() && !FKeyField.empty()) {
+  // The list link names no field of its own: it is active while its
+  // dataset is open.
+  db::TField* listField =
+      FListLink->DataSetActive() && ds && !FKeyField.empty() ? ds->FindField(FListField) : nullptr;
+  db::TField* keyField = listField ? ds->FindField(FKeyField) : nullptr;
+  if (keyField) {
     FList->Clear();
     FKeys->Clear();
-    db::TField* listField = ds->FieldByName(FListField);
-    db::TField* keyField = ds->FieldByName(FKeyField);
+    // The walk's scroll handlers may free the column, and this filter with
+    // it, or close or free the list: the walk stops there.
+    const ui::TLifeMark alive = LifeMark(), data = ds->LifeMark();
+    auto stands = [&] { return *alive && *data && ds->Active(); };
     ui::TControlsDisabled off(ds);
     // The list may be shown elsewhere: the walk comes back to the record it
     // stood on (the first one, for a list just opened).
     const db::TBookmark here = ds->GetBookmark();
     ds->First();
-    while (!ds->Eof()) {
+    while (stands() && !ds->Eof()) {
       FList->Add(listField->AsString());
       FKeys->Add(keyField->AsString());
       ds->Next();
     }
+    if (!stands()) return;
     if (!here.empty() && ds->BookmarkValid(here))
       ds->GotoBookmark(here);
     else
       ds->First();
+    if (!*alive) return;
   }
   if (FColumn) FColumn->SetFieldValueList(nullptr);
 }

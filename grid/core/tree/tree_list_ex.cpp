@@ -447,8 +447,12 @@ bool TTreeListEx::GetPathVisible(TBaseTreeNodeEx* Node, bool ConsiderCollapsed) 
 }
 
 TBaseTreeNodeEx* TTreeListEx::GetParentVisible(TBaseTreeNodeEx* Node, bool ConsiderCollapsed) {
-  for (TBaseTreeNodeEx* n = Node ? Node->FParent : nullptr; n && n != FRoot; n = n->FParent)
+  // Counting collapsed nodes, the answer is an ancestor whose children show:
+  // a collapsed one is climbed past.
+  for (TBaseTreeNodeEx* n = Node ? Node->FParent : nullptr; n && n != FRoot; n = n->FParent) {
+    if (ConsiderCollapsed && !n->FExpanded) continue;
     if (n->FVisible && GetPathVisible(n, ConsiderCollapsed)) return n;
+  }
   return FRoot;
 }
 
@@ -461,13 +465,11 @@ TBaseTreeNodeEx* TTreeListEx::GetNextVisible(TBaseTreeNodeEx* Node, bool Conside
       // No shown ancestor: the walk goes on after the topmost one's subtree.
       while (Node->FParent && Node->FParent != FRoot) Node = Node->FParent;
       skipChildren = true;
-    } else if (shown->FExpanded || !ConsiderCollapsed) {
-      // The shown ancestor's rows go on after the hidden branch that holds
-      // Node: its earlier children come before Node, not after it.
-      while (Node->FParent != shown) Node = Node->FParent;
-      skipChildren = true;
     } else {
-      Node = shown;
+      // The shown ancestor's rows go on after the branch that holds Node
+      // (hidden, or under a collapsed node): its earlier children come
+      // before Node, not after it.
+      while (Node->FParent != shown) Node = Node->FParent;
       skipChildren = true;
     }
   }

@@ -135,6 +135,39 @@ TEST_F(ProducerTest, FilterChangeSeenOnScrollRecalculates) {
   Expect(22500, 22500, 1, 1);
 }
 
+// Under a filter a posted record may leave the records shown, and the
+// cursor then stands on another one: the results stay those of the records
+// the filter shows.
+TEST_F(ProducerTest, APostUnderAFilterCountsOnlyTheRecordsShown) {
+  d.ds.SetFilter(u"F > 1");
+  d.ds.SetFiltered(true);
+  d.ds.First();
+  Expect(37500, 18750, 2, 2);
+  struct Step {
+    const char* name;
+    double from;  // 0: a new record
+    double to;
+    std::int64_t sum, avg, countF, count;
+  };
+  for (const Step& s : {Step{"new record the filter hides", 0, 0.5, 37500, 18750, 2, 2},
+                        Step{"new record it shows", 0, 3, 67500, 22500, 3, 3},
+                        Step{"edit that leaves the filter", 2.25, 0.5, 45000, 22500, 2, 2},
+                        Step{"edit that stays in it", 1.5, 2, 50000, 25000, 2, 2}}) {
+    SCOPED_TRACE(s.name);
+    if (s.from == 0) {
+      d.ds.Append();
+    } else {
+      d.ds.First();
+      while (!d.ds.Eof() && d.ds.Fields(0)->AsFloat() != s.from) d.ds.Next();
+      ASSERT_FALSE(d.ds.Eof());
+      d.ds.Edit();
+    }
+    d.ds.Fields(0)->SetAsFloat(s.to);
+    d.ds.Post();
+    Expect(s.sum, s.avg, s.countF, s.count);
+  }
+}
+
 TEST_F(ProducerTest, ValueThatDoesNotConvertLeavesTheDatasetUsable) {
   TDBSum* bad = producer.SumCollection()->Add();
   GoTo(2);

@@ -18,6 +18,7 @@
 #include "platform/classes/scoped_change.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/core/clipboard.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/runtime/convert.h"
 #include "platform/ui/core/keys.h"
 #include "tests/grid/transfer/transfer_fixture.h"
@@ -817,6 +818,74 @@ TEST_F(ClipboardGrouped, ARectangleClearsTheRowsItSpans) {
     ds.Next();
   }
   EXPECT_EQ(texts, (std::vector<ui::String>{u"", u"s2", u"", u"s4"}));
+}
+
+// A line refused half way by the error question leaves the record it was
+// writing as it was when answered No; Yes keeps the cells taken. A text
+// longer than the string field, or with a character its page lacks, is
+// refused the same way instead of being stored cut.
+TEST_F(ClipboardTest, APasteRefusedHalfWayLeavesNoHalfRecord) {
+  using Rows = std::vector<std::vector<ui::String>>;
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    int answer;
+    Rows stored;
+    std::size_t asked;
+  };
+  const Rows before = {{u"1", u"10", u"s1"}, {u"2", u"20", u"s2"}, {u"3", u"30", u"s3"}};
+  const Case cases[] = {
+      {"refused number, No", u"5\tx\r\n6\t7\r\n", ui::IDNO, before, 1},
+      {"refused number, Yes",
+       u"5\tx\r\n6\t7\r\n",
+       ui::IDYES,
+       {{u"5", u"10", u"s1"}, {u"6", u"7", u"s2"}, {u"3", u"30", u"s3"}},
+       1},
+      {"second line refused, No",
+       u"5\t6\r\n7\tx\r\n",
+       ui::IDNO,
+       {{u"5", u"6", u"s1"}, {u"2", u"20", u"s2"}, {u"3", u"30", u"s3"}},
+       1},
+      {"text too long, No", u"5\t6\t0123456789X", ui::IDNO, before, 1},
+      {"text too long, Yes", u"5\t6\t0123456789X", ui::IDYES, {{u"5", u"6", u"s1"}, before[1], before[2]}, 1},
+      {"too many bytes, No", u"5\t6\t中文中文中文", ui::IDNO, before, 1},
+      {"character the page lacks, Yes",
+       u"5\t6\ta\U0001F600b",
+       ui::IDYES,
+       {{u"5", u"6", u"s1"}, before[1], before[2]},
+       1},
+      {"exactly the field's bytes",
+       u"5\t6\t中文中文中",
+       ui::IDNO,
+       {{u"5", u"6", u"中文中文中"}, before[1], before[2]},
+       0},
+  };
+  std::size_t asked = 0;
+  int answer = ui::IDNO;
+  ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest&) {
+    ++asked;
+    return answer;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{u"A", db::ftInteger}, {u"B", db::ftInteger}, {u"S", db::ftString, 10}},
+          {{Variant(1), Variant(10), Variant(u"s1")},
+           {Variant(2), Variant(20), Variant(u"s2")},
+           {Variant(3), Variant(30), Variant(u"s3")}});
+    grid->SetEditActions(TDBGridExEditActions{geaPasteEx});
+    grid->SetSelectedIndex(0);
+    h.Show(form);
+    grid->SetFocus();
+    h.ProcessEvents();
+    asked = 0;
+    answer = c.answer;
+    ui::Clipboard()->SetAsText(c.text);
+    h.Key(grid, 'V', {ui::ssCtrl});
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(TableRows(), c.stored);
+  }
+  ui::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

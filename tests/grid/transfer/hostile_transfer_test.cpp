@@ -24,6 +24,7 @@
 #include "grid/transfer/db_grid_ex_imp_exp.h"
 #include "grid/transfer/db_grid_ex_import_as_text.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/ui/core/dialogs.h"
 #include "tests/grid/transfer/transfer_fixture.h"
 
 namespace {
@@ -261,6 +262,39 @@ TEST_F(HostileTransfer, AHandlerPartWayEndsTheWalkAndTouchesNothingElse) {
       }
     }
   }
+}
+
+// A line refused and answered No is taken back by a cancel, whose handler
+// may strike as any other: the paste ends there, touching nothing of what
+// the handler freed or left.
+TEST_F(HostileTransfer, ACancelHandlerOfARefusedLineEndsThePasteQuietly) {
+  ui::SetMessageBoxHook([](const ui::TMessageBoxRequest&) { return ui::IDNO; });
+  for (Hostility how : {FreeGrid, OtherTable, MoveTable, CloseTable}) {
+    SCOPED_TRACE(kHostility[how]);
+    if (!grid) Regrow();
+    FiveByFour();
+    ds->First();
+    ds->Next();
+    grid->SetSelectedIndex(0);
+    // The second cell is longer than its field holds.
+    QApplication::clipboard()->setText(QStringLiteral("p\t0123456789X\r\n"));
+    int struck = 0;
+    ds->AfterCancel = [&](db::TDataSet*) {
+      ++struck;
+      Strike(how);
+    };
+    EXPECT_THROW(PasteGridSelection(grid, false), rtl::EAbort);
+    ds->AfterCancel = nullptr;
+    EXPECT_EQ(struck, 1);
+    EXPECT_EQ(OtherRows(), (std::vector<ui::String>{u"o1", u"o2", u"o3"}));
+    EXPECT_EQ(other.Fields(0)->AsString(), u"o1") << "the other table was moved";
+    if (how != CloseTable) {
+      EXPECT_EQ(ds->State(), db::dsBrowse);
+      EXPECT_EQ(TableRows()[1], (std::vector<ui::String>{u"r2c1", u"r2c2", u"r2c3", u"r2c4"}));
+    }
+    if (grid && grid->Selection()) grid->Selection()->Clear();
+  }
+  ui::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -344,4 +344,76 @@ TEST_F(ImportTest, NumberTextThatLosesCharactersIsRefusedNotChanged) {
   ui::SetMessageBoxHook(nullptr);
 }
 
+// A line refused half way, answered No, ends the import with the record it
+// was writing left as it was, through each reader; the lines before stay.
+TEST_F(ImportTest, ALineRefusedAndAnsweredNoLeavesItsRecordWhole) {
+  Build({{u"A", db::ftString, 10}, {u"B", db::ftString, 10}, {u"S", db::ftString, 10}},
+        {{Variant(u"5"), Variant(u"6"), Variant(u"t")}, {Variant(u"7"), Variant(u"x"), Variant(u"u")}});
+  grid->SetOptions(grid->Options() - dgTitles);
+  const std::string typed = Export(ExportClassOf<TDBGridExExportAsVCLDBIF>);
+  const std::string text = std::string("5\t6\tt\r\n7\tx\tu\r\n") + '\0';
+  struct Case {
+    const char* name;
+    TDBGridExImportClass in;
+    std::string bytes;
+  } cases[] = {
+      {"text", ImportClassOf<TDBGridExImportAsText>, text},
+      {"unicode text", ImportClassOf<TDBGridExImportAsUnicodeText>, Wide(text)},
+      {"vcldbif", ImportClassOf<TDBGridExImportAsVCLDBIF>, typed},
+  };
+  std::size_t asked = 0;
+  ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest&) {
+    ++asked;
+    return ui::IDNO;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{u"A", db::ftInteger}, {u"B", db::ftInteger}, {u"S", db::ftString, 10}},
+          {{Variant(1), Variant(10), Variant(u"s1")},
+           {Variant(2), Variant(20), Variant(u"s2")},
+           {Variant(3), Variant(30), Variant(u"s3")}});
+    grid->SetSelectedIndex(0);
+    asked = 0;
+    EXPECT_THROW(Import(c.in, c.bytes), rtl::EAbort);
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(TableRows(), (Rows{{u"5", u"6", u"t"}, {u"2", u"20", u"s2"}, {u"3", u"30", u"s3"}}));
+  }
+  ui::SetMessageBoxHook(nullptr);
+}
+
+// A text the string field would keep only in part is asked about as any
+// refused value, through each reader: Yes leaves the cell as it was.
+TEST_F(ImportTest, TextLongerThanItsFieldIsRefusedNotCut) {
+  Build({{u"S", db::ftString, 20}, {u"W", db::ftWideString, 20}},
+        {{Variant(u"0123456789X"), Variant(u"中文中文中文")}, {Variant(u"ok"), Variant(u"中文")}});
+  grid->SetOptions(grid->Options() - dgTitles);
+  const std::string typed = Export(ExportClassOf<TDBGridExExportAsVCLDBIF>);
+  const std::string text = Export(ExportClassOf<TDBGridExExportAsUnicodeText>);
+  std::size_t asked = 0;
+  ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest&) {
+    ++asked;
+    return ui::IDYES;
+  });
+  struct Case {
+    const char* name;
+    TDBGridExImportClass in;
+    std::string bytes;
+  } cases[] = {
+      {"unicode text", ImportClassOf<TDBGridExImportAsUnicodeText>, text},
+      {"vcldbif", ImportClassOf<TDBGridExImportAsVCLDBIF>, typed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{u"S", db::ftString, 10}, {u"W", db::ftWideString, 5}},
+          {{Variant(u"a"), Variant(u"b")}, {Variant(u"c"), Variant(u"d")}});
+    grid->SetSelectedIndex(0);
+    asked = 0;
+    Import(c.in, c.bytes);
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(TableRows(), (Rows{{u"a", u"b"}, {u"ok", u"中文"}}));
+  }
+  ui::SetMessageBoxHook(nullptr);
+}
+
 }  // namespace

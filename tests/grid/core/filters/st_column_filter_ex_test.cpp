@@ -5,6 +5,7 @@
 
 #include "grid/core/filters/filter_popup_items.h"
 #include "grid/core/db_grid_ex_center.h"
+#include "platform/classes/string_list.h"
 #include "tests/grid/core/filter_table.h"
 
 namespace {
@@ -207,6 +208,44 @@ TEST_F(FilterTable, ReadingAListLeavesItWhereItStood) {
   f->SetListSource(&citySrc);
   EXPECT_EQ(f->List()->ToVector(), (std::vector<rtl::String>{u"Oslo", u"Rome", u"Lima"}));
   EXPECT_EQ(cities.RecNo(), 2);
+  f->SetListSource(nullptr);
+}
+
+// Texts chosen from the list become the filter's keys: each text is looked
+// up in the list table, a text it lacks gives no key, and the list stays
+// where it stood.
+TEST_F(FilterTable, TextsFromTheListBecomeKeys) {
+  ext::TExtMemoryData people{nullptr};
+  people.FieldDefs().Add(u"ID", db::ftInteger);
+  people.FieldDefs().Add(u"NAME", db::ftString, 20);
+  people.Open();
+  int id = 10;
+  for (const char16_t* name : {u"Smith", u"O'Brien", u"Jones"})
+    people.AppendRecord({rtl::Variant(id++), rtl::Variant(name)});
+  people.SetRecNo(2);
+  db::TDataSource peopleSrc{nullptr};
+  peopleSrc.SetDataSet(&people);
+  grid::TSTColumnFilterEx* f = Filter(1);
+  f->SetListSource(&peopleSrc);
+  f->SetListField(u"NAME");
+  f->SetKeyField(u"ID");
+  ui::TStringList chosen;
+  for (const char16_t* name : {u"O'Brien", u"Jones", u"Nobody"}) chosen.Add(name);
+  f->SetKeysFromListValues(&chosen);
+  EXPECT_EQ(f->Expression().Operator1, grid::foIn);
+  EXPECT_EQ(f->Expression().Operand1.AsString(), u"'O''Brien','Jones','Nobody'");
+  const rtl::Variant& keys = f->KeyValues();
+  ASSERT_TRUE(keys.IsArray());
+  EXPECT_EQ(keys[0].AsInteger(), 11);
+  EXPECT_EQ(keys[1].AsInteger(), 12);
+  EXPECT_TRUE(keys[2].IsNull());
+  EXPECT_EQ(people.RecNo(), 2);
+  // A closed list gives no keys and leaves the filter as it was.
+  people.Close();
+  chosen.Clear();
+  chosen.Add(u"Smith");
+  f->SetKeysFromListValues(&chosen);
+  EXPECT_EQ(f->Expression().Operand1.AsString(), u"'O''Brien','Jones','Nobody'");
   f->SetListSource(nullptr);
 }
 

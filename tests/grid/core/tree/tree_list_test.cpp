@@ -263,6 +263,32 @@ TEST_F(TreeList, TheVisibleWalkFromAHiddenNodeGoesForward) {
   EXPECT_EQ(tree.GetNextVisible(b, true), d);
 }
 
+// The shown parent of a node under a collapsed one is the nearest expanded
+// ancestor: a collapsed node's children are not its rows. Without counting
+// collapsed nodes the nearest visible ancestor is the answer.
+TEST_F(TreeList, TheShownParentClimbsPastCollapsedAncestors) {
+  // A > B > C > X, with E after B under A.
+  TBaseTreeNodeEx* cc = tree.AddChild(u"CC", b, nullptr);
+  TBaseTreeNodeEx* x = tree.AddChild(u"X", cc, nullptr);
+  tree.AddChild(u"E", a, nullptr);
+  tree.Expand(a, false);
+  tree.Collapse(b, false);
+  cc->SetVisible(false);
+  EXPECT_EQ(tree.GetParentVisible(cc, true), a);
+  EXPECT_EQ(tree.GetParentVisible(x, true), a);
+  EXPECT_EQ(tree.GetParentVisible(x, false), b);
+  EXPECT_EQ(tree.GetParentVisible(b, true), a);
+  EXPECT_EQ(tree.GetParentVisible(a, true), tree.Root());
+  tree.Collapse(a, false);
+  EXPECT_EQ(tree.GetParentVisible(x, true), tree.Root());
+  // The walk from a node under the collapsed branch goes on after it.
+  tree.Expand(a, false);
+  EXPECT_EQ(tree.GetNextVisible(x, true), c);
+  EXPECT_EQ(tree.GetNextVisible(cc, true), c);
+  EXPECT_EQ(Walk(true, true), (Texts{u"A", u"B", u"C", u"E", u"D"}));
+  EXPECT_EQ(Walk(true, false), (Texts{u"A", u"B", u"C", u"E", u"D"})) << "X is under the hidden CC";
+}
+
 TEST_F(TreeList, ExchangingOutsideTheChildrenIsRefused) {
   EXPECT_THROW(a->ExchangeChildren(0, 2), rtl::EListError);
   EXPECT_THROW(a->ExchangeChildren(-1, 1), rtl::EListError);
