@@ -193,9 +193,9 @@ void TCustomMaskEdit::SetShownText(const String& Value) {
     return;
   }
   text_ = Value;
-  if (auto* m = dynamic_cast<qt::MultiLineEditWidget*>(widget_)) {
+  if (auto* m = dynamic_cast<QPlainTextEdit*>(widget_)) {
     settingText_ = true;
-    m->SetTextAsIs(qt::ToMultiLineText(Value));
+    m->setPlainText(qt::ToMultiLineText(Value));
     settingText_ = false;
   }
   // The change handler may free the edit.
@@ -218,7 +218,7 @@ void TCustomMaskEdit::InitWidget() {
     auto* m = static_cast<qt::MultiLineEditWidget*>(widget_);
     {
       QSignalBlocker block(m);
-      m->SetTextAsIs(qt::ToMultiLineText(text_));
+      m->setPlainText(qt::ToMultiLineText(text_));
     }
     m->setReadOnly(readOnly_);
     m->SetMaxLength(maxLength_);

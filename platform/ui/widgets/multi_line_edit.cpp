@@ -79,13 +79,6 @@ void MultiLineEditWidget::SetWordWrap(bool on) {
   document()->setDefaultTextOption(option);
 }
 
-void MultiLineEditWidget::SetTextAsIs(const QString& text) {
-  const bool was = trimming_;
-  trimming_ = true;
-  setPlainText(text);
-  trimming_ = was;
-}
-
 void MultiLineEditWidget::KeepToMaxLength(int position, int added) {
   if (trimming_ || maxLength_ <= 0 || added <= 0) return;
   // The limit counts a line end as the two characters CR LF it is in the text.

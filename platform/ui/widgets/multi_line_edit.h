@@ -21,9 +21,6 @@ class MultiLineEditWidget : public QPlainTextEdit {
   void SetWordWrap(bool on);
   // 0: no limit. Typed or pasted text beyond it is cut off.
   void SetMaxLength(int length) { maxLength_ = length; }
-  // Text put in by code, kept whole whatever the limit: the limit bounds
-  // only what the user adds.
-  void SetTextAsIs(const QString& text);
 
  protected:
   bool event(QEvent* e) override;
