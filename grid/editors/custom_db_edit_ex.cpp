@@ -293,8 +293,9 @@ void TCustomDBEditEx::SetReadOnly(bool Value) {
 // free the editor.
 void TCustomDBEditEx::SetDataSource(db::TDataSource* Value) {
   const ui::TLifeMark alive = LifeMark();
-  if (!(IsLoading() && dataLink_->DataSource() && dataLink_->DataSource() != Value))
-    dataLink_->SetDataSource(Value);
+  // Only a link whose source is fixed (an editor inside a control grid)
+  // keeps it while a layout loads; any other write binds the editor anew.
+  if (!(IsLoading() && dataLink_->DataSourceFixed())) dataLink_->SetDataSource(Value);
   if (!*alive) return;
   if (Value) Value->FreeNotification(this);
   DataChanged();
@@ -692,7 +693,13 @@ void TCustomDBEditEx::DispatchEditMessage(TMessage& Message) {
       // The edit window must not move its caret for a press beside the text.
       const TPoint p{XPos(Message.LParam), YPos(Message.LParam)};
       if (!MouseCapture() && (ButtonsRect().Contains(p) || ImageRect().Contains(p))) return;
-      break;
+      if (Message.Msg != WM_LBUTTONDOWN) break;
+      // A press handler that moved the focus elsewhere must not leave the
+      // mouse held by an editor the user no longer works in.
+      const ui::TLifeMark alive = LifeMark();
+      TCustomMaskEdit::Dispatch(Message);
+      if (*alive && MouseCapture() && !Focused()) SetMouseCapture(false);
+      return;
     }
     case WM_CHAR: {
       // Enter and line feed are not text unless the editor wants them. Tab

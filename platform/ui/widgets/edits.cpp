@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/edits.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,6 +54,18 @@ class NoCaretStyle : public QProxyStyle {
     return QProxyStyle::pixelMetric(Metric, Option, Widget);
   }
 };
+
+// A limit bounds what the user types; text already in the window or put
+// there by code stays whole, as an edit window keeps a longer text than its
+// limit. A line editor would cut it, so its own limit never goes below the
+// text it holds.
+int WindowLimit(int MaxLength, int TextLength) {
+  return MaxLength > 0 ? std::max(MaxLength, TextLength) : 0x7FFFFFFF;
+}
+
+void SetWindowLimit(QLineEdit* Edit, int Limit) {
+  if (Edit->maxLength() != Limit) Edit->setMaxLength(Limit);
+}
 
 }  // namespace
 
@@ -150,7 +163,8 @@ void TCustomEdit::SetReadOnly(bool Value) {
 
 void TCustomEdit::SetMaxLength(int Value) {
   maxLength_ = std::max(0, Value);
-  if (auto* e = dynamic_cast<QLineEdit*>(widget_)) e->setMaxLength(maxLength_ > 0 ? maxLength_ : 0x7FFFFFFF);
+  if (auto* e = dynamic_cast<QLineEdit*>(widget_))
+    SetWindowLimit(e, WindowLimit(maxLength_, static_cast<int>(e->text().size())));
   if (auto* m = dynamic_cast<qt::MultiLineEditWidget*>(widget_)) m->SetMaxLength(maxLength_);
 }
 
@@ -251,10 +265,15 @@ QWidget* TEdit::CreateWidget(QWidget* Parent) {
 void TEdit::InitWidget() {
   auto* e = static_cast<QLineEdit*>(widget_);
   QSignalBlocker block(e);
-  e->setText(qt::Q(text_));
+  const QString text = qt::Q(text_);
+  const int limit = WindowLimit(maxLength_, static_cast<int>(text.size()));
+  SetWindowLimit(e, limit);
+  e->setText(text);
   e->setCursorPosition(0);
   e->setReadOnly(readOnly_);
-  e->setMaxLength(maxLength_ > 0 ? maxLength_ : 0x7FFFFFFF);
+  // Setting the limit also puts the caret after the text, where a new
+  // window has always had it.
+  e->setMaxLength(limit);
   if (passwordChar_) e->setEchoMode(QLineEdit::Password);
   if (caretHidden_) ApplyCaret();
 }
@@ -268,7 +287,13 @@ void TEdit::SetTextInternal(const String& Value) {
   text_ = Value;
   if (auto* e = dynamic_cast<QLineEdit*>(widget_)) {
     settingText_ = true;
-    e->setText(qt::Q(Value));
+    const QString text = qt::Q(Value);
+    // Widened before the text goes in and narrowed after, so neither the
+    // old text nor the new one is ever cut.
+    const int limit = WindowLimit(maxLength_, static_cast<int>(text.size()));
+    SetWindowLimit(e, std::max(limit, e->maxLength()));
+    e->setText(text);
+    SetWindowLimit(e, limit);
     // A text set by code shows from its first character (a QLineEdit would
     // put the caret, and so the view, at its end); an edit the user is
     // typing in keeps its caret where the editing code put it.

@@ -20,6 +20,7 @@
 #include "components/extended/data/ext_memory_data.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/platform/ui/harness.h"
+#include "tests/platform/ui/user_input.h"
 #include "tests/grid/editors/editor_fixture.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/mask_edit.h"
@@ -278,6 +279,34 @@ TEST_F(DBEdit, LeavingTheEditorCommits) {
   h.ProcessEvents();
   EXPECT_TRUE(other->Focused());
   EXPECT_EQ(F(u"B")->AsString(), u"left");
+}
+
+// A press holds the mouse for the editor it lands in, unless its handler
+// moved the focus elsewhere: then the other control gets the next clicks.
+TEST_F(DBEdit, APressWhoseHandlerMovesTheFocusAwayLeavesNoCapture) {
+  Bind(u"B");
+  h.Show(form);
+  const ui::TPoint at{20, 8};
+  for (const bool movesFocus : {false, true}) {
+    SCOPED_TRACE(movesFocus ? "handler moves the focus" : "plain press");
+    edit->SetFocus();
+    h.ProcessEvents();
+    edit->OnMouseDown = [this, movesFocus](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+      if (movesFocus) other->SetFocus();
+    };
+    uitest::MousePress(edit, at, ui::mbLeft, {});
+    h.ProcessEvents();
+    EXPECT_EQ(other->Focused(), movesFocus);
+    EXPECT_EQ(ui::GetCaptureControl(), movesFocus ? nullptr : edit);
+    uitest::MouseRelease(edit, at, ui::mbLeft, {});
+    h.ProcessEvents();
+    EXPECT_EQ(ui::GetCaptureControl(), nullptr);
+  }
+  edit->OnMouseDown = nullptr;
+  int clicks = 0;
+  other->OnClick = [&](ui::TObject*) { ++clicks; };
+  h.Click(other);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(DBEdit, DisablingTheFocusedEditorEndsQuietlyWhenItsExitFreesIt) {

@@ -3,6 +3,7 @@
 // a layout, and a layout read into a bound editor leaves the record alone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "components/extended/data/ext_memory_data.h"
@@ -204,6 +205,46 @@ TEST_F(EditorLayout, ComboKeepsItsItemsAndUnboundText) {
   Read(Layout(&freeText), bound);
   EXPECT_EQ(ds.State(), dsBrowse);
   EXPECT_EQ(ds.FieldByName(u"S")->AsString(), u"rec");
+}
+
+// A layout that binds an editor twice while it loads (an inherited layout
+// bound it first) leaves it on the last source; only a link whose source is
+// fixed keeps the first.
+TEST_F(EditorLayout, ASecondSourceWrittenWhileLoadingBindsTheEditor) {
+  ext::TExtMemoryData other{nullptr};
+  other.FieldDefs().Add(u"S", ftString, 20);
+  other.Open();
+  other.AppendRecord({Variant(u"other")});
+  db::TDataSource otherSrc{nullptr};
+  otherSrc.SetDataSet(&other);
+  struct Case {
+    const char* name;
+    std::function<grid::TCustomDBEditEx*()> make;
+    bool fixed;
+    db::TDataSource* expected;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {"plain", [&] { return new grid::TCustomDBEditEx(form); }, false, &otherSrc, u"other"},
+      {"combo", [&] { return new grid::TDBComboBoxEx(form); }, false, &otherSrc, u"other"},
+      {"plain, source fixed", [&] { return new grid::TCustomDBEditEx(form); }, true, &src, u"rec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->BeginLoading();
+    grid::TCustomDBEditEx* e = c.make();
+    e->SetParent(form);
+    e->SetDataSource(&src);
+    e->DataLink()->SetDataSourceFixed(c.fixed);
+    e->SetDataSource(&otherSrc);
+    e->SetDataField(u"S");
+    form->EndLoading();
+    h.Show(form);
+    EXPECT_EQ(e->DataSource(), c.expected);
+    EXPECT_EQ(e->Text(), c.shown);
+    e->DataLink()->SetDataSourceFixed(false);
+    delete e;
+  }
 }
 
 TEST_F(EditorLayout, AnExplicitMaskTravelsAsItsOwnProperty) {

@@ -321,6 +321,81 @@ TEST_F(GridEditor, MaxLengthMinusOneShowsTheTextButRefusesEveryChange) {
   EXPECT_EQ(Ed()->Text(), u"gammapasted") << "pasted at the caret F2 left after the text";
 }
 
+// The limit bounds what the user types: a cell whose text is already longer
+// comes back whole from an editor that was only opened and closed.
+TEST_F(GridEditor, OpeningAndClosingTheEditorKeepsATextLongerThanTheLimit) {
+  struct Case {
+    const char* how;
+    ui::String text;
+    int limit;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"F2 then Enter", u"abcdefgh", 3, [&] { h.Key(Ed(), VK_RETURN); }},
+      {"F2, Escape, Enter", u"abcdefgh", 3,
+       [&] {
+         h.Key(Ed(), VK_ESCAPE);
+         EXPECT_EQ(g->texts[(std::pair{1, 1})], u"abcdefgh");
+         h.Key(Ed(), VK_RETURN);
+       }},
+      {"F2, Chinese, Enter", u"\u4e2d\u6587\u5b57\u7b26\u6d4b\u8bd5", 4, [&] { h.Key(Ed(), VK_RETURN); }},
+      {"F2, a character the limit refuses, Enter", u"abcdefgh", 3,
+       [&] {
+         h.Type(Ed(), u"Z");
+         h.Key(Ed(), VK_RETURN);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    g->texts[{1, 1}] = c.text;
+    g->maxLength = c.limit;
+    g->SetFocus();
+    h.ProcessEvents();
+    h.Key(g, VK_F2);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Ed()->Text(), c.text) << "the editor shows the whole text";
+    c.close();
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_EQ(g->texts[(std::pair{1, 1})], c.text);
+  }
+}
+
+TEST_F(GridEditor, AnAlwaysShownEditorMovedOverLongCellsLeavesThemWhole) {
+  g->maxLength = 3;
+  for (int row = 1; row <= 5; ++row) g->texts[{1, row}] = u"long text " + ui::String(1, char16_t(u'0' + row));
+  g->SetOptions(g->Options() + goAlwaysShowEditor);
+  ASSERT_TRUE(Shown());
+  for (int i = 0; i < 4; ++i) h.Key(Ed(), VK_DOWN);
+  EXPECT_EQ(g->Current(), (TGridCoord{1, 5}));
+  EXPECT_EQ(Ed()->Text(), u"long text 5");
+  h.Key(Ed(), VK_UP);
+  for (int row = 1; row <= 5; ++row)
+    EXPECT_EQ(g->texts[(std::pair{1, row})], u"long text " + ui::String(1, char16_t(u'0' + row))) << row;
+}
+
+// What the user types still stops at the limit, in a short text and in one
+// already longer than the limit.
+TEST_F(GridEditor, TypingStopsAtTheLimit) {
+  g->maxLength = 6;
+  h.Key(g, VK_F2);
+  ASSERT_TRUE(Shown());
+  h.Type(Ed(), u"xyz");
+  h.Key(Ed(), VK_RETURN);
+  EXPECT_EQ(g->texts[(std::pair{1, 1})], u"alphax");
+
+  g->maxLength = 3;
+  g->texts[{1, 1}] = u"abcdefgh";
+  h.Key(g, VK_F2);
+  ASSERT_TRUE(Shown());
+  h.Key(Ed(), VK_BACK);
+  h.Type(Ed(), u"Q");
+  EXPECT_EQ(Ed()->Text(), u"abcdefg") << "still longer than the limit: nothing goes in";
+  Ed()->SelectAll();
+  h.Type(Ed(), u"klmn");
+  h.Key(Ed(), VK_RETURN);
+  EXPECT_EQ(g->texts[(std::pair{1, 1})], u"klm") << "typed over the selection, up to the limit";
+}
+
 TEST_F(GridEditor, AlwaysShownEditorStaysWhenTheFocusLeaves) {
   auto* other = new TEdit(form);
   other->SetParent(form);

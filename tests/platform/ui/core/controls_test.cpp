@@ -346,6 +346,30 @@ TEST_F(ControlsTest, EditReportsEveryChangeAndHonoursLimits) {
   EXPECT_EQ(e->Text(), u"bb");
 }
 
+// The limit bounds typing only: a longer text, set before or after the
+// window is made or there when the limit comes, stays whole and unchanged.
+TEST_F(ControlsTest, EditLimitKeepsALongerTextWhole) {
+  auto* e = Add<TEdit>();
+  e->SetMaxLength(3);
+  e->SetText(u"abcdefgh");
+  h.Show(form);
+  EXPECT_EQ(e->Text(), u"abcdefgh") << "set before the window";
+  int changes = 0;
+  e->OnChange = [&](TObject*) { ++changes; };
+  e->SetText(u"ijklmnop");
+  e->SetMaxLength(2);
+  EXPECT_EQ(e->Text(), u"ijklmnop") << "set on the window, then a lower limit";
+  EXPECT_EQ(changes, 1) << "the limit changes nothing";
+  e->SetFocus();
+  e->SetSelStart(8);
+  h.Type(e, u"q");
+  EXPECT_EQ(e->Text(), u"ijklmnop") << "typing adds nothing";
+  e->SetText(u"a");
+  e->SetSelStart(1);
+  h.Type(e, u"bcd");
+  EXPECT_EQ(e->Text(), u"ab") << "a shorter text takes typing up to the limit again";
+}
+
 // A container that takes F5 from any control inside it.
 class KeyTakingPanel : public TPanel {
  public:

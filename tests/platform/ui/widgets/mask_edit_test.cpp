@@ -221,6 +221,36 @@ TEST_F(MaskEditTest, ALimitInBytesStopsBetweenCharacters) {
   EXPECT_EQ(edit->Text(), u"中文中文中文");
 }
 
+// A limit bounds what the user adds: a text put in by code, or there before
+// the limit, stays whole in the one-line and the multi-line window, and
+// typing or pasting into it adds nothing until it is within the limit.
+TEST_F(MaskEditTest, ALimitLeavesALongerTextWholeAndRefusesMore) {
+  for (const bool multiLine : {false, true}) {
+    SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+    edit->SetMaxLength(0);
+    edit->SetMultiLine(multiLine);
+    h.ProcessEvents();
+    edit->SetText(u"abcdefgh");
+    edit->SetMaxLength(3);
+    EXPECT_EQ(edit->Text(), u"abcdefgh") << "a limit set on a longer text";
+    edit->SetText(u"ijklmnop");
+    EXPECT_EQ(edit->Text(), u"ijklmnop") << "a longer text set under the limit";
+    edit->SetFocus();
+    h.ProcessEvents();
+    Select(8, 0);
+    h.Type(edit, u"q");
+    Paste(u"rs");
+    EXPECT_EQ(edit->Text(), u"ijklmnop") << "nothing more goes in";
+    Select(0, 8);
+    h.Type(edit, u"wxyz");
+    EXPECT_EQ(edit->Text(), u"wxy") << "typed over it, up to the limit";
+    edit->SetText(u"ab");
+    Select(2, 0);
+    h.Type(edit, u"cd");
+    EXPECT_EQ(edit->Text(), u"abc");
+  }
+}
+
 // A one-line edit takes a pasted text up to its first line break, with or
 // without a limit, from the keys and from its menu; the multi-line window
 // keeps the breaks.
