@@ -556,6 +556,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
                                ui::TAlignment& Alignment, TGridDrawState State, String& Text);
   virtual void RelayoutGrid();
   virtual void DataLinkActiveChanged(bool Value);
+  // The dataset closed or opened while its controls are disabled: the fields
+  // it had are freed, or made anew, long before the link hears of it.
+  virtual void DataLinkFieldsRemade();
   virtual void ScrollData(int Distance);
   virtual void TitleClick(TColumnEx* Column);
   virtual void SyncCurrentRow();
@@ -915,6 +918,7 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   void Loaded() override;
   void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
   void Dispatch(ui::TMessage& Message) override;
+  void VisibleChanged() override;
   void PaintCell(int ACol, int ARow, TGridDrawState AState, TRect ARect) override;
   // The layout itself (run by the last UnlockLayout).
   virtual void InternalLayout();

@@ -47,6 +47,10 @@ TLineMetrics MeasureLine(TCanvas* Canvas, const TFont* Font) {
 
 // --- reactions to the data link ----------------------------------------------------
 
+void TCustomDBGridEx::DataLinkFieldsRemade() {
+  if (Columns()) Columns()->ActiveChanged();
+}
+
 void TCustomDBGridEx::DataLinkActiveChanged(bool Value) {
   ++FPrivate->FTakenAway;
   // Records dragged out of a table that closes have nowhere to go, and the

@@ -312,6 +312,14 @@ void TCustomDBGridEx::HandleFocusMessage(TMessage& M) {
   if (!setting && FPrivate->FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
 }
 
+void TCustomDBGridEx::VisibleChanged() {
+  // The list dropped from a title is a window of its own: it would stay on
+  // the screen, offering a grid the user no longer sees.
+  const TLifeMark alive = LifeMark();
+  TCustomGridEx::VisibleChanged();
+  if (*alive && !Visible() && FPrivate->FFilterRow->TitleListVisible()) CloseTitleFilterListbox(false);
+}
+
 void TCustomDBGridEx::TakeColumnIme() {
   if (FColumns->Count() == 0) return;
   SetImeName(FPrivate->FOriginalImeName);

@@ -177,6 +177,11 @@ void TCustomDBGridEx::UpdateData() {
   const int index = SelectedIndex();
   if (index < 0 || index >= FColumns->Count()) return;
   TColumnEx* column = FColumns->ColumnAt(index);
+  // A check box takes no typed text: its value is written by the step
+  // itself, and the edit text left from another cell is no value of its
+  // field. Written here, a move made by the field's change handler would
+  // post that text into the record it steps from.
+  if (column->GetColumnType() == ctCheckboxes) return;
   if (!field) {
     column->UpdateDataValue(FPrivate->FEditText, FPrivate->FEditText, true);
     return;

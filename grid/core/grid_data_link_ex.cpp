@@ -94,7 +94,7 @@ void TGridDataLinkEx::DataEvent(db::TDataEvent Event, std::intptr_t Info) {
     if (*alive && TCustomDBGridExPrivate::Of(FGrid)->FPaintDepth > 0) throw;
     return;
   }
-  if (*alive && Event == db::deDisabledStateChange && FGrid->Columns()) FGrid->Columns()->ActiveChanged();
+  if (*alive && Event == db::deDisabledStateChange) FGrid->DataLinkFieldsRemade();
 }
 
 // While a row paints, the dataset's active record is that row's for the

@@ -112,17 +112,13 @@ TDBGridExFindDlg::~TDBGridExFindDlg() {
 
 void TDBGridExFindDlg::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
-  // The dialog outlives every grid; the columns it lists go with theirs.
-  if (Operation == opRemove && AComponent == FGrid) {
-    FGrid = nullptr;
-    FFindColumnsList.clear();
-    for (int i = 0; i < cbFindIn->Items()->Count(); ++i) cbFindIn->Items()->SetObjects(i, nullptr);
-  }
+  // The dialog outlives every grid.
+  if (Operation == opRemove && AComponent == FGrid) FGrid = nullptr;
 }
 
 void TDBGridExFindDlg::FormCreate(TObject*) { FSourceHeight = Height(); }
 
-void TDBGridExFindDlg::FormDestroy(TObject*) { FFindColumnsList.clear(); }
+void TDBGridExFindDlg::FormDestroy(TObject*) { FFindInFields.clear(); }
 
 void TDBGridExFindDlg::Execute(TCustomDBGridEx* AGrid, const String& Text, const String&,
                                const std::vector<String>&, bool Modal) {
@@ -152,9 +148,10 @@ void TDBGridExFindDlg::Execute(TCustomDBGridEx* AGrid, const String& Text, const
     // The selected index counts hidden columns too; the list holds the visible ones.
     const int index = FGrid->SelectedIndex();
     if (index >= 0 && index < FGrid->Columns()->Count()) {
-      void* column = FGrid->Columns()->ColumnAt(index);
-      for (int i = 0; i < cbFindIn->Items()->Count() && selected < 0; ++i)
-        if (cbFindIn->Items()->GetObject(i) == column) selected = i;
+      const TColumnEx* column = FGrid->Columns()->ColumnAt(index);
+      const TColumnsExList& visible = FGrid->VisibleColumns();
+      for (std::size_t i = 0; i < visible.size() && selected < 0; ++i)
+        if (visible[i] == column) selected = static_cast<int>(i);
     }
   }
   auto change = cbFindIn->OnChange;
@@ -181,16 +178,18 @@ void TDBGridExFindDlg::FillColumnsList() {
   auto change = cbFindIn->OnChange;
   cbFindIn->OnChange = nullptr;
   cbFindIn->Items()->Clear();
+  FFindInFields.clear();
   if (FGrid)
-    for (TColumnEx* column : FGrid->VisibleColumns())
-      cbFindIn->Items()->AddObject(column->Title()->Caption(), column);
+    for (TColumnEx* column : FGrid->VisibleColumns()) {
+      cbFindIn->Items()->Add(column->Title()->Caption());
+      FFindInFields.push_back(column->FieldName());
+    }
   cbFindIn->Items()->Add(kAllColumns);
   cbFindIn->KeyItems()->Assign(cbFindIn->Items());
   cbFindIn->OnChange = change;
 }
 
 void TDBGridExFindDlg::FillFindColumnsList() {
-  FFindColumnsList.clear();
   const int last = cbFindIn->Items()->Count() - 1;
   if (cbFindIn->ItemIndex() < 0 && last >= 0) {
     auto change = cbFindIn->OnChange;
@@ -198,22 +197,27 @@ void TDBGridExFindDlg::FillFindColumnsList() {
     cbFindIn->SetItemIndex(last);
     cbFindIn->OnChange = change;
   }
-  const int index = cbFindIn->ItemIndex();
-  if (index == last) {
-    for (int i = 0; i < last; ++i)
-      if (auto* column = static_cast<TColumnEx*>(cbFindIn->Items()->Objects(i)))
-        FFindColumnsList.push_back(column);
-  } else if (TColumnEx* column = SelectedFindInColumn()) {
-    FFindColumnsList.push_back(column);
-  }
   cbTextChange(cbText);
+}
+
+std::vector<TColumnEx*> TDBGridExFindDlg::FindColumnsList() const {
+  std::vector<TColumnEx*> list;
+  const int index = cbFindIn->ItemIndex();
+  const int last = cbFindIn->Items()->Count() - 1;
+  if (index >= 0 && index == last) {
+    for (const String& name : FFindInFields)
+      if (TColumnEx* column = ColumnOfField(name)) list.push_back(column);
+  } else if (TColumnEx* column = ColumnOfField(SelectedFindInField())) {
+    list.push_back(column);
+  }
+  return list;
 }
 
 void TDBGridExFindDlg::cbTextChange(TObject*) {
   IsFirstTry = true;
   FCurInListColIndex = FindDirectionOfIndex(cbFindDirection->ItemIndex()) != ltdUpEx
                            ? 0
-                           : static_cast<int>(FFindColumnsList.size()) - 1;
+                           : static_cast<int>(FindColumnsList().size()) - 1;
 }
 
 void TDBGridExFindDlg::cbFindInChange(TObject*) { FillFindColumnsList(); }
@@ -236,15 +240,17 @@ void TDBGridExFindDlg::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState) {
   cbText->SetModified(false);
 }
 
-TColumnEx* TDBGridExFindDlg::SelectedFindInColumn() const {
-  const int index = cbFindIn->ItemIndex();
-  if (!FGrid || index < 0 || index >= cbFindIn->Items()->Count()) return nullptr;
-  auto* column = static_cast<TColumnEx*>(cbFindIn->Items()->Objects(index));
-  // The grid may have made its columns again while the dialog stayed open.
-  TDBGridColumnsEx* columns = FGrid->Columns();
-  for (int i = 0; column && i < columns->Count(); ++i)
-    if (columns->ColumnAt(i) == column) return column;
+TColumnEx* TDBGridExFindDlg::ColumnOfField(const String& FieldName) const {
+  if (!FGrid || FieldName.empty()) return nullptr;
+  for (TColumnEx* column : FGrid->VisibleColumns())
+    if (rtl::SameText(column->FieldName(), FieldName)) return column;
   return nullptr;
+}
+
+String TDBGridExFindDlg::SelectedFindInField() const {
+  const int index = cbFindIn->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(FFindInFields.size())) return String();
+  return FFindInFields[static_cast<std::size_t>(index)];
 }
 
 void TDBGridExFindDlg::bFindClick(TObject*) {
@@ -264,8 +270,16 @@ void TDBGridExFindDlg::bFindClick(TObject*) {
   if (!IsFirstTry && direction == ltdAllEx) direction = ltdDownEx;
 
   String fieldName;
-  if (!all)
-    if (TColumnEx* column = SelectedFindInColumn()) fieldName = column->FieldName();
+  if (!all) {
+    fieldName = SelectedFindInField();
+    // The chosen column went while the dialog stayed open: the list shows
+    // the grid's columns as they are now, and nothing is searched.
+    if (!fieldName.empty() && !ColumnOfField(fieldName)) {
+      FillColumnsList();
+      FillFindColumnsList();
+      return;
+    }
+  }
 
   if (FGrid->LocateText(FGrid, fieldName, text, options, direction,
                         FindMatchingOfIndex(cbMatchinType->ItemIndex()),

@@ -43,8 +43,9 @@ class TDBGridExFindDlg : public ui::TForm {
   // ColumnFieldName and ColumnFields are not used by this dialog.
   void Execute(TCustomDBGridEx* AGrid, const String& Text, const String& ColumnFieldName,
                const std::vector<String>& ColumnFields, bool Modal);
-  // The columns "Find next" would search; kept up to date, not read by the search.
-  const std::vector<TColumnEx*>& FindColumnsList() const { return FFindColumnsList; }
+  // The grid's columns "Find next" would search, found anew on each call;
+  // not read by the search.
+  std::vector<TColumnEx*> FindColumnsList() const;
   int CurInListColIndex() const { return FCurInListColIndex; }
 
   void bFindClick(ui::TObject* Sender);
@@ -61,10 +62,15 @@ class TDBGridExFindDlg : public ui::TForm {
   void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 
  private:
-  // The column of cbFindIn's selected item while it still belongs to the grid.
-  TColumnEx* SelectedFindInColumn() const;
+  // The grid's visible column that shows the field, nil when none does.
+  TColumnEx* ColumnOfField(const String& FieldName) const;
+  // The field of cbFindIn's selected item; empty for "All" or none.
+  String SelectedFindInField() const;
 
-  std::vector<TColumnEx*> FFindColumnsList;
+  // The field of each column item of cbFindIn, in the list's order: kept by
+  // name, as the grid may free its columns or make them anew while the
+  // dialog stays open.
+  std::vector<String> FFindInFields;
   int FCurInListColIndex = -1;
   std::vector<String> FColumnFields;
   int FSourceHeight = 0;

@@ -294,7 +294,9 @@ void TDBLookupGridEx::SetKeyValue(const rtl::Variant& Value) {
 
 rtl::Variant TDBLookupGridEx::CurrentRecordKey() const {
   db::TDataSet* list = ListLink()->DataSet();
-  if (!list || FKeyFieldName.empty()) return rtl::Variant::Null();
+  // A list closed while its controls are disabled has no record, and its
+  // link does not know yet.
+  if (!list || !list->Active() || FKeyFieldName.empty()) return rtl::Variant::Null();
   return list->FieldValues(FKeyFieldName);
 }
 

@@ -171,6 +171,7 @@ class TDBLookupGridEx : public TCustomDBGridEx {
                      int DataCol) override;
   void CollectDataSetFields(std::vector<db::TField*>& List) override;
   void DataLinkActiveChanged(bool Value) override;
+  void DataLinkFieldsRemade() override;
   void ScrollData(int Distance) override;
   void SyncCurrentRow() override;
   void RecountRows() override;

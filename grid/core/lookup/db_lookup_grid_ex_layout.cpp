@@ -247,6 +247,41 @@ void TDBLookupGridEx::DataLinkActiveChanged(bool Value) {
   UpdateColumnWidths();
 }
 
+void TDBLookupGridEx::DataLinkFieldsRemade() {
+  TCustomDBGridEx::DataLinkFieldsRemade();
+  // Only the fields are found again (or let go): the list's place and the
+  // key's text follow once the controls are enabled and the link goes
+  // through the close and open it missed.
+  FListField = nullptr;
+  FListFields.clear();
+  FKeyFields.clear();
+  db::TDataSet* list = ListLink()->DataSet();
+  if (!FListActive || !list || !list->Active()) return;
+  // A list opened without the named fields leaves none held; the error
+  // is raised when the controls are enabled and the link binds again.
+  std::vector<db::TField*> fields;
+  try {
+    list->GetFieldList(FKeyFields, FKeyFieldName);
+    list->GetFieldList(fields, FListFieldName);
+  } catch (const rtl::Exception&) {
+    FKeyFields.clear();
+    return;
+  }
+  if (FLookupMode && !FDataFields.empty()) {
+    if (db::TField* result = list->FindField(FDataFields.front()->LookupResultField())) {
+      if (std::find(fields.begin(), fields.end(), result) == fields.end()) fields.insert(fields.begin(), result);
+      FListField = result;
+    }
+  } else {
+    if (fields.empty()) fields = FKeyFields;
+    const int count = static_cast<int>(fields.size());
+    FListField = FListFieldIndex >= 0 && FListFieldIndex < count ? fields[static_cast<std::size_t>(FListFieldIndex)]
+                 : count > 0                                     ? fields.front()
+                                                                 : nullptr;
+  }
+  FListFields = std::move(fields);
+}
+
 void TDBLookupGridEx::ScrollData(int Distance) {
   {
     TGridUpdateLock lock(this);

@@ -1196,8 +1196,21 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (TCustomForm* form = GetParentForm(this)) form->ForgetControl(AControl);
   if (g_capture && (g_capture == AControl || ContainsControl(g_capture))) {
     if (auto* w = dynamic_cast<TWinControl*>(AControl);
-        g_capture == AControl || (w && w->ContainsControl(g_capture)))
-      g_capture = nullptr;
+        g_capture == AControl || (w && w->ContainsControl(g_capture))) {
+      if (IsDestroying() || AControl->IsDestroying()) {
+        g_capture = nullptr;
+      } else {
+        // The press ends as a hide ends it: the holder stops its drag, its
+        // hold or its timer, and a release met later is no click of a press
+        // made where it stood before. Its handler may free it, move it, or
+        // free this control.
+        const TLifeMark alive = LifeMark();
+        CancelMouseCapture();
+        if (!*alive) return;
+        it = std::find(controls_.begin(), controls_.end(), AControl);
+        if (it == controls_.end()) return;
+      }
+    }
   }
   if (mouseChild_ == AControl) mouseChild_ = nullptr;
   if (hoverChild_ == AControl) hoverChild_ = nullptr;

@@ -362,6 +362,41 @@ TEST_F(FindDialog, CaptionAcceleratorsFocusAndToggleTheBoxes) {
   h.Key(dlg->cbUseFormat, ui::VK_ESCAPE);
 }
 
+// The grid makes its columns anew, or loses the chosen one, while the
+// dialog stays open: the choice is kept by the column's field, so the next
+// search looks in the column that shows it now, and a column gone leaves
+// the list showing the grid's columns as they are, with nothing searched.
+TEST_F(FindDialog, TheChosenColumnSurvivesTheColumnsMadeAnewAndAColumnGone) {
+  GoTo(1, 0);
+  ShowGridFindDialog(grid, u"berry", String(), {}, false);
+  dlg = GridFindDialog();
+  FindIn(u"B");
+  Direction(ltdDownEx);
+  grid->Columns()->RebuildColumns();
+  h.Click(dlg->bFind);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  ASSERT_EQ(dlg->FindColumnsList().size(), 1u);
+  EXPECT_EQ(dlg->FindColumnsList().front(), grid->Columns()->ColumnAt(1));
+
+  FindIn(u"<All>");
+  grid->Columns()->RebuildColumns();
+  const std::vector<TColumnEx*> all = dlg->FindColumnsList();
+  ASSERT_EQ(all.size(), 7u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], grid->Columns()->ColumnAt(i));
+
+  GoTo(1, 0);
+  FindIn(u"B");
+  grid->Columns()->SetState(csCustomized);
+  grid->Columns()->Delete(1);
+  h.Click(dlg->bFind);
+  EXPECT_EQ(RecNo(), 1);
+  EXPECT_EQ(dlg->cbFindIn->Items()->Count(), 7);
+  EXPECT_EQ(dlg->cbFindIn->Items()->IndexOf(u"B"), -1);
+  EXPECT_EQ(dlg->cbFindIn->Text(), u"<All>");
+  dlg->Close();
+}
+
 TEST_F(FindDialog, OutlivesItsGrid) {
   ShowGridFindDialog(grid, u"apple", String(), {}, false);
   dlg = GridFindDialog();

@@ -224,11 +224,8 @@ TEST_F(PostHandlersMoveRecord, AValueLandsOnlyInTheRecordItWasGivenIn) {
   for (Action a : {GroupedDown, RefreshSelectedRows, SpaceOnCheckBox})
     for (Handler w : {BeforePost, AfterPost, BeforeEdit, BeforeScroll, FieldChange, UpdateData})
       for (Harm m : {MovesOn, MovesToLast, MovesBack, Closes, Refreshes})
-        // A refresh of the selected rows posts without a scroll; a check box's
-        // own write moving the dataset is another matter.
-        if ((a != RefreshSelectedRows || w != BeforeScroll) &&
-            (a != SpaceOnCheckBox || (w != FieldChange && w != UpdateData)))
-          cases.push_back({a, w, m});
+        // A refresh of the selected rows posts without a scroll.
+        if (a != RefreshSelectedRows || w != BeforeScroll) cases.push_back({a, w, m});
   grid->SetFocus();
   h.ProcessEvents();
   const std::string untouched = "2:b:0 3:c:0 4:d:0";

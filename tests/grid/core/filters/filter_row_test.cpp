@@ -896,6 +896,28 @@ TEST_F(TitleFilterList, ThePressedTitleButtonOpensAndClosesItsColumnsList) {
 
 // The filter button lies at the cell's outer end as painted: in the panel
 // cell of a row panel, at the left end of a mirrored title.
+// The list dropped from a title closes, choosing nothing, when its grid is
+// hidden; shown again, the grid's button opens it again.
+TEST_F(TitleFilterList, TheListClosesWhenItsGridIsHidden) {
+  const TRect title = grid->CellBounds(grid->DataColToGridCol(1), 0);
+  const ui::TPoint onButton{title.Right - 8, (title.Top + title.Bottom) / 2};
+  grid->SetFocus();
+  h.Click(grid, onButton);
+  ASSERT_TRUE(grid->InTitleFilterListboxVisible());
+  grid::TPopupListboxEx* list = grid->InTitleFilterListbox();
+  grid->SetVisible(false);
+  h.ProcessEvents();
+  EXPECT_FALSE(grid->InTitleFilterListboxVisible());
+  EXPECT_FALSE(list->Visible());
+  EXPECT_EQ(Filter(1)->ExpressionStr(), u"");
+  EXPECT_EQ(applied, 0);
+  grid->SetVisible(true);
+  h.ProcessEvents();
+  h.Click(grid, onButton);
+  EXPECT_TRUE(grid->InTitleFilterListboxVisible());
+  grid->CloseTitleFilterListbox(false);
+}
+
 TEST_F(TitleFilterList, TheButtonFollowsRowPanelCellsAndMirroring) {
   TRect button;
   {

@@ -535,6 +535,50 @@ TEST_F(LookupGrid, AMasterClosedWhileItsControlsAreDisabledLeavesNoFieldBehind) 
   }
 }
 
+// The list closes (and opens with its fields made anew) while its controls
+// are disabled: the grid lets go of the list and key fields at once, so a
+// search key, a click or a paint meanwhile reads no freed field, and the
+// new fields serve the search once the controls are enabled again.
+TEST_F(LookupGrid, AListClosedWhileItsControlsAreDisabledLeavesNoFieldBehind) {
+  auto fill = [this] {
+    for (int i = 1; i <= 12; ++i) list.ds.AppendRecord({Variant(i), Variant(u"Name" + rtl::IntToStr(i))});
+    list.ds.First();
+  };
+  for (bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "closed and opened" : "closed");
+    if (!list.ds.Active()) list.ds.Open();
+    if (list.ds.RecordCount() == 0) fill();
+    grid->SetKeyValue(Variant(2));
+    ASSERT_EQ(grid->ListFieldObject(), list.ds.FieldByName(u"NAME"));
+    {
+      ui::TControlsDisabled disabled(list.ds);
+      list.ds.Close();
+      EXPECT_EQ(grid->ListFieldObject(), nullptr);
+      EXPECT_TRUE(grid->ListFields().empty());
+      if (reopen) {
+        list.ds.Open();
+        if (list.ds.RecordCount() == 0) fill();
+        EXPECT_EQ(grid->ListFieldObject(), list.ds.FieldByName(u"NAME"));
+        ASSERT_EQ(grid->ListFields().size(), 1u);
+        EXPECT_EQ(grid->ListFields().front(), list.ds.FieldByName(u"NAME"));
+      }
+      h.Type(grid, u"n");
+      h.PixelAt(grid, 5, 5);
+    }
+    h.ProcessEvents();
+    if (reopen) {
+      EXPECT_EQ(grid->ListFieldObject(), list.ds.FieldByName(u"NAME"));
+      grid->SetKeyValue(Variant(7));
+      EXPECT_EQ(grid->SelectedItem(), u"Name7");
+      h.Key(grid, ui::VK_DOWN);
+      EXPECT_EQ(KeyOf(grid), 8);
+      EXPECT_EQ(grid->SelectedItem(), u"Name8");
+    } else {
+      EXPECT_EQ(grid->ListFieldObject(), nullptr);
+    }
+  }
+}
+
 TEST_F(LookupGrid, ALookupFieldNamesTheListAndRefusesOtherListSettings) {
   MasterTable master(&list.ds);
   grid->SetListSource(nullptr);

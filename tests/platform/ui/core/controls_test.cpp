@@ -1047,16 +1047,18 @@ class PressedHolder : public TCustomControl {
 }  // namespace
 
 // A control that goes out of reach while pressed (hidden, disabled, its
-// window made anew, or the panel around it hidden or disabled) holds the
+// window made anew, taken from its parent, or the panel around it hidden,
+// disabled or taken from the form) holds the
 // mouse no more: its press ends at once as cancel mode ends one, with one
 // release reported (at no point) and no click, before the control hears of
 // the change; the user's later release is not reported again. A release
 // handler that frees the control meanwhile ends the change quietly.
 TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
-  enum Change { kHide, kDisable, kRecreate, kHidePanel, kDisablePanel };
-  const char* const names[] = {"hidden", "disabled", "window made anew", "panel hidden", "panel disabled"};
+  enum Change { kHide, kDisable, kRecreate, kHidePanel, kDisablePanel, kRemove, kRemovePanel };
+  const char* const names[] = {"hidden",         "disabled",     "window made anew",  "panel hidden",
+                               "panel disabled", "taken out", "panel taken out"};
   for (const bool freeOnRelease : {false, true})
-    for (const Change change : {kHide, kDisable, kRecreate, kHidePanel, kDisablePanel}) {
+    for (const Change change : {kHide, kDisable, kRecreate, kHidePanel, kDisablePanel, kRemove, kRemovePanel}) {
       SCOPED_TRACE(std::string(names[change]) + (freeOnRelease ? ", freed on release" : ""));
       auto* panel = Add<TPanel>();
       panel->SetBounds(0, 0, 150, 80);
@@ -1082,6 +1084,8 @@ TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
       if (change == kRecreate) holder->RecreateWnd();
       if (change == kHidePanel) panel->SetVisible(false);
       if (change == kDisablePanel) panel->SetEnabled(false);
+      if (change == kRemove) holder->SetParent(nullptr);
+      if (change == kRemovePanel) panel->SetParent(nullptr);
       EXPECT_EQ(GetCaptureControl(), nullptr);
       EXPECT_EQ(releases, 1);
       EXPECT_TRUE(visibleAtRelease);
@@ -1098,10 +1102,14 @@ TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
         holder->SetEnabled(true);
         panel->SetVisible(true);
         panel->SetEnabled(true);
+        EXPECT_EQ(holder->Parent() == panel && panel->Parent() == form, change != kRemove && change != kRemovePanel);
+        holder->SetParent(panel);
+        panel->SetParent(form);
         h.ProcessEvents();
         uitest::MouseRelease(holder, {5, 5}, mbLeft, {});
       } else {
         uitest::MouseRelease(form, {15, 15}, mbLeft, {});
+        panel->SetParent(form);
       }
       EXPECT_EQ(releases, 1);
       EXPECT_EQ(clicks, 0);
