@@ -1220,6 +1220,10 @@ bool TCustomDBGridEx::ColumnHasFilterCell(int DataCol) const {
   return FPrivate->FFilterRow->ColumnHasCell(DataCol);
 }
 
+String TCustomDBGridEx::ColumnFilterText(int DataCol) const {
+  return FPrivate->FFilterRow->ColumnText(DataCol);
+}
+
 void TCustomDBGridEx::StartFilterEditing(int DataCol) { FPrivate->FFilterRow->StartEditing(DataCol); }
 
 void TCustomDBGridEx::ResetSTFilterEditing() { FPrivate->FFilterRow->ResetEditing(); }
