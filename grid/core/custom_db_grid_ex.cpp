@@ -584,12 +584,18 @@ void TCustomDBGridEx::FollowMemTableRecordEvent(int RecNum, TMemTableRecordEvent
   // Events about rows the grid does not have are dropped rather than let
   // them move or remove a fixed row.
   auto isDataRow = [&](int Row) { return Row >= top && Row < RowCount(); };
+  // Counting, shifting and measuring rows move the current cell and place
+  // the editor: their handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   switch (Kind) {
     case mtrInsertedEx:
       if (FPrivate->FIntMemTable->RecordViewCount() > 1) SetRowCount(RowCount() + 1);
+      if (!*alive) return;
       if (isDataRow(row)) {
         ShiftRow(RowCount() - 1, row);
+        if (!*alive) return;
         UpdateDataRowHeight(RecNum);
+        if (!*alive || !FPrivate->FIntMemTable) return;
       }
       // The shift carried the current row down with the record the new one
       // went before; when the dataset stands on the new record, so does the
@@ -1212,6 +1218,10 @@ bool TCustomDBGridEx::FilterEditMode() const { return FPrivate->FFilterRow->Edit
 
 bool TCustomDBGridEx::ColumnHasFilterCell(int DataCol) const {
   return FPrivate->FFilterRow->ColumnHasCell(DataCol);
+}
+
+String TCustomDBGridEx::ColumnFilterText(int DataCol) const {
+  return FPrivate->FFilterRow->ColumnText(DataCol);
 }
 
 void TCustomDBGridEx::StartFilterEditing(int DataCol) { FPrivate->FFilterRow->StartEditing(DataCol); }

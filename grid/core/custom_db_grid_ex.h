@@ -870,6 +870,9 @@ class TCustomDBGridEx : public TCustomGridEx, public IInplaceEditHolderEx, publi
   bool FilterEditMode() const;
   bool IsSTFilterRow(int ARow) { return STFilterRowCount() > 0 && ARow == TopDataOffset() - 1; }
   bool ColumnHasFilterCell(int DataCol) const;
+  // The text of a column's filter: its expression, empty for a column bound
+  // to no field.
+  String ColumnFilterText(int DataCol) const;
   void StartFilterEditing(int DataCol);
   void ResetSTFilterEditing();
   void ApplyFilter();

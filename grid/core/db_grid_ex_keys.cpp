@@ -831,7 +831,9 @@ void TCustomDBGridEx::FoldCurrentTreeNode(int How) {
     if (*alive) ReturnAfterTreeToggle(view, recNo);
   }
   if (!*alive) return;
+  // Going back to the old top runs the top-left handler.
   SafeMoveTop(oldTop);
+  if (!*alive) return;
   Invalidate();
   SyncVertScrollBar();
 }

@@ -311,9 +311,11 @@ void TCustomDBGridEx::LayoutRowHeights() {
   int height = static_cast<int>(
       std::min<std::int64_t>(DefaultRowExtent(FPrivate->FRowHeight, FPrivate->FRowLines), kMaxRowExtent));
   if (FOptionsEx.Contains(dghFitRowHeightToText)) {
-    // Whole text lines: up to half a line is dropped, more becomes a line.
-    const int q = (height - c) / t, r = (height - c) % t;
-    height = (r <= t / 2 && q != 0) ? c + q * t : c + (q + 1) * t;
+    // Whole text lines: up to half a line is dropped, more becomes a line;
+    // less than a line (the height may be below the cell's own room, C) is
+    // one line.
+    const int over = height - c, q = over / t, r = over % t;
+    height = over < t ? c + t : r <= t / 2 ? c + q * t : c + (q + 1) * t;
     FPrivate->FRowLines = (height - c) / t;
     FPrivate->FRowHeight = c;
   }

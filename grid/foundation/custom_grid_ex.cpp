@@ -651,9 +651,12 @@ void TCustomGridEx::ShiftRow(int From, int To) {
   AdjustIndexForMove(FAnchor.Y, From, To);
   if (FInplaceRow >= 0) AdjustIndexForMove(FInplaceRow, From, To);
   if (HandleAllocated()) InvalidateCellRange({0, std::min(From, To), VisibleColCount(), std::max(From, To)});
+  // The heights' news may run handlers that free the grid.
+  const TLifeMark alive = LifeMark();
   RowShifted(From, To);
+  if (!*alive) return;
   if (hadHeights) RowHeightsUpdated();
-  SyncInplaceEditor();
+  if (*alive) SyncInplaceEditor();
 }
 
 void TCustomGridEx::RemoveColumn(int Index) {
@@ -663,8 +666,16 @@ void TCustomGridEx::RemoveColumn(int Index) {
 
 void TCustomGridEx::RemoveRow(int Index) {
   TGridPaintLock paint(this);
+  // Leaving the row scrolls and moves the current cell, and the shift places
+  // the editor: their handlers may free the grid.
+  const TLifeMark alive = LifeMark();
+  const int rows = FRowCount;
   if (Index == FCurrent.Y && Index > 0) SetRow(Index - 1);
+  // A handler that counted the rows anew (its columns cleared, its data
+  // closed) left nothing of the old row to remove.
+  if (!*alive || FRowCount != rows) return;
   ShiftRow(Index, FullRowCount() - 1);
+  if (!*alive) return;
   SetRowCount(FRowCount - 1);
 }
 
@@ -677,8 +688,12 @@ void TCustomGridEx::SetCol(int Value) {
 }
 
 void TCustomGridEx::GoToCell(int Col, int Row, bool MoveAnchor) {
+  // The move's scroll and cell handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   MoveToCell(Col, Row, true, true, MoveAnchor);
+  if (!*alive) return;
   SyncInplaceEditor();
+  if (!*alive) return;
   Click();
 }
 

@@ -744,10 +744,16 @@ void TDBGridExGrouping::GroupingRowCountChanged() {
   IMemTableEx* memTable = FGrid->MemTable();
   int count = FGrid->TopDataOffset() + tree->FlatVisibleCount();
   if (memTable->RecordViewCount() == 0 || tree->FlatVisibleCount() == 0) ++count;
+  // The current row leaving the rows runs the top-left and column handlers,
+  // and measuring them the row height handler: any may free the grid, and
+  // this part and its tree with it.
+  const TLifeMark alive = FGrid->LifeMark();
   FGrid->ChangeRowCount(count);
+  if (!*alive) return;
   // A node no longer listed may have been freed: it is only compared.
   if (FCurGroupDataNode && tree->IndexOfVisibleNode(FCurGroupDataNode) < 0) FCurGroupDataNode = nullptr;
   FGrid->RemeasureRows();
+  if (!*alive) return;
   // The rows moved under the cursor (a level re-sorted, expanded or
   // collapsed): the current row goes with the current node, or with the
   // visible group of the dataset's record, so keys and edits stay on the

@@ -353,6 +353,7 @@ bool TDBLookupGridEx::LocateKey() {
   } catch (const std::exception&) {
     return false;
   }
+  if (!*alive) throw EPaintAbandoned(u"The grid's top-left handler freed the grid");
   return true;
 }
 

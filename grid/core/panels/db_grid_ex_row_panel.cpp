@@ -192,9 +192,14 @@ void TCustomDBGridEx::GoToCell(int ACol, int ARow, bool MoveAnchor) {
     TCustomGridEx::GoToCell(ACol, ARow, MoveAnchor);
     return;
   }
+  // The move's scroll and cell handlers may free the grid.
+  const TLifeMark alive = LifeMark();
   MoveToCell(ACol, ARow, true, false, MoveAnchor);
+  if (!*alive) return;
   ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);
+  if (!*alive) return;
   SyncInplaceEditor();
+  if (!*alive) return;
   Click();
 }
 

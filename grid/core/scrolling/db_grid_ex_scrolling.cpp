@@ -111,31 +111,57 @@ void TCustomDBGridEx::RecountRows() {
 
 void TCustomDBGridEx::RecountMemTableRows() {
   const int top = TopDataOffset();
+  // Each count, height and move below may scroll or move the current cell,
+  // which runs the top-left, column and row height handlers, and places the
+  // editor, which runs the cell's: any of them may free the grid, or close
+  // the table, whose closing counts the rows its own way.
+  const TLifeMark alive = LifeMark();
+  auto gone = [this, &alive] { return !*alive || !FPrivate->FIntMemTable; };
   if (RowCount() <= top) SetRowCount(top + 1);
-  while (FixedRows() > top) RemoveRow(top);
+  if (gone()) return;
+  while (FixedRows() > top) {
+    RemoveRow(top);
+    if (gone()) return;
+  }
   while (FixedRows() < top) {
     SetRowCount(RowCount() + 1);
+    if (gone()) return;
     ShiftRow(RowCount() - 1, FixedRows());
+    if (gone()) return;
     SetFixedRows(FixedRows() + 1);
+    if (gone()) return;
   }
   FPrivate->FOldTopLeft = TopLeft();
   if (FOptions.Contains(dgTitles)) SetRowHeights(0, FPrivate->FTitleRowHeight);
-  for (int r = TitleRowCount(); r < top; ++r) SetRowHeights(r, FPrivate->FStdDefaultRowHeight);
+  if (gone()) return;
+  for (int r = TitleRowCount(); r < top; ++r) {
+    SetRowHeights(r, FPrivate->FStdDefaultRowHeight);
+    if (gone()) return;
+  }
   SetContraRowCount(FPrivate->FFooterRowCount);
-  for (int r = RowCount(); r < FullRowCount(); ++r) SetRowHeights(r, FPrivate->FStdDefaultRowHeight);
+  if (gone()) return;
+  for (int r = RowCount(); r < FullRowCount(); ++r) {
+    SetRowHeights(r, FPrivate->FStdDefaultRowHeight);
+    if (gone()) return;
+  }
   if (FDataLink->Active()) {
     const int titleHeight = RowHeights(0);
     SetDefaultRowHeight(FPrivate->FStdDefaultRowHeight);
+    if (gone()) return;
     if (FOptions.Contains(dgTitles)) SetRowHeights(0, titleHeight);
+    if (gone()) return;
     if (DataGroupingWorks())
       ChangeRowCount(std::max(1, DataGrouping()->GroupDataTree()->FlatVisibleCount()) + top);
     else
       ChangeRowCount(std::max(1, FPrivate->FIntMemTable->RecordViewCount()) + top);
+    if (gone()) return;
   }
   if (HandleAllocated()) {
     ClampTopRow();
+    if (gone()) return;
     if (FPrivate->FColWidthsChanged && DataRowCount() == FPrivate->FIntMemTable->RecordViewCount()) {
       UpdateAllDataRowHeights();
+      if (gone()) return;
       FPrivate->FColWidthsChanged = false;
     }
     const int view = FPrivate->FIntMemTable->CurrentRecordView();
@@ -143,18 +169,20 @@ void TCustomDBGridEx::RecountMemTableRows() {
     if (DataGroupingWorks()) {
       if (!FPrivate->FGrouping->UpdatingDataSetPos() && view >= 0)
         FPrivate->FGrouping->FollowDataSetInGroupTree(view);
+      if (gone()) return;
       row = Row();
     }
     if (row >= RowCount()) row = FixedRows();
     if (row != Row()) {
       const int oldRow = Row();
       MoveToRecordRow(row, true);
+      if (gone()) return;
       if (oldRow < RowCount()) RepaintRow(oldRow);
       RepaintRow(row);
     }
   }
   FetchRowsToFillWindow();
-  Invalidate();
+  if (*alive) Invalidate();
 }
 
 void TCustomDBGridEx::FetchRowsToFillWindow() {
@@ -623,7 +651,10 @@ void TCustomDBGridEx::HandleRowVScroll(int Code, int Pos) {
         move = false;
         break;
     }
+    // The top-left handler may free the grid.
+    const TLifeMark alive = LifeMark();
     if (move) SafeMoveTop(target);
+    if (!*alive) return;
   }
   SyncRowScrollBar();
 }

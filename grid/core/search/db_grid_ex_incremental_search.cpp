@@ -62,6 +62,7 @@ void TCustomDBGridEx::StartInplaceSearch(const String& Text, int TimeOut, TLocat
       const String cellText = column ? (editFormat ? column->EditText() : column->DisplayText()) : String();
       if (cellText.size() >= candidate.size()) candidate = cellText.substr(0, candidate.size());
       if (UsesMemTableView()) SafeMoveTop(Row() - VisibleRowCount() / 2);
+      if (!*alive) return;
     }
   }
   LeaveEditorMode();

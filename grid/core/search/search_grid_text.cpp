@@ -178,7 +178,9 @@ bool SearchGridText(TCustomDBGridEx* AGrid, const String& FieldName, const Strin
     const int column =
         allFields ? at.Column
                   : static_cast<int>(std::find(visible.begin(), visible.end(), single) - visible.begin());
-    if (column < count) AGrid->SetSelectedIndex(visible[static_cast<std::size_t>(column)]->Index());
+    // Showing the record found scrolls, whose handler may have taken the columns.
+    if (column < count && AGrid->VisibleColumns() == visible)
+      AGrid->SetSelectedIndex(visible[static_cast<std::size_t>(column)]->Index());
   }
   return found;
 }

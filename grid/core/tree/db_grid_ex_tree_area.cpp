@@ -143,7 +143,9 @@ bool TCustomDBGridEx::TreeElementMouseDown(int X, int Y, bool TestOnly) {
     }
   }
   if (!*alive) return true;
+  // Going back to the old top runs the top-left handler.
   SafeMoveTop(oldTop);
+  if (!*alive) return true;
   Invalidate();
   SyncVertScrollBar();
   return true;

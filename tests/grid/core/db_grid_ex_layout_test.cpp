@@ -152,6 +152,19 @@ TEST_F(LayoutTest, FitRowHeightToTextSnapsToWholeLines) {
     EXPECT_EQ(grid->RowHeight(), c);
     EXPECT_EQ(grid->RowLines(), (k.expected - c) / t);
   }
+  // Lines thicker than the text leave a height below C - T: still one line,
+  // never less.
+  grid->SetGridLineWidth(2 * t);
+  const int thick = 3 + grid->GridLineWidth();
+  for (const int height : {1, thick - t - 1, thick - 1}) {
+    grid->LockLayout();
+    grid->SetRowLines(0);
+    grid->SetRowHeight(height);
+    grid->UnlockLayout();
+    EXPECT_EQ(grid->StdDefaultRowHeight(), thick + t) << height;
+    EXPECT_EQ(grid->RowLines(), 1) << height;
+  }
+  grid->SetGridLineWidth(1);
   grid->SetOptionsEx(grid->OptionsEx() - dghFitRowHeightToText);
   grid->SetRowHeight(0);
   grid->SetRowLines(2);

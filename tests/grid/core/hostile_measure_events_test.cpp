@@ -1,10 +1,15 @@
 // Handlers the grid asks outside its paint, while it measures a row,
 // fits a column to its data, checks a title button under a press or loads
 // the cell editor, each freeing the grid the FIRST time it runs: nothing
-// painted before, so the measure itself meets the freed grid. Run under
-// AddressSanitizer: nothing may touch the grid after, and the form goes on.
+// painted before, so the measure itself meets the freed grid. And the
+// scrolls of a memory table's rows (the table moved while its views were
+// held, a search, a tree node folded, the scroll bar), whose top-left
+// handler frees the grid, clears its columns or closes its table at any of
+// its firings. Run under AddressSanitizer: nothing may touch the grid
+// after, and the form goes on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -16,11 +21,13 @@
 #include "grid/core/custom_db_grid_ex.h"
 #include "grid/core/db_grid_ex_module.h"
 #include "grid/core/panels/row_detail_panel_ex.h"
+#include "platform/classes/scoped_change.h"
 #include "platform/data/data_source.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/ui/core/keys.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/forms.h"
+#include "tests/grid/core/hostility.h"
 #include "tests/grid/core/mem_table_data_set.h"
 #include "tests/platform/ui/harness.h"
 #include "tests/platform/ui/user_input.h"
@@ -37,14 +44,7 @@ class HostileMeasureEvents : public ::testing::Test {
     grid::InitDBGridEx();
     ds_.FieldDefs().Add(u"A", db::ftInteger);
     ds_.FieldDefs().Add(u"S", db::ftString, 20);
-    ds_.Open();
-    for (int i = 1; i <= 12; ++i) {
-      ds_.Append();
-      ds_.Fields(0)->SetAsInteger(i);
-      ds_.Fields(1)->SetAsString(u"text");
-      ds_.Post();
-    }
-    ds_.First();
+    Refill();
     src_.SetDataSet(&ds_);
     form_ = h.MakeForm<ui::TForm>();
     form_->SetBounds(0, 0, 460, 300);
@@ -56,6 +56,19 @@ class HostileMeasureEvents : public ::testing::Test {
   void TearDown() override {
     delete form_;
     grid::DoneDBGridEx();
+  }
+
+  // The same twelve records, the first current, before every case.
+  void Refill() {
+    ds_.Close();
+    ds_.Open();
+    for (int i = 1; i <= 12; ++i) {
+      ds_.Append();
+      ds_.Fields(0)->SetAsInteger(i);
+      ds_.Fields(1)->SetAsString(u"text");
+      ds_.Post();
+    }
+    ds_.First();
   }
 
   TDBGridEx* Make() {
@@ -229,6 +242,126 @@ TEST_F(HostileMeasureEvents, RowHeightsAnsweredByTheHandlerStayWithinWhatAGridSh
       h.ProcessEvents();
     }
   }
+}
+
+// A memory table's grid keeps one row per record view and follows the
+// table by scrolling its rows, which runs the top-left handler. Each path a
+// user or the table takes there, with a handler that frees the grid, clears
+// its columns or closes the table at its first, second or third firing: the
+// path ends quietly and what the handler left still works.
+TEST_F(HostileMeasureEvents, MemoryTableScrollsWithAHandlerThatFreesTheGridClearsItsColumnsOrClosesItsTable) {
+  using Arm = std::function<void(TDBGridEx*, const std::function<void()>&)>;
+  const Arm topLeft = [](TDBGridEx* G, const std::function<void()>& A) {
+    G->OnTopLeftChanged = [A](ui::TObject*) { A(); };
+  };
+  const auto nothing = [](TDBGridEx*) {};
+  const auto key = [](std::uint16_t K, ui::TShiftState Shift = {}) {
+    return [K, Shift](TDBGridEx* G) { uitest::PressKey(G, {K, Shift, 0}); };
+  };
+  // The table moves while its views are held; the grid learns of it all at
+  // once, counting its rows again.
+  const auto movedUnseen = [this](TDBGridEx*) {
+    ui::TControlsDisabled off(ds_);
+    ds_.SetRecNo(12);
+  };
+  // A tree whose node event moves the table to its last record.
+  const auto tree = [this](TDBGridEx* G) {
+    ds_.levels.assign(12, 1);
+    ds_.levels[1] = ds_.levels[2] = 2;
+    ds_.expanded.assign(12, false);
+    ds_.onTreeNodeExpanded = [](int, bool) { return 12; };
+    G->Invalidate();
+    h.ProcessEvents();
+  };
+  const auto search = [](const char16_t* Text) {
+    return [Text](TDBGridEx* G) {
+      const ui::TLifeMark alive = G->LifeMark();
+      uitest::PressKey(G, {'F', ui::TShiftState{ui::ssCtrl}, 0});
+      for (const char16_t* c = Text; *c && *alive; ++c) uitest::PressKey(G, {0, {}, *c});
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(TDBGridEx*)> before;
+    Arm arm;
+    std::function<void(TDBGridEx*)> act;
+  } paths[] = {
+      {"the table moved out of sight unseen", nothing, topLeft, movedUnseen},
+      {"the last records deleted unseen", key(ui::VK_END, ui::TShiftState{ui::ssCtrl}), topLeft,
+       [this](TDBGridEx*) {
+         ui::TControlsDisabled off(ds_);
+         for (int i = 0; i < 8 && ds_.Active(); ++i) ds_.Delete();
+       }},
+      {"a typed search finding a record in sight",
+       [](TDBGridEx* G) { G->SetOptionsEx(G->OptionsEx() + dghIncSearch); }, topLeft, search(u"5")},
+      {"a typed search finding a record out of sight",
+       [](TDBGridEx* G) { G->SetOptionsEx(G->OptionsEx() + dghIncSearch); }, topLeft, search(u"12")},
+      {"a click on a tree node's button", tree, topLeft,
+       [this](TDBGridEx* G) {
+         const TRect b = G->CellBounds(G->IndicatorOffset(), G->TopDataOffset());
+         // The release point is taken before the press, which may free the grid.
+         const TPoint at{b.Left + 5, (b.Top + b.Bottom) / 2}, release{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, release, ui::mbLeft, {});
+       }},
+      {"the keypad's + on a tree node", tree, topLeft, key(ui::VK_ADD)},
+      {"a click on the scroll bar's lower arrow", nothing, topLeft,
+       [this](TDBGridEx* G) {
+         const TPoint at{G->ClientWidth() + 6, G->ClientHeight() - 6},
+             release{at.X + G->Left(), at.Y + G->Top()};
+         uitest::MousePress(G, at, ui::mbLeft, {});
+         uitest::MouseRelease(form_, release, ui::mbLeft, {});
+       }},
+      {"Ctrl and the wheel", nothing, topLeft,
+       [](TDBGridEx* G) { uitest::Wheel(G, Centre(G->CellRect(1, 2)), -120, ui::TShiftState{ui::ssCtrl}); }},
+  };
+  int reached = 0;
+  for (const auto& p : paths) {
+    for (gridtest::Hostility what : {gridtest::FreeGrid, gridtest::ClearColumns, gridtest::CloseDataSet}) {
+      for (int at = 1; at <= 3; ++at) {
+        SCOPED_TRACE(std::string(p.name) + ", the handler " + gridtest::kHostility[what] + " at firing " +
+                     std::to_string(at));
+        Refill();
+        TDBGridEx* g = Make();
+        const ui::TLifeMark alive = g->LifeMark();
+        p.before(g);
+        h.ProcessEvents();
+        int runs = 0;
+        p.arm(g, [&runs, at, what, g, this] {
+          if (++runs == at) gridtest::DoHostile(what, g, &ds_);
+        });
+        try {
+          p.act(g);
+          h.ProcessEvents();
+        } catch (const rtl::Exception& e) {
+          ADD_FAILURE() << "raised: " << rtl::StringToUtf8(e.Message());
+        }
+        if (at == 1) {
+          EXPECT_GE(runs, 1) << "the path no longer reaches the handler";
+        }
+        if (runs >= at) ++reached;
+        ds_.onTreeNodeExpanded = nullptr;
+        ds_.levels.clear();
+        ds_.expanded.clear();
+        if (*alive) {
+          g->OnTopLeftChanged = nullptr;
+          g->OnColEnter = nullptr;
+          // What the handler left still takes a key.
+          if (!ds_.Active()) ds_.Open();
+          if (g->CanFocus()) g->SetFocus();
+          uitest::PressKey(g, {ui::VK_DOWN, {}, 0});
+          h.ProcessEvents();
+          ui::Free(g);
+        }
+        h.ProcessEvents();
+        other_->SetFocus();
+        other_->SetText(u"");
+        h.Type(other_, u"ok");
+        EXPECT_EQ(other_->Text(), u"ok");
+      }
+    }
+  }
+  std::printf("%d cases reached the hostile firing\n", reached);
 }
 
 }  // namespace

@@ -190,6 +190,22 @@ TEST_F(FilterRow, KeysMoveBetweenFilterCellsSkippingHiddenFilters) {
   EXPECT_EQ(Filter(0)->ExpressionStr(), u"ab");
 }
 
+// The grid answers a column's filter text: what was typed into its cell, and
+// nothing for a column bound to no field or a column it does not have.
+TEST_F(FilterRow, TheGridAnswersTheFilterTextOfEachColumn) {
+  const TRect cell = grid->CellBounds(grid->DataColToGridCol(0), grid->TopDataOffset() - 1);
+  h.Click(grid, ui::TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  ASSERT_TRUE(grid->FilterEditMode());
+  h.Type(Editor(), u"ab");
+  EXPECT_EQ(grid->ColumnFilterText(0), u"ab");
+  Filter(1)->SetExpressionStr(u">= 2");
+  EXPECT_EQ(grid->ColumnFilterText(1), u">= 2");
+  grid->Columns()->ColumnAt(1)->SetFieldName(u"");
+  EXPECT_EQ(grid->ColumnFilterText(1), u"");
+  EXPECT_EQ(grid->ColumnFilterText(-1), u"");
+  EXPECT_EQ(grid->ColumnFilterText(grid->Columns()->Count()), u"");
+}
+
 // The caret is the selection's end, where a filter cell opens with its text
 // selected: Right there goes on to the next cell; Left only from the start.
 TEST_F(FilterRow, ArrowsLeaveTheCellOnlyFromTheCaretsEnd) {
