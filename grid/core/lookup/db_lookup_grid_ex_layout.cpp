@@ -269,15 +269,17 @@ void TDBLookupGridEx::DataLinkFieldsRemade() {
   }
   if (FLookupMode && !FDataFields.empty()) {
     if (db::TField* result = list->FindField(FDataFields.front()->LookupResultField())) {
-      if (std::find(fields.begin(), fields.end(), result) == fields.end()) fields.insert(fields.begin(), result);
+      if (std::find(fields.begin(), fields.end(), result) == fields.end())
+        fields.insert(fields.begin(), result);
       FListField = result;
     }
   } else {
     if (fields.empty()) fields = FKeyFields;
     const int count = static_cast<int>(fields.size());
-    FListField = FListFieldIndex >= 0 && FListFieldIndex < count ? fields[static_cast<std::size_t>(FListFieldIndex)]
-                 : count > 0                                     ? fields.front()
-                                                                 : nullptr;
+    FListField = FListFieldIndex >= 0 && FListFieldIndex < count
+                     ? fields[static_cast<std::size_t>(FListFieldIndex)]
+                 : count > 0 ? fields.front()
+                             : nullptr;
   }
   FListFields = std::move(fields);
 }

@@ -193,7 +193,7 @@ void TCustomDBGridEx::GoToCell(int ACol, int ARow, bool MoveAnchor) {
     return;
   }
   // The move's scroll and cell handlers may free the grid.
-  const TLifeMark alive = LifeMark();
+  const ui::TLifeMark alive = LifeMark();
   MoveToCell(ACol, ARow, true, false, MoveAnchor);
   if (!*alive) return;
   ScrollRowPanelColumnIntoView(FPrivate->FInRowPanelCol);

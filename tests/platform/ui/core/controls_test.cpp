@@ -1055,10 +1055,11 @@ class PressedHolder : public TCustomControl {
 // handler that frees the control meanwhile ends the change quietly.
 TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
   enum Change { kHide, kDisable, kRecreate, kHidePanel, kDisablePanel, kRemove, kRemovePanel };
-  const char* const names[] = {"hidden",         "disabled",     "window made anew",  "panel hidden",
+  const char* const names[] = {"hidden",         "disabled",  "window made anew", "panel hidden",
                                "panel disabled", "taken out", "panel taken out"};
   for (const bool freeOnRelease : {false, true})
-    for (const Change change : {kHide, kDisable, kRecreate, kHidePanel, kDisablePanel, kRemove, kRemovePanel}) {
+    for (const Change change :
+         {kHide, kDisable, kRecreate, kHidePanel, kDisablePanel, kRemove, kRemovePanel}) {
       SCOPED_TRACE(std::string(names[change]) + (freeOnRelease ? ", freed on release" : ""));
       auto* panel = Add<TPanel>();
       panel->SetBounds(0, 0, 150, 80);
@@ -1102,7 +1103,8 @@ TEST_F(ControlsTest, APressEndsWhenItsControlGoesOutOfReach) {
         holder->SetEnabled(true);
         panel->SetVisible(true);
         panel->SetEnabled(true);
-        EXPECT_EQ(holder->Parent() == panel && panel->Parent() == form, change != kRemove && change != kRemovePanel);
+        EXPECT_EQ(holder->Parent() == panel && panel->Parent() == form,
+                  change != kRemove && change != kRemovePanel);
         holder->SetParent(panel);
         panel->SetParent(form);
         h.ProcessEvents();
