@@ -194,6 +194,24 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     // tells nothing of the request (then it may answer any).
     const bool says_nothing = echo_.Says_Nothing(echoed);
     const int owed = owed_.Find(command, echoed, says_nothing);
+    if (command == request.Command && says_nothing) {
+      if (have_candidate_ && !std::equal(candidate_.begin(), candidate_.end(), f)) {
+        // Two different frames that may each answer this request, one of them
+        // an owed reply: a busy controller may send a late reply after the
+        // next request's own, so their order does not tell which is which.
+        // The call fails rather than hand out another request's value or
+        // result; it is not sent again, for one of them was likely its answer.
+        if (owed >= 0) owed_.Settle_Through(owed);
+        unsure_ = true;
+        doubted_ = true;
+        Refuse(pos, outcome);
+        return true;
+      }
+      if (owed >= 0 && !have_candidate_) {
+        have_candidate_ = true;
+        std::copy_n(f, Reply_Frame_Size, candidate_.begin());
+      }
+    }
     // An owed request whose index this frame echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes. Replies come in
     // order, so the owed one's comes first.
@@ -362,6 +380,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   began_healthy_ = !suspect;
   const size_t set_aside_before = set_aside_count_;
   doubted_ = false;
+  have_candidate_ = false;
+  unsure_ = false;
   recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   look_until_ = Clock::time_point();
   copy_until_ = Clock::time_point();
@@ -375,7 +395,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   Frame_Channel::Receive_Result got = Frame_Channel::Receive_Result::Data;
   // A frame set aside, refused or left unread: the link is not in step.
   auto out_of_step = [&] {
-    if (outcome == Outcome::Rejected) Owe(frame);
+    if (outcome == Outcome::Rejected && !unsure_) Owe(frame);
     if (outcome == Outcome::Rejected || set_aside_count_ != set_aside_before || left_behind_ > 0)
       resync_ = true;
     return outcome;

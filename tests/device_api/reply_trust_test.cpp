@@ -491,11 +491,12 @@ TEST(ReplyTrust, FramedLinkRefusesADamagedReplyInTheSuspectWindowAtOnce) {
 
 // A controller that echoes 0 or a fixed index, after replies it owes were
 // lost or came late: the requests still owed are not all the awaited one, so a
-// frame echoing nothing of the index may be another's late reply. The frames
-// come back to back in the awaited request's wait; as replies come in order,
-// the last is its own, whether the others were lost or late, and a lone one
-// after lost replies is its own too.
-TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) {
+// frame echoing nothing of the index may be another's late reply. A lone one
+// after lost replies is its own, and so are two identical ones. Two that
+// differ, back to back in the awaited request's wait, fail it without a resend:
+// a busy controller may send a late reply after the next request's own, so
+// their order does not tell which is the answer.
+TEST(ReplyTrust, FramedLinkTakesNoneOfDifferingFramesThatEchoNothingAfterLostReplies) {
   constexpr uint16_t Position_Code = 120;
   constexpr uint16_t Set_Code = 122;
   struct Request {
@@ -510,14 +511,15 @@ TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) 
     Request awaited;
     std::vector<int> arrive;  // what comes in its wait: the unanswered ones' replies, -1 its own
     uint8_t status;           // the status the awaited request must be answered with
+    bool fails;               // the awaited request's attempt fails instead
   };
   const Case cases[] = {
-      {"lost, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {1, -1}, 0},
-      {"late, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {0, 1, -1}, 0},
-      {"lost, lost, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {-1}, 0},
-      {"late, own of the same request", Position_Code, {{2, 0, 0}}, {2, 0, 0}, {0, -1}, 0},
-      {"set: lost, late success, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {1, -1}, 1},
-      {"set: lost, lost, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {-1}, 1},
+      {"lost, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {1, -1}, 0, true},
+      {"late, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {0, 1, -1}, 0, true},
+      {"lost, lost, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {-1}, 0, false},
+      {"late, own of the same request", Position_Code, {{2, 0, 0}}, {2, 0, 0}, {0, -1}, 0, false},
+      {"set: lost, late success, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {1, -1}, 1, true},
+      {"set: lost, lost, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {-1}, 1, false},
   };
   auto value_of = [](uint16_t index) { return 1000 + index; };
   for (const int echo : {0, 7}) {
@@ -554,11 +556,16 @@ TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) 
         ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({c.code, r.index, r.value}), got),
                   O::Timed_Out);
       got.Value = -1;
-      ASSERT_EQ(
-          exchange.Attempt(channel, jq::Build_Request_Frame({c.code, c.awaited.index, c.awaited.value}), got),
-          O::Accepted);
-      EXPECT_EQ(got.Value, value_of(c.awaited.index)) << "another request's value";
-      EXPECT_EQ(got.Status, c.status) << "another request's result";
+      const O outcome =
+          exchange.Attempt(channel, jq::Build_Request_Frame({c.code, c.awaited.index, c.awaited.value}), got);
+      if (c.fails) {
+        EXPECT_EQ(outcome, O::Rejected);
+        EXPECT_TRUE(exchange.Answer_Doubted()) << "sent again, it may be done twice";
+      } else {
+        ASSERT_EQ(outcome, O::Accepted);
+        EXPECT_EQ(got.Value, value_of(c.awaited.index)) << "another request's value";
+        EXPECT_EQ(got.Status, c.status) << "another request's result";
+      }
       // Nothing left behind shifts the next answer.
       ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, 3, 0}), got), O::Accepted);
       EXPECT_EQ(got.Value, value_of(3));
