@@ -215,9 +215,16 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     // An owed request whose index this frame echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes. Replies come in
     // order, so the owed one's comes first.
-    const int owed_by_index = echoed != request.Index ? owed_.Find(command, echoed, false) : -1;
+    // The fixed number a controller echoes for every request names no owed request.
+    const bool fixed_echo = says_nothing && echoed != 0;
+    const int owed_by_index =
+        echoed != request.Index && !fixed_echo ? owed_.Find(command, echoed, false) : -1;
     if (command != request.Command || echo_.Answers_Another(request.Index, echoed) || owed_by_index >= 0) {
       stray = true;
+      // Set aside on what the controller has shown short of proof that it
+      // echoes the index: it may have been the answer, and the request, which
+      // may have been done, is not sent again.
+      if (command == request.Command && !echo_.Known()) doubted_ = true;
       if (owed_by_index >= 0)
         owed_.Settle_Through(owed_by_index);
       else if (owed >= 0)

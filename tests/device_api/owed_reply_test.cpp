@@ -227,4 +227,55 @@ TEST_P(OutOfOrderReply, LateReplyBehindTheNextOneNeverAnswersIt) {
 INSTANTIATE_TEST_SUITE_P(Links, OutOfOrderReply, ::testing::Values(Which::Serial, Which::Network),
                          [](const auto& info) { return Name_Of(info.param); });
 
+class MovesSentOnce : public Owed_Reply_Fixture, public ::testing::WithParamInterface<Which> {
+ protected:
+  Which Link() const override { return GetParam(); }
+};
+
+// A move of axis 7 gets no reply at all; then moves of other axes follow. A
+// controller with the fixed echo 7 answers each of them with a reply that
+// echoes the lost move's axis: whether the library takes it or sets it aside,
+// each later move reaches the controller exactly once. Reads may fail; they
+// never carry another axis's value.
+TEST_P(MovesSentOnce, ControllerWhoseEchoMatchesALostRequestGetsEachMoveOnce) {
+  struct Case {
+    int echo;  // -1: the request's index
+    uint16_t code;
+    int shown;  // encoders read in time before the loss: what it has shown of its echo
+  };
+  const Case cases[] = {
+      {7, Move_Rel_Code, 0}, {7, Move_Rel_Code, 2},  {7, Move_Abs_Code, 2},
+      {0, Move_Rel_Code, 2}, {-1, Move_Rel_Code, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("echoes " + std::to_string(c.echo) + ", command " + std::to_string(c.code) + ", " +
+                 std::to_string(c.shown) + " reads shown");
+    ASSERT_NO_FATAL_FAILURE(Fresh_Port());
+    peer_->sim.SetIndexEcho(c.echo);
+    if (c.shown > 0) {
+      ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, static_cast<uint16_t>(c.shown)));
+    }
+    peer_->Silence_Next_Call(c.code);
+    const auto move = [&](uint16_t axis, int32_t v) {
+      return c.code == Move_Rel_Code ? JQ_M_Set_Axis_Position_P_Target_Rel(Slot, axis, v)
+                                     : JQ_M_Set_Axis_Position_P_Target_Abs(Slot, axis, v);
+    };
+    EXPECT_EQ(move(7, 10), -1);
+    peer_->sim.ClearFaults();
+    peer_->sim.ClearLog();  // a request never answered would keep a USB device unsettled
+    ASSERT_TRUE(peer_->Settle());
+    int32_t value = 20;
+    for (uint16_t axis : {1, 3, 1}) {
+      move(axis, ++value);
+      ASSERT_TRUE(peer_->Settle());
+    }
+    EXPECT_EQ(peer_->Sent_Again(c.code), 0u) << "a move was sent again";
+    for (uint16_t axis = 0; axis < 4; ++axis) Poll(axis, "after the moves");
+    ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, MovesSentOnce, ::testing::Values(Which::Serial, Which::Network, Which::USB),
+                         [](const auto& info) { return Name_Of(info.param); });
+
 }  // namespace
