@@ -100,7 +100,17 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
   TReply_Block checked;
   const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, checked);
   const uint16_t index = U16(&frame[4]);
-  if (ok) echo_.Heard(checked.Index);
+  if (ok) {
+    echo_.Heard(checked.Index);
+    // A reply still owed to another request may come long after its fault: a
+    // frame that may be it is weighed as on a suspect link.
+    const TCommand_Request request = Request_Of(frame);
+    const int owed = owed_.Find(checked.Command, checked.Index, echo_.Says_Nothing(checked.Index));
+    if (owed >= 0 && !owed_.Is(owed, request) && (checked.Index != index || echo_.Says_Nothing(checked.Index))) {
+      suspect = true;
+      return false;
+    }
+  }
   if (ok && echo_.Answers_Another(index, checked.Index)) {
     // A reply to another request came just after this one went out: what
     // follows it is weighed as on a suspect link, which skips this frame.
@@ -305,7 +315,10 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         std::equal(last_reply_.begin(), last_reply_.end(), f);
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
     if (!late && !repeat && !other_value_copy && !ambiguous && index_fits) {
-      if (same_request) owed_.Settle_Before(owed);
+      if (same_request) {
+        owed_.Settle_Before(owed);
+        owed_.Answered(0);
+      }
       Accept(frame, f, reply, false);
       // A kept frame before it was a stale copy after all. A frame behind this
       // one is a copy (replies come in order), but for the reply to this

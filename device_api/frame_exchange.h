@@ -125,6 +125,7 @@ class Frame_Exchange {
     echo_.Forget();
     pace_.Forget();
     recent_.Clear();
+    owed_.Clear();
     Forget_Faults();
   }
   bool Suspect() const { return Clock::now() < suspect_until_; }
@@ -160,9 +161,11 @@ class Frame_Exchange {
   void Owe(const TRequest_Frame& frame);
   void Set_Aside(const uint8_t* data);
   bool Was_Set_Aside(const uint8_t* data) const;
-  // What a fault left behind, once the link is healthy again.
+  // What a fault left behind, once the link is healthy again. What is owed
+  // stays until it comes or is outlived: a late reply may come after that.
   void Forget_Faults() {
-    owed_.Clear();
+    owed_.Drop_Answered();
+    owed_.Expire(Clock::now() - timeout_ * Owed_Hold_Replies);
     set_aside_count_ = 0;
     copies_ = false;
   }

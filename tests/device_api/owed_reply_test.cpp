@@ -278,4 +278,64 @@ TEST_P(MovesSentOnce, ControllerWhoseEchoMatchesALostRequestGetsEachMoveOnce) {
 INSTANTIATE_TEST_SUITE_P(Links, MovesSentOnce, ::testing::Values(Which::Serial, Which::Network, Which::USB),
                          [](const auto& info) { return Name_Of(info.param); });
 
+class VeryLateReply : public Owed_Reply_Fixture, public ::testing::WithParamInterface<Which> {
+ protected:
+  Which Link() const override { return GetParam(); }
+};
+
+// The read of axis 0 goes unanswered; its reply, echoing 0 as every reply of
+// a controller that echoes 0 does, arrives just ahead of the reply to the
+// next read (axis 2), which the host sends once the link's wariness after
+// the fault has run out. The next read returns its own axis's value, from one
+// request, or, from a controller whose echo tells nothing, may fail; soon
+// every axis is answered again.
+TEST_P(VeryLateReply, LateReplyNeverAnswersTheNextRead) {
+  for (int echo : {-1, 0, 7}) {
+    SCOPED_TRACE("echoes " + (echo < 0 ? std::string("the index") : std::to_string(echo)));
+    ASSERT_NO_FATAL_FAILURE(Fresh_Port());
+    peer_->sim.SetIndexEcho(echo);
+    ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 3));
+    peer_->Lose_Next_Reply(Position_Code);
+    EXPECT_EQ(Poll(0, "lost"), -1);
+    ASSERT_TRUE(peer_->Settle());
+    peer_->sim.ClearFaults();
+    Outwait_The_Fault();
+    peer_->sim.ClearLog();
+    const int32_t next = Poll(2, "after the wait");
+    // From a controller whose echo tells nothing, the late reply and the
+    // next one's own cannot be told apart (nor the replies the serial link's
+    // unanswered attempts may still get): the call may fail.
+    if (echo < 0) {
+      EXPECT_EQ(next, 0) << "its own reply came right behind the late one";
+    }
+    ASSERT_TRUE(peer_->Settle());
+    EXPECT_EQ(peer_->Sent_Again(Position_Code), 0u);
+    int answered_in_a_row = 0;
+    for (int call = 0; call < 16 && answered_in_a_row < 8; ++call)
+      answered_in_a_row = Poll(static_cast<uint16_t>(call % 4), "after") == 0 ? answered_in_a_row + 1 : 0;
+    EXPECT_EQ(answered_in_a_row, 8) << "the controller's answers are still refused";
+    ASSERT_TRUE(peer_->Settle());
+  }
+}
+
+// A refused setter's late refusal, echoing the same command and axis, must
+// not answer a later setter of that axis that the controller does.
+TEST_P(VeryLateReply, LateRefusalNeverAnswersTheNextSetter) {
+  ASSERT_NO_FATAL_FAILURE(Read_Encoders(1, 3));
+  peer_->sim.SetStatus(Move_Abs_Code, 1);
+  peer_->Lose_Next_Reply(Move_Abs_Code);
+  EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Abs(Slot, 0, 100), -1);
+  ASSERT_TRUE(peer_->Settle());
+  peer_->sim.ClearFaults();
+  peer_->sim.SetStatus(Move_Abs_Code, 0);
+  Outwait_The_Fault();
+  peer_->sim.ClearLog();
+  EXPECT_EQ(JQ_M_Set_Axis_Position_P_Target_Abs(Slot, 1, 200), 0);
+  ASSERT_TRUE(peer_->Settle());
+  EXPECT_EQ(peer_->Sent_Again(Move_Abs_Code), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, VeryLateReply, ::testing::Values(Which::Serial, Which::Network, Which::USB),
+                         [](const auto& info) { return Name_Of(info.param); });
+
 }  // namespace
