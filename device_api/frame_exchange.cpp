@@ -465,7 +465,10 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // controller's answer: the time-out alone keeps the link no longer suspect.
   if (!doubted_ || got == Frame_Channel::Receive_Result::Failed) Distrust();
   if (set_aside_count_ != set_aside_before || left_behind_ > 0) resync_ = true;
-  Owe(frame);
+  // A frame that may have been its reply came: owed on that guess, a reply that
+  // came would be awaited long after the fault, and each later answer of a
+  // controller whose echo tells little would be taken for it.
+  if (!doubted_) Owe(frame);
   return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;
 }
 

@@ -235,7 +235,8 @@ class USB_Link final : public Link_Backend {
       // A report refused only for its index echo may have been a fixed-echo
       // controller's answer: that alone does not prolong the slot's suspect time.
       if (!written || !rx.Doubted) rx.Distrust(slot);
-      if (written) rx.Owe(slot);
+      // Nor is it owed: each later answer would be taken for its late reply.
+      if (written && !rx.Doubted) rx.Owe(slot);
       return Result_Fail;
     }
     rx.Take_Reply(slot, reply);
