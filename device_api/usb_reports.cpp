@@ -35,7 +35,6 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
     Trust[slot].Copies = false;
     Trust[slot].Served_Twice = false;
   }
-  Prompt_Until = now + std::chrono::milliseconds(USB_Reply_Timeout_ms / 5);
   Weigh_Late = Valid_Slot(slot) && std::exchange(Trust[slot].Served_Twice, false);
   if (Valid_Slot(slot)) Trust[slot].Recent.Sent(request.Command, request.Index);
   Awaiting = true;
@@ -184,11 +183,12 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
         return false;
       }
       if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
-      if (!Have_Fallback && Weigh_Late && trust.Echo.Says_Nothing(echoed) && Clock::now() >= Prompt_Until) {
+      if (!Have_Fallback && Weigh_Late && trust.Echo.Says_Nothing(echoed)) {
         // The last wait's report served as an owed request's late reply and as
         // its own answer, so one of those replies may still come, held back by
-        // the front end: one coming later than a controller answers may be it.
-        // If another follows within the wait, nothing tells them apart and the
+        // the front end, at any moment: how soon a report follows the request
+        // tells nothing, since the request itself may have gone out late. If
+        // another follows within the wait, nothing tells them apart and the
         // call fails; if none, it is the answer.
         Keep_Fallback(slot, report, length, true, false);
         return false;

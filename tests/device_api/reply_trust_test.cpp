@@ -173,8 +173,73 @@ TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
   }
   const auto suspect_until = rx.Trust[0].Suspect_Until;
   take(1, false);  // may be encoder 4's late reply
-  for (uint16_t encoder = 2; encoder <= 3; ++encoder) take(encoder, true);
+  // Encoder 1's report served as encoder 4's late reply and as its own
+  // answer, so one of those two replies may still come, at any moment: the
+  // next reports are taken only when no other followed them in the wait.
+  for (uint16_t encoder = 2; encoder <= 3; ++encoder) take(encoder, false);
   EXPECT_EQ(rx.Trust[0].Suspect_Until, suspect_until) << "the controller's own replies kept the slot suspect";
+}
+
+// Axis 2's poll went unanswered; axis 3's report, alone in its wait, served
+// as axis 2's late reply and as axis 3's answer. Axis 2's own report then
+// comes right after axis 1's poll goes out (the caller ran late), ahead of
+// axis 1's: however soon after the request it comes, it must not answer axis
+// 1, and with both in the wait the call fails.
+TEST(ReplyTrust, UsbSlotTakesNoPromptReportWhileAServedTwiceReplyMayStillCome) {
+  constexpr uint16_t Position_Code = 120;
+  for (uint16_t echo : {uint16_t{0}, uint16_t{7}}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    jq::Receive_State rx;
+    auto store = [&](uint16_t command, int32_t value) {
+      uint8_t r[jq::USB_In_Report_Size] = {};
+      r[0] = jq::Report_Reply;
+      r[2] = static_cast<uint8_t>(command);
+      r[3] = static_cast<uint8_t>(command >> 8);
+      r[4] = static_cast<uint8_t>(echo);
+      std::memcpy(r + 6, &value, sizeof value);
+      return rx.Store_Report(0, r, 14);
+    };
+    auto await = [&](uint16_t command, uint16_t index) {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Await(0, {command, index, 0});
+    };
+    auto end_wait = [&]() {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Awaiting = false;
+    };
+    // Two encoders answered in time: the controller shows its echo.
+    for (uint16_t encoder = 1; encoder <= 2; ++encoder) {
+      await(Encoder_Code, encoder);
+      if (!store(Encoder_Code, -500 - encoder)) {
+        std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+        ASSERT_TRUE(rx.Take_Fallback(0));
+      }
+      end_wait();
+    }
+    await(Position_Code, 2);
+    {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Awaiting = false;
+      rx.Distrust(0);
+      rx.Owe(0);
+    }
+    await(Position_Code, 3);
+    EXPECT_FALSE(store(Position_Code, 1333));
+    {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      ASSERT_TRUE(rx.Take_Fallback(0));
+      jq::TReply_Block reply;
+      rx.Take_Reply(0, reply);
+      EXPECT_EQ(reply.Value, 1333);
+      rx.Awaiting = false;
+    }
+    await(Position_Code, 1);
+    EXPECT_FALSE(store(Position_Code, 1222)) << "axis 2's report answered axis 1";
+    EXPECT_FALSE(store(Position_Code, 1111));
+    std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+    EXPECT_FALSE(rx.Reply_Ready);
+    EXPECT_FALSE(rx.Take_Fallback(0)) << "one of two reports that may answer either was taken";
+  }
 }
 
 // Controllers that answer each request only once the next one has gone out
