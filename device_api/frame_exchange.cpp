@@ -100,7 +100,17 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
   TReply_Block checked;
   const bool ok = Accept_Reply_Frame(frame, input_.data(), Reply_Frame_Size, checked);
   const uint16_t index = U16(&frame[4]);
-  if (ok) echo_.Heard(checked.Index);
+  if (ok) {
+    echo_.Heard(checked.Index);
+    // A reply still owed to another request may come long after its fault: a
+    // frame that may be it is weighed as on a suspect link.
+    const TCommand_Request request = Request_Of(frame);
+    const int owed = owed_.Find(checked.Command, checked.Index, echo_.Says_Nothing(checked.Index));
+    if (owed >= 0 && !owed_.Is(owed, request) && (checked.Index != index || echo_.Says_Nothing(checked.Index))) {
+      suspect = true;
+      return false;
+    }
+  }
   if (ok && echo_.Answers_Another(index, checked.Index)) {
     // A reply to another request came just after this one went out: what
     // follows it is weighed as on a suspect link, which skips this frame.
@@ -194,12 +204,37 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
     // tells nothing of the request (then it may answer any).
     const bool says_nothing = echo_.Says_Nothing(echoed);
     const int owed = owed_.Find(command, echoed, says_nothing);
+    if (command == request.Command && says_nothing) {
+      if (have_candidate_ && !std::equal(candidate_.begin(), candidate_.end(), f)) {
+        // Two different frames that may each answer this request, one of them
+        // an owed reply: a busy controller may send a late reply after the
+        // next request's own, so their order does not tell which is which.
+        // The call fails rather than hand out another request's value or
+        // result; it is not sent again, for one of them was likely its answer.
+        if (owed >= 0) owed_.Settle_Through(owed);
+        unsure_ = true;
+        doubted_ = true;
+        Refuse(pos, outcome);
+        return true;
+      }
+      if (owed >= 0 && !have_candidate_) {
+        have_candidate_ = true;
+        std::copy_n(f, Reply_Frame_Size, candidate_.begin());
+      }
+    }
     // An owed request whose index this frame echoes, when the awaited one's
     // differs: its late reply, whatever the controller echoes. Replies come in
     // order, so the owed one's comes first.
-    const int owed_by_index = echoed != request.Index ? owed_.Find(command, echoed, false) : -1;
+    // The fixed number a controller echoes for every request names no owed request.
+    const bool fixed_echo = says_nothing && echoed != 0;
+    const int owed_by_index =
+        echoed != request.Index && !fixed_echo ? owed_.Find(command, echoed, false) : -1;
     if (command != request.Command || echo_.Answers_Another(request.Index, echoed) || owed_by_index >= 0) {
       stray = true;
+      // Set aside on what the controller has shown short of proof that it
+      // echoes the index: it may have been the answer, and the request, which
+      // may have been done, is not sent again.
+      if (command == request.Command && !echo_.Known()) doubted_ = true;
       if (owed_by_index >= 0)
         owed_.Settle_Through(owed_by_index);
       else if (owed >= 0)
@@ -280,7 +315,10 @@ bool Frame_Exchange::Take_Suspect(const TRequest_Frame& frame, TReply_Block& rep
         std::equal(last_reply_.begin(), last_reply_.end(), f);
     const bool index_fits = echoed == request.Index || echo_.Says_Nothing(echoed);
     if (!late && !repeat && !other_value_copy && !ambiguous && index_fits) {
-      if (same_request) owed_.Settle_Before(owed);
+      if (same_request) {
+        owed_.Settle_Before(owed);
+        owed_.Answered(0);
+      }
       Accept(frame, f, reply, false);
       // A kept frame before it was a stale copy after all. A frame behind this
       // one is a copy (replies come in order), but for the reply to this
@@ -362,6 +400,8 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   began_healthy_ = !suspect;
   const size_t set_aside_before = set_aside_count_;
   doubted_ = false;
+  have_candidate_ = false;
+  unsure_ = false;
   recent_.Sent(U16(&frame[2]), U16(&frame[4]));
   look_until_ = Clock::time_point();
   copy_until_ = Clock::time_point();
@@ -375,7 +415,7 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   Frame_Channel::Receive_Result got = Frame_Channel::Receive_Result::Data;
   // A frame set aside, refused or left unread: the link is not in step.
   auto out_of_step = [&] {
-    if (outcome == Outcome::Rejected) Owe(frame);
+    if (outcome == Outcome::Rejected && !unsure_) Owe(frame);
     if (outcome == Outcome::Rejected || set_aside_count_ != set_aside_before || left_behind_ > 0)
       resync_ = true;
     return outcome;
@@ -425,7 +465,10 @@ Frame_Exchange::Outcome Frame_Exchange::Attempt(Frame_Channel& channel, const TR
   // controller's answer: the time-out alone keeps the link no longer suspect.
   if (!doubted_ || got == Frame_Channel::Receive_Result::Failed) Distrust();
   if (set_aside_count_ != set_aside_before || left_behind_ > 0) resync_ = true;
-  Owe(frame);
+  // A frame that may have been its reply came: owed on that guess, a reply that
+  // came would be awaited long after the fault, and each later answer of a
+  // controller whose echo tells little would be taken for it.
+  if (!doubted_) Owe(frame);
   return got == Frame_Channel::Receive_Result::Failed ? Outcome::Failed : Outcome::Timed_Out;
 }
 

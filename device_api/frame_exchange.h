@@ -57,6 +57,11 @@
 //    kept, and the wait takes the last frame that came before the link fell
 //    quiet, for replies come in order and this request's own comes last;
 //  - any other frame with the right command echo is the reply, at once.
+// But a frame whose index echo says nothing of the request, behind a different
+// one that said nothing either and came while a reply of its command was owed,
+// ends the attempt as refused: a busy controller may send the late reply after
+// this request's own, so their order does not tell which one answers it. The
+// request is not sent again, and neither is owed any longer.
 // What it cannot tell apart stays as on a healthy link: a copy that repeats
 // the reply of the same command and index, and, from a controller that has
 // never echoed anything but 0, a reply echoing 0.
@@ -120,6 +125,7 @@ class Frame_Exchange {
     echo_.Forget();
     pace_.Forget();
     recent_.Clear();
+    owed_.Clear();
     Forget_Faults();
   }
   bool Suspect() const { return Clock::now() < suspect_until_; }
@@ -155,9 +161,11 @@ class Frame_Exchange {
   void Owe(const TRequest_Frame& frame);
   void Set_Aside(const uint8_t* data);
   bool Was_Set_Aside(const uint8_t* data) const;
-  // What a fault left behind, once the link is healthy again.
+  // What a fault left behind, once the link is healthy again. What is owed
+  // stays until it comes or is outlived: a late reply may come after that.
   void Forget_Faults() {
-    owed_.Clear();
+    owed_.Drop_Answered();
+    owed_.Expire(Clock::now() - timeout_ * Owed_Hold_Replies);
     set_aside_count_ = 0;
     copies_ = false;
   }
@@ -193,6 +201,15 @@ class Frame_Exchange {
   // It was taken for the late reply of an owed request.
   bool fallback_late_ = false;
   TCommand_Request fallback_owed_{};
+  // A frame this wait met that may answer the request, echoing nothing of its
+  // index, while a reply of its command was owed: the late one or this
+  // request's own. A second such frame that differs from it leaves nothing to
+  // tell which answers this request.
+  bool have_candidate_ = false;
+  std::array<uint8_t, Reply_Frame_Size> candidate_{};
+  // The attempt failed on two such frames: both the owed reply and one that may
+  // be this request's came, so neither is owed any longer.
+  bool unsure_ = false;
   Index_Echo echo_;
   Reply_Pace pace_;
   Clock::time_point sent_at_{};

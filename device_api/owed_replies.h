@@ -6,12 +6,14 @@
 // index echo cannot (a controller that echoes 0): the first reply that may
 // answer an owed request is taken for its reply; one that nothing owed can
 // have sent is the awaited reply, and needs no wait for something better.
-// A reply may also never come, so what is owed is forgotten with the fault
-// that left it (its link's suspect window) and makes a reply wait at most
-// once for the one it was taken for.
+// A reply may also never come, so what is owed makes a reply wait at most
+// once for the one it was taken for, and is forgotten Owed_Hold_Replies reply
+// time-outs after it was owed. That is far longer than the link stays wary
+// after the fault: a controller sends a late reply whenever it gets to it.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,15 +21,41 @@
 
 namespace jq {
 
+constexpr int Owed_Hold_Replies = 20;
+
 class Owed_Replies {
  public:
+  using Clock = std::chrono::steady_clock;
   static constexpr size_t Limit = 8;
 
   // `request` went out and its wait ended without its reply. The oldest is
   // dropped when as many are owed as the table holds.
-  void Add(const TCommand_Request& request) {
+  void Add(const TCommand_Request& request, Clock::time_point now = Clock::now()) {
     if (count_ == Limit) Settle_Through(0);
+    owed_at_[count_] = now;
+    answered_[count_] = false;
     items_[count_++] = request;
+  }
+
+  // A reply to the same request as the one at `position` was taken: that
+  // request's own may yet come, but only as long as its fault is fresh.
+  void Answered(int position) { answered_[static_cast<size_t>(position)] = true; }
+  // The fault lies behind: what was answered is owed no more.
+  void Drop_Answered() {
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i) {
+      if (answered_[i]) continue;
+      items_[kept] = items_[i];
+      owed_at_[kept] = owed_at_[i];
+      answered_[kept++] = false;
+    }
+    count_ = kept;
+  }
+  // Forgets what was owed before `before`: that reply is not coming.
+  void Expire(Clock::time_point before) {
+    size_t n = 0;
+    while (n < count_ && owed_at_[n] < before) ++n;
+    Drop(n);
   }
 
   // The first owed request a reply with these echoes may answer: the same
@@ -76,11 +104,17 @@ class Owed_Replies {
 
  private:
   void Drop(size_t n) {
-    for (size_t i = n; i < count_; ++i) items_[i - n] = items_[i];
+    for (size_t i = n; i < count_; ++i) {
+      items_[i - n] = items_[i];
+      owed_at_[i - n] = owed_at_[i];
+      answered_[i - n] = answered_[i];
+    }
     count_ -= n;
   }
 
   std::array<TCommand_Request, Limit> items_{};
+  std::array<Clock::time_point, Limit> owed_at_{};
+  std::array<bool, Limit> answered_{};
   size_t count_ = 0;
 };
 

@@ -227,6 +227,15 @@ class USB_Link final : public Link_Backend {
     if (written) devices_.Wake();
     std::unique_lock<std::mutex> lock(rx.Receive_Lock);
     if (written) rx.Reply_Arrived.wait_until(lock, deadline, [&] { return rx.Reply_Ready || rx.Ambiguous; });
+    if (written && !rx.Reply_Ready && !rx.Ambiguous) {
+      // The reader may have run late and left reports that came in time
+      // unread: what the wait decides on a kept report (or on none) must rest
+      // on every report the device had by the deadline, not on when the
+      // reader last ran.
+      lock.unlock();
+      Read_What_Came(slot);
+      lock.lock();
+    }
     rx.Awaiting = false;
     // Both the awaited reply and an owed one came, and which is which is unknown.
     if (rx.Ambiguous) return Result_Fail;
@@ -235,11 +244,27 @@ class USB_Link final : public Link_Backend {
       // A report refused only for its index echo may have been a fixed-echo
       // controller's answer: that alone does not prolong the slot's suspect time.
       if (!written || !rx.Doubted) rx.Distrust(slot);
-      if (written) rx.Owe(slot);
+      // Nor is it owed: each later answer would be taken for its late reply.
+      if (written && !rx.Doubted) rx.Owe(slot);
       return Result_Fail;
     }
     rx.Take_Reply(slot, reply);
     return reply.Status == 0 ? Result_OK : Result_Fail;
+  }
+
+  // Reads the reports `slot`'s device holds now, until the awaited reply is
+  // settled either way. Called with Command_Lock held, without Receive_Lock.
+  void Read_What_Came(int32_t slot) {
+    std::unique_lock<std::mutex> io = devices_.Enter();
+    hid_device* handle = devices_.Handles[slot];
+    uint8_t report[USB_In_Report_Size];
+    // A device that keeps sending (push reports) must not hold the caller.
+    for (int reads = 0; handle && reads < 64 && received_.Slot_Awaiting_Reply() == slot; ++reads) {
+      std::memset(report, 0, sizeof report);
+      const int n = hid_read_timeout(handle, report, sizeof report, 0);
+      if (n <= 0) break;
+      received_.Store_Report(slot, report, n);
+    }
   }
 
   // Opens the `position`-th matching device (counting from 0), or the first whose

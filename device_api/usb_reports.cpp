@@ -29,11 +29,12 @@ void Receive_State::Await(int32_t slot, const TCommand_Request& request) {
   const Clock::time_point now = Clock::now();
   Began_Healthy = Valid_Slot(slot) && now >= Trust[slot].Suspect_Until;
   if (Began_Healthy) {
-    Trust[slot].Owed.Clear();
+    // What is owed stays until it comes or is outlived (see Owed_Replies).
+    Trust[slot].Owed.Drop_Answered();
+    Trust[slot].Owed.Expire(now - std::chrono::milliseconds(USB_Reply_Timeout_ms) * Owed_Hold_Replies);
     Trust[slot].Copies = false;
     Trust[slot].Served_Twice = false;
   }
-  Prompt_Until = now + std::chrono::milliseconds(USB_Reply_Timeout_ms / 5);
   Weigh_Late = Valid_Slot(slot) && std::exchange(Trust[slot].Served_Twice, false);
   if (Valid_Slot(slot)) Trust[slot].Recent.Sent(request.Command, request.Index);
   Awaiting = true;
@@ -94,7 +95,10 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
       }
       return false;
     }
-    const bool suspect = Clock::now() < trust.Suspect_Until;
+    // A reply still owed to another request may come long after its fault:
+    // a report that may be it is weighed.
+    const bool suspect = Clock::now() < trust.Suspect_Until ||
+                         (owed >= 0 && !trust.Owed.Is(owed, {Awaited_Command, Awaited_Index, Awaited_Value}));
     const bool fits = trust.Echo.Fits(Awaited_Index, echoed);
     const int compared = std::min(length, Reply_Push_End);
     const bool last_request = trust.Have_Last && trust.Last_Command == Awaited_Command &&
@@ -160,7 +164,10 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
         Fallback_Unsure = unsure;
         return false;
       }
-      if (same_request) trust.Owed.Settle_Before(owed);
+      if (same_request) {
+        trust.Owed.Settle_Before(owed);
+        trust.Owed.Answered(0);
+      }
       if (Have_Fallback && Fallback_Late) Keep_Late(Fallback_Report);
       if (Have_Late && Read_U16(Late_Report + 4) == echoed &&
           std::memcmp(Late_Report + 1, report + 1, Reply_Value_End - 1) != 0) {
@@ -176,11 +183,12 @@ bool Receive_State::Store_Report(int32_t slot, const uint8_t (&report)[USB_In_Re
         return false;
       }
       if (Have_Fallback) Distrust(slot);  // the report kept before was a stale copy
-      if (!Have_Fallback && Weigh_Late && trust.Echo.Says_Nothing(echoed) && Clock::now() >= Prompt_Until) {
+      if (!Have_Fallback && Weigh_Late && trust.Echo.Says_Nothing(echoed)) {
         // The last wait's report served as an owed request's late reply and as
         // its own answer, so one of those replies may still come, held back by
-        // the front end: one coming later than a controller answers may be it.
-        // If another follows within the wait, nothing tells them apart and the
+        // the front end, at any moment: how soon a report follows the request
+        // tells nothing, since the request itself may have gone out late. If
+        // another follows within the wait, nothing tells them apart and the
         // call fails; if none, it is the answer.
         Keep_Fallback(slot, report, length, true, false);
         return false;

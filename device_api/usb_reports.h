@@ -102,9 +102,8 @@ struct Receive_State {
   bool Have_Late = false;
   uint8_t Late_Report[Reply_Value_End] = {};
   // The wait follows one whose report served twice (Slot_Trust): a report
-  // that says nothing of its request and comes after Prompt_Until is weighed.
+  // that says nothing of its request is weighed, whenever it comes.
   bool Weigh_Late = false;
-  Clock::time_point Prompt_Until{};
   // The wait saw two reports either of which may be the awaited one, and
   // cannot tell which: it ends, failed.
   bool Ambiguous = false;

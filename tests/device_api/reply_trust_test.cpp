@@ -173,8 +173,73 @@ TEST(ReplyTrust, UsbSlotTrustsAgainAControllerThatEchoesIndexZero) {
   }
   const auto suspect_until = rx.Trust[0].Suspect_Until;
   take(1, false);  // may be encoder 4's late reply
-  for (uint16_t encoder = 2; encoder <= 3; ++encoder) take(encoder, true);
+  // Encoder 1's report served as encoder 4's late reply and as its own
+  // answer, so one of those two replies may still come, at any moment: the
+  // next reports are taken only when no other followed them in the wait.
+  for (uint16_t encoder = 2; encoder <= 3; ++encoder) take(encoder, false);
   EXPECT_EQ(rx.Trust[0].Suspect_Until, suspect_until) << "the controller's own replies kept the slot suspect";
+}
+
+// Axis 2's poll went unanswered; axis 3's report, alone in its wait, served
+// as axis 2's late reply and as axis 3's answer. Axis 2's own report then
+// comes right after axis 1's poll goes out (the caller ran late), ahead of
+// axis 1's: however soon after the request it comes, it must not answer axis
+// 1, and with both in the wait the call fails.
+TEST(ReplyTrust, UsbSlotTakesNoPromptReportWhileAServedTwiceReplyMayStillCome) {
+  constexpr uint16_t Position_Code = 120;
+  for (uint16_t echo : {uint16_t{0}, uint16_t{7}}) {
+    SCOPED_TRACE("echoes " + std::to_string(echo));
+    jq::Receive_State rx;
+    auto store = [&](uint16_t command, int32_t value) {
+      uint8_t r[jq::USB_In_Report_Size] = {};
+      r[0] = jq::Report_Reply;
+      r[2] = static_cast<uint8_t>(command);
+      r[3] = static_cast<uint8_t>(command >> 8);
+      r[4] = static_cast<uint8_t>(echo);
+      std::memcpy(r + 6, &value, sizeof value);
+      return rx.Store_Report(0, r, 14);
+    };
+    auto await = [&](uint16_t command, uint16_t index) {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Await(0, {command, index, 0});
+    };
+    auto end_wait = [&]() {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Awaiting = false;
+    };
+    // Two encoders answered in time: the controller shows its echo.
+    for (uint16_t encoder = 1; encoder <= 2; ++encoder) {
+      await(Encoder_Code, encoder);
+      if (!store(Encoder_Code, -500 - encoder)) {
+        std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+        ASSERT_TRUE(rx.Take_Fallback(0));
+      }
+      end_wait();
+    }
+    await(Position_Code, 2);
+    {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      rx.Awaiting = false;
+      rx.Distrust(0);
+      rx.Owe(0);
+    }
+    await(Position_Code, 3);
+    EXPECT_FALSE(store(Position_Code, 1333));
+    {
+      std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+      ASSERT_TRUE(rx.Take_Fallback(0));
+      jq::TReply_Block reply;
+      rx.Take_Reply(0, reply);
+      EXPECT_EQ(reply.Value, 1333);
+      rx.Awaiting = false;
+    }
+    await(Position_Code, 1);
+    EXPECT_FALSE(store(Position_Code, 1222)) << "axis 2's report answered axis 1";
+    EXPECT_FALSE(store(Position_Code, 1111));
+    std::lock_guard<std::mutex> lock(rx.Receive_Lock);
+    EXPECT_FALSE(rx.Reply_Ready);
+    EXPECT_FALSE(rx.Take_Fallback(0)) << "one of two reports that may answer either was taken";
+  }
 }
 
 // Controllers that answer each request only once the next one has gone out
@@ -491,11 +556,12 @@ TEST(ReplyTrust, FramedLinkRefusesADamagedReplyInTheSuspectWindowAtOnce) {
 
 // A controller that echoes 0 or a fixed index, after replies it owes were
 // lost or came late: the requests still owed are not all the awaited one, so a
-// frame echoing nothing of the index may be another's late reply. The frames
-// come back to back in the awaited request's wait; as replies come in order,
-// the last is its own, whether the others were lost or late, and a lone one
-// after lost replies is its own too.
-TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) {
+// frame echoing nothing of the index may be another's late reply. A lone one
+// after lost replies is its own, and so are two identical ones. Two that
+// differ, back to back in the awaited request's wait, fail it without a resend:
+// a busy controller may send a late reply after the next request's own, so
+// their order does not tell which is the answer.
+TEST(ReplyTrust, FramedLinkTakesNoneOfDifferingFramesThatEchoNothingAfterLostReplies) {
   constexpr uint16_t Position_Code = 120;
   constexpr uint16_t Set_Code = 122;
   struct Request {
@@ -510,14 +576,15 @@ TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) 
     Request awaited;
     std::vector<int> arrive;  // what comes in its wait: the unanswered ones' replies, -1 its own
     uint8_t status;           // the status the awaited request must be answered with
+    bool fails;               // the awaited request's attempt fails instead
   };
   const Case cases[] = {
-      {"lost, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {1, -1}, 0},
-      {"late, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {0, 1, -1}, 0},
-      {"lost, lost, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {-1}, 0},
-      {"late, own of the same request", Position_Code, {{2, 0, 0}}, {2, 0, 0}, {0, -1}, 0},
-      {"set: lost, late success, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {1, -1}, 1},
-      {"set: lost, lost, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {-1}, 1},
+      {"lost, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {1, -1}, 0, true},
+      {"late, late, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {0, 1, -1}, 0, true},
+      {"lost, lost, own", Position_Code, {{2, 0, 0}, {1, 0, 0}}, {2, 0, 0}, {-1}, 0, false},
+      {"late, own of the same request", Position_Code, {{2, 0, 0}}, {2, 0, 0}, {0, -1}, 0, false},
+      {"set: lost, late success, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {1, -1}, 1, true},
+      {"set: lost, lost, refused", Set_Code, {{2, 5, 0}, {1, 6, 0}}, {2, 5, 1}, {-1}, 1, false},
   };
   auto value_of = [](uint16_t index) { return 1000 + index; };
   for (const int echo : {0, 7}) {
@@ -554,11 +621,16 @@ TEST(ReplyTrust, FramedLinkTakesTheLastOfFramesThatEchoNothingAfterLostReplies) 
         ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({c.code, r.index, r.value}), got),
                   O::Timed_Out);
       got.Value = -1;
-      ASSERT_EQ(
-          exchange.Attempt(channel, jq::Build_Request_Frame({c.code, c.awaited.index, c.awaited.value}), got),
-          O::Accepted);
-      EXPECT_EQ(got.Value, value_of(c.awaited.index)) << "another request's value";
-      EXPECT_EQ(got.Status, c.status) << "another request's result";
+      const O outcome =
+          exchange.Attempt(channel, jq::Build_Request_Frame({c.code, c.awaited.index, c.awaited.value}), got);
+      if (c.fails) {
+        EXPECT_EQ(outcome, O::Rejected);
+        EXPECT_TRUE(exchange.Answer_Doubted()) << "sent again, it may be done twice";
+      } else {
+        ASSERT_EQ(outcome, O::Accepted);
+        EXPECT_EQ(got.Value, value_of(c.awaited.index)) << "another request's value";
+        EXPECT_EQ(got.Status, c.status) << "another request's result";
+      }
       // Nothing left behind shifts the next answer.
       ASSERT_EQ(exchange.Attempt(channel, jq::Build_Request_Frame({Position_Code, 3, 0}), got), O::Accepted);
       EXPECT_EQ(got.Value, value_of(3));

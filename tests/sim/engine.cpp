@@ -154,7 +154,9 @@ struct Controller::Impl {
   mutable std::mutex mu;
   // A request was logged, a reply left or held replies were let go.
   mutable std::condition_variable changed;
-  std::set<uint64_t> held;  // requests whose reply a Hold fault keeps back
+  std::set<uint64_t> held;                  // requests whose reply a Hold fault keeps back
+  std::vector<std::vector<uint8_t>> ahead;  // replies a HoldForNext fault keeps back
+  std::vector<Controller::Behind> behind;   // replies a HoldPastNext fault keeps back
   std::vector<StreamWatch*> links;
   bool manual_clock = false;
   uint64_t manual_now = 0;
@@ -522,6 +524,26 @@ void Controller::PushWords(int32_t& w0, int32_t& w1) const {
   std::lock_guard lk(impl_->mu);
   w0 = impl_->push0;
   w1 = impl_->push1;
+}
+
+void Controller::KeepAhead(std::vector<uint8_t> reply) {
+  std::lock_guard lk(impl_->mu);
+  impl_->ahead.push_back(std::move(reply));
+}
+
+std::vector<std::vector<uint8_t>> Controller::TakeAhead() {
+  std::lock_guard lk(impl_->mu);
+  return std::exchange(impl_->ahead, {});
+}
+
+void Controller::KeepBehind(Behind reply) {
+  std::lock_guard lk(impl_->mu);
+  impl_->behind.push_back(std::move(reply));
+}
+
+std::vector<Controller::Behind> Controller::TakeBehind() {
+  std::lock_guard lk(impl_->mu);
+  return std::exchange(impl_->behind, {});
 }
 
 void Controller::ReleaseHeld() {

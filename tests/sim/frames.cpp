@@ -236,6 +236,14 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
             if (::poll(&stop, 1, 0) != 0) return LinkEnd::Stopped;
           }
           break;
+        case FaultKind::HoldForNext:
+          controller.KeepAhead(frame);
+          controller.MarkReplied(ex.seq);
+          continue;
+        case FaultKind::HoldPastNext:
+          controller.KeepBehind({frame, fault.delay_ms});
+          controller.MarkReplied(ex.seq);
+          continue;
         case FaultKind::Trickle:
           for (size_t i = 0; i < frame.size(); ++i) {
             if (i > 0 && !SleepUnlessStopped(stop_fd, fault.delay_ms)) return LinkEnd::Stopped;
@@ -246,7 +254,13 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
         default:
           break;
       }
-      std::vector<uint8_t> out = frame;
+      std::vector<uint8_t> out;
+      for (const std::vector<uint8_t>& held : controller.TakeAhead())
+        out.insert(out.end(), held.begin(), held.end());
+      out.insert(out.end(), frame.begin(), frame.end());
+      const std::vector<Controller::Behind> behind = controller.TakeBehind();
+      for (const Controller::Behind& held : behind)
+        if (held.delay_ms <= 0) out.insert(out.end(), held.reply.begin(), held.reply.end());
       if (!copy.empty()) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(copy_due - std::chrono::steady_clock::now());
@@ -256,6 +270,11 @@ LinkEnd ServeFrames(int fd, int stop_fd, Controller& controller, const std::stri
       }
       if (!send(out.data(), out.size())) return LinkEnd::Stopped;
       controller.MarkReplied(ex.seq);
+      for (const Controller::Behind& held : behind) {
+        if (held.delay_ms <= 0) continue;
+        if (!SleepUnlessStopped(stop_fd, held.delay_ms)) return LinkEnd::Stopped;
+        if (!send(held.reply.data(), held.reply.size())) return LinkEnd::Stopped;
+      }
       if (fault.kind == FaultKind::CopyWithNext) {
         copy = frame;
         copy_due = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault.delay_ms);

@@ -338,7 +338,31 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
       (f.kind == jqsim::FaultKind::Delay && f.delay_ms > 0 ? static_cast<uint64_t>(f.delay_ms) * 1000 : 0);
   p.seq = ex.seq;
   p.held = f.kind == jqsim::FaultKind::Hold;
+  if (f.kind == jqsim::FaultKind::HoldForNext) {
+    c.KeepAhead(std::move(p.bytes));
+    c.MarkReplied(ex.seq);
+    return static_cast<int>(length);
+  }
+  if (f.kind == jqsim::FaultKind::HoldPastNext) {
+    c.KeepBehind({std::move(p.bytes), f.delay_ms});
+    c.MarkReplied(ex.seq);
+    return static_cast<int>(length);
+  }
+  // Kept replies become readable with this one, and are read first.
+  for (std::vector<uint8_t>& held : c.TakeAhead()) {
+    hid_device_::Pending a;
+    a.bytes = std::move(held);
+    a.ready_us = p.ready_us;
+    dev->queue.push_back(std::move(a));
+  }
+  const uint64_t after_us = p.ready_us;
   dev->queue.push_back(std::move(p));
+  for (jqsim::Controller::Behind& held : c.TakeBehind()) {
+    hid_device_::Pending b;
+    b.bytes = std::move(held.reply);
+    b.ready_us = after_us + static_cast<uint64_t>(std::max(held.delay_ms, 0)) * 1000;
+    dev->queue.push_back(std::move(b));
+  }
   Reg().input.notify_all();
   return static_cast<int>(length);
 }

@@ -60,6 +60,13 @@ enum class FaultKind {
   Reset,          // TCP: the connection is reset (RST) instead of answered; pty: as Unplugged
   Hold,           // the reply waits until the test calls ReleaseHeld (USB holds the report
                   // back; pty/TCP wait, so later requests are answered after it, in order)
+  HoldForNext,    // the reply waits for the next reply the controller sends and leaves just
+                  // ahead of it (frames: in one write), on whatever link of the controller
+                  // carries that one: a device's late bytes outlive the host's close and
+                  // reopen of its port. The request counts as replied when it is held.
+  HoldPastNext,   // the reply waits for the next reply the controller sends and leaves
+                  // `delay_ms` after it (frames: 0 puts both in one write): a busy
+                  // controller answering out of order. Counts as replied when held.
 };
 
 struct Fault {
@@ -107,6 +114,18 @@ class Controller {
   // Lets every reply held by a FaultKind::Hold fault go (replies held later wait
   // for the next call).
   void ReleaseHeld();
+  // A HoldForNext fault's reply, kept by the front end that took the request;
+  // the front end that sends the controller's next reply takes every kept one
+  // (oldest first) and sends them ahead of it.
+  void KeepAhead(std::vector<uint8_t> reply);
+  std::vector<std::vector<uint8_t>> TakeAhead();
+  // A HoldPastNext fault's reply and its delay, sent behind the controller's next reply.
+  struct Behind {
+    std::vector<uint8_t> reply;
+    int delay_ms = 0;
+  };
+  void KeepBehind(Behind reply);
+  std::vector<Behind> TakeBehind();
   // True while the reply to request `seq` is held.
   bool Held(uint64_t seq) const;
   // Waits up to `slice` for the reply to request `seq` to be let go; true once it is.
