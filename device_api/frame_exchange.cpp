@@ -106,7 +106,8 @@ bool Frame_Exchange::Take_Trusted(const TRequest_Frame& frame, TReply_Block& rep
     // frame that may be it is weighed as on a suspect link.
     const TCommand_Request request = Request_Of(frame);
     const int owed = owed_.Find(checked.Command, checked.Index, echo_.Says_Nothing(checked.Index));
-    if (owed >= 0 && !owed_.Is(owed, request) && (checked.Index != index || echo_.Says_Nothing(checked.Index))) {
+    if (owed >= 0 && !owed_.Is(owed, request) &&
+        (checked.Index != index || echo_.Says_Nothing(checked.Index))) {
       suspect = true;
       return false;
     }
