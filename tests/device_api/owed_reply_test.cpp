@@ -13,38 +13,23 @@
 #include <vector>
 
 #include "include/JQ_API.h"
+#include "tests/device_api/reply_axes.h"
 #include "tests/sim/sim.h"
 
 namespace {
 
 using jqsim::FaultKind;
+using namespace replytest;
 
 constexpr int32_t Slot = 2;
-constexpr uint16_t Position_Code = 120;  // JQ_M_Get_Axis_Software_P_Now
-constexpr uint16_t Encoder_Code = 901;   // JQ_M_Get_Encoder_Pos
 constexpr uint16_t Move_Abs_Code = 114;  // JQ_M_Set_Axis_Position_P_Target_Abs
-constexpr uint16_t Move_Rel_Code = 115;  // JQ_M_Set_Axis_Position_P_Target_Rel
-constexpr uint16_t Axes = 8;
-
-int32_t Position_Of(uint16_t axis) { return 1000 + 111 * axis; }
-int32_t Encoder_Of(uint16_t axis) { return -500 - 7 * axis; }
-
-enum class Which { Serial, Network, USB };
-
-const char* Name_Of(Which link) {
-  return link == Which::Serial ? "Serial" : link == Which::Network ? "Network" : "USB";
-}
 
 // One simulated controller behind the slot.
 class Controller_On_Port {
  public:
   // `port` names the port: a new number is a port the library has not met.
   Controller_On_Port(Which link, int port) : link_(link) {
-    sim.SetAxisCount(Axes);
-    for (uint16_t axis = 0; axis < Axes; ++axis) {
-      sim.SetValue(Position_Code, axis, Position_Of(axis));
-      sim.SetValue(Encoder_Code, axis, Encoder_Of(axis));
-    }
+    Give_Axes(sim);
     switch (link_) {
       case Which::Serial:
         pty_ = std::make_unique<jqsim::PtyPort>(sim);
@@ -83,7 +68,7 @@ class Controller_On_Port {
     JQ_M_Close_USB(Slot);
   }
 
-  int Reply_Timeout_ms() const { return link_ == Which::Network ? 1000 : 500; }
+  int Reply_Timeout_ms() const { return replytest::Reply_Timeout_ms(link_); }
   // The serial link asks three times before it gives up on a reply.
   int Attempts() const { return link_ == Which::Serial ? 3 : 1; }
 
@@ -99,15 +84,7 @@ class Controller_On_Port {
     sim.SetFault({FaultKind::Silence, 0, Attempts(), static_cast<int>(code)});
   }
 
-  bool Settle() {
-    if (link_ == Which::USB)
-      return sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
-        for (const jqsim::LoggedRequest& r : log)
-          if (r.replied_us == 0) return false;
-        return true;
-      });
-    return sim.WaitQuiet();
-  }
+  bool Settle() { return replytest::Settle(sim, link_); }
 
   // How many requests of `code` the controller received again after it had
   // answered the same request (command, index, value) promptly: a link that
@@ -161,22 +138,12 @@ class Owed_Reply_Fixture : public ::testing::Test {
   }
 
   // The controller shows its index echo on reads answered in time.
-  void Read_Encoders(uint16_t first, uint16_t last) {
-    for (uint16_t axis = first; axis <= last; ++axis) {
-      int32_t value = 0;
-      ASSERT_EQ(JQ_M_Get_Encoder_Pos(Slot, axis, &value), 0) << "encoder " << axis;
-      ASSERT_EQ(value, Encoder_Of(axis));
-    }
-  }
+  void Read_Encoders(uint16_t first, uint16_t last) { replytest::Read_Encoders(Slot, first, last); }
 
   // Reads an axis position; a success must carry this axis's own value.
   int32_t Poll(uint16_t axis, const std::string& what) {
-    int32_t position = -1;
-    const int32_t result = JQ_M_Get_Axis_Software_P_Now(Slot, axis, &position);
-    if (result == 0) {
-      EXPECT_EQ(position, Position_Of(axis)) << what << ": axis " << axis << " got another request's value";
-    }
-    return result;
+    int32_t position = 0;
+    return replytest::Poll(Slot, axis, what, position);
   }
 
   // Past the few reply time-outs a link stays wary after a fault.

@@ -12,25 +12,18 @@
 #include <vector>
 
 #include "include/JQ_API.h"
+#include "tests/device_api/reply_axes.h"
 #include "tests/sim/sim.h"
 
 namespace {
 
 using jqsim::FaultKind;
+using namespace replytest;
 
 constexpr int32_t Slot = 3;
-constexpr uint16_t Position_Code = 120;      // JQ_M_Get_Axis_Software_P_Now
 constexpr uint16_t Set_Position_Code = 122;  // JQ_M_Set_Axis_Software_P_Now
-constexpr uint16_t Encoder_Code = 901;       // JQ_M_Get_Encoder_Pos
-constexpr uint16_t Move_Rel_Code = 115;      // JQ_M_Set_Axis_Position_P_Target_Rel
-constexpr uint16_t Axes = 8;
 // How far past the link's reply time-out the hostile controller answers.
 constexpr int Late_By_ms = 30;
-
-int32_t Position_Of(uint16_t axis) { return 1000 + 111 * axis; }
-int32_t Encoder_Of(uint16_t axis) { return -500 - 7 * axis; }
-
-enum class Which { Serial, Network, USB };
 
 // The simulated controller behind one slot, on the link under test, and the
 // ways it misbehaves.
@@ -75,7 +68,7 @@ class Hostile_Peer {
     return Open();
   }
 
-  int Reply_Timeout_ms() const { return link_ == Which::Network ? 1000 : 500; }
+  int Reply_Timeout_ms() const { return replytest::Reply_Timeout_ms(link_); }
 
   // Every reply to `code` leaves just after the caller has given up on it.
   void Answer_Late(uint16_t code) {
@@ -95,15 +88,7 @@ class Hostile_Peer {
 
   // Waits until every reply that will leave has left (a USB controller's
   // replies to the requests still in the log).
-  bool Settle() {
-    if (link_ == Which::USB)
-      return sim.WaitForLog([](const std::vector<jqsim::LoggedRequest>& log) {
-        for (const jqsim::LoggedRequest& r : log)
-          if (r.replied_us == 0) return false;
-        return true;
-      });
-    return sim.WaitQuiet();
-  }
+  bool Settle() { return replytest::Settle(sim, link_); }
 
   jqsim::Controller sim;
 
@@ -114,10 +99,6 @@ class Hostile_Peer {
   std::unique_ptr<jqsim::TcpListener> listener_;
 };
 
-const char* Name_Of(Which link) {
-  return link == Which::Serial ? "Serial" : link == Which::Network ? "Network" : "USB";
-}
-
 // The library and one hostile controller on the link under test, with its axes.
 class Stale_Reply_Fixture : public ::testing::Test {
  protected:
@@ -126,11 +107,7 @@ class Stale_Reply_Fixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(JQ_Init(), 0);
     peer_ = std::make_unique<Hostile_Peer>(Link());
-    peer_->sim.SetAxisCount(Axes);
-    for (uint16_t axis = 0; axis < Axes; ++axis) {
-      peer_->sim.SetValue(Position_Code, axis, Position_Of(axis));
-      peer_->sim.SetValue(Encoder_Code, axis, Encoder_Of(axis));
-    }
+    Give_Axes(peer_->sim);
     ASSERT_TRUE(peer_->Open());
   }
   void TearDown() override {
@@ -140,22 +117,16 @@ class Stale_Reply_Fixture : public ::testing::Test {
 
   // A host's first look at its axes, answered in time: the controller shows
   // whether it echoes the index, with another command than the ones tried later.
-  void Read_Encoders(uint16_t first, uint16_t last) {
-    for (uint16_t axis = first; axis <= last; ++axis) {
-      int32_t value = 0;
-      ASSERT_EQ(JQ_M_Get_Encoder_Pos(Slot, axis, &value), 0) << "encoder " << axis;
-      ASSERT_EQ(value, Encoder_Of(axis));
-    }
-  }
+  void Read_Encoders(uint16_t first, uint16_t last) { replytest::Read_Encoders(Slot, first, last); }
 
-  // Reads an axis position; a success must carry this axis's own value.
+  // Reads an axis position; a success must carry this axis's own value, a
+  // failure leaves 0.
   int32_t Poll(uint16_t axis, const std::string& what) {
-    int32_t position = -1;
-    const int32_t result = JQ_M_Get_Axis_Software_P_Now(Slot, axis, &position);
-    if (result == 0)
-      EXPECT_EQ(position, Position_Of(axis)) << what << ": axis " << axis << " got another request's value";
-    else
+    int32_t position = 0;
+    const int32_t result = replytest::Poll(Slot, axis, what, position);
+    if (result != 0) {
       EXPECT_EQ(position, 0) << what;
+    }
     return result;
   }
 
